@@ -195,7 +195,7 @@ private:
                 InvTag kind = InvTag::Other;
                 const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
                 const QString value = text.mid(gt + 1).trimmed().toString();
-                if (value.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
+                if (value.isEmpty() && !IsClosingTag(tag)) {
                     m_waiting = tag;
                     m_waitKind = kind;
                 } else {
@@ -211,6 +211,10 @@ private:
         }
     }
 
+    // "</..." (the two characters looked at in place: most lines end in a tag like this).
+    static bool IsClosingTag(const QString& tag) {
+        return tag.size() >= 2 && tag[0] == QLatin1Char('<') && tag[1] == QLatin1Char('/');
+    }
     static QString Numeric(const QString& tag, QString value) {
         if (FindChar(value, u',') >= 0 && IsNumericTag(tag)) return OFXNumberText(value);
         return value;

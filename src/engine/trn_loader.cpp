@@ -245,14 +245,23 @@ void EnableMenu(const char* name, bool on) {
     if (const auto& h = TrnReaderHooks().enableMenu) h(QString::fromLatin1(name), on);
 }
 
+// Whether c may equal the letter of a name in any case: an ASCII character does only as
+// that letter's upper or lower case (anything else, above ASCII, is left to the full
+// comparison, whose case folding maps a few such characters onto ASCII letters).
+inline bool MayMatchAsciiName(char16_t c, char letter) {
+    return c >= 0x80 || (c | 0x20) == (char16_t(letter) | 0x20);
+}
+
 // The statement and transaction-list elements of an OFX text still open: a file cut off in
 // the middle leaves some open at its end.
 struct OFXOpenElements {
     int open = 0;
     void Scan(const QString& text) {
-        static const QLatin1String names[] = {QLatin1String("STMTRS"), QLatin1String("INVSTMTRS"),
-                                              QLatin1String("CCSTMTRS"), QLatin1String("BANKTRANLIST"),
-                                              QLatin1String("INVTRANLIST")};
+        // The names looked for (STMTRS, INVSTMTRS, CCSTMTRS, BANKTRANLIST, INVTRANLIST) are
+        // all of different lengths: a name's length picks the one it may be.
+        static constexpr const char* byLength[13] = {nullptr,     nullptr,        nullptr,       nullptr, nullptr,
+                                                     nullptr,     "STMTRS",       nullptr,       "CCSTMTRS",
+                                                     "INVSTMTRS", nullptr,        "INVTRANLIST", "BANKTRANLIST"};
         const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
         // Most lines are a tag or two: a few characters are looked at by hand, which costs
@@ -271,10 +280,13 @@ struct OFXOpenElements {
             while (end < n && end - from <= 12 && chars[end] != u'>')
                 ++end;
             if (end >= n || end - from > 12 || chars[end] != u'>') continue;
-            const QStringView name = QStringView(text).mid(from, end - from);
-            for (const auto& n : names)
-                if (name.size() == n.size() && name.compare(n, Qt::CaseInsensitive) == 0)
-                    open += closing ? -1 : 1;
+            const qsizetype length = end - from;
+            const char* looked = byLength[length];
+            if (!looked || !MayMatchAsciiName(chars[from], looked[0]) ||
+                !MayMatchAsciiName(chars[end - 1], looked[length - 1]))
+                continue;
+            if (QStringView(chars + from, length).compare(QLatin1String(looked, length), Qt::CaseInsensitive) == 0)
+                open += closing ? -1 : 1;
         }
     }
 };

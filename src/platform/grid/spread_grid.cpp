@@ -286,17 +286,23 @@ bool CanonicalDecimal(const QString& in, QString& out) {
             ++zeros;
         if (zeros > 3 || fracDigits - zeros > 15) return false;
     }
-    out.clear();
-    out.reserve(1 + intDigits + 1 + fracDigits + 1);
-    if (negative) out += QLatin1Char('-');
+    // Written here first: most texts are canonical already, and then share the given text
+    // instead of taking storage of their own.
+    char16_t buffer[48];
+    qsizetype k = 0;
+    if (negative) buffer[k++] = u'-';
     if (intDigits == 0)
-        out += QLatin1Char('0');
+        buffer[k++] = u'0';
     else
-        out.append(in.constData() + intStart, intDigits);
+        k = std::copy(p + intStart, p + intEnd, buffer + k) - buffer;
     if (fracDigits > 0) {
-        out += QLatin1Char('.');
-        out.append(in.constData() + fracStart, fracDigits);
+        buffer[k++] = u'.';
+        k = std::copy(p + fracStart, p + fracEnd, buffer + k) - buffer;
     }
+    if (k == n && std::equal(buffer, buffer + k, p))
+        out = in;
+    else
+        out = QString(reinterpret_cast<const QChar*>(buffer), k);
     return true;
 }
 

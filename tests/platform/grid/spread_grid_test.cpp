@@ -395,6 +395,13 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
         {"5.", true, "5"},      {"1e3", true, "1000"}, {"-1,234.5", true, "-1234.5"},
         {" 12 ", true, "12"},   {"+-5", false, ""},    {"1e", false, ""},
         {"--5", false, ""},     {"abc", false, ""},    {"1e999", false, ""},
+        // Plain decimals keep their digits, without the zeros that add nothing, whether they
+        // come in that form already or not.
+        {"-262.95", true, "-262.95"}, {"0.5", true, "0.5"},       {"-0.5", true, "-0.5"},
+        {"100", true, "100"},         {"100.0", true, "100"},     {"007", true, "7"},
+        {"-0012.50", true, "-12.5"},  {"12.500", true, "12.5"},   {"0.000", true, "0"},
+        {"0.0001", true, "0.0001"},   {"-.25", true, "-0.25"},    {"1234567.12345", true, "1234567.12345"},
+        {"12345678901.2345", true, "12345678901.2345"},           {"-00123456.789000", true, "-123456.789"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
