@@ -271,10 +271,8 @@ struct OFXOpenElements {
             const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
             // No name looked for is longer than 12: the ">" is looked for no further.
-            qsizetype end = from;
-            while (end < n && end - from <= 12 && chars[end] != u'>')
-                ++end;
-            if (end >= n || end - from > 12 || chars[end] != u'>') continue;
+            const qsizetype end = vb::FindChar16(chars, from, std::min(n, from + 13), u'>');
+            if (end < 0) continue;
             const qsizetype length = end - from;
             const char* looked = byLength[length];
             if (!looked || !MayMatchAsciiName(chars[from], looked[0]) ||
