@@ -305,7 +305,8 @@ bool CanonicalDecimal(const QString& in, QString& out) {
         if (zeros > 3 || fracDigits - zeros > 15) return false;
     }
     // Written here first: most texts are canonical already, and then share the given text
-    // instead of taking storage of their own.
+    // instead of taking storage of their own (unless the given text only refers to characters
+    // kept elsewhere, which may change).
     char16_t buffer[48];
     qsizetype k = 0;
     if (negative) buffer[k++] = u'-';
@@ -317,7 +318,7 @@ bool CanonicalDecimal(const QString& in, QString& out) {
         buffer[k++] = u'.';
         k = std::copy(p + fracStart, p + fracEnd, buffer + k) - buffer;
     }
-    if (k == n && std::equal(buffer, buffer + k, p))
+    if (k == n && in.capacity() != 0 && std::equal(buffer, buffer + k, p))
         out = in;
     else
         out = QString(reinterpret_cast<const QChar*>(buffer), k);

@@ -481,6 +481,20 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
     }
 }
 
+// A number written from characters kept elsewhere keeps its text when they change later.
+TEST(SpreadGrid, AFloatCellKeepsItsTextWhenTheCharactersWrittenChange) {
+    SpreadGrid g;
+    g.SetMaxRows(2);
+    g.SetMaxCols(1);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCellType(CellTypeFloat);
+    char16_t chars[] = u"1234.5678"; // four decimals: kept as a text, not as a number
+    ASSERT_TRUE(g.SetText(QString::fromRawData(reinterpret_cast<const QChar*>(chars), 9)));
+    chars[0] = u'9';
+    EXPECT_EQ(g.CellRaw(1, 1), QStringLiteral("1234.5678"));
+}
+
 namespace {
 
 // The last row holding text, found the slow way.
