@@ -2,6 +2,7 @@
 // The tag reader every OFX reader uses: tags and values read from a line whole or in parts,
 // what kind of tag each is, comments removed.
 #include "download/ofx_parser.h"
+#include "platform/vb/char_search.h"
 
 #include <QString>
 #include <QStringView>
@@ -78,15 +79,9 @@ bool IsNumericTag(const QString& tag);
 QString TagText(QStringView raw, InvTag* kind = nullptr);
 
 // Where c first comes in text from "from" on (-1 for nowhere). The texts searched are mostly
-// a line holding a tag or two: a few characters looked at here cost less than a call, and a
-// long text is searched by the library.
+// a line holding a tag or two: searched here, they cost no call.
 inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
-    const qsizetype n = text.size();
-    const char16_t* chars = text.utf16();
-    const qsizetype stop = std::min(n, from + 32);
-    for (qsizetype i = from; i < stop; ++i)
-        if (chars[i] == c) return i;
-    return stop < n ? text.indexOf(QChar(c), stop) : -1;
+    return vb::FindChar16(text.utf16(), from, text.size(), c);
 }
 
 // A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
@@ -195,7 +190,7 @@ private:
                 InvTag kind = InvTag::Other;
                 const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
                 const QString value = text.mid(gt + 1).trimmed().toString();
-                if (value.isEmpty() && !tag.startsWith(QStringLiteral("</"))) {
+                if (value.isEmpty() && !IsClosingTag(tag)) {
                     m_waiting = tag;
                     m_waitKind = kind;
                 } else {
@@ -211,6 +206,10 @@ private:
         }
     }
 
+    // "</..." (the two characters looked at in place: most lines end in a tag like this).
+    static bool IsClosingTag(const QString& tag) {
+        return tag.size() >= 2 && tag[0] == QLatin1Char('<') && tag[1] == QLatin1Char('/');
+    }
     static QString Numeric(const QString& tag, QString value) {
         if (FindChar(value, u',') >= 0 && IsNumericTag(tag)) return OFXNumberText(value);
         return value;

@@ -43,7 +43,9 @@ void PutText(int col, const QString& given) {
     auto& g = G();
     const int row = g.Row();
     if (col > g.MaxCols() || row < 1) return;
-    const QString text = TrnTextFit(col, given);
+    // Only a text too long for its column is cut (and so copied).
+    QString fitted;
+    const QString& text = given.size() > kTrnTextColumnWidth ? (fitted = TrnTextFit(col, given)) : given;
     g.SetBlockMode(false);
     g.SetCol(col);
     if (!g.SetText(text)) g.SetCellRaw(col, row, text);
@@ -206,7 +208,8 @@ struct OFXDateRead {
     bool convertible = false; // ConvertDate reads that text without asking
 };
 
-OFXDateRead ReadOFXDate(const QString& text) {
+// The slot is handed out, not copied: it stays as it is until the next date is read.
+const OFXDateRead& ReadOFXDate(const QString& text) {
     constexpr size_t kSlots = 256;
     static std::array<OFXDateRead, kSlots> seen;
     static std::array<bool, kSlots> used{};
@@ -241,7 +244,7 @@ bool RefuseOFXDate(const OFXDateRead& date) {
 // Starts the row of an OFX record with its account, code and date; a record whose date is
 // refused gets no row and is counted skipped (false).
 bool BeginOFXRow(const QString& dateText, const QString& acctId, const QString& code, bool& skipped) {
-    const OFXDateRead date = ReadOFXDate(dateText);
+    const OFXDateRead& date = ReadOFXDate(dateText);
     if (RefuseOFXDate(date)) {
         skipped = true;
         CountSkippedRecord();

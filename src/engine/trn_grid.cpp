@@ -286,7 +286,6 @@ void SetAllowEdit(bool lock) {
 }
 
 QString TrnTextFit(int col, const QString& text) {
-    constexpr int kTextColumnWidth = 255;
     switch (col) {
     case ColRawAccount:
     case ColRawSecType:
@@ -299,7 +298,7 @@ QString TrnTextFit(int col, const QString& text) {
     case ColSymbol:
     case ColCapGainAccount:
     case ColUnrealAccount:
-        return text.size() > kTextColumnWidth ? text.left(kTextColumnWidth) : text;
+        return text.size() > kTrnTextColumnWidth ? text.left(kTrnTextColumnWidth) : text;
     default:
         return text;
     }

@@ -75,6 +75,8 @@ QString GetTrnCell(int col, int row);
 // the 255 characters of the suite's columns they end in, the same on every database (the
 // memo is cut into lines when posted).
 QString TrnTextFit(int col, const QString& text);
+// The longest text TrnTextFit keeps whole in any column.
+inline constexpr int kTrnTextColumnWidth = 255;
 void CopyTrnCell(int fromCol, int toCol);
 void SetRowID(int row, const QString& text);
 void SetRowAccountName(int row, const QString& text);

@@ -12,6 +12,7 @@
 #include "engine/unposted_file.h"
 #include "platform/files/folder_share.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/char_search.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_runtime.h"
@@ -245,36 +246,40 @@ void EnableMenu(const char* name, bool on) {
     if (const auto& h = TrnReaderHooks().enableMenu) h(QString::fromLatin1(name), on);
 }
 
+// Whether c may equal the letter of a name in any case: an ASCII character does only as
+// that letter's upper or lower case (anything else, above ASCII, is left to the full
+// comparison, whose case folding maps a few such characters onto ASCII letters).
+inline bool MayMatchAsciiName(char16_t c, char letter) {
+    return c >= 0x80 || (c | 0x20) == (char16_t(letter) | 0x20);
+}
+
 // The statement and transaction-list elements of an OFX text still open: a file cut off in
 // the middle leaves some open at its end.
 struct OFXOpenElements {
     int open = 0;
     void Scan(const QString& text) {
-        static const QLatin1String names[] = {QLatin1String("STMTRS"), QLatin1String("INVSTMTRS"),
-                                              QLatin1String("CCSTMTRS"), QLatin1String("BANKTRANLIST"),
-                                              QLatin1String("INVTRANLIST")};
+        // The names looked for (STMTRS, INVSTMTRS, CCSTMTRS, BANKTRANLIST, INVTRANLIST) are
+        // all of different lengths: a name's length picks the one it may be.
+        static constexpr const char* byLength[13] = {nullptr,     nullptr,        nullptr,       nullptr, nullptr,
+                                                     nullptr,     "STMTRS",       nullptr,       "CCSTMTRS",
+                                                     "INVSTMTRS", nullptr,        "INVTRANLIST", "BANKTRANLIST"};
         const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype n = text.size();
-        // Most lines are a tag or two: a few characters are looked at by hand, which costs
-        // less than a call, and a long text is searched by the library.
-        const auto nextTag = [&](qsizetype from) -> qsizetype {
-            const qsizetype stop = std::min(n, from + 32);
-            for (qsizetype i = from; i < stop; ++i)
-                if (chars[i] == u'<') return i;
-            return stop < n ? text.indexOf(QLatin1Char('<'), stop) : -1;
-        };
+        // Most lines are a tag or two: searched here, they cost no call.
+        const auto nextTag = [&](qsizetype from) -> qsizetype { return vb::FindChar16(chars, from, n, u'<'); };
         for (qsizetype at = nextTag(0); at >= 0 && at + 1 < n; at = nextTag(at + 1)) {
             const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
             // No name looked for is longer than 12: the ">" is looked for no further.
-            qsizetype end = from;
-            while (end < n && end - from <= 12 && chars[end] != u'>')
-                ++end;
-            if (end >= n || end - from > 12 || chars[end] != u'>') continue;
-            const QStringView name = QStringView(text).mid(from, end - from);
-            for (const auto& n : names)
-                if (name.size() == n.size() && name.compare(n, Qt::CaseInsensitive) == 0)
-                    open += closing ? -1 : 1;
+            const qsizetype end = vb::FindChar16(chars, from, std::min(n, from + 13), u'>');
+            if (end < 0) continue;
+            const qsizetype length = end - from;
+            const char* looked = byLength[length];
+            if (!looked || !MayMatchAsciiName(chars[from], looked[0]) ||
+                !MayMatchAsciiName(chars[end - 1], looked[length - 1]))
+                continue;
+            if (QStringView(chars + from, length).compare(QLatin1String(looked, length), Qt::CaseInsensitive) == 0)
+                open += closing ? -1 : 1;
         }
     }
 };
@@ -320,8 +325,8 @@ bool HasMessageSetEnd(const QString& text) {
     static const QString marker = QStringLiteral("MSGSRSV1>");
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    for (qsizetype i = marker.size() - 1; i < n; ++i)
-        if (p[i] == u'>' && p[i - 1] == u'1' &&
+    for (qsizetype i = vb::FindChar16(p, marker.size() - 1, n, u'>'); i >= 0; i = vb::FindChar16(p, i + 1, n, u'>'))
+        if (p[i - 1] == u'1' &&
             QStringView(text).mid(i - marker.size() + 1, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -582,12 +587,12 @@ bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore,
         const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
         qsizetype i = std::max(m_pos, m_scan);
         bool lineEnds = false;
-        for (; i < n; ++i) {
-            const char16_t c = text[i];
-            if (c != u'\r' && c != u'\n') continue;
+        if (const qsizetype end = vb::FindEither16(text, i, n, u'\r', u'\n'); end >= 0) {
+            i = end;
             // A CR at the end of what is decoded may be the first half of a CR LF.
-            lineEnds = c == u'\n' || i + 1 < n || m_atEnd;
-            break;
+            lineEnds = text[i] == u'\n' || i + 1 < n || m_atEnd;
+        } else {
+            i = n;
         }
         m_scan = i;
         if (minPiece >= 0) {

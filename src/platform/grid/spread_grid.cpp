@@ -105,6 +105,23 @@ QDate DateFromMDY(const QString& mmddyyyy) {
     return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
+// A date limit read once, as LimitNumber reads a float limit.
+QDate LimitDate(const QString& text, int which) {
+    struct Cached {
+        QString text;
+        QDate value;
+        bool set = false;
+    };
+    static thread_local Cached cache[2];
+    Cached& c = cache[which];
+    if (!c.set || c.text != text) {
+        c.text = text;
+        c.value = DateFromMDY(text);
+        c.set = true;
+    }
+    return c.value;
+}
+
 // A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read
 // through here: eight plain digits are read by hand and a text with a slash (a date already
 // shown as mm/dd/yyyy) is no stored date; anything else takes the general parser.
@@ -139,9 +156,10 @@ QString ShownDate(const QDate& d) {
 // them: the cells of one date share one text (a grid of a hundred thousand rows keeps megabytes
 // less).
 QString StoredDateText(const QDate& d) {
-    const int y = d.year();
+    // The three parts worked out at once (each of year(), month() and day() works out all three).
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
     if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
-    const int m = d.month(), day = d.day();
     struct Slot {
         int key = 0;
         QString text;
@@ -286,17 +304,24 @@ bool CanonicalDecimal(const QString& in, QString& out) {
             ++zeros;
         if (zeros > 3 || fracDigits - zeros > 15) return false;
     }
-    out.clear();
-    out.reserve(1 + intDigits + 1 + fracDigits + 1);
-    if (negative) out += QLatin1Char('-');
+    // Written here first: most texts are canonical already, and then share the given text
+    // instead of taking storage of their own (unless the given text only refers to characters
+    // kept elsewhere, which may change).
+    char16_t buffer[48];
+    qsizetype k = 0;
+    if (negative) buffer[k++] = u'-';
     if (intDigits == 0)
-        out += QLatin1Char('0');
+        buffer[k++] = u'0';
     else
-        out.append(in.constData() + intStart, intDigits);
+        k = std::copy(p + intStart, p + intEnd, buffer + k) - buffer;
     if (fracDigits > 0) {
-        out += QLatin1Char('.');
-        out.append(in.constData() + fracStart, fracDigits);
+        buffer[k++] = u'.';
+        k = std::copy(p + fracStart, p + fracEnd, buffer + k) - buffer;
     }
+    if (k == n && in.capacity() != 0 && std::equal(buffer, buffer + k, p))
+        out = in;
+    else
+        out = QString(reinterpret_cast<const QChar*>(buffer), k);
     return true;
 }
 
@@ -700,8 +725,8 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
     if (type == CellTypeDate) {
         QDate d = ParseDateText(in);
         if (!d.isValid()) return false;
-        QDate lo = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin));
-        QDate hi = DateFromMDY(Resolved(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax));
+        QDate lo = LimitDate(Resolved(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin), 0);
+        QDate hi = LimitDate(Resolved(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax), 1);
         if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
         stored = StoredDateText(d);
         return true;
@@ -752,6 +777,17 @@ void SpreadGrid::ResolveBlock(int& c1, int& r1, int& c2, int& r2) const {
 }
 
 bool SpreadGrid::SetText(const QString& text) {
+    if (!m_blockMode && m_col >= 0 && m_row >= 0) {
+        // One cell, as every cell a bulk load writes: no block to resolve. (A cell past the
+        // sheet's end is none: nothing is written, and nothing refused.)
+        const int col = m_col, row = m_row;
+        if (col > m_maxCols || row > m_maxRows) return true;
+        QString stored;
+        const bool accepted = AcceptValue(col, row, text, stored);
+        if (accepted) SetOne(col, row, stored);
+        Touch(col, row, col, row);
+        return accepted;
+    }
     int c1, r1, c2, r2;
     ResolveBlock(c1, r1, c2, r2);
     bool all = true;

@@ -163,6 +163,76 @@ TEST(SpreadGrid, DateValueIsYyyymmdd) {
     EXPECT_EQ(g.Text(), "02/29/2024");
 }
 
+// Each date column is held to its own limits, written to in turns; a limit that is no date
+// holds nothing back.
+TEST(SpreadGrid, DateCellsKeepToTheirColumnsLimits) {
+    SpreadGrid g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(20);
+    for (int col = 1; col <= 3; ++col)
+        SetColumn(g, col, CellTypeDate);
+    const auto limit = [&g](int col, const QString& min, const QString& max) {
+        g.SetRow(-1);
+        g.SetCol(col);
+        g.SetCol2(col);
+        g.SetBlockMode(true);
+        g.SetTypeDateMin(min);
+        g.SetTypeDateMax(max);
+        g.SetBlockMode(false);
+    };
+    limit(2, "01012005", "12312005");
+    limit(3, "abc", "12312099");
+    const struct {
+        int col;
+        const char* typed;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {1, "12311899", false, ""},        {2, "12312004", false, ""},        {3, "01011850", true, "18500101"},
+        {1, "01011900", true, "19000101"}, {2, "01012005", true, "20050101"}, {3, "12312099", true, "20991231"},
+        {1, "12312099", true, "20991231"}, {2, "12312005", true, "20051231"}, {3, "01012100", false, ""},
+        {1, "01012100", false, ""},        {2, "01012006", false, ""},        {2, "6/15/2005", true, "20050615"},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + " " + c.typed);
+        g.SetCol(c.col);
+        g.SetRow(++row);
+        EXPECT_EQ(g.SetText(QString::fromLatin1(c.typed)), c.accepted);
+        EXPECT_EQ(g.CellRaw(c.col, row), QString::fromLatin1(c.stored));
+    }
+}
+
+// Writing the current cell: past the sheet's end nothing is written and nothing refused; a
+// column or row of -1 writes the whole row or column.
+TEST(SpreadGrid, SetTextWritesTheCurrentCellOrItsWholeRowOrColumn) {
+    SpreadGrid g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(4);
+    g.SetBlockMode(false);
+    g.SetCol(4);
+    g.SetRow(1);
+    EXPECT_TRUE(g.SetText("past the last column"));
+    g.SetCol(1);
+    g.SetRow(5);
+    EXPECT_TRUE(g.SetText("past the last row"));
+    EXPECT_EQ(g.DataRowCnt(), 0);
+    g.SetCol(-1);
+    g.SetRow(2);
+    EXPECT_TRUE(g.SetText("row"));
+    g.SetCol(3);
+    g.SetRow(-1);
+    EXPECT_TRUE(g.SetText("col"));
+    g.SetCol(2);
+    g.SetRow(4);
+    EXPECT_TRUE(g.SetText("cell"));
+    const char* expected[4][3] = {
+        {"", "", "col"}, {"row", "row", "col"}, {"", "", "col"}, {"", "cell", "col"}};
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(g.CellRaw(c, r), QString::fromLatin1(expected[r - 1][c - 1])) << r << "," << c;
+}
+
 TEST(SpreadGrid, ComboListAndCurSel) {
     SpreadGrid g;
     SetColumn(g, 1, CellTypeComboBox);
@@ -395,6 +465,13 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
         {"5.", true, "5"},      {"1e3", true, "1000"}, {"-1,234.5", true, "-1234.5"},
         {" 12 ", true, "12"},   {"+-5", false, ""},    {"1e", false, ""},
         {"--5", false, ""},     {"abc", false, ""},    {"1e999", false, ""},
+        // Plain decimals keep their digits, without the zeros that add nothing, whether they
+        // come in that form already or not.
+        {"-262.95", true, "-262.95"}, {"0.5", true, "0.5"},       {"-0.5", true, "-0.5"},
+        {"100", true, "100"},         {"100.0", true, "100"},     {"007", true, "7"},
+        {"-0012.50", true, "-12.5"},  {"12.500", true, "12.5"},   {"0.000", true, "0"},
+        {"0.0001", true, "0.0001"},   {"-.25", true, "-0.25"},    {"1234567.12345", true, "1234567.12345"},
+        {"12345678901.2345", true, "12345678901.2345"},           {"-00123456.789000", true, "-123456.789"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -402,6 +479,20 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
         EXPECT_EQ(g.SetText(1, 1, QVariant(QString(c.typed))), c.accepted);
         EXPECT_EQ(g.CellRaw(1, 1), QString(c.value));
     }
+}
+
+// A number written from characters kept elsewhere keeps its text when they change later.
+TEST(SpreadGrid, AFloatCellKeepsItsTextWhenTheCharactersWrittenChange) {
+    SpreadGrid g;
+    g.SetMaxRows(2);
+    g.SetMaxCols(1);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.SetCellType(CellTypeFloat);
+    char16_t chars[] = u"1234.5678"; // four decimals: kept as a text, not as a number
+    ASSERT_TRUE(g.SetText(QString::fromRawData(reinterpret_cast<const QChar*>(chars), 9)));
+    chars[0] = u'9';
+    EXPECT_EQ(g.CellRaw(1, 1), QStringLiteral("1234.5678"));
 }
 
 namespace {
