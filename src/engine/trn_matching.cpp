@@ -292,12 +292,21 @@ QString ExistingId(int row) {
     return CellOf(E(), ColID, row).trimmed();
 }
 
+// Whether an existing row's ID, as its key has it, is `id`: the stored text is looked at in
+// place where the grid allows (each review row of pass 1 asks this of its key's rows).
+bool ExistingIdIs(int row, const QString& id) {
+    std::array<char16_t, 16> scratch;
+    QStringView view;
+    if (!E().CellTextView(ColID, row, view, scratch)) return ExistingId(row) == id;
+    return view.trimmed() == id;
+}
+
 bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     const ExistingRowInfo& info = ix.rows[size_t(row)];
     if (info.keyKind != key.kind) return false;
     if (key.kind == 1 && info.cents != key.cents) return false;
     if (key.kind == 2 && ix.keyTexts.value(row) != key.text) return false;
-    return ExistingId(row) == key.id;
+    return ExistingIdIs(row, key.id);
 }
 
 bool RowsShareKey(const MatchIndex& ix, int a, int b) {
