@@ -11,17 +11,6 @@ namespace mv {
 std::vector<int> StatementTrnHeads() {
     const int n = ReviewGrid().DataRowCnt();
     std::vector<int> heads(size_t(std::max(n, 0)) + 1, 0);
-    // Without split-added rows or kept places every row's key is one of its own (the places
-    // handed out are distinct among like texts): each row is its own head, and no row's texts
-    // need be read (a matching asks this of every row each run).
-    bool shared = false;
-    for (int row = 1; row <= n && !shared; ++row)
-        shared = IsSplitAddedRow(row) || ReviewRowTrnPlace(row) > 0;
-    if (!shared) {
-        for (int row = 1; row <= n; ++row)
-            heads[size_t(row)] = row;
-        return heads;
-    }
     // One identity with the kept file's: rows of one key are one statement transaction, and
     // the row that stands for it is the broker's own (the first row no split added).
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();

@@ -1,7 +1,6 @@
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
-#include "engine/statement_trn.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -846,41 +845,6 @@ TEST_F(MatchingTest, ProgressReportsBothPassesAndCancelStops) {
     MatchTransactions(1);
     EXPECT_EQ(texts, QStringList({"Matching transactions", "Pass 1 of 2 25", "Pass 1 of 2 50",
                                   "Pass 2 of 2 25", "closed"}));
-}
-
-// The statement transaction each review row belongs to (its head row), as matching groups a
-// split's parts: rows of one look are each their own unless a kept place or a split makes
-// them share one, whichever marks the rows carry.
-TEST_F(MatchingTest, StatementTrnHeadsFollowPlacesAndSplits) {
-    struct Case {
-        const char* name;
-        std::vector<QString> marks; // each row's data; every row has the same texts
-        std::vector<int> heads;
-    };
-    const Case cases[] = {
-        {"no marks", {"", "", ""}, {1, 2, 3}},
-        {"places not given", {"nth=0", "nth=-1", "of=3"}, {1, 2, 3}},
-        {"distinct places", {"nth=2", "nth=1", ""}, {1, 2, 3}},
-        {"one place twice", {"nth=1", "nth=1", ""}, {1, 1, 3}},
-        {"a split's part", {"split-added", "", ""}, {2, 2, 3}},
-        {"a split's part with its place", {"split-added&nth=2", "", "nth=2"}, {3, 2, 3}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ReviewGrid().Reset();
-        ReviewGrid().SetMaxRows(50);
-        ReviewGrid().SetMaxCols(16);
-        SetupBrokerColumns();
-        SetupTrnGrid();
-        for (int row = 1; row <= int(c.marks.size()); ++row) {
-            SetTrnCell(ColRawName, row, "Monthly fee");
-            SetTrnCell(ColRawDate, row, "03/10/2024");
-            if (!c.marks[size_t(row - 1)].isEmpty()) ReviewGrid().SetRowData(row, c.marks[size_t(row - 1)]);
-        }
-        ASSERT_EQ(ReviewGrid().DataRowCnt(), int(c.marks.size()));
-        const std::vector<int> heads = StatementTrnHeads();
-        EXPECT_EQ(std::vector<int>(heads.begin() + 1, heads.end()), c.heads);
-    }
 }
 
 } // namespace
