@@ -18,6 +18,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -265,6 +266,8 @@ void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& record
         }
         SetTrnCell(ColStatus, row, row % 5 ? "C" : "O");
     }
+    // As a loaded statement is matched: its audit has given each row its place among like ones.
+    StampStatementTrnPlaces();
 }
 
 void MatchRun(benchmark::State& state, int matchDays) {

@@ -12,10 +12,14 @@
 
 namespace mv {
 
+struct StatementTrnKey;
+
 // For each review row (index 1..DataRowCnt; index 0 unused) the row that stands for its
 // statement transaction: the broker's own row a split left below the rows it added, else the
 // row itself. The grouping is the kept file's (ReviewRowTrnKeys): look-alike rows no split
 // added are transactions of their own, told apart by their place.
 std::vector<int> StatementTrnHeads();
+// The same of the rows' keys as ReviewRowTrnKeys gives them (a matching reads them once).
+std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys);
 
 } // namespace mv

@@ -17,7 +17,11 @@ QString StatementTrnTexts(const QStringList& cols) {
     return texts.join(QChar(0x1F));
 }
 
-QString StatementTrnLook(const QString& texts) {
+namespace {
+
+// The texts with the own ID's part emptied (each matching and check asks it of every row: the
+// part is cut out in place rather than the texts split and joined again).
+QString LookOf(QStringView texts) {
     // The own ID's place among the texts, as StatementTrnTexts joins them.
     static const int marker = [] {
         int at = 0;
@@ -25,13 +29,29 @@ QString StatementTrnLook(const QString& texts) {
             if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) ++at;
         return at;
     }();
-    QStringList parts = texts.split(QChar(0x1F));
-    if (marker < parts.size()) parts[marker].clear();
-    return parts.join(QChar(0x1F));
+    qsizetype from = 0;
+    for (int part = 0; part < marker; ++part) {
+        const qsizetype at = texts.indexOf(QChar(0x1F), from);
+        if (at < 0) return texts.toString(); // fewer parts: nothing to empty
+        from = at + 1;
+    }
+    qsizetype to = texts.indexOf(QChar(0x1F), from);
+    if (to < 0) to = texts.size();
+    QString look;
+    look.reserve(texts.size() - (to - from));
+    look.append(texts.left(from));
+    look.append(texts.mid(to));
+    return look;
+}
+
+} // namespace
+
+QString StatementTrnLook(const QString& texts) {
+    return LookOf(texts);
 }
 
 QString StatementTrnLookOfKey(const QString& key) {
-    return StatementTrnLook(key.left(key.lastIndexOf(QChar(0x1E))));
+    return LookOf(QStringView(key).left(key.lastIndexOf(QChar(0x1E))));
 }
 
 std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places) {
@@ -87,8 +107,11 @@ int ReviewRowMark(int row, const QString& name) {
     const QVariant data = ReviewGrid().RowData(row);
     if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(name).toInt();
     if (data.typeId() != QMetaType::QString) return 0;
-    for (const QString& pair : data.toString().split(QLatin1Char('&')))
-        if (pair.startsWith(name + QLatin1Char('='))) return pair.mid(name.size() + 1).toInt();
+    // Read in place (a matching asks every row for its marks).
+    const QString text = data.toString();
+    for (const QStringView pair : QStringView(text).tokenize(QLatin1Char('&')))
+        if (pair.size() > name.size() && pair.startsWith(name) && pair.at(name.size()) == QLatin1Char('='))
+            return pair.mid(name.size() + 1).toInt();
     return 0;
 }
 
@@ -152,13 +175,17 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
     std::vector<StatementTrnPlace> places;
     places.reserve(size_t(std::max(g.DataRowCnt(), 0)));
-    QStringList cols;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        cols.clear();
-        cols << QString();
-        for (int col = 1; col <= ColRawCheckNo; ++col)
-            cols << g.CellText(col, row);
-        places.push_back({StatementTrnTexts(cols), ReviewRowTrnPlace(row), IsSplitAddedRow(row)});
+        // As StatementTrnTexts joins a row's texts, without a list of them.
+        QString texts;
+        bool first = true;
+        for (int col = ColRawAccount; col <= ColRawCheckNo; ++col) {
+            if (col == ColRawAmount || col == ColRawQty || col == ColRawCommission) continue;
+            if (!first) texts.append(QChar(0x1F));
+            first = false;
+            texts.append(g.CellText(col, row));
+        }
+        places.push_back({std::move(texts), ReviewRowTrnPlace(row), IsSplitAddedRow(row)});
     }
     return StatementTrnKeys(places);
 }

@@ -292,12 +292,21 @@ QString ExistingId(int row) {
     return CellOf(E(), ColID, row).trimmed();
 }
 
+// Whether an existing row's ID, as its key has it, is `id`: the stored text is looked at in
+// place where the grid allows (each review row of pass 1 asks this of its key's rows).
+bool ExistingIdIs(int row, const QString& id) {
+    std::array<char16_t, 16> scratch;
+    QStringView view;
+    if (!E().CellTextView(ColID, row, view, scratch)) return ExistingId(row) == id;
+    return view.trimmed() == id;
+}
+
 bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     const ExistingRowInfo& info = ix.rows[size_t(row)];
     if (info.keyKind != key.kind) return false;
     if (key.kind == 1 && info.cents != key.cents) return false;
     if (key.kind == 2 && ix.keyTexts.value(row) != key.text) return false;
-    return ExistingId(row) == key.id;
+    return ExistingIdIs(row, key.id);
 }
 
 bool RowsShareKey(const MatchIndex& ix, int a, int b) {
@@ -648,7 +657,8 @@ bool TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, 
 // two transactions' (the second like one is matched only when the books hold two). Only rows
 // loaded from a kept file carry places: without them, the grid's order is the places' and
 // every like transaction is held.
-void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefore) {
+void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<int>& order,
+                  std::vector<int>& missingBefore) {
     order.resize(size_t(n));
     for (int row = 1; row <= n; ++row)
         order[size_t(row - 1)] = row;
@@ -656,14 +666,17 @@ void PassOneOrder(int n, std::vector<int>& order, std::vector<int>& missingBefor
     bool placed = !TakenOutElsewhere().isEmpty();
     for (int row = 1; row <= n && !placed; ++row)
         placed = ReviewRowTrnPlace(row) > 0;
-    if (!placed) return;
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    if (!placed || int(keys.size()) < n) return;
     // A like transaction another window took out of the kept file (it posted it) comes first
     // among its like ones: the booking of their look is its.
     const auto placeOf = [&](int row) {
         return TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
     };
-    const auto textsOf = [&](int row) { return StatementTrnLookOfKey(keys[size_t(row - 1)].key); };
+    // Each row's look, made once (the order below asks it again of every row).
+    std::vector<QString> looks(size_t(n) + 1);
+    for (int row = 1; row <= n; ++row)
+        looks[size_t(row)] = StatementTrnLookOfKey(keys[size_t(row - 1)].key);
+    const auto textsOf = [&](int row) -> const QString& { return looks[size_t(row)]; };
     struct Like {
         std::vector<std::pair<int, int>> places; // (place, row), in order
         int statementHolds = 0;                   // like transactions of the statement
@@ -993,11 +1006,13 @@ void MatchTransactions(short showProgress) {
         // comes, so pass 1 tells them.
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         std::vector<int> order, missingBefore;
-        PassOneOrder(n, order, missingBefore);
+        // The rows' statement transactions, read once for the order and the split groups.
+        const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        PassOneOrder(n, keys, order, missingBefore);
         // The rows of each statement transaction a split shared out: booked whole (by another
         // copy, or by hand), its parts are matched with that one transaction, as the posting's
         // check finds it.
-        const std::vector<int> heads = StatementTrnHeads();
+        const std::vector<int> heads = StatementTrnHeads(keys);
         std::unordered_map<int, std::vector<int>> groups;
         for (int row = 1; row <= n; ++row)
             if (heads[size_t(row)] != row || IsSplitAddedRow(row)) groups[heads[size_t(row)]].push_back(row);

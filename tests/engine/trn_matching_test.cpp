@@ -310,6 +310,30 @@ TEST_F(MatchingTest, OtherIdMatchesOnlyTheSameDateText) {
     EXPECT_FALSE(IsRowMatched(2));
 }
 
+// The existing row's ID is compared without the blanks around it, however the cell keeps it;
+// a review ID that differs in anything else finds no match.
+TEST_F(MatchingTest, ExistingIdsAreComparedTrimmed) {
+    struct Case {
+        const char* existingId;
+        const char* reviewId;
+        bool matched;
+    };
+    const Case cases[] = {
+        {" XYZ ", "XYZ", true},     {"XYZ\t", " XYZ", true},  {"XYZ", "XYZW", false},
+        {"xyz", "XYZ", false},      {" 1234", "1234", true},   {"1234.0", "1234", false},
+        {"A-VERY-LONG-REFERENCE-ID", "A-VERY-LONG-REFERENCE-ID", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.existingId) + " / " + c.reviewId);
+        SetUp();
+        SetExisting({{0, "03/10/2024", 40}});
+        ExistingGrid().SetCellRaw(ColID, 1, c.existingId);
+        Review(1, c.reviewId, "03/10/2024", "40");
+        MatchTransactions(0);
+        EXPECT_EQ(IsRowMatched(1), c.matched);
+    }
+}
+
 TEST_F(MatchingTest, CheckWindowUsesTheChecksSetting) {
     matchDays = 2;
     checkDays = 45;

@@ -177,7 +177,14 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
         ResolveBlock(cc1, rr1, cc2, rr2);
         int lastFrom = -1;
         uint16_t lastTo = 0;
-        for (int r = rr1; r <= rr2; ++r)
+        // The rows of a sorted sheet lie scattered in memory: over a long block each row's
+        // styles are fetched some rows ahead of their reading.
+        constexpr int kAhead = 16;
+        const bool ahead = rr2 - rr1 > kAhead && size_t(cc1) < m_styleBlocks.Stride();
+        for (int r = rr1; r <= rr2; ++r) {
+            if (ahead && r + kAhead <= rr2)
+                if (const uint32_t slot = m_rows[size_t(r + kAhead)].styles; slot != kNoSlot)
+                    __builtin_prefetch(m_styleBlocks.At(slot) + cc1);
             for (int c = cc1; c <= cc2; ++c) {
                 const uint16_t from = StyleIndex(c, r);
                 if (from != lastFrom) {
@@ -193,6 +200,7 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
                 }
                 st[c] = to;
             }
+        }
     }
     Touch(1, 1, m_maxCols, m_maxRows);
 }
