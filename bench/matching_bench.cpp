@@ -265,6 +265,16 @@ void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& record
                        QString::number(double(rng() % 500000) / 100.0, 'f', 2));
         }
         SetTrnCell(ColStatus, row, row % 5 ? "C" : "O");
+        // The statement's own columns, as a bank statement's reader writes them: the rows'
+        // identities (a matching reads them every run) are made of these.
+        const QString id = GetTrnCell(ColID, row);
+        SetTrnCell(ColRawAccount, row, QStringLiteral("12345"));
+        SetTrnCell(ColRawCode, row, id == "Dep" ? QStringLiteral("CREDIT") : id == "Chg" ? QStringLiteral("DEBIT") : QStringLiteral("CHECK"));
+        SetTrnCell(ColRawDate, row, GetTrnCell(ColDate, row));
+        SetTrnCell(ColRawAmount, row, GetTrnCell(id == "Dep" ? ColDeposit : ColCharge, row));
+        SetTrnCell(ColRawName, row, QStringLiteral("Payee %1").arg(row % 300));
+        SetTrnCell(ColRawMarker, row, QStringLiteral("FIT%1").arg(row));
+        SetTrnCell(ColRawBroker, row, QStringLiteral("example.com"));
     }
     // As a loaded statement is matched: its audit has given each row its place among like ones.
     StampStatementTrnPlaces();

@@ -56,9 +56,18 @@ QString StatementTrnLookOfKey(const QString& key) {
 
 std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places) {
     std::vector<StatementTrnKey> keys(places.size());
+    // The places given are looked up only for rows that take a place, and the rows no split
+    // added only for rows a split added: a loaded statement (each row its place, no split yet)
+    // needs neither table, and a matching asks this of every row each run.
+    bool anyTakes = false, anySplit = false;
+    for (const StatementTrnPlace& p : places) {
+        anyTakes = anyTakes || (!p.splitAdded && p.nth <= 0);
+        anySplit = anySplit || p.splitAdded;
+    }
     QHash<QString, QSet<int>> given;
-    for (const StatementTrnPlace& p : places)
-        if (!p.splitAdded && p.nth > 0) given[p.texts].insert(p.nth);
+    if (anyTakes)
+        for (const StatementTrnPlace& p : places)
+            if (!p.splitAdded && p.nth > 0) given[p.texts].insert(p.nth);
     QHash<QString, int> next;
     for (size_t i = 0; i < places.size(); ++i) {
         const StatementTrnPlace& p = places[i];
@@ -74,6 +83,7 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
         }
         keys[i] = {p.texts + QChar(0x1E) + QString::number(nth), nth};
     }
+    if (!anySplit) return keys;
     // A split-added row belongs to the nearest row of its texts that no split added: below it
     // (a split writes its rows upwards from the broker's), else above it (the grid was sorted
     // since); with none, the broker's row below it.
@@ -178,6 +188,7 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
         // As StatementTrnTexts joins a row's texts, without a list of them.
         QString texts;
+        texts.reserve(128); // most rows' texts fit: no growing piece by piece
         bool first = true;
         for (int col = ColRawAccount; col <= ColRawCheckNo; ++col) {
             if (col == ColRawAmount || col == ColRawQty || col == ColRawCommission) continue;
