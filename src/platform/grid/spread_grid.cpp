@@ -75,21 +75,30 @@ int AsciiCaseBlindCompare(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// A float limit read once: bulk fills check every cell against the same two texts.
-std::optional<double> LimitNumber(const QString& text, int which) {
+// A limit (the lower at 0, the upper at 1) read once: bulk fills check every cell against the
+// same two texts.
+template <typename T, T (*Read)(const QString&)> T CachedLimit(const QString& text, int which) {
     struct Cached {
         QString text;
-        std::optional<double> value;
+        T value{};
         bool set = false;
     };
     static thread_local Cached cache[2];
     Cached& c = cache[which];
     if (!c.set || c.text != text) {
         c.text = text;
-        c.value = ParseNumber(text);
+        c.value = Read(text);
         c.set = true;
     }
     return c.value;
+}
+
+std::optional<double> NumberOfLimit(const QString& text) {
+    return ParseNumber(text);
+}
+
+std::optional<double> LimitNumber(const QString& text, int which) {
+    return CachedLimit<std::optional<double>, NumberOfLimit>(text, which);
 }
 
 QDate DateFromMDY(const QString& mmddyyyy) {
@@ -105,21 +114,8 @@ QDate DateFromMDY(const QString& mmddyyyy) {
     return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
-// A date limit read once, as LimitNumber reads a float limit.
 QDate LimitDate(const QString& text, int which) {
-    struct Cached {
-        QString text;
-        QDate value;
-        bool set = false;
-    };
-    static thread_local Cached cache[2];
-    Cached& c = cache[which];
-    if (!c.set || c.text != text) {
-        c.text = text;
-        c.value = DateFromMDY(text);
-        c.set = true;
-    }
-    return c.value;
+    return CachedLimit<QDate, DateFromMDY>(text, which);
 }
 
 // A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read

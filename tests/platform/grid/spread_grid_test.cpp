@@ -449,13 +449,18 @@ TEST(SpreadGrid, EventsWithCancel) {
     EXPECT_EQ(key, 0);
 }
 
-TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
-    SpreadGrid g;
+// A sheet of one float cell at (1, 1), the current cell.
+void OneFloatCell(SpreadGrid& g) {
     g.SetMaxRows(2);
     g.SetMaxCols(1);
     g.SetCol(1);
     g.SetRow(1);
     g.SetCellType(CellTypeFloat);
+}
+
+TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
+    SpreadGrid g;
+    OneFloatCell(g);
     struct C {
         const char* typed;
         bool accepted;
@@ -484,11 +489,7 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
 // A number written from characters kept elsewhere keeps its text when they change later.
 TEST(SpreadGrid, AFloatCellKeepsItsTextWhenTheCharactersWrittenChange) {
     SpreadGrid g;
-    g.SetMaxRows(2);
-    g.SetMaxCols(1);
-    g.SetCol(1);
-    g.SetRow(1);
-    g.SetCellType(CellTypeFloat);
+    OneFloatCell(g);
     char16_t chars[] = u"1234.5678"; // four decimals: kept as a text, not as a number
     ASSERT_TRUE(g.SetText(QString::fromRawData(reinterpret_cast<const QChar*>(chars), 9)));
     chars[0] = u'9';
