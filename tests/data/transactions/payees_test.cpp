@@ -6,6 +6,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "support/same_answer_prompter.h"
+#include "support/unreadable_table.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
 
@@ -214,16 +215,10 @@ TEST_P(Payees, AddNewUsesAFreeNumberOrTheNextAboveTheMaximum) {
 // the search for a free number ends at its first failure with one box and adds nothing,
 // whatever the user answers.
 TEST_P(Payees, AddNewOnUnreadablePayeesEndsWithOneBox) {
-    Exec("ALTER TABLE Payee RENAME TO PayRows");
+    for (const QString& sql :
+         testsupport::UnreadableNumbers(Engine(), "Payee", "PayRows", "Entity_No", "Pay_No", "Pay_Name, Pay_For"))
+        Exec(sql);
     Exec("INSERT INTO PayRows (Entity_No, Pay_No, Pay_Name) VALUES (1, 10, 'Ten')");
-    if (Engine() == db::Engine::SQLite) {
-        // A number that is not JSON fails the read of each row it is on.
-        Exec("CREATE VIEW Payee AS SELECT Entity_No, json(Pay_No || 'x') AS Pay_No, Pay_Name, Pay_For FROM PayRows");
-    } else {
-        Exec("CREATE FUNCTION Unreadable(n INT) RETURNS INT DETERMINISTIC BEGIN "
-             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books cannot be read'; RETURN n; END");
-        Exec("CREATE VIEW Payee AS SELECT Entity_No, Unreadable(Pay_No) AS Pay_No, Pay_Name, Pay_For FROM PayRows");
-    }
     for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
         SCOPED_TRACE(answer);
         testsupport::SameAnswerPrompter prompter(answer);

@@ -6,6 +6,7 @@
 #include "platform/vb/vb_clock.h"
 #include "shell/numbers.h"
 #include "support/same_answer_prompter.h"
+#include "support/unreadable_table.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
 
@@ -85,16 +86,10 @@ TEST_P(TransactionsTable, BusyReservationAnsweredYesTriesThreeMoreTimes) {
 // statements: the number search ends at its first failure with one box, gives 0 and stores
 // nothing, whatever the user answers.
 TEST_P(TransactionsTable, AnUnreadableYearEndsTheNumberSearchWithOneBox) {
-    Exec("ALTER TABLE Transactions RENAME TO TrnRows");
+    for (const QString& sql :
+         testsupport::UnreadableNumbers(Engine(), "Transactions", "TrnRows", "Entity_No, Yr", "Trans_No", ""))
+        Exec(sql);
     Exec("INSERT INTO TrnRows (Entity_No, Trans_No, Yr) VALUES (1, 5, 2024)");
-    if (Engine() == db::Engine::SQLite) {
-        // A number that is not JSON fails the read of each row it is on.
-        Exec("CREATE VIEW Transactions AS SELECT Entity_No, Yr, json(Trans_No || 'x') AS Trans_No FROM TrnRows");
-    } else {
-        Exec("CREATE FUNCTION Unreadable(n INT) RETURNS INT DETERMINISTIC BEGIN "
-             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the books cannot be read'; RETURN n; END");
-        Exec("CREATE VIEW Transactions AS SELECT Entity_No, Yr, Unreadable(Trans_No) AS Trans_No FROM TrnRows");
-    }
     for (const int answer : {vb::vbIgnore, vb::vbAbort}) {
         SCOPED_TRACE(answer);
         testsupport::SameAnswerPrompter prompter(answer);
