@@ -116,7 +116,7 @@ bool AmountPositive(const QString& amount) {
     return vb::Val(amount) > 0;
 }
 
-QString Negated(const QString& amount) {
+const QString& Negated(const QString& amount) {
     // Statements repeat their amounts (fees, dividends, the same purchase): the number's
     // text is kept by the amount's text.
     struct Slot {
@@ -129,7 +129,7 @@ QString Negated(const QString& amount) {
         h = h * 31 + c.unicode();
     Slot& slot = seen[h % seen.size()];
     if (!slot.used || slot.amount != amount) {
-        slot.amount = amount;
+        AssignText(slot.amount, amount); // (a copy: the amount's own storage stays unshared)
         slot.negated = vb::NumberText(-vb::Val(amount) + 0.0);
         slot.used = true;
     }
@@ -140,6 +140,23 @@ QString Negated(const QString& amount) {
 QString UnescapedText(const QString& value) {
     if (value.isEmpty() || value.contains(QLatin1Char('&'))) return UnescapeAmp(value).trimmed();
     return value.trimmed();
+}
+
+// The same into a transaction's field, its storage reused.
+void SetUnescapedText(QString& field, const TagValue& value) {
+    const QStringView chars = value.View();
+    if (chars.isEmpty() || FindChar(chars, u'&') >= 0)
+        field = UnescapeAmp(value.Text()).trimmed();
+    else
+        AssignText(field, chars.trimmed());
+}
+
+// A field emptied for the next transaction keeps its storage (unless another text shares it).
+void EmptyField(QString& field) {
+    if (field.isDetached())
+        field.resize(0);
+    else
+        field.clear();
 }
 
 // The aggregates that end an investment transaction, told apart once per closing tag.
@@ -168,32 +185,33 @@ enum class Agg : quint8 {
     Transfer,
 };
 
-// The aggregate a closing tag (upper case) ends; None for any other tag.
+// The aggregate a closing tag (upper case) ends; None for any other tag. Read at the end of
+// every transaction: the length and the first letter leave a name or two to compare.
 Agg ClosingAgg(const QString& upper) {
-    static const QHash<QString, Agg> aggs = {
-        {QStringLiteral("</BUYDEBT>"), Agg::BuyDebt},
-        {QStringLiteral("</BUYMF>"), Agg::BuyMF},
-        {QStringLiteral("</BUYOPT>"), Agg::BuyOpt},
-        {QStringLiteral("</BUYOTHER>"), Agg::BuyOther},
-        {QStringLiteral("</BUYSTOCK>"), Agg::BuyStock},
-        {QStringLiteral("</CLOSUREOPT>"), Agg::ClosureOpt},
-        {QStringLiteral("</INCOME>"), Agg::Income},
-        {QStringLiteral("</INVBANKTRAN>"), Agg::InvBankTran},
-        {QStringLiteral("</INVEXPENSE>"), Agg::InvExpense},
-        {QStringLiteral("</JRNLFUND>"), Agg::JrnlFund},
-        {QStringLiteral("</JRNLSEC>"), Agg::JrnlSec},
-        {QStringLiteral("</MARGININTEREST>"), Agg::MarginInterest},
-        {QStringLiteral("</REINVEST>"), Agg::Reinvest},
-        {QStringLiteral("</RETOFCAP>"), Agg::RetOfCap},
-        {QStringLiteral("</SELLDEBT>"), Agg::SellDebt},
-        {QStringLiteral("</SELLMF>"), Agg::SellMF},
-        {QStringLiteral("</SELLOPT>"), Agg::SellOpt},
-        {QStringLiteral("</SELLOTHER>"), Agg::SellOther},
-        {QStringLiteral("</SELLSTOCK>"), Agg::SellStock},
-        {QStringLiteral("</SPLIT>"), Agg::Split},
-        {QStringLiteral("</TRANSFER>"), Agg::Transfer},
+    struct Name {
+        QStringView tag;
+        Agg agg;
     };
-    return aggs.value(upper, Agg::None);
+    static constexpr Name aggs[] = {
+        {u"</BUYDEBT>", Agg::BuyDebt},       {u"</BUYMF>", Agg::BuyMF},
+        {u"</BUYOPT>", Agg::BuyOpt},         {u"</BUYOTHER>", Agg::BuyOther},
+        {u"</BUYSTOCK>", Agg::BuyStock},     {u"</CLOSUREOPT>", Agg::ClosureOpt},
+        {u"</INCOME>", Agg::Income},         {u"</INVBANKTRAN>", Agg::InvBankTran},
+        {u"</INVEXPENSE>", Agg::InvExpense}, {u"</JRNLFUND>", Agg::JrnlFund},
+        {u"</JRNLSEC>", Agg::JrnlSec},       {u"</MARGININTEREST>", Agg::MarginInterest},
+        {u"</REINVEST>", Agg::Reinvest},     {u"</RETOFCAP>", Agg::RetOfCap},
+        {u"</SELLDEBT>", Agg::SellDebt},     {u"</SELLMF>", Agg::SellMF},
+        {u"</SELLOPT>", Agg::SellOpt},       {u"</SELLOTHER>", Agg::SellOther},
+        {u"</SELLSTOCK>", Agg::SellStock},   {u"</SPLIT>", Agg::Split},
+        {u"</TRANSFER>", Agg::Transfer},
+    };
+    const qsizetype n = upper.size();
+    if (n < 3) return Agg::None;
+    const auto* chars = reinterpret_cast<const char16_t*>(upper.constData());
+    for (const Name& a : aggs)
+        if (a.tag.size() == n && a.tag.utf16()[2] == chars[2] && std::equal(chars, chars + n, a.tag.utf16()))
+            return a.agg;
+    return Agg::None;
 }
 
 QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
@@ -219,23 +237,10 @@ bool IsTransactionPart(const QString& tag) {
 }
 
 void ClearInvFields(InvState& s) {
-    s.amount.clear();
-    s.settle.clear();
-    s.trade.clear();
-    s.units.clear();
-    s.commission.clear();
-    s.memo.clear();
-    s.name.clear();
-    s.trnType.clear();
-    s.checkNum.clear();
-    s.uniqueId.clear();
-    s.incomeType.clear();
-    s.tferAction.clear();
-    s.buyType.clear();
-    s.sellType.clear();
-    s.optBuyType.clear();
-    s.optSellType.clear();
-    s.accrdInt.clear();
+    for (QString* field : {&s.amount, &s.settle, &s.trade, &s.units, &s.commission, &s.memo, &s.name,
+                           &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
+                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt})
+        EmptyField(*field);
     s.accrued = false;
 }
 
@@ -248,9 +253,9 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
                         s.optSellType, s.brokerId);
     const bool positiveAmount = agg == Agg::BuyDebt || agg == Agg::BuyMF || agg == Agg::BuyOpt ||
                                 agg == Agg::BuyOther || agg == Agg::BuyStock || agg == Agg::Reinvest;
-    if (positiveAmount && vb::Val(s.amount) < 0) s.amount = Negated(s.amount);
-    if (s.trnType.isEmpty()) s.trnType = s.aggTag;
-    if (s.settle.isEmpty()) s.settle = s.trade;
+    if (positiveAmount && vb::Val(s.amount) < 0) AssignText(s.amount, Negated(s.amount));
+    if (s.trnType.isEmpty()) AssignText(s.trnType, s.aggTag);
+    if (s.settle.isEmpty()) AssignText(s.settle, s.trade);
     bool refused = false;
     AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
                  s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, refused);
@@ -273,11 +278,11 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     s.aggTag = closing;
 }
 
-void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& value, bool& skipped) {
+void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& value, bool& skipped) {
     if (k == InvTag::OpenDtstart) {
-        SetStmtDateStart(value);
+        SetStmtDateStart(value.Text());
     } else if (k == InvTag::OpenDtend) {
-        SetStmtDateEnd(value);
+        SetStmtDateEnd(value.Text());
     } else if (k == InvTag::EndDtstart || k == InvTag::EndDtend) {
     } else if (k == InvTag::AggregateOpen) {
         if (s.inTran)
@@ -291,44 +296,44 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const QString& va
     } else if (k == InvTag::AggregateEnd) {
         CloseInvTransaction(s, tag, skipped);
     } else if (k == InvTag::OpenIncometype) {
-        s.incomeType = value;
+        AssignText(s.incomeType, value.View());
     } else if (k == InvTag::OpenBuytype) {
-        s.buyType = value;
+        AssignText(s.buyType, value.View());
     } else if (k == InvTag::OpenSelltype) {
-        s.sellType = value;
+        AssignText(s.sellType, value.View());
     } else if (k == InvTag::OpenOptbuytype) {
-        s.optBuyType = value;
+        AssignText(s.optBuyType, value.View());
     } else if (k == InvTag::OpenOptselltype) {
-        s.optSellType = value;
+        AssignText(s.optSellType, value.View());
     } else if (k == InvTag::OpenCommission) {
-        s.commission = value;
+        AssignText(s.commission, value.View());
     } else if (k == InvTag::OpenDttrade) {
-        s.trade = value;
+        AssignText(s.trade, value.View());
     } else if (k == InvTag::OpenUnits) {
-        s.units = value;
+        AssignText(s.units, value.View());
     } else if (k == InvTag::OpenTferaction) {
-        s.tferAction = value;
+        AssignText(s.tferAction, value.View());
     } else if (k == InvTag::OpenTrntype) {
-        s.trnType = value;
+        AssignText(s.trnType, value.View());
     } else if (k == InvTag::OpenChecknum) {
-        s.checkNum = value;
+        AssignText(s.checkNum, value.View());
     } else if (k == InvTag::OpenDtsettle || k == InvTag::OpenDtposted) {
-        s.settle = value;
+        AssignText(s.settle, value.View());
     } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {
-        s.amount = value;
+        AssignText(s.amount, value.View());
     } else if (k == InvTag::OpenMemo) {
-        s.memo = UnescapedText(value);
+        SetUnescapedText(s.memo, value);
     } else if (k == InvTag::OpenName) {
-        s.name = UnescapedText(value);
+        SetUnescapedText(s.name, value);
     } else if (k == InvTag::OpenAccrdint) {
-        s.accrdInt = value;
+        AssignText(s.accrdInt, value.View());
         s.accrued = true;
     } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
     } else if (k == InvTag::EndSecid) {
         s.inSecId = false;
     } else if (k == InvTag::OpenUniqueid) {
-        if (s.inSecId) s.uniqueId = value;
+        if (s.inSecId) AssignText(s.uniqueId, value.View());
     } else if (!s.inTran) {
         AskContinueMessages(QStringLiteral("Invalid transaction tag: ") + tag + kCrLf +
                                 QStringLiteral("Skip investment transaction data"),
@@ -416,7 +421,7 @@ void EndOpenInvSecList(InvState& s) {
     s.inSecList = false;
 }
 
-void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& skipped, bool& acctFound) {
+void DispatchInvTag(const QString& tag, InvTag k, const TagValue& v, bool& skipped, bool& acctFound) {
     auto& s = S().inv;
     if (tag.isEmpty()) return;
     // What a tag ends follows where it stands: an account named inside a transaction (the
@@ -440,13 +445,13 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
     }
     if (k == InvTag::OpenBrokerid) {
         // The broker of an account named inside a transaction is not the statement's.
-        if (!s.inTranList) s.brokerId = value;
+        if (!s.inTranList) s.brokerId = v.Text();
         return;
     }
     // The sign-on's organisation names the bank of a bank statement later in the file; the
     // loader sends the sign-on here, the bank statement to the bank parser.
     if (k == InvTag::OpenOrg) {
-        S().bank.org = value;
+        S().bank.org = v.Text();
         return;
     }
     // The list flags follow every statement, matched or not, so that an account named
@@ -463,13 +468,13 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         // Only the statement's own account decides; the other account of a transfer inside
         // the transaction list does not switch the statement off.
         if (s.inTranList) return;
-        s.acctId = value;
-        s.acctMatched = IsCurrentAcctId(value, GetBrokerAcctNo());
+        s.acctId = v.Text();
+        s.acctMatched = IsCurrentAcctId(v.Text(), GetBrokerAcctNo());
         if (s.acctMatched) acctFound = s.fileMatched = true;
         return;
     }
     if (k == InvTag::OpenDtasof) {
-        if (s.inOFX) s.dtAsOf = value;
+        if (s.inOFX) s.dtAsOf = v.Text();
         return;
     }
     // The security list belongs to no statement (it stands in a message set of its own): it
@@ -483,7 +488,7 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         return;
     }
     if (s.inSecList && !s.inTranList) {
-        InvSecListTag(s, tag, k, value);
+        InvSecListTag(s, tag, k, v.Text());
         return;
     }
     if (!s.acctMatched) {
@@ -498,10 +503,10 @@ void DispatchInvTag(const QString& tag, InvTag k, const QString& value, bool& sk
         s.amount.clear();
         s.settle.clear();
     } else if (s.inTranList) {
-        InvTranListTag(s, tag, k, value, skipped);
+        InvTranListTag(s, tag, k, v, skipped);
     } else if (s.inBal) {
         if (k == InvTag::OpenAvailcash) {
-            s.amount = value;
+            s.amount = v.Text();
             SetStmtBalance(s.dtAsOf, s.amount);
             s.inBal = false;
         }
@@ -863,21 +868,23 @@ bool OFXSecIdPlaces::Take(const QString& tag, const QString& value) {
 
 void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
     S().inv.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                      [&](const QString& tag, InvTag kind, const QString& value) {
+                      [&](const QString& tag, InvTag kind, const TagValue& value) {
                           DispatchInvTag(tag, kind, value, skipped, acctFound);
                       });
 }
 
 void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
     S().bank.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                       [&](const QString& tag, InvTag, const QString& value) {
-                           DispatchBankTag(tag, value, skipped, acctFound);
+                       [&](const QString& tag, InvTag, const TagValue& value) {
+                           DispatchBankTag(tag, value.Text(), skipped, acctFound);
                        });
 }
 
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
     S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
-                      [&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
+                      [&](const QString& tag, InvTag k, const TagValue& value) {
+                          DispatchPosTag(tag, k, value.Text());
+                      });
 }
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
@@ -895,13 +902,15 @@ void ParseOFXPosLine(const QString& line, bool& skipped) {
 void EndOFXFile(bool& skipped) {
     auto& st = S();
     bool acctFound = false; // (a tag left without a value names no account)
-    st.inv.tags.End([&](const QString& tag, InvTag k, const QString& value) {
+    st.inv.tags.End([&](const QString& tag, InvTag k, const TagValue& value) {
         DispatchInvTag(tag, k, value, skipped, acctFound);
     });
-    st.bank.tags.End([&](const QString& tag, InvTag, const QString& value) {
-        DispatchBankTag(tag, value, skipped, acctFound);
+    st.bank.tags.End([&](const QString& tag, InvTag, const TagValue& value) {
+        DispatchBankTag(tag, value.Text(), skipped, acctFound);
     });
-    st.pos.tags.End([&](const QString& tag, InvTag k, const QString& value) { DispatchPosTag(tag, k, value); });
+    st.pos.tags.End([&](const QString& tag, InvTag k, const TagValue& value) {
+        DispatchPosTag(tag, k, value.Text());
+    });
     EndOpenInvTransaction(st.inv, skipped);
     if (st.inv.inSecList) EndOpenInvSecList(st.inv);
     EndInvFileSecurities(st.inv);
@@ -974,16 +983,16 @@ QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QS
         // gives no sign is left to the brokers' known habits.
         const double value = vb::Val(amount);
         if (value < 0) {
-            amount = Negated(amount);
+            AssignText(amount, Negated(amount));
             return TrnCode(11);
         }
         if (value > 0) return TrnCode(5);
-        amount = Negated(amount);
+        AssignText(amount, Negated(amount));
         return IsExpenseSignReversed(brokerId) ? TrnCode(11) : TrnCode(5);
     }
     case Agg::InvBankTran:
         if (AmountPositive(amount)) return TrnCode(5);
-        amount = Negated(amount);
+        AssignText(amount, Negated(amount));
         return TrnCode(11);
     case Agg::JrnlFund:
     case Agg::JrnlSec:

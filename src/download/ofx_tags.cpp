@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace mv::ofx {
@@ -70,16 +71,27 @@ QString TagText(QStringView raw, InvTag* kind) {
     constexpr size_t kSets = 1024;
     static std::array<std::array<Slot, 2>, kSets> seen;
     static std::array<quint8, kSets> older{}; // the place of each set that a new tag takes
-    quint64 h = quint64(raw.size());
-    for (QChar c : raw)
-        h = h * 31 + c.unicode();
+    // The hash reads the first and the last four characters and the length (a tag is at least
+    // "<>"): names of one length mostly differ there, and a tag costs no loop over it.
+    const qsizetype n = raw.size();
+    const char16_t* chars = raw.utf16();
+    quint64 head = 0, tail = 0;
+    if (n >= 4) {
+        std::memcpy(&head, chars, sizeof head);
+        std::memcpy(&tail, chars + n - 4, sizeof tail);
+    } else {
+        for (qsizetype i = 0; i < n; ++i)
+            head = head << 16 | chars[i];
+    }
+    quint64 h = (head ^ quint64(n)) * 0x9e3779b97f4a7c15ULL + tail * 0xbf58476d1ce4e5b9ULL;
     h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ULL;
+    h *= 0x94d049bb133111ebULL;
     h ^= h >> 32;
     const size_t set = size_t(h % kSets);
     for (quint8 way = 0; way < 2; ++way) {
         const Slot& slot = seen[set][way];
-        if (slot.text.size() == raw.size() && QStringView(slot.text) == raw) {
+        if (slot.text.size() == n &&
+            std::memcmp(slot.text.utf16(), chars, size_t(n) * sizeof(char16_t)) == 0) {
             older[set] = quint8(1 - way);
             if (kind) *kind = slot.kind;
             return slot.text;
@@ -100,23 +112,34 @@ QString TagText(QStringView raw, InvTag* kind) {
     return slot.text;
 }
 
+namespace {
+
+bool IsBreak(QChar c) {
+    return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+QString WithoutBreaks(QStringView text) {
+    QString v;
+    v.reserve(text.size());
+    for (QChar c : text)
+        if (!IsBreak(c)) v += c;
+    return v;
+}
+
+} // namespace
+
 QString InnerValue(QStringView raw) {
     raw = raw.trimmed();
-    const auto isBreak = [](QChar c) {
-        return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-    };
-    bool breaks = false;
-    for (QChar c : raw)
-        if (isBreak(c)) {
-            breaks = true;
-            break;
-        }
-    if (!breaks) return raw.toString();
-    QString v;
-    v.reserve(raw.size());
-    for (QChar c : raw)
-        if (!isBreak(c)) v += c;
-    return v;
+    if (!HasBreak(raw)) return raw.toString();
+    return WithoutBreaks(raw);
+}
+
+void InnerValue(QStringView raw, QString& out) {
+    raw = raw.trimmed();
+    if (!HasBreak(raw))
+        AssignText(out, raw);
+    else
+        out = WithoutBreaks(raw);
 }
 
 bool IsMessageSetTag(QStringView tag) {

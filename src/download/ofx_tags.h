@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace mv::ofx {
@@ -87,6 +88,50 @@ inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
 // A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
 // the same text: only blanks are removed, and the ends are no blanks once trimmed.)
 QString InnerValue(QStringView raw);
+// The same written into out, whose characters are reused when it owns enough of them.
+void InnerValue(QStringView raw, QString& out);
+
+// to becomes a copy of from's characters, written into to's own storage when it has room:
+// the fields a statement fills again for every transaction allocate nothing once grown.
+inline void AssignText(QString& to, QStringView from) {
+    if (to.isDetached() && to.capacity() >= from.size()) {
+        const char16_t* source = from.utf16(); // (may lie inside to: moved, not copied)
+        to.resize(from.size());
+        if (!from.isEmpty()) std::memmove(to.data(), source, size_t(from.size()) * sizeof(char16_t));
+    } else {
+        to = from.toString();
+    }
+}
+
+// Whether the text holds a tab or a line end (which a value followed by another tag drops).
+inline bool HasBreak(QStringView text) {
+    for (QChar c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) return true;
+    return false;
+}
+
+// A tag's value as the callback of LineTags gets it (valid during the call): its characters,
+// in the line itself when they need no change, and its text, made when first asked for. A
+// field copies the characters from the line, never from a copy just written.
+class TagValue {
+public:
+    explicit TagValue(const QString& text) : m_view(text), m_text(&text) {}
+    // The characters, to be copied into store when the text is asked for.
+    TagValue(QStringView chars, QString& store) : m_view(chars), m_store(&store) {}
+    QStringView View() const { return m_view; }
+    const QString& Text() const {
+        if (!m_text) {
+            AssignText(*m_store, m_view);
+            m_text = m_store;
+        }
+        return *m_text;
+    }
+
+private:
+    QStringView m_view;
+    mutable const QString* m_text = nullptr;
+    QString* m_store = nullptr;
+};
 
 // A message set's opening or closing tag (<BANKMSGSRSV1>, </INVSTMTMSGSRSV1>, ...): no
 // statement, list or transaction runs on past one.
@@ -100,11 +145,10 @@ QString SecInfoWord(const QString& tag);
 QString WithoutComments(const QString& line, bool& inComment);
 
 // The tags of one line read one after another, the line handed over whole or in parts (a
-// statement written on one line is never held whole): the callback gets each tag and its
-// value as reading the whole line at once gives them. An opening tag that ends a line with
-// no value waits for the next line: SGML ignores the record end after a tag, so a value
-// that starts the next line (before its first "<") is that tag's value; a next line that
-// starts with a tag gives it none.
+// statement written on one line is never held whole): the callback gets each tag, its kind
+// and its value (a TagValue) as reading the whole line at once gives them. An opening tag that ends a line
+// with no value waits for the next line: SGML ignores the record end after a tag, so a value that starts the
+// next line (before its first "<") is that tag's value; a next line that starts with a tag gives it none.
 class LineTags {
 public:
     template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {
@@ -118,7 +162,7 @@ public:
             } else {
                 m_waitValue += before;
                 if (lt < 0 && !lineEnds) return; // the value goes on in the next part
-                HandleWaiting(InnerValue(m_waitValue), handle);
+                HandleWaitingValue(handle);
                 if (lt < 0) return; // the line was the value
             }
             piece = piece.mid(lt);
@@ -128,7 +172,7 @@ public:
 
     // The file has ended: an opening tag still waiting for its value on a next line has none.
     template <typename F> void End(F&& handle) {
-        if (!m_waiting.isEmpty()) HandleWaiting(InnerValue(m_waitValue), handle);
+        if (!m_waiting.isEmpty()) HandleWaitingValue(handle);
         m_pending.clear();
         m_searched = 0;
         m_state = kNone;
@@ -138,7 +182,12 @@ private:
     template <typename F> void HandleWaiting(const QString& value, F&& handle) {
         const QString tag = std::exchange(m_waiting, QString());
         m_waitValue.clear();
-        handle(tag, m_waitKind, Numeric(tag, value));
+        handle(tag, m_waitKind, TagValue(Numeric(tag, value)));
+    }
+    // The waiting tag's value is what its next line held before a tag.
+    template <typename F> void HandleWaitingValue(F&& handle) {
+        InnerValue(m_waitValue, m_value);
+        HandleWaiting(m_value, handle);
     }
 
     template <typename F> void FeedTags(QStringView piece, bool lineEnds, F&& handle) {
@@ -189,18 +238,30 @@ private:
                 if (!lineEnds) return keep(lt, kNoNext, nextLt < 0 ? text.size() : nextLt);
                 InvTag kind = InvTag::Other;
                 const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
-                const QString value = text.mid(gt + 1).trimmed().toString();
+                const QStringView value = text.mid(gt + 1).trimmed();
                 if (value.isEmpty() && !IsClosingTag(tag)) {
                     m_waiting = tag;
                     m_waitKind = kind;
                 } else {
-                    handle(tag, kind, Numeric(tag, value));
+                    if (FindChar(value, u',') < 0) {
+                        handle(tag, kind, TagValue(value, m_value));
+                    } else {
+                        AssignText(m_value, value);
+                        handle(tag, kind, TagValue(Numeric(tag, m_value)));
+                    }
                 }
                 return finish();
             }
             InvTag kind = InvTag::Other;
             const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
-            handle(tag, kind, Numeric(tag, InnerValue(text.mid(gt + 1, nextLt - gt - 1))));
+            const QStringView raw = text.mid(gt + 1, nextLt - gt - 1);
+            const QStringView trimmed = raw.trimmed();
+            if (FindChar(trimmed, u',') < 0 && !HasBreak(trimmed)) {
+                handle(tag, kind, TagValue(trimmed, m_value));
+            } else {
+                InnerValue(raw, m_value);
+                handle(tag, kind, TagValue(Numeric(tag, m_value)));
+            }
             if (nextLt + 1 >= text.size()) return finish();
             pos = nextLt;
         }
@@ -210,8 +271,8 @@ private:
     static bool IsClosingTag(const QString& tag) {
         return tag.size() >= 2 && tag[0] == QLatin1Char('<') && tag[1] == QLatin1Char('/');
     }
-    static QString Numeric(const QString& tag, QString value) {
-        if (FindChar(value, u',') >= 0 && IsNumericTag(tag)) return OFXNumberText(value);
+    const QString& Numeric(const QString& tag, const QString& value) {
+        if (FindChar(value, u',') >= 0 && IsNumericTag(tag)) return m_number = OFXNumberText(value);
         return value;
     }
     // Why the rest was kept: its tag has no ">" yet, or its value no following "<" yet.
@@ -222,6 +283,9 @@ private:
     QString m_waiting; // the opening tag that ended the last line with no value
     InvTag m_waitKind = InvTag::Other;
     QString m_waitValue; // its value's text so far, when that runs over parts of the next line
+    // The value's text when the callback asks for it, its storage kept from tag to tag; and
+    // a number's value with its "," read.
+    QString m_value, m_number;
 };
 
 } // namespace mv::ofx
