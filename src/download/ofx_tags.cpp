@@ -49,6 +49,15 @@ bool IsClosingAggregate(const QString& tag) {
            IsAggregateName(QStringView(tag).mid(2, tag.size() - 3));
 }
 
+// Compared here, character by character: a tag is a dozen characters, too short for a
+// library call to pay.
+bool SameChars(const QString& text, const char16_t* chars, qsizetype n) {
+    const auto* own = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (own[i] != chars[i]) return false;
+    return true;
+}
+
 } // namespace
 
 bool IsNumericTag(const QString& tag) {
@@ -90,8 +99,7 @@ QString TagText(QStringView raw, InvTag* kind) {
     const size_t set = size_t(h % kSets);
     for (quint8 way = 0; way < 2; ++way) {
         const Slot& slot = seen[set][way];
-        if (slot.text.size() == n &&
-            std::memcmp(slot.text.utf16(), chars, size_t(n) * sizeof(char16_t)) == 0) {
+        if (slot.text.size() == n && SameChars(slot.text, chars, n)) {
             older[set] = quint8(1 - way);
             if (kind) *kind = slot.kind;
             return slot.text;

@@ -95,9 +95,14 @@ void InnerValue(QStringView raw, QString& out);
 // the fields a statement fills again for every transaction allocate nothing once grown.
 inline void AssignText(QString& to, QStringView from) {
     if (to.isDetached() && to.capacity() >= from.size()) {
-        const char16_t* source = from.utf16(); // (may lie inside to: moved, not copied)
-        to.resize(from.size());
-        if (!from.isEmpty()) std::memmove(to.data(), source, size_t(from.size()) * sizeof(char16_t));
+        const char16_t* source = from.utf16();
+        const qsizetype n = from.size();
+        to.resize(n);
+        // Copied forward, character by character: the values are a few characters long (too
+        // short for a library call to pay), and a source inside to lies at or after its start.
+        char16_t* target = reinterpret_cast<char16_t*>(to.data());
+        for (qsizetype i = 0; i < n; ++i)
+            target[i] = source[i];
     } else {
         to = from.toString();
     }
