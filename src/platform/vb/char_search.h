@@ -1,5 +1,6 @@
 #pragma once
-// Finding a character in UTF-16 text, eight characters a step where the processor allows it.
+// Finding a character in UTF-16 text, eight characters a step where the processor allows it
+// (the last step may look again at characters already looked at, and leaves them out).
 // A statement is searched character by character several times over (line ends, tags, comment
 // starts): most of its lines are a tag or two long, too short for a library call to pay.
 #include <QtGlobal>
@@ -10,6 +11,16 @@
 
 namespace vb {
 
+#if defined(__SSE2__)
+// The rest of a text at least eight characters long, from i on, is searched in one step: the
+// last eight characters are looked at, those before i left out. found has two bits for each
+// of them, as _mm_movemask_epi8 gives them.
+inline qsizetype LastBlockPlace(int found, qsizetype i, qsizetype n) {
+    const unsigned rest = unsigned(found) & (0xFFFFu << (2 * (i - (n - 8))));
+    return rest != 0 ? n - 8 + (__builtin_ctz(rest) >> 1) : -1;
+}
+#endif
+
 // The first place from `from` on (before n) where chars holds c; -1 for none.
 inline qsizetype FindChar16(const char16_t* chars, qsizetype from, qsizetype n, char16_t c) {
     qsizetype i = from;
@@ -19,6 +30,11 @@ inline qsizetype FindChar16(const char16_t* chars, qsizetype from, qsizetype n, 
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
         const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
         if (found != 0) return i + (__builtin_ctz(unsigned(found)) >> 1);
+    }
+    if (n >= 8) {
+        if (i >= n) return -1;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + n - 8));
+        return LastBlockPlace(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)), i, n);
     }
 #endif
     for (; i < n; ++i)
@@ -37,6 +53,13 @@ inline qsizetype FindEither16(const char16_t* chars, qsizetype from, qsizetype n
         const int found =
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, wantedA), _mm_cmpeq_epi16(block, wantedB)));
         if (found != 0) return i + (__builtin_ctz(unsigned(found)) >> 1);
+    }
+    if (n >= 8) {
+        if (i >= n) return -1;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + n - 8));
+        return LastBlockPlace(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, wantedA), _mm_cmpeq_epi16(block, wantedB))), i,
+            n);
     }
 #endif
     for (; i < n; ++i)
