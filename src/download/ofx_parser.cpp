@@ -867,21 +867,24 @@ bool OFXSecIdPlaces::Take(const QString& tag, const QString& value) {
 }
 
 void ParseOFXInvText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
-    S().inv.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+    QString stripped;
+    S().inv.tags.Feed(CommentFree(text, S().inComment, stripped), lineEnds,
                       [&](const QString& tag, InvTag kind, const TagValue& value) {
                           DispatchInvTag(tag, kind, value, skipped, acctFound);
                       });
 }
 
 void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& acctFound) {
-    S().bank.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+    QString stripped;
+    S().bank.tags.Feed(CommentFree(text, S().inComment, stripped), lineEnds,
                        [&](const QString& tag, InvTag, const TagValue& value) {
                            DispatchBankTag(tag, value.Text(), skipped, acctFound);
                        });
 }
 
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
-    S().pos.tags.Feed(WithoutComments(text, S().inComment), lineEnds,
+    QString stripped;
+    S().pos.tags.Feed(CommentFree(text, S().inComment, stripped), lineEnds,
                       [&](const QString& tag, InvTag k, const TagValue& value) {
                           DispatchPosTag(tag, k, value.Text());
                       });

@@ -51,9 +51,10 @@ bool IsClosingAggregate(const QString& tag) {
 
 // Compared here, character by character: a tag is a dozen characters, too short for a
 // library call to pay.
-bool SameChars(const QString& text, const char16_t* chars, qsizetype n) {
+// (Characters from..to.)
+bool SameChars(const QString& text, const char16_t* chars, qsizetype from, qsizetype to) {
     const auto* own = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < n; ++i)
+    for (qsizetype i = from; i < to; ++i)
         if (own[i] != chars[i]) return false;
     return true;
 }
@@ -75,6 +76,7 @@ bool IsNumericTag(const QString& tag) {
 QString TagText(QStringView raw, InvTag* kind) {
     struct Slot {
         QString text;
+        quint64 head = 0, tail = 0; // as below: what the hash reads of the text
         InvTag kind = InvTag::Other;
     };
     constexpr size_t kSets = 1024;
@@ -99,7 +101,10 @@ QString TagText(QStringView raw, InvTag* kind) {
     const size_t set = size_t(h % kSets);
     for (quint8 way = 0; way < 2; ++way) {
         const Slot& slot = seen[set][way];
-        if (slot.text.size() == n && SameChars(slot.text, chars, n)) {
+        // The first and last four characters (all of a text of up to eight, or up to three
+        // held in head) compare at once; only the characters between are compared one by one.
+        if (slot.text.size() == n && slot.head == head && slot.tail == tail &&
+            (n <= 8 || SameChars(slot.text, chars, 4, n - 4))) {
             older[set] = quint8(1 - way);
             if (kind) *kind = slot.kind;
             return slot.text;
@@ -115,6 +120,8 @@ QString TagText(QStringView raw, InvTag* kind) {
     older[set] = quint8(1 - way);
     Slot& slot = seen[set][way];
     slot.text = LastingText(raw);
+    slot.head = head;
+    slot.tail = tail;
     slot.kind = InvTagOf(slot.text);
     if (kind) *kind = slot.kind;
     return slot.text;

@@ -148,6 +148,13 @@ QString SecInfoWord(const QString& tag);
 // Removes SGML comments ("<!-- ... -->"), which may run over several lines; inComment
 // carries an open comment to the next line.
 QString WithoutComments(const QString& line, bool& inComment);
+// The same as a view: the line itself when it holds no "!" (most lines), else the text kept
+// in stripped.
+inline QStringView CommentFree(const QString& line, bool& inComment, QString& stripped) {
+    if (!inComment && FindChar(line, u'!') < 0) return line;
+    stripped = WithoutComments(line, inComment);
+    return stripped;
+}
 
 // The tags of one line read one after another, the line handed over whole or in parts (a
 // statement written on one line is never held whole): the callback gets each tag, its kind
