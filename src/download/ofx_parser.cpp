@@ -153,6 +153,7 @@ void SetUnescapedText(QString& field, const TagValue& value) {
 
 // A field emptied for the next transaction keeps its storage (unless another text shares it).
 void EmptyField(QString& field) {
+    if (field.isEmpty()) return; // (most are: a transaction fills a few of them)
     if (field.isDetached())
         field.resize(0);
     else

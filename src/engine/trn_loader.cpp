@@ -257,7 +257,10 @@ inline bool MayMatchAsciiName(char16_t c, char letter) {
 // the middle leaves some open at its end.
 struct OFXOpenElements {
     int open = 0;
-    void Scan(const QString& text) {
+    // Also tells whether the text may hold a bank or card message set's tag (<BANKMSGSRSV1>,
+    // </CREDITCARDMSGSRSV1>: a name of 12 or 18 characters ending in "1"), found as its "<"
+    // is: false only when it holds none. The tags are read once.
+    bool Scan(const QString& text) {
         // The names looked for (STMTRS, INVSTMTRS, CCSTMTRS, BANKTRANLIST, INVTRANLIST) are
         // all of different lengths: a name's length picks the one it may be.
         static constexpr const char* byLength[13] = {nullptr,     nullptr,        nullptr,       nullptr, nullptr,
@@ -267,9 +270,14 @@ struct OFXOpenElements {
         const qsizetype n = text.size();
         // Most lines are a tag or two: searched here, they cost no call.
         const auto nextTag = [&](qsizetype from) -> qsizetype { return vb::FindChar16(chars, from, n, u'<'); };
+        const auto endsName = [&](qsizetype at) {
+            return at + 1 < n && chars[at] == u'1' && chars[at + 1] == u'>';
+        };
+        bool messageSet = false;
         for (qsizetype at = nextTag(0); at >= 0 && at + 1 < n; at = nextTag(at + 1)) {
             const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
+            if (endsName(from + 11) || endsName(from + 17)) messageSet = true;
             // No name looked for is longer than 12: the ">" is looked for no further.
             const qsizetype end = vb::FindChar16(chars, from, std::min(n, from + 13), u'>');
             if (end < 0) continue;
@@ -281,6 +289,7 @@ struct OFXOpenElements {
             if (QStringView(chars + from, length).compare(QLatin1String(looked, length), Qt::CaseInsensitive) == 0)
                 open += closing ? -1 : 1;
         }
+        return messageSet;
     }
 };
 
@@ -320,26 +329,16 @@ OFXFileStart FileStartOf(const QString& line) {
     }
 }
 
-// Whether the text holds "MSGSRSV1>" in any case; most lines hold no "1>" at all.
-bool HasMessageSetEnd(const QString& text) {
-    static const QString marker = QStringLiteral("MSGSRSV1>");
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    for (qsizetype i = vb::FindChar16(p, marker.size() - 1, n, u'>'); i >= 0; i = vb::FindChar16(p, i + 1, n, u'>'))
-        if (p[i - 1] == u'1' &&
-            QStringView(text).mid(i - marker.size() + 1, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 // Sends each piece of an OFX line to the parser of its statement: the bank and card message
 // sets to the bank parser, the rest (investment statements, sign-on, security list) to the
 // investment parser. One file may hold both kinds, on one line or many. The text may be a part
 // of a line (cut before a tag, so no switching tag is cut): feed learns whether its piece ends
-// that parser's line.
-template <typename F> void RouteOFXLine(const QString& line, bool& inBank, bool lineEnds, F&& feed) {
+// that parser's line. messageSet is false when the line holds no tag of a bank or card
+// message set (OFXOpenElements::Scan tells).
+template <typename F>
+void RouteOFXLine(const QString& line, bool messageSet, bool& inBank, bool lineEnds, F&& feed) {
     const auto send = [&](const QString& piece, bool ends) { feed(piece, inBank, ends); };
-    if (!HasMessageSetEnd(line)) {
+    if (!messageSet) {
         send(line, lineEnds);
         return;
     }
@@ -818,11 +817,11 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     break;
                 case TrnReaderKind::OFX:
                     if (!headerSeen) break;
-                    if (!positions) ofxOpen.Scan(line);
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
-                        RouteOFXLine(line, inBankStatement, !continues,
+                        const bool messageSet = ofxOpen.Scan(line);
+                        RouteOFXLine(line, messageSet, inBankStatement, !continues,
                                      [&](const QString& piece, bool bank, bool ends) {
                                          if (bank && hooks.parseOFXBankLine)
                                              hooks.parseOFXBankLine(piece, ends, stop, acctFound);
