@@ -148,7 +148,7 @@ void SetUnescapedText(QString& field, const TagValue& value) {
     if (chars.isEmpty() || FindChar(chars, u'&') >= 0)
         field = UnescapeAmp(value.Text()).trimmed();
     else
-        AssignText(field, chars.trimmed());
+        AssignText(field, Trimmed(chars));
 }
 
 // A field emptied for the next transaction keeps its storage (unless another text shares it).

@@ -144,13 +144,13 @@ QString WithoutBreaks(QStringView text) {
 } // namespace
 
 QString InnerValue(QStringView raw) {
-    raw = raw.trimmed();
+    raw = Trimmed(raw);
     if (!HasBreak(raw)) return raw.toString();
     return WithoutBreaks(raw);
 }
 
 void InnerValue(QStringView raw, QString& out) {
-    raw = raw.trimmed();
+    raw = Trimmed(raw);
     if (!HasBreak(raw))
         AssignText(out, raw);
     else

@@ -85,6 +85,15 @@ inline qsizetype FindChar(QStringView text, char16_t c, qsizetype from = 0) {
     return vb::FindChar16(text.utf16(), from, text.size(), c);
 }
 
+// text.trimmed(), the usual text (no blank at either end, ASCII characters there) told in
+// place: the values of a statement are trimmed one by one.
+inline QStringView Trimmed(QStringView text) {
+    if (text.isEmpty()) return text;
+    const char16_t first = text.utf16()[0], last = text.utf16()[text.size() - 1];
+    if (first > u' ' && first < 0x7F && last > u' ' && last < 0x7F) return text;
+    return text.trimmed();
+}
+
 // A value followed by another tag: tabs and line ends removed, trimmed. (Trimming first gives
 // the same text: only blanks are removed, and the ends are no blanks once trimmed.)
 QString InnerValue(QStringView raw);
@@ -250,7 +259,7 @@ private:
                 if (!lineEnds) return keep(lt, kNoNext, nextLt < 0 ? text.size() : nextLt);
                 InvTag kind = InvTag::Other;
                 const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
-                const QStringView value = text.mid(gt + 1).trimmed();
+                const QStringView value = Trimmed(text.mid(gt + 1));
                 if (value.isEmpty() && !IsClosingTag(tag)) {
                     m_waiting = tag;
                     m_waitKind = kind;
@@ -267,7 +276,7 @@ private:
             InvTag kind = InvTag::Other;
             const QString tag = TagText(text.mid(lt, gt - lt + 1), &kind);
             const QStringView raw = text.mid(gt + 1, nextLt - gt - 1);
-            const QStringView trimmed = raw.trimmed();
+            const QStringView trimmed = Trimmed(raw);
             if (FindChar(trimmed, u',') < 0 && !HasBreak(trimmed)) {
                 handle(tag, kind, TagValue(trimmed, m_value));
             } else {

@@ -560,11 +560,7 @@ bool StatementLineReader::RestFitsUtf8(const QByteArray& block, qsizetype from) 
     return tally.Fits();
 }
 
-void StatementLineReader::TakeText(QString& out, qsizetype length, bool view) const {
-    if (view) {
-        out = QString::fromRawData(m_text.constData() + m_pos, length);
-        return;
-    }
+void StatementLineReader::CopyText(QString& out, qsizetype length) const {
     // The caller's string keeps its storage from line to line (unless something still shares it).
     out.resize(0);
     out.append(QStringView(m_text).mid(m_pos, length));

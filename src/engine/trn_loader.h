@@ -60,7 +60,15 @@ public:
 
 private:
     bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
-    void TakeText(QString& out, qsizetype length, bool view) const; // length characters from m_pos
+    // length characters from m_pos, as a view of them or copied (every line is taken: the view
+    // is made in place)
+    void TakeText(QString& out, qsizetype length, bool view) const {
+        if (view)
+            out = QString::fromRawData(m_text.constData() + m_pos, length);
+        else
+            CopyText(out, length);
+    }
+    void CopyText(QString& out, qsizetype length) const;
     bool ReadMore(); // decodes the next block of whole lines; false at the end of the file
     // Whether the file from byte "from" of block on (the rest of the file included) is UTF-8:
     // well-formed throughout, or under a header labelling it UTF-8, mostly so.
