@@ -1056,8 +1056,9 @@ QString OFXAggToSecType(const QString& closingTag, const QString& incomeType) {
 
 QString OFXIncomeToTrnCode(const QString& incomeType) {
     const QString t = incomeType.toUpper();
-    if (t == "CGSHORT" || t == "CGLONG" || t == "DIV") return TrnCode(6);
-    if (t == "INTEREST" || t == "MISC") return TrnCode(7);
+    if (t == QLatin1String("CGSHORT") || t == QLatin1String("CGLONG") || t == QLatin1String("DIV"))
+        return TrnCode(6);
+    if (t == QLatin1String("INTEREST") || t == QLatin1String("MISC")) return TrnCode(7);
     AskContinueMessages(QStringLiteral("Undefined OFX income type: ") + incomeType + kCrLf +
                             QStringLiteral("Assume Interest"),
                         S().switches.incomeCode);
@@ -1066,10 +1067,10 @@ QString OFXIncomeToTrnCode(const QString& incomeType) {
 
 QString OFXIncomeToSecType(const QString& incomeType) {
     const QString t = incomeType.toUpper();
-    if (t == "CGSHORT" || t == "CGLONG") return QStringLiteral("mf");
-    if (t == "DIV") return QStringLiteral("stock");
-    if (t == "INTEREST") return QStringLiteral("debt");
-    if (t == "MISC") return QStringLiteral("other");
+    if (t == QLatin1String("CGSHORT") || t == QLatin1String("CGLONG")) return QStringLiteral("mf");
+    if (t == QLatin1String("DIV")) return QStringLiteral("stock");
+    if (t == QLatin1String("INTEREST")) return QStringLiteral("debt");
+    if (t == QLatin1String("MISC")) return QStringLiteral("other");
     AskContinueMessages(QStringLiteral("Undefined OFX income type: ") + incomeType + kCrLf +
                             QStringLiteral("Assume other"),
                         S().switches.incomeSecType);
