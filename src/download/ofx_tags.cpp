@@ -79,7 +79,7 @@ QString TagText(QStringView raw, InvTag* kind) {
         quint64 head = 0, tail = 0; // as below: what the hash reads of the text
         InvTag kind = InvTag::Other;
     };
-    constexpr size_t kSets = 1024;
+    constexpr size_t kSets = 512; // (a thousand tags, in 48 KiB)
     static std::array<std::array<Slot, 2>, kSets> seen;
     static std::array<quint8, kSets> older{}; // the place of each set that a new tag takes
     // The hash reads the first and the last four characters and the length (a tag is at least
