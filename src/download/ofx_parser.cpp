@@ -885,10 +885,9 @@ void ParseOFXBankText(const QString& text, bool lineEnds, bool& skipped, bool& a
 
 void ParseOFXPosText(const QString& text, bool lineEnds, bool& /*skipped*/) {
     QString stripped;
-    S().pos.tags.Feed(CommentFree(text, S().inComment, stripped), lineEnds,
-                      [&](const QString& tag, InvTag k, const TagValue& value) {
-                          DispatchPosTag(tag, k, value.Text());
-                      });
+    S().pos.tags.Feed(
+        CommentFree(text, S().inComment, stripped), lineEnds,
+        [&](const QString& tag, InvTag k, const TagValue& value) { DispatchPosTag(tag, k, value.Text()); });
 }
 
 void ParseOFXInvLine(const QString& line, bool& skipped, bool& acctFound) {
@@ -912,9 +911,8 @@ void EndOFXFile(bool& skipped) {
     st.bank.tags.End([&](const QString& tag, InvTag, const TagValue& value) {
         DispatchBankTag(tag, value.Text(), skipped, acctFound);
     });
-    st.pos.tags.End([&](const QString& tag, InvTag k, const TagValue& value) {
-        DispatchPosTag(tag, k, value.Text());
-    });
+    st.pos.tags.End(
+        [&](const QString& tag, InvTag k, const TagValue& value) { DispatchPosTag(tag, k, value.Text()); });
     EndOpenInvTransaction(st.inv, skipped);
     if (st.inv.inSecList) EndOpenInvSecList(st.inv);
     EndInvFileSecurities(st.inv);

@@ -8,7 +8,7 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 #include <utility>
 
 namespace mv::ofx {
@@ -101,14 +101,18 @@ QString InnerValue(QStringView raw);
 void InnerValue(QStringView raw, QString& out);
 
 // to becomes a copy of from's characters, written into to's own storage when it has room:
-// the fields a statement fills again for every transaction allocate nothing once grown.
+// the fields a statement fills again for every transaction allocate nothing once grown. (A
+// part of to itself is copied out first: resizing to would write over it.)
 inline void AssignText(QString& to, QStringView from) {
-    if (to.isDetached() && to.capacity() >= from.size()) {
-        const char16_t* source = from.utf16();
+    const char16_t* source = from.utf16();
+    const auto* own = reinterpret_cast<const char16_t*>(to.constData());
+    const bool inside = std::less_equal<const char16_t*>()(own, source) &&
+                        std::less<const char16_t*>()(source, own + to.size());
+    if (!inside && to.isDetached() && to.capacity() >= from.size()) {
         const qsizetype n = from.size();
         to.resize(n);
-        // Copied forward, character by character: the values are a few characters long (too
-        // short for a library call to pay), and a source inside to lies at or after its start.
+        // Copied character by character: the values are a few characters long, too short for
+        // a library call to pay.
         char16_t* target = reinterpret_cast<char16_t*>(to.data());
         for (qsizetype i = 0; i < n; ++i)
             target[i] = source[i];

@@ -172,6 +172,44 @@ TEST_F(OFXLoadTest, OptionTypesGiveTheirSide) {
     EXPECT_EQ(prompter.Count("Invalid OptSellType\r\nSELL\r\nAssume Sell"), 1);
 }
 
+// Every aggregate that ends an investment transaction is told by its closing tag, in any
+// case, and gives its security type and transaction code; a tag that only looks like one
+// (another length, an opening tag, a name inside a transaction) ends none.
+TEST_F(OFXLoadTest, EachClosingAggregateGivesItsTypeAndCode) {
+    const struct {
+        const char* tag;
+        const char* secType; // (an income's: INTEREST's)
+        int code;            // 0: none
+    } cases[] = {
+        {"</BUYDEBT>", "debt", 3},     {"</BUYMF>", "mf", 3},
+        {"</BUYOPT>", "opt", 3},       {"</BUYOTHER>", "other", 3},
+        {"</BUYSTOCK>", "stock", 3},   {"</CLOSUREOPT>", "opt", 4},
+        {"</INCOME>", "debt", 7},      {"</INVBANKTRAN>", "other", 5},
+        {"</INVEXPENSE>", "other", 5}, {"</JRNLFUND>", "other", 5},
+        {"</JRNLSEC>", "other", 5},    {"</MARGININTEREST>", "other", 7},
+        {"</REINVEST>", "debt", 7},    {"</RETOFCAP>", "stock", 8},
+        {"</SELLDEBT>", "debt", 9},    {"</SELLMF>", "mf", 9},
+        {"</SELLOPT>", "opt", 9},      {"</SELLOTHER>", "other", 9},
+        {"</SELLSTOCK>", "stock", 9},  {"</SPLIT>", "stock", 3},
+        {"</TRANSFER>", "other", 3},   {"</buystock>", "stock", 3},
+        {"</SellMF>", "mf", 9},        {"</BUYSTOCKS>", "other", 0},
+        {"</BUYSTOC>", "other", 0},    {"</SELL>", "other", 0},
+        {"</INVTRAN>", "other", 0},    {"<BUYSTOCK>", "other", 0},
+        {"<</BUYSTOCK>", "other", 0},  {"BUYSTOCK", "other", 0},
+        {"</>", "other", 0},           {"", "other", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(OFXAggToSecType(c.tag, "INTEREST"), c.secType);
+        QString amount = QStringLiteral("5");
+        const QString code =
+            OFXAggToTrnCode(c.tag, "INTEREST", amount, "IN", "", "", "BUYTOOPEN", "SELLTOCLOSE", "example");
+        EXPECT_EQ(code, c.code ? TrnCode(c.code) : QString());
+        EXPECT_EQ(amount, "5");
+    }
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
 // The real export's shape: foreign tax withheld written as an expense with a negative total
 // loads as a withdrawal of that amount, for an ordinary and a listed broker alike.
 TEST_F(OFXLoadTest, NegativeExpenseTotalLoadsAsAWithdrawal) {

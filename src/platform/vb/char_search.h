@@ -58,8 +58,8 @@ inline qsizetype FindEither16(const char16_t* chars, qsizetype from, qsizetype n
         if (i >= n) return -1;
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + n - 8));
         return LastBlockPlace(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, wantedA), _mm_cmpeq_epi16(block, wantedB))), i,
-            n);
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(block, wantedA), _mm_cmpeq_epi16(block, wantedB))),
+            i, n);
     }
 #endif
     for (; i < n; ++i)
