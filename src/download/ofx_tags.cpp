@@ -49,9 +49,8 @@ bool IsClosingAggregate(const QString& tag) {
            IsAggregateName(QStringView(tag).mid(2, tag.size() - 3));
 }
 
-// Compared here, character by character: a tag is a dozen characters, too short for a
-// library call to pay.
-// (Characters from..to.)
+// Characters from..to of text and chars compared here, one by one: a tag is a dozen
+// characters, too short for a library call to pay.
 bool SameChars(const QString& text, const char16_t* chars, qsizetype from, qsizetype to) {
     const auto* own = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = from; i < to; ++i)

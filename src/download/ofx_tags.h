@@ -171,9 +171,10 @@ inline QStringView CommentFree(const QString& line, bool& inComment, QString& st
 
 // The tags of one line read one after another, the line handed over whole or in parts (a
 // statement written on one line is never held whole): the callback gets each tag, its kind
-// and its value (a TagValue) as reading the whole line at once gives them. An opening tag that ends a line
-// with no value waits for the next line: SGML ignores the record end after a tag, so a value that starts the
-// next line (before its first "<") is that tag's value; a next line that starts with a tag gives it none.
+// and its value (a TagValue) as reading the whole line at once gives them. An opening tag
+// that ends a line with no value waits for the next line: SGML ignores the record end after
+// a tag, so a value that starts the next line (before its first "<") is that tag's value; a
+// next line that starts with a tag gives it none.
 class LineTags {
 public:
     template <typename F> void Feed(QStringView piece, bool lineEnds, F&& handle) {

@@ -60,8 +60,8 @@ public:
 
 private:
     bool Read(QString& piece, bool& continues, QChar cutBefore, qsizetype minPiece, bool view);
-    // length characters from m_pos, as a view of them or copied (every line is taken: the view
-    // is made in place)
+    // length characters from m_pos, as a view of them or copied (every line is taken so: the
+    // view is made here, without a call)
     void TakeText(QString& out, qsizetype length, bool view) const {
         if (view)
             out = QString::fromRawData(m_text.constData() + m_pos, length);
