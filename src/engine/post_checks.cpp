@@ -143,7 +143,9 @@ void ForgetExistingRowsPosted() {
 }
 
 bool IsExistingRowPosted(int existingRow) {
-    const QVariant data = ExistingGrid().RowData(existingRow);
+    // Read in place: each matching asks it of every existing row.
+    if (const QString* text = ExistingGrid().RowDataText(existingRow)) return *text == kPostedCopy;
+    const QVariant& data = ExistingGrid().RowDataRef(existingRow);
     return data.isValid() && data.toString() == kPostedCopy;
 }
 

@@ -22,14 +22,15 @@ std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys) {
     // One identity with the kept file's: rows of one key are one statement transaction, and
     // the row that stands for it is the broker's own (the first row no split added).
     const int keyed = std::min(n, int(keys.size()));
-    QHash<QString, int> head;
-    for (int row = 1; row <= keyed; ++row) {
-        if (IsSplitAddedRow(row)) continue;
-        const QString& key = keys[size_t(row - 1)].key;
-        if (!head.contains(key)) head.insert(key, row);
-    }
+    std::vector<QStringView> texts(size_t(std::max(keyed, 0)));
     for (int row = 1; row <= keyed; ++row)
-        if (const auto it = head.constFind(keys[size_t(row - 1)].key); it != head.constEnd()) heads[size_t(row)] = *it;
+        texts[size_t(row - 1)] = keys[size_t(row - 1)].key;
+    const std::vector<int> ids = DistinctTextIds(texts);
+    std::vector<int> head(texts.size(), 0); // by key number: its first row no split added (0: none)
+    for (int row = 1; row <= keyed; ++row)
+        if (int& first = head[size_t(ids[size_t(row - 1)])]; first == 0 && !IsSplitAddedRow(row)) first = row;
+    for (int row = 1; row <= keyed; ++row)
+        if (const int first = head[size_t(ids[size_t(row - 1)])]; first != 0) heads[size_t(row)] = first;
     return heads;
 }
 

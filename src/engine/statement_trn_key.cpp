@@ -5,6 +5,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <QSet>
 #include <QVariantMap>
 
@@ -19,9 +23,17 @@ QString StatementTrnTexts(const QStringList& cols) {
 
 namespace {
 
-// The texts with the own ID's part emptied (each matching and check asks it of every row: the
-// part is cut out in place rather than the texts split and joined again).
-QString LookOf(QStringView texts) {
+// A text made of two parts, one after the other.
+struct TextParts {
+    QStringView head, tail;
+    qsizetype size() const { return head.size() + tail.size(); }
+    QChar at(qsizetype i) const { return i < head.size() ? head[i] : tail[i - head.size()]; }
+};
+
+// The texts with the own ID's part emptied, as the parts before and after it (each matching and
+// check asks it of every row: the part is cut out in place rather than the texts split and
+// joined again).
+TextParts LookParts(QStringView texts) {
     // The own ID's place among the texts, as StatementTrnTexts joins them.
     static const int marker = [] {
         int at = 0;
@@ -32,16 +44,68 @@ QString LookOf(QStringView texts) {
     qsizetype from = 0;
     for (int part = 0; part < marker; ++part) {
         const qsizetype at = texts.indexOf(QChar(0x1F), from);
-        if (at < 0) return texts.toString(); // fewer parts: nothing to empty
+        if (at < 0) return {texts, {}}; // fewer parts: nothing to empty
         from = at + 1;
     }
     qsizetype to = texts.indexOf(QChar(0x1F), from);
     if (to < 0) to = texts.size();
+    return {texts.left(from), texts.mid(to)};
+}
+
+QString LookOf(QStringView texts) {
+    const TextParts parts = LookParts(texts);
     QString look;
-    look.reserve(texts.size() - (to - from));
-    look.append(texts.left(from));
-    look.append(texts.mid(to));
+    look.reserve(parts.size());
+    look.append(parts.head);
+    look.append(parts.tail);
     return look;
+}
+
+QStringView KeyTexts(const QString& key) {
+    return QStringView(key).left(key.lastIndexOf(QChar(0x1E)));
+}
+
+// Each text's number among the distinct ones, in the order they first come; each hashed once.
+std::vector<int> DistinctIds(const std::vector<TextParts>& texts) {
+    std::vector<int> ids(texts.size());
+    size_t width = 16;
+    while (width < texts.size() * 2)
+        width *= 2;
+    struct Slot {
+        quint64 hash = 0;
+        int first = -1; // the index of the first text of its number (-1: free)
+    };
+    std::vector<Slot> table(width);
+    const auto same = [](const TextParts& a, const TextParts& b) {
+        if (a.size() != b.size()) return false;
+        if (a.head.size() == b.head.size()) return a.head == b.head && a.tail == b.tail;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a.at(i) != b.at(i)) return false;
+        return true;
+    };
+    int distinct = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const TextParts& text = texts[i];
+        quint64 h = 0xcbf29ce484222325ULL ^ quint64(text.size());
+        for (const QChar c : text.head)
+            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+        for (const QChar c : text.tail)
+            h = (h ^ c.unicode()) * 0x100000001b3ULL;
+        h ^= h >> 31;
+        for (size_t at = size_t(h) & (width - 1);; at = (at + 1) & (width - 1)) {
+            Slot& slot = table[at];
+            if (slot.first < 0) {
+                slot = {h, int(i)};
+                ids[i] = distinct++;
+                break;
+            }
+            if (slot.hash == h && same(texts[size_t(slot.first)], text)) {
+                ids[i] = ids[size_t(slot.first)];
+                break;
+            }
+        }
+    }
+    return ids;
 }
 
 } // namespace
@@ -51,7 +115,14 @@ QString StatementTrnLook(const QString& texts) {
 }
 
 QString StatementTrnLookOfKey(const QString& key) {
-    return LookOf(QStringView(key).left(key.lastIndexOf(QChar(0x1E))));
+    return LookOf(KeyTexts(key));
+}
+
+std::vector<int> StatementTrnLookIds(const std::vector<StatementTrnKey>& keys) {
+    std::vector<TextParts> looks(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        looks[i] = LookParts(KeyTexts(keys[i].key));
+    return DistinctIds(looks);
 }
 
 std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places) {
@@ -109,16 +180,26 @@ std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlac
     return keys;
 }
 
+std::vector<int> DistinctTextIds(const std::vector<QStringView>& texts) {
+    std::vector<TextParts> parts(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        parts[i] = {texts[i], {}};
+    return DistinctIds(parts);
+}
+
+
 namespace {
 
 // A mark the row carries from its kept line: "nth" its place, "of" the like transactions its
 // statement holds (0: none carried).
-int ReviewRowMark(int row, const QString& name) {
-    const QVariant data = ReviewGrid().RowData(row);
-    if (data.typeId() == QMetaType::QVariantMap) return data.toMap().value(name).toInt();
-    if (data.typeId() != QMetaType::QString) return 0;
+int ReviewRowMark(int row, QLatin1StringView name) {
     // Read in place (a matching asks every row for its marks).
-    const QString text = data.toString();
+    const QString* data = ReviewGrid().RowDataText(row);
+    if (!data) {
+        const QVariant& other = ReviewGrid().RowDataRef(row);
+        return other.typeId() == QMetaType::QVariantMap ? other.toMap().value(QString(name)).toInt() : 0;
+    }
+    const QString& text = *data;
     for (const QStringView pair : QStringView(text).tokenize(QLatin1Char('&')))
         if (pair.size() > name.size() && pair.startsWith(name) && pair.at(name.size()) == QLatin1Char('='))
             return pair.mid(name.size() + 1).toInt();
@@ -128,11 +209,11 @@ int ReviewRowMark(int row, const QString& name) {
 } // namespace
 
 int ReviewRowTrnPlace(int row) {
-    return ReviewRowMark(row, QStringLiteral("nth"));
+    return ReviewRowMark(row, QLatin1StringView("nth"));
 }
 
 int ReviewRowLikeCount(int row) {
-    return ReviewRowMark(row, QStringLiteral("of"));
+    return ReviewRowMark(row, QLatin1StringView("of"));
 }
 
 namespace {
@@ -183,22 +264,60 @@ void StampStatementTrnPlaces() {
 
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
-    std::vector<StatementTrnPlace> places;
-    places.reserve(size_t(std::max(g.DataRowCnt(), 0)));
-    for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        // As StatementTrnTexts joins a row's texts, without a list of them.
-        QString texts;
-        texts.reserve(128); // most rows' texts fit: no growing piece by piece
-        bool first = true;
-        for (int col = ColRawAccount; col <= ColRawCheckNo; ++col) {
-            if (col == ColRawAmount || col == ColRawQty || col == ColRawCommission) continue;
-            if (!first) texts.append(QChar(0x1F));
-            first = false;
-            texts.append(g.CellText(col, row));
-        }
-        places.push_back({std::move(texts), ReviewRowTrnPlace(row), IsSplitAddedRow(row)});
+    const int n = std::max(g.DataRowCnt(), 0);
+    // The texts' columns, as StatementTrnTexts joins them.
+    static const std::vector<int> cols = [] {
+        std::vector<int> c;
+        for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
+            if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) c.push_back(col);
+        return c;
+    }();
+    std::vector<StatementTrnPlace> places(static_cast<size_t>(n));
+    bool placed = true; // every row carries its place and no split added one
+    for (int row = 1; row <= n; ++row) {
+        StatementTrnPlace& p = places[size_t(row - 1)];
+        p.nth = ReviewRowTrnPlace(row);
+        p.splitAdded = IsSplitAddedRow(row);
+        placed = placed && p.nth > 0 && !p.splitAdded;
     }
-    return StatementTrnKeys(places);
+    std::vector<std::array<char16_t, 16>> scratch(cols.size());
+    std::vector<QStringView> shown(cols.size());
+    std::vector<QString> made(cols.size());
+    std::vector<StatementTrnKey> keys(placed ? places.size() : 0);
+    for (int row = 1; row <= n; ++row) {
+        // The cells are read in place where they show their stored text, and joined straight
+        // into the row's one string: its key (texts and place) where every row carries its
+        // place, else its texts.
+        StatementTrnPlace& p = places[size_t(row - 1)];
+        qsizetype size = qsizetype(cols.size()) - 1;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (!g.CellShownView(cols[i], row, shown[i], scratch[i])) {
+                made[i] = g.CellText(cols[i], row);
+                shown[i] = made[i];
+            }
+            size += shown[i].size();
+        }
+        char16_t digits[12];
+        char16_t* const end = digits + std::size(digits);
+        char16_t* first = end;
+        if (placed)
+            for (unsigned v = unsigned(p.nth); v != 0 || first == end; v /= 10)
+                *--first = char16_t(u'0' + v % 10);
+        QString text(placed ? size + 1 + (end - first) : size, Qt::Uninitialized);
+        QChar* at = text.data();
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i > 0) *at++ = QChar(0x1F);
+            at = std::copy(shown[i].begin(), shown[i].end(), at);
+        }
+        if (placed) {
+            *at++ = QChar(0x1E);
+            std::copy(first, end, reinterpret_cast<char16_t*>(at));
+            keys[size_t(row - 1)] = {std::move(text), p.nth};
+        } else {
+            p.texts = std::move(text);
+        }
+    }
+    return placed ? keys : StatementTrnKeys(places);
 }
 
 } // namespace mv

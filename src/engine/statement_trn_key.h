@@ -38,6 +38,14 @@ struct StatementTrnKey {
 // places not given among their like ones, in order; a split-added row takes the key of the next
 // row that is not.
 std::vector<StatementTrnKey> StatementTrnKeys(const std::vector<StatementTrnPlace>& places);
+// Each key's look numbered, without making the looks: equal looks, equal numbers (numbered
+// from 0 in the order they first come).
+std::vector<int> StatementTrnLookIds(const std::vector<StatementTrnKey>& keys);
+
+// Each text's number among the distinct texts, numbered from 0 in the order they first come:
+// equal texts, equal numbers. Each text is hashed once (a matching groups the keys and looks
+// of every row; a table of texts would hash each long text again at every lookup).
+std::vector<int> DistinctTextIds(const std::vector<QStringView>& texts);
 
 // The key of every review row (index row - 1).
 std::vector<StatementTrnKey> ReviewRowTrnKeys();

@@ -154,9 +154,9 @@ void MarkSplitAddedRow(int row, const QString& place) {
 }
 
 bool IsSplitAddedRow(int row) {
-    const QVariant data = ReviewGrid().RowData(row);
-    if (data.typeId() != QMetaType::QString) return false;
-    const QString text = data.toString();
+    const QString* data = ReviewGrid().RowDataText(row);
+    if (!data) return false;
+    const QString& text = *data;
     return text.startsWith(kSplitAddedRow) &&
            (text.size() == kSplitAddedRow.size() || text.at(kSplitAddedRow.size()) == QLatin1Char('&'));
 }

@@ -54,8 +54,7 @@ void At(vb::SpreadGrid& g, int col, int row) {
 
 void MakeTextCell(vb::SpreadGrid& g, int col, int row, const QString& text) {
     At(g, col, row);
-    g.SetCellType(vb::CellTypeStaticText);
-    g.SetLock(true);
+    g.SetCellTypeAndLock(vb::CellTypeStaticText, true);
     g.SetCellRaw(col, row, text);
 }
 
@@ -177,12 +176,40 @@ bool WithinDays(const QString& existingDate, long existingDay, const QString& re
     return std::labs(existingDay - reviewDay) <= window;
 }
 
+// A review row's date for pass 1: its day (the DayCache's of its text) read once, in place
+// where the grid shows a date of its own form; the text made only where the days cannot tell.
+class ReviewDate {
+public:
+    explicit ReviewDate(int row) : m_row(row) {
+        std::array<char16_t, 16> scratch;
+        QStringView view;
+        if (R().CellShownView(ColDate, row, view, scratch) && DayCache::ShownFormDay(view, m_day)) return;
+        m_text = GetTrnCell(ColDate, row);
+        m_made = true;
+        m_day = Days().Day(m_text);
+    }
+    long Day() const { return m_day; }
+    const QString& Text() {
+        if (!m_made) {
+            m_text = GetTrnCell(ColDate, m_row);
+            m_made = true;
+        }
+        return m_text;
+    }
+
+private:
+    int m_row;
+    long m_day = kNoDay;
+    bool m_made = false;
+    QString m_text;
+};
+
 // WithinDays for an existing row, its date text read only where the days cannot tell: with
 // both days known and a window, equal texts would have equal days.
-bool RowWithinDays(int existingRow, long existingDay, const QString& reviewDate, long reviewDay, int window) {
-    if (existingDay != kNoDay && reviewDay != kNoDay && window >= 0)
-        return std::labs(existingDay - reviewDay) <= window;
-    return WithinDays(CellOf(E(), ColDate, existingRow), existingDay, reviewDate, reviewDay, window);
+bool RowWithinDays(int existingRow, long existingDay, ReviewDate& review, int window) {
+    if (existingDay != kNoDay && review.Day() != kNoDay && window >= 0)
+        return std::labs(existingDay - review.Day()) <= window;
+    return WithinDays(CellOf(E(), ColDate, existingRow), existingDay, review.Text(), review.Day(), window);
 }
 
 long DayDistance(long a, long b) {
@@ -427,7 +454,7 @@ void BuildIndex(MatchIndex& ix) {
         const bool deposit = id == u"Dep";
         QStringView dateView;
         QString date;
-        if (!e.CellTextView(ColDate, row, dateView, dateScratch)) {
+        if (!e.CellShownView(ColDate, row, dateView, dateScratch)) {
             date = CellOf(e, ColDate, row);
             dateView = date;
         }
@@ -568,8 +595,8 @@ Pass1Key ReviewKey(const QString& idT, int row) {
 
 // The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
 // days, nearest date first, else the first whose memo the row's begins with (0: none).
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key);
-int BestPass1Row(MatchIndex& ix, const QString& id, const QString& date, int row) {
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key);
+int BestPass1Row(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
     return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row));
 }
 
@@ -589,7 +616,7 @@ std::optional<Pass1Key> SplitGroupKey(const std::vector<int>& rows, const QStrin
     return whole;
 }
 
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, int row, const Pass1Key& key) {
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -600,14 +627,14 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, in
     int best = 0;
     long bestDay = 0;
     const QString idT = id.trimmed();
-    const long reviewDay = Days().Day(date);
+    const long reviewDay = date.Day();
     const int window = ix.windows.For(id);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
-            if (!RowWithinDays(e, info.day, date, reviewDay, window)) continue;
+            if (!RowWithinDays(e, info.day, date, window)) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
@@ -626,7 +653,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, const QString& date, in
     return found ? best : 0;
 }
 
-bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int row) {
+bool MatchRowPass1(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
     const int best = BestPass1Row(ix, id, date, row);
     if (!best) {
         MarkNoMatch(row);
@@ -641,7 +668,7 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, const QString& date, int r
 // A like transaction the grid no longer holds (posted, here or elsewhere, or dropped) takes the
 // booking of its look that pass 1 would have given it, so that the like rows after it are not
 // paired with that one booking. Nothing is shown for it.
-bool TakeForMissingLike(MatchIndex& ix, const QString& id, const QString& date, int row) {
+bool TakeForMissingLike(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
     const int best = BestPass1Row(ix, id, date, row);
     if (!best) return false;
     ix.matched[size_t(best)] = 1;
@@ -669,30 +696,41 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
     if (!placed || int(keys.size()) < n) return;
     // A like transaction another window took out of the kept file (it posted it) comes first
     // among its like ones: the booking of their look is its.
+    const bool anyTaken = !TakenOutElsewhere().isEmpty();
     const auto placeOf = [&](int row) {
-        return TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
+        return anyTaken && TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
     };
-    // Each row's look, made once (the order below asks it again of every row).
-    std::vector<QString> looks(size_t(n) + 1);
-    for (int row = 1; row <= n; ++row)
-        looks[size_t(row)] = StatementTrnLookOfKey(keys[size_t(row - 1)].key);
-    const auto textsOf = [&](int row) -> const QString& { return looks[size_t(row)]; };
+    // Like rows share their look's number; each look's rows are kept in one flat list, in grid
+    // order, then by place.
+    std::vector<int> lookIds = StatementTrnLookIds(keys);
+    lookIds.resize(size_t(n));
+    const int looks = lookIds.empty() ? 0 : *std::max_element(lookIds.begin(), lookIds.end()) + 1;
     struct Like {
-        std::vector<std::pair<int, int>> places; // (place, row), in order
-        int statementHolds = 0;                   // like transactions of the statement
+        size_t begin = 0, end = 0; // its (place, row) entries in `places`
+        int statementHolds = 0;    // like transactions of the statement
         size_t next = 0;
     };
-    QHash<QString, Like> likes;
+    std::vector<Like> likes(static_cast<size_t>(looks));
+    for (int row = 1; row <= n; ++row)
+        if (!IsSplitAddedRow(row)) ++likes[size_t(lookIds[size_t(row - 1)])].end;
+    size_t filled = 0;
+    for (Like& like : likes) {
+        const size_t count = like.end;
+        like.begin = like.end = like.next = filled;
+        filled += count;
+    }
+    std::vector<std::pair<int, int>> places(filled); // (place, row)
     for (int row = 1; row <= n; ++row) {
         if (IsSplitAddedRow(row)) continue;
-        Like& like = likes[textsOf(row)];
-        like.places.push_back({placeOf(row), row});
-        like.statementHolds = std::max({like.statementHolds, int(like.places.size()), keys[size_t(row - 1)].nth,
+        Like& like = likes[size_t(lookIds[size_t(row - 1)])];
+        places[like.end++] = {placeOf(row), row};
+        like.statementHolds = std::max({like.statementHolds, int(like.end - like.begin), keys[size_t(row - 1)].nth,
                                         ReviewRowLikeCount(row)});
     }
-    for (Like& like : likes)
-        std::stable_sort(like.places.begin(), like.places.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const Like& like : likes)
+        if (like.end - like.begin > 1)
+            std::stable_sort(places.begin() + std::ptrdiff_t(like.begin), places.begin() + std::ptrdiff_t(like.end),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<char> taken(size_t(n) + 1, 0);
     order.clear();
     for (int row = 1; row <= n; ++row) {
@@ -702,12 +740,12 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
             order.push_back(row);
             continue;
         }
-        Like& like = likes[textsOf(row)];
-        if (like.next == 0 && !like.places.empty())
-            missingBefore[size_t(like.places.front().second)] = like.statementHolds - int(like.places.size());
+        Like& like = likes[size_t(lookIds[size_t(row - 1)])];
+        if (like.next == like.begin && like.end > like.begin)
+            missingBefore[size_t(places[like.begin].second)] = like.statementHolds - int(like.end - like.begin);
         const int place = placeOf(row);
-        while (like.next < like.places.size() && (like.places[like.next].first <= place || !taken[size_t(row)])) {
-            const int r = like.places[like.next++].second;
+        while (like.next < like.end && (places[like.next].first <= place || !taken[size_t(row)])) {
+            const int r = places[like.next++].second;
             taken[size_t(r)] = 1;
             order.push_back(r);
         }
@@ -784,8 +822,7 @@ void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
         g.SetRow2(filled);
         g.SetCol(ColMatch);
         g.SetCol2(ColMatch);
-        g.SetCellType(vb::CellTypeStaticText);
-        g.SetLock(true);
+        g.SetCellTypeAndLock(vb::CellTypeStaticText, true);
         g.SetCol(ColStatus);
         g.SetCol2(ColStatus);
         g.SetForeColor(QColor());
@@ -1033,7 +1070,7 @@ void MatchTransactions(short showProgress) {
             // Each missing like one takes a booking while the books hold one more: never more
             // turns than bookings, whatever count a kept line claimed.
             for (int k = 0; k < missingBefore[size_t(row)]; ++k)
-                if (!TakeForMissingLike(ix, id, GetTrnCell(ColDate, row), row)) break;
+                if (ReviewDate date(row); !TakeForMissingLike(ix, id, date, row)) break;
             if (groupMatched[size_t(row)]) {
                 report("Pass 1 of 2", i);
                 continue;
@@ -1044,7 +1081,8 @@ void MatchTransactions(short showProgress) {
                 const int head = group->first;
                 const bool anyPosted = std::any_of(rows.begin(), rows.end(), IsRowPosted);
                 const auto key = anyPosted ? std::nullopt : SplitGroupKey(rows, GetTrnCell(ColID, head).trimmed());
-                if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), GetTrnCell(ColDate, head),
+                ReviewDate headDate(head);
+                if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), headDate,
                                                              head, *key)
                                          : 0) {
                     PairAll(ix, rows, {best});
@@ -1060,7 +1098,7 @@ void MatchTransactions(short showProgress) {
             }
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
-                if (MatchRowPass1(ix, id, GetTrnCell(ColDate, row), row))
+                if (ReviewDate date(row); MatchRowPass1(ix, id, date, row))
                     AddToMatchedTotal(GetRowSignedAmount(row));
                 else if (id == QStringLiteral("Dep"))
                     pass2Rows[size_t(row)] = 1;

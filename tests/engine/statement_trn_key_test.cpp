@@ -50,6 +50,51 @@ TEST(StatementTrnLook, EmptiesOnlyTheOwnIdPartWhateverTheTextsHold) {
     EXPECT_EQ(StatementTrnLookOfKey(whole.join(sep)), LookBySplit(whole.join(sep))); // no place
 }
 
+// Keys are numbered by their looks without the looks being made: two keys share a number
+// exactly when their looks are equal.
+TEST(StatementTrnLook, KeysAreNumberedAsTheirLooksCompare) {
+    const QChar sep(0x1F);
+    QStringList whole;
+    for (int i = 0; i < 12; ++i)
+        whole << QString("t%1").arg(i);
+    const auto with = [&](int part, const QString& text) {
+        QStringList p = whole;
+        p[part] = text;
+        return p.join(sep);
+    };
+    const auto key = [](const QString& texts, int nth) {
+        return StatementTrnKey{texts + QChar(0x1E) + QString::number(nth), nth};
+    };
+    int id = 0; // the own ID's part
+    for (int col = ColRawAccount; col < ColRawMarker; ++col)
+        if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) ++id;
+    const std::vector<StatementTrnKey> keys = {
+        key(whole.join(sep), 1),
+        key(whole.join(sep), 2),        // another place, one look
+        key(with(id, "FITID-9"), 1),    // another own ID, one look
+        key(with(id, QString()), 1),    // no own ID, one look
+        key(with(id - 1, "other"), 1),  // another text: another look
+        key(with(id + 1, "other"), 1),
+        key(whole.mid(0, id).join(sep), 1), // fewer parts than the ID's place: the texts whole
+        key(whole.mid(0, id).join(sep), 4),
+        key(whole.mid(0, id + 1).join(sep), 1), // the ID's part last
+        key(whole.mid(0, id).join(sep) + sep + "x", 1),
+        key(QString(), 1),
+        key(QString(12, sep), 1),
+        key(QString(13, sep), 1),
+    };
+    const std::vector<int> ids = StatementTrnLookIds(keys);
+    ASSERT_EQ(ids.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = 0; j < keys.size(); ++j) {
+            SCOPED_TRACE(testing::Message() << i << " and " << j);
+            EXPECT_EQ(ids[i] == ids[j],
+                      StatementTrnLookOfKey(keys[i].key) == StatementTrnLookOfKey(keys[j].key));
+        }
+    EXPECT_EQ(ids[0], 0); // numbered in the order they first come
+    EXPECT_EQ(ids[4], 1);
+}
+
 TEST(StatementTrnPlaces, ARowsMarksAreReadFromItsDataByName) {
     auto& g = ReviewGrid();
     g.Reset();

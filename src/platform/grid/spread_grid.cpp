@@ -596,8 +596,19 @@ QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
                  : raw;
     }
     case CellTypeDate: {
-        QDate d = StoredDate(raw);
-        return d.isValid() ? ShownDate(d) : raw;
+        // A grid's dates are a few hundred over many rows: their shown forms are kept by the
+        // stored text and handed out again.
+        size_t h = size_t(raw.size());
+        for (const QChar c : raw)
+            h = h * 31 + c.unicode();
+        ShownDateSlot& slot = m_shownDates[h % m_shownDates.size()];
+        if (slot.stored.size() == raw.size() && !slot.stored.isNull() &&
+            std::equal(raw.begin(), raw.end(), slot.stored.begin()))
+            return slot.shown;
+        const QDate d = StoredDate(raw);
+        slot.shown = d.isValid() ? ShownDate(d) : raw;
+        slot.stored = raw;
+        return slot.shown;
     }
     default:
         return raw;
@@ -644,6 +655,22 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
     if (type == CellTypeFloat) return false;
     // A date cell shows a stored date in its own form, and any other text as it stands.
     return type != CellTypeDate || row == 0 || col == 0 || !StoredDate(view).isValid();
+}
+
+bool SpreadGrid::CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
+    if (CellTextView(col, row, view, scratch)) return true;
+    if (CellTypeAt(col, row) != CellTypeDate) return false;
+    // A stored date (CellTextView refuses no other date cell): ShownDate's form, by hand.
+    int y = 0, m = 0, day = 0;
+    StoredDate(view).getDate(&y, &m, &day);
+    if (y < 1000 || y > 9999) return false;
+    const char16_t text[10] = {char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
+                               char16_t(u'0' + day / 10), char16_t(u'0' + day % 10),     u'/',
+                               char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10)};
+    std::copy(std::begin(text), std::end(text), scratch.begin());
+    view = QStringView(scratch.data(), 10);
+    return true;
 }
 
 QString SpreadGrid::CellTextOrValue(int col, int row) const {
@@ -928,6 +955,16 @@ QVariant SpreadGrid::RowData(int row) const {
     if (row < 0 || row > m_maxRows) return QVariant();
     const uint32_t at = m_rows[size_t(row)].data;
     return at != 0 ? m_rowData[at - 1] : QVariant();
+}
+const QVariant& SpreadGrid::RowDataRef(int row) const {
+    static const QVariant none;
+    if (row < 0 || row > m_maxRows) return none;
+    const uint32_t at = m_rows[size_t(row)].data;
+    return at != 0 ? m_rowData[at - 1] : none;
+}
+const QString* SpreadGrid::RowDataText(int row) const {
+    const QVariant& data = RowDataRef(row);
+    return data.typeId() == QMetaType::QString ? static_cast<const QString*>(data.constData()) : nullptr;
 }
 void SpreadGrid::SetRowData(int row, const QVariant& v) {
     if (row < 0 || row > m_maxRows) return;

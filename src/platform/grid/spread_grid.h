@@ -200,6 +200,9 @@ public:
     // false where the shown value is made from the text (a number cell, a date cell holding a
     // stored yyyymmdd).
     bool CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
+    // CellText without a copy: as CellTextView, but a stored date is written into `scratch` in
+    // its shown form; false only for a number cell.
+    bool CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     QString CellRaw(int col, int row) const;
@@ -215,6 +218,8 @@ public:
     // ---- cell types and their limits (block aware)
     int CellType() const { return Info(m_col, m_row).cellType; }
     void SetCellType(int type);
+    // The cell type and the lock set at once (one pass over a long block, not two).
+    void SetCellTypeAndLock(int type, bool lock);
     int TypeFloatDecimalPlaces() const { return Info(m_col, m_row).floatDecimals; }
     void SetTypeFloatDecimalPlaces(int places);
     QString TypeFloatMin() const { return Info(m_col, m_row).floatMin; }
@@ -286,6 +291,11 @@ public:
     // Cell rectangle in twips from the sheet's top left corner; false when out of range.
     bool GetCellPos(int col, int row, int& x, int& y, int& width, int& height) const;
     QVariant RowData(int row) const;
+    // The row's data read in place (an empty QVariant for none): the engine asks every row for
+    // its marks at each matching.
+    const QVariant& RowDataRef(int row) const;
+    // The row's data when it is a text, read in place (nullptr for none or another kind).
+    const QString* RowDataText(int row) const;
     void SetRowData(int row, const QVariant& v);
     QVariant ColData(int col) const;
     void SetColData(int col, const QVariant& v);
@@ -532,6 +542,10 @@ private:
     mutable int m_dataRowBound = 0;
     std::vector<quint64> m_colStamps; // index = column: writes to its cells
     quint64 m_layoutStamp = 0;        // styles, row moves, sizes
+    struct ShownDateSlot {
+        QString stored, shown;
+    };
+    mutable std::array<ShownDateSlot, 512> m_shownDates; // FormatText's dates, by stored text
     quint64 m_rowsStamp = 0;          // row moves, inserts, deletes, sizes, columns dropped
     int m_row = 1, m_col = 1, m_row2 = 1, m_col2 = 1;
     bool m_blockMode = false;

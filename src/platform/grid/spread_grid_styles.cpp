@@ -242,6 +242,12 @@ void SpreadGrid::SetTypeComboBoxList(const QString& tabSeparated) {
     QStringList items = tabSeparated.isEmpty() ? QStringList() : tabSeparated.split('\t');
     ApplyStyle([&](SpreadCellStyle& s) { s.comboList = items; });
 }
+void SpreadGrid::SetCellTypeAndLock(int type, bool lock) {
+    ApplyStyle([&](SpreadCellStyle& s) {
+        s.cellType = type;
+        s.lock = lock;
+    });
+}
 void SpreadGrid::SetLock(bool on) {
     ApplyStyle([&](SpreadCellStyle& s) { s.lock = on; });
 }

@@ -121,24 +121,30 @@ TEST(SpreadGrid, KeptNumbersAreOfferedOnlyWhereTheValueIsTheSameNumber) {
 }
 
 // A view of a cell's text, read without making a copy, is what CellTextOrValue shows, and is
-// refused where the shown value is made from the stored text.
+// refused where the shown value is made from the stored text; a shown view is what CellText
+// shows, refused only for a number cell.
 TEST(SpreadGrid, TextViewsAgreeWithTheShownValue) {
     struct Case {
         const char* name;
         int type;
         QString stored;
         bool viewed;
+        bool shownViewed;
     };
     const Case cases[] = {
-        {"word", CellTypeStaticText, "Dep", true},
-        {"check number kept as a number", CellTypeStaticText, "1042", true},
-        {"negative decimal", CellTypeEdit, "-7.05", true},
-        {"padded text", CellTypeStaticText, " 12 ", true},
-        {"empty", CellTypeStaticText, "", true},
-        {"float", CellTypeFloat, "12.5", false},
-        {"stored date", CellTypeDate, "20240229", false},
-        {"date kept as shown", CellTypeDate, "02/29/2024", true},
-        {"no date", CellTypeDate, "20241341", true},
+        {"word", CellTypeStaticText, "Dep", true, true},
+        {"check number kept as a number", CellTypeStaticText, "1042", true, true},
+        {"negative decimal", CellTypeEdit, "-7.05", true, true},
+        {"padded text", CellTypeStaticText, " 12 ", true, true},
+        {"empty", CellTypeStaticText, "", true, true},
+        {"float", CellTypeFloat, "12.5", false, false},
+        {"stored date", CellTypeDate, "20240229", false, true},
+        {"stored date of the first year kept", CellTypeDate, "10000101", false, true},
+        {"stored date at the last year", CellTypeDate, "99991231", false, true},
+        {"stored date of a year before 1000", CellTypeDate, "09990105", false, false},
+        {"date kept as shown", CellTypeDate, "02/29/2024", true, true},
+        {"no date", CellTypeDate, "20241341", true, true},
+        {"eight digits no date", CellTypeDate, "20240230", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +156,11 @@ TEST(SpreadGrid, TextViewsAgreeWithTheShownValue) {
         ASSERT_EQ(g.CellTextView(1, 1, view, scratch), c.viewed);
         if (c.viewed) {
             EXPECT_EQ(view.toString(), g.CellTextOrValue(1, 1));
+        }
+        std::array<char16_t, 16> shownScratch{};
+        ASSERT_EQ(g.CellShownView(1, 1, view, shownScratch), c.shownViewed);
+        if (c.shownViewed) {
+            EXPECT_EQ(view.toString(), g.CellText(1, 1));
         }
     }
 }
