@@ -49,9 +49,9 @@ std::optional<std::optional<double>> FastNumber(QStringView v) {
     return std::optional<double>(d);
 }
 
-std::optional<double> ParseNumber(QString t) {
-    if (auto fast = FastNumber(t)) return *fast;
-    t = t.trimmed();
+std::optional<double> ParseNumber(const QString& text) {
+    if (auto fast = FastNumber(text)) return *fast;
+    QString t = text.trimmed();
     t.remove(',');
     t.remove(' ');
     if (t.isEmpty()) return std::nullopt;
@@ -85,7 +85,10 @@ template <typename T, T (*Read)(const QString&)> T CachedLimit(const QString& te
     };
     static thread_local Cached cache[2];
     Cached& c = cache[which];
-    if (!c.set || c.text != text) {
+    // The same limit text is mostly the very same string (a column's style): no comparison.
+    const bool same = c.set && ((c.text.constData() == text.constData() && c.text.size() == text.size()) ||
+                                c.text == text);
+    if (!same) {
         c.text = text;
         c.value = Read(text);
         c.set = true;
@@ -114,8 +117,28 @@ QDate DateFromMDY(const QString& mmddyyyy) {
     return QDate(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[0] * 10 + v[1], v[2] * 10 + v[3]);
 }
 
-QDate LimitDate(const QString& text, int which) {
-    return CachedLimit<QDate, DateFromMDY>(text, which);
+// A date as one number, yyyymmdd: dates of years 1 to 9999 compare as their keys do.
+int DateKey(int y, int m, int d) {
+    return y * 10000 + m * 100 + d;
+}
+
+// A date limit's key, -1 for a text that is no date.
+int DateKeyOfLimit(const QString& mmddyyyy) {
+    const QDate d = DateFromMDY(mmddyyyy);
+    return d.isValid() ? DateKey(d.year(), d.month(), d.day()) : -1;
+}
+
+int LimitDateKey(const QString& text, int which) {
+    return CachedLimit<int, DateKeyOfLimit>(text, which);
+}
+
+// Whether QDate takes the day, for the years a text of digits gives (0 to 9999, no year 0):
+// checked by hand, as bulk loads check every date they write.
+bool IsCalendarDay(int y, int m, int d) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y <= 0 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 // A date cell's stored form, yyyymmdd. Grids of a hundred thousand dates are shown and read
@@ -151,11 +174,8 @@ QString ShownDate(const QDate& d) {
 // yyyymmdd, by hand for four-digit years. A statement's rows carry a few hundred dates between
 // them: the cells of one date share one text (a grid of a hundred thousand rows keeps megabytes
 // less).
-QString StoredDateText(const QDate& d) {
-    // The three parts worked out at once (each of year(), month() and day() works out all three).
-    int y = 0, m = 0, day = 0;
-    d.getDate(&y, &m, &day);
-    if (y < 1000 || y > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
+QString StoredDateText(int y, int m, int day) {
+    if (y < 1000 || y > 9999) return QDate(y, m, day).toString(QStringLiteral("yyyyMMdd"));
     struct Slot {
         int key = 0;
         QString text;
@@ -172,16 +192,26 @@ QString StoredDateText(const QDate& d) {
     return slot.text;
 }
 
+// The parts of a date typed as mmddyy or mmddyyyy (two-digit years 30..99 are 19xx), the form
+// the engine writes, read without a pattern match; false for any other text. The parts need
+// not make a day of the calendar.
+bool DigitDateParts(const QString& text, int& y, int& m, int& d) {
+    const qsizetype n = text.size();
+    if (n != 6 && n != 8) return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] < u'0' || p[i] > u'9') return false;
+    const auto two = [p](int i) { return (p[i] - u'0') * 10 + (p[i + 1] - u'0'); };
+    y = n == 6 ? two(4) : two(4) * 100 + two(6);
+    if (n == 6) y += y < 30 ? 2000 : 1900;
+    m = two(0);
+    d = two(2);
+    return true;
+}
+
 // Date typed as m/d/yyyy, m-d-yy, mmddyy or mmddyyyy; two-digit years 30..99 are 19xx.
 QDate ParseDateText(const QString& text) {
-    // mmddyy and mmddyyyy, the form the engine writes, need no pattern match.
-    if ((text.size() == 6 || text.size() == 8) &&
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
-        const auto two = [&](int i) { return (text[i].unicode() - '0') * 10 + (text[i + 1].unicode() - '0'); };
-        int y = text.size() == 6 ? two(4) : two(4) * 100 + two(6);
-        if (text.size() == 6) y += y < 30 ? 2000 : 1900;
-        return QDate(y, two(0), two(2));
-    }
+    if (int y = 0, m = 0, d = 0; DigitDateParts(text, y, m, d)) return QDate(y, m, d);
     QString t = text.trimmed();
     static const QRegularExpression sep(R"(^(\d{1,2})[/\-. ](\d{1,2})[/\-. ](\d{2}|\d{4})$)");
     int m = 0, d = 0, y = 0;
@@ -264,8 +294,10 @@ bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
 
 // The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
 // for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
-// value. False for any other text (negative zero included).
-bool CanonicalDecimal(const QString& in, QString& out) {
+// value. False for any other text (negative zero included). With `value`, also the number
+// ParseNumber reads from the text, worked out from the digits: a whole number below 2^53
+// divided by a power of ten up to 10^18, both exact as doubles, rounds as the reading does.
+bool CanonicalDecimal(const QString& in, QString& out, double* value = nullptr) {
     const qsizetype n = in.size();
     if (n == 0 || n > 40) return false;
     const char16_t* p = reinterpret_cast<const char16_t*>(in.constData());
@@ -290,6 +322,7 @@ bool CanonicalDecimal(const QString& in, QString& out) {
     if (intDigits == 0 && fracDigits == 0) {
         if (negative) return false;
         out = QStringLiteral("0");
+        if (value) *value = 0;
         return true;
     }
     if (intDigits > 0) {
@@ -313,6 +346,17 @@ bool CanonicalDecimal(const QString& in, QString& out) {
     if (fracDigits > 0) {
         buffer[k++] = u'.';
         k = std::copy(p + fracStart, p + fracEnd, buffer + k) - buffer;
+    }
+    if (value) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        uint64_t mantissa = 0;
+        for (qsizetype j = intStart; j < intEnd; ++j)
+            mantissa = mantissa * 10 + uint64_t(p[j] - u'0');
+        for (qsizetype j = fracStart; j < fracEnd; ++j)
+            mantissa = mantissa * 10 + uint64_t(p[j] - u'0');
+        const double v = double(mantissa) / kPow10[fracDigits];
+        *value = negative ? -v : v;
     }
     if (k == n && in.capacity() != 0 && std::equal(buffer, buffer + k, p))
         out = in;
@@ -583,6 +627,20 @@ T SpreadGrid::Resolved(int col, int row, std::optional<T> SpreadCellStyle::*fiel
     return v ? *v : fallback;
 }
 
+template <typename T>
+const T& SpreadGrid::ResolvedRef(int col, int row, std::optional<T> SpreadCellStyle::*field, const T& fallback) const {
+    if (col >= 0 && col <= m_maxCols) {
+        if (row >= 0 && row <= m_maxRows) {
+            const auto& v = CellStyle(col, row).*field;
+            if (v) return *v;
+        }
+        const auto& v = m_cols[size_t(col)].style.*field;
+        if (v) return *v;
+    }
+    const auto& v = m_sheetStyle.*field;
+    return v ? *v : fallback;
+}
+
 QString SpreadGrid::FormatText(int col, int row, const QString& raw) const {
     if (raw.isEmpty() || row == 0 || col == 0) return raw;
     int type = CellTypeAt(col, row);
@@ -724,34 +782,55 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
         stored = in;
         return true;
     }
-    int type = CellTypeAt(col, row);
-    if (type != CellTypeFloat && type != CellTypeInteger && type != CellTypeDate &&
-        type != CellTypeCheckBox) {
+    const int type = CellTypeAt(col, row);
+    if (!IsCheckedType(type)) {
         stored = in;
         return true;
     }
+    return AcceptTyped(col, row, type, in, stored);
+}
+
+bool SpreadGrid::AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const {
+    const auto inLimits = [&](double d) {
+        const auto lo = LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
+        const auto hi = LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
+        return !((lo && d < *lo) || (hi && d > *hi));
+    };
     // Numbers and dates are what bulk loads write: their attributes are looked up one by one.
     if (type == CellTypeFloat) {
-        if (in.trimmed().startsWith('=')) {
+        // A plain decimal (as a loader writes numbers): its value and stored form from its digits.
+        QString canonical;
+        if (double d = 0; CanonicalDecimal(in, canonical, &d)) {
+            if (!inLimits(d)) return false;
+            stored = std::move(canonical);
+            return true;
+        }
+        const QStringView trimmed = QStringView(in).trimmed();
+        if (trimmed.startsWith(u'=')) {
             if (!Resolved(col, row, &SpreadCellStyle::allowFormulas, kDefaultInfo.allowFormulas)) return false;
             stored = in.trimmed();
             return true;
         }
         auto d = ParseNumber(in);
         if (!d) return false;
-        auto lo = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
-        auto hi = LimitNumber(Resolved(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
-        if ((lo && *d < *lo) || (hi && *d > *hi)) return false;
+        if (!inLimits(*d)) return false;
         if (!CanonicalDecimal(in, stored)) stored = Canonical(*d);
         return true;
     }
     if (type == CellTypeDate) {
-        QDate d = ParseDateText(in);
-        if (!d.isValid()) return false;
-        QDate lo = LimitDate(Resolved(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin), 0);
-        QDate hi = LimitDate(Resolved(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax), 1);
-        if ((lo.isValid() && d < lo) || (hi.isValid() && d > hi)) return false;
-        stored = StoredDateText(d);
+        int y = 0, m = 0, day = 0;
+        if (DigitDateParts(in, y, m, day)) {
+            if (!IsCalendarDay(y, m, day)) return false;
+        } else {
+            const QDate d = ParseDateText(in);
+            if (!d.isValid()) return false;
+            d.getDate(&y, &m, &day);
+        }
+        const int key = DateKey(y, m, day);
+        const int lo = LimitDateKey(ResolvedRef(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin), 0);
+        const int hi = LimitDateKey(ResolvedRef(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax), 1);
+        if ((lo >= 0 && key < lo) || (hi >= 0 && key > hi)) return false;
+        stored = StoredDateText(y, m, day);
         return true;
     }
     SpreadCellInfo i = Info(col, row);
@@ -805,9 +884,16 @@ bool SpreadGrid::SetText(const QString& text) {
         // sheet's end is none: nothing is written, and nothing refused.)
         const int col = m_col, row = m_row;
         if (col > m_maxCols || row > m_maxRows) return true;
-        QString stored;
-        const bool accepted = AcceptValue(col, row, text, stored);
-        if (accepted) SetOne(col, row, stored);
+        bool accepted = true;
+        const int type = text.isEmpty() || row == 0 || col == 0 ? CellTypeEdit : CellTypeAt(col, row);
+        // A text its type keeps as it is goes in without a copy.
+        if (!IsCheckedType(type)) {
+            SetOne(col, row, text);
+        } else {
+            QString stored;
+            accepted = AcceptTyped(col, row, type, text, stored);
+            if (accepted) SetOne(col, row, stored);
+        }
         Touch(col, row, col, row);
         return accepted;
     }

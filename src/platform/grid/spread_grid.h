@@ -492,6 +492,9 @@ private:
     template <typename F> uint16_t Transition(uint16_t from, const SpreadCellStyle& probe, F& set);
     // One attribute of a cell, resolved as Info resolves it (cell, then column, then sheet).
     template <typename T> T Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const;
+    // The same, without a copy (the attribute as the style keeps it).
+    template <typename T>
+    const T& ResolvedRef(int col, int row, std::optional<T> SpreadCellStyle::*field, const T& fallback) const;
     const SpreadCellStyle& CellStyle(int col, int row) const;
     uint32_t CellCode(int col, int row) const {
         if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return 0;
@@ -511,6 +514,12 @@ private:
     void SetCellStyle(int col, int row, const SpreadCellStyle& s);
     uint16_t Intern(const SpreadCellStyle& s);
     bool AcceptValue(int col, int row, const QString& in, QString& stored) const;
+    // The types whose check may refuse a text or store another form of it.
+    static bool IsCheckedType(int type) {
+        return type == CellTypeFloat || type == CellTypeInteger || type == CellTypeDate || type == CellTypeCheckBox;
+    }
+    // AcceptValue of a non-empty text in a data cell of a checked type.
+    bool AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const;
     QString FormatText(int col, int row, const QString& raw) const;
     void SetOne(int col, int row, const QString& stored);
     void Touch(int col, int row, int col2, int row2);

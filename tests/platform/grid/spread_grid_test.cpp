@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -211,6 +212,54 @@ TEST(SpreadGrid, DateCellsKeepToTheirColumnsLimits) {
         g.SetRow(++row);
         EXPECT_EQ(g.SetText(QString::fromLatin1(c.typed)), c.accepted);
         EXPECT_EQ(g.CellRaw(c.col, row), QString::fromLatin1(c.stored));
+    }
+}
+
+// Dates typed as digits are checked by hand: each is taken exactly where the calendar has the
+// day and the column's limits allow it, and stored as that day.
+TEST(SpreadGrid, DigitDatesAreTheCalendarsDays) {
+    SpreadGrid g;
+    g.SetMaxCols(1);
+    g.SetMaxRows(2);
+    SetColumn(g, 1, CellTypeDate);
+    g.SetRow(-1);
+    g.SetCol(1);
+    g.SetCol2(1);
+    g.SetBlockMode(true);
+    g.SetTypeDateMin("02281900");
+    g.SetTypeDateMax("02292000");
+    g.SetBlockMode(false);
+    const char* typed[] = {
+        "02292000", "03012000", "02282000", "02291900", "02281900", "02271900", "03011900", "02291996", "02291999",
+        "00012000", "13012000", "01002000", "01322000", "04311999", "04301999", "12311999", "01010000",
+        "010130",   "123129",   "022900",   "022999",   "022996",   "000000",   "99999999", "1231999",
+        "12/31/1999", "2/29/1996", "2/30/1996", "12-31-99", "1.1.30",
+    };
+    const QDate lo(1900, 2, 28), hi(2000, 2, 29);
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        QDate d;
+        bool digits = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (digits && text.size() == 8) {
+            d = QDate(text.mid(4).toInt(), text.left(2).toInt(), text.mid(2, 2).toInt());
+        } else if (digits && text.size() == 6) {
+            const int yy = text.mid(4).toInt();
+            d = QDate(yy + (yy < 30 ? 2000 : 1900), text.left(2).toInt(), text.mid(2, 2).toInt());
+        } else {
+            const QStringList parts = text.split(QRegularExpression("[/.-]"));
+            if (parts.size() == 3) {
+                int y = parts[2].toInt();
+                if (parts[2].size() == 2) y += y < 30 ? 2000 : 1900;
+                d = QDate(y, parts[0].toInt(), parts[1].toInt());
+            }
+        }
+        const bool taken = d.isValid() && d >= lo && d <= hi;
+        g.SetCol(1);
+        g.SetRow(1);
+        g.SetText(QString());
+        EXPECT_EQ(g.SetText(text), taken);
+        EXPECT_EQ(g.CellRaw(1, 1), taken ? d.toString("yyyyMMdd") : QString());
     }
 }
 
@@ -494,6 +543,33 @@ TEST(SpreadGrid, FloatCellsReadTypedNumbers) {
         g.SetText(1, 1, QVariant(QString()));
         EXPECT_EQ(g.SetText(1, 1, QVariant(QString(c.typed))), c.accepted);
         EXPECT_EQ(g.CellRaw(1, 1), QString(c.value));
+    }
+}
+
+// A plain decimal's value is worked out from its digits for the limits' check: at and just past
+// the limits, and in forms read the general way, it is refused exactly where the value read by
+// the C library lies outside them, and kept as the shortest text of that value.
+TEST(SpreadGrid, FloatLimitsHoldAsTheReadValueDoes) {
+    SpreadGrid g;
+    OneFloatCell(g);
+    g.SetTypeFloatMin("-100.05");
+    g.SetTypeFloatMax("0.3");
+    const char* typed[] = {
+        "0.3",    "0.30",   "0.30000000000001", "0.299999999999999", "0.1",   ".3",      "-.3",  "3.",
+        "-100.05", "-100.050", "-100.0500000001", "-100.049999999999", "-100", "-0012.5", "0",    "0.000",
+        "-0",     "-0.0",   "1e-1",              "3e-1",              "+0.3",  " 0.3 ",   "0.0001", "-0.00010",
+        "0.00001", "12345678901234567", "-99.123456789012345", "0.123456789012345",
+    };
+    for (const char* t : typed) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromLatin1(t);
+        const double v = QString(text).remove(' ').toDouble();
+        const bool inside = v >= -100.05 && v <= 0.3;
+        g.SetText(1, 1, QVariant(QString()));
+        EXPECT_EQ(g.SetText(1, 1, QVariant(text)), inside);
+        if (inside && !text.contains('e') && !text.contains(' ') && !text.startsWith('+') && text != "-0" &&
+            text != "-0.0")
+            EXPECT_EQ(g.CellRaw(1, 1), QString::number(v, 'g', 15));
     }
 }
 
