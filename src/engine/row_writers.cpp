@@ -421,9 +421,22 @@ const std::vector<int>& RowsOfCusip(const QString& cusip) {
         index.stamp = stamp;
         index.rows.clear();
         const int last = g.DataRowCnt();
+        std::array<char16_t, 16> scratch;
         for (int row = 1; row <= last; ++row) {
-            const QString text = g.CellText(ColRawCusip, row);
-            if (!text.isEmpty()) index.rows[text].push_back(row);
+            // The shown text is looked up without a copy where it is the stored one; a new
+            // text alone is copied into the index.
+            QStringView view;
+            if (!g.CellTextView(ColRawCusip, row, view, scratch)) {
+                const QString text = g.CellText(ColRawCusip, row);
+                if (!text.isEmpty()) index.rows[text].push_back(row);
+                continue;
+            }
+            if (view.isEmpty()) continue;
+            const auto it = index.rows.find(QString::fromRawData(view.data(), view.size()));
+            if (it != index.rows.end())
+                it->push_back(row);
+            else
+                index.rows.insert(view.toString(), std::vector<int>{row});
         }
     }
     static const std::vector<int> none;
@@ -439,12 +452,21 @@ void SetOFXSecInfo(const QString& uniqueId, const QString& ticker, const QString
     if (ticker.isEmpty() && secType.isEmpty()) return;
     if (const auto& add = TrnEngineHooks().addSecurity) add(ticker, uniqueId, name, secType);
     auto& g = G();
-    for (int row : RowsOfCusip(uniqueId)) {
-        g.SetRow(row);
-        SetCellText(ColRawSymbol, ticker);
-        SetCellText(ColRawName, name);
-        if (!secType.isEmpty()) SetCellText(ColRawSecType, secType);
-    }
+    const std::vector<int>& rows = RowsOfCusip(uniqueId);
+    if (rows.empty()) return;
+    // Each text written into all the rows at once (coded once): the same cells as writing them
+    // row by row, and the grid's current cell left where that leaves it.
+    const auto fitted = [](int col, const QString& text) {
+        return text.size() > kTrnTextColumnWidth ? TrnTextFit(col, text) : text;
+    };
+    const auto put = [&](int col, const QString& text) {
+        if (col <= g.MaxCols()) g.SetTextInRows(col, rows, fitted(col, text));
+    };
+    g.SetRow(rows.back());
+    put(ColRawSymbol, ticker);
+    if (!secType.isEmpty()) put(ColRawSecType, secType);
+    put(ColRawName, name);
+    if (!secType.isEmpty() && ColRawSecType <= g.MaxCols()) g.SetCol(ColRawSecType);
 }
 
 void SetStmtBalance(const QString& dateText, const QString& amountText) {

@@ -95,6 +95,10 @@ public:
     static bool IsNumber(uint32_t code) { return (code & kNumberBit) != 0; }
     // A new code for the text (the caller releases it when the cell changes).
     uint32_t Encode(const QString& text);
+    // One more cell holds the code's text.
+    void AddRef(uint32_t code) {
+        if (code != 0 && !IsNumber(code)) ++EntryAt(code - 1).refs;
+    }
     void Release(uint32_t code) {
         if (code == 0 || IsNumber(code)) return;
         Entry& e = EntryAt(code - 1);

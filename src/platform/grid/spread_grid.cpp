@@ -292,12 +292,35 @@ bool PaddedDecimal(const QString& raw, int decimals, QString& out) {
     return true;
 }
 
-// The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
-// for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
-// value. False for any other text (negative zero included). With `value`, also the number
-// ParseNumber reads from the text, worked out from the digits: a whole number below 2^53
-// divided by a power of ten up to 10^18, both exact as doubles, rounds as the reading does.
-bool CanonicalDecimal(const QString& in, QString& out, double* value = nullptr) {
+// A plain decimal's significant digits: up to 15 of them, between 1e-4 and 1e15, no negative
+// zero (the texts CanonicalDecimal writes from their digits).
+struct PlainDecimal {
+    const char16_t* p = nullptr;
+    bool negative = false;
+    qsizetype intStart = 0, intEnd = 0, fracStart = 0, fracEnd = 0; // leading and trailing zeros left out
+    qsizetype IntDigits() const { return intEnd - intStart; }
+    qsizetype FracDigits() const { return fracEnd - fracStart; }
+    // The digits as one whole number (below 10^15).
+    uint64_t Mantissa() const {
+        uint64_t m = 0;
+        for (qsizetype j = intStart; j < intEnd; ++j)
+            m = m * 10 + uint64_t(p[j] - u'0');
+        for (qsizetype j = fracStart; j < fracEnd; ++j)
+            m = m * 10 + uint64_t(p[j] - u'0');
+        return m;
+    }
+    // The number ParseNumber reads from the text, worked out from the digits: a whole number
+    // below 2^53 divided by a power of ten up to 10^18, both exact as doubles, rounds as the
+    // reading does.
+    double Value() const {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const double v = double(Mantissa()) / kPow10[FracDigits()];
+        return negative ? -v : v;
+    }
+};
+
+bool ScanPlainDecimal(const QString& in, PlainDecimal& d) {
     const qsizetype n = in.size();
     if (n == 0 || n > 40) return false;
     const char16_t* p = reinterpret_cast<const char16_t*>(in.constData());
@@ -321,11 +344,7 @@ bool CanonicalDecimal(const QString& in, QString& out, double* value = nullptr) 
     const qsizetype intDigits = intEnd - intStart, fracDigits = fracEnd - fracStart;
     if (intDigits == 0 && fracDigits == 0) {
         if (negative) return false;
-        out = QStringLiteral("0");
-        if (value) *value = 0;
-        return true;
-    }
-    if (intDigits > 0) {
+    } else if (intDigits > 0) {
         if (intDigits + fracDigits > 15) return false;
     } else {
         qsizetype zeros = 0;
@@ -333,36 +352,49 @@ bool CanonicalDecimal(const QString& in, QString& out, double* value = nullptr) 
             ++zeros;
         if (zeros > 3 || fracDigits - zeros > 15) return false;
     }
+    d.p = p;
+    d.negative = negative;
+    d.intStart = intStart;
+    d.intEnd = intEnd;
+    d.fracStart = fracStart;
+    d.fracEnd = fracEnd;
+    return true;
+}
+
+// The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
+// for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
+// value. False for any other text (negative zero included).
+bool CanonicalDecimal(const QString& in, QString& out, const PlainDecimal& d) {
+    const qsizetype n = in.size();
+    if (d.IntDigits() == 0 && d.FracDigits() == 0) {
+        out = QStringLiteral("0");
+        return true;
+    }
     // Written here first: most texts are canonical already, and then share the given text
     // instead of taking storage of their own (unless the given text only refers to characters
     // kept elsewhere, which may change).
+    const char16_t* p = d.p;
     char16_t buffer[48];
     qsizetype k = 0;
-    if (negative) buffer[k++] = u'-';
-    if (intDigits == 0)
+    if (d.negative) buffer[k++] = u'-';
+    if (d.IntDigits() == 0)
         buffer[k++] = u'0';
     else
-        k = std::copy(p + intStart, p + intEnd, buffer + k) - buffer;
-    if (fracDigits > 0) {
+        k = std::copy(p + d.intStart, p + d.intEnd, buffer + k) - buffer;
+    if (d.FracDigits() > 0) {
         buffer[k++] = u'.';
-        k = std::copy(p + fracStart, p + fracEnd, buffer + k) - buffer;
-    }
-    if (value) {
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        uint64_t mantissa = 0;
-        for (qsizetype j = intStart; j < intEnd; ++j)
-            mantissa = mantissa * 10 + uint64_t(p[j] - u'0');
-        for (qsizetype j = fracStart; j < fracEnd; ++j)
-            mantissa = mantissa * 10 + uint64_t(p[j] - u'0');
-        const double v = double(mantissa) / kPow10[fracDigits];
-        *value = negative ? -v : v;
+        k = std::copy(p + d.fracStart, p + d.fracEnd, buffer + k) - buffer;
     }
     if (k == n && in.capacity() != 0 && std::equal(buffer, buffer + k, p))
         out = in;
     else
         out = QString(reinterpret_cast<const QChar*>(buffer), k);
     return true;
+}
+
+bool CanonicalDecimal(const QString& in, QString& out) {
+    PlainDecimal d;
+    return ScanPlainDecimal(in, d) && CanonicalDecimal(in, out, d);
 }
 
 QString Canonical(double d) {
@@ -582,21 +614,54 @@ void SpreadGrid::SetCellRaw(int col, int row, const QString& value) {
 }
 
 void SpreadGrid::SetOne(int col, int row, const QString& stored) {
+    // The new text is coded before the old one is given back: it may be that very text.
+    PlaceCode(col, row, m_texts.Encode(stored));
+}
+
+void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     RowRec& r = m_rows[size_t(row)];
     if (r.cells == kNoSlot || size_t(col) >= m_cellBlocks.Stride()) {
-        if (stored.isEmpty()) return;
+        if (code == 0) return;
         if (r.cells == kNoSlot)
             r.cells = m_cellBlocks.Alloc(size_t(m_maxCols) + 1);
         else
             m_cellBlocks.Restride(size_t(m_maxCols) + 1);
     }
-    // The new text is coded before the old one is given back: it may be that very text.
-    const uint32_t code = m_texts.Encode(stored);
     uint32_t& cell = m_cellBlocks.At(r.cells)[col];
     m_texts.Release(cell);
     cell = code;
     if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
-    if (row > m_dataRowBound && !stored.isEmpty()) m_dataRowBound = row;
+    if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
+}
+
+void SpreadGrid::SetTextInRows(int col, const std::vector<int>& rows, const QString& text) {
+    if (rows.empty()) return;
+    m_blockMode = false;
+    m_col = col;
+    m_row = rows.back();
+    if (col < 0 || col > m_maxCols) return;
+    // The text's code, made at the first cell that keeps the text as it is.
+    bool coded = false;
+    uint32_t code = 0;
+    for (const int row : rows) {
+        if (row < 0 || row > m_maxRows) continue;
+        const int type = text.isEmpty() || row == 0 || col == 0 ? CellTypeEdit : CellTypeAt(col, row);
+        if (IsCheckedType(type)) {
+            QString stored;
+            const bool accepted = AcceptTyped(col, row, type, text, stored);
+            SetOne(col, row, accepted ? stored : text);
+            // A refused text is written again as it is, and touches the cell a second time.
+            if (!accepted) Touch(col, row, col, row);
+        } else if (!coded) {
+            code = m_texts.Encode(text);
+            coded = true;
+            PlaceCode(col, row, code);
+        } else {
+            m_texts.AddRef(code);
+            PlaceCode(col, row, code);
+        }
+        Touch(col, row, col, row);
+    }
 }
 
 void SpreadGrid::Relayout() {
@@ -799,11 +864,9 @@ bool SpreadGrid::AcceptTyped(int col, int row, int type, const QString& in, QStr
     // Numbers and dates are what bulk loads write: their attributes are looked up one by one.
     if (type == CellTypeFloat) {
         // A plain decimal (as a loader writes numbers): its value and stored form from its digits.
-        QString canonical;
-        if (double d = 0; CanonicalDecimal(in, canonical, &d)) {
-            if (!inLimits(d)) return false;
-            stored = std::move(canonical);
-            return true;
+        if (PlainDecimal d; ScanPlainDecimal(in, d)) {
+            if (!inLimits(d.Value())) return false;
+            return CanonicalDecimal(in, stored, d);
         }
         const QStringView trimmed = QStringView(in).trimmed();
         if (trimmed.startsWith(u'=')) {

@@ -205,6 +205,11 @@ public:
     bool CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
+    // One text into the column's cells of the rows, each cell as SetText with Col/Row at it
+    // and BlockMode off would write it, a cell that refuses it given it as it is (SetCellRaw).
+    // Col and Row are left at the last cell. For a loader naming many rows alike: the text is
+    // coded once for all its cells.
+    void SetTextInRows(int col, const std::vector<int>& rows, const QString& text);
     QString CellRaw(int col, int row) const;
     // True when the cell holds no text.
     bool CellEmpty(int col, int row) const { return CellCode(col, row) == 0; }
@@ -522,6 +527,8 @@ private:
     bool AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const;
     QString FormatText(int col, int row, const QString& raw) const;
     void SetOne(int col, int row, const QString& stored);
+    // Stores a text's code (the cell takes over the reference).
+    void PlaceCode(int col, int row, uint32_t code);
     void Touch(int col, int row, int col2, int row2);
     // The views lay out again now, or when painting is switched back on.
     void Relayout();

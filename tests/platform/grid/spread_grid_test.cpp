@@ -263,6 +263,56 @@ TEST(SpreadGrid, DigitDatesAreTheCalendarsDays) {
     }
 }
 
+// One text into many rows of a column: each cell as writing it cell by cell leaves it (a cell
+// whose type refuses the text given it as it is), whatever the cells held and their types.
+TEST(SpreadGrid, ATextInManyRowsIsWrittenAsCellByCell) {
+    const auto fill = [](SpreadGrid& g) {
+        g.SetMaxCols(3);
+        g.SetMaxRows(8);
+        SetColumn(g, 2, CellTypeStaticText);
+        for (int row = 1; row <= 8; ++row) {
+            g.SetCol(2);
+            g.SetRow(row);
+            g.SetText(QString("old %1").arg(row % 3));
+        }
+        // Rows 3 and 6 are number cells, row 7 a date cell.
+        for (const auto& [row, type] : {std::pair{3, CellTypeFloat}, {6, CellTypeFloat}, {7, CellTypeDate}}) {
+            g.SetCol(2);
+            g.SetRow(row);
+            g.SetCellType(type);
+        }
+        g.SetCol(1);
+        g.SetRow(1);
+    };
+    const std::vector<int> rows = {2, 3, 5, 6, 7, 8};
+    for (const QString text : {QString("T12"), QString("12.50"), QString("01022005"), QString(), QString("old 2")}) {
+        SCOPED_TRACE(text.toStdString());
+        SpreadGrid one, many;
+        fill(one);
+        fill(many);
+        for (int row : rows) {
+            one.SetCol(2);
+            one.SetRow(row);
+            if (!one.SetText(text)) one.SetCellRaw(2, row, text);
+        }
+        many.SetTextInRows(2, rows, text);
+        for (int row = 1; row <= 8; ++row)
+            EXPECT_EQ(many.CellRaw(2, row), one.CellRaw(2, row)) << row;
+        EXPECT_EQ(many.Col(), one.Col());
+        EXPECT_EQ(many.Row(), one.Row());
+        EXPECT_EQ(many.DataRowCnt(), one.DataRowCnt());
+        // Each cell holds its own reference to the shared text: emptying some leaves the rest.
+        for (int row : {2, 5}) {
+            many.SetCellRaw(2, row, QString());
+            one.SetCellRaw(2, row, QString());
+        }
+        many.SetText(3, 1, QVariant(QStringLiteral("T12")));
+        one.SetText(3, 1, QVariant(QStringLiteral("T12")));
+        for (int row = 1; row <= 8; ++row)
+            EXPECT_EQ(many.CellRaw(2, row), one.CellRaw(2, row)) << row;
+    }
+}
+
 // Writing the current cell: past the sheet's end nothing is written and nothing refused; a
 // column or row of -1 writes the whole row or column.
 TEST(SpreadGrid, SetTextWritesTheCurrentCellOrItsWholeRowOrColumn) {
