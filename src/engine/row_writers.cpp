@@ -84,7 +84,11 @@ void SetCellText(int col, const QString& text) {
 }
 
 void SetCellNumberText(int col, const QString& text) {
-    PutText(col, text.isEmpty() ? QStringLiteral("0") : text);
+    // Two calls, not one with a conditional: that would copy the text.
+    if (text.isEmpty())
+        PutText(col, QStringLiteral("0"));
+    else
+        PutText(col, text);
 }
 
 void SetCellDate(int col, const QString& text) {

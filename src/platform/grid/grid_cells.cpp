@@ -48,6 +48,13 @@ bool CellTexts::NumberCode(const QString& text, uint32_t& code) {
     return true;
 }
 
+bool CellTexts::DecimalCode(bool negative, uint64_t digits, int decimals, uint32_t& code) {
+    // Such a text below 2^28 with up to three decimals is at most 12 characters long.
+    if (decimals < 0 || decimals > 3 || digits >= kMantissaLimit || (negative && digits == 0)) return false;
+    code = kNumberBit | (negative ? kSignBit : 0u) | (uint32_t(decimals) << kDecimalsShift) | uint32_t(digits);
+    return true;
+}
+
 bool CellTexts::NumberUnits(uint32_t code, qint64& units, int& decimals) {
     if (!IsNumber(code)) return false;
     decimals = int((code >> kDecimalsShift) & 3u);

@@ -95,6 +95,10 @@ public:
     static bool IsNumber(uint32_t code) { return (code & kNumberBit) != 0; }
     // A new code for the text (the caller releases it when the cell changes).
     uint32_t Encode(const QString& text);
+    // The code Encode gives for the text of a number written without leading zeros or zeros
+    // that end its decimals ("-12.5": negative, digits 125, one decimal), from those parts:
+    // false where Encode keeps that text as a text.
+    static bool DecimalCode(bool negative, uint64_t digits, int decimals, uint32_t& code);
     // One more cell holds the code's text.
     void AddRef(uint32_t code) {
         if (code != 0 && !IsNumber(code)) ++EntryAt(code - 1).refs;

@@ -855,6 +855,56 @@ bool SpreadGrid::AcceptValue(int col, int row, const QString& in, QString& store
     return AcceptTyped(col, row, type, in, stored);
 }
 
+const SpreadGrid::ColumnLimits& SpreadGrid::LimitsOfColumn(int col) const {
+    if (m_columnLimits.size() <= size_t(col)) m_columnLimits.resize(size_t(col) + 1);
+    ColumnLimits& l = m_columnLimits[size_t(col)];
+    if (l.set && l.stamp == m_layoutStamp) return l;
+    const SpreadCellStyle& own = m_cols[size_t(col)].style;
+    const auto text = [&](const std::optional<QString> SpreadCellStyle::*field, const QString& fallback) {
+        const auto& v = own.*field;
+        if (v) return *v;
+        const auto& s = m_sheetStyle.*field;
+        return s ? *s : fallback;
+    };
+    l.floatLo = NumberOfLimit(text(&SpreadCellStyle::floatMin, kDefaultInfo.floatMin));
+    l.floatHi = NumberOfLimit(text(&SpreadCellStyle::floatMax, kDefaultInfo.floatMax));
+    l.dateLo = DateKeyOfLimit(text(&SpreadCellStyle::dateMin, kDefaultInfo.dateMin));
+    l.dateHi = DateKeyOfLimit(text(&SpreadCellStyle::dateMax, kDefaultInfo.dateMax));
+    l.stamp = m_layoutStamp;
+    l.set = true;
+    return l;
+}
+
+int SpreadGrid::AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code) const {
+    // A cell without a style of its own (as every cell a load writes) has its column's limits.
+    const ColumnLimits* column = StyleIndex(col, row) == 0 ? &LimitsOfColumn(col) : nullptr;
+    if (type == CellTypeFloat) {
+        PlainDecimal d;
+        if (!ScanPlainDecimal(in, d)) return -1;
+        const double value = d.Value();
+        const auto lo = column ? column->floatLo
+                               : LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
+        const auto hi = column ? column->floatHi
+                               : LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
+        if ((lo && value < *lo) || (hi && value > *hi)) return 0;
+        return detail::CellTexts::DecimalCode(d.negative, d.Mantissa(), int(d.FracDigits()), code) ? 1 : -1;
+    }
+    if (type == CellTypeDate) {
+        int y = 0, m = 0, day = 0;
+        if (!DigitDateParts(in, y, m, day)) return -1;
+        if (!IsCalendarDay(y, m, day)) return 0;
+        const int key = DateKey(y, m, day);
+        const int lo = column ? column->dateLo
+                              : LimitDateKey(ResolvedRef(col, row, &SpreadCellStyle::dateMin, kDefaultInfo.dateMin), 0);
+        const int hi = column ? column->dateHi
+                              : LimitDateKey(ResolvedRef(col, row, &SpreadCellStyle::dateMax, kDefaultInfo.dateMax), 1);
+        if ((lo >= 0 && key < lo) || (hi >= 0 && key > hi)) return 0;
+        // Stored as yyyymmdd: with a year of four digits, that text's number.
+        return y >= 1000 && y <= 9999 && detail::CellTexts::DecimalCode(false, uint64_t(key), 0, code) ? 1 : -1;
+    }
+    return -1;
+}
+
 bool SpreadGrid::AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const {
     const auto inLimits = [&](double d) {
         const auto lo = LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
@@ -950,8 +1000,14 @@ bool SpreadGrid::SetText(const QString& text) {
         bool accepted = true;
         const int type = text.isEmpty() || row == 0 || col == 0 ? CellTypeEdit : CellTypeAt(col, row);
         // A text its type keeps as it is goes in without a copy.
+        uint32_t code = 0;
+        int coded = -1;
         if (!IsCheckedType(type)) {
             SetOne(col, row, text);
+        } else if ((coded = AcceptedCode(col, row, type, text, code)) >= 0) {
+            // A number or date stored as its code, without its text made.
+            accepted = coded == 1;
+            if (accepted) PlaceCode(col, row, code);
         } else {
             QString stored;
             accepted = AcceptTyped(col, row, type, text, stored);

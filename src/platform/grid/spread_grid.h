@@ -525,6 +525,19 @@ private:
     }
     // AcceptValue of a non-empty text in a data cell of a checked type.
     bool AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const;
+    // The same for a number or date cell, giving the stored form's code where it is a number
+    // (a plain decimal, a date of digits), without making its text: 1 accepted, 0 refused,
+    // -1 for a text AcceptTyped must check.
+    int AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code) const;
+    // The number and date limits of a column's cells without a style of their own (as the
+    // column and the sheet give them), read once while no style changes.
+    struct ColumnLimits {
+        bool set = false;
+        quint64 stamp = 0; // m_layoutStamp they were read at
+        std::optional<double> floatLo, floatHi;
+        int dateLo = -1, dateHi = -1; // yyyymmdd, -1 none
+    };
+    const ColumnLimits& LimitsOfColumn(int col) const;
     QString FormatText(int col, int row, const QString& raw) const;
     void SetOne(int col, int row, const QString& stored);
     // Stores a text's code (the cell takes over the reference).
@@ -557,6 +570,7 @@ private:
     // pre-sized grid row by row stays linear.
     mutable int m_dataRowBound = 0;
     std::vector<quint64> m_colStamps; // index = column: writes to its cells
+    mutable std::vector<ColumnLimits> m_columnLimits; // index = column
     quint64 m_layoutStamp = 0;        // styles, row moves, sizes
     struct ShownDateSlot {
         QString stored, shown;

@@ -623,6 +623,78 @@ TEST(SpreadGrid, FloatLimitsHoldAsTheReadValueDoes) {
     }
 }
 
+// A number's code made from its parts is the code its text gets, wherever the text is kept as
+// a number, and there is none where the text is kept as a text.
+TEST(SpreadGrid, ANumbersCodeFromItsPartsIsTheCodeOfItsText) {
+    const struct {
+        const char* text;
+        bool negative;
+        uint64_t digits;
+        int decimals;
+    } cases[] = {
+        {"0", false, 0, 0},           {"5", false, 5, 0},           {"-5", true, 5, 0},
+        {"0.5", false, 5, 1},         {"-0.005", true, 5, 3},       {"0.0001", false, 1, 4},
+        {"-262.95", true, 26295, 2},  {"268435455", false, 268435455, 0},
+        {"268435456", false, 268435456, 0}, {"-26843545.6", true, 268435456, 1},
+        {"2684354.55", false, 268435455, 2}, {"20050101", false, 20050101, 0}, {"99991231", false, 99991231, 0},
+        {"123.456", false, 123456, 3}, {"12.3456", false, 123456, 4},
+    };
+    detail::CellTexts texts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const uint32_t encoded = texts.Encode(QString::fromLatin1(c.text));
+        uint32_t code = 0;
+        const bool made = detail::CellTexts::DecimalCode(c.negative, c.digits, c.decimals, code);
+        EXPECT_EQ(made, detail::CellTexts::IsNumber(encoded));
+        if (made) EXPECT_EQ(code, encoded);
+        texts.Release(encoded);
+    }
+}
+
+// Limits changed between writes hold from the next write on, a cell's own limit over its
+// column's, the sheet's where the column has none.
+TEST(SpreadGrid, ChangedLimitsHoldFromTheNextWrite) {
+    SpreadGrid g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(4);
+    SetColumn(g, 1, CellTypeFloat);
+    SetColumn(g, 2, CellTypeDate);
+    const auto write = [&g](int col, int row, const char* text) {
+        g.SetCol(col);
+        g.SetRow(row);
+        return g.SetText(QString::fromLatin1(text));
+    };
+    const auto limit = [&g](int col, int row, auto set) {
+        g.SetCol(col);
+        g.SetCol2(col);
+        g.SetRow(row);
+        g.SetRow2(row);
+        g.SetBlockMode(true);
+        set();
+        g.SetBlockMode(false);
+    };
+    EXPECT_TRUE(write(1, 1, "50"));
+    EXPECT_TRUE(write(2, 1, "06152005"));
+    limit(1, -1, [&] { g.SetTypeFloatMax("10"); });
+    limit(2, -1, [&] { g.SetTypeDateMax("01012005"); });
+    EXPECT_FALSE(write(1, 1, "50"));
+    EXPECT_FALSE(write(2, 1, "06152005"));
+    limit(1, 2, [&] { g.SetTypeFloatMax("1000"); });
+    limit(2, 2, [&] { g.SetTypeDateMax("12312005"); });
+    EXPECT_TRUE(write(1, 2, "50"));
+    EXPECT_TRUE(write(2, 2, "06152005"));
+    EXPECT_FALSE(write(1, 3, "50"));
+    EXPECT_FALSE(write(2, 3, "06152005"));
+    limit(-1, -1, [&] { g.SetTypeFloatMin("-1"); });
+    EXPECT_FALSE(write(1, 4, "-2"));
+    EXPECT_TRUE(write(1, 4, "-1"));
+    g.Reset();
+    g.SetMaxCols(2);
+    SetColumn(g, 1, CellTypeFloat);
+    EXPECT_TRUE(write(1, 1, "-2"));
+    EXPECT_FALSE(write(1, 1, "99999999999.01"));
+}
+
 // A number written from characters kept elsewhere keeps its text when they change later.
 TEST(SpreadGrid, AFloatCellKeepsItsTextWhenTheCharactersWrittenChange) {
     SpreadGrid g;
