@@ -312,12 +312,13 @@ struct PlainDecimal {
     // The number ParseNumber reads from the text, worked out from the digits: a whole number
     // below 2^53 divided by a power of ten up to 10^18, both exact as doubles, rounds as the
     // reading does.
-    double Value() const {
+    double Value(uint64_t mantissa) const {
         static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-        const double v = double(Mantissa()) / kPow10[FracDigits()];
+        const double v = double(mantissa) / kPow10[FracDigits()];
         return negative ? -v : v;
     }
+    double Value() const { return Value(Mantissa()); }
 };
 
 bool ScanPlainDecimal(const QString& in, PlainDecimal& d) {
@@ -881,13 +882,14 @@ int SpreadGrid::AcceptedCode(int col, int row, int type, const QString& in, uint
     if (type == CellTypeFloat) {
         PlainDecimal d;
         if (!ScanPlainDecimal(in, d)) return -1;
-        const double value = d.Value();
+        const uint64_t mantissa = d.Mantissa();
+        const double value = d.Value(mantissa);
         const auto lo = column ? column->floatLo
                                : LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMin, kDefaultInfo.floatMin), 0);
         const auto hi = column ? column->floatHi
                                : LimitNumber(ResolvedRef(col, row, &SpreadCellStyle::floatMax, kDefaultInfo.floatMax), 1);
         if ((lo && value < *lo) || (hi && value > *hi)) return 0;
-        return detail::CellTexts::DecimalCode(d.negative, d.Mantissa(), int(d.FracDigits()), code) ? 1 : -1;
+        return detail::CellTexts::DecimalCode(d.negative, mantissa, int(d.FracDigits()), code) ? 1 : -1;
     }
     if (type == CellTypeDate) {
         int y = 0, m = 0, day = 0;

@@ -207,8 +207,8 @@ public:
     void SetCellRaw(int col, int row, const QString& value);
     // One text into the column's cells of the rows, each cell as SetText with Col/Row at it
     // and BlockMode off would write it, a cell that refuses it given it as it is (SetCellRaw).
-    // Col and Row are left at the last cell. For a loader naming many rows alike: the text is
-    // coded once for all its cells.
+    // Col and Row are left at the last cell; a column outside the sheet is written nothing. For
+    // a loader naming many rows alike: the text is coded once for all its cells.
     void SetTextInRows(int col, const std::vector<int>& rows, const QString& text);
     QString CellRaw(int col, int row) const;
     // True when the cell holds no text.
@@ -500,7 +500,7 @@ private:
     // The same, without a copy (the attribute as the style keeps it).
     template <typename T>
     const T& ResolvedRef(int col, int row, std::optional<T> SpreadCellStyle::*field, const T& fallback) const;
-    const SpreadCellStyle& CellStyle(int col, int row) const;
+    const SpreadCellStyle& CellStyle(int col, int row) const { return m_styles[StyleIndex(col, row)]; }
     uint32_t CellCode(int col, int row) const {
         if (row < 0 || row > m_maxRows || col < 0 || col > m_maxCols) return 0;
         const uint32_t slot = m_rows[size_t(row)].cells;

@@ -76,10 +76,6 @@ uint16_t SpreadGrid::Intern(const SpreadCellStyle& s) {
     return uint16_t(m_styles.size() - 1);
 }
 
-const SpreadCellStyle& SpreadGrid::CellStyle(int col, int row) const {
-    return m_styles[StyleIndex(col, row)];
-}
-
 uint16_t* SpreadGrid::RowStyles(int row, bool make) {
     RowRec& r = m_rows[size_t(row)];
     if (r.styles == kNoSlot) {
