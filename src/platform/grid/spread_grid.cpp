@@ -364,7 +364,7 @@ bool ScanPlainDecimal(const QString& in, PlainDecimal& d) {
 
 // The canonical text of a plain decimal ("-0012.50" gives "-12.5"), written from its digits:
 // for up to 15 significant digits between 1e-4 and 1e15 that is what Canonical gives for its
-// value. False for any other text (negative zero included).
+// value. The text as ScanPlainDecimal read it.
 bool CanonicalDecimal(const QString& in, QString& out, const PlainDecimal& d) {
     const qsizetype n = in.size();
     if (d.IntDigits() == 0 && d.FracDigits() == 0) {
@@ -393,6 +393,7 @@ bool CanonicalDecimal(const QString& in, QString& out, const PlainDecimal& d) {
     return true;
 }
 
+// The same for any text: false where it is no such decimal (negative zero included).
 bool CanonicalDecimal(const QString& in, QString& out) {
     PlainDecimal d;
     return ScanPlainDecimal(in, d) && CanonicalDecimal(in, out, d);
