@@ -51,6 +51,47 @@ void PutText(int col, const QString& given) {
     if (!g.SetText(text)) g.SetCellRaw(col, row, text);
 }
 
+// The cells of the current row written one after another, each as PutText writes it: the
+// row's storage is looked up once.
+class RowCells {
+public:
+    RowCells() : m_grid(G()), m_row(m_grid.Row()), m_writer(m_grid, m_row) {}
+    void Put(int col, const QString& given) {
+        if (col > m_grid.MaxCols() || m_row < 1) return;
+        QString fitted;
+        const QString& text = given.size() > kTrnTextColumnWidth ? (fitted = TrnTextFit(col, given)) : given;
+        m_writer.Put(col, text, true);
+    }
+
+private:
+    vb::SpreadGrid& m_grid;
+    const int m_row;
+    vb::SpreadGrid::RowWriter m_writer;
+};
+
+// What SetCellNumberText writes, through `put`.
+template <typename Put> void PutNumberText(Put&& put, int col, const QString& text) {
+    // Two calls, not one with a conditional: that would copy the text.
+    if (text.isEmpty())
+        put(col, QStringLiteral("0"));
+    else
+        put(col, text);
+}
+
+// What SetRawQtyCell writes, through `put`.
+template <typename Put> void PutRawQty(Put&& put, int col, const QString& text, const QString& code) {
+    if (text.isEmpty()) {
+        put(col, QStringLiteral("0"));
+        return;
+    }
+    const double v = vb::Val(text);
+    if ((code == QStringLiteral("sl") || code == QStringLiteral("ss")) && v < 0) {
+        put(col, vb::NumberText(-v));
+        return;
+    }
+    put(col, text);
+}
+
 // A date cell's value as mmddyyyy.
 void PutDateValue(int col, const QDate& date) {
     PutText(col, date.toString(QStringLiteral("MMddyyyy")));
@@ -84,11 +125,7 @@ void SetCellText(int col, const QString& text) {
 }
 
 void SetCellNumberText(int col, const QString& text) {
-    // Two calls, not one with a conditional: that would copy the text.
-    if (text.isEmpty())
-        PutText(col, QStringLiteral("0"));
-    else
-        PutText(col, text);
+    PutNumberText(PutText, col, text);
 }
 
 void SetCellDate(int col, const QString& text) {
@@ -109,16 +146,7 @@ void SetRawAmountCell(int col, const QString& text) {
 }
 
 void SetRawQtyCell(int col, const QString& text, const QString& code) {
-    if (text.isEmpty()) {
-        PutText(col, QStringLiteral("0"));
-        return;
-    }
-    const double v = vb::Val(text);
-    if ((code == QStringLiteral("sl") || code == QStringLiteral("ss")) && v < 0) {
-        PutText(col, vb::NumberText(-v));
-        return;
-    }
-    PutText(col, text);
+    PutRawQty(PutText, col, text, code);
 }
 
 // A text that reads as a date: that date; 6 characters: the text as it is (mmddyy);
@@ -245,20 +273,17 @@ bool RefuseOFXDate(const OFXDateRead& date) {
     return false;
 }
 
-// Starts the row of an OFX record with its account, code and date; a record whose date is
-// refused gets no row and is counted skipped (false).
-bool BeginOFXRow(const QString& dateText, const QString& acctId, const QString& code, bool& skipped) {
+// Starts the row of an OFX record (made the current row) and gives its date's cell text; a
+// record whose date is refused gets no row and is counted skipped (null).
+const QString* BeginOFXRow(const QString& dateText, bool& skipped) {
     const OFXDateRead& date = ReadOFXDate(dateText);
     if (RefuseOFXDate(date)) {
         skipped = true;
         CountSkippedRecord();
-        return false;
+        return nullptr;
     }
     BeginTrnRow();
-    SetCellText(ColRawAccount, acctId);
-    SetCellText(ColRawCode, code);
-    PutText(ColRawDate, date.cell);
-    return true;
+    return &date.cell;
 }
 
 } // namespace
@@ -268,31 +293,43 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped) {
-    if (!BeginOFXRow(settleDate, acctId, code, skipped)) return;
-    PutText(ColRawTrade, ReadOFXDate(tradeDate).cell);
-    SetRawAmountCell(ColRawAmount, amount);
-    SetRawQtyCell(ColRawQty, units, code);
-    SetCellText(ColRawCusip, uniqueId);
-    SetCellText(ColRawName, name);
-    SetCellText(ColRawSecType, secType);
-    SetCellText(ColRawComment, memo);
-    SetCellText(ColRawMarker, trnType);
-    SetCellText(ColRawBroker, brokerId);
-    SetRawAmountCell(ColRawCommission, commission);
-    SetCellText(ColRawCheckNo, checkNum);
+    const QString* settle = BeginOFXRow(settleDate, skipped);
+    if (!settle) return;
+    RowCells cells;
+    const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
+    put(ColRawAccount, acctId);
+    put(ColRawCode, code);
+    put(ColRawDate, *settle);
+    put(ColRawTrade, ReadOFXDate(tradeDate).cell);
+    PutNumberText(put, ColRawAmount, amount);
+    PutRawQty(put, ColRawQty, units, code);
+    put(ColRawCusip, uniqueId);
+    put(ColRawName, name);
+    put(ColRawSecType, secType);
+    put(ColRawComment, memo);
+    put(ColRawMarker, trnType);
+    put(ColRawBroker, brokerId);
+    PutNumberText(put, ColRawCommission, commission);
+    put(ColRawCheckNo, checkNum);
 }
 
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
-    if (!BeginOFXRow(posted, acctId, trnType, skipped)) return;
-    SetRawAmountCell(ColRawAmount, amount);
-    SetCellText(ColRawName, name);
-    SetCellText(ColRawComment, memo);
-    SetCellText(ColRawMarker, fitId);
-    SetCellText(ColRawBroker, org);
-    SetCellText(ColRawSymbol, checkNum);
-    SetCellText(ColRawCusip, refNum);
+    const QString* date = BeginOFXRow(posted, skipped);
+    if (!date) return;
+    RowCells cells;
+    const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
+    put(ColRawAccount, acctId);
+    put(ColRawCode, trnType);
+    put(ColRawDate, *date);
+    PutNumberText(put, ColRawAmount, amount);
+    put(ColRawName, name);
+    put(ColRawComment, memo);
+    put(ColRawMarker, fitId);
+    put(ColRawBroker, org);
+    put(ColRawSymbol, checkNum);
+    put(ColRawCusip, refNum);
 }
 
 namespace {

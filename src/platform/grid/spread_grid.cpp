@@ -636,6 +636,61 @@ void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
 }
 
+bool SpreadGrid::RowWriter::Put(int col, const QString& text, bool rawIfRefused) {
+    SpreadGrid& g = m_grid;
+    const int row = m_row;
+    g.m_blockMode = false;
+    g.m_col = col;
+    g.m_row = row;
+    if (col < 0 || row < 0) {
+        const bool accepted = g.SetText(text);
+        if (!accepted && rawIfRefused) g.SetCellRaw(col, row, text);
+        return accepted;
+    }
+    if (col > g.m_maxCols || row > g.m_maxRows) return true;
+    const int type = text.isEmpty() || row == 0 || col == 0 ? CellTypeEdit : g.CellTypeAt(col, row);
+    uint32_t code = 0;
+    bool accepted = true;
+    if (!IsCheckedType(type)) {
+        code = g.m_texts.Encode(text);
+    } else if (const int coded = g.AcceptedCode(col, row, type, text, code); coded >= 0) {
+        accepted = coded == 1;
+    } else {
+        QString stored;
+        accepted = g.AcceptTyped(col, row, type, text, stored);
+        if (accepted) code = g.m_texts.Encode(stored);
+    }
+    if (!accepted) {
+        g.Touch(col, row, col, row);
+        if (!rawIfRefused) return false;
+        code = g.m_texts.Encode(text);
+    }
+    Place(col, code);
+    g.Touch(col, row, col, row);
+    return accepted;
+}
+
+// PlaceCode, with the row's codes kept from one cell to the next.
+void SpreadGrid::RowWriter::Place(int col, uint32_t code) {
+    SpreadGrid& g = m_grid;
+    if (!m_cells || size_t(col) >= g.m_cellBlocks.Stride()) {
+        RowRec& r = g.m_rows[size_t(m_row)];
+        if (r.cells == kNoSlot || size_t(col) >= g.m_cellBlocks.Stride()) {
+            if (code == 0) return;
+            if (r.cells == kNoSlot)
+                r.cells = g.m_cellBlocks.Alloc(size_t(g.m_maxCols) + 1);
+            else
+                g.m_cellBlocks.Restride(size_t(g.m_maxCols) + 1); // every row's codes move
+        }
+        m_cells = g.m_cellBlocks.At(r.cells);
+    }
+    uint32_t& cell = m_cells[col];
+    g.m_texts.Release(cell);
+    cell = code;
+    if (size_t(col) < g.m_colStamps.size()) ++g.m_colStamps[size_t(col)];
+    if (m_row > g.m_dataRowBound && code != 0) g.m_dataRowBound = m_row;
+}
+
 void SpreadGrid::SetTextInRows(int col, const std::vector<int>& rows, const QString& text) {
     if (rows.empty()) return;
     m_blockMode = false;

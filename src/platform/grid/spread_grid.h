@@ -450,6 +450,23 @@ public:
     // False when the cell is locked or refuses the text.
     bool UserEdit(int col, int row, const QString& text);
 
+    // Writes cells of one row one after another, each as SetText with BlockMode off and Col/Row
+    // at the cell writes it, for a loader filling a row at a time: the row's storage is looked
+    // up once. Nothing else may change the sheet while a writer is in use.
+    class RowWriter {
+    public:
+        RowWriter(SpreadGrid& grid, int row) : m_grid(grid), m_row(row) {}
+        // SetText of the cell; a text the cell refuses is stored as it is when rawIfRefused
+        // (SetCellRaw after SetText). False when the cell refused the text.
+        bool Put(int col, const QString& text, bool rawIfRefused);
+
+    private:
+        void Place(int col, uint32_t code);
+        SpreadGrid& m_grid;
+        const int m_row;
+        uint32_t* m_cells = nullptr; // the row's codes, once it has them
+    };
+
 signals:
     void Change(int col, int row);
     void Click(int col, int row);

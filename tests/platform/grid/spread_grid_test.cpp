@@ -313,6 +313,71 @@ TEST(SpreadGrid, ATextInManyRowsIsWrittenAsCellByCell) {
     }
 }
 
+// A row written through a row writer holds what writing its cells one by one leaves, texts a
+// cell refuses kept as they are or not, whatever the columns' types and limits, the cells held
+// before, and columns past those the rows were first stored with.
+TEST(SpreadGrid, ARowWriterWritesAsCellByCell) {
+    const auto layout = [](SpreadGrid& g) {
+        g.SetMaxCols(6);
+        g.SetMaxRows(4);
+        SetColumn(g, 1, CellTypeStaticText);
+        SetColumn(g, 2, CellTypeFloat);
+        SetColumn(g, 3, CellTypeDate);
+        SetColumn(g, 4, CellTypeInteger);
+        SetColumn(g, 5, CellTypeCheckBox);
+        g.SetCol(2);
+        g.SetCol2(2);
+        g.SetRow(-1);
+        g.SetRow2(-1);
+        g.SetBlockMode(true);
+        g.SetTypeFloatMax("100");
+        g.SetBlockMode(false);
+        // Row 3 holds texts before; its date cell has a limit of its own.
+        for (int col = 1; col <= 6; ++col)
+            g.SetText(col, 3, QVariant(QStringLiteral("1")));
+        g.SetCol(3);
+        g.SetRow(3);
+        g.SetTypeDateMin("01012006");
+    };
+    const struct {
+        int col;
+        const char* text;
+    } writes[] = {
+        {1, "ACME"}, {2, "-262.950"}, {3, "01022005"}, {4, "12"}, {5, "1"},  {6, "x"}, {2, "1e3"}, {2, "12.34567"},
+        {3, "13012005"}, {3, "6/15/2005"}, {4, "1.5"}, {5, "maybe"}, {1, ""}, {2, ""}, {7, "past"}, {9, "wider"},
+        {2, "100.01"}, {3, "02292004"}, {1, "ACME"}, {8, "later"},
+    };
+    for (const bool raw : {true, false})
+        for (int row : {1, 3}) {
+            SCOPED_TRACE(std::to_string(row) + (raw ? " raw" : ""));
+            SpreadGrid one, many;
+            layout(one);
+            layout(many);
+            SpreadGrid::RowWriter writer(many, row);
+            for (const auto& w : writes) {
+                SCOPED_TRACE(w.text);
+                // The sheet widens half way: the rows' storage is laid out again.
+                if (&w == &writes[14]) {
+                    one.SetMaxCols(10);
+                    many.SetMaxCols(10);
+                }
+                one.SetBlockMode(false);
+                one.SetCol(w.col);
+                one.SetRow(row);
+                bool accepted = one.SetText(QString::fromLatin1(w.text));
+                if (!accepted && raw) one.SetCellRaw(w.col, row, QString::fromLatin1(w.text));
+                EXPECT_EQ(writer.Put(w.col, QString::fromLatin1(w.text), raw), accepted);
+                EXPECT_EQ(many.Col(), one.Col());
+                EXPECT_EQ(many.Row(), one.Row());
+            }
+            for (int r = 1; r <= 4; ++r)
+                for (int c = 0; c <= 10; ++c)
+                    EXPECT_EQ(many.CellRaw(c, r), one.CellRaw(c, r)) << c << " " << r;
+            EXPECT_EQ(many.DataRowCnt(), one.DataRowCnt());
+            EXPECT_EQ(many.ColumnStamp(2), one.ColumnStamp(2));
+        }
+}
+
 // Writing the current cell: past the sheet's end nothing is written and nothing refused; a
 // column or row of -1 writes the whole row or column.
 TEST(SpreadGrid, SetTextWritesTheCurrentCellOrItsWholeRowOrColumn) {
