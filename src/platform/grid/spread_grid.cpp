@@ -648,12 +648,22 @@ bool SpreadGrid::RowWriter::Put(int col, const QString& text, bool rawIfRefused)
         return accepted;
     }
     if (col > g.m_maxCols || row > g.m_maxRows) return true;
-    const int type = text.isEmpty() || row == 0 || col == 0 ? CellTypeEdit : g.CellTypeAt(col, row);
+    // A cell without a style of its own has its column's type, kept from row to row.
+    const ColumnLimits* column = nullptr;
+    int type = CellTypeEdit;
+    if (!text.isEmpty() && row != 0 && col != 0) {
+        if (g.StyleIndex(col, row) == 0) {
+            column = &g.LimitsOfColumn(col);
+            type = column->type;
+        } else {
+            type = g.CellTypeAt(col, row);
+        }
+    }
     uint32_t code = 0;
     bool accepted = true;
     if (!IsCheckedType(type)) {
         code = g.m_texts.Encode(text);
-    } else if (const int coded = g.AcceptedCode(col, row, type, text, code); coded >= 0) {
+    } else if (const int coded = g.AcceptedCode(col, row, type, text, code, column); coded >= 0) {
         accepted = coded == 1;
     } else {
         QString stored;
@@ -923,6 +933,7 @@ const SpreadGrid::ColumnLimits& SpreadGrid::LimitsOfColumn(int col) const {
         const auto& s = m_sheetStyle.*field;
         return s ? *s : fallback;
     };
+    l.type = own.cellType ? *own.cellType : m_sheetStyle.cellType.value_or(CellTypeEdit);
     l.floatLo = NumberOfLimit(text(&SpreadCellStyle::floatMin, kDefaultInfo.floatMin));
     l.floatHi = NumberOfLimit(text(&SpreadCellStyle::floatMax, kDefaultInfo.floatMax));
     l.dateLo = DateKeyOfLimit(text(&SpreadCellStyle::dateMin, kDefaultInfo.dateMin));
@@ -932,9 +943,10 @@ const SpreadGrid::ColumnLimits& SpreadGrid::LimitsOfColumn(int col) const {
     return l;
 }
 
-int SpreadGrid::AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code) const {
+int SpreadGrid::AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code,
+                              const ColumnLimits* column) const {
     // A cell without a style of its own (as every cell a load writes) has its column's limits.
-    const ColumnLimits* column = StyleIndex(col, row) == 0 ? &LimitsOfColumn(col) : nullptr;
+    if (!column && StyleIndex(col, row) == 0) column = &LimitsOfColumn(col);
     if (type == CellTypeFloat) {
         PlainDecimal d;
         if (!ScanPlainDecimal(in, d)) return -1;

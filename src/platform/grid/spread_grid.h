@@ -542,19 +542,22 @@ private:
     }
     // AcceptValue of a non-empty text in a data cell of a checked type.
     bool AcceptTyped(int col, int row, int type, const QString& in, QString& stored) const;
-    // The same for a number or date cell, giving the stored form's code where it is a number
-    // (a plain decimal, a date of digits), without making its text: 1 accepted, 0 refused,
-    // -1 for a text AcceptTyped must check.
-    int AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code) const;
-    // The number and date limits of a column's cells without a style of their own (as the
-    // column and the sheet give them), read once while no style changes.
+    // The type and the number and date limits of a column's cells without a style of their
+    // own (as the column and the sheet give them), read once while no style changes.
     struct ColumnLimits {
         bool set = false;
         quint64 stamp = 0; // m_layoutStamp they were read at
+        int type = CellTypeEdit;
         std::optional<double> floatLo, floatHi;
         int dateLo = -1, dateHi = -1; // yyyymmdd, -1 none
     };
     const ColumnLimits& LimitsOfColumn(int col) const;
+    // The same for a number or date cell, giving the stored form's code where it is a number
+    // (a plain decimal, a date of digits), without making its text: 1 accepted, 0 refused,
+    // -1 for a text AcceptTyped must check. `column`: the column's, for a cell without a style
+    // of its own, when the caller has them.
+    int AcceptedCode(int col, int row, int type, const QString& in, uint32_t& code,
+                     const ColumnLimits* column = nullptr) const;
     QString FormatText(int col, int row, const QString& raw) const;
     void SetOne(int col, int row, const QString& stored);
     // Stores a text's code (the cell takes over the reference).

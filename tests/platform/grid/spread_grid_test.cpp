@@ -758,6 +758,12 @@ TEST(SpreadGrid, ChangedLimitsHoldFromTheNextWrite) {
     SetColumn(g, 1, CellTypeFloat);
     EXPECT_TRUE(write(1, 1, "-2"));
     EXPECT_FALSE(write(1, 1, "99999999999.01"));
+    // So with row writers: a column's type changed between rows holds from the next row.
+    EXPECT_TRUE(SpreadGrid::RowWriter(g, 2).Put(1, QStringLiteral("7"), false));
+    SetColumn(g, 1, CellTypeDate);
+    EXPECT_FALSE(SpreadGrid::RowWriter(g, 3).Put(1, QStringLiteral("7"), false));
+    EXPECT_TRUE(SpreadGrid::RowWriter(g, 3).Put(1, QStringLiteral("07042005"), false));
+    EXPECT_EQ(g.CellRaw(1, 3), QStringLiteral("20050704"));
 }
 
 // A number written from characters kept elsewhere keeps its text when they change later.
