@@ -285,7 +285,7 @@ TEST(SpreadGrid, ATextInManyRowsIsWrittenAsCellByCell) {
         g.SetRow(1);
     };
     const std::vector<int> rows = {2, 3, 5, 6, 7, 8};
-    for (const QString text : {QString("T12"), QString("12.50"), QString("01022005"), QString(), QString("old 2")}) {
+    for (const QString& text : {QString("T12"), QString("12.50"), QString("01022005"), QString(), QString("old 2")}) {
         SCOPED_TRACE(text.toStdString());
         SpreadGrid one, many;
         fill(one);
