@@ -747,16 +747,7 @@ void SpreadGrid::Touch(int col, int row, int col2, int row2) {
 
 template <typename T>
 T SpreadGrid::Resolved(int col, int row, std::optional<T> SpreadCellStyle::*field, T fallback) const {
-    if (col >= 0 && col <= m_maxCols) {
-        if (row >= 0 && row <= m_maxRows) {
-            const auto& v = CellStyle(col, row).*field;
-            if (v) return *v;
-        }
-        const auto& v = m_cols[size_t(col)].style.*field;
-        if (v) return *v;
-    }
-    const auto& v = m_sheetStyle.*field;
-    return v ? *v : fallback;
+    return ResolvedRef(col, row, field, fallback);
 }
 
 template <typename T>
