@@ -7,9 +7,10 @@
 // through the same connection. BM_ExistingBooks/<engine>/marks runs on books keeping the table
 // TransChanges and its triggers (as schema/*.sql make them), BM_ExistingBooks/<engine>/suite on
 // books without them (as the suite makes them: the refresh compares digests). Each reports each
-// step's median time and its ratio; the first read, the refresh of 10,000 new and the matching
-// give the median ratio of pairs timed one right after the other, so that a load that comes and
-// goes weighs on both sides of a pair alike:
+// step's median time and its ratio, the median ratio of pairs timed one right after the other
+// so that a load that comes and goes weighs on both sides of a pair alike: a first read and a
+// bare SELECT; a first read and a block of small refreshes right after it; a refresh of 10,000
+// new and the first read before it; matchings after a change and after none:
 //   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
 //   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
 // A message box is an error.
@@ -26,6 +27,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -37,12 +39,20 @@
 namespace {
 
 constexpr long kJournal = 5;
-// Pairs of a bare SELECT and a first read timed for their ratio (each takes a second or so).
-constexpr int kReadPairs = 9;
-// Times of each small refresh (a few milliseconds each) of which the median is kept.
-constexpr int kRefreshes = 31;
+// Rounds of a bare SELECT, a first read and, right after it, blocks of small refreshes, each
+// block's median against the read just before it (a read takes a second or so).
+constexpr int kReadPairs = 15;
+// Refreshes in each block: a refresh with nothing changed is one round trip (a third of a
+// millisecond), which moves by a fifth from one tenth of a second to the next, and a median of
+// a few taken in a few milliseconds moved a ratio by a third; one after a change is a few
+// milliseconds, or a quarter of a second where a server's books without the marks are digested
+// whole. A count, not a time: the same writes every run leave the file's log the same, and a
+// refresh's time follows how much of the table the log holds.
+constexpr int kUnchangedPerBlock = 1000;
+constexpr int kChangesPerBlock = 40;
+constexpr int kDigestedChangesPerBlock = 5;
 // Rounds of a first read and a refresh of 10,000 new transactions on top of it.
-constexpr int kManyNewRounds = 5;
+constexpr int kManyNewRounds = 9;
 // Pairs of matchings timed for the ratio of a matching after a change to one after none.
 constexpr int kMatchPairs = 41;
 
@@ -56,17 +66,21 @@ using bench::Median;
 using bench::Seconds;
 
 // Writes transactions first..last of the journal with their lines in one database transaction.
+// Many at once go in statements of many rows each: on a server each statement is a round trip,
+// and 100,000 transactions row by row took a minute of every case.
 class BookWriter {
 public:
     explicit BookWriter(db::Connection& c) : c_(c) {}
 
     void Write(int first, int last) {
         c_.BeginTrans();
-        for (int n = first; n <= last; ++n)
+        for (int n = first; n <= last; ++n) {
             Transaction(n);
+            if (transactions_.size() >= kBatch * kTransactionColumns || lines_.size() >= kBatch * kLineColumns) Flush();
+        }
+        Flush();
         c_.CommitTrans();
     }
-    // A transaction's status and amount changed as a reconcile and an edit of the suite would.
     // Transactions first..last and their lines taken out again.
     void Remove(int first, int last) {
         c_.BeginTrans();
@@ -76,6 +90,7 @@ public:
                    {first, last});
         c_.CommitTrans();
     }
+    // A transaction's status and amount changed as a reconcile and an edit of the suite would.
     void Change(int n) {
         c_.Run(QStringLiteral("UPDATE Transactions SET Status = 8, Amount = Amount + 0.01 WHERE Entity_No = 1 AND "
                               "Yr = 2004 AND Trans_No = ?"),
@@ -83,6 +98,29 @@ public:
     }
 
 private:
+    static constexpr int kBatch = 100;
+    static constexpr int kTransactionColumns = 9, kLineColumns = 7;
+
+    // The rows kept so far, each table's in one statement of as many rows.
+    void Flush() {
+        const auto insert = [this](QVariantList& values, int columns, const QString& head, const QString& row) {
+            if (values.isEmpty()) return;
+            QString sql = head;
+            for (qsizetype i = 0; i < values.size() / columns; ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) + row;
+            c_.RunCached(sql, values);
+            values.clear();
+        };
+        insert(transactions_, kTransactionColumns,
+               QStringLiteral("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                              "Trans_Date, Status, Amount, Amt_Currency, Account_No, Dis_No, InvMemo_No) VALUES "),
+               QStringLiteral("(1, ?, 2004, ?, ?, ?, ?, ?, ?, ?, '$', ?, 1, 0)"));
+        insert(lines_, kLineColumns,
+               QStringLiteral("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, "
+                              "Memos, Amount, Amt_Currency, Dis_Ptr) VALUES "),
+               QStringLiteral("(1, ?, 2004, ?, ?, ?, ?, ?, '$', ?)"));
+    }
+
     void Transaction(int n) {
         std::mt19937 rng{unsigned(n)};
         const int month = 1 + int(qint64(n) * 12 / 100001) % 12;
@@ -97,11 +135,8 @@ private:
         const int lines = n % 10 == 0 ? 3 : 1; // a tenth with several distributions
         const bool memo = n % 4 == 0;
         const int account = lines > 1 ? int(kJournal) : 100 + int(rng() % 30);
-        c_.RunCached(QStringLiteral("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, "
-                                    "Pay_No, Trans_Date, Status, Amount, Amt_Currency, Account_No, Dis_No, InvMemo_No) "
-                                    "VALUES (1, ?, 2004, ?, ?, ?, ?, ?, ?, ?, '$', ?, 1, 0)"),
-                     {n, month, qint64(kJournal), check, payNo, date.toString(QStringLiteral("yyyy-MM-dd")), status,
-                      double(cents) / 100.0, account});
+        transactions_ << n << month << qint64(kJournal) << check << payNo << date.toString(QStringLiteral("yyyy-MM-dd"))
+                      << status << double(cents) / 100.0 << account;
         // Lines: the account lines, a memo line after the first when there is one.
         struct L {
             int account;
@@ -123,13 +158,11 @@ private:
             int next = 0;
             if (i + 1 < ls.size()) next = ls[i + 1].account == 0 ? -(lineNo + 1) : lineNo + 1;
             const int disNo = ls[i].account == 0 ? -lineNo : lineNo;
-            c_.RunCached(QStringLiteral("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, "
-                                        "Account_No, Memos, Amount, Amt_Currency, Dis_Ptr) VALUES (1, ?, 2004, ?, "
-                                        "?, ?, ?, ?, '$', ?)"),
-                         {disNo, n, lineNo, ls[i].account, ls[i].memo, ls[i].amount, next});
+            lines_ << disNo << n << lineNo << ls[i].account << ls[i].memo << ls[i].amount << next;
         }
     }
     db::Connection& c_;
+    QVariantList transactions_, lines_;
 };
 
 void WriteNames(db::Connection& c) {
@@ -181,6 +214,39 @@ double BareSelect() {
     });
 }
 
+// Waits until the server's log has stood still for a moment. A server's purge and background
+// writes move it for a while after a change, which a refresh on books without the marks takes
+// for a change of its own: a step timed as one after nothing changed waits for this first.
+// Nothing to wait for on a file.
+void WaitForQuietServer() {
+    db::Connection& c = mv::SQLConn();
+    if (c.GetEngine() != db::Engine::MariaDB) return;
+    QString last;
+    int same = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (same < 4 && waited.elapsed() < 10000) {
+        QSqlQuery q = c.Run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_lsn_current'"));
+        const QString lsn = q.next() ? q.value(1).toString() : QString();
+        same = !lsn.isEmpty() && lsn == last ? same + 1 : 0;
+        last = lsn;
+        QThread::msleep(50);
+    }
+}
+
+// Refreshes, each after its untimed change, count times; the block's median. Every time is
+// also kept in all.
+template <typename Change>
+double RefreshBlock(int count, Change&& change, std::vector<double>& all) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        change();
+        times.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+    }
+    all.insert(all.end(), times.begin(), times.end());
+    return Median(times);
+}
+
 void SetupGrids(int reviewRows) {
     mv::ResetTrnEngineHooks();
     mv::ResetTrnEngine();
@@ -227,7 +293,8 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     }
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
-           matchChanged = 0, matchPerUnchanged = 0, readPerBare = 0, manyNewPerRead = 0;
+           matchChanged = 0, matchPerUnchanged = 0, readPerBare = 0, manyNewPerRead = 0, unchangedPerRead = 0,
+           oneNewPerRead = 0, oneChangedPerRead = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -237,52 +304,61 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
         }
         BookWriter writer(mv::SQLConn());
         int next = rows + 1;
-        // One untimed round of each first; then pairs of a bare SELECT and a first read, the
+        // One untimed round of each first; then rounds of a bare SELECT and a first read, the
         // median of their ratios kept (timed apart, a burst of load on one side moved the ratio
-        // by a third between two runs).
+        // by a third between two runs). Each read is followed by blocks of small refreshes, each
+        // block's median against that read: nothing changed, one new transaction, one older
+        // transaction changed.
         (void)BareSelect();
         SetupGrids(1000);
         mv::ReadExistingTrnOnce();
-        std::vector<double> bareTimes, readTimes;
         const auto firstRead = [] {
             SetupGrids(1000);
             return Seconds([] { mv::ReadExistingTrnOnce(); });
         };
-        readPerBare = bench::PairedRatio(
-            kReadPairs,
-            [&] {
-                readTimes.push_back(firstRead());
-                return readTimes.back();
-            },
-            [&] {
-                bareTimes.push_back(BareSelect());
-                return bareTimes.back();
-            });
+        std::vector<double> bareTimes, readTimes, unchangedTimes, oneNewTimes, oneChangedTimes;
+        std::vector<double> readRatios, unchangedRatios, oneNewRatios, oneChangedRatios;
+        int changed = 0;
+        const int changes = engine == db::Engine::MariaDB && !marks ? kDigestedChangesPerBlock : kChangesPerBlock;
+        for (int round = 0; round < kReadPairs; ++round) {
+            bareTimes.push_back(BareSelect());
+            readTimes.push_back(firstRead());
+            const double readNow = readTimes.back();
+            readRatios.push_back(readNow / std::max(1e-9, bareTimes.back()));
+            WaitForQuietServer();
+            mv::RefreshExistingTrn();
+            unchangedRatios.push_back(RefreshBlock(
+                                          kUnchangedPerBlock, [] {}, unchangedTimes) /
+                                      readNow);
+            oneNewRatios.push_back(RefreshBlock(
+                                       changes,
+                                       [&] {
+                                           writer.Write(next, next);
+                                           ++next;
+                                       },
+                                       oneNewTimes) /
+                                   readNow);
+            oneChangedRatios.push_back(RefreshBlock(
+                                           changes,
+                                           [&] { writer.Change(1000 + 7919 * changed++ % std::max(1, rows - 1000)); },
+                                           oneChangedTimes) /
+                                       readNow);
+        }
+        readPerBare = Median(readRatios);
         bare = Median(bareTimes);
         read = Median(readTimes);
+        unchanged = Median(unchangedTimes);
+        oneNew = Median(oneNewTimes);
+        oneChanged = Median(oneChangedTimes);
+        unchangedPerRead = Median(unchangedRatios);
+        oneNewPerRead = Median(oneNewRatios);
+        oneChangedPerRead = Median(oneChangedRatios);
         if (mv::ExistingGrid().DataRowCnt() < rows * 9 / 10) state.SkipWithError("the grid holds too few rows");
-        std::vector<double> t;
-        for (int i = 0; i < kRefreshes; ++i)
-            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
-        unchanged = Median(t);
-        t.clear();
-        for (int i = 0; i < kRefreshes; ++i) {
-            writer.Write(next, next);
-            ++next;
-            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
-        }
-        oneNew = Median(t);
-        t.clear();
-        for (int i = 0; i < kRefreshes; ++i) {
-            writer.Change(1000 + 7919 * i % std::max(1, rows - 1000));
-            t.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
-        }
-        oneChanged = Median(t);
         FillReviewRows(1000, rows);
         (void)Seconds([] { mv::MatchTransactions(0); });
         // A matching after one change beside one after none, pair by pair (each a few
         // milliseconds: timed alone, two runs gave ratios apart by half).
-        std::vector<double> unchangedTimes, changedTimes;
+        std::vector<double> matchUnchangedTimes, changedTimes;
         int change = 0;
         matchPerUnchanged = bench::PairedRatio(
             kMatchPairs,
@@ -292,10 +368,14 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
                 return changedTimes.back();
             },
             [&] {
-                unchangedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
-                return unchangedTimes.back();
+                // Nothing changed: the server's log at rest after the last pair's change, and
+                // the grid brought up to it.
+                WaitForQuietServer();
+                mv::RefreshExistingTrn();
+                matchUnchangedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
+                return matchUnchangedTimes.back();
             });
-        matchUnchanged = Median(unchangedTimes);
+        matchUnchanged = Median(matchUnchangedTimes);
         matchChanged = Median(changedTimes);
         // The same 10,000 new on top of books read afresh, round by round (taken out again
         // between rounds), each refresh against the read just before it. Last: a server's purge
@@ -310,7 +390,10 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
                 return manyTimes.back();
             },
             [&] {
+                // The server's purge of the rows taken out done first: rows it has not purged
+                // yet are still walked by a digest.
                 if (!manyTimes.empty()) writer.Remove(next, next + 9999);
+                WaitForQuietServer();
                 return firstRead();
             });
         manyNew = Median(manyTimes);
@@ -327,9 +410,9 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     state.counters["matching_unchanged_ms"] = matchUnchanged * 1000;
     state.counters["matching_after_change_ms"] = matchChanged * 1000;
     state.counters["first_read_per_bare_select"] = readPerBare;
-    state.counters["refresh_unchanged_per_read"] = unchanged / std::max(1e-9, read);
-    state.counters["refresh_one_new_per_read"] = oneNew / std::max(1e-9, read);
-    state.counters["refresh_one_changed_per_read"] = oneChanged / std::max(1e-9, read);
+    state.counters["refresh_unchanged_per_read"] = unchangedPerRead;
+    state.counters["refresh_one_new_per_read"] = oneNewPerRead;
+    state.counters["refresh_one_changed_per_read"] = oneChangedPerRead;
     state.counters["refresh_10k_new_per_read"] = manyNewPerRead;
     state.counters["matching_after_change_per_unchanged"] = matchPerUnchanged;
 }

@@ -65,19 +65,40 @@ value() {
 }
 
 echo "Measuring (each case alone; this takes a few minutes)..." >&2
+# Loading against the bare scan moves by a tenth from one process to the next on a shared
+# machine, the two leaning on memory and caches unlike each other: it is measured in several
+# processes spread over the run (one after each case below) and the median of theirs is kept.
+scan_case='BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time'
+scans=0
+scan() {
+  scans=$((scans + 1))
+  run "scan_$scans.json" ofx_load_bench "$scan_case"
+}
+# median <key>: the median of the key over the loading processes (the upper middle of an even count).
+median() {
+  local i
+  for ((i = 1; i <= scans; i++)); do value "scan_$i.json" "$scan_case" "$1"; done |
+    sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int(NR / 2) + 1] }'
+}
 run post_sqlite.json posting_bench 'BM_PostVsBareInsert/SQLite/iterations:1/real_time' MARAVEL_TEST_MARIADB=
+scan
 if [ -n "$server" ]; then
   run post_mariadb.json posting_bench 'BM_PostVsBareInsert/MariaDB/iterations:1/real_time' \
     MARAVEL_BENCH_ENGINE=MariaDB "MARAVEL_TEST_MARIADB=$server"
 fi
 run readselect.json matching_bench 'BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
+scan
 # What the existing grid holds per row once read (its storage is kept between readings, so
 # the process's peak would not grow on a second reading).
 run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time'
 run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/iterations:1/real_time'
+scan
 run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
+scan
 run matchread.json matching_bench 'BM_MatchPerRead/10000/100000/iterations:1/real_time'
+scan
 run matchlong.json matching_bench 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time'
+scan
 # The existing grid through the program's own read and refresh on real books of 100,000
 # transactions, against a bare SELECT of the same rows through the same connection.
 for kind in marks suite; do
@@ -87,10 +108,11 @@ for kind in marks suite; do
     run "books_mariadb_$kind.json" existing_books_bench "BM_ExistingBooks/MariaDB/$kind/iterations:1/real_time" \
       "MARAVEL_TEST_MARIADB=$server"
   fi
+  scan
 done
-run scan.json ofx_load_bench 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time'
 run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time'
 run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time'
+scan
 
 failed=0
 # row <measure> <value> <comparison: le|lt|ge> <goal> <format>
@@ -111,8 +133,8 @@ rs='BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
 sel=$(value readselect.json "$rs" bare_select_ms)
 ex=$(value readselect.json "$rs" read_ms)
 ma=$(value match.json 'BM_MatchTransactions/10000/100000/real_time' real_time)
-sc=$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' bare_scan_ms)
-lo=$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' load_ms)
+sc=$(median bare_scan_ms)
+lo=$(median load_ms)
 
 printf '%-60s %12s   %-8s %s\n' "Measure" "Value" "Goal" "Met"
 printf '%-60s %12s   %-8s %s\n' "-------" "-----" "----" "---"
@@ -140,9 +162,9 @@ for kind in marks suite; do
       [ "$engine" = MariaDB ] && { unchanged=0.25 one_new=0.5 older=0.5 matching=30; }
     fi
     row "Books: first read / bare SELECT ($k)" "$(value "$f" "$n" first_read_per_bare_select)" le 2 '%.2f'
-    row "Books: refresh, nothing changed / read ($k)" "$(value "$f" "$n" refresh_unchanged_per_read)" le $unchanged '%.4f'
-    row "Books: refresh, one new / read ($k)" "$(value "$f" "$n" refresh_one_new_per_read)" le $one_new '%.4f'
-    row "Books: refresh, one older changed / read ($k)" "$(value "$f" "$n" refresh_one_changed_per_read)" le $older '%.4f'
+    row "Books: refresh, nothing changed / read ($k)" "$(value "$f" "$n" refresh_unchanged_per_read)" le $unchanged '%.3g'
+    row "Books: refresh, one new / read ($k)" "$(value "$f" "$n" refresh_one_new_per_read)" le $one_new '%.3g'
+    row "Books: refresh, one older changed / read ($k)" "$(value "$f" "$n" refresh_one_changed_per_read)" le $older '%.3g'
     row "Books: refresh, 10,000 new / read ($k)" "$(value "$f" "$n" refresh_10k_new_per_read)" le 0.5 '%.3f'
     row "Books: matching 1k after a change / unchanged ($k)" \
       "$(value "$f" "$n" matching_after_change_per_unchanged)" le $matching '%.2f'
@@ -152,8 +174,7 @@ row "Matching 10k x 100k / existing grid read" \
   "$(value matchread.json 'BM_MatchPerRead/10000/100000/iterations:1/real_time' match_per_read)" lt 0.5 '%.3f'
 row "Matching, 32,767 match days / 7 days" \
   "$(value matchlong.json 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time' long_per_week)" le 3 '%.2f'
-row "Loading / bare scan of the file, 100k rows" \
-  "$(value scan.json 'BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time' ratio_to_bare_scan)" le 8 '%.2f'
+row "Loading / bare scan of the file, 100k rows" "$(median ratio_to_bare_scan)" le 8 '%.2f'
 row "Existing grid bytes per row, 100k" \
   "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Existing grid bytes per row, 300k" \
