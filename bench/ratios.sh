@@ -192,5 +192,8 @@ if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
   echo
   printf 'Times (ms): bare SELECT %s, existing read %s, matching %s, bare scan %s, loading %s\n' \
     "$sel" "$ex" "$ma" "$sc" "$lo"
+  printf 'Loading / bare scan in each process: %s\n' \
+    "$(for ((i = 1; i <= scans; i++)); do value "scan_$i.json" "$scan_case" ratio_to_bare_scan; done |
+      awk '{ printf "%s%.2f", NR > 1 ? " " : "", $1 }')"
 fi
 exit $failed
