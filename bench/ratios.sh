@@ -194,6 +194,6 @@ if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
     "$sel" "$ex" "$ma" "$sc" "$lo"
   printf 'Loading / bare scan in each process: %s\n' \
     "$(for ((i = 1; i <= scans; i++)); do value "scan_$i.json" "$scan_case" ratio_to_bare_scan; done |
-      awk '{ printf "%s%.2f", NR > 1 ? " " : "", $1 }')"
+      awk '{ printf "%s%.2f", (NR > 1 ? " " : ""), $1 }')"
 fi
 exit $failed
