@@ -155,7 +155,7 @@ for kind in marks suite; do
     # On books without the marks a change in older transactions is found by digesting them all,
     # and a server keeps no change counter of its own but its log position: after any change
     # the server reads every row of the year's transactions and lines once (see the README's
-    # "Speed"), 15 to 25 times a matching of 1,000 rows that reads nothing on a busy machine.
+    # "Speed"), 11 to 13 times a matching of 1,000 rows that reads nothing.
     one_new=0.05 older=0.05 matching=1.5 unchanged=0.05
     if [ "$kind" = suite ]; then
       older=0.1 matching=2
