@@ -9,9 +9,13 @@
 #include "shell/globals.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
 
 #include <cstdio>
 
@@ -87,5 +91,25 @@ struct BenchDatabase {
         }
     }
 };
+
+// Waits until the server's log has stood still for 200 ms (10 s at most). A server's purge and
+// background writes go on for a while after a change or a dropped database: a refresh on books
+// without the marks takes them for a change of its own, and a step timed right after them
+// shares the machine with them. Nothing to wait for on a file.
+inline void WaitForQuietServer() {
+    db::Connection& c = mv::SQLConn();
+    if (c.GetEngine() != db::Engine::MariaDB) return;
+    QString last;
+    int same = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (same < 4 && waited.elapsed() < 10000) {
+        QSqlQuery q = c.Run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_lsn_current'"));
+        const QString lsn = q.next() ? q.value(1).toString() : QString();
+        same = !lsn.isEmpty() && lsn == last ? same + 1 : 0;
+        last = lsn;
+        QThread::msleep(50);
+    }
+}
 
 } // namespace bench

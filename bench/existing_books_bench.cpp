@@ -214,26 +214,6 @@ double BareSelect() {
     });
 }
 
-// Waits until the server's log has stood still for a moment. A server's purge and background
-// writes move it for a while after a change, which a refresh on books without the marks takes
-// for a change of its own: a step timed as one after nothing changed waits for this first.
-// Nothing to wait for on a file.
-void WaitForQuietServer() {
-    db::Connection& c = mv::SQLConn();
-    if (c.GetEngine() != db::Engine::MariaDB) return;
-    QString last;
-    int same = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (same < 4 && waited.elapsed() < 10000) {
-        QSqlQuery q = c.Run(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_lsn_current'"));
-        const QString lsn = q.next() ? q.value(1).toString() : QString();
-        same = !lsn.isEmpty() && lsn == last ? same + 1 : 0;
-        last = lsn;
-        QThread::msleep(50);
-    }
-}
-
 // Refreshes, each after its untimed change, count times; the block's median. Every time is
 // also kept in all.
 template <typename Change>
@@ -325,7 +305,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             readTimes.push_back(firstRead());
             const double readNow = readTimes.back();
             readRatios.push_back(readNow / std::max(1e-9, bareTimes.back()));
-            WaitForQuietServer();
+            bench::WaitForQuietServer();
             mv::RefreshExistingTrn();
             unchangedRatios.push_back(RefreshBlock(
                                           kUnchangedPerBlock, [] {}, unchangedTimes) /
@@ -370,7 +350,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             [&] {
                 // Nothing changed: the server's log at rest after the last pair's change, and
                 // the grid brought up to it.
-                WaitForQuietServer();
+                bench::WaitForQuietServer();
                 mv::RefreshExistingTrn();
                 matchUnchangedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
                 return matchUnchangedTimes.back();
@@ -393,7 +373,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
                 // The server's purge of the rows taken out done first: rows it has not purged
                 // yet are still walked by a digest.
                 if (!manyTimes.empty()) writer.Remove(next, next + 9999);
-                WaitForQuietServer();
+                bench::WaitForQuietServer();
                 return firstRead();
             });
         manyNew = Median(manyTimes);

@@ -197,9 +197,12 @@ void BM_BareInsert(benchmark::State& state, db::Engine engine) {
 // The bare insert and posting side by side: rounds of each, alternating, in this one process
 // (each round on a fresh database); the share is the median over the rounds of the posting's
 // rate over the bare insert's just before it, so a slower or busier machine moves both alike.
+// On a server each side starts once the server is at rest: the last round's dropped database
+// and written log are still being cleared for a second or more after it.
 double InsertBare(db::Engine engine) {
     auto database = std::make_unique<BenchDatabase>(engine);
     mv::CheckConnection();
+    bench::WaitForQuietServer();
     QElapsedTimer timer;
     timer.start();
     auto& c = mv::SQLConn();
@@ -222,6 +225,7 @@ double PostAll(db::Engine engine, double& statements) {
     FillRows();
     mv::CheckConnection();
     HeldWritesAsAsked();
+    bench::WaitForQuietServer();
     const qint64 before = mv::SQLConn().Statements();
     QElapsedTimer timer;
     timer.start();

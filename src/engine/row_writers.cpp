@@ -460,25 +460,7 @@ const std::vector<int>& RowsOfCusip(const QString& cusip) {
     if (index.grid != &g || index.stamp != stamp) {
         index.grid = &g;
         index.stamp = stamp;
-        index.rows.clear();
-        const int last = g.DataRowCnt();
-        std::array<char16_t, 16> scratch;
-        for (int row = 1; row <= last; ++row) {
-            // The shown text is looked up without a copy where it is the stored one; a new
-            // text alone is copied into the index.
-            QStringView view;
-            if (!g.CellTextView(ColRawCusip, row, view, scratch)) {
-                const QString text = g.CellText(ColRawCusip, row);
-                if (!text.isEmpty()) index.rows[text].push_back(row);
-                continue;
-            }
-            if (view.isEmpty()) continue;
-            const auto it = index.rows.find(QString::fromRawData(view.data(), view.size()));
-            if (it != index.rows.end())
-                it->push_back(row);
-            else
-                index.rows.insert(view.toString(), std::vector<int>{row});
-        }
+        index.rows = g.RowsOfTexts(ColRawCusip);
     }
     static const std::vector<int> none;
     const auto it = index.rows.constFind(cusip);

@@ -7,6 +7,7 @@
 #include "platform/grid/grid_cells.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -203,6 +204,10 @@ public:
     // CellText without a copy: as CellTextView, but a stored date is written into `scratch` in
     // its shown form; false only for a number cell.
     bool CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
+    // The data rows of each text the column's cells show (CellText), ascending, empty cells left
+    // out. For an index of many rows naming few texts (a loader's securities): the cells shown
+    // as stored are grouped by their texts' codes, no text hashed or compared for each row.
+    QHash<QString, std::vector<int>> RowsOfTexts(int col) const;
     // Stores a value as it is, without the cell type's check (bulk loading).
     void SetCellRaw(int col, int row, const QString& value);
     // One text into the column's cells of the rows, each cell as SetText with Col/Row at it

@@ -313,6 +313,44 @@ TEST(SpreadGrid, ATextInManyRowsIsWrittenAsCellByCell) {
     }
 }
 
+// The rows of each shown text are those a look at every cell's text finds, in order: numbers
+// kept in compact form, texts a number or date cell shows in another form, texts told apart
+// only by case or a blank, and a text written again after so many others that it was given a
+// second code.
+TEST(SpreadGrid, TheRowsOfEachTextAreThoseEachCellShows) {
+    SpreadGrid g;
+    g.SetMaxCols(2);
+    g.SetMaxRows(40100);
+    SetColumn(g, 1, CellTypeStaticText);
+    const QStringList texts = {"100000000", "00123", "A", "a", "", " A", "12.5", "12.50", "20240229", "02/29/2024"};
+    for (int row = 1; row <= 60; ++row)
+        g.SetCellRaw(1, row, texts[row % texts.size()]);
+    // Float and date cells among the texts: "12.5" and "12.50" look alike in the first,
+    // "20240229" and "02/29/2024" in the second.
+    for (const auto& [row, type] : {std::pair{6, CellTypeFloat},
+                                    {7, CellTypeFloat},
+                                    {18, CellTypeDate},
+                                    {19, CellTypeDate},
+                                    {29, CellTypeDate}}) {
+        g.SetCol(1);
+        g.SetRow(row);
+        g.SetCellType(type);
+    }
+    // So many texts elsewhere that "A" written again is coded anew.
+    for (int row = 1; row <= 40000; ++row)
+        g.SetCellRaw(2, row, QString("other %1").arg(row));
+    for (int row : {70, 40050})
+        g.SetCellRaw(1, row, "A");
+    QHash<QString, std::vector<int>> expected;
+    for (int row = 1; row <= g.DataRowCnt(); ++row)
+        if (const QString text = g.CellText(1, row); !text.isEmpty()) expected[text].push_back(row);
+    const auto rows = g.RowsOfTexts(1);
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(rows.value("A").back(), 40050);
+    EXPECT_EQ(rows.value("02/29/2024").size(), 7u);
+    EXPECT_EQ(g.RowsOfTexts(2).size(), 40000);
+}
+
 // A row written through a row writer holds what writing its cells one by one leaves, texts a
 // cell refuses kept as they are or not, whatever the columns' types and limits, the cells held
 // before, and columns past those the rows were first stored with.
