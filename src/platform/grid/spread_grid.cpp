@@ -854,7 +854,7 @@ bool SpreadGrid::CellShownView(int col, int row, QStringView& view, std::array<c
 QHash<QString, std::vector<int>> SpreadGrid::RowsOfTexts(int col) const {
     QHash<QString, std::vector<int>> byText;
     // Equal codes are equal texts; one text may have been given more than one code, and those
-    // rows are merged (and put in order again) below.
+    // rows are merged and put in order again below.
     std::unordered_map<uint32_t, std::vector<int>> byCode;
     const int last = DataRowCnt();
     for (int row = 1; row <= last; ++row) {
@@ -869,7 +869,6 @@ QHash<QString, std::vector<int>> SpreadGrid::RowsOfTexts(int col) const {
         const QString text = CellText(col, row);
         if (!text.isEmpty()) byText[text].push_back(row);
     }
-    std::vector<QString> merged;
     for (auto& [code, rows] : byCode) {
         const QString text = m_texts.Text(code);
         const auto it = byText.find(text);
@@ -878,11 +877,7 @@ QHash<QString, std::vector<int>> SpreadGrid::RowsOfTexts(int col) const {
             continue;
         }
         it->insert(it->end(), rows.begin(), rows.end());
-        merged.push_back(text);
-    }
-    for (const QString& text : merged) {
-        std::vector<int>& rows = byText[text];
-        std::sort(rows.begin(), rows.end());
+        std::sort(it->begin(), it->end());
     }
     return byText;
 }

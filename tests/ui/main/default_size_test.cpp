@@ -183,7 +183,9 @@ TEST_F(DefaultSizeWindow, PrintingWithoutAPrinterWritesAPdfOrShowsThePreview) {
     QProcess text;
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    // The reader gives "fl", "fi" and "ff" as one ligature character, and the folder's random
+    // name may hold them: compatibility form splits them again.
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const char* shown : {"03/15/2026", "03/16/2026", "03/17/2026", "10.00", "4.00", "2.50", "Post?"})
         EXPECT_TRUE(printed.contains(shown)) << shown << "\n" << printed.left(400).toStdString();
     // The page header names the statement's path whole.
