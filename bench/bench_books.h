@@ -37,11 +37,11 @@ struct BenchDatabase {
     QTemporaryDir& dir = ProgramFolder();
     db::Engine engine;
     QString mariaName;
+    QString connect; // the connect string that opens these books
     explicit BenchDatabase(db::Engine e) : engine(e) {
         static int serial = 0;
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-        QString connect;
         if (engine == db::Engine::SQLite) {
             const QString file = dir.filePath(QStringLiteral("bench%1.db").arg(++serial));
             QFile(file).open(QIODevice::WriteOnly);

@@ -12,7 +12,11 @@
 // bare SELECT; a first read and a block of small refreshes right after it; a refresh of 10,000
 // new and the first read before it; matchings after a change and after none:
 //   first_read_per_bare_select, refresh_unchanged_per_read, refresh_one_new_per_read,
-//   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged.
+//   refresh_one_changed_per_read, refresh_10k_new_per_read, matching_after_change_per_unchanged;
+// and on SQLite the first refresh after one new transaction of another copy, when the file's
+// log was empty at the read (the program just opened the books) and when a checkpoint began the
+// log again since, each timed alone against the read before it (the median over a few rounds):
+//   refresh_after_open_per_read, refresh_after_log_restart_per_read.
 // A message box is an error.
 #include "bench_books.h"
 #include "bench_support.h"
@@ -55,6 +59,9 @@ constexpr int kDigestedChangesPerBlock = 5;
 constexpr int kManyNewRounds = 9;
 // Pairs of matchings timed for the ratio of a matching after a change to one after none.
 constexpr int kMatchPairs = 41;
+// Rounds of the first refresh after the program opened a SQLite file whose log was empty, and
+// after a checkpoint began the log again, each timed alone against the first read before it.
+constexpr int kLogRounds = 5;
 
 int BookRows() {
     bool ok = false;
@@ -274,7 +281,8 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     mv::CurYear = 2004;
     double bare = 0, read = 0, unchanged = 0, oneNew = 0, oneChanged = 0, manyNew = 0, matchUnchanged = 0,
            matchChanged = 0, matchPerUnchanged = 0, readPerBare = 0, manyNewPerRead = 0, unchangedPerRead = 0,
-           oneNewPerRead = 0, oneChangedPerRead = 0;
+           oneNewPerRead = 0, oneChangedPerRead = 0, openedPerRead = -1, restartedPerRead = -1;
+    std::vector<double> openedTimes, restartedTimes;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -378,6 +386,40 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             });
         manyNew = Median(manyTimes);
         next += 10000;
+        // A SQLite file's log empty when the grid was read (the program just opened the books,
+        // all other copies closed: the last to close copies the log into the file and removes
+        // it), or begun again after a checkpoint that copied into the file what the read saw:
+        // the first refresh after another copy's one new transaction, alone, against the read.
+        if (engine == db::Engine::SQLite) {
+            std::vector<double> opened, restarted;
+            for (int round = 0; round < kLogRounds; ++round) {
+                mv::ResetSQLConnection();
+                mv::CheckConnection();
+                double readNow = firstRead();
+                {
+                    db::Connection other;
+                    other.Open(books.connect, engine);
+                    BookWriter(other).Write(next, next);
+                    ++next;
+                    opened.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+                    openedTimes.push_back(opened.back());
+                    opened.back() /= readNow;
+                    // Read with the log holding frames; the other copy's checkpoint copies them
+                    // into the file, and its next write begins the log again.
+                    readNow = firstRead();
+                    QSqlQuery ckpt = other.Run(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+                    if (!ckpt.next() || ckpt.value(0).toInt() != 0) state.SkipWithError("the checkpoint was refused");
+                    ckpt.finish();
+                    BookWriter(other).Write(next, next);
+                    ++next;
+                    restarted.push_back(Seconds([] { mv::RefreshExistingTrn(); }));
+                    restartedTimes.push_back(restarted.back());
+                    restarted.back() /= readNow;
+                }
+            }
+            openedPerRead = Median(opened);
+            restartedPerRead = Median(restarted);
+        }
         state.ResumeTiming();
     }
     if (!boxes.Check(state)) return;
@@ -395,6 +437,12 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
     state.counters["refresh_one_changed_per_read"] = oneChangedPerRead;
     state.counters["refresh_10k_new_per_read"] = manyNewPerRead;
     state.counters["matching_after_change_per_unchanged"] = matchPerUnchanged;
+    if (openedPerRead >= 0) {
+        state.counters["refresh_after_open_ms"] = Median(openedTimes) * 1000;
+        state.counters["refresh_after_log_restart_ms"] = Median(restartedTimes) * 1000;
+        state.counters["refresh_after_open_per_read"] = openedPerRead;
+        state.counters["refresh_after_log_restart_per_read"] = restartedPerRead;
+    }
 }
 
 } // namespace

@@ -168,6 +168,14 @@ for kind in marks suite; do
     row "Books: refresh, 10,000 new / read ($k)" "$(value "$f" "$n" refresh_10k_new_per_read)" le 0.5 '%.3f'
     row "Books: matching 1k after a change / unchanged ($k)" \
       "$(value "$f" "$n" matching_after_change_per_unchanged)" le $matching '%.2f'
+    # A file's log empty at the read (the program just opened the books) or begun again by a
+    # checkpoint since: the first refresh after one new transaction, timed alone.
+    if [ "$engine" = SQLite ]; then
+      row "Books: first refresh, log empty at the read / read ($k)" \
+        "$(value "$f" "$n" refresh_after_open_per_read)" le $one_new '%.3g'
+      row "Books: first refresh, log begun again / read ($k)" \
+        "$(value "$f" "$n" refresh_after_log_restart_per_read)" le $one_new '%.3g'
+    fi
   done
 done
 row "Matching 10k x 100k / existing grid read" \

@@ -377,6 +377,21 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
             gone.insert(gone.end(), was, seen->ranges.end());
             for (long long r : gone)
                 unsure(r);
+            // A mark gone by hand may have been one the grid never saw, of a range it never read:
+            // the ranges that hold rows and were never seen are read (and are unsure from then on).
+            std::vector<long long> never;
+            if (!gone.empty()) {
+                for (qint64 r : TRNSQLYearRanges()) {
+                    const auto marked = std::lower_bound(
+                        marks->marks.begin(), marks->marks.end(), r,
+                        [](const TrnRangeMark& m, long long value) { return m.range < value; });
+                    if (!std::binary_search(seen->ranges.begin(), seen->ranges.end(), r) &&
+                        (marked == marks->marks.end() || marked->range != r))
+                        never.push_back(r);
+                }
+                for (long long r : never)
+                    unsure(r);
+            }
             const auto byRange = [](const ExistingTrnRange& a, const ExistingTrnRange& b) { return a.range < b.range; };
             if (!gone.empty()) std::sort(ranges.begin() + 1, ranges.end(), byRange);
             if (fresh) {
@@ -392,6 +407,11 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
                 for (; m != marks->marks.end(); ++m)
                     both.push_back(m->range);
                 seen->ranges = std::move(both);
+            }
+            if (!never.empty()) {
+                seen->ranges.insert(seen->ranges.end(), never.begin(), never.end());
+                std::sort(seen->ranges.begin(), seen->ranges.end());
+                seen->ranges.erase(std::unique(seen->ranges.begin(), seen->ranges.end()), seen->ranges.end());
             }
             return ranges;
         }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -125,8 +126,8 @@ protected:
                 .arg(ptr));
     }
     // A seeded walk over a journal with rows in four ranges of 64 numbers: other users' changes
-    // (`write` makes them), `special` steps, and refreshes, each compared with a whole read;
-    // a seed fails at its first difference.
+    // (`write` makes them; some post in ranges the grid never read), `special` steps, and
+    // refreshes, each compared with a whole read; a seed fails at its first difference, named.
     void RefreshWalk(unsigned seeds, const std::function<void(const QString& sql)>& write,
                      const std::function<void(const std::function<int(int)>& pick)>& special) {
         const char* const changes[] = {
@@ -159,10 +160,13 @@ protected:
                 if (what < 2) {
                     special(pick);
                 } else if (what < 4) {
-                    const int kind = pick(4);
-                    const int n = kind == 3 ? pick(4) * 64 + 30 + added++ : numbers[size_t(pick(int(numbers.size())))];
-                    if (kind == 3) numbers.push_back(n);
-                    write(QString(changes[kind]).arg(n).arg(10 + pick(18)));
+                    // Kind 4: a transaction in a range the grid never read.
+                    const int kind = pick(5);
+                    const int n = kind == 3   ? pick(4) * 64 + 30 + added++
+                                  : kind == 4 ? (4 + pick(4)) * 64 + 30 + added++
+                                              : numbers[size_t(pick(int(numbers.size())))];
+                    if (kind >= 3) numbers.push_back(n);
+                    write(QString(changes[std::min(kind, 3)]).arg(n).arg(10 + pick(18)));
                 } else if (!(same = RefreshedEqualsAWholeRead())) {
                     ADD_FAILURE() << "seed " << seed << ": the refresh at step " << step << " differs from a whole read";
                 }
@@ -582,6 +586,69 @@ TEST_P(ExistingTrnDb, ChangesTheLogNeverPublishedAreNeverRead) {
         << "the log was read by its pages";
 }
 
+// A seeded walk of other users' changes to a SQLite file without TransChanges, between which the
+// program starts again on books whose log is empty (every other copy closed), checkpoints copy
+// the log into the file (and begin it again), the log's index is cut (its header zeroed: the
+// engine rebuilds it from the log), and log files of an earlier moment are put back with their
+// frames marked as copied into the file: every refresh equals the engine's own whole read.
+TEST_P(ExistingTrnDb, ARefreshOfTheFileEqualsAWholeReadWhateverTheLogGoesThrough) {
+    if (Engine() != db::Engine::SQLite) GTEST_SKIP() << "a SQLite file's own log";
+    DropMarkTriggers();
+    const QString books = Database().Name();
+    auto other = SecondConnection();
+    const auto bytes = [](const QString& path, qint64 n) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+    };
+    const auto put = [](const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(data), data.size());
+    };
+    QByteArray savedLog, savedIndex;
+    const auto write = [&](const QString& sql) { other->Execute(sql); };
+    RefreshWalk(40, write, [&](const std::function<int(int)>& pick) {
+        switch (pick(5)) {
+        case 0: // the program starts again, the last copy closed
+            other.reset();
+            ResetSQLConnection();
+            ASSERT_FALSE(QFile::exists(books + "-wal")) << "the log copied into the file and removed";
+            CheckConnection();
+            ResetTrnEngine();
+            InitTrnEngine(kJournal, 3);
+            SetExistingTrnScan(ExistingTrnTableScan);
+            ReadExistingTrnOnce();
+            other = SecondConnection();
+            break;
+        case 1: { // a checkpoint by another copy
+            const char* const modes[] = {"PASSIVE", "RESTART", "TRUNCATE"};
+            QSqlQuery q = other->Run(QString("PRAGMA wal_checkpoint(%1)").arg(modes[pick(3)]));
+            break;
+        }
+        case 2: // the index's header cut
+            put(books + "-shm", QByteArray(96, '\0'));
+            break;
+        case 3: // the log files as they are now kept aside
+            savedLog = bytes(books + "-wal", 1 << 24);
+            savedIndex = bytes(books + "-shm", 32768);
+            break;
+        default: { // put back, after a checkpoint that emptied the log, their frames marked copied
+            if (savedIndex.size() != 32768) break;
+            QSqlQuery q = other->Run("PRAGMA wal_checkpoint(TRUNCATE)");
+            if (!q.next() || q.value(0).toInt() != 0) break;
+            q.finish();
+            std::memcpy(savedIndex.data() + 96, savedIndex.constData() + 16, 4);
+            put(books + "-wal", savedLog);
+            put(books + "-shm", savedIndex);
+            savedIndex.clear();
+            break;
+        }
+        }
+    });
+    EXPECT_TRUE(SQLConn().TablePageDigests("Transactions", {"Entity_No", "Yr", "Trans_No"}, 1, 2024, 64).has_value())
+        << "the log was read by its pages";
+}
+
 namespace {
 
 QString TransChangesScript(db::Engine engine) {
@@ -622,6 +689,20 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
         {"a range's row deleted", none, [this] { Exec("DELETE FROM TransChanges WHERE Range_No = 3"); }, false,
          postBeside},
         {"the table emptied", none, [this] { Exec("DELETE FROM TransChanges"); }, false, postBeside},
+        {"the table emptied after a transaction in a range never read",
+         none,
+         [this] {
+             Trn(400, 2024, 3, kJournal, 1004, 4, "2024-03-07", 2, "8", 620, 0);
+             Exec("DELETE FROM TransChanges");
+         },
+         false, postBeside},
+        {"its mark and another's deleted after a transaction in a range never read",
+         none,
+         [this] {
+             Trn(400, 2024, 3, kJournal, 1004, 4, "2024-03-07", 2, "8", 620, 0);
+             Exec("DELETE FROM TransChanges WHERE Range_No IN (0, 6)");
+         },
+         false, changeAcme},
         {"older marks restored",
          [this, changeAcme] {
              Exec("CREATE TABLE KeptChanges AS SELECT * FROM TransChanges");

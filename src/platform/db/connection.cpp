@@ -435,6 +435,8 @@ void Connection::Close() {
     prefetched_.reset();
     DropCache();
     pageMemo_.clear();
+    pageMemoLog_.clear();
+    logFrames_.Forget();
     if (QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name_, false);

@@ -203,6 +203,9 @@ public:
     std::optional<std::vector<std::pair<qint64, quint64>>> TablePageDigests(const QString& table,
                                                                             const QStringList& columns,
                                                                             qint64 entity, qint64 year, qint64 width);
+    // The pages (leaves, their overflow and the tree's inner pages) the last TablePageDigests
+    // read from the file or its log rather than taking them from its last reading.
+    qint64 PagesReadByLastDigests() const { return pagesRead_; }
 
     // The Qt handle, for code that needs Qt SQL directly (models). Valid while open.
     QSqlDatabase Handle() const;
@@ -284,14 +287,20 @@ private:
         std::vector<qint64> ranges;
     };
     std::unordered_map<QString, std::unordered_map<qint64, PageMemo>> pageMemo_;
-    // The write-ahead log as each memo's last whole reading left it (end 0: no such reading).
+    // The write-ahead log and the file as each memo's last whole reading left them (valid
+    // false: no such reading of a file in WAL mode).
     struct PageMemoLog {
-        quint32 salt1 = 0, salt2 = 0;
+        bool valid = false;
+        quint32 salt1 = 0, salt2 = 0, change = 0, published = 0, copied = 0, commits = 0;
         qint64 end = 0;
+        // The file's identity, size and times of change.
+        qint64 device = 0, inode = 0, size = 0, modified = 0, changed = 0;
     };
     std::unordered_map<QString, PageMemoLog> pageMemoLog_;
     // The committed frames of the file's write-ahead log as TablePageDigests last read them.
     LogFrames logFrames_;
+    // Pages TablePageDigests read (not taken from its memo) at its last call.
+    qint64 pagesRead_ = 0;
     QString database_;
     Engine engine_ = Engine::Auto;
     bool inTransaction_ = false;

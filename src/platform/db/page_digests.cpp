@@ -242,47 +242,131 @@ QFile& KeptOpenFile(const QString& path) {
 }
 
 struct LogIndex {
-    quint32 lastFrame = 0, pages = 0, sum0 = 0, sum1 = 0;
+    quint32 lastFrame = 0, pages = 0, sum0 = 0, sum1 = 0, change = 0, copied = 0;
     unsigned char salts[8] = {};
 };
 
 enum class IndexRead { Read, Unsure };
 
-IndexRead ReadLogIndex(const QString& path, int pageSize, LogIndex& index) {
-    QFile& shm = KeptOpenFile(path);
+quint32 Native(const unsigned char* p) {
+    quint32 v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+IndexRead ReadLogIndex(QFile& shm, int pageSize, LogIndex& index) {
     if (!shm.isOpen()) return IndexRead::Unsure;
-    const auto native = [](const unsigned char* p) {
-        quint32 v = 0;
-        std::memcpy(&v, p, 4);
-        return v;
-    };
     // A writer publishing meanwhile leaves the copies apart for a moment.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        unsigned char head[96];
-        if (!shm.seek(0) || shm.read(reinterpret_cast<char*>(head), 96) != 96) return IndexRead::Unsure;
+        // The header's two copies, then the checkpoint's record (its first word: the frames
+        // copied into the file).
+        unsigned char head[100];
+        if (!shm.seek(0) || shm.read(reinterpret_cast<char*>(head), 100) != 100) return IndexRead::Unsure;
         if (std::memcmp(head, head + 48, 48) != 0) continue;
         quint32 s0 = 0, s1 = 0;
         for (int i = 0; i < 40; i += 8) {
-            s0 += native(head + i) + s1;
-            s1 += native(head + i + 4) + s0;
+            s0 += Native(head + i) + s1;
+            s1 += Native(head + i + 4) + s0;
         }
         quint16 size = 0;
         std::memcpy(&size, head + 14, 2);
         const int indexPageSize = size == 1 ? 65536 : size;
-        if (native(head) != 3007000 || head[12] != 1 || s0 != native(head + 40) || s1 != native(head + 44) ||
-            indexPageSize != pageSize)
+        index.lastFrame = Native(head + 16);
+        // An index rebuilt from a log without frames keeps no page size: no page is read from it.
+        if (Native(head) != 3007000 || head[12] != 1 || s0 != Native(head + 40) || s1 != Native(head + 44) ||
+            (indexPageSize != pageSize && !(index.lastFrame == 0 && size == 0)))
             return IndexRead::Unsure;
-        index.lastFrame = native(head + 16);
-        index.pages = native(head + 20);
-        index.sum0 = native(head + 24);
-        index.sum1 = native(head + 28);
+        index.change = Native(head + 8);
+        index.pages = Native(head + 20);
+        index.sum0 = Native(head + 24);
+        index.sum1 = Native(head + 28);
         std::memcpy(index.salts, head + 32, 8);
+        index.copied = Native(head + 96);
         return IndexRead::Read;
     }
     return IndexRead::Unsure;
 }
 
+// The index's map of frames to pages, as the engine's readers walk it (a table of page numbers
+// and a hash table per 32 KB block; the first block begins after the 136 bytes of header).
+constexpr qint64 kIndexBlock = 32768;
+constexpr quint32 kBlockFrames = 4096, kFirstBlockFrames = 4096 - 136 / 4, kHashSlots = 8192;
+
+quint32 BlockOfFrame(quint32 frame) {
+    return (frame + kBlockFrames - kFirstBlockFrames - 1) / kBlockFrames;
+}
+quint32 FramesBeforeBlock(quint32 block) {
+    return block == 0 ? 0 : kFirstBlockFrames + (block - 1) * kBlockFrames;
+}
+
+// True when a reader that finds pages through the index takes from the log exactly the frames
+// `framePages` (the page of each frame, from the log's own frame headers) say, for the frames
+// after `copied` up to `last`: each of them maps to its own page, and the hash lookup of each
+// page `newest` names (page -> its newest frame) finds that frame.
+bool IndexMapsFrames(QFile& shm, quint32 copied, quint32 last, const std::vector<quint32>& framePages,
+                     const std::vector<std::pair<quint32, quint32>>& newest) {
+    const quint32 first = copied + 1;
+    if (first > last) return true;
+    if (framePages.size() < last) return false;
+    const quint32 firstBlock = BlockOfFrame(first), lastBlock = BlockOfFrame(last);
+    std::vector<unsigned char> blocks(size_t(lastBlock - firstBlock + 1) * size_t(kIndexBlock));
+    if (!shm.seek(qint64(firstBlock) * kIndexBlock) ||
+        shm.read(reinterpret_cast<char*>(blocks.data()), qint64(blocks.size())) != qint64(blocks.size()))
+        return false;
+    const auto block = [&](quint32 b) { return blocks.data() + size_t(b - firstBlock) * size_t(kIndexBlock); };
+    // The page number kept for slot `slot` (from 1) of block `b` (false: outside the block).
+    const auto pageAt = [&](quint32 b, quint32 slot, quint32& page) {
+        const qint64 at = (b == 0 ? 136 : 0) + (qint64(slot) - 1) * 4;
+        if (slot < 1 || at + 4 > kIndexBlock) return false;
+        page = Native(block(b) + at);
+        return true;
+    };
+    for (quint32 f = first; f <= last; ++f) {
+        const quint32 b = BlockOfFrame(f);
+        quint32 page = 0;
+        if (!pageAt(b, f - FramesBeforeBlock(b), page) || page != framePages[f - 1]) return false;
+    }
+    for (const auto& [page, frame] : newest) {
+        quint32 found = 0;
+        for (quint32 b = lastBlock + 1; b-- > firstBlock && found == 0;) {
+            const unsigned char* hash = block(b) + 16384;
+            int collide = int(kHashSlots);
+            for (quint32 key = (page * 383) & (kHashSlots - 1);; key = (key + 1) & (kHashSlots - 1)) {
+                quint16 slot = 0;
+                std::memcpy(&slot, hash + 2 * key, 2);
+                if (slot == 0) break;
+                const quint32 f = slot + FramesBeforeBlock(b);
+                quint32 mapped = 0;
+                if (f <= last && f >= first && pageAt(b, slot, mapped) && mapped == page) found = f;
+                if (collide-- == 0) return false;
+            }
+        }
+        if (found != frame) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+qint64 LogFrames::Taken(qint64 page) const {
+    const auto f = frames_.find(page);
+    if (f == frames_.end()) return -1;
+    const qint64 frameSize = 24 + qint64(pageSize_);
+    return (f->second - 56) / frameSize + 1 > qint64(copied_) ? f->second : -1;
+}
+
+bool LogFrames::StillCurrent() const {
+    // Without frames taken from the log the file alone was read, which no checkpoint writes
+    // while the engine's read lock is held.
+    if (path_.isEmpty() || published_ == 0 || copied_ >= published_) return true;
+    QString indexPath = path_;
+    indexPath.chop(4);
+    LogIndex index;
+    if (ReadLogIndex(KeptOpenFile(indexPath + QStringLiteral("-shm")), pageSize_, index) != IndexRead::Read)
+        return false;
+    const quint32 salt1 = LiteU32(index.salts), salt2 = LiteU32(index.salts + 4);
+    return salt1 == salt1_ && salt2 == salt2_ && index.lastFrame >= published_;
+}
 
 bool LogFrames::Read(QFile& log, int pageSize) {
     if (path_ != log.fileName() || pageSize_ != pageSize) {
@@ -300,50 +384,77 @@ bool LogFrames::Read(QFile& log, int pageSize) {
     QString indexPath = path_;
     indexPath.chop(4);
     LogIndex index;
-    if (!path_.endsWith(QLatin1String("-wal")) ||
-        ReadLogIndex(indexPath + QStringLiteral("-shm"), pageSize, index) != IndexRead::Read)
-        return unsure();
+    if (!path_.endsWith(QLatin1String("-wal"))) return unsure();
+    QFile& shm = KeptOpenFile(indexPath + QStringLiteral("-shm"));
+    if (ReadLogIndex(shm, pageSize, index) != IndexRead::Read) return unsure();
+    const quint32 salt1 = LiteU32(index.salts), salt2 = LiteU32(index.salts + 4);
+    const qint64 frameSize = 24 + qint64(pageSize);
+    const qint64 last = index.lastFrame == 0 ? 0 : 32 + qint64(index.lastFrame) * frameSize;
+    if (!log.isOpen() && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
+    const auto bigEndianOf = [](const unsigned char* head) { return (LiteU32(head) & 1) != 0; };
+    const auto wordOf = [](bool bigEndian, const unsigned char* w) {
+        return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
+    };
+    const auto checksum = [&](bool bigEndian, const unsigned char* d, qint64 n, quint32& s0, quint32& s1) {
+        for (qint64 i = 0; i + 8 <= n; i += 8) {
+            s0 += wordOf(bigEndian, d + i) + s1;
+            s1 += wordOf(bigEndian, d + i + 4) + s0;
+        }
+    };
+    std::vector<unsigned char> frame(static_cast<size_t>(frameSize));
+    // The log read before, begun again since (other salts, or fewer frames): whether it went on
+    // past what was read, a frame of it chaining on from there still in the file.
+    if (end_ >= 32 && (salt1 != salt1_ || salt2 != salt2_ || last < end_)) {
+        earlierSalt1_ = salt1_, earlierSalt2_ = salt2_, earlierEnd_ = end_;
+        earlierWentOn_ = false;
+        unsigned char head[32];
+        if (log.seek(0) && log.read(reinterpret_cast<char*>(head), 32) == 32 && log.seek(end_) &&
+            log.read(reinterpret_cast<char*>(frame.data()), frameSize) == frameSize &&
+            LiteU32(frame.data() + 8) == salt1_ && LiteU32(frame.data() + 12) == salt2_) {
+            const bool bigEndian = bigEndianOf(head);
+            quint32 s0 = sum0_, s1 = sum1_;
+            checksum(bigEndian, frame.data(), 8, s0, s1);
+            checksum(bigEndian, frame.data() + 24, pageSize, s0, s1);
+            earlierWentOn_ = s0 == LiteU32(frame.data() + 16) && s1 == LiteU32(frame.data() + 20);
+        }
+    }
+    change_ = index.change;
+    published_ = index.lastFrame;
+    copied_ = index.copied;
     // No frame published: the file's own pages are the books (the log may be about to begin again).
     if (index.lastFrame == 0) {
         frames_.clear();
+        framePages_.clear();
         end_ = pageCount_ = 0;
+        commits_ = 0;
+        salt1_ = salt1, salt2_ = salt2;
+        sum0_ = sum1_ = 0;
         return true;
     }
-    if (!log.isOpen() && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
     unsigned char head[32];
     if (!log.seek(0) || log.read(reinterpret_cast<char*>(head), 32) != 32) return unsure();
     const quint32 magic = LiteU32(head);
     if ((magic != 0x377f0682 && magic != 0x377f0683) || qint64(LiteU32(head + 8)) != pageSize ||
         std::memcmp(head + 16, index.salts, 8) != 0)
         return unsure();
-    const bool bigEndian = magic & 1;
-    const auto word = [bigEndian](const unsigned char* w) {
-        return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
-    };
-    const auto checksum = [&](const unsigned char* d, qint64 n, quint32& s0, quint32& s1) {
-        for (qint64 i = 0; i + 8 <= n; i += 8) {
-            s0 += word(d + i) + s1;
-            s1 += word(d + i + 4) + s0;
-        }
-    };
-    const quint32 salt1 = LiteU32(head + 16), salt2 = LiteU32(head + 20);
-    const qint64 frameSize = 24 + qint64(pageSize);
-    const qint64 last = 32 + qint64(index.lastFrame) * frameSize;
+    const bool bigEndian = bigEndianOf(head);
     // The frames from `from` (checksums s0, s1 there) to the index's last, each with the log's
     // salts and chaining from the one before, the last a commit with the index's checksums.
-    std::vector<unsigned char> frame(static_cast<size_t>(frameSize));
     std::vector<std::pair<qint64, qint64>> read;
+    quint32 commits = 0;
     const auto chain = [&](qint64 from, quint32 s0, quint32 s1) {
         read.clear();
+        commits = 0;
         if (!log.seek(from)) return false;
         for (qint64 at = from; at < last; at += frameSize) {
             if (log.read(reinterpret_cast<char*>(frame.data()), frameSize) != frameSize) return false;
             const unsigned char* f = frame.data();
             if (LiteU32(f + 8) != salt1 || LiteU32(f + 12) != salt2) return false;
-            checksum(f, 8, s0, s1);
-            checksum(f + 24, pageSize, s0, s1);
+            checksum(bigEndian, f, 8, s0, s1);
+            checksum(bigEndian, f + 24, pageSize, s0, s1);
             if (s0 != LiteU32(f + 16) || s1 != LiteU32(f + 20) || LiteU32(f) < 1) return false;
             read.push_back({LiteU32(f), at + 24});
+            if (LiteU32(f + 4) != 0) ++commits;
             if (at + frameSize == last && LiteU32(f + 4) != index.pages) return false;
         }
         return s0 == index.sum0 && s1 == index.sum1;
@@ -352,16 +463,28 @@ bool LogFrames::Read(QFile& log, int pageSize) {
     bool onward = end_ >= 32 && salt1_ == salt1 && salt2_ == salt2 && end_ <= last && chain(end_, sum0_, sum1_);
     if (!onward) {
         quint32 s0 = 0, s1 = 0;
-        checksum(head, 24, s0, s1);
+        checksum(bigEndian, head, 24, s0, s1);
         if (s0 != LiteU32(head + 24) || s1 != LiteU32(head + 28) || !chain(32, s0, s1)) return unsure();
         frames_.clear();
+        framePages_.clear();
+        commits_ = 0;
     }
-    for (const auto& [page, offset] : read)
+    for (const auto& [page, offset] : read) {
         frames_[page] = offset;
+        framePages_.push_back(quint32(page));
+    }
+    commits_ += commits;
     salt1_ = salt1, salt2_ = salt2;
     sum0_ = index.sum0, sum1_ = index.sum1;
     end_ = last;
     pageCount_ = index.pages;
+    // The pages a reader takes from the log, found as the engine's readers find them.
+    std::vector<std::pair<quint32, quint32>> newest;
+    for (const auto& [page, offset] : frames_) {
+        const quint32 f = quint32((offset - 56) / frameSize + 1);
+        if (f > copied_) newest.push_back({quint32(page), f});
+    }
+    if (!IndexMapsFrames(shm, copied_, published_, framePages_, newest)) return unsure();
     return true;
 }
 
@@ -466,23 +589,71 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
     if (root < 2 || root > pages) return std::nullopt;
 
     std::vector<unsigned char> page(static_cast<size_t>(pageSize)), spill(static_cast<size_t>(pageSize));
+    qint64 pagesRead = 0;
+    // A page's bytes as the engine's readers take them: from its newest frame past those the
+    // index says are copied into the file, else from the file.
     const auto read = [&](qint64 no, std::vector<unsigned char>& into) {
         if (no < 1 || no > pages) return false;
-        if (const auto f = logFrames_.Frames().find(no); f != logFrames_.Frames().end())
-            return log.seek(f->second) && log.read(reinterpret_cast<char*>(into.data()), pageSize) == pageSize;
+        ++pagesRead;
+        if (const qint64 at = logFrames_.Taken(no); at >= 0)
+            return log.seek(at) && log.read(reinterpret_cast<char*>(into.data()), pageSize) == pageSize;
         return file->pMethods->xRead(file, into.data(), pageSize, (no - 1) * qint64(pageSize)) == SQLITE_OK;
     };
-    // A page no frame wrote since the last whole reading of these pages, in the same log, holds
-    // what it held then: a leaf read then is taken from the memo without reading it again. Every
-    // write of the books since then is in the log's frames after that reading's end (copying
-    // frames into the file changes no page's bytes as a reader sees them; a restarted log has
-    // other salts, and then every page is read).
-    const bool sameLog = head[18] == 2 && walked.end >= 32 && logFrames_.End() >= walked.end &&
-                         walked.salt1 == logFrames_.Salt1() && walked.salt2 == logFrames_.Salt2();
+    // The file's identity, size and times of change: a checkpoint's copy of frames into the file
+    // changes them.
+    PageMemoLog now;
+    {
+        struct stat st {};
+        if (::stat(fileName, &st) != 0) return std::nullopt;
+        now.device = qint64(st.st_dev), now.inode = qint64(st.st_ino), now.size = qint64(st.st_size);
+        now.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        now.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    const bool fileSame = walked.valid && walked.device == now.device && walked.inode == now.inode &&
+                          walked.size == now.size && walked.modified == now.modified &&
+                          walked.changed == now.changed;
+    // How the books as a reader sees them now stand to the last whole reading of these pages.
+    // The same log, gone on: every write since is in its frames after that reading's end, and
+    // the file changed only by frames copied into it, which a reader saw then; unless the index
+    // says other frames are copied than then (a log put back by hand), or the file changed: then
+    // the pages taken from the file are read again. The index counts commits: in the same log
+    // the commits outside it stay as many (an index rebuilt counts again from none).
+    // A new log, whose pages are exactly the pages written since: the log held no frame at that
+    // reading, or held the frames read then and was begun again once (its first salt one up)
+    // after a checkpoint that copied exactly those into the file; either way no commit but the
+    // new log's was made since (the index's count of commits tells), none of its frames is
+    // copied into the file yet, and a log that held none then left the file as it was.
+    // Elsewhere every page is read (a page that hashes as before is still not decoded).
+    enum class Since { Unknown, SameLog, NewLog } since = Since::Unknown;
+    const quint32 change = logFrames_.Change(), commits = logFrames_.Commits();
+    if (head[18] == 2 && walked.valid) {
+        if (walked.published > 0 && logFrames_.Published() > 0 && walked.salt1 == logFrames_.Salt1() &&
+            walked.salt2 == logFrames_.Salt2() && logFrames_.End() >= walked.end &&
+            change - commits == walked.change - walked.commits)
+            since = Since::SameLog;
+        else if (walked.published == 0 && logFrames_.Copied() == 0 && change - walked.change == commits && fileSame)
+            since = Since::NewLog;
+        else if (walked.published > 0 && logFrames_.Copied() == 0 && logFrames_.Salt1() == walked.salt1 + 1 &&
+                 change - walked.change == commits &&
+                 !(logFrames_.EarlierWentOn() && logFrames_.EarlierEnd() == walked.end &&
+                   logFrames_.EarlierSalt1() == walked.salt1 && logFrames_.EarlierSalt2() == walked.salt2))
+            since = Since::NewLog;
+    }
+    const bool fileKept = fileSame && logFrames_.Copied() == walked.copied;
     const auto untouched = [&](qint64 no) {
-        if (!sameLog) return false;
-        const auto f = logFrames_.Frames().find(no);
-        return f == logFrames_.Frames().end() || f->second < walked.end;
+        switch (since) {
+        case Since::SameLog: {
+            const qint64 at = logFrames_.Taken(no);
+            if (at >= 0) return at < walked.end;
+            const auto f = logFrames_.Frames().find(no);
+            return fileKept && (f == logFrames_.Frames().end() || f->second < walked.end);
+        }
+        case Since::NewLog:
+            return logFrames_.Frames().find(no) == logFrames_.Frames().end();
+        case Since::Unknown:
+            break;
+        }
+        return false;
     };
     // The leaves of this reading: the memo keeps only these, so it always describes one reading.
     std::unordered_map<qint64, PageMemo> reached;
@@ -585,7 +756,16 @@ std::optional<std::vector<std::pair<qint64, quint64>>> Connection::TablePageDige
         if (!spilled) reached[no] = PageMemo{hash, std::move(ranges)};
     }
     memo.swap(reached);
-    if (head[18] == 2) pageMemoLog_[memoKey] = PageMemoLog{logFrames_.Salt1(), logFrames_.Salt2(), logFrames_.End()};
+    // A log begun again while the pages were read may have written over the frames read.
+    if (head[18] == 2 && !logFrames_.StillCurrent()) return std::nullopt;
+    pagesRead_ = pagesRead;
+    if (head[18] == 2) {
+        now.valid = true;
+        now.salt1 = logFrames_.Salt1(), now.salt2 = logFrames_.Salt2();
+        now.change = change, now.published = logFrames_.Published(), now.copied = logFrames_.Copied();
+        now.commits = commits, now.end = logFrames_.End();
+        pageMemoLog_[memoKey] = now;
+    }
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<qint64, quint64>> digests;
     for (const auto& [range, hash] : parts) {

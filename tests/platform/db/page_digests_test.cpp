@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -212,3 +214,160 @@ TEST_F(LogFramesTest, ReadingTheLogLeavesTheEnginesLocksOnTheIndexHeld) {
 }
 
 } // namespace
+
+namespace {
+
+// Books of many pages, read by a reader whose last reading is taken as the grid's: after one
+// change the reading that follows reads the pages written since, not every page, wherever the
+// log tells which those are.
+class LogBeganAgainTest : public LogFramesTest {
+protected:
+    void SetUp() override {
+        LogFramesTest::SetUp();
+        writer_->BeginTrans();
+        for (int n = 21; n <= 3000; ++n)
+            writer_->Execute(QString("INSERT INTO T VALUES (1, 2024, %1, '%2')").arg(n).arg(QString(90, QChar('a' + n % 26))));
+        writer_->CommitTrans();
+    }
+    void Checkpoint(const char* mode) {
+        QSqlQuery q = writer_->Run(QString("PRAGMA wal_checkpoint(%1)").arg(mode));
+        ASSERT_TRUE(q.next());
+        ASSERT_EQ(q.value(0).toInt(), 0) << "the log copied whole";
+    }
+    int changes_ = 0;
+    void Change(int n) { writer_->Execute(QString("UPDATE T SET V = 'change %1' WHERE Trans_No = %2").arg(++changes_).arg(n)); }
+};
+
+} // namespace
+
+// The log empty at the last reading (the books just opened, or a checkpoint emptied it), or
+// begun again after a checkpoint that copied into the file just what that reading saw: the
+// pages the log now holds are the pages written since, and only they are read. Where a change
+// was copied into the file unseen, every page is read, and the change is found.
+TEST_F(LogBeganAgainTest, AfterTheLogBeganAgainOnlyThePagesWrittenSinceAreRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> before; // up to the reading that is the last one
+        std::function<void()> since;  // after it, before the change
+        bool onlyChanged;
+    };
+    const Case cases[] = {
+        {"the books opened with an empty log",
+         [this] {
+             writer_.reset();
+             reader_.reset(); // the last connection copies the log into the file and removes it
+             ASSERT_FALSE(QFile::exists(path_ + "-wal"));
+             reader_ = Open();
+         },
+         [this] { writer_ = Open(); }, true},
+        {"a checkpoint emptied the log before the last reading",
+         [this] {
+             Change(7);
+             Checkpoint("TRUNCATE");
+         },
+         [] {}, true},
+        {"a checkpoint copied the frames read and the log began again",
+         [this] { Change(7); },
+         [this] { Checkpoint("RESTART"); }, true},
+        {"a change copied into the file before the log began again (empty at the reading)",
+         [this] {
+             Change(7);
+             Checkpoint("TRUNCATE");
+         },
+         [this] {
+             Change(2500);
+             Checkpoint("TRUNCATE");
+         },
+         false},
+        {"a change copied into the file before the log began again",
+         [this] { Change(7); },
+         [this] {
+             Change(2500);
+             Checkpoint("RESTART");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        ASSERT_TRUE(DigestsOf(*reader_).has_value()) << "the pages read as a reader takes them";
+        c.since();
+        Change(1500);
+        const Digests after = DigestsOf(*reader_);
+        ASSERT_TRUE(after.has_value());
+        auto fresh = Open();
+        EXPECT_EQ(after, DigestsOf(*fresh)) << "the books as a reading from nothing finds them";
+        ASSERT_GT(fresh->PagesReadByLastDigests(), 40);
+        if (c.onlyChanged) EXPECT_LE(reader_->PagesReadByLastDigests(), 4) << "only the pages written since";
+    }
+}
+
+// The engine's readers find a page's frame through the index's map of frames to pages. A map
+// cut (zeroed) or naming another page than the frame's own makes them read other bytes than the
+// log's frames say: the pages are then not taken from the log (the caller digests the rows,
+// which the engine reads as its readers do).
+TEST_F(LogFramesTest, AnIndexWhoseMapIsNotTheLogsOwnIsNotTrusted) {
+    writer_->Execute("UPDATE T SET V = 'in the log' WHERE Trans_No = 3");
+    ASSERT_TRUE(DigestsOf(*reader_).has_value());
+    const QByteArray index = FileBytes("-shm", 0, 32768);
+    ASSERT_EQ(index.size(), 32768);
+    struct Case {
+        const char* name;
+        qint64 at;
+        QByteArray bytes;
+        bool readable; // the engine still reads the books (a cut map mixes pages it finds malformed)
+    };
+    const quint32 other = 99999;
+    const Case cases[] = {
+        {"the map cut", 136, QByteArray(32768 - 136, '\0'), false},
+        {"the change's frame mapped to another page", 136 + (qint64(PublishedFrames()) - 1) * 4,
+         QByteArray(reinterpret_cast<const char*>(&other), 4), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes("-shm", c.at, c.bytes);
+        if (c.readable) EXPECT_NE(V(*Open(), 3), "in the log") << "the engine's reader no longer finds the frame";
+        EXPECT_FALSE(DigestsOf(*reader_).has_value());
+        WriteBytes("-shm", 0, index);
+        ASSERT_EQ(V(*reader_, 3), "in the log");
+        ASSERT_TRUE(DigestsOf(*reader_).has_value());
+    }
+}
+
+// Log files of an earlier moment put back by hand, the index saying their frames are copied
+// into the file: the engine's readers then read the file alone (which holds later changes), and
+// so do the pages' digests, whether the log had begun again since or not.
+TEST_F(LogFramesTest, OldLogFilesPutBackWithTheirFramesCopiedAreNotReadOverTheFile) {
+    for (const char* mode : {"PASSIVE", "TRUNCATE"}) {
+        SCOPED_TRACE(mode);
+        writer_->Execute("UPDATE T SET V = 'first' WHERE Trans_No = 3");
+        const Digests read = DigestsOf(*reader_);
+        ASSERT_TRUE(read.has_value());
+        QFile log(path_ + "-wal");
+        const QByteArray oldLog = FileBytes("-wal", 0, log.size());
+        QByteArray oldIndex = FileBytes("-shm", 0, 32768);
+        ASSERT_EQ(oldIndex.size(), 32768);
+        writer_->Execute("UPDATE T SET V = 'second' WHERE Trans_No = 3");
+        writer_->Execute("UPDATE T SET V = 'later' WHERE Trans_No = 15");
+        QSqlQuery ckpt = writer_->Run(QString("PRAGMA wal_checkpoint(%1)").arg(mode));
+        ASSERT_TRUE(ckpt.next());
+        ASSERT_EQ(ckpt.value(0).toInt(), 0);
+        ckpt.finish();
+        auto fresh = Open();
+        const Digests file = DigestsOf(*fresh);
+        ASSERT_TRUE(file.has_value());
+        ASSERT_NE(file, read);
+        // Put back, every frame of the old index marked as copied.
+        std::memcpy(oldIndex.data() + 96, oldIndex.constData() + 16, 4);
+        WriteBytes("-wal", 0, oldLog);
+        WriteBytes("-shm", 0, oldIndex);
+        ASSERT_EQ(V(*reader_, 3), "second") << "the engine's reader reads the file alone";
+        const Digests now = DigestsOf(*reader_);
+        if (now) EXPECT_EQ(now, file);
+        writer_->Execute("UPDATE T SET V = 'again' WHERE Trans_No = 4");
+        const Digests next = DigestsOf(*reader_);
+        ASSERT_TRUE(next.has_value());
+        auto later = Open();
+        EXPECT_EQ(next, DigestsOf(*later));
+    }
+}
