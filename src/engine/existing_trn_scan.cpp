@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -151,6 +152,76 @@ struct MarksSeen {
 };
 // Unsure ranges' entries: far from the random marks' values, each one new.
 constexpr unsigned long long kUnsureMark = 0x5bd1e9955bd1e995ULL;
+
+// The numbers of a range of kTransChangesWidth, as the marks divide them (the division of the
+// books' engines, toward zero: range 0 also holds the negative numbers above -width).
+std::pair<qint64, qint64> RangeNumbers(long long range) {
+    const qint64 w = kTransChangesWidth;
+    if (range > 0) return {range * w, range * w + w - 1};
+    if (range < 0) return {range * w - w + 1, range * w};
+    return {-w + 1, w - 1};
+}
+
+// The spans of numbers within first..last outside the ranges `known` (in order).
+std::vector<std::pair<qint64, qint64>> SpansOutside(const std::vector<long long>& known, qint64 first, qint64 last) {
+    std::vector<std::pair<qint64, qint64>> spans;
+    qint64 from = first;
+    for (long long r : known) {
+        const auto [low, high] = RangeNumbers(r);
+        if (high < from) continue;
+        if (low > last) break;
+        if (low > from) spans.push_back({from, low - 1});
+        from = std::max(from, high + 1);
+    }
+    if (from <= last) spans.push_back({from, last});
+    return spans;
+}
+
+// Past this many spans between the ranges seen, none is searched (every range's keys are read
+// instead when a mark is gone).
+constexpr size_t kSpansAtMost = 64;
+
+// The ranges that hold transactions of the year but are neither seen nor marked, from the lowest
+// and highest number the marks' statement found in each span outside the ranges seen: a span
+// whose two numbers lie in one range holds that range alone; between two, the spans outside
+// the ranges known are searched for their lowest number, again past each range found, a
+// statement a round.
+std::vector<long long> UnmarkedRangesNeverSeen(const std::vector<long long>& seen, const TrnRangeMarks& marks) {
+    std::vector<long long> known(seen);
+    for (const TrnRangeMark& m : marks.marks)
+        known.push_back(m.range);
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    const auto isKnown = [&](long long r) { return std::binary_search(known.begin(), known.end(), r); };
+    std::vector<long long> found;
+    std::vector<std::pair<qint64, qint64>> deeper;
+    for (const TrnSpanNumbers& span : marks.spans) {
+        if (!span.lowest || !span.highest) continue;
+        const long long low = *span.lowest / kTransChangesWidth, high = *span.highest / kTransChangesWidth;
+        for (long long r : {low, high})
+            if (!isKnown(r)) found.push_back(r);
+        if (low != high) {
+            const auto more = SpansOutside(known, RangeNumbers(low).second + 1, RangeNumbers(high).first - 1);
+            deeper.insert(deeper.end(), more.begin(), more.end());
+        }
+    }
+    for (int round = 0; !deeper.empty() && round < 16 && deeper.size() <= kSpansAtMost; ++round) {
+        const auto lowest = TRNSQLLowestNumbersIn(deeper);
+        if (!lowest) break;
+        std::vector<std::pair<qint64, qint64>> rest;
+        for (size_t i = 0; i < deeper.size(); ++i) {
+            if (!(*lowest)[i]) continue;
+            const long long r = (*lowest)[i].value() / kTransChangesWidth;
+            found.push_back(r);
+            if (const qint64 past = RangeNumbers(r).second + 1; past <= deeper[i].second)
+                rest.push_back({past, deeper[i].second});
+        }
+        deeper = std::move(rest);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
 
 QString SerialText(double serial) {
     if (serial == 0) return QString();
@@ -339,10 +410,15 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
         // the ranges are and the marks' identity, so a switch between them, or triggers made
         // again, reads everything again. A list emptied by hand tells nothing of the ranges: the
         // rows are digested until the triggers write marks again.
-        if (const auto marks = TRNSQLRangeMarks(); marks && !marks->marks.empty()) {
+        // The spans of numbers outside the ranges seen, searched in the marks' statement for
+        // transactions in ranges never read that no mark names.
+        auto spans = SpansOutside(seen->ranges, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        if (seen->ranges.empty() || spans.size() > kSpansAtMost) spans.clear();
+        if (const auto marks = TRNSQLRangeMarks(spans); marks && !marks->marks.empty()) {
             // Marks of a new identity are read whole: the ranges that hold rows then ought to
             // keep a mark from then on, whether or not the triggers wrote one yet.
-            if (seen->identity != marks->identity) {
+            const bool anew = seen->identity != marks->identity;
+            if (anew) {
                 *seen = MarksSeen{marks->identity, {}, 0};
                 for (qint64 r : TRNSQLYearRanges())
                     seen->ranges.push_back(r);
@@ -377,23 +453,24 @@ ExistingTrnIncrements ExistingTrnTableIncrements() {
             gone.insert(gone.end(), was, seen->ranges.end());
             for (long long r : gone)
                 unsure(r);
-            // A mark gone by hand may have been one the grid never saw, of a range it never read:
-            // the ranges that hold rows and were never seen are read (and are unsure from then on).
+            // A range the grid never read that holds transactions but no mark (a new range's mark
+            // deleted by hand, alone or with others written again since): the spans of numbers
+            // outside the ranges seen or marked are searched for their lowest transaction.
+            // (Marks of a new identity were read with every range that holds rows.)
             std::vector<long long> never;
-            if (!gone.empty()) {
-                for (qint64 r : TRNSQLYearRanges()) {
-                    const auto marked = std::lower_bound(
-                        marks->marks.begin(), marks->marks.end(), r,
-                        [](const TrnRangeMark& m, long long value) { return m.range < value; });
+            if (!anew && !spans.empty()) {
+                never = UnmarkedRangesNeverSeen(seen->ranges, *marks);
+            } else if (!anew && !gone.empty()) {
+                for (qint64 r : TRNSQLYearRanges())
                     if (!std::binary_search(seen->ranges.begin(), seen->ranges.end(), r) &&
-                        (marked == marks->marks.end() || marked->range != r))
+                        std::none_of(marks->marks.begin(), marks->marks.end(),
+                                     [r](const TrnRangeMark& m) { return m.range == r; }))
                         never.push_back(r);
-                }
-                for (long long r : never)
-                    unsure(r);
             }
+            for (long long r : never)
+                unsure(r);
             const auto byRange = [](const ExistingTrnRange& a, const ExistingTrnRange& b) { return a.range < b.range; };
-            if (!gone.empty()) std::sort(ranges.begin() + 1, ranges.end(), byRange);
+            if (!gone.empty() || !never.empty()) std::sort(ranges.begin() + 1, ranges.end(), byRange);
             if (fresh) {
                 std::vector<long long> both;
                 both.reserve(seen->ranges.size() + marks->marks.size());

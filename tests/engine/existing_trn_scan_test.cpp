@@ -606,7 +606,12 @@ TEST_P(ExistingTrnDb, ARefreshOfTheFileEqualsAWholeReadWhateverTheLogGoesThrough
         ASSERT_EQ(f.write(data), data.size());
     };
     QByteArray savedLog, savedIndex;
-    const auto write = [&](const QString& sql) { other->Execute(sql); };
+    // Old log files put back and no write since: their frames would chain again in the file.
+    bool oldLogIn = false;
+    const auto write = [&](const QString& sql) {
+        other->Execute(sql);
+        oldLogIn = false;
+    };
     RefreshWalk(40, write, [&](const std::function<int(int)>& pick) {
         switch (pick(5)) {
         case 0: // the program starts again, the last copy closed
@@ -625,7 +630,10 @@ TEST_P(ExistingTrnDb, ARefreshOfTheFileEqualsAWholeReadWhateverTheLogGoesThrough
             QSqlQuery q = other->Run(QString("PRAGMA wal_checkpoint(%1)").arg(modes[pick(3)]));
             break;
         }
-        case 2: // the index's header cut
+        case 2: // the index's header cut (the engine rebuilds it from the log's frames, so log
+                // files put back are first begun again by a write: else it would take their old
+                // frames back over the newer file itself)
+            if (oldLogIn) write("UPDATE Transactions SET Amount = Amount + 1 WHERE Trans_No = 2 AND Yr = 2024");
             put(books + "-shm", QByteArray(96, '\0'));
             break;
         case 3: // the log files as they are now kept aside
@@ -641,6 +649,7 @@ TEST_P(ExistingTrnDb, ARefreshOfTheFileEqualsAWholeReadWhateverTheLogGoesThrough
             put(books + "-wal", savedLog);
             put(books + "-shm", savedIndex);
             savedIndex.clear();
+            oldLogIn = true;
             break;
         }
         }
@@ -696,6 +705,13 @@ TEST_P(ExistingTrnDb, HandEditedMarksNeverHideAChange) {
              Exec("DELETE FROM TransChanges");
          },
          false, postBeside},
+        {"its mark deleted alone after a transaction in a range never read",
+         none,
+         [this] {
+             Trn(400, 2024, 3, kJournal, 1004, 4, "2024-03-07", 2, "8", 620, 0);
+             Exec("DELETE FROM TransChanges WHERE Range_No = 6");
+         },
+         false, changeAcme},
         {"its mark and another's deleted after a transaction in a range never read",
          none,
          [this] {

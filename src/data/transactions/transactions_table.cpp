@@ -712,7 +712,26 @@ QString TRNSQLBooksChangeMark() {
     }
 }
 
-std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
+namespace {
+
+// The parts of a statement that give each span's lowest and highest transaction number, as rows
+// (2, span's place, lowest, highest).
+QString SpanParts(const std::vector<std::pair<qint64, qint64>>& spans) {
+    QString sql;
+    for (size_t i = 0; i < spans.size(); ++i)
+        sql += QStringLiteral(" UNION ALL SELECT 2, %1, MIN(Trans_No), MAX(Trans_No) FROM Transactions WHERE "
+                              "Entity_No = %2 AND Yr = %3 AND Trans_No BETWEEN %4 AND %5")
+                   .arg(i)
+                   .arg(CurEntityNo)
+                   .arg(CurYear)
+                   .arg(spans[i].first)
+                   .arg(spans[i].second);
+    return sql;
+}
+
+} // namespace
+
+std::optional<TrnRangeMarks> TRNSQLRangeMarks(const std::vector<std::pair<qint64, qint64>>& spans) {
     static const QStringList triggers{
         QStringLiteral("TransChangesTrnIns"), QStringLiteral("TransChangesTrnUpd"), QStringLiteral("TransChangesTrnDel"),
         QStringLiteral("TransChangesDisIns"), QStringLiteral("TransChangesDisUpd"), QStringLiteral("TransChangesDisDel")};
@@ -743,7 +762,14 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
                                     QString::number(CurEntityNo) + QStringLiteral(" AND Yr = ") +
                                     QString::number(CurYear);
         TrnRangeMarks marks;
+        marks.spans.resize(spans.size());
         const auto keepMarks = [&marks](QSqlQuery& q, int range, int mark) {
+            if (q.value(0).toInt() == 2) {
+                const qint64 k = q.value(1).toLongLong();
+                if (k >= 0 && k < qint64(marks.spans.size()) && !q.value(2).isNull() && !q.value(3).isNull())
+                    marks.spans[size_t(k)] = {q.value(2).toLongLong(), q.value(3).toLongLong()};
+                return;
+            }
             marks.marks.push_back({q.value(range).toLongLong(), q.value(mark).toLongLong()});
         };
         // On a server the check and the marks come in one statement (a refresh after a change is
@@ -751,7 +777,7 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
         if (server && tableMissingIn != c.SessionNo()) {
             std::optional<QSqlQuery> both;
             try {
-                both = c.Run(check + QStringLiteral(" UNION ALL ") + marksOfYear);
+                both = c.Run(check + QStringLiteral(" UNION ALL ") + marksOfYear + SpanParts(spans));
             } catch (const db::DbError&) {
                 // Books without the table: checked alone from now on, until the triggers are there.
                 tableMissingIn = c.SessionNo();
@@ -778,7 +804,7 @@ std::optional<TrnRangeMarks> TRNSQLRangeMarks() {
         if (!kept.next() || kept.value(server ? 1 : 0).toInt() != int(triggers.size())) return std::nullopt;
         marks.identity = kept.value(server ? 2 : 1).toString();
         if (server) tableMissingIn = 0;
-        QSqlQuery q = c.Run(marksOfYear + QStringLiteral(" ORDER BY Range_No"));
+        QSqlQuery q = c.Run(marksOfYear + SpanParts(spans) + QStringLiteral(" ORDER BY 1, 2"));
         while (q.next())
             keepMarks(q, 1, 3);
         return marks;
@@ -858,6 +884,32 @@ std::vector<qint64> TRNSQLYearRanges() {
         ranges.clear();
     }
     return ranges;
+}
+
+std::optional<std::vector<std::optional<qint64>>> TRNSQLLowestNumbersIn(
+    const std::vector<std::pair<qint64, qint64>>& spans) {
+    std::vector<std::optional<qint64>> lowest(spans.size());
+    if (spans.empty()) return lowest;
+    QStringList parts;
+    for (size_t i = 0; i < spans.size(); ++i)
+        parts << QStringLiteral("SELECT %1 AS K, MIN(Trans_No) AS N FROM Transactions WHERE Entity_No = %2 AND Yr = %3 "
+                                "AND Trans_No BETWEEN %4 AND %5")
+                     .arg(i)
+                     .arg(CurEntityNo)
+                     .arg(CurYear)
+                     .arg(spans[i].first)
+                     .arg(spans[i].second);
+    try {
+        CheckConnection();
+        QSqlQuery q = SQLConn().Run(parts.join(QStringLiteral(" UNION ALL ")));
+        while (q.next()) {
+            const qint64 k = q.value(0).toLongLong();
+            if (k >= 0 && k < qint64(spans.size()) && !q.value(1).isNull()) lowest[size_t(k)] = q.value(1).toLongLong();
+        }
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+    return lowest;
 }
 
 namespace {

@@ -114,15 +114,27 @@ struct TrnRangeMark {
     qint64 range = 0;
     qint64 mark = 0;
 };
+// The lowest and highest number of a transaction of the current entity and year within a span
+// of numbers (none when the span holds none).
+struct TrnSpanNumbers {
+    std::optional<qint64> lowest, highest;
+};
 struct TrnRangeMarks {
     std::vector<TrnRangeMark> marks;
     QString identity;
+    std::vector<TrnSpanNumbers> spans; // of the spans asked for, in their order
 };
-std::optional<TrnRangeMarks> TRNSQLRangeMarks();
+// With `spans` (first, last numbers), the same statement also gives each span's lowest and
+// highest transaction number (an index seek each).
+std::optional<TrnRangeMarks> TRNSQLRangeMarks(const std::vector<std::pair<qint64, qint64>>& spans = {});
 // The ranges of kTransChangesWidth numbers that hold a transaction or line of the current entity
 // and year, in range order (one pass over both tables' keys): the ranges that ought to have a
 // mark. Empty when the read failed.
 std::vector<qint64> TRNSQLYearRanges();
+// The lowest number of a transaction of the current entity and year within each span of
+// numbers (first, last), none where the span holds none, in one statement (each an index seek).
+// Empty when the read failed.
+std::optional<std::vector<std::optional<qint64>>> TRNSQLLowestNumbersIn(const std::vector<std::pair<qint64, qint64>>& spans);
 // A mark of the books that stays the same exactly while nobody changed them (empty when the
 // engine keeps none): what was read while it stood still stands, with no digest to compute.
 // SQLite: the file's data version; MariaDB: the server's log sequence number, which every

@@ -235,7 +235,10 @@ QFile& KeptOpenFile(const QString& path) {
             now.st_dev == held.st_dev && now.st_ino == held.st_ino)
             return *f;
     }
-    // None yet, or the one held is of a file gone from the path (its locks held by no one).
+    // None yet, or the one held is of a file gone from the path: kept open all the same, so that
+    // this process's locks on it stay.
+    static std::vector<std::unique_ptr<QFile>> gone;
+    if (f && f->isOpen()) gone.push_back(std::move(f));
     f = std::make_unique<QFile>(path);
     if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) f->close();
     return *f;
@@ -375,22 +378,36 @@ bool LogFrames::Read(QFile& log, int pageSize) {
         pageSize_ = pageSize;
     }
     const auto unsure = [this] {
-        const QString path = path_;
-        const int size = pageSize_;
-        Forget();
-        path_ = path, pageSize_ = size;
+        LogFrames kept;
+        kept.path_ = path_, kept.pageSize_ = pageSize_;
+        kept.filesKnown_ = filesKnown_;
+        std::copy(std::begin(files_), std::end(files_), std::begin(kept.files_));
+        *this = std::move(kept);
         return false;
     };
     QString indexPath = path_;
     indexPath.chop(4);
     LogIndex index;
     if (!path_.endsWith(QLatin1String("-wal"))) return unsure();
+    // The files at the paths are those first read (the engine's connection reads those).
+    {
+        struct stat wal {}, shm {};
+        if (::stat(QFile::encodeName(path_).constData(), &wal) != 0 ||
+            ::stat(QFile::encodeName(indexPath + QStringLiteral("-shm")).constData(), &shm) != 0)
+            return unsure();
+        const qint64 now[4] = {qint64(wal.st_dev), qint64(wal.st_ino), qint64(shm.st_dev), qint64(shm.st_ino)};
+        if (filesKnown_ && !std::equal(std::begin(now), std::end(now), std::begin(files_))) return unsure();
+        std::copy(std::begin(now), std::end(now), std::begin(files_));
+        filesKnown_ = true;
+    }
     QFile& shm = KeptOpenFile(indexPath + QStringLiteral("-shm"));
     if (ReadLogIndex(shm, pageSize, index) != IndexRead::Read) return unsure();
     const quint32 salt1 = LiteU32(index.salts), salt2 = LiteU32(index.salts + 4);
     const qint64 frameSize = 24 + qint64(pageSize);
     const qint64 last = index.lastFrame == 0 ? 0 : 32 + qint64(index.lastFrame) * frameSize;
-    if (!log.isOpen() && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return unsure();
+    // A log file not there yet holds no frame.
+    if (!log.isOpen() && !log.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && index.lastFrame != 0)
+        return unsure();
     const auto bigEndianOf = [](const unsigned char* head) { return (LiteU32(head) & 1) != 0; };
     const auto wordOf = [](bool bigEndian, const unsigned char* w) {
         return bigEndian ? LiteU32(w) : (quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0]);
@@ -408,7 +425,7 @@ bool LogFrames::Read(QFile& log, int pageSize) {
         earlierSalt1_ = salt1_, earlierSalt2_ = salt2_, earlierEnd_ = end_;
         earlierWentOn_ = false;
         unsigned char head[32];
-        if (log.seek(0) && log.read(reinterpret_cast<char*>(head), 32) == 32 && log.seek(end_) &&
+        if (log.isOpen() && log.seek(0) && log.read(reinterpret_cast<char*>(head), 32) == 32 && log.seek(end_) &&
             log.read(reinterpret_cast<char*>(frame.data()), frameSize) == frameSize &&
             LiteU32(frame.data() + 8) == salt1_ && LiteU32(frame.data() + 12) == salt2_) {
             const bool bigEndian = bigEndianOf(head);

@@ -64,6 +64,11 @@ public:
 private:
     QString path_;
     int pageSize_ = 0;
+    // The log's and its index's files (device, inode) as first read: the engine's connection
+    // keeps the files it opened, so a file put at a path since (an index removed, and made
+    // again by another opening of the books) is not the one it reads.
+    bool filesKnown_ = false;
+    qint64 files_[4] = {};
     quint32 salt1_ = 0, salt2_ = 0, sum0_ = 0, sum1_ = 0;
     quint32 change_ = 0, published_ = 0, copied_ = 0, commits_ = 0;
     qint64 end_ = 0;

@@ -2,6 +2,7 @@
 // readers count (those its index publishes), whatever else the log holds past them.
 #include "platform/db/connection.h"
 #include "platform/db/page_digests.h"
+#include "support/child_copies.h"
 #include "support/file_locks.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -370,4 +373,34 @@ TEST_F(LogFramesTest, OldLogFilesPutBackWithTheirFramesCopiedAreNotReadOverTheFi
         auto later = Open();
         EXPECT_EQ(next, DigestsOf(*later));
     }
+}
+
+// Another copy of the program that opens the books after their log's index was removed makes a
+// new index at its path and writes through it; this process's connections go on with the index
+// they opened, and read the books without that write. The pages are then not read by the index
+// at the path (the caller digests the rows, as the engine reads them here).
+TEST_F(LogFramesTest, AnIndexRemovedWhileTheBooksAreOpenIsNotTakenForTheirOwn) {
+    writer_->Execute("UPDATE T SET V = 'in the log' WHERE Trans_No = 3");
+    const Digests before = DigestsOf(*reader_);
+    ASSERT_TRUE(before.has_value());
+    ASSERT_TRUE(QFile::remove(path_ + "-shm"));
+    const QStringList failures = testsupport::RunChildCopies("LogFramesCopy.WritesThroughANewIndex", path_, 1);
+    ASSERT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    ASSERT_TRUE(QFile::exists(path_ + "-shm")) << "the other copy made a new index";
+    ASSERT_EQ(V(*reader_, 5), "value-5") << "this process reads by the index it opened";
+    const Digests now = DigestsOf(*reader_);
+    if (now) EXPECT_EQ(now, before);
+}
+
+// The other copy: opens the books, writes, and leaves its log and index as they are (no
+// checkpoint at its close), as a copy still running would.
+TEST(LogFramesCopy, WritesThroughANewIndex) {
+    const QString argument = testsupport::ChildCopyArgument();
+    if (argument.isEmpty()) GTEST_SKIP() << "run as another copy";
+    const QByteArray path = QFile::encodeName(argument.section('|', 0, 0));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE T SET V = 'unseen' WHERE Trans_No = 5", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
