@@ -5,6 +5,7 @@
 #include "engine/trn_engine.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
+#include "support/file_locks.h"
 #include "support/scripted.h"
 
 #include <QDir>
@@ -181,8 +182,9 @@ TEST_F(OptionsFileTest, AFailedSavesBoxLeavesTheFileToOtherCopiesAndRetryFinishe
         ~LockProbe() override { vb::SetPrompter(previous); }
         int ShowMessage(const vb::MessageBoxRequest&) override {
             ++boxes;
-            // Another copy sees the lock file while it is held.
-            lockFree = lockFree && !QFileInfo::exists(QFileInfo(OptionsFilePath()).absoluteFilePath() + ".lock");
+            // Another copy would find the lock held.
+            lockFree = lockFree && !testsupport::LockHeldAsSeenFromAnotherProcess(
+                                       QFileInfo(OptionsFilePath()).absoluteFilePath() + ".lock", 0, 0);
             QDir().rmdir(OptionsFilePath()); // the user moved the folder away
             return vb::vbRetry;
         }

@@ -1,13 +1,13 @@
 #include "platform/files/shared_file.h"
 
 #include "platform/files/folder_share.h"
+#include "platform/files/process_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 
 #include <cerrno>
@@ -251,7 +251,7 @@ QHash<QString, int>& HeldHere() {
 struct SharedFileLock::Held {
     explicit Held(const QString& path) : name(path + QStringLiteral(".lock")), lock(name) {}
     QString name;
-    QLockFile lock;
+    ProcessLock lock;
     bool locked = false;
     bool nested = false;
     QString error;
@@ -271,27 +271,14 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs)
             return;
         }
     }
-    held_->locked = held_->lock.tryLock(waitMs);
+    held_->locked = held_->lock.TryLock(waitMs);
     if (held_->locked) {
-        // The other members take the lock over when this copy dies.
-        FollowFolderByPath(held_->name);
         QMutexLocker guard(&g_heldMutex);
         HeldHere()[held_->name] = 1;
         return;
     }
-    switch (held_->lock.error()) {
-    case QLockFile::LockFailedError:
-        held_->error =
-            QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
-                .arg(QFileInfo(path).fileName());
-        break;
-    case QLockFile::PermissionError:
-        held_->error = QStringLiteral("Cannot lock %1: no right to write in its folder").arg(path);
-        break;
-    default:
-        held_->error = QStringLiteral("Cannot lock %1").arg(path);
-        break;
-    }
+    held_->error = held_->lock.error();
+    if (held_->error.isEmpty()) held_->error = QStringLiteral("Cannot lock %1").arg(path);
 }
 
 SharedFileLock::~SharedFileLock() {
@@ -299,7 +286,7 @@ SharedFileLock::~SharedFileLock() {
         QMutexLocker guard(&g_heldMutex);
         if (--HeldHere()[held_->name] <= 0) {
             HeldHere().remove(held_->name);
-            if (!held_->nested) held_->lock.unlock();
+            if (!held_->nested) held_->lock.Unlock();
         }
     }
     delete held_;
