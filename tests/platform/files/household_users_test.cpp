@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -23,7 +25,9 @@ namespace {
 constexpr char kStepVariable[] = "MARAVEL_HOUSEHOLD_STEP";
 
 // One step of a member, in the member's own process: "write|path|text|rows" (rows: a file of a
-// user's rows, asked owner-only), "read|path" or "reach|path". Prints what happened.
+// user's rows, asked owner-only), "read|path", "reach|path", "update|path|text" (a write under
+// the file's lock, not waiting for another copy's) or "hold|path" (takes the file's lock, says
+// "held", and keeps it until the process ends). Prints what happened.
 TEST(HouseholdMember, Step) {
     const QString step = qEnvironmentVariable(kStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
@@ -40,6 +44,17 @@ TEST(HouseholdMember, Step) {
         result = f.open(QIODevice::ReadOnly) ? "ok " + QString::fromUtf8(f.readAll()) : "failed";
     } else if (p[0] == "reach") {
         result = files::UnreachableReason(p[1]);
+    } else if (p[0] == "update") {
+        const files::SharedWriteResult written = files::UpdateSharedFile(
+            p[1], {}, [&](const files::FileRead&, bool) { return files::SharedEdit::Write(p[2].toUtf8()); }, 0);
+        result = written.ok() ? "ok" : "failed " + written.message;
+    } else if (p[0] == "hold") {
+        const files::SharedFileLock lock(p[1], 0);
+        std::printf("STEP-RESULT:%s\n", lock.locked() ? "held" : qPrintable("failed " + lock.error()));
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line); // the parent kills it first
+        return;
     }
     std::printf("STEP-RESULT:%s\n", result.toUtf8().constData());
 }
@@ -95,21 +110,35 @@ protected:
     // A step as a user: what it printed.
     std::string As(const char* who, const QString& step) { return Step(who, step).toStdString(); }
     QString Step(const char* who, const QString& step) {
-        QProcess process;
+        const auto process = Start(who, step);
+        if (!process->waitForFinished(60000)) return "did not finish";
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        const qsizetype at = out.indexOf("STEP-RESULT:");
+        if (at < 0) return "no result: " + out + QString::fromUtf8(process->readAllStandardError());
+        return out.mid(at + 12).section('\n', 0, 0);
+    }
+    // A step that goes on running: its process, started.
+    std::unique_ptr<QProcess> Start(const char* who, const QString& step) {
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kStepVariable, step);
         env.insert("HOME", dir.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_RUNTIME_DIR");
-        process.setProcessEnvironment(env);
-        process.start("setpriv",
-                      {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
-                       QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
-        if (!process.waitForFinished(60000)) return "did not finish";
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        const qsizetype at = out.indexOf("STEP-RESULT:");
-        if (at < 0) return "no result: " + out + QString::fromUtf8(process.readAllStandardError());
-        return out.mid(at + 12).section('\n', 0, 0);
+        process->setProcessEnvironment(env);
+        process->start("setpriv",
+                       {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
+                        QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
+        return process;
+    }
+    // The first result line of a running step (it stays running).
+    static QString FirstResult(QProcess& process) {
+        QString out;
+        while (!out.contains("STEP-RESULT:") || !out.section("STEP-RESULT:", 1).contains('\n')) {
+            if (!process.waitForReadyRead(60000)) return "no result: " + out;
+            out += QString::fromUtf8(process.readAllStandardOutput());
+        }
+        return out.section("STEP-RESULT:", 1).section('\n', 0, 0);
     }
     QString Folder(const char* name, mode_t mode, const QString& groupName) {
         const QString folder = dir.filePath(name);
@@ -190,6 +219,37 @@ TEST_F(HouseholdUsers, TheFoldersNewGroupAndTheOutsider) {
     EXPECT_TRUE(reason.contains(folder)) << reason.toStdString();
     EXPECT_TRUE(reason.contains(other)) << reason.toStdString();
     EXPECT_EQ(As("a", "reach|" + kept), "");
+}
+
+// A member's copy holds a file's lock: another member is told whose copy holds it; the copy is
+// killed while it holds it, and the other member writes at once. In a sticky folder too, where
+// nobody can remove another member's lock file (and need not: it stays, the lock went with the
+// copy).
+TEST_F(HouseholdUsers, ALockDiesWithTheCopyThatHeldIt) {
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"setgid-sticky", 03770}, {"setgid", 02770}, {"group", 0770}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(c.name, c.mode, household);
+        const QString options = folder + "/Demo Household.mvo";
+        ASSERT_EQ(As("a", "write|" + options + "|alice settings|"), "ok");
+        const auto alice = Start("a", "hold|" + options);
+        ASSERT_EQ(FirstResult(*alice), "held");
+        const QString refused = Step("b", "update|" + options + "|bob settings");
+        EXPECT_TRUE(refused.startsWith("failed")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("user " + Member("a"))) << "names whose copy: " << refused.toStdString();
+        EXPECT_TRUE(refused.contains("process " + QString::number(alice->processId()))) << refused.toStdString();
+        alice->kill(); // no chance to let go of anything
+        ASSERT_TRUE(alice->waitForFinished(60000));
+        EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+        EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
+        // The lock file stays, the household's to take: alice takes it after bob.
+        EXPECT_EQ(StatOf(options + ".lock").gid, Gid(household));
+        EXPECT_EQ(StatOf(options + ".lock").mode & 0660, mode_t(0660));
+        EXPECT_EQ(As("a", "update|" + options + "|alice again"), "ok");
+    }
 }
 
 } // namespace
