@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,10 +128,21 @@ bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode,
 bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, QString& why) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        why =
-            QStringLiteral("%1. Its folder %2 lets only a file's owner replace it, and the file is not open "
-                           "to you for writing")
-                .arg(SystemError(errno), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        // Whose file it is, how it is open, and who can set it right: the writer cannot.
+        const int number = errno;
+        struct stat st {};
+        const bool stated = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        const passwd* owner = stated ? ::getpwuid(st.st_uid) : nullptr;
+        const QString ownerName = owner ? QString::fromLocal8Bit(owner->pw_name)
+                                        : stated ? QStringLiteral("uid %1").arg(st.st_uid) : QStringLiteral("another user");
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        why = QStringLiteral("%1. The file belongs to %2%3 and is not open to you for writing, and its folder %4 "
+                             "lets only a file's owner replace it. Ask %2 (or an administrator) to let the "
+                             "folder's group write it (chmod g+w \"%5\"), then save again.")
+                  .arg(SystemError(number), ownerName,
+                       stated ? QStringLiteral(" (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                              : QString(),
+                       folder, QDir::toNativeSeparators(path));
         return false;
     }
     QFile old;
