@@ -252,4 +252,21 @@ TEST_F(HouseholdUsers, ALockDiesWithTheCopyThatHeldIt) {
     }
 }
 
+// A member copied a file into the sticky folder by hand, open only to them for writing (0644):
+// another member's save is refused with the file, its owner and mode and what to do named, and
+// goes through once the owner lets the group write it.
+TEST_F(HouseholdUsers, AFileCopiedInByHandIsNamedWithItsOwnerAndMode) {
+    const QString folder = Folder("sticky", 03770, household);
+    const QString options = folder + "/Demo Household.mvo";
+    ASSERT_EQ(As("a", "write|" + options + "|alice settings|"), "ok");
+    ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0644), 0); // as a copy by hand leaves it
+    const QString refused = Step("b", "update|" + options + "|bob settings");
+    for (const QString& part : {QString("failed"), options, "belongs to " + Member("a") + " (mode 0644)", QString("chmod g+w")})
+        EXPECT_TRUE(refused.contains(part)) << part.toStdString() << " in: " << refused.toStdString();
+    EXPECT_EQ(As("a", "read|" + options), "ok alice settings");
+    ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0664), 0);
+    EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+    EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
+}
+
 } // namespace
