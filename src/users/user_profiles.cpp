@@ -28,6 +28,9 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace mv {
 
 namespace {
@@ -251,6 +254,13 @@ void RemoveUserBlock(vb::FlexGrid& g, long c) {
 
 bool LoadUserProfilesFrom(const QString& path) {
     StoreState& s = S();
+    // A store in a folder this account cannot enter is not a missing one: nothing is made.
+    if (!QFileInfo::exists(path) && !files::UnreachableReason(path).isEmpty()) {
+        vb::MsgBox(StoreUnreadableText(path), vb::vbOKOnly | vb::vbCritical);
+        s.loaded = false;
+        s.loadFailed = true;
+        return false;
+    }
     if (!QFileInfo::exists(path)) {
         // A store this run signed on to has gone: rebuilding it would let anybody in with the
         // administrator's new password, so nothing is made and nobody is let in.
@@ -268,7 +278,7 @@ bool LoadUserProfilesFrom(const QString& path) {
     // The store is its owner's only, and the household's in a household folder (every member
     // signs on against it); never anybody's. An account that cannot read it is told which file
     // and why, not that its name is unknown.
-    if (!QFileInfo(path).isReadable()) {
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0) {
         vb::MsgBox(StoreUnreadableText(path), vb::vbOKOnly | vb::vbCritical);
         s.loaded = false;
         s.loadFailed = true;
