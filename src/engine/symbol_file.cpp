@@ -1,5 +1,6 @@
 #include "engine/symbol_file.h"
 
+#include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 namespace mv {
 
@@ -74,20 +74,20 @@ void AddSymbolToList(std::vector<QString>& list, int& count, const QString& symb
 namespace {
 
 // The symbol file is rewritten whole by whoever adds a symbol; another user's program may do
-// the same at that moment, so the read-and-rewrite runs under a lock file beside it. A lock
-// held elsewhere is waited for a few seconds, then reported as a locked file.
+// the same at that moment, so the read-and-rewrite runs under a lock beside it (one that dies
+// with its copy). A lock held elsewhere is waited for a few seconds, then reported as a locked
+// file.
 class SymbolFileLock {
 public:
     explicit SymbolFileLock(const QString& path) : lock_(path + QStringLiteral(".lck")) {
-        lock_.setStaleLockTime(60 * 1000);
-        for (int wait = 1; wait <= 3 && !lock_.tryLock(0); ++wait)
+        for (int wait = 1; wait <= 3 && !lock_.TryLock(0); ++wait)
             vb::Pause(wait);
-        locked_ = lock_.isLocked() || lock_.tryLock(0);
+        locked_ = lock_.TryLock(0);
     }
     bool Locked() const { return locked_; }
 
 private:
-    QLockFile lock_;
+    files::ProcessLock lock_;
     bool locked_ = false;
 };
 

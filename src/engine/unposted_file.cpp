@@ -11,6 +11,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -621,9 +622,9 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
     return merge;
 }
 
-// The owner's name is known (set, or the system login), not the stand-in "user".
+// The owner's name is known (set, or the account's name), not a bare user id.
 bool KeptRowsOwnerKnown() {
-    return !OwnerName().isEmpty() || !qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME")).isEmpty();
+    return !OwnerName().isEmpty() || !files::AccountName().isEmpty();
 }
 
 // Where rows changed elsewhere came from, naming the owner only when known.
@@ -754,8 +755,9 @@ void SetKeptRowsOwner(const QString& user) {
 
 QString KeptRowsOwner() {
     if (!OwnerName().isEmpty()) return OwnerName();
-    const QString login = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
-    return login.isEmpty() ? QStringLiteral("user") : login;
+    // The account the program runs as, whatever the environment says: two accounts never share
+    // rows by having the same (or no) login variable.
+    return files::AccountNameOrId();
 }
 
 QString KeptOwnerToLoad(const QString& path) {

@@ -56,8 +56,8 @@ QList<QByteArray> KeptFileLines(QByteArray content);
 // kept it (a 19th field, "owner=<name>"). A save replaces only this user's lines, transaction
 // by transaction (see NoteRowsAsSaved); other users' lines stay as the file holds them at the
 // write (read again under a lock file), less those whose statement transaction this grid knows
-// is in the books. The user is the one signed on,
-// else the login name of the system's account.
+// is in the books. The user is the one signed on, else the name of the account the program runs
+// as (its user id's, never the environment's login variables).
 void SetKeptRowsOwner(const QString& user);
 QString KeptRowsOwner();
 // Whose rows a load of the file brings: this user's when the file holds any (or it is an

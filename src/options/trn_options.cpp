@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace mv {
 
@@ -36,6 +37,25 @@ std::map<QString, QString> g_readValues;
 // The options' keys as the file held them at that load: a key the user changed that another
 // copy changed too keeps the other copy's value.
 ShownSettings g_shownOptions;
+
+// Remembered payees (and their removals) the options file did not take: a file this account may
+// not write. They stay remembered in this run, read as if stored, and each later write of a
+// remembered payee writes them first, so nothing typed is lost to the file's owner fixing it.
+struct PendingPayee {
+    QString file;
+    QString section;
+    QString key;
+    std::optional<QString> payee; // nullopt: the key is to go
+};
+std::vector<PendingPayee> g_pendingPayees;
+
+PendingPayee* FindPendingPayee(const QString& file, const QString& section, const QString& key) {
+    for (PendingPayee& p : g_pendingPayees)
+        if (p.file == file && p.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            p.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
 
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
@@ -125,6 +145,7 @@ void ResetTrnOptions() {
     g_readSection.clear();
     g_readValues.clear();
     g_shownOptions.Clear();
+    g_pendingPayees.clear();
     g_deletedGainTold = false;
     g_sectionReported = 0;
     TrnOptionsHooks() = TrnOptionsHooksSet();
@@ -541,6 +562,8 @@ void ClearDeletedActSettings(long accountNo) {
 
 // ---- Remembered payees
 QString GetRememberedPayee(const QString& key) {
+    if (const PendingPayee* p = FindPendingPayee(OptionsFilePath(), GetBrokerAcctNo(), key))
+        return p->payee.value_or(QString());
     QString value;
     RunTrapped(
         [&] {
@@ -554,25 +577,53 @@ QString GetRememberedPayee(const QString& key) {
     return value;
 }
 
-bool WriteRememberedPayee(const QString& key, const QString& payee) {
-    if (payee.isEmpty()) return true;
-    const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, payee); },
-                                           [&](int number) {
-                                               return QStringLiteral("Error while writing Maravel Payee") +
-                                                      kCrLf + payee + kCrLf + QStringLiteral("for ") + key +
-                                                      kCrLf + ErrorLines(number);
-                                           });
+namespace {
+
+// Writes the remembered payee (nullopt: removes it); all: after the ones the file did not take
+// before, in the order they were made. One that fails stays waiting with the rest; the box
+// says what the file needs, and that the payee is kept.
+bool WritePayeeKey(const QString& key, const std::optional<QString>& payee, const QString& firstLines, bool all) {
+    const QString file = OptionsFilePath();
+    const QString section = GetBrokerAcctNo();
+    if (PendingPayee* p = FindPendingPayee(file, section, key))
+        p->payee = payee;
+    else
+        g_pendingPayees.push_back({file, section, key, payee});
+    const TrapOutcome outcome = RunTrapped(
+        [&] {
+            for (auto p = g_pendingPayees.begin(); p != g_pendingPayees.end();) {
+                const bool thisKey = p->section.compare(section, Qt::CaseInsensitive) == 0 &&
+                                     p->key.compare(key, Qt::CaseInsensitive) == 0;
+                if (p->file != file || !(all || thisKey)) {
+                    ++p;
+                    continue;
+                }
+                if (const int failed = WriteKeyStep(p->section, p->key, p->payee)) return failed;
+                p = g_pendingPayees.erase(p);
+            }
+            return 0;
+        },
+        [&](int number) {
+            return firstLines + kCrLf + ErrorLines(number) + kCrLf + kCrLf +
+                   QStringLiteral("The program keeps it in this window and writes it with the next payee "
+                                  "remembered once the file can be written.");
+        });
     return outcome == TrapOutcome::Done;
 }
 
+} // namespace
+
+bool WriteRememberedPayee(const QString& key, const QString& payee) {
+    if (payee.isEmpty()) return true;
+    return WritePayeeKey(key, payee,
+                         QStringLiteral("Error while writing Maravel Payee") + kCrLf + payee + kCrLf +
+                             QStringLiteral("for ") + key,
+                         true);
+}
+
 bool RemoveRememberedPayee(const QString& key) {
-    const TrapOutcome outcome = RunTrapped([&] { return WriteKeyStep(GetBrokerAcctNo(), key, std::nullopt); },
-                                           [&](int number) {
-                                               return QStringLiteral("Error while removing Maravel") + kCrLf +
-                                                      QStringLiteral("for ") + key + kCrLf +
-                                                      ErrorLines(number);
-                                           });
-    return outcome == TrapOutcome::Done;
+    return WritePayeeKey(key, std::nullopt,
+                         QStringLiteral("Error while removing Maravel") + kCrLf + QStringLiteral("for ") + key, false);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/desktop/keys.h"
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/printing.h"
-#include "platform/files/folder_share.h"
+#include "platform/files/process_lock.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QLockFile>
 #include <QMoveEvent>
 #include <QMargins>
 #include <QPlainTextEdit>
@@ -263,8 +262,8 @@ int& CopyShift() {
     static int shift = 0;
     return shift;
 }
-std::unique_ptr<QLockFile>& CopyLock() {
-    static std::unique_ptr<QLockFile> lock;
+std::unique_ptr<files::ProcessLock>& CopyLock() {
+    static std::unique_ptr<files::ProcessLock> lock;
     return lock;
 }
 } // namespace
@@ -275,11 +274,9 @@ int ClaimProgramCopy(const QString& folder) {
     if (folder.isEmpty()) return 0;
     for (int n = 0; n < kCopies; ++n) {
         const QString name = QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n));
-        auto lock = std::make_unique<QLockFile>(name);
-        lock->setStaleLockTime(0); // held for the whole run; a crashed copy's lock is stale
-        if (!lock->tryLock(0)) continue;
-        // In a program folder the household shares, the others see (and take over) the lock.
-        files::FollowFolderByPath(name);
+        // Held for the whole run; the system drops it when the copy ends, however it ends.
+        auto lock = std::make_unique<files::ProcessLock>(name);
+        if (!lock->TryLock(0)) continue;
         CopyLock() = std::move(lock);
         CopyShift() = n * kCopyStep;
         return n;

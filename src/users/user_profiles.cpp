@@ -1,5 +1,7 @@
 #include "users/user_profiles.h"
 
+#include "platform/files/folder_share.h"
+#include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -25,6 +27,9 @@
 #include <QTextStream>
 
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -216,6 +221,22 @@ void TakeLoadedStore(StoreState& s) {
 
 bool CreateStore(bool whereNone);
 
+// Which file cannot be read, why, and who can set it right.
+QString StoreUnreadableText(const QString& path) {
+    QString why = files::UnreachableReason(path);
+    if (why.isEmpty()) why = QStringLiteral("The system does not let this account read it.");
+    QString owner;
+    if (const QFileInfo info(path); !info.owner().isEmpty()) owner = info.owner();
+    return QStringLiteral("The user profile file") + kCrLf + path + kCrLf +
+           QStringLiteral("cannot be read by this account (%1), so nobody can sign on with it here.")
+               .arg(files::AccountNameOrId()) +
+           kCrLf + kCrLf + why + kCrLf + kCrLf +
+           (owner.isEmpty() ? QStringLiteral("An administrator") : owner + QStringLiteral(" or an administrator")) +
+           QStringLiteral(" must share it with this account: in the household's folder, give the folder and the "
+                          "file the household's group, with read and write for the group (the program keeps "
+                          "it so once its owner signs on again).");
+}
+
 void RemoveUserBlock(vb::FlexGrid& g, long c) {
     const int cols = g.Cols();
     for (int a = int(c); a <= cols - 6; ++a) {
@@ -233,6 +254,13 @@ void RemoveUserBlock(vb::FlexGrid& g, long c) {
 
 bool LoadUserProfilesFrom(const QString& path) {
     StoreState& s = S();
+    // A store in a folder this account cannot enter is not a missing one: nothing is made.
+    if (!QFileInfo::exists(path) && !files::UnreachableReason(path).isEmpty()) {
+        vb::MsgBox(StoreUnreadableText(path), vb::vbOKOnly | vb::vbCritical);
+        s.loaded = false;
+        s.loadFailed = true;
+        return false;
+    }
     if (!QFileInfo::exists(path)) {
         // A store this run signed on to has gone: rebuilding it would let anybody in with the
         // administrator's new password, so nothing is made and nobody is let in.
@@ -247,14 +275,11 @@ bool LoadUserProfilesFrom(const QString& path) {
         }
         return CreateStore(true);
     }
-    // The store is saved readable by its owner only. Another account cannot read it, and
-    // only sharing it (never this program making it public) lets that account sign on.
-    if (!QFileInfo(path).isReadable()) {
-        vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf +
-                       QStringLiteral("cannot be read by this account.") + kCrLf + kCrLf +
-                       QStringLiteral("Its owner or an administrator must share it with this account before "
-                                      "anyone can sign on here."),
-                   vb::vbOKOnly | vb::vbCritical);
+    // The store is its owner's only, and the household's in a household folder (every member
+    // signs on against it); never anybody's. An account that cannot read it is told which file
+    // and why, not that its name is unknown.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), R_OK, AT_EACCESS) != 0) {
+        vb::MsgBox(StoreUnreadableText(path), vb::vbOKOnly | vb::vbCritical);
         s.loaded = false;
         s.loadFailed = true;
         return false;
@@ -275,6 +300,8 @@ bool LoadUserProfilesFrom(const QString& path) {
         ok = true;
         return QString();
     });
+    // A store made owner-only by an earlier version opens to the household when its owner loads it.
+    if (ok) files::KeepToOwnerAndHousehold(path);
     s.loaded = ok;
     s.loadFailed = !ok;
     if (ok) TakeLoadedStore(s);
@@ -527,7 +554,8 @@ bool SaveUserProfiles() {
         const files::SharedWriteResult result = files::UpdateSharedFile(path, s.readStamp, edit);
         if (!conflicts.isEmpty()) return QString();
         if (!result.ok()) return result.message;
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The hashes are the owner's, and the household's in its folder: nobody else's.
+        files::KeepToOwnerAndHousehold(path);
         s.readBytes = result.now.content;
         s.readStamp = result.now.stamp;
         saved = true;

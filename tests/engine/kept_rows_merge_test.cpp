@@ -13,6 +13,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
 #include "engine/unposted_file.h"
+#include "platform/files/process_lock.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QFile>
@@ -385,22 +386,22 @@ TEST_F(KeptRowsMerge, AnotherUsersPostOfARowSheTypedOnLeavesHerANoticeToldOnce) 
         const char* name;
         const char* annaFee; // the memo anna keeps on the fee
         const char* bobFee;  // the memo bob posts it with
-        const char* bob;     // bob's name ("": none known, no login)
+        const char* bob;     // bob's name signed on ("": not signed on, his account's name)
         bool bobPostsAcme;   // then only the notice is left in the file
         const char* told;    // the row as anna is told it ("": nothing told)
     } cases[] = {
         {"anna typed, bob named", "Anna: fee", "", "bob", false, "03/16/2026 Fee 4.00 - posted by user bob"},
-        {"poster not known", "Anna: fee", "", "", false, "03/16/2026 Fee 4.00 - posted by another user"},
+        {"bob not signed on", "Anna: fee", "", "", false, "03/16/2026 Fee 4.00 - posted by user <account>"},
         {"nothing typed", "", "", "bob", false, ""},
         {"the text posted is hers", "Same", "Same", "bob", false, ""},
         {"only the notice left", "Anna: fee", "", "bob", true, "03/16/2026 Fee 4.00 - posted by user bob"},
     };
-    // The system login, put back however a case ends.
+    // The login variables, put back however a case ends: they name nobody's rows.
     struct Login {
         QByteArray user = qgetenv("USER"), logname = qgetenv("LOGNAME");
-        void Forget() const {
-            qunsetenv("USER");
-            qunsetenv("LOGNAME");
+        void Pretend() const {
+            qputenv("USER", "clerk7");
+            qputenv("LOGNAME", "clerk7");
         }
         ~Login() {
             qputenv("USER", user);
@@ -421,7 +422,7 @@ TEST_F(KeptRowsMerge, AnotherUsersPostOfARowSheTypedOnLeavesHerANoticeToldOnce) 
         ASSERT_TRUE(SaveUnposted(kept));
 
         SetKeptRowsOwner(c.bob);
-        if (!*c.bob) login.Forget();
+        if (!*c.bob) login.Pretend();
         ASSERT_NO_FATAL_FAILURE(OpenStatement());
         if (*c.bobFee) ASSERT_NO_FATAL_FAILURE(Type("Fee", 1, c.bobFee));
         MarkRowPosted(Row("Fee"));
@@ -448,12 +449,14 @@ TEST_F(KeptRowsMerge, AnotherUsersPostOfARowSheTypedOnLeavesHerANoticeToldOnce) 
         TellKeptRowsNotUsed(kept);
         TellKeptRowsNotUsed(kept);
         EXPECT_EQ(answers.Count(kNotUsed), *c.told ? 1 : 0) << answers.prompts.join("\n").toStdString();
-        if (*c.told) EXPECT_EQ(answers.Count(c.told), 1) << answers.prompts.join("\n").toStdString();
+        const QString told = QString(c.told).replace("<account>", files::AccountName());
+        if (*c.told) EXPECT_EQ(answers.Count(told), 1) << answers.prompts.join("\n").toStdString();
         EXPECT_EQ(Notices(), 0) << Kept().toStdString();
         EXPECT_EQ(QFile::exists(kept), !c.bobPostsAcme);
         if (!c.bobPostsAcme) {
             EXPECT_EQ(KeptMemos("Acme"), QStringList{"Anna: acme"}) << Kept().toStdString();
-            EXPECT_EQ(KeptMemos("Acme", *c.bob ? c.bob : "user"), QStringList{"Bob: acme"}) << Kept().toStdString();
+            EXPECT_EQ(KeptMemos("Acme", *c.bob ? QString(c.bob) : files::AccountName()), QStringList{"Bob: acme"})
+                << Kept().toStdString();
         }
     }
 }

@@ -7,7 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
+#include "platform/files/process_lock.h"
+#include "support/file_locks.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,19 +89,19 @@ TEST_F(SymbolFileTest, RewriteRunsUnderTheFileLock) {
     testsupport::ScopedPrompter prompter;
     vb::FakeClock clock;
     Write("AAPL\r\n");
-    QLockFile other(SymbolFilePath() + ".lck");
-    ASSERT_TRUE(other.tryLock(0));
+    files::ProcessLock other(SymbolFilePath() + ".lck");
+    ASSERT_TRUE(other.TryLock(0));
     prompter.Answer(vb::vbRetry).Answer(vb::vbAbort);
     EXPECT_FALSE(AppendSymbolFile("MSFT"));
     EXPECT_EQ(clock.Waits(), (std::vector<double>{1, 2, 3, 1, 2, 3}));
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("Permission denied")) << prompter.Boxes()[0].prompt.toStdString();
     EXPECT_EQ(Read(), "AAPL\r\n");
-    other.unlock();
+    other.Unlock();
     EXPECT_TRUE(AppendSymbolFile("MSFT"));
     EXPECT_TRUE(AppendSymbolFile("MSFT")); // added meanwhile by another user: kept once
     EXPECT_EQ(Read(), "AAPL\r\nMSFT\r\n");
-    EXPECT_FALSE(QFile::exists(SymbolFilePath() + ".lck"));
+    EXPECT_FALSE(testsupport::LockHeldAsSeenFromAnotherProcess(SymbolFilePath() + ".lck", 0, 0));
 }
 
 TEST_F(SymbolFileTest, FileFoundRegardlessOfCase) {

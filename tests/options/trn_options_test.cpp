@@ -5,6 +5,8 @@
 #include "engine/trn_engine.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
+#include "support/file_locks.h"
+#include "support/plain_user.h"
 #include "support/scripted.h"
 
 #include <QDir>
@@ -12,6 +14,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mv;
 
@@ -181,8 +188,9 @@ TEST_F(OptionsFileTest, AFailedSavesBoxLeavesTheFileToOtherCopiesAndRetryFinishe
         ~LockProbe() override { vb::SetPrompter(previous); }
         int ShowMessage(const vb::MessageBoxRequest&) override {
             ++boxes;
-            // Another copy sees the lock file while it is held.
-            lockFree = lockFree && !QFileInfo::exists(QFileInfo(OptionsFilePath()).absoluteFilePath() + ".lock");
+            // Another copy would find the lock held.
+            lockFree = lockFree && !testsupport::LockHeldAsSeenFromAnotherProcess(
+                                       QFileInfo(OptionsFilePath()).absoluteFilePath() + ".lock", 0, 0);
             QDir().rmdir(OptionsFilePath()); // the user moved the folder away
             return vb::vbRetry;
         }
@@ -296,6 +304,49 @@ TEST_F(OptionsFileTest, DeleteSectionEmptiesOnlyThatSection) {
 }
 
 // ---- Remembered payees
+// Another member's options file, copied into the sticky household folder by hand as 0644: this
+// account can neither replace nor write it. The payee the user remembers is kept (read as
+// remembered for the rest of the run), the box names the file, its owner and mode and what to
+// do, and once the owner lets the group write it the next payee remembered writes both.
+TEST_F(OptionsFileTest, ARememberedPayeeTheFileCannotTakeIsKeptAndWrittenLater) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder and the file another owner";
+    const QString folder = dir.filePath("household");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray f = QFile::encodeName(folder);
+    ASSERT_EQ(::chown(f.constData(), 65534, ::getegid()), 0);
+    ASSERT_EQ(::chmod(f.constData(), 03770), 0);
+    qputenv("MARAVEL_PROGRAM_DIR", f);
+    ASSERT_NO_FATAL_FAILURE(WriteFile("[X-1234]\r\ndv-cs-old=Old Payee\r\n"));
+    const QByteArray file = QFile::encodeName(OptionsFilePath());
+    ASSERT_EQ(::chown(file.constData(), 65534, ::getegid()), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const QByteArray before = ReadFile();
+
+    auto plain = std::make_optional<testsupport::PlainUserPermissions>();
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbIgnore);
+    EXPECT_FALSE(WriteRememberedPayee("dv-cs-abc", "ABC Corp/Div"));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.Boxes()[0].prompt;
+    for (const QString& part : {OptionsFilePath(), QString("belongs to nobody (mode 0644)"), QString("chmod g+w"),
+                                QString("keeps it in this window")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " in: " << box.toStdString();
+    EXPECT_EQ(GetRememberedPayee("DV-CS-ABC"), "ABC Corp/Div") << "still remembered in this run";
+    EXPECT_EQ(ReadFile(), before);
+
+    plain.reset();
+    ASSERT_EQ(::chmod(file.constData(), 0664), 0); // the owner lets the household's group write it
+    plain.emplace();
+    EXPECT_TRUE(WriteRememberedPayee("dv-cs-xyz", "XYZ Inc"));
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    const QByteArray after = ReadFile();
+    EXPECT_TRUE(after.contains("dv-cs-abc=ABC Corp/Div")) << after.toStdString();
+    EXPECT_TRUE(after.contains("dv-cs-xyz=XYZ Inc")) << after.toStdString();
+    EXPECT_TRUE(after.contains("dv-cs-old=Old Payee")) << after.toStdString();
+    ResetTrnOptions();
+    EXPECT_EQ(GetRememberedPayee("dv-cs-abc"), "ABC Corp/Div") << "read from the file";
+}
+
 TEST_F(OptionsFileTest, RememberedPayeeReadWriteRemove) {
     EXPECT_EQ(GetRememberedPayee(QStringLiteral("dv-cs-abc")), "");
     EXPECT_TRUE(WriteRememberedPayee(QStringLiteral("dv-cs-abc"), QStringLiteral("ABC Corp/Div")));

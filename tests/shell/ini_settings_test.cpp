@@ -71,7 +71,8 @@ TEST_F(IniSettingsTest, QmWinIniIsFoundInTheWindowsFolderRegardlessOfCase) {
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Trailing"), "value"); // never with trailing blanks
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Missing"), "");
     ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Left", "300"), 1);
-    EXPECT_EQ(QDir(windows.path()).entryList(QDir::Files), QStringList({"qmwin.ini"})); // no second file
+    // No second file (the lock file beside it stays, for the next writer to lock).
+    EXPECT_EQ(QDir(windows.path()).entryList(QDir::Files), QStringList({"qmwin.ini", "qmwin.ini.lock"}));
     EXPECT_TRUE(Bytes(QmWin()).contains("Top=1200\r\n"));
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "left"), "300");
 }
@@ -213,7 +214,7 @@ TEST_F(IniSettingsTest, NamedFilesWithWindowsStylePaths) {
     ASSERT_EQ(WriteIni(stored, "12345", "EmptyOne", QString()), 1);  // an empty text writes the key
     EXPECT_EQ(Bytes(program.filePath("Smith Family.mvo")),
               QByteArray("[12345]\r\nAssignPayees=1\r\nPayee2=Bank\r\nEmptyOne=\r\n"));
-    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList({"Smith Family.mvo"}));
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList({"Smith Family.mvo", "Smith Family.mvo.lock"}));
 
     QString buffer;
     const long n = GetIniSection("12345", buffer, 32767, stored);

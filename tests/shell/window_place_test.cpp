@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLockFile>
+#include "platform/files/process_lock.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QMargins>
@@ -132,9 +132,9 @@ TEST(WindowPlace, ASecondCopysWindowsOpenBesideTheFirstsAndStoreTheFirstsPlace) 
     const QPoint first = opened();
     EXPECT_EQ(first, QPoint(120, 100));
     // Another copy holds the first number (its lock is in the same folder).
-    QLockFile other(dir.filePath(".maravel-copy-0.lock"));
+    files::ProcessLock other(dir.filePath(".maravel-copy-0.lock"));
     ClaimProgramCopy(QString()); // this copy lets its number go
-    ASSERT_TRUE(other.tryLock(0));
+    ASSERT_TRUE(other.TryLock(0));
     EXPECT_EQ(ClaimProgramCopy(dir.path()), 1);
     const QPoint second = opened();
     EXPECT_NE(second, first);
@@ -143,7 +143,7 @@ TEST(WindowPlace, ASecondCopysWindowsOpenBesideTheFirstsAndStoreTheFirstsPlace) 
     EXPECT_EQ(ReadQMWinIniNum("Win", "Top", 0), 1500);
     EXPECT_EQ(ReadQMWinIniNum("Win", "Left", 0), 1800);
     // The first copy ended: the next start is the first copy again.
-    other.unlock();
+    other.Unlock();
     EXPECT_EQ(ClaimProgramCopy(dir.path()), 0);
     EXPECT_EQ(opened(), first);
     ClaimProgramCopy(QString());
@@ -182,7 +182,7 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
                                          area.height() - frame.top() - frame.bottom()), false},
         {"fixed dialog at the bottom right", QSize(300, 200), true},
     };
-    std::vector<std::unique_ptr<QLockFile>> others;
+    std::vector<std::unique_ptr<files::ProcessLock>> others;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QSize outer = c.size.grownBy(frame);
@@ -222,9 +222,9 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
                 EXPECT_EQ(ReadQMWinIniNum("Win", "Height", -1), c.size.height() * 15);
             }
             // This copy stays running: the next one takes the next number.
-            auto lock = std::make_unique<QLockFile>(dir.filePath(QString(".maravel-copy-%1.lock").arg(copy)));
+            auto lock = std::make_unique<files::ProcessLock>(dir.filePath(QString(".maravel-copy-%1.lock").arg(copy)));
             ClaimProgramCopy(QString());
-            ASSERT_TRUE(lock->tryLock(0));
+            ASSERT_TRUE(lock->TryLock(0));
             others.push_back(std::move(lock));
         }
         EXPECT_NE(shown[1], shown[0]) << "the second copy's window hides the first's exactly";

@@ -815,8 +815,8 @@ TEST_F(UserWindows, AStoreThisAccountCannotReadSaysWhoMustShareIt) {
         std::_Exit(col == 0 && private_ ? 0 : 1);
     };
     EXPECT_EXIT(signOn(), ::testing::ExitedWithCode(0),
-                "The user profile file\r\n.*qmu2.dat\r\ncannot be read by this account.\r\n\r\nIts owner or an "
-                "administrator must share it");
+                "The user profile file\r\n.*qmu2.dat\r\ncannot be read by this account \\(.*\\), so nobody can sign "
+                "on with it here.\r\n\r\nYou have no right to read .*qmu2.dat.*or an administrator must share it");
 }
 
 // Esc in Copy Permissions and Cancel in Create Admin Password keep the window's place, as

@@ -363,6 +363,7 @@ void InstallStartupHooks() {
     };
     // The user-profile store: sign-on and the rights of every window.
     s.UserProfileExists = UserProfileExists;
+    s.LoadUserProfiles = EnsureUserProfilesLoaded;
     s.FindUserCol = FindUserCol;
     s.UserPasswordMatches = UserPasswordMatches;
     s.UserDisabled = [](long column) { return UserDisabledofCol(column) == vb::flexChecked; };

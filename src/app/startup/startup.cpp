@@ -374,6 +374,9 @@ bool StartUp(const QString& commandLine) {
     });
     steps.push_back([&] {
         if (!Startup().UserProfileExists || !Startup().UserProfileExists()) return 0;
+        // A store this account cannot read lets nobody in: its box said which file and why, and
+        // asking again for a name would only call every name unknown.
+        if (Startup().LoadUserProfiles && !Startup().LoadUserProfiles()) EndProgram();
         const auto refuse = [](const QString& name) {
             vb::MsgBox("User name:" + kCrLf + name + kCrLf + "is not valid." + kCrLf + kCrLf +
                            "Try again using a valid user name.",

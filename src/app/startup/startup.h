@@ -26,6 +26,9 @@ struct StartupHooks {
 
     // The user-profile store.
     std::function<bool()> UserProfileExists;
+    // Reads the store before anyone signs on: false when it cannot be read (a box has named
+    // the file and why), and nobody is asked for a name then.
+    std::function<bool()> LoadUserProfiles;
     std::function<long(const QString& user)> FindUserCol;
     // True when the password typed at sign-on is the user's (compared without regard to case).
     std::function<bool(long column, const QString& password)> UserPasswordMatches;

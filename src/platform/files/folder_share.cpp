@@ -79,6 +79,20 @@ void FollowFolderByPath(const QString& path) {
     ::close(fd);
 }
 
+bool KeepToOwnerAndHousehold(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    bool ok = true;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
+        ok = FollowFolder(fd, QFileInfo(path).absolutePath(), S_IRUSR | S_IWUSR, error);
+    ::close(fd);
+    return ok;
+}
+
 QString UnreachableReason(const QString& path) {
     if (path.isEmpty()) return QString();
     // The folders on the way, from the top down: the first that cannot be entered is the one.

@@ -35,6 +35,10 @@ bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error = n
 // The same for a file made by other means (a lock file): its mode as it is, plus the folder's
 // group and group read/write in a household folder. Nothing changes elsewhere.
 void FollowFolderByPath(const QString& path);
+// A file of this account that only its users may read (the user store): read/write by its owner
+// only, and by the folder's group too in a household folder. False, with why, when the mode
+// could not be set; a file of another account is left as it is (true).
+bool KeepToOwnerAndHousehold(const QString& path, QString* error = nullptr);
 
 // Why the user cannot reach path (a file or a folder): names the first folder on the way that
 // cannot be entered or read and says why ("" when nothing on the way is in the way).

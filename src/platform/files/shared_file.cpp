@@ -1,13 +1,13 @@
 #include "platform/files/shared_file.h"
 
 #include "platform/files/folder_share.h"
+#include "platform/files/process_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QMutex>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,10 +128,21 @@ bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode,
 bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, QString& why) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        why =
-            QStringLiteral("%1. Its folder %2 lets only a file's owner replace it, and the file is not open "
-                           "to you for writing")
-                .arg(SystemError(errno), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+        // Whose file it is, how it is open, and who can set it right: the writer cannot.
+        const int number = errno;
+        struct stat st {};
+        const bool stated = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        const passwd* owner = stated ? ::getpwuid(st.st_uid) : nullptr;
+        const QString ownerName = owner ? QString::fromLocal8Bit(owner->pw_name)
+                                        : stated ? QStringLiteral("uid %1").arg(st.st_uid) : QStringLiteral("another user");
+        const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+        why = QStringLiteral("%1. The file belongs to %2%3 and is not open to you for writing, and its folder %4 "
+                             "lets only a file's owner replace it. Ask %2 (or an administrator) to let the "
+                             "folder's group write it (chmod g+w \"%5\"), then save again.")
+                  .arg(SystemError(number), ownerName,
+                       stated ? QStringLiteral(" (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                              : QString(),
+                       folder, QDir::toNativeSeparators(path));
         return false;
     }
     QFile old;
@@ -251,7 +263,7 @@ QHash<QString, int>& HeldHere() {
 struct SharedFileLock::Held {
     explicit Held(const QString& path) : name(path + QStringLiteral(".lock")), lock(name) {}
     QString name;
-    QLockFile lock;
+    ProcessLock lock;
     bool locked = false;
     bool nested = false;
     QString error;
@@ -271,27 +283,14 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs)
             return;
         }
     }
-    held_->locked = held_->lock.tryLock(waitMs);
+    held_->locked = held_->lock.TryLock(waitMs);
     if (held_->locked) {
-        // The other members take the lock over when this copy dies.
-        FollowFolderByPath(held_->name);
         QMutexLocker guard(&g_heldMutex);
         HeldHere()[held_->name] = 1;
         return;
     }
-    switch (held_->lock.error()) {
-    case QLockFile::LockFailedError:
-        held_->error =
-            QStringLiteral("%1 is being written by another copy of the program. Try again in a moment.")
-                .arg(QFileInfo(path).fileName());
-        break;
-    case QLockFile::PermissionError:
-        held_->error = QStringLiteral("Cannot lock %1: no right to write in its folder").arg(path);
-        break;
-    default:
-        held_->error = QStringLiteral("Cannot lock %1").arg(path);
-        break;
-    }
+    held_->error = held_->lock.error();
+    if (held_->error.isEmpty()) held_->error = QStringLiteral("Cannot lock %1").arg(path);
 }
 
 SharedFileLock::~SharedFileLock() {
@@ -299,7 +298,7 @@ SharedFileLock::~SharedFileLock() {
         QMutexLocker guard(&g_heldMutex);
         if (--HeldHere()[held_->name] <= 0) {
             HeldHere().remove(held_->name);
-            if (!held_->nested) held_->lock.unlock();
+            if (!held_->nested) held_->lock.Unlock();
         }
     }
     delete held_;

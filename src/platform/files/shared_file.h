@@ -55,8 +55,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                   std::optional<QFileDevice::Permissions> permissions = std::nullopt, bool* taken = nullptr);
 
-// Holds the lock of a shared file while it lives (a lock file "<path>.lock"). The lock of a
-// copy that died is taken over. Within one process the lock nests: taken again while held (a
+// Holds the lock of a shared file while it lives: a record lock on the lock file "<path>.lock"
+// (see process_lock.h), which the system drops when the copy dies; the lock file stays. Within one process the lock nests: taken again while held (a
 // change made of several writes, each of which locks), it passes at once.
 class SharedFileLock {
 public:

@@ -242,6 +242,7 @@ std::vector<HookEntry> StartupHooksEntries() {
         HOOK(LoadAccountIndex),
         HOOK(InitTrnEngine),
         HOOK(UserProfileExists),
+        HOOK(LoadUserProfiles),
         HOOK(FindUserCol),
         HOOK(UserPasswordMatches),
         HOOK(UserDisabled),

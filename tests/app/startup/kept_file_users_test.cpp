@@ -23,7 +23,7 @@ class Copy : public testsupport::StepCopy {
 public:
     Copy(const QString& dir, const QString& login)
         : StepCopy("DISABLED_TwoUsersOther.Steps",
-                   {{"MARAVEL_TWO_USERS_DIR", dir}, {"USER", login}, {"LOGNAME", login}}, "two-users: ") {}
+                   {{"MARAVEL_TWO_USERS_DIR", dir}, {"MARAVEL_TEST_ACCOUNT", login}}, "two-users: ") {}
     // Runs a step; it must succeed.
     void Does(const QString& step) {
         const QString answer = Do(step);

@@ -7,6 +7,7 @@
 #include "kept_rows.h"
 
 #include "engine/stmt_context.h"
+#include "platform/files/process_lock.h"
 #include "platform/vb/vb_number.h"
 #include <QScopeGuard>
 
@@ -276,8 +277,8 @@ TEST_P(KeptRows, SaveUnpostedThatFailsLetsTheUserChooseAnotherPlace) {
 TEST_P(KeptRows, RowsKeptButNotLoadedAreKeptBesideTheRowsTypedSince) {
     for (const int answer : {int(vb::vbNo), int(vb::vbYes)}) {
         SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
-        // The question names the system account whose earlier run may have kept the rows; with
-        // no login known it speaks of another window only (never of a user called "user").
+        // The question names the system account whose earlier run may have kept the rows: the
+        // account the program runs as, whatever the login variables say or whether they are set.
         const QByteArray savedUser = qgetenv("USER"), savedLogname = qgetenv("LOGNAME");
         const auto restore = qScopeGuard([&] {
             qputenv("USER", savedUser);
@@ -301,8 +302,8 @@ TEST_P(KeptRows, RowsKeptButNotLoadedAreKeptBesideTheRowsTypedSince) {
         // Only the memo typed here into the refund is on both sides.
         TypeMemo(w, RowNamed("Refund"), "Refund typed today");
         int asked = 0;
-        const QString whose = answer == vb::vbYes ? " also changed since in another window or an earlier run of user clerk7, kept in:"
-                                                  : " also changed since in another window, kept in:";
+        const QString whose =
+            " also changed since in another window or an earlier run of user " + files::AccountName() + ", kept in:";
         prompter_.answer = [&](const QString& prompt) {
             if (!prompt.contains(kWriteOver)) return 0;
             ++asked;

@@ -8,6 +8,7 @@
 #include "shell/program_end.h"
 #include "support/core_db.h"
 #include "support/hands.h"
+#include "support/plain_user.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
 #include "users/frmUserSignOn.h"
@@ -22,6 +23,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mv;
 
@@ -180,6 +184,47 @@ TEST_P(SignOnWithStore, CancellingTheSignOnWindowEndsTheProgramWithoutAWord) {
     hands::WhenShown("frmUserSignOn", [](QWidget* w) { hands::ClickButton(w, "cmdSignOn_2"); });
     EXPECT_THROW(StartUp("1 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""), ProgramEnded);
     EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(ShownMainWindow(), nullptr);
+    EXPECT_EQ(CurUserViewCol(), 0);
+}
+
+// A store this account cannot read (another account's, open only to its owner): one box names
+// the file, why and whose it is, and the program ends. Nobody is asked for a name that would
+// then be called unknown, again and again.
+TEST_P(SignOnWithStore, AStoreThisAccountCannotReadIsNamedAndNobodyIsAsked) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the store another owner";
+    const QByteArray store = QFile::encodeName(UserProfileDatPath());
+    ASSERT_EQ(::chown(store.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(store.constData(), 0600), 0);
+    testsupport::PlainUserPermissions plain;
+    testsupport::ScopedPrompter prompter;
+    testsupport::EndProgramCatcher catcher;
+    prompter.Answer(vb::vbOK);
+    int shown = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<frmUserSignOn*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("answered").toBool()) return;
+        d->setProperty("answered", true);
+        if (++shown == 1) {
+            hands::ClickWidget(d->txtSignOn[1]);
+            hands::Type(d, "anna");
+            hands::ClickWidget(d->txtSignOn[2]);
+            hands::Type(d, "tulip");
+            hands::Press(d, Qt::Key_Return);
+        } else {
+            hands::ClickButton(d, "cmdSignOn_2");
+        }
+    });
+    poll.start();
+    EXPECT_THROW(StartUp("1 3 1 2026 \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\""), ProgramEnded);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.LastBox().prompt;
+    for (const QString& part : {UserProfileDatPath(), QString("cannot be read by this account"),
+                                QString("You have no right to read"), QString("nobody or an administrator")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " in: " << box.toStdString();
     EXPECT_EQ(ShownMainWindow(), nullptr);
     EXPECT_EQ(CurUserViewCol(), 0);
 }

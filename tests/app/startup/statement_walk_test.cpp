@@ -254,7 +254,7 @@ class PeerCopy : public testsupport::StepCopy {
 public:
     explicit PeerCopy(const QString& dir)
         : StepCopy("DISABLED_StatementWalkPeer.Steps",
-                   {{"MARAVEL_WALK_COPY_DIR", dir}, {"USER", kPeerUser}, {"LOGNAME", kPeerUser}}, "walk-peer: ") {}
+                   {{"MARAVEL_WALK_COPY_DIR", dir}, {"MARAVEL_TEST_ACCOUNT", kPeerUser}}, "walk-peer: ") {}
 };
 
 class StatementWalk : public KeptRowsOnEngine {

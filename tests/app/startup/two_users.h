@@ -295,7 +295,7 @@ public:
 private:
     static std::map<QString, QString> Environment(const QString& dir, const QString& login) {
         std::map<QString, QString> env{{"MARAVEL_TWO_USERS_DIR", dir}};
-        if (!login.isEmpty()) env["USER"] = env["LOGNAME"] = login;
+        if (!login.isEmpty()) env["MARAVEL_TEST_ACCOUNT"] = login;
         return env;
     }
 };

@@ -4,6 +4,7 @@
 // skips without it.
 #include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
+#include "support/household_users.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,16 +17,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
 
-constexpr char kStepVariable[] = "MARAVEL_HOUSEHOLD_STEP";
-
 // One step of a member, in the member's own process: "write|path|text|rows" (rows: a file of a
-// user's rows, asked owner-only), "read|path" or "reach|path". Prints what happened.
+// user's rows, asked owner-only), "read|path", "reach|path", "update|path|text" (a write under
+// the file's lock, not waiting for another copy's) or "hold|path" (takes the file's lock, says
+// "held", and keeps it until the process ends). Prints what happened.
 TEST(HouseholdMember, Step) {
-    const QString step = qEnvironmentVariable(kStepVariable);
+    const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
     const QStringList p = step.split('|');
     QString result;
@@ -40,95 +43,23 @@ TEST(HouseholdMember, Step) {
         result = f.open(QIODevice::ReadOnly) ? "ok " + QString::fromUtf8(f.readAll()) : "failed";
     } else if (p[0] == "reach") {
         result = files::UnreachableReason(p[1]);
+    } else if (p[0] == "update") {
+        const files::SharedWriteResult written = files::UpdateSharedFile(
+            p[1], {}, [&](const files::FileRead&, bool) { return files::SharedEdit::Write(p[2].toUtf8()); }, 0);
+        result = written.ok() ? "ok" : "failed " + written.message;
+    } else if (p[0] == "hold") {
+        const files::SharedFileLock lock(p[1], 0);
+        std::printf("STEP-RESULT:%s\n", lock.locked() ? "held" : qPrintable("failed " + lock.error()));
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line); // the parent kills it first
+        return;
     }
     std::printf("STEP-RESULT:%s\n", result.toUtf8().constData());
 }
 
-bool RunCommand(const QString& program, const QStringList& arguments, QString* out = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) return false;
-    if (out) *out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-struct Stat {
-    mode_t mode = 0;
-    gid_t gid = 0;
-    uid_t uid = 0;
-};
-
-class HouseholdUsers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the household's users";
-        const QString tag = QString::number(::getpid());
-        household = "mvhh" + tag;
-        other = "mvhx" + tag;
-        for (const QString& g : {household, other})
-            ASSERT_TRUE(RunCommand("groupadd", {g})) << g.toStdString();
-        madeGroups = true;
-        // Primary group "users" for all three: a file opened to the writer's primary group
-        // would be open to the outsider.
-        for (const QString& u : {Member("a"), Member("b")})
-            ASSERT_TRUE(RunCommand("useradd", {"-M", "-N", "-g", "users", "-G", household + "," + other, "-s",
-                                               "/usr/sbin/nologin", u}));
-        ASSERT_TRUE(
-            RunCommand("useradd", {"-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", Member("c")}));
-        madeUsers = true;
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    }
-    void TearDown() override {
-        if (madeUsers)
-            for (const char* who : {"a", "b", "c"})
-                RunCommand("userdel", {Member(who)});
-        if (madeGroups)
-            for (const QString& g : {household, other})
-                RunCommand("groupdel", {g});
-    }
-    QString Member(const char* who) const { return "mvhh" + QString(who) + QString::number(::getpid()); }
-    static gid_t Gid(const QString& name) {
-        const group* g = ::getgrnam(name.toLocal8Bit().constData());
-        return g ? g->gr_gid : gid_t(-1);
-    }
-    // A step as a user: what it printed.
-    std::string As(const char* who, const QString& step) { return Step(who, step).toStdString(); }
-    QString Step(const char* who, const QString& step) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kStepVariable, step);
-        env.insert("HOME", dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("XDG_RUNTIME_DIR");
-        process.setProcessEnvironment(env);
-        process.start("setpriv",
-                      {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--",
-                       QCoreApplication::applicationFilePath(), "--gtest_filter=HouseholdMember.Step"});
-        if (!process.waitForFinished(60000)) return "did not finish";
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        const qsizetype at = out.indexOf("STEP-RESULT:");
-        if (at < 0) return "no result: " + out + QString::fromUtf8(process.readAllStandardError());
-        return out.mid(at + 12).section('\n', 0, 0);
-    }
-    QString Folder(const char* name, mode_t mode, const QString& groupName) {
-        const QString folder = dir.filePath(name);
-        EXPECT_TRUE(QDir().mkpath(folder));
-        const QByteArray f = QFile::encodeName(folder);
-        EXPECT_EQ(::chown(f.constData(), 0, Gid(groupName)), 0);
-        EXPECT_EQ(::chmod(f.constData(), mode), 0);
-        return folder;
-    }
-    static Stat StatOf(const QString& path) {
-        struct stat st {};
-        ::stat(QFile::encodeName(path).constData(), &st);
-        return {mode_t(st.st_mode & 07777), st.st_gid, st.st_uid};
-    }
-
-    QString household, other;
-    bool madeGroups = false, madeUsers = false;
-    QTemporaryDir dir;
-};
+using testsupport::HouseholdUsers;
+using testsupport::Stat;
 
 // In each folder mode: alice makes the options file and a kept file, bob rewrites both, alice
 // reads bob's and writes again. A shared folder lets both members do all of it (a sticky one
@@ -190,6 +121,54 @@ TEST_F(HouseholdUsers, TheFoldersNewGroupAndTheOutsider) {
     EXPECT_TRUE(reason.contains(folder)) << reason.toStdString();
     EXPECT_TRUE(reason.contains(other)) << reason.toStdString();
     EXPECT_EQ(As("a", "reach|" + kept), "");
+}
+
+// A member's copy holds a file's lock: another member is told whose copy holds it; the copy is
+// killed while it holds it, and the other member writes at once. In a sticky folder too, where
+// nobody can remove another member's lock file (and need not: it stays, the lock went with the
+// copy).
+TEST_F(HouseholdUsers, ALockDiesWithTheCopyThatHeldIt) {
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"setgid-sticky", 03770}, {"setgid", 02770}, {"group", 0770}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Folder(c.name, c.mode, household);
+        const QString options = folder + "/Demo Household.mvo";
+        ASSERT_EQ(As("a", "write|" + options + "|alice settings|"), "ok");
+        const auto alice = Start("a", "hold|" + options);
+        ASSERT_EQ(FirstResult(*alice), "held");
+        const QString refused = Step("b", "update|" + options + "|bob settings");
+        EXPECT_TRUE(refused.startsWith("failed")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("user " + Member("a"))) << "names whose copy: " << refused.toStdString();
+        EXPECT_TRUE(refused.contains("process " + QString::number(alice->processId()))) << refused.toStdString();
+        alice->kill(); // no chance to let go of anything
+        ASSERT_TRUE(alice->waitForFinished(60000));
+        EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+        EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
+        // The lock file stays, the household's to take: alice takes it after bob.
+        EXPECT_EQ(StatOf(options + ".lock").gid, Gid(household));
+        EXPECT_EQ(StatOf(options + ".lock").mode & 0660, mode_t(0660));
+        EXPECT_EQ(As("a", "update|" + options + "|alice again"), "ok");
+    }
+}
+
+// A member copied a file into the sticky folder by hand, open only to them for writing (0644):
+// another member's save is refused with the file, its owner and mode and what to do named, and
+// goes through once the owner lets the group write it.
+TEST_F(HouseholdUsers, AFileCopiedInByHandIsNamedWithItsOwnerAndMode) {
+    const QString folder = Folder("sticky", 03770, household);
+    const QString options = folder + "/Demo Household.mvo";
+    ASSERT_EQ(As("a", "write|" + options + "|alice settings|"), "ok");
+    ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0644), 0); // as a copy by hand leaves it
+    const QString refused = Step("b", "update|" + options + "|bob settings");
+    for (const QString& part : {QString("failed"), options, "belongs to " + Member("a") + " (mode 0644)", QString("chmod g+w")})
+        EXPECT_TRUE(refused.contains(part)) << part.toStdString() << " in: " << refused.toStdString();
+    EXPECT_EQ(As("a", "read|" + options), "ok alice settings");
+    ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0664), 0);
+    EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+    EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "platform/files/shared_file.h"
+#include "platform/files/process_lock.h"
 #include "support/child_copies.h"
+#include "support/file_locks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
-#include <QLockFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_F(SharedFileTest, AMissingFileReadsEmptyAndAFirstWriteCreatesIt) {
     EXPECT_EQ(result.status, SharedWriteStatus::Written) << result.message.toStdString();
     EXPECT_EQ(Held(), "first\n");
     EXPECT_EQ(result.now.stamp, ReadSharedFile(path).stamp);
-    EXPECT_FALSE(QFile::exists(path + ".lock")) << "the lock file goes with the lock";
+    EXPECT_FALSE(testsupport::LockHeldAsSeenFromAnotherProcess(path + ".lock", 0, 0)) << "the lock goes with the write";
 }
 
 // What another copy did between this copy's read and its write, and what this copy's write does.
@@ -109,13 +110,13 @@ TEST_F(SharedFileTest, AnEditThatKeepsTheFileOrWritesItsBytesWritesNothing) {
 
 TEST_F(SharedFileTest, WhileAnotherCopyHoldsTheLockNothingIsWrittenAndTheUserIsTold) {
     Put("a\n");
-    QLockFile other(path + ".lock");
-    ASSERT_TRUE(other.tryLock(0));
+    ProcessLock other(path + ".lock");
+    ASSERT_TRUE(other.TryLock(0));
     const SharedWriteResult result = UpdateSharedFile(path, {}, AddLine("mine"), 0);
     EXPECT_EQ(result.status, SharedWriteStatus::Failed);
     EXPECT_TRUE(result.message.contains("another copy")) << result.message.toStdString();
     EXPECT_EQ(Held(), "a\n");
-    other.unlock();
+    other.Unlock();
     EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("mine"), 0).written());
     EXPECT_EQ(Held(), "a\nmine\n");
 }
@@ -128,9 +129,10 @@ TEST_F(SharedFileTest, TheLockNestsWithinOneCopy) {
         ASSERT_TRUE(outer.locked());
         EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("one"), 0).written());
         EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("two"), 0).written());
-        EXPECT_TRUE(QFile::exists(path + ".lock")) << "still held by the outer holder";
+        EXPECT_TRUE(testsupport::LockHeldAsSeenFromAnotherProcess(path + ".lock", 0, 0))
+            << "still held by the outer holder";
     }
-    EXPECT_FALSE(QFile::exists(path + ".lock"));
+    EXPECT_FALSE(testsupport::LockHeldAsSeenFromAnotherProcess(path + ".lock", 0, 0));
     EXPECT_EQ(Held(), "one\ntwo\n");
 }
 

@@ -256,8 +256,10 @@ TEST_F(ProfileTest, FailedWritesAreReportedAndChangeNothing) {
     EXPECT_FALSE(WritePrivateProfileSection("frmMVTrn", "a=1", path));
     EXPECT_EQ(Bytes(), before);
 
-    // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"QMWIN.INI"}));
+    // No temporary file is left behind (lock files stay, for the next writer to lock).
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([](const QString& name) { return name.endsWith(".lock"); });
+    EXPECT_EQ(files, QStringList({"QMWIN.INI"}));
 
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_TRUE(WritePrivateProfileString("frmMVTrn", "Top", "1", path));

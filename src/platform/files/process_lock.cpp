@@ -1,0 +1,200 @@
+#include "platform/files/process_lock.h"
+
+#include "platform/files/folder_share.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+QString& AccountForTests() {
+    static QString name;
+    return name;
+}
+} // namespace
+
+void SetAccountNameForTests(const QString& name) {
+    AccountForTests() = name;
+}
+
+QString AccountName() {
+    if (!AccountForTests().isEmpty()) return AccountForTests();
+    const uid_t uid = ::geteuid();
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? size : 16384, '\0');
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found) return QString();
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+QString AccountNameOrId() {
+    const QString name = AccountName();
+    return name.isEmpty() ? QStringLiteral("uid %1").arg(::geteuid()) : name;
+}
+
+namespace {
+
+QString SystemError(int number) {
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+QString OwnerName(uid_t uid) {
+    if (const passwd* p = ::getpwuid(uid)) return QString::fromLocal8Bit(p->pw_name);
+    return QStringLiteral("uid %1").arg(uid);
+}
+
+bool WholeFileLock(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// What a holder wrote into the lock file: its process, account and machine, one a line.
+QString HolderWords(const QByteArray& content) {
+    const QList<QByteArray> lines = content.split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0) return QString();
+    const QString user = QString::fromUtf8(lines.value(1).trimmed());
+    const QString host = QString::fromUtf8(lines.value(2).trimmed());
+    QString words = user.isEmpty() ? QStringLiteral("process %1").arg(pid)
+                                   : QStringLiteral("user %1 (process %2)").arg(user).arg(pid);
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) words += QStringLiteral(" on ") + host;
+    return words;
+}
+
+QByteArray ReadAll(int fd) {
+    QByteArray content;
+    char chunk[512];
+    for (off_t at = 0; content.size() < 4096;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        content.append(chunk, n);
+        at += n;
+    }
+    return content;
+}
+
+} // namespace
+
+ProcessLock::ProcessLock(QString lockFile) : name_(std::move(lockFile)) {}
+
+ProcessLock::~ProcessLock() {
+    Unlock();
+}
+
+bool ProcessLock::TryOnce() {
+    failure_ = Failure::None;
+    holder_.clear();
+    error_.clear();
+    const QByteArray path = QFile::encodeName(name_);
+    const QString folder = QFileInfo(name_).absolutePath();
+    bool made = false;
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        made = fd >= 0;
+        // Another copy made it at that moment: open theirs.
+        if (fd < 0 && errno == EEXIST) fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (fd < 0) {
+        const int number = errno;
+        failure_ = number == EACCES || number == EPERM || number == EROFS ? Failure::NoRight : Failure::Other;
+        struct stat st {};
+        if (::stat(path.constData(), &st) == 0) {
+            // A lock file left by someone else that this account may not write (made by hand, or
+            // by an earlier version): who can set it right.
+            const QString owner = OwnerName(st.st_uid);
+            error_ = QStringLiteral("Cannot lock %1: its lock file %2 belongs to %3 (mode %4) and is not open to "
+                                    "you for writing. Ask %3 or an administrator to remove it, or to let the "
+                                    "folder's group write it (chmod g+rw).")
+                         .arg(QDir::toNativeSeparators(name_.chopped(name_.endsWith(QLatin1String(".lock")) ? 5 : 0)),
+                              QDir::toNativeSeparators(name_), owner,
+                              QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        } else {
+            QString reach = UnreachableReason(name_);
+            if (reach.isEmpty() && (number == EACCES || number == EPERM))
+                reach = QStringLiteral("you have no right to write in the folder %1")
+                            .arg(QDir::toNativeSeparators(folder));
+            error_ = QStringLiteral("Cannot make the lock file %1: %2")
+                         .arg(QDir::toNativeSeparators(name_), reach.isEmpty() ? SystemError(number) : reach);
+        }
+        return false;
+    }
+    // A household folder's members all take this file: it has the folder's group and group
+    // read/write, whoever made it (a file of this account made before takes them now).
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (made || ShareOfFolder(folder).household))
+        FollowFolder(fd, folder, st.st_mode & 07777);
+    if (!WholeFileLock(fd, F_WRLCK)) {
+        const int number = errno;
+        if (number == EAGAIN || number == EACCES) {
+            failure_ = Failure::Held;
+            holder_ = HolderWords(ReadAll(fd));
+        } else {
+            failure_ = Failure::Other;
+            error_ = QStringLiteral("Cannot lock %1: %2").arg(QDir::toNativeSeparators(name_), SystemError(number));
+        }
+        ::close(fd);
+        return false;
+    }
+    // Whose lock it is, for a copy that finds it held.
+    const QByteArray words = QByteArray::number(qint64(::getpid())) + '\n' + AccountNameOrId().toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        const ssize_t written = ::pwrite(fd, words.constData(), size_t(words.size()), 0);
+        (void)written;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool ProcessLock::TryLock(int waitMs) {
+    if (locked()) return true;
+    const QDeadlineTimer deadline(std::max(0, waitMs));
+    for (;;) {
+        if (TryOnce()) return true;
+        // Only another copy's hold passes with time.
+        if (failure_ != Failure::Held || deadline.hasExpired()) break;
+        QThread::msleep(std::min<qint64>(20, std::max<qint64>(1, deadline.remainingTime())));
+    }
+    if (failure_ == Failure::Held)
+        error_ = QStringLiteral("%1 is being written by %2. Try again in a moment.")
+                     .arg(QFileInfo(name_.endsWith(QLatin1String(".lock")) ? name_.chopped(5) : name_).fileName(),
+                          holder_.isEmpty() ? QStringLiteral("another copy of the program")
+                                            : QStringLiteral("another copy of the program (") + holder_ +
+                                                  QLatin1Char(')'));
+    return false;
+}
+
+void ProcessLock::Unlock() {
+    if (fd_ < 0) return;
+    // A later holder writes its own name: nothing of this copy's stays to be misread.
+    (void)::ftruncate(fd_, 0);
+    WholeFileLock(fd_, F_UNLCK);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace files
