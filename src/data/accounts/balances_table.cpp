@@ -127,10 +127,15 @@ bool WriteTrapped(const QString& sql, const QString& phrase, const QString& obje
 // The same for a keyed update of one row: `matched` tells whether the row was there.
 bool UpdateTrapped(const QString& sql, const QString& phrase, const QString& object, bool& matched) {
     matched = false;
-    if (!WriteTrapped(sql, phrase, object)) return false;
-    const RecordsetVar& rs = Module().Rs();
-    matched = rs && rs->RowsAffected() != 0;
-    return true;
+    return Module().WriteStep(
+        [&] {
+            long errorNumber = 0;
+            RecordsetVar& rs = Module().Rs();
+            const bool ran = SQLQuery(sql, rs, errorNumber, false);
+            matched = ran && rs && rs->RowsAffected() != 0;
+            return ran;
+        },
+        phrase, object);
 }
 
 QStringList KeyItems(qint32 account, int year) {
