@@ -896,12 +896,27 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
     }
 }
 
-// The suite adds 7 shares to a position's months and holds that
-// before its commit while this copy posts a buy of 20 into it: the posting reads the position
+// The suite adds 7 shares to a position's months and holds that before its commit while this
+// copy posts a buy of 20 for 0.00 into it (no amount moves the account's balances, so the
+// position is the first thing the posting reads of its row): the posting reads the position
 // under lock, waits for that commit, and adds its 20 to what the months hold then, so both
 // changes stay.
 TEST_P(PostingRoad, ABuyAddsItsSharesToAPositionAnotherUserChangedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
+    {
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        for (const auto& [from, to] : {std::pair<QByteArray, QByteArray>{"<UNITPRICE>25.00", "<UNITPRICE>0"},
+                                       {"<COMMISSION>5.00", "<COMMISSION>0"},
+                                       {"<TOTAL>-505.00", "<TOTAL>0"}}) {
+            const qsizetype at = text.indexOf(from);
+            ASSERT_GE(at, 0) << from.toStdString();
+            text.replace(at, from.size(), to);
+        }
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    }
     {
         auto books = Books();
         ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
