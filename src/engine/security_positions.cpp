@@ -441,14 +441,17 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     // The month's cost, tax and quantity take posting's change added to what the row holds under
     // its lock, so a change another writer made since this unit read the row stays. An account
     // whose signs the read turned over keeps the value written as computed.
-    const AmountWrite posted = IsIncomeCode(a.Account_Code) || liabEq ? AmountWrite::SetValue : AmountWrite::AddChange;
+    const AmountWrite posted =
+        IsIncomeCode(a.Account_Code) || liabEq ? AmountWrite::SetValue : AmountWrite::AddChange;
     InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
               QStringLiteral("cost"));
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted), QStringLiteral("tax"));
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted), QStringLiteral("qty"));
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+              QStringLiteral("tax"));
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+              QStringLiteral("qty"));
         Check(ACTFileWritePosted(before), QStringLiteral("security account"));
         AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
         return;
@@ -459,9 +462,11 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
               QStringLiteral("cost"));
     if (newTax != oldTax)
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted), QStringLiteral("tax"));
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+              QStringLiteral("tax"));
     if (newQty != oldQty)
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted), QStringLiteral("qty"));
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+              QStringLiteral("qty"));
     if (std::abs(newPrice - oldPrice) >= 0.01)
         Check(BALSQLUpdateAmount(number, CurYear, 10, newPrice, newPrice - oldPrice, month),
               QStringLiteral("price"));

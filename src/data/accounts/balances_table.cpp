@@ -623,10 +623,12 @@ bool UpdateALColumns(qint32 account, int year, const QStringList& items, const Q
                      const QString& object) {
     const QString phrase = QStringLiteral("SQL Update Error");
     bool matched = false;
-    if (!UpdateTrapped(UpdateText(kTable, items, Where(account, year)), phrase, object, matched)) return false;
+    if (!UpdateTrapped(UpdateText(kTable, items, Where(account, year)), phrase, object, matched))
+        return false;
     if (matched) return true;
     if (!AddYearRow(account, year)) return false;
-    if (!UpdateTrapped(UpdateText(kTable, fresh, Where(account, year)), phrase, object, matched)) return false;
+    if (!UpdateTrapped(UpdateText(kTable, fresh, Where(account, year)), phrase, object, matched))
+        return false;
     if (!matched)
         vb::MsgBox(QStringLiteral("The balances of account:") + Num(account) + QStringLiteral(" for year:") +
                        Num(year) + QStringLiteral(" could not be added."),
@@ -645,7 +647,8 @@ bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, doubl
     const double scale = (field == 7 || field == 8) ? 100 : 1;
     const bool add = how == AmountWrite::AddChange && field != 10;
     if (add && change == 0) return true;
-    const int last = field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 || add ? 12 : month);
+    const int last =
+        field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 || add ? 12 : month);
     const auto addChange = [&](int m) {
         return Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
                vb::NumberText(change / scale);
@@ -660,8 +663,8 @@ bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, doubl
     for (int m = month; m <= 12; ++m)
         fresh << SQLSetText(Col(field, m), vb::NumberText(value / scale));
     return UpdateALColumns(account, year, items, fresh,
-                           QStringLiteral("for A/L Info Amount") + Num(field) + QStringLiteral(" for account:") +
-                               Num(account));
+                           QStringLiteral("for A/L Info Amount") + Num(field) +
+                               QStringLiteral(" for account:") + Num(account));
 }
 
 bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month) {
@@ -682,8 +685,8 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
         fresh << SQLSetText(Col(11, m), text);
     // Carried like a price, in the unit that holds the account and compared the date shown.
     return UpdateALColumns(account, year, items, fresh,
-                           QStringLiteral("for A/L Info Date") + Num(field) + QStringLiteral(" for account:") +
-                               Num(account));
+                           QStringLiteral("for A/L Info Date") + Num(field) +
+                               QStringLiteral(" for account:") + Num(account));
 }
 
 void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {

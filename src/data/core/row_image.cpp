@@ -118,10 +118,10 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
 
 bool IsMoneyColumn(const QString& table, const QString& column) {
     // The amounts of money the suite's tables keep, by column (months numbered on Balances).
-    static const QStringList kMoney{QStringLiteral("Payment"),    QStringLiteral("Balance"),
-                                    QStringLiteral("Budget"),     QStringLiteral("Cost"),
-                                    QStringLiteral("Tax"),        QStringLiteral("Cost_Basis"),
-                                    QStringLiteral("Tax_Basis"),  QStringLiteral("Proceeds")};
+    static const QStringList kMoney{QStringLiteral("Payment"),   QStringLiteral("Balance"),
+                                    QStringLiteral("Budget"),    QStringLiteral("Cost"),
+                                    QStringLiteral("Tax"),       QStringLiteral("Cost_Basis"),
+                                    QStringLiteral("Tax_Basis"), QStringLiteral("Proceeds")};
     QString name = column.trimmed();
     const QString t = table.trimmed();
     if (t.compare(QLatin1String("Balances"), Qt::CaseInsensitive) == 0)

@@ -16,8 +16,8 @@
 //
 // Inside a unit of work on MariaDB, the reads a write rests on take the row (ReadLock::Update,
 // or Share when the unit only needs it to stay put), after the unit's lock rows; the unit runs
-// SERIALIZABLE, so its plain reads take shared locks on the rows as last committed too. SQLite holds the writer lock from BEGIN
-// IMMEDIATE, so the clause is empty there.
+// SERIALIZABLE, so its plain reads take shared locks on the rows as last committed too. SQLite
+// holds the writer lock from BEGIN IMMEDIATE, so the clause is empty there.
 #include <QList>
 #include <QPair>
 #include <QString>
