@@ -438,13 +438,20 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
     a.BalanceKind = 0; // the balances are the lines' business: write the account row only
+    // The month's cost, tax and quantity take posting's change added to what the row holds under
+    // its lock, so a change another writer made since this unit read the row stays. An account
+    // whose signs the read turned over keeps the value written as computed.
+    const AmountWrite posted =
+        IsIncomeCode(a.Account_Code) || liabEq ? AmountWrite::SetValue : AmountWrite::AddChange;
     InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
               QStringLiteral("cost"));
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month), QStringLiteral("tax"));
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month), QStringLiteral("qty"));
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+              QStringLiteral("tax"));
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+              QStringLiteral("qty"));
         Check(ACTFileWritePosted(before), QStringLiteral("security account"));
         AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
         return;
@@ -452,12 +459,14 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     ACTReverseSigns();
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
     if (newCost != oldCost)
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month),
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
               QStringLiteral("cost"));
     if (newTax != oldTax)
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month), QStringLiteral("tax"));
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+              QStringLiteral("tax"));
     if (newQty != oldQty)
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month), QStringLiteral("qty"));
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+              QStringLiteral("qty"));
     if (std::abs(newPrice - oldPrice) >= 0.01)
         Check(BALSQLUpdateAmount(number, CurYear, 10, newPrice, newPrice - oldPrice, month),
               QStringLiteral("price"));

@@ -7,6 +7,7 @@
 #include "data/core/file_error_report.h"
 #include "data/core/posting_lock.h"
 #include "data/core/sql_connection.h"
+#include "data/core/table_module.h"
 #include "data/transactions/address_table.h"
 #include "data/transactions/payee_index.h"
 #include "data/transactions/payee_table.h"
@@ -153,13 +154,16 @@ bool RunAtomically(const std::function<bool()>& work) {
             ok = false;
             failure = e;
         }
+        const bool lost = conn.UnitLost();
         if (!ok) {
             try {
                 conn.RollbackEnclosingTrans();
             } catch (const db::DbError&) {
             }
         }
-        if (failure && failure->IsBusy() && busyTries < 3) {
+        // A deadlock undoes the whole unit on a server (later steps then fail as lost): the
+        // unit runs again from its start, reading afresh.
+        if (failure && (failure->IsBusy() || lost) && busyTries < 3) {
             vb::DoEvents();
             vb::Pause(busyTries + 1);
             continue;
@@ -235,16 +239,29 @@ bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList
             continue;
         }
         if (!ok) continue;
+        // In the signs the books keep (the reversal only turns signs over).
+        CurAct.Payment = p.shown;
+        ACTReverseSigns();
+        const double shownAsStored = CurAct.Payment;
+        ACTReverseSigns();
         CurAct.Payment = p.typed;
         ACTReverseSigns();
         const double value = CurAct.Payment;
-        // A row another user adds meanwhile keeps its balances: only the payment is written.
-        const bool done = BALSQLExist(p.account, CurYear)
-                              ? BALSQLUpdatePayment(p.account, CurYear, value)
-                              : BALSQLAdd(p.account, 5, CurYear, std::array<double, 13>{}, std::array<double, 13>{},
-                                          value);
+        // Written over the payment the window showed (a window that showed none: over the one read
+        // here); a row another user adds meanwhile keeps its balances: only the payment is written.
+        const RowWrite w = BALSQLWritePayment(p.account, CurYear,
+                                              p.read ? std::optional<double>(shownAsStored) : std::nullopt, value);
+        if (w.result == RowWrite::ChangedMeanwhile) {
+            const QVariant now = w.storedNow.Value(QStringLiteral("Payment"));
+            CurAct.Payment = CentsFromDollars(now.toDouble());
+            ACTReverseSigns();
+            differs << QStringLiteral("Payment Amount of ") + name + QStringLiteral(": stored now ") +
+                           (w.storedNow.found ? MoneyText(CurAct.Payment) : QStringLiteral("none")) +
+                           QStringLiteral(", shown ") + MoneyText(p.shown);
+        }
+        const bool done = w.Stored();
         if (!done) ok = false;
-        wrote = wrote || done;
+        wrote = wrote || w.result == RowWrite::Written;
     }
     CurAct = kept;
     return ok;

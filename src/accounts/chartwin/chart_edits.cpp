@@ -8,6 +8,7 @@
 #include "data/accounts/format_classes.h"
 #include "data/accounts/group_cache.h"
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
@@ -15,6 +16,7 @@
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_clock.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -47,11 +49,15 @@ QString g_phase;
 // answers anything but Done rolls the unit back. An error raised inside it is shown with the
 // phase it stopped in; the unit is rolled back whatever the answer, and Retry runs it again
 // from the start (Abort and Ignore leave it undone: a half change cannot be skipped over).
+// A unit that met another user's lock (a deadlock undoes it whole on a server, a lock wait
+// gives up) is rolled back and run again from its start, reading everything afresh, a few
+// times before the user is told.
 ChartEditResult InOneTransaction(const QString& what, const std::function<ChartEditResult()>& body) {
-    for (;;) {
+    for (int busyTries = 0;;) {
         g_phase = QStringLiteral("0");
         int number = 0;
         QString text;
+        bool busy = false;
         try {
             // Lock rows first, then every read of the body sees and holds the rows as committed.
             BeginChartUnit();
@@ -67,10 +73,18 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
         } catch (const db::DbError& e) {
             number = e.Number();
             text = e.Description();
+            busy = e.IsBusy() || SQLConn().UnitLost();
         } catch (const std::exception& e) {
             text = QString::fromStdString(e.what());
         }
         RollbackChartUnit();
+        if (busy && busyTries < 3) {
+            ++busyTries;
+            vb::DoEvents();
+            vb::Pause(busyTries);
+            continue;
+        }
+        busyTries = 0;
         if (ChartErrorBox(number, text, QStringLiteral("while ") + what + QStringLiteral(" in phase:") +
                                             QLatin1Char(' ') + g_phase) != vb::vbRetry)
             return ChartEditResult::Failed;
@@ -630,9 +644,13 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         case 17:
             ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, &held);
             break;
-        case 18:
-            ok = BALSQLUpdatePayment(a, CurYear, s * typed.payment);
+        case 18: {
+            // Over the payment the window showed; a year without a Balances row gets its row.
+            const RowWrite w = BALSQLWritePayment(a, CurYear, s * shown.payment, s * typed.payment);
+            if (w.result == RowWrite::ChangedMeanwhile) return ChartEditResult::Changed;
+            ok = w.Stored();
             break;
+        }
         case 19:
         case 23:
             ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold, &held);

@@ -13,6 +13,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -118,6 +120,20 @@ bool WriteTrapped(const QString& sql, const QString& phrase, const QString& obje
         [&] {
             long errorNumber = 0;
             return SQLQuery(sql, Module().Rs(), errorNumber, quiet);
+        },
+        phrase, object);
+}
+
+// The same for a keyed update of one row: `matched` tells whether the row was there.
+bool UpdateTrapped(const QString& sql, const QString& phrase, const QString& object, bool& matched) {
+    matched = false;
+    return Module().WriteStep(
+        [&] {
+            long errorNumber = 0;
+            RecordsetVar& rs = Module().Rs();
+            const bool ran = SQLQuery(sql, rs, errorNumber, false);
+            matched = ran && rs && rs->RowsAffected() != 0;
+            return ran;
         },
         phrase, object);
 }
@@ -378,8 +394,29 @@ bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> ba
     return wanted.isEmpty() || WriteOverStored(account, year, wanted);
 }
 
-bool BALSQLUpdatePayment(qint32 account, int year, double payment) {
-    return WriteOverStored(account, year, {{F(4), QVariant(DollarsFromCents(payment))}});
+RowWrite BALSQLWritePayment(qint32 account, int year, const std::optional<double>& shown, double payment) {
+    const RowImage read = BALSQLReadImage(account, year, {F(4)}, ReadLock::Update);
+    RowWrite w;
+    if (!read.found) {
+        // No row for the year: the payment shown was none; the step makes the row, as posting
+        // makes a new year's.
+        if (shown && std::llround(*shown) != 0) {
+            w.result = RowWrite::ChangedMeanwhile;
+            w.changed << F(4);
+            w.storedNow = read;
+            return w;
+        }
+        if (std::llround(payment) == 0) return w;
+        w.changed << F(4);
+        w.result = BALSQLAdd(account, 5, year, std::array<double, 13>{}, std::array<double, 13>{}, payment)
+                       ? RowWrite::Written
+                       : RowWrite::Failed;
+        return w;
+    }
+    RowImage over = read;
+    if (shown) over.values = {{F(4), QVariant(DollarsFromCents(*shown))}};
+    w = WriteChangedColumns(over, {{F(4), QVariant(DollarsFromCents(payment))}});
+    return w;
 }
 
 QString BALColumnName(int index, int month) {
@@ -571,27 +608,63 @@ int BALSQLEvalCarryEnd(qint32 account, int year, int month, qint16 referenceDate
     return last;
 }
 
-bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month) {
+namespace {
+// Adds the year's row of an account that has none yet, as posting makes it (zeros, no dates);
+// true when it is there now (another user's added meanwhile counts).
+bool AddYearRow(qint32 account, int year) {
+    const std::array<double, 13> none{};
+    bool duplicate = false;
+    return InsertRow(InsertStatement(account, 3, year, none, none, 0), account, year, duplicate) || duplicate;
+}
+
+// Runs a keyed update of the A/L columns; a year without a row gets its row first and then
+// `fresh` (the values as a new row takes them). Never done when no row took the values.
+bool UpdateALColumns(qint32 account, int year, const QStringList& items, const QStringList& fresh,
+                     const QString& object) {
+    const QString phrase = QStringLiteral("SQL Update Error");
+    bool matched = false;
+    if (!UpdateTrapped(UpdateText(kTable, items, Where(account, year)), phrase, object, matched))
+        return false;
+    if (matched) return true;
+    if (!AddYearRow(account, year)) return false;
+    if (!UpdateTrapped(UpdateText(kTable, fresh, Where(account, year)), phrase, object, matched))
+        return false;
+    if (!matched)
+        vb::MsgBox(QStringLiteral("The balances of account:") + Num(account) + QStringLiteral(" for year:") +
+                       Num(year) + QStringLiteral(" could not be added."),
+                   vb::vbOKOnly);
+    return matched;
+}
+} // namespace
+
+bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
+                        AmountWrite how) {
     if (field < 7 || field > 10) {
         vb::MsgBox(QStringLiteral("BALSQL Update Amount for invalid field") + Num(field), vb::vbOKOnly);
         return false;
     }
+    if (month < 0 || month > 12) month = std::clamp(month, 0, 12);
     const double scale = (field == 7 || field == 8) ? 100 : 1;
-    const int last = field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 ? 12 : month);
-    QStringList items{SQLSetText(Col(field, month), vb::NumberText(value / scale))};
-    if (month < 12)
-        for (int m = month + 1; m <= last; ++m) {
-            if (field == 10)
-                items << SQLSetText(Col(10, m), vb::NumberText(value));
-            else
-                items << Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
-                             vb::NumberText(change / scale);
-        }
-    // The later months take the change added to what they hold; the month's own value is set in
-    // the unit that holds the account and compared it with the value shown.
-    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
-                        QStringLiteral("for A/L Info Amount") + Num(field) + QStringLiteral(" for account:") +
-                            Num(account));
+    const bool add = how == AmountWrite::AddChange && field != 10;
+    if (add && change == 0) return true;
+    const int last =
+        field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 || add ? 12 : month);
+    const auto addChange = [&](int m) {
+        return Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
+               vb::NumberText(change / scale);
+    };
+    // Posting adds its change to the month as stored now, under the row's lock: a value another
+    // writer added meanwhile stays. A typed value sets the month (compared in its unit).
+    QStringList items{add ? addChange(month) : SQLSetText(Col(field, month), vb::NumberText(value / scale))};
+    for (int m = month + 1; m <= last; ++m)
+        items << (field == 10 ? SQLSetText(Col(10, m), vb::NumberText(value)) : addChange(m));
+    // A new row holds the value from the month on.
+    QStringList fresh;
+    for (int m = month; m <= 12; ++m)
+        fresh << SQLSetText(Col(field, m), vb::NumberText(value / scale));
+    return UpdateALColumns(account, year, items, fresh,
+                           QStringLiteral("for A/L Info Amount") + Num(field) +
+                               QStringLiteral(" for account:") + Num(account));
 }
 
 bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month) {
@@ -599,6 +672,7 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
         vb::MsgBox(QStringLiteral("BALSQL Update Date for invalid field") + Num(field), vb::vbOKOnly);
         return false;
     }
+    month = std::clamp(month, 0, 12);
     const QString text = SQLPackedDateText(date);
     QStringList items{SQLSetText(Col(11, month), text)};
     if (month < 12) {
@@ -606,10 +680,13 @@ bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int mont
         for (int m = month + 1; m <= last; ++m)
             items << SQLSetText(Col(11, m), text);
     }
+    QStringList fresh;
+    for (int m = month; m <= 12; ++m)
+        fresh << SQLSetText(Col(11, m), text);
     // Carried like a price, in the unit that holds the account and compared the date shown.
-    return WriteTrapped(UpdateText(kTable, items, Where(account, year)), QStringLiteral("SQL Update Error"),
-                        QStringLiteral("for A/L Info Date") + Num(field) + QStringLiteral(" for account:") +
-                            Num(account));
+    return UpdateALColumns(account, year, items, fresh,
+                           QStringLiteral("for A/L Info Date") + Num(field) +
+                               QStringLiteral(" for account:") + Num(account));
 }
 
 void BALSQLRangeQuery(RecordsetVar& rs, int fromYear, int toYear, bool& found) {

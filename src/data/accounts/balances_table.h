@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace mv {
@@ -57,7 +58,11 @@ bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balan
                std::span<const double> budget, double payment);
 bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
                   std::span<const double> budget, double payment);
-bool BALSQLUpdatePayment(qint32 account, int year, double payment);
+// Stores the payment (cents, signs as stored) over `shown`, the payment the caller's window
+// showed (signs as stored; none: over the value read here, for a window that showed none):
+// ChangedMeanwhile when the row holds another, with the row as stored now. A year without a
+// row (shown none or zero) gets its row, as posting makes a new year's.
+RowWrite BALSQLWritePayment(qint32 account, int year, const std::optional<double>& shown, double payment);
 // A column of the balance part by its stem (4 Payment, 5 to 11 with the month).
 QString BALColumnName(int index, int month = 0);
 // The named columns of the account's row of the year as stored now, as stored (money in
@@ -88,10 +93,17 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount);
 // on all lie within `limit` less a cent or two of `reference` (cents): true when it added.
 // False changes nothing: the caller reads the row and takes the long way (which reports).
 bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, double reference, double limit);
+// How BALSQLUpdateAmount treats the month's own value: set to the value (typed, compared with
+// the value shown inside the caller's unit), or given the change added to what it holds now
+// (posting: a change another writer made meanwhile stays; a price is always set).
+enum class AmountWrite { SetValue, AddChange };
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
-// later months (a price up to the first month holding a later valuation date).
-bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month);
-// Sets Eval_Date (field 11) of the month, carried like a price.
+// later months (a price up to the first month holding a later valuation date). A year without a
+// Balances row gets its row (as posting makes a new year's), holding the value from the month
+// on. False when it failed or no row took the values.
+bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
+                        AmountWrite how = AmountWrite::SetValue);
+// Sets Eval_Date (field 11) of the month, carried like a price; a year without a row gets it.
 bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month);
 // The last month (month to 12) that takes a valuation carried from the month; reference 0
 // means the month's stored date.

@@ -9,9 +9,6 @@ namespace mv {
 void BeginChartUnit() {
     db::Connection& c = SQLConn();
     const bool server = c.GetEngine() == db::Engine::MariaDB;
-    // For the next transaction only: plain reads inside it take shared locks on the rows as
-    // last committed, rather than reading a snapshot taken at the unit's first read.
-    if (server) c.Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
     c.BeginEnclosingTrans();
     if (!server) return;
     // The posting run takes the same row first: a post and a chart change never interleave.

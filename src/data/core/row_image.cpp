@@ -61,12 +61,13 @@ QString RestingWhere(const RowImage& read, const QStringList& compared, QVariant
                      QStringLiteral(" <= 0)");
             continue;
         }
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            // A fraction read is compared within half a cent: money is read into whole cents,
-            // and a stored 1000.0000000000001 (a sum's residue) is the 1000.00 the caller read.
-            const double v = value.toDouble();
-            where += QStringLiteral(" AND ABS(") + column + QStringLiteral(" - ?) < ?");
-            params << v << std::max(0.005, std::abs(v) * 1e-9);
+        if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) &&
+            IsMoneyColumn(read.table, column)) {
+            // Money to the cent as stored: the books hold whole cents, and a stored
+            // 1000.0000000000001 (a sum's residue) is the 1000.00 the caller showed; any other cent
+            // is another value. Rates, factors, prices and quantities go exactly as stored below.
+            where += QStringLiteral(" AND ROUND(") + column + QStringLiteral(" * 100) = ROUND(? * 100)");
+            params << value.toDouble();
             continue;
         }
         const bool date = value.typeId() == QMetaType::QDate && !OnServer();
@@ -114,6 +115,27 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
     return write;
 }
 } // namespace
+
+bool IsMoneyColumn(const QString& table, const QString& column) {
+    // The amounts of money the suite's tables keep, by column (months numbered on Balances).
+    static const QStringList kMoney{QStringLiteral("Payment"),   QStringLiteral("Balance"),
+                                    QStringLiteral("Budget"),    QStringLiteral("Cost"),
+                                    QStringLiteral("Tax"),       QStringLiteral("Cost_Basis"),
+                                    QStringLiteral("Tax_Basis"), QStringLiteral("Proceeds")};
+    QString name = column.trimmed();
+    const QString t = table.trimmed();
+    if (t.compare(QLatin1String("Balances"), Qt::CaseInsensitive) == 0)
+        while (!name.isEmpty() && name.back().isDigit())
+            name.chop(1);
+    if (t.compare(QLatin1String("Transactions"), Qt::CaseInsensitive) == 0 ||
+        t.compare(QLatin1String("Distributions"), Qt::CaseInsensitive) == 0)
+        return name.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0;
+    if (t.compare(QLatin1String("Balances"), Qt::CaseInsensitive) != 0 &&
+        t.compare(QLatin1String("Accounts"), Qt::CaseInsensitive) != 0 &&
+        t.compare(QLatin1String("Memos"), Qt::CaseInsensitive) != 0)
+        return false;
+    return kMoney.contains(name, Qt::CaseInsensitive);
+}
 
 QString LockingClause(ReadLock lock) {
     if (lock == ReadLock::None || !OnServer()) return QString();

@@ -15,9 +15,9 @@
 // same. Values are always bound, never pasted into the text.
 //
 // Inside a unit of work on MariaDB, the reads a write rests on take the row (ReadLock::Update,
-// or Share when the unit only needs it to stay put), after the unit's lock rows; plain reads
-// there see the snapshot of the unit's first read. SQLite holds the writer lock from BEGIN
-// IMMEDIATE, so the clause is empty there.
+// or Share when the unit only needs it to stay put), after the unit's lock rows; the unit runs
+// SERIALIZABLE, so its plain reads take shared locks on the rows as last committed too. SQLite
+// holds the writer lock from BEGIN IMMEDIATE, so the clause is empty there.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -57,6 +57,12 @@ struct RowImage {
 // `ran` (when given) is false when the read failed (its box was shown); found is false then too.
 RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStringList& columns = {},
                       ReadLock lock = ReadLock::None, bool* ran = nullptr);
+
+// Whether a column holds an amount of money (Balances' payments, balances, budgets, cost and tax;
+// Accounts' cost and tax basis and proceeds; Memos' tax basis; the Amount of Transactions and
+// Distributions). A write compares money to the cent as stored; every other number (rates,
+// automatic-entry factors, prices, quantities) exactly as stored.
+bool IsMoneyColumn(const QString& table, const QString& column);
 
 // True when two values read or typed for a column hold the same thing (numbers by value, texts
 // exactly, null only equal to null). An invalid QDate stands for "no date", read from a NULL or

@@ -371,6 +371,13 @@ void Connection::OpenMariaDB(const ConnectInfo& info) {
     ExecSetup(QStringLiteral("SET SESSION sql_mode = '%1'").arg(QLatin1String(kMariaDBSqlMode)));
     ExecSetup(QStringLiteral("SET NAMES utf8mb4"));
     ExecSetup(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitSeconds_));
+    // Every unit of work that writes reads only under lock: each plain read inside a transaction
+    // takes the rows as last committed and holds them to its end, as SQLite's single writer does,
+    // so nothing a unit writes rests on a snapshot older than another user's commit. Set once for
+    // the session, not per unit (posting begins a unit per row): a read outside a transaction runs
+    // under autocommit, which InnoDB serves as a plain consistent read at this level too, and every
+    // transaction the program opens is a unit that writes.
+    ExecSetup(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode, VERSION()")) || !q.next())
         throw MapError(q.lastError(), ErrorStage::Connect);

@@ -399,6 +399,40 @@ TEST_P(COATwoCopiesTest, EscOnACellNeverEditedWritesNothing) {
     }
 }
 
+// A new year before any posting: IBM STOCK has no Balances row for the year shown. Its Cost,
+// Tax basis, Qty, Price and Payment typed in the chart are stored, in a row of the year made as
+// posting makes it, holding the value from the month on; the cell keeps what was typed and no
+// box comes.
+TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesMakesTheYearsRow) {
+    struct Case {
+        int col;
+        const char* typed;
+        const char* stored; // the month's column and December's, read back
+        const char* expected;
+    };
+    const Case cases[] = {
+        {20, "250", "SELECT Cost3, Cost12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3", "250|250"},
+        {21, "260", "SELECT Tax3, Tax12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3", "260|260"},
+        {22, "27", "SELECT Qty3, Qty12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3", "27|27"},
+        {15, "12.5", "SELECT Price3, Price12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3", "12.5|12.5"},
+        {18, "45", "SELECT Payment, Cost3 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3", "45|0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.col);
+        Fresh();
+        Exec("DELETE FROM Balances WHERE Entity_No=1 AND Account_No=3");
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 13");
+        ElapseGridTimer();
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, RowOfAccount(3), k.typed));
+        EXPECT_EQ(Row(k.stored).toStdString(), k.expected) << boxes.All().toStdString();
+        EXPECT_EQ(w.grdAcct.CellText(k.col, RowOfAccount(3)).remove(',').toDouble(), QString(k.typed).toDouble());
+        EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+    }
+}
+
 MARAVEL_DB_ENGINES(COATwoCopiesTest);
 
 // The other copy for the tests above: this test program again, with a program folder of its

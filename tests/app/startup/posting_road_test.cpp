@@ -896,6 +896,68 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
     }
 }
 
+// The suite adds 7 shares to a position's months and holds that before its commit while this
+// copy posts a buy of 20 for 0.00 into it (no amount moves the account's balances, so the
+// position is the first thing the posting reads of its row): the posting reads the position
+// under lock, waits for that commit, and adds its 20 to what the months hold then, so both
+// changes stay.
+TEST_P(PostingRoad, ABuyAddsItsSharesToAPositionAnotherUserChangedMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
+    {
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        for (const auto& [from, to] : {std::pair<QByteArray, QByteArray>{"<UNITPRICE>25.00", "<UNITPRICE>0"},
+                                       {"<COMMISSION>5.00", "<COMMISSION>0"},
+                                       {"<TOTAL>-505.00", "<TOTAL>0"}}) {
+            const qsizetype at = text.indexOf(from);
+            ASSERT_GE(at, 0) << from.toStdString();
+            text.replace(at, from.size(), to);
+        }
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    }
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+    }
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const QString connect = GetParam().engine == db::Engine::MariaDB
+                                ? database_->ConnectString()
+                                : "Data Source=" + dir_.filePath("maravel-demo.db");
+    const int no = int(Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'UMBR 03-18-2026'"));
+    ASSERT_GT(no, 0);
+    const int row = ShownRow("by");
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColAccount, "UMBR 03-18-2026"));
+    UncheckAllBut(row);
+    CheckPostRow(row);
+    prompter.Answer(vb::vbYes);
+    QString months;
+    for (int m = 0; m <= 12; ++m)
+        months += QString("%1Qty%2 = Qty%2 + 7").arg(m ? ", " : "").arg(m);
+    {
+        testsupport::HeldWriter hand(
+            connect, GetParam().engine,
+            {QString("UPDATE Balances SET %1 WHERE Entity_No = 1 AND Account_No = %2 AND Yr = 2026").arg(months).arg(no)});
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        hand.Release();
+        EXPECT_EQ(hand.Error(), "");
+        if (GetParam().engine == db::Engine::MariaDB) EXPECT_TRUE(hand.SawAWait()) << "the post never waited";
+    }
+    EXPECT_TRUE(IsRowPosted(row)) << prompter.Boxes().back().prompt.toStdString();
+    auto books = Books();
+    const QString where = QString(" FROM Balances WHERE Entity_No = 1 AND Account_No = %1 AND Yr = 2026").arg(no);
+    // The months before the buy's hold the other user's 7 alone; from the buy's month on, both.
+    EXPECT_NEAR(Value(*books, "SELECT Qty2" + where), 17, 1e-9);
+    for (int m = 3; m <= 12; ++m)
+        EXPECT_NEAR(Value(*books, QString("SELECT Qty%1").arg(m) + where), 37, 1e-9) << "month " << m;
+}
+
 // A trade posted, and the summary that came up over the window closed: the payee and the
 // account the user then types into another row (a click on its cell, the keys, Tab) stay in
 // the row, and it posts with them.

@@ -222,6 +222,56 @@ TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
     }
 }
 
+// Another user's payment for a Payment Amount line's account is held before its commit while
+// this copy's O&K stores the amount typed over the one shown: the unit reads the payment under
+// lock, so it waits for that commit, finds the payment changed and writes nothing over it (one
+// box); a payment changed by less than a cent is the one shown, and the typed amount is stored.
+TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                        "VALUES (1, %1, 2, 7, 35, 0)")
+                    .arg(payNo));
+    if (Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 7 AND Yr = 2026") == 0)
+        Hand().Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Payment) VALUES (1, 7, 2026, 0)");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    const QString connect =
+        Engine() == db::Engine::MariaDB ? database_->ConnectString() : "Data Source=" + dir_.filePath("maravel-demo.db");
+    const struct {
+        double before;      // stored and shown
+        const char* held;   // the other user's payment, held before its commit
+        double stored;      // after
+        bool box;
+    } cases[] = {
+        {10, "40", 40, true},
+        {10, "10.01", 10.01, true},
+        {20, "20.001", 55, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        Hand().Exec(QString("UPDATE Balances SET Payment = %1 WHERE Entity_No = 1 AND Account_No = 7 AND Yr = 2026")
+                        .arg(c.before));
+        ASSERT_NEAR(Payment(7), c.before, 0.0001);
+        const int boxes = Me().prompter.Count("Payment Amount of");
+        std::unique_ptr<testsupport::HeldWriter> held;
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount("City Power", 3, "55", [&] {
+            held = std::make_unique<testsupport::HeldWriter>(
+                connect, Engine(),
+                QStringList{QString("UPDATE Balances SET Payment = %1 WHERE Entity_No = 1 AND Account_No = 7 AND "
+                                    "Yr = 2026")
+                                .arg(c.held)});
+        }));
+        ASSERT_TRUE(held);
+        held->Release();
+        EXPECT_EQ(held->Error(), "");
+        if (Engine() == db::Engine::MariaDB) EXPECT_TRUE(held->SawAWait()) << "the O&K never waited";
+        held.reset();
+        EXPECT_NEAR(Payment(7), c.stored, 0.0001);
+        EXPECT_EQ(Me().prompter.Count("Payment Amount of"), boxes + (c.box ? 1 : 0))
+            << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
 // Rows this copy loaded before the other copy merged a payee away, or deleted an account, follow
 // once this copy reads its lists again (opening the payee or account list of a row): the cell
 // is emptied, the row unticked, and one box names it; rows on other payees keep theirs.
@@ -299,6 +349,8 @@ TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
         {"", "", "7", "1234.00", 7, 123400, ""},
         {"", "500.00", "8", "", 8, 50000, ""},
         {"6", "", "9", "2000.00", 9, 200000, "Tax #1 Rate %: stored now 9.00000 %, shown 8.00000 %"},
+        // A change of a thousandth of a percent is a change.
+        {"6", "", "9.004", "", 9.004, 200000, "Tax #1 Rate %: stored now 9.00400 %, shown 9.00000 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed ") + c.rate + "|" + c.limit + " other " + c.otherRate + "|" + c.otherLimit);

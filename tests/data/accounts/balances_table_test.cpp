@@ -122,10 +122,18 @@ TEST_P(BalancesTable, WholeRowUpdatesByKind) {
     EXPECT_DOUBLE_EQ(Col("Cost3"), 4);
     ASSERT_TRUE(BALSQLWrite(57, 6, 2004, balance, budget, 5000));
     EXPECT_DOUBLE_EQ(Col("Payment"), 50);
-    ASSERT_TRUE(BALSQLUpdatePayment(57, 2004, 125));
+    // A payment is written over the one shown; over another, nothing is, and the row as stored
+    // now comes back.
+    ASSERT_EQ(BALSQLWritePayment(57, 2004, 5000, 125).result, RowWrite::Written);
     EXPECT_DOUBLE_EQ(Col("Payment"), 1.25);
-    EXPECT_FALSE(BALSQLUpdatePayment(58, 2004, 125) && BALSQLExist(58, 2004)) << "no row is created";
+    const RowWrite stale = BALSQLWritePayment(57, 2004, 9900, 300);
+    EXPECT_EQ(stale.result, RowWrite::ChangedMeanwhile);
+    EXPECT_DOUBLE_EQ(stale.storedNow.Value("Payment").toDouble(), 1.25);
+    EXPECT_DOUBLE_EQ(Col("Payment"), 1.25);
+    // A year without a row gets its row, as posting makes a new year's.
     EXPECT_FALSE(BALSQLExist(58, 2004));
+    EXPECT_EQ(BALSQLWritePayment(58, 2004, 0, 125).result, RowWrite::Written);
+    EXPECT_TRUE(BALSQLExist(58, 2004));
 
     prompter.Answer(vb::vbOK);
     EXPECT_FALSE(BALSQLWrite(57, 1, 2004, balance, budget, 0));

@@ -1,6 +1,6 @@
 // A random walk over the table modules' writes that rest on what was read: between the
 // caller's read and its write, another writer changes a random column of the same row, or of
-// its neighbour. Every column the write did not mean to change keeps the other writer's value;
+// its neighbour, often a number by a small amount (a thousandth, a cent). Every column the write did not mean to change keeps the other writer's value;
 // a column it changes is written only over the value read, else the write is refused and says
 // so. Seeded: the seed is printed on a failure (MARAVEL_WALK_SEED runs one again).
 #include "data/accounts/accounts_table.h"
@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -303,6 +304,19 @@ std::vector<WriteCase> BooksCases() {
     };
 }
 
+// How the books tell two stored values apart: money to the cent, every other number (rates,
+// factors, prices, quantities) exactly.
+bool SameAsStored(const QString& table, const QString& column, const QVariant& a, const QVariant& b) {
+    static const QStringList money{"Payment", "Balance", "Budget", "Cost", "Tax", "Cost_Basis", "Tax_Basis", "Proceeds"};
+    QString stem = column;
+    while (table == QLatin1String("Balances") && !stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    const bool isMoney = (table == QLatin1String("Balances") || table == QLatin1String("Accounts")) && money.contains(stem);
+    if (isMoney && !a.isNull() && !b.isNull() && a.typeId() == QMetaType::Double)
+        return std::llround(a.toDouble() * 100) == std::llround(b.toDouble() * 100);
+    return SameValue(a, b);
+}
+
 unsigned WalkSeed() {
     const QByteArray given = qgetenv("MARAVEL_WALK_SEED");
     return given.isEmpty() ? std::random_device{}() : given.toUInt();
@@ -357,7 +371,11 @@ TEST_P(WriteWalk, OtherWritersColumnsStayAndChangedColumnsRestOnTheValuesRead) {
             const int otherKey = rng() % 3 == 0 ? 2 : 1;
             const QString otherColumn = all.at(int(rng() % all.size()));
             const bool otherWrites = rng() % 4 != 0;
-            const QVariant otherValue = w.value(rng, otherColumn);
+            // Often by a small amount: a thousandth, or a cent, over the number read.
+            QVariant otherValue = w.value(rng, otherColumn);
+            const QVariant otherRead = Stored(*other, w, otherKey, otherColumn);
+            if (otherRead.typeId() == QMetaType::Double && rng() % 2)
+                otherValue = otherRead.toDouble() + (rng() % 2 ? 0.001 : 0.01);
             const QVariant neighbourBefore = Stored(*other, w, 2, otherColumn);
             bool clash = false;
             if (otherWrites) {
@@ -366,7 +384,7 @@ TEST_P(WriteWalk, OtherWritersColumnsStayAndChangedColumnsRestOnTheValuesRead) {
                     const QVariant now = Stored(*other, w, 1, otherColumn);
                     // A change of a column the write changes too: the write must be refused.
                     for (const auto& [column, value] : wanted)
-                        if (column == otherColumn && !SameValue(expected[column], now) &&
+                        if (column == otherColumn && !SameAsStored(w.table, column, expected[column], now) &&
                             !SameValue(expected[column], value))
                             clash = true;
                     expected[otherColumn] = now;

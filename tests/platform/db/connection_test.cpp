@@ -189,6 +189,26 @@ TEST_P(ConnectionTest, WriteAgainstALockHeldByASecondConnectionIsBusy) {
     EXPECT_EQ(NameOf(Conn(), 1).toString(), "mine");
 }
 
+// Inside a unit of work every read holds what it read: a row the unit read with a plain SELECT
+// cannot be changed by another connection until the unit ends (on a server the unit runs
+// SERIALIZABLE; SQLite's unit holds the file's write lock), so nothing the unit writes rests on a
+// value another user changes meanwhile. A read outside a unit holds nothing.
+TEST_P(ConnectionTest, APlainReadInsideAUnitHoldsTheRowUntilTheUnitEnds) {
+    InsertEntity(1, "'a'");
+    auto other = SecondConnection();
+    other->SetLockWaitTimeout(1);
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "a");
+    other->Execute("UPDATE Entity SET Entity_Name='b' WHERE Entity_No = 1");
+    Conn().BeginTrans();
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "b");
+    const db::DbError e = ErrorOf([&] { other->Execute("UPDATE Entity SET Entity_Name='c' WHERE Entity_No = 1"); });
+    EXPECT_EQ(e.Kind(), db::ErrorKind::Busy) << e.Description().toStdString();
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "b");
+    Conn().CommitTrans();
+    other->Execute("UPDATE Entity SET Entity_Name='c' WHERE Entity_No = 1");
+    EXPECT_EQ(NameOf(Conn(), 1).toString(), "c");
+}
+
 TEST_P(ConnectionTest, DuplicateKeyHasItsNumberAndKind) {
     InsertEntity(1, "'a'");
     const db::DbError e = ErrorOf([&] { InsertEntity(1, "'b'"); });
