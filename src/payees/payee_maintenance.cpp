@@ -220,7 +220,7 @@ bool StoreNewPayee(qint32& number, qint32& k, bool& exists, const QString& name,
         rec.PayeePayor = type;
         if (md) rec.MD = *md;
         rec.LinesFlag = 1;
-        return PAYFileWrite(rec);
+        return PAYFileAdd(rec);
     });
 }
 
