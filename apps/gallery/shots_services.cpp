@@ -22,7 +22,7 @@ const QString kMainTable = QStringLiteral(
     "&Prev?Prev Month:&Next?Next Month:Jan:Feb:Mar:Apr:May:Jun:Jul:Aug:Sep:Oct:Nov:Dec:"
     "Summary?Transaction Summary :");
 
-QString UpdateText() {
+QString UpdatePreviewText() {
     QStringList lines;
     lines << QStringLiteral("Maravel Transactions - update information") << QString();
     for (int i = 1; i <= 40; ++i)
@@ -71,7 +71,7 @@ GALLERY_SHOT(frmFont_options, "frmFont-options") {
 GALLERY_SHOT(FrmPrint, "FrmPrint") {
     auto* w = new mv::FrmPrint();
     w->SetFooter(QStringLiteral("Printed: 12/12/2026||Page %d"));
-    w->PreparePreview(UpdateText(), QStringLiteral("Update.txt"));
+    w->PreparePreview(UpdatePreviewText(), QStringLiteral("Update.txt"));
     w->resize(640, 720);
     return w;
 }

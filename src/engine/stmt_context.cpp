@@ -1,12 +1,14 @@
 #include "engine/stmt_context.h"
 
 #include "data/accounts/accounts_table.h"
+#include "data/core/row_image.h"
 
 #include <array>
 
 #include "engine/engine_hooks.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/alerts.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/strings.h"
@@ -44,6 +46,11 @@ struct StmtContext {
     std::function<bool(long, const QString&)> writeDesc = [](long accountNo, const QString& desc) {
         return ACTSQLUpdateDesc(static_cast<qint32>(accountNo), desc);
     };
+    // The Edit command's write: over the number its box showed.
+    std::function<RowWrite(long, const QString&, const QString&)> writeDescOver =
+        [](long accountNo, const QString& shown, const QString& desc) {
+            return ACTSQLWriteDescOver(static_cast<qint32>(accountNo), shown, desc);
+        };
 };
 
 StmtContext& C() {
@@ -137,6 +144,11 @@ void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(lon
                              std::function<bool(long accountNo, const QString& description)> writeDesc) {
     C().readAccount = std::move(read);
     C().writeDesc = std::move(writeDesc);
+    C().writeDescOver = nullptr;
+    if (C().writeDesc)
+        C().writeDescOver = [](long accountNo, const QString&, const QString& desc) {
+            return RowWrite{C().writeDesc(accountNo, desc) ? RowWrite::Written : RowWrite::Failed, {}, {}};
+        };
 }
 
 QString JournalBrokerAcctNo(long journalNo) {
@@ -172,10 +184,21 @@ void EditBrokerAcctNo() {
     const QString old = GetBrokerAcctNo();
     const QString answer = InputBrokerAcctNo(old, QStringLiteral("Edit ") + kAcctNoWords);
     if (answer.isEmpty()) return;
+    // The number belongs to the journal account of the command line, and is stored over the
+    // number the box showed: another copy's number stored since is told, and nothing changes.
+    const auto& c = C();
+    if (GetJournalNo() > 0 && c.writeDescOver && answer != old) {
+        const RowWrite w = c.writeDescOver(GetJournalNo(), old, answer);
+        if (w.result == RowWrite::ChangedMeanwhile) {
+            const QString now = NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
+            AlertInfo(ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
+                                                          QStringLiteral(", shown ") + old}));
+            return;
+        }
+        if (!w.Stored()) return;
+    }
     SetBrokerAcctNo(answer);
     RecordKnownBrokerAcctNo(old, answer);
-    // The number belongs to the journal account of the command line.
-    SaveJournalBrokerAcctNo(GetJournalNo(), answer);
 }
 
 void RecordKnownBrokerAcctNo(const QString& oldNumber, const QString& newNumber) {

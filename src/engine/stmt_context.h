@@ -48,7 +48,7 @@ struct JournalAccountInfo {
 };
 // Replaces how the journal account is read (nullopt when it does not exist) and how its
 // Account_Desc is written (false on failure); tests set fakes. By default the Accounts
-// table module does both.
+// table module does both (the Edit command's write then over the number its box showed).
 void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(long accountNo)> read,
                              std::function<bool(long accountNo, const QString& description)> writeDesc);
 // "" for a number of 0 or below; otherwise reads the journal account, keeps its trimmed
@@ -61,8 +61,9 @@ bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo);
 bool IsNonBlank(const QString& text);
 // "Enter Brokerage Account Number:" (normally eight digits); "" on Cancel.
 QString InputBrokerAcctNo(const QString& current, const QString& title);
-// Asks for a new number, makes it current, records it in the known numbers and stores it
-// with the journal account.
+// Asks for a new number and stores it with the journal account over the number the box
+// showed; then makes it current and records it in the known numbers. When another copy stored
+// another number meanwhile, one box gives both and nothing changes.
 void EditBrokerAcctNo();
 // The known brokerage account numbers (kept in the options file by the program): a number
 // used with the entity (old number empty) or the Edit command's replacement; the list.

@@ -220,7 +220,13 @@ bool StoreNewPayee(qint32& number, qint32& k, bool& exists, const QString& name,
         rec.PayeePayor = type;
         if (md) rec.MD = *md;
         rec.LinesFlag = 1;
-        return PAYFileWrite(rec);
+        // The row this unit has just made under the number: the rest of the record is written
+        // over it as read here.
+        PAYRec stored;
+        stored.Pay_No = number;
+        const PayeeImage image = PAYFileReadForWrite(stored);
+        if (!image.row.found) return PAYFileAdd(rec);
+        return PAYFileWriteOver(image, rec).Stored();
     });
 }
 

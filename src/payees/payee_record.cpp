@@ -64,8 +64,10 @@ void PAYFileReadWithoutLines(PAYRec& rec) {
     rec.LinesFlag = lines;
 }
 
-bool PAYFileWrite(const PAYRec& rec) {
-    return PAYSQLWrite(rec.Pay_No, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often, 0, -1,
+bool PAYFileAdd(const PAYRec& rec) {
+    // A payee stored already is written over the image its caller read (PAYFileWriteOver).
+    if (PAYSQLExist(rec.Pay_No)) return false;
+    return PAYSQLAdd(rec.Pay_No, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often, 0, -1,
                        rec.How_OftenNo, rec.Due_Date, rec.Set_No, 1, rec.Actions, rec.Accounts, rec.Amounts,
                        rec.Memos);
 }
@@ -139,9 +141,6 @@ void ReadCurPayee() {
     PAYFileRead(CurPay);
 }
 
-bool WriteCurPayee() {
-    return PAYFileWrite(CurPay);
-}
 
 void LoadCurPayee(qint32& payNo) {
     payNo = std::abs(payNo);
@@ -226,13 +225,6 @@ bool RefreshPayIdxIfChanged() {
     if (!PayIndexChanged()) return false;
     ReloadPayIdx();
     return true;
-}
-
-void SaveCurPayee(qint32& payNo, qint32& position) {
-    PAYFileWrite(CurPay);
-    CurPayLoaded = 1;
-    position = std::abs(position);
-    payNo = position >= 1 && position <= PayIdxCount() ? PayIdxEntry(position) : CurPay.Pay_No;
 }
 
 void EnsurePayIdxRoom() {

@@ -52,8 +52,9 @@ using vb::RTrim;
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs = nullptr, qint16 useRow = 0);
 // Reads the record (by its Pay_No) without its lines; its lines flag is kept.
 void PAYFileReadWithoutLines(PAYRec& rec);
-// For a payee of the caller's own unit (one just added): written over the row as read there.
-bool PAYFileWrite(const PAYRec& rec);
+// Adds a payee of the caller's own unit (its number just taken): false, nothing written, when
+// the number is stored already.
+bool PAYFileAdd(const PAYRec& rec);
 // Inside the unit that writes the payee: the record (by its Pay_No, with its lines) as read,
 // the row and lines taken on a server until the unit ends; PAYFileWriteOver writes over it
 // only the fields and lines that differ.
@@ -70,7 +71,6 @@ QString PayeeDisplayName(const QString& name, const QString& forText);
 QString ParenNumber(qint32 number);
 void PAYFileOpen();
 void ReadCurPayee();
-bool WriteCurPayee();
 void LoadCurPayee(qint32& payNo);
 qint32 PayeePosinIdx();
 qint32 MaxPayeeNoinIdx();
@@ -86,7 +86,6 @@ bool RefreshPayIdxIfChanged();
 // Forgets the digest read with the index (other books; tests): the next check reads the
 // index again once. Whoever forgets it marks the payee list to be read again too.
 void ForgetPayIdxDigest();
-void SaveCurPayee(qint32& payNo, qint32& position);
 
 // Grows the index array so that it holds positions 0..count + 2 when an insertion would not
 // fit; keeps the entries.

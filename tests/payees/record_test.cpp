@@ -58,7 +58,7 @@ TEST_P(PayeeRecord, ReadWriteAndTheCurrentPayee) {
     CurPay.Actions[0] = 16;
     CurPay.Accounts[0] = 500;
     CurPay.MD = 0;
-    ASSERT_TRUE(WriteCurPayee());
+    ASSERT_TRUE(PAYFileAdd(CurPay));
     EXPECT_EQ(Value("SELECT Pay_Name FROM Payee WHERE Pay_No = 12").toString(), "Smith");
     PAYRec other;
     qint32 n = -12;

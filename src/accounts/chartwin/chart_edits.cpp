@@ -6,7 +6,7 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/chart_unit.h"
 #include "data/accounts/format_classes.h"
-#include "data/accounts/group_cache.h"
+#include "data/accounts/coa_table.h"
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
@@ -194,11 +194,6 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         AlertInfo(QStringLiteral("Did not find account in Group index."));
         return ChartEditResult::Refused;
     }
-    // The category's heading as stored (the group cache), for the new account's format.
-    qint32 headingCode = 0;
-    QString headingName;
-    qint16 format = 0;
-    GRPFileRead(At(chart.Group_No, category), headingCode, headingName, format);
     bool taken = false;
     const ChartEditResult result = InOneTransaction(QStringLiteral("Adding account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, after) || !ChartRowStillAt(chart, category))
@@ -207,6 +202,8 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         // section given to it since this window read the chart).
         COAIdxEntry heading;
         GRPIDXSQLRead(category, heading);
+        // The new account's format is its category's as stored now, not as any copy read it.
+        const qint16 format = GRPSQLReadFormatType(heading.Group_No);
         if ((taken = ACTSQLNameHeldByAnother(0, trimmed))) return ChartEditResult::Refused;
         // The place by name in the index as stored now: another user may have renamed,
         // added or deleted accounts since this window read its list.
@@ -283,15 +280,12 @@ ChartEditResult ChartRenameAccount(const COAIdxArrays& chart, const ChartData& d
     return result;
 }
 
-ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p, qint32 q) {
+ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& /*data*/, qint32 p, qint32 q) {
     const qint32 count = ChartCount(chart);
     if (p < 1 || p > count || q < 1 || q > count || p == q) return ChartEditResult::Refused;
     if (At(chart.Group_Type, p) < 4) return ChartEditResult::Refused;
     // Where the row lands: the category above its new place decides its code.
     COAIdxArrays after = chart;
-    ChartData scratch;
-    scratch.GroupFormats = data.GroupFormats;
-    scratch.GroupNames = data.GroupNames;
     const qint32 account = At(chart.Group_No, p);
     {
         // The row order after the move, to find the category above the new place.
@@ -320,7 +314,6 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
                               : p < q && category >= p && category < q ? category + 1
                               : p > q && category > q && category <= p ? category - 1
                                                                        : category;
-    const qint16 categoryFormat = data.GroupFormat(At(after.Group_No, category));
     return InOneTransaction(QStringLiteral("Moving account"), [&] {
         if (!ChartIsCurrent(chart) || !ChartRowStillAt(chart, p) || !ChartRowStillAt(chart, q) ||
             !ChartRowStillAt(chart, categoryAt))
@@ -331,6 +324,9 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
         COAIdxEntry entry, heading;
         GRPIDXSQLRead(p, entry);
         GRPIDXSQLRead(categoryAt, heading);
+        // The format the account takes, and a bond price's scale, are the category's as stored
+        // now: another copy may have given it another format since this window loaded it.
+        const qint16 categoryFormat = GRPSQLReadFormatType(heading.Group_No);
         if (codeChanges) {
             entry.Account_Code = heading.Account_Code;
             entry.Tax_Code = heading.Tax_Code;
@@ -361,35 +357,46 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
     });
 }
 
-ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vector<qint32>& positions,
-                                     const std::vector<qint32>& order) {
-    const qint32 n = qint32(order.size());
-    if (n < 2 || positions.size() != order.size()) return ChartEditResult::Refused;
-    for (qint32 i = 0; i < n; ++i) {
-        const qint32 at = positions[size_t(i)];
-        if (at < 1 || at > ChartCount(chart) ||
-            std::find(positions.begin(), positions.end(), order[size_t(i)]) == positions.end())
-            return ChartEditResult::Refused;
-    }
-    return InOneTransaction(QStringLiteral("Sorting accounts"), [&] {
+ChartEditResult ChartSortAccountRows(const COAIdxArrays& chart, std::vector<qint32> positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    const qint32 n = qint32(positions.size());
+    if (n < 2) return ChartEditResult::Refused;
+    for (qint32 at : positions)
+        if (at < 1 || at > ChartCount(chart) || At(chart.Group_Type, at) < 4) return ChartEditResult::Refused;
+    bool inOrder = false;
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Sorting accounts"), [&] {
         if (!ChartIsCurrent(chart)) return ChartEditResult::Moved;
         for (qint32 at : positions)
             if (!ChartRowStillAt(chart, at)) return ChartEditResult::Moved;
         // Each row takes the entry of the row it came from as stored now, whole: an account keeps
-        // the tax code and section another user gave it, wherever it lands. Every row is read
-        // before any is written, and each written as a change from what it held.
+        // the tax code and section another user gave it, wherever it lands. The order is that of
+        // the names as stored now (another copy may have renamed an account since this window
+        // showed it). Every row is read before any is written, and each written as a change
+        // from what it held.
         std::map<qint32, COAIdxEntry> stored;
-        for (qint32 at : positions)
+        std::vector<std::pair<QString, qint32>> named;
+        for (qint32 at : positions) {
             GRPIDXSQLRead(at, stored[at]);
+            const RowImage row = ACTSQLReadImage(stored[at].Group_No, {3});
+            if (!row.found) return ChartEditResult::Moved;
+            named.emplace_back(row.Value(ACTFieldName(3)).toString().trimmed(), at);
+        }
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
         ChartPhase(QStringLiteral("2 COAIdx"));
+        inOrder = true;
         for (qint32 i = 0; i < n; ++i) {
-            const qint32 from = order[size_t(i)], to = positions[size_t(i)];
+            const qint32 from = named[size_t(i)].second, to = positions[size_t(i)];
             if (from == to) continue;
+            inOrder = false;
             const ChartEditResult r = FromWrite(GRPIDXSQLUpdateChanged(to, stored[to], stored[from]));
             if (r != ChartEditResult::Done) return r;
         }
         return ChartEditResult::Done;
     });
+    return result == ChartEditResult::Done && inOrder ? ChartEditResult::Refused : result;
 }
 
 QString DeletedActName(const QString& name, qint32 accountNo) {

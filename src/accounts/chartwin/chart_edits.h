@@ -69,11 +69,11 @@ ChartEditResult ChartMoveAccount(const COAIdxArrays& chart, const ChartData& dat
 // Whether an account of code `from` may go to a category of code `to`.
 bool MayMoveBetweenCodes(qint32 from, qint32 to);
 
-// Writes chart rows in a new order: positions[i] takes the entry that stood at order[i] (order
-// holds the same positions, rearranged). The rows are checked to be unchanged in the database
-// first; a row that keeps its entry is not written.
-ChartEditResult ChartWriteSortedRows(const COAIdxArrays& chart, const std::vector<qint32>& positions,
-                                     const std::vector<qint32>& order);
+// Sorts the account rows at `positions` (one category's, as the window shows them) by their
+// accounts' names as stored when the unit runs: the rows take their entries in that order.
+// The rows are checked to be unchanged in the database first; a row that keeps its entry is
+// not written. Refused when they are in order already (nothing written).
+ChartEditResult ChartSortAccountRows(const COAIdxArrays& chart, std::vector<qint32> positions);
 
 // The delete rules (boxes included, confirmation asked); true when the delete may go on.
 bool CheckDeleteAccount(const COAIdxArrays& chart, const ChartData& data, qint32 p);

@@ -12,7 +12,6 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_table.h"
 #include "data/accounts/format_classes.h"
-#include "data/accounts/group_cache.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
@@ -1190,9 +1189,7 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
             ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
         return;
     }
-    // The database took it: the window's copy follows, and the heading cache reads the
-    // headings' new format and tax code again.
-    GRPCacheReset();
+    // The database took it: the window's copy follows.
     LoadedChartDigest = StoredChartDigest();
     COAIdxArrays& m = Chart();
     switch (col) {

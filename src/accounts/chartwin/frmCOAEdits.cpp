@@ -13,7 +13,6 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_table.h"
 #include "data/accounts/format_classes.h"
-#include "data/accounts/group_cache.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/closed_period.h"
@@ -233,7 +232,6 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
             return false;
         }
         if (r != ChartEditResult::Done) return false;
-        GRPCacheReset();
         LoadedChartDigest = StoredChartDigest();
         Data.SetGroup(c.Group_No[size_t(p)], n, Data.GroupFormat(c.Group_No[size_t(p)]));
         QSignalBlocker block(tvwCOA);
@@ -408,23 +406,13 @@ void frmCOA::SortCategory() {
         vb::vbYes)
         return;
     const QString key = ChartTree::Key(node);
-    // The accounts the tree shows, in name order, take the rows those accounts hold now; an
-    // account the view, Include Sold or the qualifier hides keeps its row.
-    std::vector<std::pair<QString, qint32>> rows;
-    for (int i = 0; i < category->childCount(); ++i)
-        rows.emplace_back(category->child(i)->text(0), qint32(NodePosition(category->child(i))));
+    // The accounts the tree shows take the rows those accounts hold now, in the order of their
+    // names as stored; an account the view, Include Sold or the qualifier hides keeps its row.
     std::vector<qint32> positions;
-    for (const auto& r : rows)
-        positions.push_back(r.second);
-    std::sort(positions.begin(), positions.end());
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
-    std::vector<qint32> order;
-    for (const auto& r : rows)
-        order.push_back(r.second);
-    if (order == positions) return; // already in order: nothing to write
-    const ChartEditResult r = ChartWriteSortedRows(Chart(), positions, order);
+    for (int i = 0; i < category->childCount(); ++i)
+        positions.push_back(qint32(NodePosition(category->child(i))));
+    const ChartEditResult r = ChartSortAccountRows(Chart(), positions);
+    if (r == ChartEditResult::Refused) return; // already in order: nothing written
     if (r == ChartEditResult::Moved) ReportMoved(category->text(0));
     ReloadAndSelect(key);
 }

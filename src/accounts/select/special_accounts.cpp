@@ -5,9 +5,12 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
+#include "data/accounts/chart_unit.h"
+#include "data/core/row_image.h"
 #include "data/accounts/coa_index.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "platform/vb/vb_text.h"
@@ -18,6 +21,7 @@
 #include "ui/toolkit/list_box.h"
 #include "ui/toolkit/option_box.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mv {
@@ -145,7 +149,7 @@ void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, l
     HourglassOff();
 }
 
-qint32 PickJnlAct(int listKind, const QString& caption) {
+qint32 PickJnlAct(int listKind, const QString& caption, QString* shownText) {
     std::vector<qint32> accounts;
     std::vector<long> values;
     QStringList texts;
@@ -164,11 +168,53 @@ qint32 PickJnlAct(int listKind, const QString& caption) {
     const short chosen = ShowListBox(texts, order, count, preselected, width, top, 40, bottom);
     if (chosen <= 0 || chosen > count) return 0;
     const qint32 number = accounts[size_t(chosen)];
+    if (shownText) *shownText = texts[chosen];
     CurAct.Account_No = number;
     CurAct.BalanceKind = 1;
     ACTFileRead();
     return number;
 }
+
+bool SpecialActStillListed(int listKind, qint32 account) {
+    std::vector<qint32> candidates;
+    long count = 0;
+    ListJnlActs(listKind, candidates, count);
+    if (std::find(candidates.begin() + 1, candidates.end(), account) == candidates.end()) return false;
+    QString name;
+    bool listed = false;
+    if (!ACTSQLReadListedLocked(account, name, listed) || !listed) return false;
+    if (name.trimmed().startsWith(QStringLiteral("~Del~"))) return false;
+    const AccountRow row = ReadAccountRow(account);
+    return !IsInactiveinYear(ACTStartYearText(row.activeFrom), ACTDeleteYearText(row.activeTo));
+}
+
+namespace {
+
+// The choice stored in one unit with the check that the account chosen may still fill the
+// role: another copy may have deleted it, moved it to another category or made it inactive
+// while the list was up. Gone: false, nothing written.
+RowWrite StoreSpecialAct(const SpecialActKind& kind, long shown, qint32 value, bool& live) {
+    live = true;
+    RowWrite w;
+    try {
+        BeginChartUnit();
+        if (value > 0 && !SpecialActStillListed(kind.listKind, value)) {
+            live = false;
+            RollbackChartUnit();
+            return {RowWrite::Nothing, {}, {}};
+        }
+        w = USRWriteAccountColumn(CurEntityNo, kind.entityColumn, shown, value);
+        if (w.result == RowWrite::Written) CommitChartUnit();
+        else RollbackChartUnit();
+    } catch (const db::DbError& e) {
+        RollbackChartUnit();
+        vb::MsgBox(QStringLiteral("Error:") + vb::Str(e.Number()) + QLatin1Char(' ') + e.Description());
+        return {RowWrite::Failed, {}, {}};
+    }
+    return w;
+}
+
+} // namespace
 
 void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
     const SpecialActKind* kind = SpecialActKindOf(buttonKind);
@@ -177,7 +223,8 @@ void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
         return;
     }
     changed = false;
-    const qint32 n = PickJnlAct(kind->listKind, caption);
+    QString shownText;
+    const qint32 n = PickJnlAct(kind->listKind, caption, &shownText);
     if (n == 0) return;
     const qint32 value = n == -1 ? 0 : n;
     // The settings slots are 16-bit: a number they cannot hold is refused, not cut.
@@ -189,7 +236,13 @@ void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
     // Stored over the account this copy shows for the role: another user's choice made since
     // is told and kept, and the setting here takes it.
     short& slot = SysSettings[size_t(kind->settingsSlot)];
-    const RowWrite w = USRWriteAccountColumn(CurEntityNo, kind->entityColumn, slot, value);
+    bool live = true;
+    const RowWrite w = StoreSpecialAct(*kind, slot, value, live);
+    if (!live) {
+        AlertInfo(ChangedMeanwhileText(caption, {shownText + QStringLiteral(": stored now deleted or no longer ") +
+                                                 QStringLiteral("one of these accounts, shown listed")}));
+        return;
+    }
     if (w.result == RowWrite::ChangedMeanwhile) {
         const auto account = [](qint64 n) {
             return n > 0 ? QString::number(n) : QStringLiteral("(none)");

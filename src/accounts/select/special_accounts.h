@@ -23,8 +23,13 @@ const SpecialActKind* SpecialActKindOf(int buttonKind);
 // Chooses the account of a role and stores it; changed is true when a choice was made
 // ("(none)" too), false when cancelled. Another kind: "ICom invalid" and the kind.
 void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed);
-// The chosen account number, -1 for "(none)", 0 when cancelled or the list was empty.
-qint32 PickJnlAct(int listKind, const QString& caption);
+// The chosen account number, -1 for "(none)", 0 when cancelled or the list was empty;
+// shownText (when given) receives the chosen line as the list showed it.
+qint32 PickJnlAct(int listKind, const QString& caption, QString* shownText = nullptr);
+// Whether the account is, as stored now, one the list of that kind offers: in the chart
+// where the kind admits it, in the account index, not deleted and active this year. Inside a
+// unit of work its reads hold what they read until the unit ends.
+bool SpecialActStillListed(int listKind, qint32 account);
 // The list of one kind: account numbers, texts and values (1-based, element 0 the caption
 // slot), the count and the preselected position.
 void BuildJnlActList(int listKind, std::vector<qint32>& accounts, long& count, long& preselected,

@@ -294,6 +294,17 @@ bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage* read)
     return UpdateOne(account, F(15), desc, read);
 }
 
+RowWrite ACTSQLWriteDescOver(qint32 account, const QString& shown, const QString& desc) {
+    bool ran = true;
+    const RowImage read = ReadRowImage(kTable, KeyOf(account), {F(15)}, ReadLock::Update, &ran);
+    if (!ran) return {RowWrite::Failed, {F(15)}, {}};
+    if (!read.found) return {RowWrite::Nothing, {}, {}};
+    // The write rests on the description shown: another copy's number stored since is told.
+    if (NullsToBlanks(read.Value(F(15)).toString()).trimmed() != NullsToBlanks(shown).trimmed())
+        return {RowWrite::ChangedMeanwhile, {F(15)}, read};
+    return WriteChangedColumns(read, {{F(15), desc.isEmpty() ? QVariant() : QVariant(desc)}});
+}
+
 bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage* read) {
     return UpdateOne(account, F(10), QString::number(formatType), read);
 }

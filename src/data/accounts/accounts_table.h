@@ -112,6 +112,11 @@ bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, cons
 bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value,
                       const RowImage* read = nullptr); // 13, 15
 
+// The account's description set to `desc` over `shown`, the description its user was shown
+// (a NULL or blanks around it read as the text within): ChangedMeanwhile, with the row as
+// stored now, when the stored one is another; Nothing when there is no such account.
+RowWrite ACTSQLWriteDescOver(qint32 account, const QString& shown, const QString& desc);
+
 // Whether another account of the entity (number above 0, not `account`) holds the name as
 // stored now, compared without regard to case or surrounding blanks.
 bool ACTSQLNameHeldByAnother(qint32 account, const QString& name);

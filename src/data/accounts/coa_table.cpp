@@ -63,6 +63,13 @@ void GRPSQLRead(qint32 groupNo, GroupRec& rec) {
     GRPCloseRead();
 }
 
+qint16 GRPSQLReadFormatType(qint32 groupNo) {
+    const RowImage read = ReadRowImage(
+        kTable, {{GRPFieldName(7), qint64(CurEntityNo)}, {GRPFieldName(1), qint64(groupNo)}}, {GRPFieldName(4)},
+        ReadLock::Share);
+    return read.found ? qint16(read.Value(GRPFieldName(4)).toInt()) : qint16(0);
+}
+
 void GRPSQLReadByCode(qint32& accountCode, GroupRec& rec) {
     GRPOpenRead();
     Module().Query(SelectText(QStringLiteral("*"), kTable,

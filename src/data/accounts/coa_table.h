@@ -35,6 +35,10 @@ void GRPCloseWrite();
 // when it has no row). rec.Group_No is not touched. Failures of its own steps go to the
 // caller as db::DbError.
 void GRPSQLRead(qint32 groupNo, GroupRec& rec);
+// The heading's Format_Type as stored, held (a locking read on MariaDB) until the unit that
+// reads it ends: the accounts that unit makes or moves under the heading take it. 0 when there
+// is no such heading.
+qint16 GRPSQLReadFormatType(qint32 groupNo);
 // The heading with that chart number (the first the database returns when several share
 // it): its fields and Group_No; accountCode receives the row's code (0 when there is none).
 void GRPSQLReadByCode(qint32& accountCode, GroupRec& rec);

@@ -300,21 +300,6 @@ void USRSQLReadYearList(long entityNo, QString& yearList, const QString& databas
     USRCloseRead();
 }
 
-namespace {
-// Sets one column over its value as stored when called: a caller that read nothing to decide on.
-bool UpdateColumn(long entityNo, const QString& column, const QVariant& value) {
-    bool ran = true;
-    const RowImage read =
-        ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, {column}, ReadLock::None, &ran);
-    if (!ran || !read.found) return false;
-    return WriteChangedColumns(read, {{column, value}}).Stored();
-}
-} // namespace
-
-bool USRSQLUpdateInt(long entityNo, int columnIndex, int value) {
-    return UpdateColumn(entityNo, USRFieldName(columnIndex), value);
-}
-
 RowWrite USRWriteAccountColumn(long entityNo, int columnIndex, long shown, long value) {
     RowImage read;
     read.table = kTable;
@@ -343,14 +328,6 @@ bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long a
     }
     const RowWrite write = WriteChangedColumns(read, wanted);
     return write.result != RowWrite::Failed && write.result != RowWrite::ChangedMeanwhile;
-}
-
-bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount) {
-    if (amountIndex < 0 || amountIndex > 10) {
-        vb::MsgBox(QStringLiteral("Invalid UserAmt index:") + vb::Str(amountIndex), vb::vbOKOnly);
-        return false;
-    }
-    return UpdateColumn(entityNo, QStringLiteral("User_Amt") + QString::number(amountIndex), amount);
 }
 
 namespace {

@@ -58,14 +58,10 @@ void USRSQLRead(long entityNo, EntityRow& row, SettingsArray& settings, std::arr
 QString USRSQLReadName(long entityNo);
 // Year_List of the entity (in `database` when not empty).
 void USRSQLReadYearList(long entityNo, QString& yearList, const QString& database);
-// One column by its index, over its value as stored when called; false when nothing was written.
-bool USRSQLUpdateInt(long entityNo, int columnIndex, int value);
 // An account setting (a column by its index) set to `value` over `shown`, the account this copy
 // read and shows for it (0: none, stored as 0, NULL or below): ChangedMeanwhile, with the row
 // as stored now, when another user set it otherwise since.
 RowWrite USRWriteAccountColumn(long entityNo, int columnIndex, long shown, long value);
-// User_Amt<index> (0 to 10); false when nothing was written.
-bool USRSQLUpdateUserAmt(long entityNo, int amountIndex, double amount);
 // Each of the named columns that holds `accountNo` as stored now is set to 0 (a column another
 // user pointed elsewhere meanwhile keeps their account). `stored` receives every named column's
 // value as stored once the change is made. False when a statement failed.

@@ -77,27 +77,10 @@ bool MemoPayeeSQLExist(qint32 number, qint32 year) {
     return Module().Exists(sql, QStringLiteral("SQL Record Exist Error"), ForMemoPayee(number));
 }
 
-bool MemoPayeeSQLWrite(qint32 number, const QString& name, qint32 year) {
-    if (MemoPayeeSQLExist(number, year)) return MemoPayeeSQLUpdate(number, name, year);
-    return MemoPayeeSQLAdd(number, name, year);
-}
-
 bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year) {
     TableModule& m = Module();
     return m.WriteStep([&] { return m.Query(MemoPayeeInsertText(number, name, year)); },
                        QStringLiteral("SQL Add Error"), ForMemoPayee(number));
-}
-
-bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year) {
-    // The name over the name as read here: nothing is sent when it is the same.
-    const RowImage read = ReadRowImage(kTable,
-                                       {{MemoPayeeFieldName(1), QVariant::fromValue<qint64>(CurEntityNo)},
-                                        {MemoPayeeFieldName(2), number},
-                                        {MemoPayeeFieldName(3), year}},
-                                       {MemoPayeeFieldName(4)}, ReadLock::Update);
-    // A name cleared is stored as NULL.
-    const QVariant value = name.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name);
-    return WriteChangedColumns(read, {{MemoPayeeFieldName(4), value}}).Stored();
 }
 
 qint32 MAXMemoPayeeNo(qint32 year) {

@@ -19,9 +19,7 @@ void MemoPayeeCloseWrite();
 void MemoPayeeSQLRead(qint32 number, qint32 year, QString& name, RecordsetVar* rs = nullptr,
                       qint16 useRow = 0);
 bool MemoPayeeSQLExist(qint32 number, qint32 year);
-bool MemoPayeeSQLWrite(qint32 number, const QString& name, qint32 year);
 bool MemoPayeeSQLAdd(qint32 number, const QString& name, qint32 year);
-bool MemoPayeeSQLUpdate(qint32 number, const QString& name, qint32 year);
 qint32 MAXMemoPayeeNo(qint32 year);
 qint32 NextMemoPayeeNo(qint32 year);
 // Stores a new memo payee under the next free number of the year and returns that number

@@ -244,26 +244,6 @@ RowWrite PAYSQLUpdate(const PayeeImage& read, const QString& payName, const QStr
     return write;
 }
 
-bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
-                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
-                 const PayAEAmounts& amounts, const PayAEMemos& memos) {
-    if (!PAYSQLExist(payNo))
-        return PAYSQLAdd(payNo, payName, payFor, payeePayor, md, howOften, field7, field8, howOftenNo, dueDate,
-                         setNo, linesFlag, actions, accounts, amounts, memos);
-    // The caller's own payee: the write rests on the row as read here.
-    QString n, f;
-    qint16 pp = 0, m = 0, ho = 0, hn = 0, dd = 0, sn = 0;
-    PayAEActions a{};
-    PayAEAccounts ac{};
-    PayAEAmounts am{};
-    PayAEMemos me{};
-    const PayeeImage read = PAYSQLReadForWrite(payNo, n, f, pp, m, ho, hn, dd, sn, a, ac, am, me);
-    return PAYSQLUpdate(read, payName, payFor, payeePayor, md, howOften, howOftenNo, dueDate, setNo, actions,
-                        accounts, amounts, memos)
-        .Stored();
-}
-
 bool PAYSQLExist(qint32 payNo) {
     return Module().HasRows(SelectText(PAYFieldName(2), kTable, PAYKeyWhere(CurEntityNo, payNo)));
 }

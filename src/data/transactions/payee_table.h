@@ -45,13 +45,6 @@ RowWrite PAYSQLUpdate(const PayeeImage& read, const QString& payName, const QStr
                       qint16 md, qint16 howOften, qint16 howOftenNo, qint16 dueDate, qint16 setNo,
                       const PayAEActions& actions, const PayAEAccounts& accounts, const PayAEAmounts& amounts,
                       const PayAEMemos& memos);
-// Writes the row (over the row as read here when it exists, else an insert) and its lines; for
-// a payee of the caller's own unit (one just added), whose fields no other user has seen. True
-// when all of it was stored.
-bool PAYSQLWrite(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
-                 qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate,
-                 qint16 setNo, qint16 linesFlag, const PayAEActions& actions, const PayAEAccounts& accounts,
-                 const PayAEAmounts& amounts, const PayAEMemos& memos);
 bool PAYSQLExist(qint32 payNo);
 bool PAYSQLAdd(qint32 payNo, const QString& payName, const QString& payFor, qint16 payeePayor, qint16 md,
                qint16 howOften, qint16 field7, qint16 field8, qint16 howOftenNo, qint16 dueDate, qint16 setNo,

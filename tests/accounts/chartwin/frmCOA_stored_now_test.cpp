@@ -269,6 +269,124 @@ TEST_P(COAStoredNowTest, AChangeWaitsForAWriterHeldBeforeItsCommitAndRestsOnWhat
     }
 }
 
+// The other copy gives a category another format after this window loaded the chart: an
+// account added under it (after an earlier add and F5 here), or moved into it, takes the
+// format as stored, and a bond price is scaled by that format, not the one this window read.
+TEST_P(COAStoredNowTest, AddsAndMovesTakeTheCategorysFormatAsStored) {
+    struct Case {
+        const char* what;
+        int loaded;  // the category's format when this window loads the chart
+        int theirs;  // the one the other copy stores
+        int format;  // the account's format after
+        double price;
+    };
+    const Case cases[] = {
+        {"add", 7, 8, 8, 0},
+        {"add", 8, 45, 45, 0},
+        {"move", 0, 8, 8, 0.5},  // into a bond category: IBM's price 5 becomes 0.5
+        {"move", 8, 7, 7, 5},    // out of bonds as stored: the price stays
+        {"move", 8, 45, 45, 0.5},
+    };
+    const auto formatOf = [&](const QString& where) {
+        return Value("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND " + where);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.what) + " " + std::to_string(k.theirs));
+        Fresh();
+        const bool add = std::string(k.what) == "add";
+        const int group = add ? 13 : 12;
+        Exec(QString("UPDATE COA SET Format_Type=%1 WHERE Entity_No=1 AND Group_No=%2").arg(k.loaded).arg(group));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        if (add) {
+            // An account added first: a heading read now may be kept by this process.
+            Click("C_ 13");
+            AddThroughBox("Bond Fund");
+            hands::Settle();
+            ASSERT_EQ(formatOf("Account_Name='BOND FUND'"), k.loaded) << boxes.All().toStdString();
+            other->Run(QString("UPDATE COA SET Format_Type=%1 WHERE Entity_No=1 AND Group_No=13").arg(k.theirs));
+            Reload("F5");
+            Click("C_ 13");
+            AddThroughBox("Gold");
+            hands::Settle();
+            EXPECT_EQ(formatOf("Account_Name='GOLD'"), k.format) << boxes.All().toStdString();
+            continue;
+        }
+        Click(mv::AccountNodeKey("IBM Stock"));
+        other->Run(QString("UPDATE COA SET Format_Type=%1 WHERE Entity_No=1 AND Group_No=12").arg(k.theirs));
+        Drag(mv::AccountNodeKey("IBM Stock"), "C_ 12");
+        hands::Settle();
+        EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 1100)
+            << boxes.All().toStdString();
+        EXPECT_EQ(formatOf("Account_No=3"), k.format);
+        EXPECT_DOUBLE_EQ(Number("SELECT Price FROM Accounts WHERE Entity_No=1 AND Account_No=3"), k.price);
+        ExpectIndexWhole("COAIdx", "Account_Code");
+    }
+}
+
+// A writer outside the program has given Cash and Bank the bond format and not committed when
+// IBM Stock is dragged into it; the move waits and takes the format committed.
+TEST_P(COAStoredNowTest, AMoveWaitsForAFormatHeldBeforeItsCommit) {
+    Fresh();
+    Answers boxes;
+    auto& w = OpenEdit();
+    hands::Show(&w);
+    Click(mv::AccountNodeKey("IBM Stock"));
+    HeldWriter writer(Database(), {"UPDATE COA SET Format_Type=8 WHERE Entity_No=1 AND Group_No=12"});
+    ASSERT_EQ(writer.Error(), "");
+    RetryOnceHeldWriterCommits(boxes, writer);
+    Drag(mv::AccountNodeKey("IBM Stock"), "C_ 12");
+    hands::Settle();
+    writer.Release();
+    ASSERT_EQ(writer.Error(), "");
+    EXPECT_EQ(Value("SELECT Account_Code FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 1100)
+        << boxes.All().toStdString();
+    EXPECT_EQ(Value("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 8);
+    EXPECT_DOUBLE_EQ(Number("SELECT Price FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 0.5);
+}
+
+// The other copy renames an account of Cash and Bank while "Sort all accounts in category" is
+// up here: the category is sorted by the names as stored, not by the ones this window shows.
+TEST_P(COAStoredNowTest, SortOrdersByTheNamesAsStored) {
+    struct Case {
+        bool unsorted;        // Savings/JOINT stands before CASH as loaded
+        const char* rename;   // the account the other copy renames, and to what
+        int account;
+        const char* name;
+        int savingsAt;        // Savings/JOINT's chart row after
+    };
+    const Case cases[] = {
+        {true, "Savings/JOINT", 2, "ACME SAVINGS", 4}, // in order as stored: nothing moves
+        {false, "CASH", 1, "ZZ CASH", 4},              // shown in order, not as stored
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fresh();
+        if (k.unsorted) {
+            OtherSwapsRows(4, 5);
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+        }
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click(mv::AccountNodeKey("Savings/JOINT"));
+        boxes.answer = [&](const QString& prompt) {
+            if (prompt.startsWith("Sort all accounts in category:"))
+                other->Run(QString("UPDATE Accounts SET Account_Name='%1' WHERE Entity_No=1 AND Account_No=%2")
+                               .arg(k.name)
+                               .arg(k.account));
+            return 0;
+        };
+        ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Sort"));
+        hands::Settle();
+        EXPECT_EQ(PositionOf(2), k.savingsAt) << boxes.All().toStdString();
+        EXPECT_EQ(PositionOf(1), 9 - k.savingsAt);
+        EXPECT_TRUE(boxes.prompts.filter("Error").isEmpty()) << boxes.All().toStdString();
+        ExpectIndexWhole("COAIdx", "Account_Code");
+    }
+}
+
 MARAVEL_DB_ENGINES(COAStoredNowTest);
 
 } // namespace

@@ -728,10 +728,9 @@ TEST_P(COAWindowTest, TheStartingBalanceIsLockedWhileJanuaryIsClosed) {
     EXPECT_FALSE(again.grdAcct.IsCellLocked(3, GridRowOf("CASH")));
 }
 
-TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatFromTheHeadingCacheThatARenameReloads) {
+TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatAsStoredWhenItIsAdded) {
     SeedSorted();
     Exec("UPDATE COA SET Format_Type=7 WHERE Entity_No=1 AND Group_No=13");
-    mv::GRPCacheReset();
     auto& w = OpenEdit();
     auto formatOf = [&](const char* name) {
         return Value(QString("SELECT Format_Type FROM Accounts WHERE Entity_No=1 AND Account_Name='%1'").arg(name));
@@ -739,16 +738,15 @@ TEST_P(COAWindowTest, ANewAccountTakesItsCategorysFormatFromTheHeadingCacheThatA
     Click("C_ 13");
     AddThroughBox("Bond Fund");
     EXPECT_EQ(formatOf("BOND FUND"), 7);
-    EXPECT_TRUE(mv::GRPCacheLoaded());
-    // Another user gives the category another format: the cache keeps what it read...
+    // Another user gives the category another format: the next account takes it, though this
+    // window read the chart before.
     Exec("UPDATE COA SET Format_Type=9 WHERE Entity_No=1 AND Group_No=13");
     Click("C_ 13");
     AddThroughBox("Gold");
-    EXPECT_EQ(formatOf("GOLD"), 7);
-    // ...until a heading is renamed here.
+    EXPECT_EQ(formatOf("GOLD"), 9);
+    // A rename of the heading here changes nothing of that.
     ASSERT_TRUE(w.AfterLabelEdit(EditNode("C_ 13"), "Investments"));
     EXPECT_EQ(Text("SELECT Group_Name FROM COA WHERE Entity_No=1 AND Group_No=13"), "Investments:");
-    EXPECT_FALSE(mv::GRPCacheLoaded());
     Click("C_ 13");
     AddThroughBox("Silver");
     EXPECT_EQ(formatOf("SILVER"), 9);

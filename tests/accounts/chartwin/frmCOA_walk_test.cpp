@@ -1053,6 +1053,19 @@ protected:
                                    .arg(code.toDouble())
                                    .arg(p));
                     model.chart[p]["Tax_Code"] = code;
+                    // ...and the format of its category, by one: the accounts added under it
+                    // from now on take the format as stored, whatever this window read.
+                    int category = p;
+                    while (category > 0 && Type(category) != 3)
+                        --category;
+                    if (category > 0 && !mv::IsIncExpCode(Code(category))) {
+                        const int format = I(model.groups[No(category)], "Format_Type") == 8 ? 7 : 8;
+                        step += QString("[other: format of category %1] ").arg(No(category));
+                        other->Run(QString("UPDATE COA SET Format_Type=%1 WHERE Entity_No=1 AND Group_No=%2")
+                                       .arg(format)
+                                       .arg(No(category)));
+                        model.groups[No(category)]["Format_Type"] = NumText(format);
+                    }
                 }
                 if (reload) {
                     hands::Press(&w, Qt::Key_F5);
@@ -1104,7 +1117,14 @@ protected:
                                 expectBox = true;
                             else if (Type(p) >= 4)
                                 AccountCell(p, col, item, items);
-                            else
+                            else if (col == 5 && !mv::IsIncExpCode(Code(p)) && items.contains(item) &&
+                                     mv::FormatfromText(shown.trimmed(), formatNames) !=
+                                         I(model.groups[No(p)], "Format_Type")) {
+                                // The category's format shown is no longer the one stored:
+                                // asked, then refused (unless the question is cancelled).
+                                expectedQuestions = 1;
+                                expectBox = answers[0] != vb::vbCancel;
+                            } else
                                 expectedQuestions = FolderCell(p, col, item, items, answers);
                         }
                         hands::PickFromCellDropDown(View(), row - 1, col - 1, item);

@@ -23,6 +23,11 @@ protected:
     void SetUp() override {
         SelectDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        SeedBooks();
+    }
+    void SeedBooks() {
+        for (const char* table : {"Accounts", "AccountIdx", "COAIdx", "Entity"})
+            Exec(QString("DELETE FROM %1").arg(table));
         Seed({
             {1, "NET WORTH", 0},
             {57, "CAPITAL GAINS ST", 20500},
@@ -153,6 +158,53 @@ TEST_P(SpecialActTest, AChoiceIsStoredOverTheAccountShownOrRefusedWithBoth) {
         } else {
             EXPECT_TRUE(prompter.Boxes().empty());
         }
+    }
+}
+
+// Another copy, while the Long-Term list is up, deletes CAP GAIN LT, makes it inactive, or
+// moves it off the capital-gain tax codes by one: the choice of it is told in one box and
+// nothing is written, in the books or in this copy's settings.
+TEST_P(SpecialActTest, AnAccountGoneWhileTheListWasUpIsNotStored) {
+    struct Case {
+        const char* what;
+        QStringList other; // what the other copy commits while the list is up
+    };
+    const Case cases[] = {
+        {"deleted",
+         {"UPDATE Accounts SET Account_Name = '~Del~CAP GAIN LT(58)' WHERE Entity_No = 1 AND Account_No = 58",
+          "DELETE FROM COAIdx WHERE Entity_No = 1 AND Group_No = 58 AND Index_No > 0",
+          "UPDATE COAIdx SET Index_No = Index_No - 1 WHERE Entity_No = 1 AND Index_No > 5",
+          "UPDATE COAIdx SET Account_Code = Account_Code - 1 WHERE Entity_No = 1 AND Index_No = 0",
+          "DELETE FROM AccountIdx WHERE Entity_No = 1 AND Account_No = 58 AND Index_No > 0"}},
+        {"inactive", {"UPDATE Accounts SET Delete_Date = '2001-12-31' WHERE Entity_No = 1 AND Account_No = 58"}},
+        {"tax code off by one", {"UPDATE COAIdx SET Tax_Code = 9 WHERE Entity_No = 1 AND Group_No = 58 AND Index_No > 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SysSettings[64] = 0;
+        Exec("UPDATE Entity SET Cap_Gain_Long_ActNo = 0 WHERE Entity_No = 1");
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(1);
+        const QStringList other = c.other;
+        lists.Then([&](frmListbox* w) {
+            w->lstListBox->setCurrentRow(1);
+            ASSERT_EQ(w->lstListBox->currentItem()->text(), "CAP GAIN LT (58)");
+            auto conn = Database().OpenConnection();
+            for (const QString& sql : other)
+                conn->Execute(sql);
+            QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+        });
+        bool changed = true;
+        SelectSpecialAct(6, "Long-Term Gains", changed);
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(EntityValue("Cap_Gain_Long_ActNo").toInt(), 0);
+        EXPECT_EQ(SysSettings[64], 0);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.LastBox().prompt,
+                  "Long-Term Gains\r\nwas changed by another user since this window read it:\r\n"
+                  "CAP GAIN LT (58): stored now deleted or no longer one of these accounts, shown listed\r\n"
+                  "Nothing was changed.");
+        SeedBooks();
     }
 }
 

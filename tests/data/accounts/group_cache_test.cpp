@@ -1,5 +1,4 @@
-// The heading cache: what it answers from memory and from the database, when it loads
-// again, and the retries of its guarded read.
+// The heading read: what it answers from the database, and the retries of its guarded read.
 #include "chart_fixture.h"
 #include "data/accounts/group_cache.h"
 #include "platform/db/db_error.h"
@@ -15,10 +14,6 @@ namespace {
 
 class GroupCache : public ChartDbTest {
 protected:
-    void SetUp() override {
-        ChartDbTest::SetUp();
-        GRPCacheReset();
-    }
     void Heading(int groupNo, const char* name, int code, int format, int tax, int type, long entity = kEntity) {
         Exec(QString("INSERT INTO COA (Group_No,Group_Name,Account_Code,Format_Type,Tax_Code,Group_Type,Entity_No) "
                      "VALUES (%1,'%2',%3,%4,%5,%6,%7)")
@@ -42,40 +37,34 @@ protected:
     }
 };
 
-TEST_P(GroupCache, AnswersFromMemoryUntilResetAndFollowsTheEntity) {
+TEST_P(GroupCache, AnswersAsStoredAtEachReadAndFollowsTheEntity) {
     Heading(2, "Assets  ", 1000, 1, 0, 1);
     Heading(9, "Office:", 30100, 3, 44, 3);
     Heading(9, "Other entity", 1000, 0, 0, 1, 8);
     Read office = Get(9);
-    EXPECT_TRUE(GRPCacheLoaded());
     EXPECT_EQ(office.code, 30100);
     EXPECT_EQ(office.name, "Office:");
     EXPECT_EQ(office.type, 3);
     EXPECT_EQ(office.format, 3);
     EXPECT_EQ(office.tax, 44);
     EXPECT_EQ(Get(2).name, "Assets") << "trailing blanks removed";
-    // A number inside the cache without a row: zeros and an empty name.
+    // A number without a row: zeros and an empty name.
     const Read none = Get(5);
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.name, "");
     EXPECT_EQ(none.type, 0);
-    // Changes made after the load are not seen until the cache is reset...
-    Exec("UPDATE COA SET Group_Name='Home Office:' WHERE Entity_No=3 AND Group_No=9");
-    EXPECT_EQ(Get(9).name, "Office:");
-    // ...but a heading beyond the cache is read from the database.
+    // Another copy's change is seen at the next read: nothing is kept in this process.
+    Exec("UPDATE COA SET Group_Name='Home Office:', Format_Type=8 WHERE Entity_No=3 AND Group_No=9");
+    EXPECT_EQ(Get(9).name, "Home Office:");
+    EXPECT_EQ(Get(9).format, 8);
     Heading(40, "New:", 30200, 0, 0, 3);
     EXPECT_EQ(Get(40).name, "New:");
-    GRPCacheReset();
-    EXPECT_FALSE(GRPCacheLoaded());
-    EXPECT_EQ(Get(9).name, "Home Office:");
-    // Another entity: loaded again for it.
     CurEntityNo = 8;
     EXPECT_EQ(Get(9).name, "Other entity");
     EXPECT_THROW(Get(-1), std::out_of_range);
 }
 
-TEST_P(GroupCache, AHeadingNumberedZeroKeepsItsValuesAfterTheLoad) {
-    // The load stops at the last row: nothing past it is stored over the heading in slot 0.
+TEST_P(GroupCache, AHeadingNumberedZeroIsReadLikeAnyOther) {
     Heading(0, "Top:", 500, 2, 7, 1);
     Heading(3, "Cash", 1000, 1, 0, 1);
     const Read top = Get(0);

@@ -283,21 +283,11 @@ TEST_P(SqlCore, MissingEntityRowGivesDefaults) {
     EXPECT_EQ(row.password, PackPW("________"));
 }
 
-TEST_P(SqlCore, EntityUpdates) {
-    Exec("INSERT INTO Entity (Entity_No) VALUES (3)");
-    EXPECT_TRUE(USRSQLUpdateInt(3, 41, 1234));
-    EXPECT_TRUE(USRSQLUpdateUserAmt(3, 10, 12.75));
+TEST_P(SqlCore, EntityFieldNames) {
     testsupport::ScopedPrompter prompter;
-    prompter.Answer(vb::vbOK).Answer(vb::vbOK);
-    EXPECT_FALSE(USRSQLUpdateUserAmt(3, 11, 1));
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "Invalid UserAmt index: 11");
+    prompter.Answer(vb::vbOK);
     EXPECT_EQ(USRFieldName(25), "");
-    EXPECT_EQ(prompter.Boxes()[1].prompt, "invalid Index 25 for USRFieldName$()");
-    auto conn = Database().OpenConnection();
-    db::Recordset check(*conn);
-    check.Open("SELECT Transfer_Clr_ActNo, User_Amt10 FROM Entity WHERE Entity_No = 3");
-    EXPECT_EQ(check.Value("Transfer_Clr_ActNo").toInt(), 1234);
-    EXPECT_DOUBLE_EQ(check.Value("User_Amt10").toDouble(), 12.75);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "invalid Index 25 for USRFieldName$()");
 }
 
 TEST_P(SqlCore, TableModuleFamilies) {

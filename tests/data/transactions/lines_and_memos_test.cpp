@@ -234,13 +234,9 @@ TEST_P(LinesAndMemos, NegativeMemoPayeeNumbersWarn) {
     EXPECT_EQ(prompter.LastBox().prompt, "MemoPayeeNo < 0:-3");
 }
 
-TEST_P(LinesAndMemos, MemoPayeeWriteTrimsOnInsertOnly) {
-    ASSERT_TRUE(MemoPayeeSQLWrite(1, "Acme  ", 2024));
+TEST_P(LinesAndMemos, MemoPayeeAddTrims) {
+    ASSERT_TRUE(MemoPayeeSQLAdd(1, "Acme  ", 2024));
     EXPECT_EQ(Value("SELECT Memo_Pay_Name FROM MemoPayees").toString(), "Acme");
-    ASSERT_TRUE(MemoPayeeSQLWrite(1, "Acme  ", 2024));
-    EXPECT_EQ(Value("SELECT Memo_Pay_Name FROM MemoPayees").toString(), "Acme  ");
-    ASSERT_TRUE(MemoPayeeSQLWrite(1, "", 2024));
-    EXPECT_TRUE(Value("SELECT Memo_Pay_Name FROM MemoPayees").isNull());
 }
 
 TEST_P(LinesAndMemos, NewMemoPayeesNeverOverwriteEachOther) {

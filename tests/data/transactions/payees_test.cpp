@@ -28,9 +28,19 @@ struct Payee {
 
 class Payees : public TrnDbTest {
 protected:
+    // Adds the payee, or writes it over the row as this test reads it first.
     bool Write(const Payee& p) {
-        return PAYSQLWrite(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo,
-                           p.due, p.set, p.lines, p.actions, p.accounts, p.amounts, p.memos);
+        if (!PAYSQLExist(p.no))
+            return PAYSQLAdd(p.no, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.f7, p.f8, p.howOftenNo,
+                             p.due, p.set, p.lines, p.actions, p.accounts, p.amounts, p.memos);
+        Payee shown;
+        const PayeeImage read =
+            PAYSQLReadForWrite(p.no, shown.name, shown.forText, shown.payeePayor, shown.md, shown.howOften,
+                               shown.howOftenNo, shown.due, shown.set, shown.actions, shown.accounts, shown.amounts,
+                               shown.memos);
+        return PAYSQLUpdate(read, p.name, p.forText, p.payeePayor, p.md, p.howOften, p.howOftenNo, p.due, p.set,
+                            p.actions, p.accounts, p.amounts, p.memos)
+            .Stored();
     }
     Payee Read(qint32 no, qint16 lines = -1) {
         Payee p;
