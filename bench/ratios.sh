@@ -171,7 +171,7 @@ for kind in marks suite; do
     # A file's log empty at the read (the program just opened the books) or begun again by a
     # checkpoint since: the first refresh after one new transaction, timed alone.
     if [ "$engine" = SQLite ]; then
-      row "Books: first refresh, log empty at the read / read ($k)" \
+      row "Books: first refresh, log empty / read ($k)" \
         "$(value "$f" "$n" refresh_after_open_per_read)" le $one_new '%.3g'
       row "Books: first refresh, log begun again / read ($k)" \
         "$(value "$f" "$n" refresh_after_log_restart_per_read)" le $one_new '%.3g'

@@ -102,8 +102,9 @@ TEST_F(HouseholdStore, AStoreAMemberCannotReadIsNamedUntilItsOwnerSignsOn) {
     ASSERT_EQ(As("a", "make|" + shared + "|Boss"), "ok");
     ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), 0600), 0); // as an earlier version left it
     const QString refused = Step("b", "signon|" + shared + "|ADMIN|boss");
-    for (const QString& part : {QString("failed"), store, QString("cannot be read by this account (" + Member("b")),
-                                QString("You have no right to read"), QString(Member("a") + " or an administrator")})
+    for (const QString& part :
+         {QString("failed"), store, QString("cannot be read by this account (" + Member("b")),
+          QString("You have no right to read"), QString(Member("a") + " or an administrator")})
         EXPECT_TRUE(refused.contains(part)) << part.toStdString() << " in: " << refused.toStdString();
     EXPECT_FALSE(refused.contains("is not valid")) << refused.toStdString();
     EXPECT_EQ(As("a", "signon|" + shared + "|ADMIN|boss"), "ok");

@@ -35,9 +35,10 @@ QString AccountName() {
     const uid_t uid = ::geteuid();
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? size : 16384, '\0');
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found) return QString();
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found)
+        return QString();
     return QString::fromLocal8Bit(found->pw_name);
 }
 
@@ -126,12 +127,14 @@ bool ProcessLock::TryOnce() {
             // A lock file left by someone else that this account may not write (made by hand, or
             // by an earlier version): who can set it right.
             const QString owner = OwnerName(st.st_uid);
-            error_ = QStringLiteral("Cannot lock %1: its lock file %2 belongs to %3 (mode %4) and is not open to "
-                                    "you for writing. Ask %3 or an administrator to remove it, or to let the "
-                                    "folder's group write it (chmod g+rw).")
-                         .arg(QDir::toNativeSeparators(name_.chopped(name_.endsWith(QLatin1String(".lock")) ? 5 : 0)),
-                              QDir::toNativeSeparators(name_), owner,
-                              QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+            error_ =
+                QStringLiteral("Cannot lock %1: its lock file %2 belongs to %3 (mode %4) and is not open to "
+                               "you for writing. Ask %3 or an administrator to remove it, or to let the "
+                               "folder's group write it (chmod g+rw).")
+                    .arg(QDir::toNativeSeparators(
+                             name_.chopped(name_.endsWith(QLatin1String(".lock")) ? 5 : 0)),
+                         QDir::toNativeSeparators(name_), owner,
+                         QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
         } else {
             QString reach = UnreachableReason(name_);
             if (reach.isEmpty() && (number == EACCES || number == EPERM))
@@ -154,14 +157,15 @@ bool ProcessLock::TryOnce() {
             holder_ = HolderWords(ReadAll(fd));
         } else {
             failure_ = Failure::Other;
-            error_ = QStringLiteral("Cannot lock %1: %2").arg(QDir::toNativeSeparators(name_), SystemError(number));
+            error_ = QStringLiteral("Cannot lock %1: %2")
+                         .arg(QDir::toNativeSeparators(name_), SystemError(number));
         }
         ::close(fd);
         return false;
     }
     // Whose lock it is, for a copy that finds it held.
-    const QByteArray words = QByteArray::number(qint64(::getpid())) + '\n' + AccountNameOrId().toUtf8() + '\n' +
-                             QSysInfo::machineHostName().toUtf8() + '\n';
+    const QByteArray words = QByteArray::number(qint64(::getpid())) + '\n' + AccountNameOrId().toUtf8() +
+                             '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
     if (::ftruncate(fd, 0) == 0) {
         const ssize_t written = ::pwrite(fd, words.constData(), size_t(words.size()), 0);
         (void)written;
@@ -180,11 +184,12 @@ bool ProcessLock::TryLock(int waitMs) {
         QThread::msleep(std::min<qint64>(20, std::max<qint64>(1, deadline.remainingTime())));
     }
     if (failure_ == Failure::Held)
-        error_ = QStringLiteral("%1 is being written by %2. Try again in a moment.")
-                     .arg(QFileInfo(name_.endsWith(QLatin1String(".lock")) ? name_.chopped(5) : name_).fileName(),
-                          holder_.isEmpty() ? QStringLiteral("another copy of the program")
-                                            : QStringLiteral("another copy of the program (") + holder_ +
-                                                  QLatin1Char(')'));
+        error_ =
+            QStringLiteral("%1 is being written by %2. Try again in a moment.")
+                .arg(QFileInfo(name_.endsWith(QLatin1String(".lock")) ? name_.chopped(5) : name_).fileName(),
+                     holder_.isEmpty()
+                         ? QStringLiteral("another copy of the program")
+                         : QStringLiteral("another copy of the program (") + holder_ + QLatin1Char(')'));
     return false;
 }
 
