@@ -5,6 +5,7 @@
 // disabled case at the end) taking the same steps from its standard input. Neither copy's
 // save may undo what the other saved.
 #include "download/signon_settings.h"
+#include "engine/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/ini/profile.h"
@@ -49,6 +50,7 @@ using namespace mv;
 namespace {
 
 const char kOtherSaved[] = "Another copy of the program saved";
+const char kCannotHold[] = "characters that the settings file cannot hold";
 
 // Answers as a user does: Yes to deleting a user, No to saving at a close, OK to the rest;
 // inputs (a new table's name) from the queue. Every box is kept.
@@ -108,6 +110,9 @@ public:
         CloseEditor();
         SetQualifierListLoader(nullptr);
         ResetAddQualList();
+        ResetTrnOptions();
+        SetBrokerAcctNo(QString());
+        ResetShownSettings();
     }
 
     // Runs one step; the answer is "ok ..." or "failed ...", with the boxes that told of
@@ -116,9 +121,11 @@ public:
         const int failuresBefore = Failures();
         Run(step);
         const bool failed = Failures() > failuresBefore;
-        return QString(failed ? "failed " : "ok ") + step + "; refused " + QString::number(Refused());
+        return QString(failed ? "failed " : "ok ") + step + "; refused " + QString::number(Refused()) + "; unsaved " +
+               QString::number(Unsaved());
     }
     int Refused() const { return prompter.Count(kOtherSaved); }
+    int Unsaved() const { return prompter.Count(kCannotHold); }
 
     FilesUserPrompter prompter;
     std::unique_ptr<frmEditQualTable> editor;
@@ -173,6 +180,7 @@ private:
     }
 
     void RunSignon(const QString& word, const QString& name, const QString& text);
+    void RunOptions(const QString& word, const QString& name);
     void RunView(const QString& word, const QString& name, const QString& text);
 
     void Run(const QString& step) {
@@ -240,6 +248,8 @@ private:
             CloseEditor();
         } else if (word.startsWith("signon-") || word == "posted") {
             RunSignon(word, name, text);
+        } else if (word.startsWith("options-")) {
+            RunOptions(word, name);
         } else if (word.startsWith("view-")) {
             RunView(word, name, text);
         } else if (word == "rights") {
@@ -273,6 +283,21 @@ void FilesUser::RunSignon(const QString& word, const QString& name, const QStrin
     } else if (word == "signon-close") {
         SaveSignonDates(signon->form, signon->memory);
         signon.reset();
+    }
+}
+
+// The Transaction Options of a brokerage account: opened (the option set loaded), one option
+// changed, OK; or the account's options deleted as its Delete does.
+void FilesUser::RunOptions(const QString& word, const QString& name) {
+    if (word == "options-open") {
+        SetBrokerAcctNo(name);
+        LoadTrnOptions(name);
+    } else if (word == "options-days") {
+        LetNumberofMatchDays(short(name.toInt()));
+    } else if (word == "options-ok") {
+        EXPECT_TRUE(SaveTrnOptions({}));
+    } else if (word == "options-delete") {
+        DeleteOptionsSection(name);
     }
 }
 
@@ -829,6 +854,83 @@ TEST_F(TwoCopiesFiles, TheSignonWindowWritesOnlyWhatItsUserChanged) {
         other_.reset();
         me_.reset();
     }
+}
+
+// Another copy deletes the brokerage account's options (its section) or the account ids while
+// my Signon window is open: my OK and close with the window untouched put back neither the ids
+// nor empty dates the file never held; a change of mine over a removed list is told, not written.
+TEST_F(TwoCopiesFiles, AnUntouchedSignonWindowPutsBackNothingAnotherCopyRemoved) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QStringList mySteps;
+        int refused;
+    };
+    const char* listNoDates = "[A1]\r\nAcctids=111,222\r\nUserName=\r\n";
+    const Case cases[] = {
+        {"untouched", listNoDates, {}, 0},
+        {"I change the ids", listNoDates, {"signon-ids 111,444"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutOptions(c.stored);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-open A1"));
+        for (const QString& step : c.mySteps) ASSERT_NO_FATAL_FAILURE(MeDoes(step));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("options-delete A1"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-ok"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-close"));
+        EXPECT_EQ(Stored("A1", "Acctids"), "<none>");
+        EXPECT_EQ(Stored("", "DateFrom"), "<none>");
+        EXPECT_EQ(Stored("", "DateTo"), "<none>");
+        EXPECT_EQ(Me().Refused(), c.refused) << Me().prompter.prompts.join("\n").toStdString();
+        other_.reset();
+        me_.reset();
+    }
+}
+
+// Transaction Options of one account open in both copies: an OK that changed nothing writes
+// nothing, so it neither puts back the options another copy deleted nor writes defaults over
+// which the other copy's change would then be refused.
+TEST_F(TwoCopiesFiles, AnUnchangedOptionsOKWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QStringList otherSteps; // between my opening and my OK
+        const char* days;       // NumberofMatchDays stored at the end
+        bool sectionKept;
+    };
+    const char* options = "[A1]\r\nSetup=1\r\nStatus=C\r\nNumberofMatchDays= 7\r\n";
+    const Case cases[] = {
+        {"the other deletes the account's options", options, {"options-delete A1"}, "<none>", false},
+        {"the other changes an option", options, {"options-open A1", "options-days 9", "options-ok"}, "9", true},
+        {"no options yet, the other sets one", "", {"options-open A1", "options-days 9", "options-ok"}, "9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutOptions(c.stored);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("options-open A1"));
+        for (const QString& step : c.otherSteps) ASSERT_NO_FATAL_FAILURE(OtherDoes(step));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("options-ok"));
+        EXPECT_EQ(Stored("A1", "NumberofMatchDays").trimmed(), c.days);
+        EXPECT_EQ(ini::ProfileSectionNames(dir_.filePath("ACME.mvo")).contains("A1"), c.sectionKept);
+        if (!c.sectionKept) EXPECT_EQ(ini::ProfileSectionEntries("A1", dir_.filePath("ACME.mvo")), QStringList());
+        EXPECT_EQ(Me().Refused(), 0) << Me().prompter.prompts.join("\n").toStdString();
+        other_.reset();
+        me_.reset();
+    }
+    // Both copies open an account without options; mine is left, the other's user changes an
+    // option after my OK: it is written, with no box.
+    SetUp();
+    PutOptions("");
+    ASSERT_NO_FATAL_FAILURE(MeDoes("options-open A1"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("options-open A1"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("options-ok"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("options-days 12"));
+    const QString answer = Other().Do("options-ok");
+    EXPECT_EQ(answer.section("refused ", 1).section(';', 0, 0), "0") << answer.toStdString();
+    EXPECT_EQ(Stored("A1", "NumberofMatchDays").trimmed(), "12");
 }
 
 // The other copy posts a later row than mine: my posting, from a window loaded earlier, never
