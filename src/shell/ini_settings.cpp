@@ -389,7 +389,7 @@ QString NameOf(const QString& path, const QString& section, const QString& key) 
 
 void Keep(const QString& path, const QString& section, const QString& key, const std::optional<QString>& stored,
           const std::optional<QString>& shown) {
-    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString())});
+    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed()});
     if (g_boxDepth == 0) TellSettings();
 }
 
@@ -449,8 +449,11 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const QString path = IniFilePath(file);
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
-    // Left as the window showed it: the file keeps what it holds now, key or no key.
-    if (seen && seen->shown && value && Same(seen->shown, value)) return SettingWrite::Unchanged;
+    // Left as the window showed it: the file keeps what it holds now, key or no key. A blank
+    // written where the file had no key is a key given on purpose (a payee cleared), not the
+    // empty text the window showed for none.
+    const bool blankForNone = seen && !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
+    if (seen && seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
@@ -458,8 +461,9 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         memory.Remember(file, section, key, v, v);
         if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (seen && !Same(stored, seen->stored) && !Same(stored, value)) {
-        // Another copy changed or removed it since this window read it: that stays.
+    if (seen && stored && !Same(stored, seen->stored) && !Same(stored, value)) {
+        // Another copy changed it since this window read it: its value stays. A key removed
+        // meanwhile holds nothing of another copy's to keep: the user's change is written.
         Keep(path, section, key, stored, seen->shown);
         remember(stored);
         return SettingWrite::KeptTheirs;

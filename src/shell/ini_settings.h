@@ -157,8 +157,9 @@ enum class SettingWrite {
 // Writes one key as a change, under the file's lock; whole values are compared (blanks around
 // them aside), whatever a reader cuts. A value the window showed and its user left keeps what
 // the file holds now, whether or not the file holds the key. A changed value over a key the
-// file holds otherwise than at the window's read (another copy changed or removed it since) is
-// not written: the other copy's stays, told in the settings box (SettingsBoxScope). A key the
+// file holds otherwise than at the window's read (another copy changed it since) is not
+// written: the other copy's stays, told in the settings box (SettingsBoxScope); a changed key
+// removed meanwhile holds nothing of another copy's to keep and is written. A key the
 // window never read is the user's choice of now (a folder picked, a date confirmed) and is
 // written when the file holds another value. No value (nullopt) deletes the key. A section,
 // key or value the file's code page cannot hold is never written as something else: it is

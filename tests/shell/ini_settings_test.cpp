@@ -426,7 +426,7 @@ TEST_F(IniSettingsTest, LongValuesAreComparedWhole) {
 
 // A key the window showed and its user left keeps what the file holds, whether or not the file
 // holds it: not written where the file lacks it, not put back where another copy removed it.
-// A changed key another copy removed meanwhile stays removed, told in the box.
+// A key its user changed is written where the file holds nothing of another copy's.
 TEST_F(IniSettingsTest, AKeyTheUserLeftKeepsWhatTheFileHolds) {
     struct Case {
         const char* name;
@@ -439,7 +439,7 @@ TEST_F(IniSettingsTest, AKeyTheUserLeftKeepsWhatTheFileHolds) {
     const Case cases[] = {
         {"the file lacks it, I left it", "Missing", false, "", nullptr, false},
         {"the other removed it, I left it", "Top", true, "1200", nullptr, false},
-        {"the other removed it, I changed it", "Top", true, "900", nullptr, true},
+        {"the other removed it, I changed it", "Top", true, "900", "900", false},
         {"the file lacks it, I changed it", "Missing", false, "7", "7", false},
     };
     for (const Case& c : cases) {
@@ -454,10 +454,7 @@ TEST_F(IniSettingsTest, AKeyTheUserLeftKeepsWhatTheFileHolds) {
         const std::optional<QString> now = ini::ReadProfileValue("frmMVTrn", c.key, QmWin());
         EXPECT_EQ(now.value_or("<none>"), c.kept ? c.kept : "<none>");
         if (!c.kept) EXPECT_EQ(Bytes(QmWin()), before);
-        ASSERT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
-        if (c.box)
-            EXPECT_TRUE(prompter.LastBox().prompt.contains("stored now: (no such key)\r\n    shown here: 1200"))
-                << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
     }
 }
 

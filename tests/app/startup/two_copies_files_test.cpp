@@ -856,20 +856,20 @@ TEST_F(TwoCopiesFiles, TheSignonWindowWritesOnlyWhatItsUserChanged) {
     }
 }
 
-// Another copy deletes the brokerage account's options (its section) or the account ids while
-// my Signon window is open: my OK and close with the window untouched put back neither the ids
-// nor empty dates the file never held; a change of mine over a removed list is told, not written.
+// Another copy deletes the brokerage account's options (its section) while my Signon window is
+// open: my OK and close with the window untouched put back neither the ids nor empty dates the
+// file never held; ids my user changed are written, with no box.
 TEST_F(TwoCopiesFiles, AnUntouchedSignonWindowPutsBackNothingAnotherCopyRemoved) {
     struct Case {
         const char* name;
         const char* stored;
         QStringList mySteps;
-        int refused;
+        const char* acctids;
     };
     const char* listNoDates = "[A1]\r\nAcctids=111,222\r\nUserName=\r\n";
     const Case cases[] = {
-        {"untouched", listNoDates, {}, 0},
-        {"I change the ids", listNoDates, {"signon-ids 111,444"}, 1},
+        {"untouched", listNoDates, {}, "<none>"},
+        {"I change the ids", listNoDates, {"signon-ids 111,444"}, "111,444"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -880,10 +880,10 @@ TEST_F(TwoCopiesFiles, AnUntouchedSignonWindowPutsBackNothingAnotherCopyRemoved)
         ASSERT_NO_FATAL_FAILURE(OtherDoes("options-delete A1"));
         ASSERT_NO_FATAL_FAILURE(MeDoes("signon-ok"));
         ASSERT_NO_FATAL_FAILURE(MeDoes("signon-close"));
-        EXPECT_EQ(Stored("A1", "Acctids"), "<none>");
+        EXPECT_EQ(Stored("A1", "Acctids"), c.acctids);
         EXPECT_EQ(Stored("", "DateFrom"), "<none>");
         EXPECT_EQ(Stored("", "DateTo"), "<none>");
-        EXPECT_EQ(Me().Refused(), c.refused) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Me().Refused(), 0) << Me().prompter.prompts.join("\n").toStdString();
         other_.reset();
         me_.reset();
     }
@@ -1018,28 +1018,55 @@ TEST_F(TwoCopiesFiles, AMergedQualifierSaveKeepsTablesWhoseNamesDifferOnlyInCase
     EXPECT_EQ(Me().Refused(), 0);
 }
 
-// The settings a walk's copy writes, as the rules say a change is written: a value the file
-// holds, or the one the window showed, writes nothing; a stored value that differs from the
-// shown one is another copy's, and stays (told in the window's one box).
+// The settings a walk's copy writes, as the rules say a change is written: a value the window
+// showed and its user left writes nothing, whatever the file holds (the key or none); a changed
+// value over a key the file holds otherwise than at the window's read (another copy changed
+// it) is not written and is told in the window's one box; a value the file holds
+// already writes nothing; a value with a character outside Windows-1252 is told, not written.
+// Values are compared whole, however long.
+using Setting = std::optional<QString>;
+struct ShownSetting {
+    Setting read;  // the file's value at the window's read
+    Setting image; // what the window showed, as its save writes it
+};
 struct SettingsModel {
-    std::map<QString, QString> stored;
-    // Applies one write of a window that showed `shown`; true when the key was kept.
-    bool Write(std::map<QString, QString>& shown, const QString& key, const QString& value) {
-        QString& now = stored[key];
-        if (value == now) {
-            shown[key] = now;
-            return false;
+    std::map<QString, Setting> stored;
+    enum Outcome { Nothing, Kept, Unsaved };
+    static bool Storable(const QString& value) {
+        for (const QChar c : value)
+            if (c.unicode() > 0xFF) return false;
+        return true;
+    }
+    // What a window reading the key with a 255-character reader shows.
+    ShownSetting Open(const QString& key) {
+        const Setting now = stored.count(key) ? stored[key] : std::nullopt;
+        return {now, now.value_or(QString()).left(255)};
+    }
+    // Applies one write of a window that showed `shown`. A changed key removed meanwhile holds
+    // nothing of another copy's to keep: the change is written.
+    Outcome Write(std::map<QString, ShownSetting>& shown, const QString& key, const QString& value) {
+        ShownSetting& seen = shown[key];
+        if (seen.image == value) return Nothing;
+        Setting& now = stored[key];
+        if (now && now != seen.read && now != value) {
+            seen = {now, now};
+            return Kept;
         }
-        if (value == shown[key]) return false;
-        if (now != shown[key]) {
-            shown[key] = now;
-            return true;
+        if (now == value) {
+            seen = {now, now};
+            return Nothing;
         }
+        if (!Storable(value)) return Unsaved;
         now = value;
-        shown[key] = value;
-        return false;
+        seen = {now, now};
+        return Nothing;
     }
 };
+
+// A value longer than the readers take, differing from the others at its end.
+QString LongValue(int n) {
+    return QString(290, QChar('L')) + QString::number(n);
+}
 
 QDate PostedDateOf(const QString& text) {
     return QDate::fromString(text, "MM/dd/yyyy");
@@ -1085,24 +1112,34 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
     ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}, {"Funds", "F1"}, {"FUNDS", "F2"}}), 0);
     std::set<QString> tables = {"Banks", "Funds", "FUNDS"};
     PutOptions("[]\r\nDateFrom=01/01/2026\r\nDateTo=01/31/2026\r\n[A1]\r\nAcctids=111,222\r\nPostedDate=03/01/2026\r\n");
+    {
+        QFile f(dir_.filePath("QMWIN.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[frmWalk]\r\nLong=" + LongValue(0) + "\r\n").toLatin1());
+    }
     SettingsModel settings;
+    // Columns and Sort: keys the file lacks.
     settings.stored = {{"Acctids", "111,222"}, {"DateFrom", "01/01/2026"}, {"DateTo", "01/31/2026"},
-                       {"PostedDate", "03/01/2026"}, {"Columns", ""}, {"Sort", ""}};
+                       {"PostedDate", "03/01/2026"}, {"Long", LongValue(0)}};
+    const QStringList viewKeys = {"Columns", "Long", "Sort"};
     struct CopyState {
         bool editorOpen = false;
         std::set<QString> pending; // tables added in the open editor, not saved yet
         bool signonOpen = false;
-        std::map<QString, QString> signonShown, signonTyped;
+        std::map<QString, ShownSetting> signonShown;
+        std::map<QString, QString> signonTyped;
         bool viewOpen = false;
-        std::map<QString, QString> viewShown, viewTyped;
+        std::map<QString, ShownSetting> viewShown;
+        std::map<QString, QString> viewTyped;
         int refused = 0;
+        int unsaved = 0;
     };
     CopyState copies[2];
     int names = 0;
     const auto run = [&](int copy, const QString& step) -> QString {
         return copy == 0 ? Me().Do(step) : Other().Do(step);
     };
-    const auto refusedIn = [](const QString& answer) { return answer.section("refused ", 1).toInt(); };
+    const auto refusedIn = [](const QString& answer) { return answer.section("refused ", 1).section(';', 0, 0).toInt(); };
     ASSERT_TRUE(run(0, "signon").startsWith("ok"));
     ASSERT_TRUE(run(1, "signon").startsWith("ok"));
     for (int step = 0; step < steps; ++step) {
@@ -1114,7 +1151,7 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         const QString someone = editable.isEmpty() ? QString() : editable[int(random.bounded(int(editable.size())))];
         QString command, copiedTo, copiedFrom;
         // A copy with a window open works in it half the time, so both copies' windows overlap.
-        int kind = int(random.bounded(16));
+        int kind = int(random.bounded(17));
         std::vector<int> inWindows;
         if (c.signonOpen) inWindows.insert(inWindows.end(), {11, 12, 13});
         if (c.viewOpen) inWindows.insert(inWindows.end(), {15, 15});
@@ -1184,10 +1221,12 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         case 10:
             command = "signon-open A1";
             c.signonOpen = true;
-            c.signonShown = {{"Acctids", settings.stored["Acctids"]},
-                             {"DateFrom", settings.stored["DateFrom"]},
-                             {"DateTo", settings.stored["DateTo"]}};
-            c.signonTyped = c.signonShown;
+            c.signonShown.clear();
+            c.signonTyped.clear();
+            for (const char* key : {"Acctids", "DateFrom", "DateTo"}) {
+                c.signonShown[key] = settings.Open(key);
+                c.signonTyped[key] = *c.signonShown[key].image;
+            }
             break;
         case 11: {
             if (!c.signonOpen) continue;
@@ -1209,39 +1248,62 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         case 12:
             if (!c.signonOpen) continue;
             command = "signon-ok";
-            if (settings.Write(c.signonShown, "Acctids", c.signonTyped["Acctids"])) ++c.refused;
+            if (settings.Write(c.signonShown, "Acctids", c.signonTyped["Acctids"]) == SettingsModel::Kept) ++c.refused;
             break;
         case 13: {
             if (!c.signonOpen) continue;
             command = "signon-close";
-            const bool from = settings.Write(c.signonShown, "DateFrom", c.signonTyped["DateFrom"]);
-            const bool to = settings.Write(c.signonShown, "DateTo", c.signonTyped["DateTo"]);
-            if (from || to) ++c.refused;
+            const auto from = settings.Write(c.signonShown, "DateFrom", c.signonTyped["DateFrom"]);
+            const auto to = settings.Write(c.signonShown, "DateTo", c.signonTyped["DateTo"]);
+            if (from == SettingsModel::Kept || to == SettingsModel::Kept) ++c.refused;
             c.signonOpen = false;
             break;
         }
         case 14: {
             const QDate date = QDate(2026, 1, 1).addDays(random.bounded(120));
             command = "posted A1 " + date.toString("MM/dd/yyyy");
-            if (date > PostedDateOf(settings.stored["PostedDate"])) settings.stored["PostedDate"] = date.toString("MM/dd/yyyy");
+            const Setting& posted = settings.stored["PostedDate"];
+            if (!posted || date > PostedDateOf(*posted)) settings.stored["PostedDate"] = date.toString("MM/dd/yyyy");
             break;
         }
+        case 16:
+            // The account's options deleted (its Delete in Transaction Options): its section goes,
+            // the account ids and the last posted date with it.
+            if (random.bounded(3) != 0) continue;
+            command = "options-delete A1";
+            settings.stored["Acctids"] = std::nullopt;
+            settings.stored["PostedDate"] = std::nullopt;
+            break;
         default:
             if (!c.viewOpen) {
                 command = "view-open";
                 c.viewOpen = true;
-                c.viewShown = {{"Columns", settings.stored["Columns"]}, {"Sort", settings.stored["Sort"]}};
-                c.viewTyped = c.viewShown;
+                c.viewShown.clear();
+                c.viewTyped.clear();
+                for (const QString& key : viewKeys) {
+                    c.viewShown[key] = settings.Open(key);
+                    c.viewTyped[key] = *c.viewShown[key].image;
+                }
             } else if (random.bounded(2) == 0) {
-                const QString key = random.bounded(2) == 0 ? "Sort" : "Columns";
-                const QString value = "v" + QString::number(random.bounded(4));
+                // Short values, long ones differing past the readers' 255 characters, and now and
+                // then one the file cannot hold.
+                const QString key = viewKeys[int(random.bounded(3))];
+                const int n = int(random.bounded(4));
+                const QString value = key == "Long" ? LongValue(n)
+                                      : random.bounded(5) == 0 ? QString::fromUtf8("\xC5\x81") + QString::number(n)
+                                                               : "v" + QString::number(n);
                 command = "view-set " + key + " " + value;
                 c.viewTyped[key] = value;
             } else {
                 command = "view-close";
-                bool kept = false;
-                for (const auto& [key, value] : c.viewTyped) kept = settings.Write(c.viewShown, key, value) || kept;
+                bool kept = false, unsaved = false;
+                for (const auto& [key, value] : c.viewTyped) {
+                    const auto outcome = settings.Write(c.viewShown, key, value);
+                    kept = kept || outcome == SettingsModel::Kept;
+                    unsaved = unsaved || outcome == SettingsModel::Unsaved;
+                }
                 if (kept) ++c.refused;
+                if (unsaved) ++c.unsaved;
                 c.viewOpen = false;
             }
             break;
@@ -1257,6 +1319,7 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         }
         if (command.startsWith("add ")) rights[command.section(' ', 1, 1)] = StoredRights(command.section(' ', 1, 1));
         EXPECT_EQ(refusedIn(answer), c.refused) << "boxes telling of the other's save: " << answer.toStdString();
+        EXPECT_EQ(answer.section("unsaved ", 1).toInt(), c.unsaved) << "boxes telling of unsaved values: " << answer.toStdString();
         QStringList twice;
         EXPECT_EQ(Shown(StoredUsers(&twice)), Shown(users));
         EXPECT_TRUE(twice.isEmpty()) << twice.join(", ").toStdString() << " stored twice";
@@ -1266,13 +1329,15 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), tables);
         const QStringList contents = StoredTableContents();
         EXPECT_TRUE(contents.contains("Funds: F1") && contents.contains("FUNDS: F2")) << contents.join("; ").toStdString();
-        EXPECT_EQ(Stored("A1", "Acctids"), settings.stored["Acctids"]);
-        EXPECT_EQ(Stored("", "DateFrom"), settings.stored["DateFrom"]);
-        EXPECT_EQ(Stored("", "DateTo"), settings.stored["DateTo"]);
-        EXPECT_EQ(Stored("A1", "PostedDate"), settings.stored["PostedDate"]);
-        for (const char* key : {"Columns", "Sort"})
-            EXPECT_EQ(ini::ReadProfileValue("frmWalk", key, dir_.filePath("QMWIN.INI")).value_or(""), settings.stored[key])
-                << key;
+        const auto model = [&](const char* key) { return settings.stored[key].value_or("<none>"); };
+        EXPECT_EQ(Stored("A1", "Acctids"), model("Acctids"));
+        EXPECT_EQ(Stored("", "DateFrom"), model("DateFrom"));
+        EXPECT_EQ(Stored("", "DateTo"), model("DateTo"));
+        EXPECT_EQ(Stored("A1", "PostedDate"), model("PostedDate"));
+        for (const QString& key : viewKeys)
+            EXPECT_EQ(ini::ReadProfileValue("frmWalk", key, dir_.filePath("QMWIN.INI")).value_or("<none>"),
+                      model(key.toLatin1().constData()))
+                << key.toStdString();
         if (HasFailure()) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << " (copy " << copy << ": "
                           << command.toStdString() << ")\n"
