@@ -496,6 +496,7 @@ TEST_F(PriceWindow, TheFileLineFitsItsTextWithNoEmptyBandUnderIt) {
         delete window;
         window = nullptr;
         QFile::remove(dir.filePath("QMWIN.INI"));
+        ResetShownSettings(); // a new run: nothing shown yet of the file removed
         WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
         WriteQMWinIni("Maravel Prices", "PathCS", c.folder);
         SetEvaluationDate("031726");

@@ -609,6 +609,7 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
         SCOPED_TRACE(longFolder ? "a long folder stored" : "a short folder stored");
         // Each run opens the window at its first size: no place stored by the run before.
         QFile::remove(folders.dir.filePath("QMWIN.INI"));
+        ResetShownSettings(); // a new run: nothing shown yet of the file removed
         Store("OFX", "031826");
         if (longFolder) WriteQMWinIni("Test Books", "PathOFX", deep);
         WriteQMWinIni("Test Books", "PathML", downloads);
