@@ -1075,13 +1075,17 @@ QDate PostedDateOf(const QString& text) {
 // Two copies take random steps on one folder: sign on, restart, add, describe, disable and
 // delete users, copy one user's permissions to another, open the qualifier editor, add tables,
 // save and close it, open the Signon window, change its account ids and dates, OK and close
-// it, post (the last posted date), and open, change and close a window with view settings.
+// it, post (the last posted date), delete the account's options (its section), and open,
+// change and close a window with view settings: keys the file lacks, a value longer than the
+// readers take that differs only at its end, and values with a character outside Windows-1252.
 // The model knows from the rules what each step leaves in the files: a users step writes its
 // one change onto the store as it is; Copy Permissions gives the rights the source holds now or
 // is refused; a Save of the editor adds its new tables to the file as it is (the tables whose
 // names differ only in case included), and a close without saving adds nothing; a settings
 // key is written only when the window's user changed it and nobody else did (else the other
-// copy's value stays and the window tells it in one box); the posted date only grows. After
+// copy's value stays and the window tells it in one box), a key left as shown is not written
+// back after the other copy removed it, a value the file cannot hold is told in its own box and
+// not written; the posted date only grows. After
 // every step each user, each user's rights, each table and each key is as the model says: no
 // key or row that a copy did not change differs from what the other stored.
 // MARAVEL_WALK_SEED=n walks with that seed; without it, two seeds that between them meet every
