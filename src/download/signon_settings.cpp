@@ -47,6 +47,13 @@ bool Step(const SignonForm& form, bool saving, const std::function<bool()>& writ
     return outcome != TrapOutcome::Aborted;
 }
 
+// What Acctids holds for the account-number box: the ids joined with "," when there are two
+// or more, else nothing.
+QString AcctidsValue(const QString& box) {
+    const QStringList ids = SplitAcctIds(box);
+    return ids.size() >= 2 ? ids.join(',') : QString();
+}
+
 // A key this window shows: written only when the user changed it, never over another copy's.
 bool Write(SignonMemory& memory, const QString& section, const QString& key, const std::optional<QString>& value) {
     return WriteSetting(OptionsFilePath(), section, key, value, &memory.Shown) != SettingWrite::Failed;
@@ -147,13 +154,14 @@ void EnableSignonDates(SignonForm& form, bool enabled) {
 }
 
 void LoadSignonDates(SignonForm& form, SignonMemory& memory) {
-    const QString from = Read(QString(), kDateFrom);
-    const QString to = Read(QString(), kDateTo);
+    const QString from = memory.Shown.Read(OptionsFilePath(), QString(), kDateFrom);
+    const QString to = memory.Shown.Read(OptionsFilePath(), QString(), kDateTo);
     if (!from.isEmpty()) form.DateFrom = from;
     if (!to.isEmpty()) form.DateTo = to;
-    // What the boxes show, stored or not: a close with them untouched writes nothing.
-    memory.Shown.Remember(OptionsFilePath(), QString(), kDateFrom, form.DateFrom);
-    memory.Shown.Remember(OptionsFilePath(), QString(), kDateTo, form.DateTo);
+    // What the boxes show, stored or not: a close with them untouched writes nothing, whatever
+    // the file holds by then (another copy's dates, or none).
+    memory.Shown.Show(OptionsFilePath(), QString(), kDateFrom, form.DateFrom);
+    memory.Shown.Show(OptionsFilePath(), QString(), kDateTo, form.DateTo);
 }
 
 void SaveSignonDates(const SignonForm& form, SignonMemory& memory) {
@@ -193,6 +201,8 @@ void LoadSignonSettings(SignonForm& form, SignonMemory& memory, const QString& b
 
     const QString acctids = memory.Shown.Read(OptionsFilePath(), brokerAcctNo, kAcctids);
     if (!acctids.isEmpty()) form.AcctNumbers = SplitAcctIds(acctids).join(QStringLiteral("\r\n"));
+    // The list as an OK with the box untouched would write it.
+    memory.Shown.Show(OptionsFilePath(), brokerAcctNo, kAcctids, AcctidsValue(form.AcctNumbers));
 
     EnableSignonDates(form, UsesOFXDateRange(brokerName));
     LoadSignonDates(form, memory);
@@ -243,13 +253,10 @@ void SaveSignonSettings(const SignonForm& form, SignonMemory& memory, const QStr
     }
 
     // Account ids: a list left as loaded (or none left as none) writes nothing, so ids another
-    // copy added meanwhile stay.
-    const QStringList ids = SplitAcctIds(form.AcctNumbers);
-    if (ids.size() >= 2) {
-        Step(form, true, [&] { return Write(memory, brokerAcctNo, kAcctids, ids.join(',')); });
-    } else if (!Read(brokerAcctNo, kAcctids).isEmpty()) {
-        Step(form, true, [&] { return Write(memory, brokerAcctNo, kAcctids, QString()); });
-    }
+    // copy added meanwhile stay, and a list another copy removed is not put back.
+    const QString acctids = AcctidsValue(form.AcctNumbers);
+    if (!acctids.isEmpty() || !Read(brokerAcctNo, kAcctids).isEmpty())
+        Step(form, true, [&] { return Write(memory, brokerAcctNo, kAcctids, acctids); });
 }
 
 } // namespace mv

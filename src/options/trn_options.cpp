@@ -81,10 +81,13 @@ bool ReadFlag(const QString& section, const QString& key, bool defaultValue) {
 // an unchanged file stays as it was. `shown` is what the window showed of the key (the
 // program's last read when null). Returns 0 when done, else the error number of a refused
 // file access.
+// A value the file cannot hold is told in the settings box (not as an error to retry) and sets
+// *unstorable.
 int WriteKeyStep(const QString& section, const QString& key, const std::optional<QString>& value,
-                 ShownSettings* shown = nullptr) {
+                 ShownSettings* shown = nullptr, bool* unstorable = nullptr) {
     const std::optional<QString> v = value ? std::optional<QString>(OptionsValueText(*value)) : std::nullopt;
     const SettingWrite w = WriteSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v, shown);
+    if (w == SettingWrite::Unstorable && unstorable) *unstorable = true;
     return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
 
@@ -295,6 +298,10 @@ void LoadTrnOptions(const QString& section) {
     for (const auto& [key, value] : OptionKeyValues()) {
         g_readValues[key] = value;
         g_shownOptions.Read(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key));
+        // Shown as a save writes it; "Setup" marks a section the options were saved to, and is
+        // what the file holds.
+        if (key != QLatin1String("Setup"))
+            g_shownOptions.Show(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), OptionsValueText(value));
     }
 }
 
@@ -304,7 +311,7 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
     const bool read = section == g_readSection;
     std::vector<std::pair<QString, QString>> keys, writes;
-    bool chosen = false, all = true;
+    bool chosen = false, all = true, unstorable = false;
     size_t next = 0;
     for (;;) {
         int error = 0;
@@ -316,23 +323,25 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
             if (!chosen) {
                 for (auto& [key, value] : OptionKeyValues()) {
                     const auto was = g_readValues.find(key);
-                    // An option this copy left as it read it keeps what the file holds now; one
-                    // the file lacks is written.
-                    if (read && was != g_readValues.end() && was->second == value && key != QLatin1String("Setup") &&
-                        ini::ReadProfileValue(OptionsSectionText(section), OptionsKeyText(key), OptionsFilePath()))
+                    // An option this copy left as it read it keeps what the file holds now, key or
+                    // no key: a section another copy removed meanwhile stays removed.
+                    if (read && was != g_readValues.end() && was->second == value && key != QLatin1String("Setup"))
                         continue;
                     keys.emplace_back(key, value);
                 }
+                // "Setup" goes with a change only: an OK that changed nothing writes nothing.
+                if (keys.size() == 1 && keys.front().first == QLatin1String("Setup")) keys.clear();
                 writes = keys;
                 for (const auto& [key, payee] : nodePayees)
                     if (!payee.isEmpty()) writes.emplace_back(key, payee);
                 chosen = true;
             }
             // The options as this window loaded them; the payees as this program last read them.
-            for (; next < writes.size(); ++next)
+            for (; next < writes.size(); ++next) {
                 if ((error = WriteKeyStep(section, writes[next].first, writes[next].second,
-                                          read && next < keys.size() ? &g_shownOptions : nullptr)) != 0)
+                                          read && next < keys.size() ? &g_shownOptions : nullptr, &unstorable)) != 0)
                     break;
+            }
         }
         if (next >= writes.size()) break;
         const int answer = AlertAbortRetryIgnore(first + kCrLf + ErrorLines(error));
@@ -341,6 +350,8 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
         all = false;
         ++next;
     }
+    // A value the file cannot hold was told in the settings box; the window keeps it as changed.
+    if (unstorable) all = false;
     if (all) {
         g_readSection = section;
         for (const auto& [key, value] : keys) g_readValues[key] = value;

@@ -365,15 +365,19 @@ QPoint CopyPlace(QPoint at, int shift, QWidget* window) {
 
 void SaveFormPosition(const QString& section, QWidget* window) {
     if (window->windowState() & Qt::WindowMinimized) return;
-    const SettingsBoxScope box; // the place's keys another copy changed meanwhile: one box
+    // A window's place and size are its own: the last window to close wins, whatever another
+    // copy stored meanwhile, and nobody is asked.
+    const auto put = [&](const char* key, long value) {
+        WriteOwnSetting(QMWinIniName(), section, QString::fromLatin1(key), QString::number(value));
+    };
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // Stored as a window at least as large as the screen at its top left, which the next
         // opening maximises; a maximised window's inside is smaller than the screen by its
         // title bar, and its frame may stand a border outside the screen.
-        WriteQMWinIni(section, "Top", QString::number(std::min(0L, FormTop(window))));
-        WriteQMWinIni(section, "Left", QString::number(std::min(0L, FormLeft(window))));
-        WriteQMWinIni(section, "Height", QString::number(std::max(FormHeight(window), ScreenHeightTwips())));
-        WriteQMWinIni(section, "Width", QString::number(std::max(FormWidth(window), ScreenWidthTwips())));
+        put("Top", std::min(0L, FormTop(window)));
+        put("Left", std::min(0L, FormLeft(window)));
+        put("Height", std::max(FormHeight(window), ScreenHeightTwips()));
+        put("Width", std::max(FormWidth(window), ScreenWidthTwips()));
         return;
     }
     NoteFrame(window);
@@ -385,10 +389,10 @@ void SaveFormPosition(const QString& section, QWidget* window) {
     const QSize size = copySize.isValid() && copySize.toSize() == window->size()
                            ? window->property("mvFirstCopySize").toSize()
                            : window->size();
-    WriteQMWinIni(section, "Top", QString::number(FormTop(window) - long(shift.y()) * TwipsPerPixel));
-    WriteQMWinIni(section, "Left", QString::number(FormLeft(window) - long(shift.x()) * TwipsPerPixel));
-    WriteQMWinIni(section, "Height", QString::number(ToTwips(size.height())));
-    WriteQMWinIni(section, "Width", QString::number(ToTwips(size.width())));
+    put("Top", FormTop(window) - long(shift.y()) * TwipsPerPixel);
+    put("Left", FormLeft(window) - long(shift.x()) * TwipsPerPixel);
+    put("Height", ToTwips(size.height()));
+    put("Width", ToTwips(size.width()));
 }
 
 QPoint CentredPlace(const QWidget* window) {

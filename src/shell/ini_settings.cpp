@@ -3,6 +3,7 @@
 #include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/cp1252.h"
 #include "shell/folders.h"
 #include "shell/globals.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -103,13 +105,28 @@ long RoundToLong(double value) {
     return static_cast<long>(rounded);
 }
 
+// The whole value of a key as the profile functions read it; nullopt when missing.
+std::optional<QString> ReadWhole(const QString& section, const QString& key, const QString& file) {
+    return ini::ReadProfileValue(section, key, IniFilePath(file));
+}
+
+// What a buffer of size characters takes of a value: at most size - 1 of them.
+QString Copied(const std::optional<QString>& whole, long size) {
+    return whole ? whole->left(std::max(0L, size - 1)) : QString();
+}
+
 // A key read into a buffer of size NULs, cut at the first NUL, trailing blanks removed;
-// "" when nothing is copied.
-QString ReadCut(const QString& section, const QString& key, const QString& file, long size) {
-    QString buffer(size, QChar(0));
-    const QString value = GetPrivateIni(section, key, buffer, size, file) == 0 ? QString() : TrimTrailing(NullTerm(buffer));
-    ProgramShownSettings().Remember(file, section, key, value);
+// "" when nothing is copied. The file's whole value is remembered as read.
+QString ReadCut(const QString& section, const QString& key, const QString& file, long size, ShownSettings& memory) {
+    const std::optional<QString> whole = ReadWhole(section, key, file);
+    const QString copied = Copied(whole, size);
+    const QString value = copied.isEmpty() ? QString() : TrimTrailing(NullTerm(copied + QChar(0)));
+    memory.Remember(file, section, key, whole, value);
     return value;
+}
+
+QString ReadCut(const QString& section, const QString& key, const QString& file, long size) {
+    return ReadCut(section, key, file, size, CurrentShownSettings());
 }
 
 // A WIN.INI key read into a buffer of size blanks, cut at the first NUL, trimmed.
@@ -117,6 +134,11 @@ QString ReadWinIni(const QString& section, const QString& key, long size) {
     QString buffer(size, u' ');
     GetProfileIni(section, key, buffer, size);
     return TrimBoth(NullTerm(buffer));
+}
+
+// A writer's result: 1 when the file holds what the settings should (written or kept).
+int Stored(SettingWrite w) {
+    return w == SettingWrite::Failed || w == SettingWrite::Unstorable ? 0 : 1;
 }
 
 long NumberOrDefault(const QString& text, long defaultValue) {
@@ -186,23 +208,22 @@ void ClearIniSection(const QString& section, const QString& file, const QString&
 
 QString GetIniDefault(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& file) {
-    QString buffer(8192, QChar(0));
-    const bool found = GetPrivateIni(section, key, buffer, 8192, file) != 0;
-    const QString value = found ? TrimTrailing(NullTerm(buffer)) : QString();
-    ProgramShownSettings().Remember(file, section, key, value);
-    return found ? value : defaultValue;
+    const std::optional<QString> whole = ReadWhole(section, key, file);
+    const QString copied = Copied(whole, 8192);
+    const QString value = copied.isEmpty() ? defaultValue : TrimTrailing(NullTerm(copied + QChar(0)));
+    CurrentShownSettings().Remember(file, section, key, whole, value);
+    return value;
 }
 
 int PutIniValue(const QString& file, const QString& section, const QString& key,
                 const std::optional<QString>& value) {
-    return WriteSetting(file, section, key, value) != SettingWrite::Failed ? 1 : 0;
+    return Stored(WriteSetting(file, section, key, value));
 }
 
 QString GetIniValue(const QString& file, const QString& section, const QString& key) {
-    QString buffer(1025, u' ');
-    const long count = GetPrivateIni(section, key, buffer, 1024, file);
-    const QString value = buffer.left(count);
-    ProgramShownSettings().Remember(file, section, key, value);
+    const std::optional<QString> whole = ReadWhole(section, key, file);
+    const QString value = Copied(whole, 1024);
+    CurrentShownSettings().Remember(file, section, key, whole, value);
     return value;
 }
 
@@ -221,7 +242,7 @@ QString ReadQMWinIni(const QString& section, const QString& key) {
 }
 
 int WriteQMWinIni(const QString& section, const QString& key, const QString& value) {
-    return WriteSetting(QMWinIniName(), section, key, value) != SettingWrite::Failed ? 1 : 0;
+    return Stored(WriteSetting(QMWinIniName(), section, key, value));
 }
 
 long ReadQMWinIniNum(const QString& section, const QString& key, long defaultValue) {
@@ -257,7 +278,7 @@ long ReadIniNum(const QString& file, const QString& section, const QString& key,
 
 int WriteIni(const QString& file, const QString& section, const QString& key,
              const std::optional<QString>& value) {
-    return WriteSetting(file, section, key, value) != SettingWrite::Failed ? 1 : 0;
+    return Stored(WriteSetting(file, section, key, value));
 }
 
 QString IniFromBool(long value) {
@@ -329,50 +350,81 @@ QString ShownKey(const QString& file, const QString& section, const QString& key
     return IniFilePath(file) + QChar(0x1f) + section.trimmed().toLower() + QChar(0x1f) + key.trimmed().toLower();
 }
 
-// A value as a reader compares it: blanks around it dropped, cut where the readers cut.
-QString Comparable(const QString& value) {
-    return value.trimmed().left(255).trimmed();
+// Two values as the file holds them, whole: blanks around them are the file's layout; no key
+// differs from every text, the empty one too.
+bool Same(const std::optional<QString>& a, const std::optional<QString>& b) {
+    if (!a || !b) return !a && !b;
+    return a->trimmed() == b->trimmed();
 }
 
-struct KeptSetting {
+struct ToldSetting {
     QString name; // the key, its section and file, as the box names it
-    QString stored;
-    QString shown;
+    QString first;
+    QString second;
 };
 int g_boxDepth = 0;
-std::vector<KeptSetting> g_kept;
+std::vector<ToldSetting> g_kept;
+std::vector<ToldSetting> g_unstorable;
+thread_local ShownSettings* t_current = nullptr;
 
-void TellKept() {
-    if (g_kept.empty()) return;
-    QStringList keys;
-    for (const KeptSetting& k : g_kept) keys << k.name << k.stored << k.shown;
-    g_kept.clear();
-    vb::MsgBox(SettingsKeptText(keys), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+QString StoredText(const std::optional<QString>& value) {
+    return value ? *value : QStringLiteral("(no such key)");
 }
 
-void Keep(const QString& path, const QString& section, const QString& key, const QString& stored,
-          const QString& shown) {
+void TellSettings() {
+    QStringList kept, unstorable;
+    for (const ToldSetting& k : g_kept) kept << k.name << k.first << k.second;
+    for (const ToldSetting& k : g_unstorable) unstorable << k.name << k.first;
+    g_kept.clear();
+    g_unstorable.clear();
+    if (!unstorable.isEmpty()) vb::MsgBox(SettingsUnstorableText(unstorable), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+    if (!kept.isEmpty()) vb::MsgBox(SettingsKeptText(kept), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+}
+
+QString NameOf(const QString& path, const QString& section, const QString& key) {
     const QString file = QFileInfo(path).fileName();
     const QString where = section.trimmed().isEmpty() ? file : QStringLiteral("[") + section + QStringLiteral("] of ") + file;
-    g_kept.push_back({key + QStringLiteral(" (") + where + QStringLiteral(")"), stored, shown});
-    if (g_boxDepth == 0) TellKept();
+    return key + QStringLiteral(" (") + where + QStringLiteral(")");
+}
+
+void Keep(const QString& path, const QString& section, const QString& key, const std::optional<QString>& stored,
+          const std::optional<QString>& shown) {
+    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed()});
+    if (g_boxDepth == 0) TellSettings();
+}
+
+// A name or value the file's code page cannot hold: told, never written as something else.
+bool Storable(const QString& path, const QString& section, const QString& key, const std::optional<QString>& value) {
+    const auto fits = [](const QString& text) {
+        for (const QChar c : text)
+            if (vb::Cp1252Code(c) < 0) return false;
+        return true;
+    };
+    if (fits(section) && fits(key) && (!value || fits(*value))) return true;
+    g_unstorable.push_back({NameOf(path, section, key), value.value_or(QString()), QString()});
+    if (g_boxDepth == 0) TellSettings();
+    return false;
 }
 
 } // namespace
 
 QString ShownSettings::Read(const QString& file, const QString& section, const QString& key) {
-    const QString value = ReadIni(file, section, key);
-    Remember(file, section, key, value);
-    return value;
+    return ReadCut(section, key, file, 256, *this);
 }
 
-void ShownSettings::Remember(const QString& file, const QString& section, const QString& key, const QString& value) {
-    shown_[ShownKey(file, section, key)] = value;
+void ShownSettings::Remember(const QString& file, const QString& section, const QString& key,
+                             const std::optional<QString>& stored, const std::optional<QString>& shown) {
+    shown_[ShownKey(file, section, key)] = Entry{stored, shown};
 }
 
-std::optional<QString> ShownSettings::Shown(const QString& file, const QString& section, const QString& key) const {
+void ShownSettings::Show(const QString& file, const QString& section, const QString& key, const QString& shown) {
+    shown_[ShownKey(file, section, key)].shown = shown;
+}
+
+std::optional<ShownSettings::Entry> ShownSettings::Find(const QString& file, const QString& section,
+                                                        const QString& key) const {
     const auto it = shown_.find(ShownKey(file, section, key));
-    return it == shown_.end() ? std::nullopt : std::optional<QString>(it->second);
+    return it == shown_.end() ? std::nullopt : std::optional<Entry>(it->second);
 }
 
 ShownSettings& ProgramShownSettings() {
@@ -380,36 +432,62 @@ ShownSettings& ProgramShownSettings() {
     return shown;
 }
 
+ShownSettings& CurrentShownSettings() {
+    return t_current ? *t_current : ProgramShownSettings();
+}
+
+ShownScope::ShownScope(ShownSettings& memory) : previous_(t_current) {
+    t_current = &memory;
+}
+
+ShownScope::~ShownScope() {
+    t_current = previous_;
+}
+
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown) {
-    ShownSettings& memory = shown ? *shown : ProgramShownSettings();
+    ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const QString path = IniFilePath(file);
+    const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
+    // Left as the window showed it: the file keeps what it holds now, key or no key. A blank
+    // written where the file had no key is a key given on purpose (a payee cleared), not the
+    // empty text the window showed for none.
+    const bool blankForNone = seen && !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
+    if (seen && seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    const auto remember = [&](const QString& v) {
-        memory.Remember(file, section, key, v);
-        if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v);
+    const auto remember = [&](const std::optional<QString>& v) {
+        memory.Remember(file, section, key, v, v);
+        if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (value ? stored && Comparable(*stored) == Comparable(*value) : !stored) {
-        remember(stored.value_or(QString()));
+    if (seen && stored && !Same(stored, seen->stored) && !Same(stored, value)) {
+        // Another copy changed it since this window read it: its value stays. A key removed
+        // meanwhile holds nothing of another copy's to keep: the user's change is written.
+        Keep(path, section, key, stored, seen->shown);
+        remember(stored);
+        return SettingWrite::KeptTheirs;
+    }
+    if (Same(stored, value)) {
+        remember(stored);
         return SettingWrite::Unchanged;
     }
-    // A key missing from the file (or a file gone) holds nothing of another copy's to keep: it
-    // is written as the window has it.
-    const std::optional<QString> was = stored ? memory.Shown(file, section, key) : std::nullopt;
-    if (was) {
-        // Left as shown: whatever the file holds now stays.
-        if (Comparable(*was) == Comparable(value.value_or(QString()))) return SettingWrite::Unchanged;
-        if (Comparable(*stored) != Comparable(*was)) {
-            Keep(path, section, key, *stored, *was);
-            remember(*stored);
-            return SettingWrite::KeptTheirs;
-        }
-    }
+    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
     if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
-    remember(value.value_or(QString()));
+    remember(value);
     return SettingWrite::Written;
+}
+
+SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value) {
+    const QString path = IniFilePath(file);
+    const files::SharedFileLock lock(path);
+    const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
+    if (!Same(stored, value)) {
+        if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
+        if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
+    }
+    CurrentShownSettings().Remember(file, section, key, value, value);
+    return stored && Same(stored, value) ? SettingWrite::Unchanged : SettingWrite::Written;
 }
 
 SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
@@ -418,12 +496,13 @@ SettingWrite WriteLaterSetting(const QString& file, const QString& section, cons
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    if (stored && (Comparable(*stored) == Comparable(value) || isLater(*stored, value))) {
-        ProgramShownSettings().Remember(file, section, key, *stored);
+    if (stored && (Same(stored, value) || isLater(*stored, value))) {
+        ProgramShownSettings().Remember(file, section, key, stored, stored);
         return SettingWrite::Unchanged;
     }
+    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
     if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
-    ProgramShownSettings().Remember(file, section, key, value);
+    ProgramShownSettings().Remember(file, section, key, value, value);
     return SettingWrite::Written;
 }
 
@@ -432,7 +511,7 @@ SettingsBoxScope::SettingsBoxScope() {
 }
 
 SettingsBoxScope::~SettingsBoxScope() {
-    if (--g_boxDepth == 0) TellKept();
+    if (--g_boxDepth == 0) TellSettings();
 }
 
 QString SettingsKeptText(const QStringList& keys) {
@@ -444,10 +523,20 @@ QString SettingsKeptText(const QStringList& keys) {
     return text;
 }
 
+QString SettingsUnstorableText(const QStringList& keys) {
+    QString text = QStringLiteral("These settings hold characters that the settings file cannot hold (it is "
+                                  "Windows-1252 text, as the accounting suite reads it). They were not saved:");
+    for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
+        text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    value: ") + keys[i + 1];
+    return text;
+}
+
 void ResetShownSettings() {
     ProgramShownSettings().Clear();
     g_kept.clear();
+    g_unstorable.clear();
     g_boxDepth = 0;
+    t_current = nullptr;
 }
 
 } // namespace mv

@@ -13,8 +13,8 @@
 //
 // Settings are written as changes (WriteSetting, below): the layer-2 writers (WriteQMWinIni,
 // WriteSuiteKey, WriteIni, PutIniValue, SaveMenuChecked, SetEvaluationDate) write a key only
-// when its value differs from what this program last read or wrote of it, and never over a
-// value another copy of the program stored since.
+// when its value differs from what the window showed of it, and never over a value another
+// copy of the program stored since. They return 0 for a value the file cannot hold.
 #include <QString>
 #include <QStringList>
 
@@ -107,35 +107,68 @@ QString GetFirmPath(const QString& brokerId);
 
 // ---- Settings written as changes ----
 // What a window showed of the keys it read: its OK or close then writes only what its user
-// changed. The layer-2 readers remember every key they read in ProgramShownSettings(); a
-// window that must not take a later read of the same key in this program as its own (the
-// Signon window, the options) keeps its own.
+// changed. For each key it keeps what the file held when the window read it (the whole value,
+// or no key at all) and what the window showed, as its save writes it. The layer-2 readers
+// remember every key they read in the current memory: a window's own (ShownScope) while one is
+// open, else ProgramShownSettings(). A window that must not take a later read of the same key
+// in this program as its own keeps its own memory (the Signon window, the options, the
+// toolbars).
 class ShownSettings {
 public:
-    // Reads a key as ReadIni does and remembers the value as shown.
+    struct Entry {
+        std::optional<QString> stored; // the file's whole value at the read; nullopt: no such key
+        std::optional<QString> shown;  // what the window showed, as its save writes it
+    };
+    // Reads a key as ReadIni does and remembers the file's value and the text shown.
     QString Read(const QString& file, const QString& section, const QString& key);
-    void Remember(const QString& file, const QString& section, const QString& key, const QString& value);
-    std::optional<QString> Shown(const QString& file, const QString& section, const QString& key) const;
+    void Remember(const QString& file, const QString& section, const QString& key,
+                  const std::optional<QString>& stored, const std::optional<QString>& shown);
+    // The window shows the key read earlier as `shown` (the text its save writes when the user
+    // leaves it): a default for a key the file lacks, a list in the window's own form.
+    void Show(const QString& file, const QString& section, const QString& key, const QString& shown);
+    std::optional<Entry> Find(const QString& file, const QString& section, const QString& key) const;
     void Clear() { shown_.clear(); }
 
 private:
-    std::map<QString, QString> shown_;
+    std::map<QString, Entry> shown_;
 };
 ShownSettings& ProgramShownSettings();
+// The memory the readers and writers use now: the innermost ShownScope's, else the program's.
+ShownSettings& CurrentShownSettings();
+// While it lives, the readers and writers use `memory` (a window's load and its close).
+class ShownScope {
+public:
+    explicit ShownScope(ShownSettings& memory);
+    ~ShownScope();
+    ShownScope(const ShownScope&) = delete;
+    ShownScope& operator=(const ShownScope&) = delete;
+
+private:
+    ShownSettings* previous_;
+};
 
 enum class SettingWrite {
-    Unchanged,  // the value is what the file holds, or what was shown: nothing written
+    Unchanged,  // left as shown, or what the file holds already: nothing written
     Written,
     KeptTheirs, // another copy stored a value since it was shown: that value stays
+    Unstorable, // a character the file cannot hold: nothing written, the user is told
     Failed      // the file could not be written (ini::LastError tells why)
 };
-// Writes one key as a change, under the file's lock. Nothing is written when the value equals
-// the stored one, or equals the shown one (the user left it: a value another copy stored
-// meanwhile stays). When the stored value differs from the shown one, another copy changed it
-// since: it stays, and the key is told in the settings box (SettingsBoxScope). A key the file
-// lacks holds nothing to keep, and is written. No value (nullopt) deletes the key. `shown` defaults to ProgramShownSettings().
+// Writes one key as a change, under the file's lock; whole values are compared (blanks around
+// them aside), whatever a reader cuts. A value the window showed and its user left keeps what
+// the file holds now, whether or not the file holds the key. A changed value over a key the
+// file holds otherwise than at the window's read (another copy changed it since) is not
+// written: the other copy's stays, told in the settings box (SettingsBoxScope); a changed key
+// removed meanwhile holds nothing of another copy's to keep and is written. A key the
+// window never read is the user's choice of now (a folder picked, a date confirmed) and is
+// written when the file holds another value. No value (nullopt) deletes the key. A section,
+// key or value the file's code page cannot hold is never written as something else: it is
+// named in the settings box. `shown` defaults to CurrentShownSettings().
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown = nullptr);
+// A key that is the window's own, such as its place and size: the last window to close wins,
+// with no compare and no box (an unstorable value is still told).
+SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value);
 // A key that only grows, such as the last posted date: under the file's lock the later of
 // the stored value and `value` (isLater(a, b): a is later than b) is kept; a stored value
 // that does not read as one (isLater false both ways with an unreadable text) is replaced.
@@ -153,6 +186,8 @@ public:
 };
 // The text of the settings box for the keys kept ("<key> (...)", stored now, shown).
 QString SettingsKeptText(const QStringList& keys);
+// The text of the settings box for the values the file cannot hold ("<key> (...)", value).
+QString SettingsUnstorableText(const QStringList& keys);
 // Forgets every key shown, and any box not yet told (tests).
 void ResetShownSettings();
 

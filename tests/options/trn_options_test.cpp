@@ -113,14 +113,14 @@ TEST_F(OptionsFileTest, SaveWritesKeysInOrderWithSignColumnNumbersAndSkipsEmptyN
     WriteFile("[X-1234]\r\nCreateSecName=1\r\n");
     LoadTrnOptions(QStringLiteral("X-1234"));
     LetNumberofMatchDays(-1);
+    LetPostMonth(2);
+    LetCreateSecNameOnly(true);
     ASSERT_TRUE(SaveTrnOptions({{"dv", "Broker Dividends"}, {"in", ""}}));
-    const QString text = QString::fromLatin1(ReadFile());
-    EXPECT_TRUE(text.contains("CreateSecName=1\r\n"));
-    EXPECT_TRUE(text.contains("Setup=1\r\nStatus=C\r\nSelectAccount= 1\r\nPostMonth= 1\r\n"));
-    EXPECT_TRUE(text.contains("NumberofMatchDays=-1\r\n"));
-    EXPECT_TRUE(text.contains("CreateSecNameOnly= 0\r\nCreateSecNameSymbol= 1\r\n"));
-    EXPECT_TRUE(text.endsWith("Short Term Cap Gain= 0\r\ndv=Broker Dividends\r\n")) << qPrintable(text);
-    EXPECT_FALSE(text.contains("\r\nin="));
+    // The options the user changed, with "Setup"; the ones left as shown (defaults the file
+    // lacks included) are not written.
+    EXPECT_EQ(QString::fromLatin1(ReadFile()), "[X-1234]\r\nCreateSecName=1\r\nSetup=1\r\nPostMonth= 2\r\n"
+                                               "NumberofMatchDays=-1\r\nCreateSecNameOnly= 1\r\n"
+                                               "dv=Broker Dividends\r\n");
 }
 
 TEST_F(OptionsFileTest, UnchangedSaveLeavesTheFileByteForByte) {

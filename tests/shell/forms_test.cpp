@@ -1,6 +1,7 @@
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/printing.h"
 #include "platform/vb/vb_clock.h"
+#include "platform/ini/profile.h"
 #include "shell/forms.h"
 #include "shell/ini_settings.h"
 #include "support/scripted.h"
@@ -126,6 +127,26 @@ TEST_F(Geometry, AMinimisedWindowSavesNothing) {
     SaveFormPosition("Min", &window);
     EXPECT_EQ(ReadQMWinIni("Min", "Top"), "");
     EXPECT_EQ(ReadQMWinIni("Min", "Width"), "");
+}
+
+// A window's place and size are its own: whatever another copy stored while it was open, the
+// last window to close wins, moved or not, and no box asks about it.
+TEST_F(Geometry, TheLastWindowToCloseKeepsItsPlaceWithNoBox) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "left where it opened");
+        testsupport::ScopedPrompter prompter;
+        Save(1500, 3000, 6000, 9000);
+        LoadFormPosition("Win", &window, false, true);
+        const QString file = dir.filePath("QMWIN.INI");
+        for (const char* key : {"Top", "Left", "Width"})
+            ASSERT_TRUE(ini::WritePrivateProfileString("Win", QString(key), QString("4500"), file));
+        if (moved) window.move(320, 200);
+        SaveFormPosition("Win", &window);
+        EXPECT_TRUE(prompter.Boxes().empty());
+        EXPECT_EQ(ini::ReadProfileValue("Win", "Top", file).value_or(""), moved ? "3000" : "1500");
+        EXPECT_EQ(ini::ReadProfileValue("Win", "Left", file).value_or(""), moved ? "4800" : "3000");
+        EXPECT_EQ(ini::ReadProfileValue("Win", "Width", file).value_or(""), "9000");
+    }
 }
 
 TEST_F(Geometry, AFixedDialogKeepsItsDesignSize) {

@@ -386,3 +386,113 @@ TEST_F(IniSettingsTest, AKeyThatOnlyGrowsKeepsTheLaterValue) {
         EXPECT_EQ(ini::ReadProfileValue("S", "K", file).value_or("<none>"), c.kept);
     }
 }
+
+// A value longer than a reader's buffer is compared whole: a change past the 255th character is
+// a change, and another copy's change there is another copy's; a window that writes back the
+// value it was shown, cut by its reader, changes nothing.
+TEST_F(IniSettingsTest, LongValuesAreComparedWhole) {
+    const QString head(250, QChar('a'));
+    const QString stored = head + QString(50, QChar('b')); // 300 characters
+    struct Case {
+        const char* name;
+        bool wholeReader;  // read with GetIniValue (1023), else ReadQMWinIni (255)
+        QString theirs;    // empty: the other copy wrote nothing
+        QString mine;      // empty: the window writes back what it was shown
+        QString kept;
+        bool box;
+    };
+    const QString myEnd = head + QString(49, QChar('b')) + "X";
+    const QString theirEnd = head + QString(49, QChar('b')) + "Y";
+    const Case cases[] = {
+        {"shown cut, left as shown", false, {}, {}, stored, false},
+        {"shown whole, changed at its end", true, {}, myEnd, myEnd, false},
+        {"shown cut, grown past 255", false, {}, stored.left(255) + "ccc", stored.left(255) + "ccc", false},
+        {"the other changed its end, I changed it too", false, theirEnd, "short", theirEnd, true},
+        {"the other changed its end, I left it", true, theirEnd, {}, theirEnd, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ASSERT_TRUE(ini::WritePrivateProfileString("Long", QString("List"), stored, QmWin()));
+        const QString shown = c.wholeReader ? GetIniValue(QMWinIniName(), "Long", "List") : ReadQMWinIni("Long", "List");
+        ASSERT_EQ(shown.size(), c.wholeReader ? 300 : 255);
+        if (!c.theirs.isEmpty()) ASSERT_TRUE(ini::WritePrivateProfileString("Long", QString("List"), c.theirs, QmWin()));
+        if (c.box) prompter.Answer(vb::vbOK);
+        EXPECT_EQ(WriteQMWinIni("Long", "List", c.mine.isEmpty() ? shown : c.mine), 1);
+        EXPECT_EQ(ini::ReadProfileValue("Long", "List", QmWin()).value_or("<none>"), c.kept);
+        EXPECT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
+    }
+}
+
+// A key the window showed and its user left keeps what the file holds, whether or not the file
+// holds it: not written where the file lacks it, not put back where another copy removed it.
+// A key its user changed is written where the file holds nothing of another copy's.
+TEST_F(IniSettingsTest, AKeyTheUserLeftKeepsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        const char* key;
+        bool theyRemoveIt;
+        const char* mine;
+        const char* kept; // nullptr: no such key
+        bool box;
+    };
+    const Case cases[] = {
+        {"the file lacks it, I left it", "Missing", false, "", nullptr, false},
+        {"the other removed it, I left it", "Top", true, "1200", nullptr, false},
+        {"the other removed it, I changed it", "Top", true, "900", "900", false},
+        {"the file lacks it, I changed it", "Missing", false, "7", "7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ReadQMWinIni("frmMVTrn", c.key);
+        if (c.theyRemoveIt) ASSERT_TRUE(ini::WritePrivateProfileString("frmMVTrn", QString(c.key), std::nullopt, QmWin()));
+        const QByteArray before = Bytes(QmWin());
+        if (c.box) prompter.Answer(vb::vbOK);
+        EXPECT_EQ(WriteQMWinIni("frmMVTrn", c.key, c.mine), 1);
+        const std::optional<QString> now = ini::ReadProfileValue("frmMVTrn", c.key, QmWin());
+        EXPECT_EQ(now.value_or("<none>"), c.kept ? c.kept : "<none>");
+        if (!c.kept) EXPECT_EQ(Bytes(QmWin()), before);
+        EXPECT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
+    }
+}
+
+// A value, key or section name with a character outside Windows-1252 (the file's code page, as
+// the suite reads it) is never saved as "?": the writer reports it unsaved, one box names it and
+// its value, and the file stays as it was; the next change of the key is not taken for another
+// copy's.
+TEST_F(IniSettingsTest, AValueTheFileCannotHoldIsToldNotSavedAsSomethingElse) {
+    const QString user = QString::fromUtf8("\xC5\x81ukasz");
+    const QString entity = QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA Holdings");
+    struct Case {
+        const char* name;
+        QString section, key, value;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a user name", "Maravel Prices", "User", user, "User ([Maravel Prices] of qmwin.ini)\r\n    value: "},
+        {"a folder", "Maravel Prices", "PathBS", "/home/" + user + "/Downloads", "PathBS ([Maravel Prices] of qmwin.ini)"},
+        {"an entity's section", entity, "PathBS", "/data", "PathBS ([" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ReadQMWinIni(c.section, c.key);
+        const QByteArray before = Bytes(QmWin());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            prompter.Answer(vb::vbOK);
+            EXPECT_EQ(WriteQMWinIni(c.section, c.key, c.value), 0);
+            EXPECT_EQ(Bytes(QmWin()), before) << "written as something else";
+            ASSERT_EQ(prompter.Boxes().size(), size_t(attempt + 1));
+            const QString told = prompter.LastBox().prompt;
+            EXPECT_TRUE(told.contains(c.told) && told.contains(c.value) && !told.contains("Another copy"))
+                << told.toStdString();
+        }
+        // A value the file can hold is then written with no box about another copy.
+        EXPECT_EQ(WriteQMWinIni(c.section == entity ? QString("Maravel Prices") : c.section, c.key, "/plain"), 1);
+        EXPECT_EQ(prompter.Boxes().size(), 2u);
+    }
+}

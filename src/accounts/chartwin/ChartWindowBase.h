@@ -9,6 +9,7 @@
 #include "accounts/chartwin/chart_data.h"
 #include "data/accounts/coa_index.h"
 #include "platform/grid/spread_grid.h"
+#include "shell/ini_settings.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/toolbar_model.h"
 #include "ui/toolkit/window_fwd.h"
@@ -205,6 +206,8 @@ public:
     // Toolbar state.
     QStringList AllButtonKeys, ButtonTips, DefaultButtons, CurrentButtons;
     QString ToolbarIniFile;
+    // What this window showed of its toolbar keys: its close writes only what its user changed.
+    ShownSettings ToolbarShown;
 
     // ---- loading (the window's load runs these; see LoadWindow)
     void LoadWindow();
@@ -361,6 +364,8 @@ public:
     void InitToolbar();
     void LoadToolbarSettings(const QString& file);
     void SaveToolbarSettings(const QString& file);
+    // The four toolbar keys as a save writes them from what the toolbar shows now.
+    std::vector<std::pair<QString, QString>> ToolbarSettingsImage() const;
     void ResetToolbar();
     void ApplyButtonList(const QString& list, bool captions, bool pictures);
     void SetDefaultButtons(const QString& list);

@@ -514,40 +514,49 @@ void ChartWindowBase::InitToolbar() {
 }
 
 void ChartWindowBase::LoadToolbarSettings(const QString& file) {
+    // Every key is read, whatever the others hold: each is remembered as this window shows it,
+    // and a key another copy wrote alone (the toolbar hidden, say) is shown.
     const QString& section = m_spec.section;
+    const ShownScope scope(ToolbarShown);
+    ToolbarShown.Clear();
     const QString pref = GetIniValue(file, section, QStringLiteral("TBPreference")).trimmed();
-    if (pref.isEmpty()) {
+    const QString shownText = GetIniValue(file, section, QStringLiteral("ToolBar")).trimmed();
+    const QString iconsText = GetIniValue(file, section, QStringLiteral("ToolBarIcons")).trimmed();
+    const QString captionsText = GetIniValue(file, section, QStringLiteral("ToolBarText")).trimmed();
+    // A flag the file lacks: on the first start (no button list) the toolbar is shown with
+    // captions; beside a stored list it is off, as the file always held the four keys together.
+    const bool first = pref.isEmpty();
+    const auto flag = [first](const QString& value, bool firstStart) {
+        return value.isEmpty() ? first && firstStart : BoolFromIni(value);
+    };
+    if (pref.isEmpty())
         ResetToolbar();
-        tbrToolbar->setVisible(true);
-        mnuShowToolbar->setChecked(true);
-        SetTBImageList(tbrToolbar, &imlToolbarSmall, &imlToolbarLarge, false);
-        short size = 2;
-        SetIconSizeMenu(size);
-        ShowTBText(tbrToolbar, true);
-        mnuShowToolBarText->setChecked(true);
-        return;
-    }
-    ApplyButtonList(pref, true, true);
-    const bool shown = BoolFromIni(GetIniValue(file, section, QStringLiteral("ToolBar")));
+    else
+        ApplyButtonList(pref, true, true);
+    const bool shown = flag(shownText, true);
     tbrToolbar->setVisible(shown);
     mnuShowToolbar->setChecked(shown);
-    const bool small = BoolFromIni(GetIniValue(file, section, QStringLiteral("ToolBarIcons")));
+    const bool small = flag(iconsText, false);
     SetTBImageList(tbrToolbar, &imlToolbarSmall, &imlToolbarLarge, small);
     short size = small ? 1 : 2;
     SetIconSizeMenu(size);
-    const bool text = BoolFromIni(GetIniValue(file, section, QStringLiteral("ToolBarText")));
+    const bool text = flag(captionsText, true);
     ShowTBText(tbrToolbar, text);
     mnuShowToolBarText->setChecked(text);
+    for (const auto& [key, value] : ToolbarSettingsImage()) ToolbarShown.Show(file, section, key, value);
+}
+
+std::vector<std::pair<QString, QString>> ChartWindowBase::ToolbarSettingsImage() const {
+    return {{QStringLiteral("TBPreference"), JoinTBList(CurrentButtons)},
+            {QStringLiteral("ToolBar"), IniFromBool(tbrToolbar->isHidden() ? 0 : 1)},
+            {QStringLiteral("ToolBarText"), IniFromBool(mnuShowToolBarText->isChecked() ? 1 : 0)},
+            {QStringLiteral("ToolBarIcons"), IniFromBool(mnuToolBarIcons[1]->isChecked() ? 1 : 0)}};
 }
 
 void ChartWindowBase::SaveToolbarSettings(const QString& file) {
-    const QString& section = m_spec.section;
-    PutIniValue(file, section, QStringLiteral("TBPreference"), JoinTBList(CurrentButtons));
-    PutIniValue(file, section, QStringLiteral("ToolBar"), IniFromBool(tbrToolbar->isHidden() ? 0 : 1));
-    PutIniValue(file, section, QStringLiteral("ToolBarText"),
-                IniFromBool(mnuShowToolBarText->isChecked() ? 1 : 0));
-    PutIniValue(file, section, QStringLiteral("ToolBarIcons"),
-                IniFromBool(mnuToolBarIcons[1]->isChecked() ? 1 : 0));
+    const ShownScope scope(ToolbarShown);
+    const SettingsBoxScope box;
+    for (const auto& [key, value] : ToolbarSettingsImage()) PutIniValue(file, m_spec.section, key, value);
 }
 
 void ChartWindowBase::ResetToolbar() {

@@ -247,22 +247,37 @@ bool HasBreak(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
 }
 
+// The file is Windows-1252 text: a character outside it would be written as another one.
+bool OutsideCodePage(const QString& text) {
+    for (const QChar c : text)
+        if (vb::Cp1252Code(c) < 0) return true;
+    return false;
+}
+
 bool CheckSectionName(const QString& section) {
     if (HasBreak(section) || section.contains(u']'))
         return Fail(
             QStringLiteral("The section name \"%1\" cannot be stored in a profile file").arg(section));
+    if (OutsideCodePage(section))
+        return Fail(QStringLiteral("The section name \"%1\" holds characters that a Windows-1252 file cannot hold")
+                        .arg(section));
     return true;
 }
 
 bool CheckKeyName(const QString& key) {
     if (HasBreak(key) || key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';'))
         return Fail(QStringLiteral("The key name \"%1\" cannot be stored in a profile file").arg(key));
+    if (OutsideCodePage(key))
+        return Fail(
+            QStringLiteral("The key name \"%1\" holds characters that a Windows-1252 file cannot hold").arg(key));
     return true;
 }
 
 bool CheckValue(const QString& value) {
     if (HasBreak(value))
         return Fail(QStringLiteral("A value holding a line break cannot be stored in a profile file"));
+    if (OutsideCodePage(value))
+        return Fail(QStringLiteral("The value \"%1\" holds characters that a Windows-1252 file cannot hold").arg(value));
     return true;
 }
 
@@ -442,6 +457,9 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
         if (entry.isEmpty()) break;
         if (entry.contains(u'\r') || entry.contains(u'\n') || TrimBlanks(entry).startsWith(u'['))
             return Fail(QStringLiteral("The entry \"%1\" cannot be stored in a profile file").arg(entry));
+        if (OutsideCodePage(entry))
+            return Fail(
+                QStringLiteral("The entry \"%1\" holds characters that a Windows-1252 file cannot hold").arg(entry));
         entries.push_back(MakeLine(entry, true));
     }
 

@@ -8,7 +8,9 @@
 // - "[]" is the section with the empty name; lines before the first section belong to none.
 // - Lines starting with ";" are comments. Comments, blank lines and the order of all lines
 //   survive a rewrite; only the lines a write touches change.
-// - Files are Windows-1252 text. LF or CRLF is read; every line is written with CRLF.
+// - Files are Windows-1252 text, as the suite reads them. LF or CRLF is read; every line is
+//   written with CRLF. A section name, key or value holding a character outside the code page
+//   is refused (never written as another character); LastError names it.
 // - A missing file reads as empty; a write creates it. A write replaces the file whole
 //   (temporary file in the same folder, renamed over it), so a failure never leaves a
 //   truncated file; a file without its owner's write permission is never replaced.
@@ -45,7 +47,7 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
 // no key deletes the whole section (header and lines). True on success; on failure the
 // file is unchanged and LastError() tells why. Names or values holding a line break or a
 // NUL, keys holding "=" or starting with "[" or ";", and section names holding "]" would
-// change the file's layout and are refused.
+// change the file's layout, and any holding a character outside Windows-1252, are refused.
 bool WritePrivateProfileString(const QString& section, const std::optional<QString>& key,
                                const std::optional<QString>& value, const QString& file);
 // Replaces the entries of a section by the NUL-separated "key=value" entries of block (an

@@ -67,34 +67,47 @@ void WindowToolbar::InitToolbar(const QString& table, const QString& defaultList
 }
 
 void WindowToolbar::LoadToolbarSettings(const QString& file) {
+    // Every key is read, whatever the others hold: each is remembered as this window shows it,
+    // and a key another copy wrote alone (the toolbar hidden, say) is shown.
+    const ShownScope scope(m_shown);
+    m_shown.Clear();
     const QString list = GetIniValue(file, m_section, QStringLiteral("TBPreference"));
-    if (list.isEmpty()) {
+    const QString shown = GetIniValue(file, m_section, QStringLiteral("ToolBar")).trimmed();
+    const QString icons = GetIniValue(file, m_section, QStringLiteral("ToolBarIcons")).trimmed();
+    const QString text = GetIniValue(file, m_section, QStringLiteral("ToolBarText")).trimmed();
+    // A flag the file lacks: on the first start (no button list) the toolbar is shown with
+    // captions; beside a stored list it is off, as the file always held the four keys together.
+    const bool first = list.isEmpty();
+    const auto flag = [first](const QString& value, bool firstStart) {
+        return value.isEmpty() ? first && firstStart : BoolFromIni(value);
+    };
+    if (list.isEmpty())
         ResetToolbar();
-        m_bar->setVisible(true);
-        m_items.showToolBar->setChecked(true);
-        SetTBImageList(m_bar, &imlSmall, &imlLarge, false);
-        SetIconSizeMenu(2);
-        ShowTBText(m_bar, true);
-        m_items.showToolBarText->setChecked(true);
-        return;
-    }
-    ApplyButtonList(list, true, true);
-    const bool visible = BoolFromIni(GetIniValue(file, m_section, QStringLiteral("ToolBar")));
+    else
+        ApplyButtonList(list, true, true);
+    const bool visible = flag(shown, true);
     m_bar->setVisible(visible);
     m_items.showToolBar->setChecked(visible);
-    const bool small = BoolFromIni(GetIniValue(file, m_section, QStringLiteral("ToolBarIcons")));
+    const bool small = flag(icons, false);
     SetTBImageList(m_bar, &imlSmall, &imlLarge, small);
     SetIconSizeMenu(small ? 1 : 2);
-    const bool text = BoolFromIni(GetIniValue(file, m_section, QStringLiteral("ToolBarText")));
-    ShowTBText(m_bar, text);
-    m_items.showToolBarText->setChecked(text);
+    const bool captions = flag(text, true);
+    ShowTBText(m_bar, captions);
+    m_items.showToolBarText->setChecked(captions);
+    for (const auto& [key, value] : SettingsImage()) m_shown.Show(file, m_section, key, value);
+}
+
+std::vector<std::pair<QString, QString>> WindowToolbar::SettingsImage() const {
+    return {{QStringLiteral("TBPreference"), JoinTBList(TBCurrent)},
+            {QStringLiteral("ToolBar"), IniFromBool(m_items.showToolBar->isChecked())},
+            {QStringLiteral("ToolBarText"), IniFromBool(m_items.showToolBarText->isChecked())},
+            {QStringLiteral("ToolBarIcons"), IniFromBool(m_items.icons[1]->isChecked())}};
 }
 
 void WindowToolbar::SaveToolbarSettings(const QString& file) {
-    PutIniValue(file, m_section, QStringLiteral("TBPreference"), JoinTBList(TBCurrent));
-    PutIniValue(file, m_section, QStringLiteral("ToolBar"), IniFromBool(m_items.showToolBar->isChecked()));
-    PutIniValue(file, m_section, QStringLiteral("ToolBarText"), IniFromBool(m_items.showToolBarText->isChecked()));
-    PutIniValue(file, m_section, QStringLiteral("ToolBarIcons"), IniFromBool(m_items.icons[1]->isChecked()));
+    const ShownScope scope(m_shown);
+    const SettingsBoxScope box;
+    for (const auto& [key, value] : SettingsImage()) PutIniValue(file, m_section, key, value);
 }
 
 void WindowToolbar::SetIconSizeMenu(int size) {

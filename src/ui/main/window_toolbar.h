@@ -4,6 +4,7 @@
 // button table; this class keeps the key and tip lists, the default and current button lists,
 // the two image lists, restores and saves the four toolbar keys of QMWIN.INI, and carries the
 // Options items' commands and the Customize Toolbar dialog.
+#include "shell/ini_settings.h"
 #include "ui/toolkit/toolbar_model.h"
 #include "ui/toolkit/window_fwd.h"
 
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -67,10 +70,15 @@ public:
     bool HasButton(const QString& key) const;
 
 private:
+    // The four keys as a save writes them from what the toolbar shows now.
+    std::vector<std::pair<QString, QString>> SettingsImage() const;
+
     TBToolbar* m_bar;
     QString m_section;
     ToolbarItems m_items;
     std::function<void()> m_relayout;
+    // What this window showed of its keys: its close writes only what its user changed.
+    ShownSettings m_shown;
 };
 
 } // namespace mv

@@ -383,7 +383,7 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
     EXPECT_EQ(Saved("Mar BalanceCOL").toInt(), w.ColWidths[4]);
 }
 
-TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndCloseWritesThem) {
+TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndAnUntouchedCloseWritesNone) {
     Seed();
     auto& w = Open();
     EXPECT_EQ(w.tbrToolbar->Layout(), (QStringList{"Copy", "Find", "Expand", "Collapse", "COA Custom",
@@ -395,11 +395,9 @@ TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndCloseWritesThem) {
     EXPECT_TRUE(w.mnuToolBarIcons[1]->isEnabled());
     w.close();
     const QString file = mv::QMWinIniName(), section = "Chart of Accounts Selection";
-    EXPECT_EQ(mv::GetIniValue(file, section, "TBPreference"),
-              "Copy:Find:Expand:Collapse:COA Custom:COA Master:Help:Close:");
-    EXPECT_EQ(mv::GetIniValue(file, section, "ToolBar"), "1");
-    EXPECT_EQ(mv::GetIniValue(file, section, "ToolBarText"), "1");
-    EXPECT_EQ(mv::GetIniValue(file, section, "ToolBarIcons"), "0");
+    // The toolbar the user left as it came up: none of its keys is written.
+    for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons"})
+        EXPECT_EQ(mv::GetIniValue(file, section, key), "") << key;
 }
 
 TEST_P(COASelWindowTest, StoredToolbarIsRebuiltAndUnknownButtonsReported) {

@@ -5,6 +5,7 @@
 // disabled case at the end) taking the same steps from its standard input. Neither copy's
 // save may undo what the other saved.
 #include "download/signon_settings.h"
+#include "engine/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/ini/profile.h"
@@ -49,6 +50,7 @@ using namespace mv;
 namespace {
 
 const char kOtherSaved[] = "Another copy of the program saved";
+const char kCannotHold[] = "characters that the settings file cannot hold";
 
 // Answers as a user does: Yes to deleting a user, No to saving at a close, OK to the rest;
 // inputs (a new table's name) from the queue. Every box is kept.
@@ -108,6 +110,9 @@ public:
         CloseEditor();
         SetQualifierListLoader(nullptr);
         ResetAddQualList();
+        ResetTrnOptions();
+        SetBrokerAcctNo(QString());
+        ResetShownSettings();
     }
 
     // Runs one step; the answer is "ok ..." or "failed ...", with the boxes that told of
@@ -116,9 +121,11 @@ public:
         const int failuresBefore = Failures();
         Run(step);
         const bool failed = Failures() > failuresBefore;
-        return QString(failed ? "failed " : "ok ") + step + "; refused " + QString::number(Refused());
+        return QString(failed ? "failed " : "ok ") + step + "; refused " + QString::number(Refused()) + "; unsaved " +
+               QString::number(Unsaved());
     }
     int Refused() const { return prompter.Count(kOtherSaved); }
+    int Unsaved() const { return prompter.Count(kCannotHold); }
 
     FilesUserPrompter prompter;
     std::unique_ptr<frmEditQualTable> editor;
@@ -173,6 +180,7 @@ private:
     }
 
     void RunSignon(const QString& word, const QString& name, const QString& text);
+    void RunOptions(const QString& word, const QString& name);
     void RunView(const QString& word, const QString& name, const QString& text);
 
     void Run(const QString& step) {
@@ -240,6 +248,8 @@ private:
             CloseEditor();
         } else if (word.startsWith("signon-") || word == "posted") {
             RunSignon(word, name, text);
+        } else if (word.startsWith("options-")) {
+            RunOptions(word, name);
         } else if (word.startsWith("view-")) {
             RunView(word, name, text);
         } else if (word == "rights") {
@@ -273,6 +283,21 @@ void FilesUser::RunSignon(const QString& word, const QString& name, const QStrin
     } else if (word == "signon-close") {
         SaveSignonDates(signon->form, signon->memory);
         signon.reset();
+    }
+}
+
+// The Transaction Options of a brokerage account: opened (the option set loaded), one option
+// changed, OK; or the account's options deleted as its Delete does.
+void FilesUser::RunOptions(const QString& word, const QString& name) {
+    if (word == "options-open") {
+        SetBrokerAcctNo(name);
+        LoadTrnOptions(name);
+    } else if (word == "options-days") {
+        LetNumberofMatchDays(short(name.toInt()));
+    } else if (word == "options-ok") {
+        EXPECT_TRUE(SaveTrnOptions({}));
+    } else if (word == "options-delete") {
+        DeleteOptionsSection(name);
     }
 }
 
@@ -831,6 +856,83 @@ TEST_F(TwoCopiesFiles, TheSignonWindowWritesOnlyWhatItsUserChanged) {
     }
 }
 
+// Another copy deletes the brokerage account's options (its section) while my Signon window is
+// open: my OK and close with the window untouched put back neither the ids nor empty dates the
+// file never held; ids my user changed are written, with no box.
+TEST_F(TwoCopiesFiles, AnUntouchedSignonWindowPutsBackNothingAnotherCopyRemoved) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QStringList mySteps;
+        const char* acctids;
+    };
+    const char* listNoDates = "[A1]\r\nAcctids=111,222\r\nUserName=\r\n";
+    const Case cases[] = {
+        {"untouched", listNoDates, {}, "<none>"},
+        {"I change the ids", listNoDates, {"signon-ids 111,444"}, "111,444"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutOptions(c.stored);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-open A1"));
+        for (const QString& step : c.mySteps) ASSERT_NO_FATAL_FAILURE(MeDoes(step));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("options-delete A1"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-ok"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon-close"));
+        EXPECT_EQ(Stored("A1", "Acctids"), c.acctids);
+        EXPECT_EQ(Stored("", "DateFrom"), "<none>");
+        EXPECT_EQ(Stored("", "DateTo"), "<none>");
+        EXPECT_EQ(Me().Refused(), 0) << Me().prompter.prompts.join("\n").toStdString();
+        other_.reset();
+        me_.reset();
+    }
+}
+
+// Transaction Options of one account open in both copies: an OK that changed nothing writes
+// nothing, so it neither puts back the options another copy deleted nor writes defaults over
+// which the other copy's change would then be refused.
+TEST_F(TwoCopiesFiles, AnUnchangedOptionsOKWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        QStringList otherSteps; // between my opening and my OK
+        const char* days;       // NumberofMatchDays stored at the end
+        bool sectionKept;
+    };
+    const char* options = "[A1]\r\nSetup=1\r\nStatus=C\r\nNumberofMatchDays= 7\r\n";
+    const Case cases[] = {
+        {"the other deletes the account's options", options, {"options-delete A1"}, "<none>", false},
+        {"the other changes an option", options, {"options-open A1", "options-days 9", "options-ok"}, "9", true},
+        {"no options yet, the other sets one", "", {"options-open A1", "options-days 9", "options-ok"}, "9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        PutOptions(c.stored);
+        ASSERT_NO_FATAL_FAILURE(MeDoes("options-open A1"));
+        for (const QString& step : c.otherSteps) ASSERT_NO_FATAL_FAILURE(OtherDoes(step));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("options-ok"));
+        EXPECT_EQ(Stored("A1", "NumberofMatchDays").trimmed(), c.days);
+        EXPECT_EQ(ini::ProfileSectionNames(dir_.filePath("ACME.mvo")).contains("A1"), c.sectionKept);
+        if (!c.sectionKept) EXPECT_EQ(ini::ProfileSectionEntries("A1", dir_.filePath("ACME.mvo")), QStringList());
+        EXPECT_EQ(Me().Refused(), 0) << Me().prompter.prompts.join("\n").toStdString();
+        other_.reset();
+        me_.reset();
+    }
+    // Both copies open an account without options; mine is left, the other's user changes an
+    // option after my OK: it is written, with no box.
+    SetUp();
+    PutOptions("");
+    ASSERT_NO_FATAL_FAILURE(MeDoes("options-open A1"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("options-open A1"));
+    ASSERT_NO_FATAL_FAILURE(MeDoes("options-ok"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("options-days 12"));
+    const QString answer = Other().Do("options-ok");
+    EXPECT_EQ(answer.section("refused ", 1).section(';', 0, 0), "0") << answer.toStdString();
+    EXPECT_EQ(Stored("A1", "NumberofMatchDays").trimmed(), "12");
+}
+
 // The other copy posts a later row than mine: my posting, from a window loaded earlier, never
 // takes the last posted date back.
 TEST_F(TwoCopiesFiles, TheLastPostedDateNeverMovesBack) {
@@ -916,28 +1018,55 @@ TEST_F(TwoCopiesFiles, AMergedQualifierSaveKeepsTablesWhoseNamesDifferOnlyInCase
     EXPECT_EQ(Me().Refused(), 0);
 }
 
-// The settings a walk's copy writes, as the rules say a change is written: a value the file
-// holds, or the one the window showed, writes nothing; a stored value that differs from the
-// shown one is another copy's, and stays (told in the window's one box).
+// The settings a walk's copy writes, as the rules say a change is written: a value the window
+// showed and its user left writes nothing, whatever the file holds (the key or none); a changed
+// value over a key the file holds otherwise than at the window's read (another copy changed
+// it) is not written and is told in the window's one box; a value the file holds
+// already writes nothing; a value with a character outside Windows-1252 is told, not written.
+// Values are compared whole, however long.
+using Setting = std::optional<QString>;
+struct ShownSetting {
+    Setting read;  // the file's value at the window's read
+    Setting image; // what the window showed, as its save writes it
+};
 struct SettingsModel {
-    std::map<QString, QString> stored;
-    // Applies one write of a window that showed `shown`; true when the key was kept.
-    bool Write(std::map<QString, QString>& shown, const QString& key, const QString& value) {
-        QString& now = stored[key];
-        if (value == now) {
-            shown[key] = now;
-            return false;
+    std::map<QString, Setting> stored;
+    enum Outcome { Nothing, Kept, Unsaved };
+    static bool Storable(const QString& value) {
+        for (const QChar c : value)
+            if (c.unicode() > 0xFF) return false;
+        return true;
+    }
+    // What a window reading the key with a 255-character reader shows.
+    ShownSetting Open(const QString& key) {
+        const Setting now = stored.count(key) ? stored[key] : std::nullopt;
+        return {now, now.value_or(QString()).left(255)};
+    }
+    // Applies one write of a window that showed `shown`. A changed key removed meanwhile holds
+    // nothing of another copy's to keep: the change is written.
+    Outcome Write(std::map<QString, ShownSetting>& shown, const QString& key, const QString& value) {
+        ShownSetting& seen = shown[key];
+        if (seen.image == value) return Nothing;
+        Setting& now = stored[key];
+        if (now && now != seen.read && now != value) {
+            seen = {now, now};
+            return Kept;
         }
-        if (value == shown[key]) return false;
-        if (now != shown[key]) {
-            shown[key] = now;
-            return true;
+        if (now == value) {
+            seen = {now, now};
+            return Nothing;
         }
+        if (!Storable(value)) return Unsaved;
         now = value;
-        shown[key] = value;
-        return false;
+        seen = {now, now};
+        return Nothing;
     }
 };
+
+// A value longer than the readers take, differing from the others at its end.
+QString LongValue(int n) {
+    return QString(290, QChar('L')) + QString::number(n);
+}
 
 QDate PostedDateOf(const QString& text) {
     return QDate::fromString(text, "MM/dd/yyyy");
@@ -946,13 +1075,17 @@ QDate PostedDateOf(const QString& text) {
 // Two copies take random steps on one folder: sign on, restart, add, describe, disable and
 // delete users, copy one user's permissions to another, open the qualifier editor, add tables,
 // save and close it, open the Signon window, change its account ids and dates, OK and close
-// it, post (the last posted date), and open, change and close a window with view settings.
+// it, post (the last posted date), delete the account's options (its section), and open,
+// change and close a window with view settings: keys the file lacks, a value longer than the
+// readers take that differs only at its end, and values with a character outside Windows-1252.
 // The model knows from the rules what each step leaves in the files: a users step writes its
 // one change onto the store as it is; Copy Permissions gives the rights the source holds now or
 // is refused; a Save of the editor adds its new tables to the file as it is (the tables whose
 // names differ only in case included), and a close without saving adds nothing; a settings
 // key is written only when the window's user changed it and nobody else did (else the other
-// copy's value stays and the window tells it in one box); the posted date only grows. After
+// copy's value stays and the window tells it in one box), a key left as shown is not written
+// back after the other copy removed it, a value the file cannot hold is told in its own box and
+// not written; the posted date only grows. After
 // every step each user, each user's rights, each table and each key is as the model says: no
 // key or row that a copy did not change differs from what the other stored.
 // MARAVEL_WALK_SEED=n walks with that seed; without it, two seeds that between them meet every
@@ -983,24 +1116,34 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
     ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}, {"Funds", "F1"}, {"FUNDS", "F2"}}), 0);
     std::set<QString> tables = {"Banks", "Funds", "FUNDS"};
     PutOptions("[]\r\nDateFrom=01/01/2026\r\nDateTo=01/31/2026\r\n[A1]\r\nAcctids=111,222\r\nPostedDate=03/01/2026\r\n");
+    {
+        QFile f(dir_.filePath("QMWIN.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[frmWalk]\r\nLong=" + LongValue(0) + "\r\n").toLatin1());
+    }
     SettingsModel settings;
+    // Columns and Sort: keys the file lacks.
     settings.stored = {{"Acctids", "111,222"}, {"DateFrom", "01/01/2026"}, {"DateTo", "01/31/2026"},
-                       {"PostedDate", "03/01/2026"}, {"Columns", ""}, {"Sort", ""}};
+                       {"PostedDate", "03/01/2026"}, {"Long", LongValue(0)}};
+    const QStringList viewKeys = {"Columns", "Long", "Sort"};
     struct CopyState {
         bool editorOpen = false;
         std::set<QString> pending; // tables added in the open editor, not saved yet
         bool signonOpen = false;
-        std::map<QString, QString> signonShown, signonTyped;
+        std::map<QString, ShownSetting> signonShown;
+        std::map<QString, QString> signonTyped;
         bool viewOpen = false;
-        std::map<QString, QString> viewShown, viewTyped;
+        std::map<QString, ShownSetting> viewShown;
+        std::map<QString, QString> viewTyped;
         int refused = 0;
+        int unsaved = 0;
     };
     CopyState copies[2];
     int names = 0;
     const auto run = [&](int copy, const QString& step) -> QString {
         return copy == 0 ? Me().Do(step) : Other().Do(step);
     };
-    const auto refusedIn = [](const QString& answer) { return answer.section("refused ", 1).toInt(); };
+    const auto refusedIn = [](const QString& answer) { return answer.section("refused ", 1).section(';', 0, 0).toInt(); };
     ASSERT_TRUE(run(0, "signon").startsWith("ok"));
     ASSERT_TRUE(run(1, "signon").startsWith("ok"));
     for (int step = 0; step < steps; ++step) {
@@ -1012,7 +1155,7 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         const QString someone = editable.isEmpty() ? QString() : editable[int(random.bounded(int(editable.size())))];
         QString command, copiedTo, copiedFrom;
         // A copy with a window open works in it half the time, so both copies' windows overlap.
-        int kind = int(random.bounded(16));
+        int kind = int(random.bounded(17));
         std::vector<int> inWindows;
         if (c.signonOpen) inWindows.insert(inWindows.end(), {11, 12, 13});
         if (c.viewOpen) inWindows.insert(inWindows.end(), {15, 15});
@@ -1082,10 +1225,12 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         case 10:
             command = "signon-open A1";
             c.signonOpen = true;
-            c.signonShown = {{"Acctids", settings.stored["Acctids"]},
-                             {"DateFrom", settings.stored["DateFrom"]},
-                             {"DateTo", settings.stored["DateTo"]}};
-            c.signonTyped = c.signonShown;
+            c.signonShown.clear();
+            c.signonTyped.clear();
+            for (const char* key : {"Acctids", "DateFrom", "DateTo"}) {
+                c.signonShown[key] = settings.Open(key);
+                c.signonTyped[key] = *c.signonShown[key].image;
+            }
             break;
         case 11: {
             if (!c.signonOpen) continue;
@@ -1107,39 +1252,62 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         case 12:
             if (!c.signonOpen) continue;
             command = "signon-ok";
-            if (settings.Write(c.signonShown, "Acctids", c.signonTyped["Acctids"])) ++c.refused;
+            if (settings.Write(c.signonShown, "Acctids", c.signonTyped["Acctids"]) == SettingsModel::Kept) ++c.refused;
             break;
         case 13: {
             if (!c.signonOpen) continue;
             command = "signon-close";
-            const bool from = settings.Write(c.signonShown, "DateFrom", c.signonTyped["DateFrom"]);
-            const bool to = settings.Write(c.signonShown, "DateTo", c.signonTyped["DateTo"]);
-            if (from || to) ++c.refused;
+            const auto from = settings.Write(c.signonShown, "DateFrom", c.signonTyped["DateFrom"]);
+            const auto to = settings.Write(c.signonShown, "DateTo", c.signonTyped["DateTo"]);
+            if (from == SettingsModel::Kept || to == SettingsModel::Kept) ++c.refused;
             c.signonOpen = false;
             break;
         }
         case 14: {
             const QDate date = QDate(2026, 1, 1).addDays(random.bounded(120));
             command = "posted A1 " + date.toString("MM/dd/yyyy");
-            if (date > PostedDateOf(settings.stored["PostedDate"])) settings.stored["PostedDate"] = date.toString("MM/dd/yyyy");
+            const Setting& posted = settings.stored["PostedDate"];
+            if (!posted || date > PostedDateOf(*posted)) settings.stored["PostedDate"] = date.toString("MM/dd/yyyy");
             break;
         }
+        case 16:
+            // The account's options deleted (its Delete in Transaction Options): its section goes,
+            // the account ids and the last posted date with it.
+            if (random.bounded(3) != 0) continue;
+            command = "options-delete A1";
+            settings.stored["Acctids"] = std::nullopt;
+            settings.stored["PostedDate"] = std::nullopt;
+            break;
         default:
             if (!c.viewOpen) {
                 command = "view-open";
                 c.viewOpen = true;
-                c.viewShown = {{"Columns", settings.stored["Columns"]}, {"Sort", settings.stored["Sort"]}};
-                c.viewTyped = c.viewShown;
+                c.viewShown.clear();
+                c.viewTyped.clear();
+                for (const QString& key : viewKeys) {
+                    c.viewShown[key] = settings.Open(key);
+                    c.viewTyped[key] = *c.viewShown[key].image;
+                }
             } else if (random.bounded(2) == 0) {
-                const QString key = random.bounded(2) == 0 ? "Sort" : "Columns";
-                const QString value = "v" + QString::number(random.bounded(4));
+                // Short values, long ones differing past the readers' 255 characters, and now and
+                // then one the file cannot hold.
+                const QString key = viewKeys[int(random.bounded(3))];
+                const int n = int(random.bounded(4));
+                const QString value = key == "Long" ? LongValue(n)
+                                      : random.bounded(5) == 0 ? QString::fromUtf8("\xC5\x81") + QString::number(n)
+                                                               : "v" + QString::number(n);
                 command = "view-set " + key + " " + value;
                 c.viewTyped[key] = value;
             } else {
                 command = "view-close";
-                bool kept = false;
-                for (const auto& [key, value] : c.viewTyped) kept = settings.Write(c.viewShown, key, value) || kept;
+                bool kept = false, unsaved = false;
+                for (const auto& [key, value] : c.viewTyped) {
+                    const auto outcome = settings.Write(c.viewShown, key, value);
+                    kept = kept || outcome == SettingsModel::Kept;
+                    unsaved = unsaved || outcome == SettingsModel::Unsaved;
+                }
                 if (kept) ++c.refused;
+                if (unsaved) ++c.unsaved;
                 c.viewOpen = false;
             }
             break;
@@ -1155,6 +1323,7 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         }
         if (command.startsWith("add ")) rights[command.section(' ', 1, 1)] = StoredRights(command.section(' ', 1, 1));
         EXPECT_EQ(refusedIn(answer), c.refused) << "boxes telling of the other's save: " << answer.toStdString();
+        EXPECT_EQ(answer.section("unsaved ", 1).toInt(), c.unsaved) << "boxes telling of unsaved values: " << answer.toStdString();
         QStringList twice;
         EXPECT_EQ(Shown(StoredUsers(&twice)), Shown(users));
         EXPECT_TRUE(twice.isEmpty()) << twice.join(", ").toStdString() << " stored twice";
@@ -1164,13 +1333,15 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
         EXPECT_EQ(std::set<QString>(stored.begin(), stored.end()), tables);
         const QStringList contents = StoredTableContents();
         EXPECT_TRUE(contents.contains("Funds: F1") && contents.contains("FUNDS: F2")) << contents.join("; ").toStdString();
-        EXPECT_EQ(Stored("A1", "Acctids"), settings.stored["Acctids"]);
-        EXPECT_EQ(Stored("", "DateFrom"), settings.stored["DateFrom"]);
-        EXPECT_EQ(Stored("", "DateTo"), settings.stored["DateTo"]);
-        EXPECT_EQ(Stored("A1", "PostedDate"), settings.stored["PostedDate"]);
-        for (const char* key : {"Columns", "Sort"})
-            EXPECT_EQ(ini::ReadProfileValue("frmWalk", key, dir_.filePath("QMWIN.INI")).value_or(""), settings.stored[key])
-                << key;
+        const auto model = [&](const char* key) { return settings.stored[key].value_or("<none>"); };
+        EXPECT_EQ(Stored("A1", "Acctids"), model("Acctids"));
+        EXPECT_EQ(Stored("", "DateFrom"), model("DateFrom"));
+        EXPECT_EQ(Stored("", "DateTo"), model("DateTo"));
+        EXPECT_EQ(Stored("A1", "PostedDate"), model("PostedDate"));
+        for (const QString& key : viewKeys)
+            EXPECT_EQ(ini::ReadProfileValue("frmWalk", key, dir_.filePath("QMWIN.INI")).value_or("<none>"),
+                      model(key.toLatin1().constData()))
+                << key.toStdString();
         if (HasFailure()) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << " (copy " << copy << ": "
                           << command.toStdString() << ")\n"

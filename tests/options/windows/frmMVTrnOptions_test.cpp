@@ -170,7 +170,8 @@ TEST_F(OptionsWindow, ApplyIsEnabledByAnEditAndOutstandingIsSaved) {
     EXPECT_FALSE(w.Changed());
     EXPECT_EQ(Stored("Status"), "O");
     EXPECT_EQ(Stored("Setup"), "1");
-    EXPECT_EQ(Stored("NumberofMatchDays"), "7");
+    // An option left as shown (a default the file lacks) is not written.
+    EXPECT_EQ(Stored("NumberofMatchDays"), "<none>");
     EXPECT_EQ(GetStatus(), "O");
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_FALSE(applied[0]); // no memo option changed

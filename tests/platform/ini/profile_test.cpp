@@ -206,9 +206,36 @@ TEST_F(ProfileTest, Windows1252BytesRoundTrip) {
     ASSERT_TRUE(WritePrivateProfileString("Payees", "Copy", value, path));
     EXPECT_TRUE(Bytes().contains("Copy=" + all + "\r\n"));
 
-    ASSERT_TRUE(WritePrivateProfileString("Payees", "Other", QString::fromUtf8("Zürich €5 Ω"), path));
+    ASSERT_TRUE(WritePrivateProfileString("Payees", "Other", QString::fromUtf8("Zürich €5"), path));
     EXPECT_TRUE(Bytes().contains("Other=Z\xFCrich \x80"
-                                 "5 ?\r\n")); // outside the code page: "?"
+                                 "5\r\n"));
+}
+
+// A name or value with a character outside the code page is refused, never written as "?" or
+// any other character: the file stays as it was and the error names it.
+TEST_F(ProfileTest, CharactersOutsideWindows1252AreRefused) {
+    Put("[Payees]\r\nName=Smith\r\n");
+    const QByteArray before = Bytes();
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* named;
+    };
+    const Case cases[] = {{"Payees", "User", "\xC5\x81ukasz", "\xC5\x81ukasz"},
+                          {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Path", "/data", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+                          {"Payees", "Key\xCE\xA9", "x", "Key\xCE\xA9"},
+                          {"Payees", "Smile", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_FALSE(WritePrivateProfileString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                               QString::fromUtf8(c.value), path));
+        EXPECT_TRUE(LastError().contains(QString::fromUtf8(c.named))) << LastError().toStdString();
+        EXPECT_FALSE(WritePrivateProfileSection(QString::fromUtf8(c.section),
+                                                QString::fromUtf8(c.key) + "=" + QString::fromUtf8(c.value) + QChar(0),
+                                                path));
+        EXPECT_EQ(Bytes(), before);
+    }
 }
 
 TEST(Cp1252, EveryByteSurvivesBothWays) {

@@ -212,7 +212,8 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
+    // The toolbar the user left as it came up writes none of its keys.
+    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "");
 }
 
 TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
@@ -495,6 +496,7 @@ TEST_F(PriceWindow, TheFileLineFitsItsTextWithNoEmptyBandUnderIt) {
         delete window;
         window = nullptr;
         QFile::remove(dir.filePath("QMWIN.INI"));
+        ResetShownSettings(); // a new run: nothing shown yet of the file removed
         WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
         WriteQMWinIni("Maravel Prices", "PathCS", c.folder);
         SetEvaluationDate("031726");

@@ -7,6 +7,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
+#include "platform/ini/profile.h"
 #include "platform/desktop/chooser.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QDialog>
 #include <QTest>
@@ -154,10 +156,9 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
     EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
     EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "Open:Lo&ad:Ca&lendar:Help:Close:");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBar"), "1");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBarText"), "1");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "ToolBarIcons"), "0");
+    // The toolbar the user left as it came up (the defaults) writes none of its keys.
+    for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons"})
+        EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", key, folders.dir.filePath("QMWIN.INI"))) << key;
     // The main window's toolbar section is not touched.
     EXPECT_EQ(ReadQMWinIni("Maravel", "TBPreference"), "");
 }
@@ -608,6 +609,7 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
         SCOPED_TRACE(longFolder ? "a long folder stored" : "a short folder stored");
         // Each run opens the window at its first size: no place stored by the run before.
         QFile::remove(folders.dir.filePath("QMWIN.INI"));
+        ResetShownSettings(); // a new run: nothing shown yet of the file removed
         Store("OFX", "031826");
         if (longFolder) WriteQMWinIni("Test Books", "PathOFX", deep);
         WriteQMWinIni("Test Books", "PathML", downloads);
@@ -627,5 +629,54 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
             EXPECT_EQ(hands::LabelShows(w->lblFileName[1]), downloads + "/ML031926.qfx");
             filelines::ExpectFitted(w, 1);
         });
+    }
+}
+
+// The file window's toolbar keys while another copy of the program changes them: a window whose
+// user left its toolbar writes none of them at its close, whatever the file held at its opening
+// (no keys at the first start) and whatever this program read of them since (another window);
+// the other copy's hidden toolbar comes up at the next opening.
+TEST_F(FileWindow, AnUntouchedToolbarLeavesWhatAnotherCopySaved) {
+    struct Case {
+        const char* name;
+        const char* stored; // the window's section before
+        bool readAgain;     // this program reads the key again while the window is open
+    };
+    const Case cases[] = {
+        {"first start", "", false},
+        {"a stored toolbar", "TBPreference=Open:Lo&ad:Close:\r\nToolBar=1\r\nToolBarText=1\r\nToolBarIcons=0\r\n", false},
+        {"a stored toolbar read again", "TBPreference=Open:Lo&ad:Close:\r\nToolBar=1\r\nToolBarText=1\r\nToolBarIcons=0\r\n", true},
+    };
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedPrompter prompter;
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Maravel Prices]\r\nStatusBar=1\r\nMultiSelect=0\r\n") + c.stored);
+        }
+        Store("OFX", "031526");
+        Touch("fx031526.ofx");
+        const auto toolbarKeys = [&] {
+            return ini::ProfileSectionEntries("Maravel Prices", file).filter(QRegularExpression("^(TBPreference|ToolBar)"));
+        };
+        const QStringList before = toolbarKeys();
+        Run([&](frmMVPrices* w) {
+            EXPECT_TRUE(w->mnuShowToolBar->isChecked());
+            // The other copy's user hides its toolbar and closes its window.
+            ASSERT_TRUE(ini::WritePrivateProfileString("Maravel Prices", QString("ToolBar"), QString("0"), file));
+            if (c.readAgain) EXPECT_EQ(GetIniValue(QMWinIniName(), "Maravel Prices", "ToolBar"), "0");
+        });
+        QStringList expected = before;
+        const qsizetype at = expected.indexOf("ToolBar=1");
+        if (at >= 0) expected[at] = "ToolBar=0";
+        else expected << "ToolBar=0";
+        EXPECT_EQ(toolbarKeys(), expected);
+        Run([&](frmMVPrices* w) {
+            EXPECT_FALSE(w->mnuShowToolBar->isChecked());
+            EXPECT_FALSE(w->tbrToolbar->isVisibleTo(w));
+        });
+        EXPECT_TRUE(prompter.Boxes().empty());
     }
 }

@@ -191,9 +191,9 @@ TEST_F(Font, StoredValuesAreShownAndOKWritesOnlyWhatChanged) {
 TEST_F(Font, OptionsOffWriteSixKeysAndLeaveTheOthers) {
     WriteIni("[Maravel]\r\nFontUnderline=-1\r\nFontAlignment=7\r\n");
     EXPECT_TRUE(RunDialog("Maravel", [](frmFont* w) { w->cmdFont[1]->click(); }));
-    EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment=7", "FontName=", "FontBold=0",
-                                            "FontItalic=0", "FontSize= 0", "FontForecolor= 0",
-                                            "FontBackcolor= 16777215"}));
+    // The name the file lacks, left as shown (none), is not written.
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment=7", "FontBold=0", "FontItalic=0",
+                                            "FontSize= 0", "FontForecolor= 0", "FontBackcolor= 16777215"}));
 }
 
 TEST_F(Font, OptionsOnWriteTheirKeysLast) {
@@ -209,9 +209,9 @@ TEST_F(Font, OptionsOnWriteTheirKeysLast) {
         w->cmdFont[1]->click();
     }));
     const QStringList keys = Keys("Maravel");
-    ASSERT_EQ(keys.size(), 8);
-    EXPECT_EQ(keys[6], "FontUnderline=-1");
-    EXPECT_EQ(keys[7], "FontAlignment= 7");
+    ASSERT_EQ(keys.size(), 7); // no name: none was shown
+    EXPECT_EQ(keys[5], "FontUnderline=-1");
+    EXPECT_EQ(keys[6], "FontAlignment= 7");
 }
 
 TEST_F(Font, CancelWritesNothing) {
@@ -245,7 +245,7 @@ TEST_F(Font, TypedSizeOf150IsKeptButNotShown) {
         EXPECT_EQ(Row(w->lstFont[3]), -1);
         w->cmdFont[1]->click();
     }));
-    EXPECT_EQ(Keys("Maravel").value(3), "FontSize= 150");
+    EXPECT_EQ(Keys("Maravel").value(2), "FontSize= 150");
 }
 
 TEST_F(Font, TypingFindsListEntriesWithoutMovingTheSample) {
@@ -296,7 +296,7 @@ TEST_F(Font, ColourButtonsChangeTheSampleUnlessCancelled) {
     }));
     ASSERT_EQ(chooser.Records().size(), 2u);
     EXPECT_EQ(chooser.Records()[1].colour, QColor(Qt::white)); // preselected
-    EXPECT_EQ(Keys("Maravel").value(4), "FontForecolor= 16711680");
+    EXPECT_EQ(Keys("Maravel").value(3), "FontForecolor= 16711680");
 }
 
 TEST_F(Font, PrinterFontsLoadWithProgressAndCanBeCancelled) {
