@@ -418,9 +418,7 @@ void ReadBookedSinceGridRead() {
             b.inBooksNos.insert(transNo);
             b.inBooksOf[transNo] = b.inBooks[day].back();
         }
-        // A booking recorded for a statement transaction is that one's: the matching never
-        // pairs it with another.
-        if (status < 1 || b.taken.count(transNo) || own.count(transNo) || b.recordedNos.count(transNo)) continue;
+        if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
         if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
         b.changedNos.insert(transNo);
@@ -728,11 +726,22 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     std::unordered_set<qint32> ownPending;
     for (const auto& p : b.pending)
         ownPending.insert(p.first);
+    // A booking recorded for another statement transaction is that one's; but one of the same
+    // account, day and amount may be this very one, loaded from another copy of its statement
+    // (another file name, and no FITID to tell): that is asked about too.
+    const auto RecordedForAnother = [&](qint32 n) {
+        if (!b.recordedNos.count(n)) return false;
+        for (const StatementBooking& r : b.records)
+            if (r.held && r.transNo == n)
+                return !(r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
+                         r.trnId != trn.t.id);
+        return true;
+    };
     const auto nobodys = [&](qint32 n) {
         // A transaction the grid shows paired is the pair's only while the books hold it as shown
         // (a number given again to another booking is not).
         const bool paired = b.matchedNos.count(n) && !b.changedNos.count(n);
-        return !b.recordedNos.count(n) && !b.taken.count(n) && !paired && !ownPending.count(n);
+        return !b.taken.count(n) && !paired && !ownPending.count(n) && !RecordedForAnother(n);
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
