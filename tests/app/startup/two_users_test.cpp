@@ -55,6 +55,15 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 if (word == "post") ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "open") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+            } else if (word == "open-yes") {
+                // Yes to this user's own kept rows, this once.
+                const auto keepMine = user.prompter.answer;
+                user.prompter.answer = [keepMine](const QString& p) {
+                    if (p.contains("Load them instead") && p.contains("with your changes")) return int(vb::vbYes);
+                    return keepMine ? keepMine(p) : 0;
+                };
+                ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+                user.prompter.answer = keepMine;
             } else if (word == "open-no") {
                 // No to this user's own kept rows, this once.
                 const auto keepMine = user.prompter.answer;
@@ -134,11 +143,12 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                                                       arg.section('|', 2, 2)));
             } else if (word == "payee-amount") {
                 // "payee-amount <net>|<payee>": the shown unmatched row of the net amount (deposits
-                // up) given the payee.
+                // up) given the payee ("count 0" when none is shown).
                 const int row = ProgramUser::RowOfAmount(arg.section('|', 0, 0).toDouble());
-                ASSERT_GT(row, 0) << arg.toStdString();
+                count = row > 0 ? 1 : 0;
                 frmMVTrn* w = ProgramUser::Main();
-                ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, arg.section('|', 1)));
+                if (row > 0 && w)
+                    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, arg.section('|', 1)));
             } else if (word == "post-amount") {
                 // "post-amount <net>": the shown unmatched row of the net amount alone ticked and
                 // posted ("count 1" when it was ready).
