@@ -655,7 +655,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // alone with one transaction): 6 at step 5 (a deposit the hand booked in parts posted whole),
 // 17 at step 7 (the transfer one user split and posted, posted whole by the other), 19 at
 // step 11 (a sale split first in, first out, posted after the hand booked it whole), 21 at
-// step 10 (a sale split last in, first out, posted after the hand booked it in parts).
+// step 10 (a sale split last in, first out, posted after the hand booked it in parts); 31 (40
+// steps) with the parts counted by numbers above those read at the load: at step 17 the fee
+// another user posted in two parts is posted whole again from a later download repeating its
+// statement, 24.00 of 12.00.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
@@ -673,7 +676,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 17, 30),
                                            std::make_tuple(db::Engine::SQLite, 19, 30),
                                            std::make_tuple(db::Engine::SQLite, 21, 30),
+                                           std::make_tuple(db::Engine::SQLite, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 17, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 19, 30)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
