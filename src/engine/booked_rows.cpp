@@ -516,8 +516,9 @@ namespace {
 void ClaimBooked(int head) {
     BookedState& b = B();
     if (b.booked.count(head)) return;
-    // Recorded bookings the books still hold that make up its whole amount are its booking.
-    if (b.recordsRead) {
+    // Recorded bookings the books still hold that make up its whole amount are its booking
+    // (like ones of a statement take the bookings of their look in their order, below).
+    if (b.recordsRead && !b.alikeOf.count(head)) {
         const std::vector<int> rows = StatementTrnRowsOf(head);
         TrnIdentity t = IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
         TakeRecordedAmount(t, b.records, nullptr);
@@ -727,14 +728,19 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     for (const auto& p : b.pending)
         ownPending.insert(p.first);
     // A booking recorded for another statement transaction is that one's; but one of the same
-    // account, day and amount may be this very one, loaded from another copy of its statement
-    // (another file name, and no FITID to tell): that is asked about too.
+    // account, day and amount recorded from another statement file may be this very one, loaded
+    // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
+    // of one statement are told apart by their places, and FITIDs by themselves.
+    const auto fileOf = [](const QString& id) {
+        return id.startsWith(QLatin1String("P:")) ? id.section(QLatin1Char(':'), 1, 1) : QString();
+    };
+    const QString file = fileOf(trn.t.id);
     const auto RecordedForAnother = [&](qint32 n) {
         if (!b.recordedNos.count(n)) return false;
         for (const StatementBooking& r : b.records)
             if (r.held && r.transNo == n)
                 return !(r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
-                         r.trnId != trn.t.id);
+                         !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file);
         return true;
     };
     const auto nobodys = [&](qint32 n) {
