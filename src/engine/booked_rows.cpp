@@ -517,9 +517,22 @@ int LikeHeadsOfDay(const QDate& day, const QString& key) {
 
 } // namespace
 
-QString BookedBeyondItsAmount(int row, qint32 payNo) {
+namespace {
+
+// What the books hold of a statement transaction, as the checks of posting count it: its whole
+// amount or shares, and what is booked of it by this window's rows and by others.
+struct HeldOfTrn {
+    bool known = false;
+    qint64 whole = 0, byOwn = 0, byOthers = 0;
+};
+struct HeldSharesOfTrn {
+    bool known = false;
+    double whole = 0, byOwn = 0, byOthers = 0;
+};
+
+HeldOfTrn AmountHeldOfRow(int row, qint32 payNo) {
     BookedState& b = B();
-    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
+    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return {};
     const int head = HeadOf(row);
     const QString& key = b.keys[size_t(row - 1)].key;
     const qint64 net = NetCentsOf(StatementTrnRowsOf(head));
@@ -582,7 +595,16 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     for (const auto& [transNo, seen] : b.pending)
         if (!b.inBooksNos.count(transNo))
             if (const auto it = ownKeys.find(transNo); it != ownKeys.end() && it->second == key) byOwn += seen.cents;
-    if (byOwn + byOthers + mine.cents <= whole) return QString();
+    return {true, whole, byOwn, byOthers};
+}
+
+} // namespace
+
+QString BookedBeyondItsAmount(int row, qint32 payNo) {
+    const HeldOfTrn held = AmountHeldOfRow(row, payNo);
+    if (!held.known) return QString();
+    const qint64 whole = held.whole, byOwn = held.byOwn, byOthers = held.byOthers;
+    if (byOwn + byOthers + SeenOfReviewRow(row).cents <= whole) return QString();
     const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
                        : byOwn == 0  ? QStringLiteral("by another user or program")
                                      : QStringLiteral("by another row of this window and by another user or program");
@@ -610,17 +632,18 @@ double RawSharesOf(int row) {
 
 } // namespace
 
-QString BookedBeyondItsShares(int row) {
+namespace {
+
+HeldSharesOfTrn SharesHeldOfRow(int row) {
     BookedState& b = B();
-    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
+    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return {};
     const int head = HeadOf(row);
     const std::vector<int> rows = StatementTrnRowsOf(head);
     const QString symbol = GetTrnCell(ColRawSymbol, head).trimmed();
     double whole = 0;
     for (int r : rows)
         whole += RawSharesOf(r);
-    const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
-    if (symbol.isEmpty() || std::abs(whole) < 1e-9 || mine < 1e-9) return QString();
+    if (symbol.isEmpty() || std::abs(whole) < 1e-9) return {};
     // A trade that brings money in sells; one that takes it out buys.
     const qint16 memoType = SoldOrBought(rows);
     whole = std::abs(whole);
@@ -674,6 +697,16 @@ QString BookedBeyondItsShares(int row) {
         if (!b.inBooksNos.count(transNo))
             if (const auto it = Loaded().keyOf.find(transNo); it != Loaded().keyOf.end() && it->second == key)
                 byOwn += shares;
+    return {true, whole, byOwn, byOthers};
+}
+
+} // namespace
+
+QString BookedBeyondItsShares(int row) {
+    const HeldSharesOfTrn held = SharesHeldOfRow(row);
+    const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
+    if (!held.known || mine < 1e-9) return QString();
+    const double whole = held.whole, byOwn = held.byOwn, byOthers = held.byOthers;
     if (byOwn + byOthers + mine <= whole + 1e-9) return QString();
     const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
                        : byOwn == 0  ? QStringLiteral("by another user or program")
@@ -695,6 +728,25 @@ bool StatementTrnBookedSinceRead(int row) {
     }
     B() = BookedState{};
     return booked;
+}
+
+BookedOfTrn BookedOfStatementTrn(int row) {
+    BookedOfTrn out;
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return out;
+    BookedState run = std::move(B());
+    const int head = StatementTrnHeads()[size_t(row)];
+    BeginCheckOf([head](int r) { return r == head; });
+    if (B().active && B().from.isValid()) {
+        ReadBookedSinceGridRead();
+        const HeldOfTrn amount = AmountHeldOfRow(row, qint32(GetRowPayNo(row)));
+        out.cents = amount.byOwn + amount.byOthers;
+        out.wholeCents = amount.whole;
+        const HeldSharesOfTrn shares = SharesHeldOfRow(row);
+        out.shares = shares.byOwn + shares.byOthers;
+        out.wholeShares = shares.whole;
+    }
+    B() = std::move(run);
+    return out;
 }
 
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
