@@ -308,6 +308,13 @@ void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
     EXPECT_TRUE(told.startsWith("Transaction cannot be posted: ")) << told.toStdString();
     EXPECT_TRUE(told.contains("of 2,995.00 (50 shares) is in the books for 2,396.00 (40 shares) already"))
         << told.toStdString();
+    // The rest's box, ticked again, says what is booked already.
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(rest));
+    EXPECT_FALSE(IsPostChecked(rest));
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(rest));
+    EXPECT_TRUE(IsPostChecked(rest));
+    EXPECT_EQ(hands::LabelShows(w->sbrPanel1),
+              "2,396.00 (40 shares) of its statement transaction of 2,995.00 (50 shares) is in the books already.");
 
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveOn("2026-03-19"), 2) << Me().prompter.prompts.join("\n").toStdString();
