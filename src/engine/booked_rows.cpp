@@ -864,6 +864,20 @@ bool StatementTrnBookedSinceRead(int row) {
     return booked;
 }
 
+BookedOfTrn BookedOfStatementTrn(int row) {
+    BookedOfTrn out;
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return out;
+    const std::vector<int> heads = StatementTrnHeads();
+    const std::vector<int> rows = GroupRowsOf(heads[size_t(row)], heads);
+    const BooksHeld held = BooksHoldOfStatementTrn(row);
+    const double wholeShares = WholeSharesOf(rows);
+    out.wholeCents = std::llabs(held.of);
+    out.wholeShares = wholeShares;
+    out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
+    out.shares = held.whole ? wholeShares : std::abs(held.shares);
+    return out;
+}
+
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
     BookedState run = std::move(B());
     std::vector<int> rows;

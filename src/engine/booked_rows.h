@@ -81,6 +81,17 @@ bool StatementTrnBookedSinceRead(int row);
 // hand, whole or in parts (one query for them all). Nothing is matched or changed, and a
 // posting run's own check is left as it was.
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look);
+// Outside a posting run (a sale about to be split, a Post? box ticked): what the books hold of
+// the review row's statement transaction already, as the checks of posting count it (whoever
+// booked it, in part or in parts), beside its whole amount and shares as its rows give them.
+// Read now; nothing is taken, matched or changed.
+struct BookedOfTrn {
+    qint64 cents = 0;
+    double shares = 0;
+    qint64 wholeCents = 0;
+    double wholeShares = 0;
+};
+BookedOfTrn BookedOfStatementTrn(int row);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);

@@ -420,6 +420,8 @@ protected:
     void DepositBookedInPartsMeanwhile(db::Engine engine);
     void SplitSellOffersWhatIsHeldNow(db::Engine engine);
     void SplitSellOfASaleInTheBooks(db::Engine engine);
+    void TransferSplitIntoADepositAndACharge(db::Engine engine);
+    void SplitSellAfterTheOtherBookedPart(db::Engine engine);
     void WalkWithTheSuite(quint32 seed, int steps);
     void SplitWalk(quint32 seed, int steps);
     void TypedRowsOutliveTheStatementFile(bool otherPosts);
