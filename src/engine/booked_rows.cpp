@@ -4,7 +4,6 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
-#include "engine/post_driver.h"
 #include "engine/stmt_context.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
@@ -274,7 +273,15 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     if (own.size() > 1 && !IsTransactionKind(own)) {
         t.id = QStringLiteral("F:") + own;
     } else {
-        const QString file = QFileInfo(UnpostedFileNameOf(GetTrnFileName())).completeBaseName().toLower();
+        // The statement's name without its extension, or without every ".unp"/".un9" of its kept
+        // file or archive: the statement, its archive and its kept rows name it alike.
+        QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
+        bool kept = false;
+        while (file.size() > 4 && (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
+            file.chop(4);
+            kept = true;
+        }
+        if (!kept) file = QFileInfo(file).completeBaseName();
         const QByteArray place = key.toUtf8();
         t.id = QStringLiteral("P:") + file.left(100) + QLatin1Char(':') +
                QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex());
