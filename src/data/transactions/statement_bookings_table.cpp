@@ -28,6 +28,10 @@ QString Iso(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString NotNull(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 QDate DateOf(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDate) return v.toDate();
@@ -131,10 +135,15 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
     QStringList rows;
     QVariantList params;
     for (const StatementBooking& b : bookings) {
+        // With no date the record could key no statement transaction: the posting stands without it.
+        if (!b.trnDate.isValid()) continue;
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        params << qint64(CurEntityNo) << b.year << b.transNo << b.brokerAcct << b.trnId << Iso(b.trnDate)
+        // A row with no brokerage account (or no ID) is recorded under an empty text, never a null:
+        // what is missing must not make a post fail.
+        params << qint64(CurEntityNo) << b.year << b.transNo << NotNull(b.brokerAcct) << NotNull(b.trnId) << Iso(b.trnDate)
                << b.trnCents << b.journalNo << Iso(b.date) << b.cents << b.shares;
     }
+    if (rows.isEmpty()) return true;
     c.Run(QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
                          "Trn_Cents, Journal_No, Trans_Date, Cents, Shares) VALUES ") +
               rows.join(QStringLiteral(", ")),
