@@ -111,6 +111,8 @@ struct BookedState {
 struct WindowBooked {
     std::unordered_set<qint32> own;
     std::set<std::pair<QString, qint32>> named;
+    // Those a sale was split around: the user took them as parts of it, and they count as held.
+    std::set<std::pair<QString, qint32>> told;
 };
 
 WindowBooked& Window() {
@@ -791,6 +793,24 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     return parts;
 }
 
+// The bookings a sale was split around, still live in the books as read, counted as held.
+void AddToldParts(const RunTrn& trn, BooksHeld& held) {
+    const BookedState& b = B();
+    const QString key = trn.t.acct + QChar(0x1F) + trn.t.id;
+    for (const auto& [asked, transNo] : Window().told) {
+        if (asked != key) continue;
+        const auto in = b.inBooksOf.find(transNo);
+        if (in == b.inBooksOf.end()) continue;
+        held.cents += trn.t.cents > 0 ? in->second.cents : -in->second.cents;
+        for (const TrnTradeShares& trade : b.trades)
+            if (trade.transNo == transNo) {
+                held.shares += std::abs(trade.shares);
+                break;
+            }
+        held.transNos.push_back(transNo);
+    }
+}
+
 } // namespace
 
 BooksHeld BooksHoldOfStatementTrn(int row) {
@@ -813,8 +833,9 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
     const RunTrn trn = RunTrnOf(row);
     if (trn.t.cents == 0) return QString();
-    const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+    BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) return QString();
+    AddToldParts(trn, held);
     // A split group is counted by its signed net: a part may go beyond the amount, or against it,
     // while the group's other rows still to post bring the net back within it.
     const qint64 mine = SignedCentsOfRow(row);
@@ -849,7 +870,8 @@ QString BookedBeyondItsShares(int row) {
     const double whole = WholeSharesOf(trn.rows);
     const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
     if (symbol.isEmpty() || whole < 1e-9 || mine < 1e-9) return QString();
-    const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+    BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+    if (!held.whole) AddToldParts(trn, held);
     if (held.whole || held.shares + mine <= whole + 1e-9) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
            QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
@@ -871,18 +893,67 @@ bool StatementTrnBookedSinceRead(int row) {
     return booked;
 }
 
-BookedOfTrn BookedOfStatementTrn(int row) {
+namespace {
+
+// What the books hold of the row's statement transaction; `told` takes the bookings nobody
+// recorded that it counts as the user's decided parts of it.
+BookedOfTrn BookedOf(int row, bool told) {
     BookedOfTrn out;
     if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return out;
-    const std::vector<int> heads = StatementTrnHeads();
-    const std::vector<int> rows = GroupRowsOf(heads[size_t(row)], heads);
-    const BooksHeld held = BooksHoldOfStatementTrn(row);
-    const double wholeShares = WholeSharesOf(rows);
-    out.wholeCents = std::llabs(held.of);
-    out.wholeShares = wholeShares;
-    out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
-    out.shares = held.whole ? wholeShares : std::abs(held.shares);
+    const int head = StatementTrnHeads()[size_t(row)];
+    // The books read as a posting's check reads them, in a state of its own: a run's is kept.
+    BookedState run = std::move(B());
+    BeginCheckOf([head](int r) { return r == head; });
+    BookedState& b = B();
+    if (b.active && b.from.isValid()) {
+        ReadBookedSinceGridRead();
+        const RunTrn trn = RunTrnOf(row);
+        const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, nullptr);
+        out.wholeCents = std::llabs(trn.t.cents);
+        out.wholeShares = WholeSharesOf(trn.rows);
+        if (held.whole) {
+            out.cents = out.wholeCents;
+            out.shares = out.wholeShares;
+        } else {
+            out.cents = std::llabs(held.cents);
+            out.shares = std::abs(held.shares);
+            // Bookings nobody recorded (or recorded from another copy of its statement) that a
+            // Post would ask about as parts of it count too, but those the user said were not.
+            for (const InBooks& k : PossiblePartsOf(trn)) {
+                const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
+                if (Window().named.count(asked) && !Window().told.count(asked) && !told) continue;
+                if (told) {
+                    Window().named.insert(asked);
+                    Window().told.insert(asked);
+                }
+                out.cents += k.cents;
+                for (const TrnTradeShares& trade : b.trades)
+                    if (trade.transNo == k.transNo) {
+                        out.shares += std::abs(trade.shares);
+                        break;
+                    }
+            }
+        }
+    } else {
+        const BooksHeld held = BooksHoldOfStatementTrn(row);
+        const std::vector<int> rows = GroupRowsOf(head, StatementTrnHeads());
+        out.wholeCents = std::llabs(held.of);
+        out.wholeShares = WholeSharesOf(rows);
+        out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
+        out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
+    }
+    B() = std::move(run);
     return out;
+}
+
+} // namespace
+
+BookedOfTrn BookedOfStatementTrn(int row) {
+    return BookedOf(row, false);
+}
+
+void BookedPartsTold(int row) {
+    BookedOf(row, true);
 }
 
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {

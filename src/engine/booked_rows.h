@@ -92,6 +92,10 @@ struct BookedOfTrn {
     double wholeShares = 0;
 };
 BookedOfTrn BookedOfStatementTrn(int row);
+// A sale split around what the books hold of it: the bookings nobody recorded that were counted
+// there are its parts, the user's decision, and a Post does not ask about them again until the
+// next load.
+void BookedPartsTold(int row);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);

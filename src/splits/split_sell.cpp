@@ -11,6 +11,7 @@
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/booked_notes.h"
+#include "engine/booked_rows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
@@ -519,6 +520,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
     // What the books hold already keeps a row of its own, unticked (the sale's rows still add up
     // to the sale): it is the row the sale was, so the lots' rows come above it.
     if (booked.Any()) {
+        BookedPartsTold(r);
         ++k;
         const QString amount = QString::number(booked.amount, 'f', 2);
         const QString qty = QString::number(booked.shares, 'g', 15);
