@@ -31,10 +31,10 @@ double RowShares(int row) {
 
 } // namespace
 
-RowBookedAlready BookedAlreadyOfRow(int row) {
+RowBookedAlready BookedAlreadyOfRow(int row, bool possibleParts) {
     RowBookedAlready out;
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return out;
-    const BookedOfTrn held = BookedOfStatementTrn(row);
+    const BookedOfTrn held = BookedOfStatementTrn(row, possibleParts);
     out.amount = double(held.cents) / 100;
     out.shares = held.shares;
     out.wholeAmount = double(held.wholeCents) / 100;

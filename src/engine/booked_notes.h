@@ -16,8 +16,10 @@ struct RowBookedAlready {
     double rowAmount = 0, rowShares = 0;
     bool Any() const { return amount >= 0.005 || shares > 1e-9; }
 };
-// Read now, outside a posting run (amounts in currency units, shares unsigned).
-RowBookedAlready BookedAlreadyOfRow(int row);
+// Read now, outside a posting run (amounts in currency units, shares unsigned). `possibleParts`
+// counts too the bookings a Post would ask about as parts (a split is made around them; a
+// Post? box leaves them to the Post's question).
+RowBookedAlready BookedAlreadyOfRow(int row, bool possibleParts = false);
 
 // "2,396.00 (40 shares)", or the amount alone when no shares are booked.
 QString BookedAlreadyText(double amount, double shares);

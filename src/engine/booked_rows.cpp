@@ -897,7 +897,7 @@ namespace {
 
 // What the books hold of the row's statement transaction; `told` takes the bookings nobody
 // recorded that it counts as the user's decided parts of it.
-BookedOfTrn BookedOf(int row, bool told) {
+BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
     BookedOfTrn out;
     if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return out;
     const int head = StatementTrnHeads()[size_t(row)];
@@ -921,7 +921,7 @@ BookedOfTrn BookedOf(int row, bool told) {
             // Post would ask about as parts of it count too, but those the user said were not.
             for (const InBooks& k : PossiblePartsOf(trn)) {
                 const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
-                if (Window().named.count(asked) && !Window().told.count(asked) && !told) continue;
+                if (!told && !Window().told.count(asked) && (!possibleParts || Window().named.count(asked))) continue;
                 if (told) {
                     Window().named.insert(asked);
                     Window().told.insert(asked);
@@ -948,12 +948,12 @@ BookedOfTrn BookedOf(int row, bool told) {
 
 } // namespace
 
-BookedOfTrn BookedOfStatementTrn(int row) {
-    return BookedOf(row, false);
+BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts) {
+    return BookedOf(row, possibleParts, false);
 }
 
 void BookedPartsTold(int row) {
-    BookedOf(row, true);
+    BookedOf(row, true, true);
 }
 
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {

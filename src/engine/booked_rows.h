@@ -91,7 +91,9 @@ struct BookedOfTrn {
     qint64 wholeCents = 0;
     double wholeShares = 0;
 };
-BookedOfTrn BookedOfStatementTrn(int row);
+// `possibleParts`: the bookings nobody recorded that a Post would ask about count too (those
+// a sale was split around always count; those the user said were not parts never do).
+BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts = false);
 // A sale split around what the books hold of it: the bookings nobody recorded that were counted
 // there are its parts, the user's decision, and a Post does not ask about them again until the
 // next load.

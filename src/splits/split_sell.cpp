@@ -131,7 +131,7 @@ double LotValue(const vb::FlexGrid& grid, int column, int row) {
 } // namespace
 
 SaleBookedAlready SplitSaleBookedAlready(int reviewRow) {
-    const RowBookedAlready booked = BookedAlreadyOfRow(reviewRow);
+    const RowBookedAlready booked = BookedAlreadyOfRow(reviewRow, true);
     return {booked.rowAmount, booked.rowShares};
 }
 

@@ -169,8 +169,17 @@ void BookedRecord::PartWithAnotherPayee(db::Engine engine) {
         const int refused = Me().prompter.Count(kRefused);
         ASSERT_TRUE(PostOnly(c.whole));
         EXPECT_NEAR(DayNet(c.day) - before, c.part, 0.001) << "booked beyond its amount\n" << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-        EXPECT_TRUE(LastRefusal().contains(c.told)) << LastRefusal().toStdString();
+        // The refusal comes at the Post? box when the row is ticked (the status bar names what is
+        // booked), or, for a row ticked already, in the Post's box.
+        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        if (Me().prompter.Count(kRefused) == refused) {
+            EXPECT_FALSE(IsPostChecked(ProgramUser::RowOfAmount(c.whole)));
+            EXPECT_TRUE(status.startsWith("Transaction cannot be posted: ")) << status.toStdString();
+            EXPECT_TRUE(status.contains(c.told)) << status.toStdString();
+        } else {
+            ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+            EXPECT_TRUE(LastRefusal().contains(c.told)) << LastRefusal().toStdString();
+        }
     }
 }
 TEST_F(BookedRecord, APartWithAnotherPayeeIsCounted_SQLite) {
