@@ -18,6 +18,53 @@ set(MARAVEL_FLOORS
   "app/about"
   "app/startup")
 
+# Files of one folder that include each other (each by its .h or .cpp), still to be untied: one of
+# the two should rest on the other. The floor test fails on any other such pair, and on a pair
+# listed here that no longer includes both ways (then it leaves the list), so the list only
+# shrinks.
+set(MARAVEL_FILES_INCLUDING_EACH_OTHER
+  "accounts/select/act_find accounts/select/act_list"
+  "accounts/select/act_find accounts/select/act_list_table"
+  "accounts/select/act_list accounts/select/frmActList"
+  "app/about/about app/about/frmAbout"
+  "app/about/about app/about/price_about"
+  "app/about/frmAbout app/about/price_about"
+  "app/startup/program_hooks app/startup/startup"
+  "data/core/field_readers data/core/sql_connection"
+  "data/core/sql_connection data/core/sql_exec"
+  "download/ofx_parser download/ofx_tags"
+  "download/windows/frmOFXComm download/windows/signon_windows"
+  "engine/booked_rows engine/trn_matching"
+  "engine/cap_gain_cells engine/trn_engine"
+  "engine/existing_grid engine/existing_trn_scan"
+  "engine/post_checks engine/trn_engine"
+  "engine/post_driver engine/trn_loader"
+  "engine/post_driver engine/unposted_file"
+  "engine/security_positions engine/trn_engine"
+  "engine/statement_readers engine/trn_loader"
+  "engine/statement_readers engine/unposted_file"
+  "engine/statement_trn_key engine/trn_audit"
+  "engine/trn_audit engine/trn_matching"
+  "engine/trn_audit engine/unposted_file"
+  "engine/trn_engine engine/trn_grid"
+  "payees/frmPayList payees/payee_selection"
+  "payees/payee_maintenance payees/payee_units"
+  "payees/payee_record payees/payee_selection"
+  "platform/db/connect_string platform/db/db_error"
+  "platform/db/connection platform/db/page_digests"
+  "prices/price_update prices/valuation_date"
+  "review/frmMVSum review/trn_summary"
+  "shell/folders shell/globals"
+  "splits/frmMVSplit splits/split_rows"
+  "splits/frmMVSplitSecActList splits/split_sell"
+  "ui/main/file_window_parts ui/main/frmMVPrices"
+  "ui/toolkit/MhCal ui/toolkit/calendar_picker"
+  "ui/toolkit/excel_export ui/toolkit/toolkit_hooks"
+  "ui/toolkit/font_settings ui/toolkit/frmFont"
+  "ui/toolkit/frmListbox ui/toolkit/list_box"
+  "users/frmEnterUserPassword users/users_windows"
+)
+
 # maravel_floor_of(FOLDER VAR): the floor number of a folder under src/ ("" when unlisted).
 function(maravel_floor_of folder var)
   set(_n 0)

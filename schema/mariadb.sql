@@ -412,3 +412,26 @@ CREATE TABLE Address (
   Tax_ID VARCHAR(255),
   PRIMARY KEY (Address_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- StatementBookings: the program's own record of what it booked for each statement transaction
+-- (not a suite table). Written by a Post in the same database transaction as the booking: the
+-- brokerage account and the statement transaction's identity (Trn_Id: "F:" and its FITID, else
+-- "P:", its statement file and its place there), its date and amount in cents (deposits up),
+-- and the booked transaction's year, number, journal, date, amount in cents and shares. A
+-- booking counts for its statement transaction only while the books hold that transaction as
+-- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.
+CREATE TABLE StatementBookings (
+  Entity_No INT NOT NULL,
+  Yr INT NOT NULL,
+  Trans_No INT NOT NULL,
+  Broker_Acct VARCHAR(64) NOT NULL,
+  Trn_Id VARCHAR(255) NOT NULL,
+  Trn_Date DATE NOT NULL,
+  Trn_Cents BIGINT DEFAULT 0,
+  Journal_No INT DEFAULT 0,
+  Trans_Date DATE,
+  Cents BIGINT DEFAULT 0,
+  Shares DOUBLE DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+CREATE INDEX StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -1,8 +1,10 @@
 #include "engine/booked_rows.h"
 
+#include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
+#include "engine/stmt_context.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_engine.h"
@@ -10,9 +12,12 @@
 #include "engine/trn_matching.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
 #include "shell/numbers.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,20 +91,32 @@ struct BookedState {
     std::unordered_map<qint32, InBooks> inBooksOf;    // each of them by its number
     std::unordered_map<qint32, double> pendingShares; // the shares of what the open unit posted
     std::vector<StatementTrnKey> keys;
-    std::unordered_map<qint32, QString> matchedKeyOf;   // a matched row's transaction -> its key
     std::map<QDate, std::vector<int>> headsOfDay;        // statement transactions by their date
+    // The record of what was booked for statement transactions, as read in the posting unit:
+    // of the review rows' accounts and days, and of the bookings of the journal in those days.
+    bool recordsRead = false;
+    std::vector<StatementBooking> records;
+    std::unordered_set<qint32> recordedNos;              // those the books still hold as recorded
+    // Recorded by the open unit, written just before its commit.
+    std::vector<StatementBooking> pendingRecords;
+    std::unordered_set<int> pendingRows;
+    std::unordered_set<qint32> matchedNos;               // the existing grid's transactions paired here
+    std::unordered_set<qint32> changedNos;               // read in the unit unlike the grid shows them
+    std::set<std::pair<QString, qint32>> namedNow;       // possible parts this run's box names
 };
 
-// What this window posted since the statement was loaded, by statement transaction (its key),
-// and the highest transaction number the books held then: what came after may be part of one
-// of its statement transactions, whoever booked it.
-struct PostedSinceLoad {
-    long since = -1;
-    std::unordered_map<qint32, QString> keyOf;
+// What this window posted since the statement was loaded (the box's words only), and the
+// bookings nobody recorded that a box named as possible parts of a statement transaction: the
+// user decided on them, and they are not named again until the next load.
+struct WindowBooked {
+    std::unordered_set<qint32> own;
+    std::set<std::pair<QString, qint32>> named;
+    // Those a sale was split around: the user took them as parts of it, and they count as held.
+    std::set<std::pair<QString, qint32>> told;
 };
 
-PostedSinceLoad& Loaded() {
-    static PostedSinceLoad state;
+WindowBooked& Window() {
+    static WindowBooked state;
     return state;
 }
 
@@ -228,6 +246,100 @@ void NoteAlikeStatementTrns(BookedState& b) {
     }
 }
 
+// Where a bank statement's rows carry their FITID, an investment statement's carry their kind:
+// the aggregate's name ("<BUYSTOCK>") or, for its cash transactions, their OFX type ("INT").
+// Those rows have no ID of their own.
+bool IsTransactionKind(const QString& marker) {
+    static const QStringList types{"CREDIT", "DEBIT",  "INT",     "DIV",       "FEE",         "SRVCHG",
+                                   "DEP",    "ATM",    "POS",     "XFER",      "CHECK",       "PAYMENT",
+                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD", "OTHER"};
+    return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
+}
+
+// How the record names a statement transaction: its brokerage account, and its FITID where the
+// statement gives one (a later statement repeating it names it alike), else its statement file
+// and its place there as loaded (its texts and place among like ones, with its amount).
+struct TrnIdentity {
+    QString acct, id;
+    QDate date;
+    qint64 cents = 0; // deposits up, charges down
+};
+
+TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
+    TrnIdentity t;
+    t.acct = GetTrnCell(ColRawAccount, head).trimmed();
+    if (t.acct.isEmpty()) t.acct = GetBrokerAcctNo().trimmed();
+    t.date = TrnCellDate(ColDate, head);
+    t.cents = NetCentsOf(rows);
+    const QString own = GetTrnCell(ColRawMarker, head).trimmed();
+    if (own.size() > 1 && !IsTransactionKind(own)) {
+        t.id = QStringLiteral("F:") + own;
+    } else {
+        // The statement's name without its extension, or without every ".unp"/".un9" of its kept
+        // file or archive: the statement, its archive and its kept rows name it alike.
+        QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
+        bool kept = false;
+        while (file.size() > 4 && (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
+            file.chop(4);
+            kept = true;
+        }
+        if (!kept) file = QFileInfo(file).completeBaseName();
+        const QByteArray place = key.toUtf8();
+        t.id = QStringLiteral("P:") + file.left(100) + QLatin1Char(':') +
+               QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex());
+    }
+    return t;
+}
+
+// The statement transaction's amount as the statement gave it: the grid may show only the parts
+// still to book (a split's rows kept after a part was posted), the record the whole as it was
+// when a part was booked.
+void TakeRecordedAmount(TrnIdentity& t, const std::vector<StatementBooking>& records,
+                        const std::vector<StatementBooking>* pending) {
+    for (const StatementBooking& r : records)
+        if (r.brokerAcct == t.acct && r.trnId == t.id && r.trnCents != 0) {
+            t.cents = r.trnCents;
+            return;
+        }
+    if (pending)
+        for (const StatementBooking& r : *pending)
+            if (r.brokerAcct == t.acct && r.trnId == t.id && r.trnCents != 0) {
+                t.cents = r.trnCents;
+                return;
+            }
+}
+
+// The review rows of a statement transaction, outside a posting run's check too.
+std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
+    std::vector<int> rows;
+    for (int r = 1; r < int(heads.size()); ++r)
+        if (heads[size_t(r)] == head) rows.push_back(r);
+    if (rows.empty()) rows.push_back(head);
+    return rows;
+}
+
+// The statement transactions' accounts (the brokerage account's, when a row names none).
+QStringList AccountsOfRows(const std::vector<int>& heads) {
+    QStringList accts;
+    accts << GetBrokerAcctNo().trimmed();
+    for (int r = 1; r < int(heads.size()); ++r)
+        if (heads[size_t(r)] == r) {
+            const QString a = GetTrnCell(ColRawAccount, r).trimmed();
+            if (!a.isEmpty() && !accts.contains(a)) accts << a;
+        }
+    accts.removeAll(QString());
+    return accts;
+}
+
+// Inside the posting unit: the record of the rows' accounts and days, and of the journal's
+// bookings in them.
+void ReadRecords(BookedState& b) {
+    b.records = BookingsOfDays(AccountsOfRows(b.heads), qint32(GetJournalNo()), b.from, b.to);
+    b.recordsRead = true;
+    for (const StatementBooking& r : b.records)
+        if (r.held) b.recordedNos.insert(r.transNo);
+}
+
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
 // window (no other transaction can be one of their statement transactions), the review rows'
 // statement transactions, and the existing grid's picture of the books.
@@ -235,7 +347,6 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
     BookedState& b = B();
     b = BookedState{};
     if (ExistingTrnReadUpTo() < 0) return;
-    if (Loaded().since < 0) Loaded().since = ExistingTrnReadUpTo();
     b.active = true;
     const auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -257,10 +368,10 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
     b.keys = ReviewRowTrnKeys();
     for (int row = 1; row < int(b.heads.size()) && row <= int(b.keys.size()); ++row) {
         if (b.heads[size_t(row)] == row) b.headsOfDay[TrnCellDate(ColDate, row)].push_back(row);
-        if (!IsRowMatched(row)) continue;
-        if (const long n = GetExistingTransNo(MatchedExistingRow(row)); n > 0)
-            b.matchedKeyOf[qint32(n)] = b.keys[size_t(row - 1)].key;
     }
+    for (int row = 1; row <= ExistingGrid().DataRowCnt(); ++row)
+        if (IsExistingRowMatched(row))
+            if (const long n = GetExistingTransNo(row); n > 0) b.matchedNos.insert(qint32(n));
     const int days = WidestMatchDays() + 1;
     b.from = b.from.addDays(-days);
     b.to = b.to.addDays(days);
@@ -275,11 +386,7 @@ void BeginCheckOf(const std::function<bool(int)>& look) {
 
 void ForgetBookedCheck() {
     B() = BookedState{};
-    Loaded() = PostedSinceLoad{};
-}
-
-void NoteBooksReadForLoad() {
-    if (Loaded().since < 0) Loaded().since = ExistingTrnReadUpTo();
+    Window() = WindowBooked{};
 }
 
 void BeginBookedCheck() {
@@ -293,7 +400,12 @@ void ReadBookedSinceGridRead() {
     b.inBooksNos.clear();
     b.trades.clear();
     b.inBooksOf.clear();
+    b.records.clear();
+    b.recordedNos.clear();
+    b.changedNos.clear();
+    b.recordsRead = false;
     if (!b.active || !b.from.isValid()) return;
+    ReadRecords(b);
     std::unordered_set<qint32> own;
     for (const auto& p : b.pending)
         own.insert(p.first);
@@ -308,7 +420,7 @@ void ReadBookedSinceGridRead() {
         TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
                         cents, invMemoNo, found);
         if (!found) break;
-        if (status >= 1 && transNo > Loaded().since) {
+        if (status >= 1) {
             const QDate day = QDate::fromString(
                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(), QStringLiteral("MM/dd/yyyy"));
             b.inBooks[day].push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))), day});
@@ -318,11 +430,12 @@ void ReadBookedSinceGridRead() {
         if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
         if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
+        b.changedNos.insert(transNo);
         b.candidates.push_back({transNo, checkNo, qint64(std::llround(std::abs(cents))),
                                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed()});
     }
     TRNSQLRangeClose(rs);
-    b.trades = TRNSQLJournalTradesSince(qint32(GetJournalNo()), b.from, b.to, qint32(Loaded().since));
+    b.trades = TRNSQLJournalTradesSince(qint32(GetJournalNo()), b.from, b.to, 0);
 }
 
 namespace {
@@ -411,7 +524,26 @@ namespace {
 // other takes them (once found, it stays found).
 void ClaimBooked(int head) {
     BookedState& b = B();
-    if (b.booked.count(head) || b.candidates.empty()) return;
+    if (b.booked.count(head)) return;
+    // Recorded bookings the books still hold that make up its whole amount are its booking
+    // (like ones of a statement take the bookings of their look in their order, below).
+    if (b.recordsRead && !b.alikeOf.count(head)) {
+        const std::vector<int> rows = StatementTrnRowsOf(head);
+        TrnIdentity t = IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
+        TakeRecordedAmount(t, b.records, nullptr);
+        qint64 net = 0;
+        std::vector<qint32> transNos;
+        for (const StatementBooking& r : b.records)
+            if (r.held && r.brokerAcct == t.acct && r.trnId == t.id) {
+                net += r.cents;
+                transNos.push_back(r.transNo);
+            }
+        if (!transNos.empty() && net == t.cents) {
+            b.booked[head] = transNos;
+            return;
+        }
+    }
+    if (b.candidates.empty()) return;
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     if (picked.empty()) return;
     std::vector<qint32> transNos;
@@ -479,12 +611,16 @@ void MatchBookedStatementTrns() {
 namespace {
 
 QString CentsText(qint64 cents) {
-    return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
+    return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
+}
+
+QString SharesText(double shares) {
+    return QLocale(QLocale::English).toString(shares, 'f', QLocale::FloatingPointShortest);
 }
 
 // The statement transactions dated within the matching's days of `day`, other than `head`, that
 // are neither posted nor matched here, as whole amounts of the ID class: a booking of one of them
-// is theirs, not a part.
+// pairs whole with it, and is no part of another.
 std::vector<qint64> OtherWholesNear(const QDate& day, int head, qint32 idClass) {
     const BookedState& b = B();
     std::vector<qint64> wholes;
@@ -504,99 +640,6 @@ std::vector<qint64> OtherWholesNear(const QDate& day, int head, qint32 idClass) 
     return wholes;
 }
 
-// How many statement transactions of the day the grid holds that are like the one of the key.
-int LikeHeadsOfDay(const QDate& day, const QString& key) {
-    const BookedState& b = B();
-    const auto it = b.headsOfDay.find(day);
-    if (it == b.headsOfDay.end()) return 0;
-    const QString look = StatementTrnLookOfKey(key);
-    return int(std::count_if(it->second.begin(), it->second.end(), [&](int head) {
-        return head <= int(b.keys.size()) && StatementTrnLookOfKey(b.keys[size_t(head - 1)].key) == look;
-    }));
-}
-
-} // namespace
-
-QString BookedBeyondItsAmount(int row, qint32 payNo) {
-    BookedState& b = B();
-    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
-    const int head = HeadOf(row);
-    const QString& key = b.keys[size_t(row - 1)].key;
-    const qint64 net = NetCentsOf(StatementTrnRowsOf(head));
-    const qint64 whole = std::llabs(net);
-    const qint32 idClass = WholeIdClassOf(net, head);
-    const Seen mine = SeenOfReviewRow(row);
-    const auto& ownKeys = Loaded().keyOf;
-    const auto keyOfTrn = [&](qint32 n) -> const QString* {
-        if (const auto it = ownKeys.find(n); it != ownKeys.end()) return &it->second;
-        if (const auto it = b.matchedKeyOf.find(n); it != b.matchedKeyOf.end()) return &it->second;
-        return nullptr;
-    };
-    std::vector<qint64> others;
-    bool othersRead = false;
-    std::vector<qint64> parts; // booked by others: parts of it, or like transactions of its look
-    qint64 byOwn = 0;
-    // Its parts are its day's bookings, and those of other days within the matching's days that
-    // carry its payee (a part booked by hand on another day); an unrelated booking of another
-    // day is not taken for one.
-    const QString id = GetTrnCell(ColID, head).trimmed();
-    const QString date = GetTrnCell(ColDate, head).trimmed();
-    std::vector<InBooks> near;
-    for (const auto& [day, ofDay] : b.inBooks) {
-        if (day == mine.date) {
-            near.insert(near.end(), ofDay.begin(), ofDay.end());
-        } else if (payNo > 0 && IsWithinMatchDays(day.toString(QStringLiteral("MM/dd/yyyy")), date, id)) {
-            for (const InBooks& k : ofDay)
-                if (k.payNo == payNo) near.push_back(k);
-        }
-    }
-    for (const InBooks& k : near) {
-        if (k.cents > whole) continue;
-        if (idClass < 0 ? k.checkNo >= 0 : k.checkNo != idClass) continue;
-        if (const QString* of = keyOfTrn(k.transNo)) {
-            if (*of == key) byOwn += k.cents;
-            continue;
-        }
-        if (payNo > 0 && k.payNo > 0 && k.payNo != payNo) continue;
-        // A booking of its whole amount is no part: the check of bookings whole took it for this
-        // transaction or left it to a like one. A booking the whole of another like statement
-        // transaction of the grid is that one's.
-        if (k.cents == whole) continue;
-        if (!othersRead) {
-            others = OtherWholesNear(mine.date, head, idClass);
-            othersRead = true;
-        }
-        if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-            others.erase(it);
-            continue;
-        }
-        parts.push_back(k.cents);
-    }
-    // Like transactions of the statement that the grid does not hold (posted or dropped from a kept
-    // file) may be what the books hold of its look: the largest bookings are left to them.
-    std::sort(parts.rbegin(), parts.rend());
-    const size_t missing = size_t(std::max(0, ReviewRowLikeCount(head) - LikeHeadsOfDay(mine.date, key)));
-    const qint64 byOthers =
-        std::accumulate(parts.begin() + qsizetype(std::min(missing, parts.size())), parts.end(), qint64(0));
-    // What this run wrote in the open unit, after the books were read.
-    for (const auto& [transNo, seen] : b.pending)
-        if (!b.inBooksNos.count(transNo))
-            if (const auto it = ownKeys.find(transNo); it != ownKeys.end() && it->second == key) byOwn += seen.cents;
-    if (byOwn + byOthers + mine.cents <= whole) return QString();
-    const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
-                       : byOwn == 0  ? QStringLiteral("by another user or program")
-                                     : QStringLiteral("by another row of this window and by another user or program");
-    return QStringLiteral("its statement transaction of ") + CentsText(whole) + QStringLiteral(" is in the books for ") +
-           CentsText(byOwn + byOthers) + QStringLiteral(" already (booked ") + by +
-           QStringLiteral("); the rest needs a new split");
-}
-
-namespace {
-
-QString SharesText(double shares) {
-    return QLocale(QLocale::English).toString(shares, 'f', QLocale::FloatingPointShortest);
-}
-
 // The investment memo's type of a trade of these rows: 14 sold (money in), 7 bought.
 qint16 SoldOrBought(const std::vector<int>& rows) {
     return NetCentsOf(rows) > 0 ? 14 : 7;
@@ -608,79 +651,232 @@ double RawSharesOf(int row) {
     return CellNumberOf(GetTrnCell(ColRawQty, row));
 }
 
+double WholeSharesOf(const std::vector<int>& rows) {
+    double whole = 0;
+    for (int r : rows)
+        whole += RawSharesOf(r);
+    return std::abs(whole);
+}
+
+// What a review row books, in cents: deposits up, charges down.
+qint64 SignedCentsOfRow(int row) {
+    const Seen s = SeenOfReviewRow(row);
+    return s.idClass < 0 ? s.cents : -s.cents;
+}
+
+// Whether a signed sum lies between nothing and the statement transaction's amount.
+bool WithinAmount(qint64 sum, qint64 whole) {
+    return whole >= 0 ? sum >= 0 && sum <= whole : sum <= 0 && sum >= whole;
+}
+
+// What the books hold of the statement transaction of these rows: the recorded bookings the books
+// still hold as recorded (of `records`, and of what the open unit posted for it), or its whole
+// amount where the matching pairs it whole with what the books hold.
+BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
+                 const std::vector<StatementBooking>& records, const std::vector<StatementBooking>* pending) {
+    BooksHeld h;
+    h.of = t.cents;
+    const BookedState& b = B();
+    const bool matched = std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
+    const auto found = b.booked.find(head);
+    if (matched || (pending && found != b.booked.end())) {
+        h.whole = true;
+        h.cents = t.cents;
+        h.shares = WholeSharesOf(rows);
+        if (pending && found != b.booked.end()) h.transNos = found->second;
+        return h;
+    }
+    const auto add = [&](const StatementBooking& r) {
+        if (r.brokerAcct != t.acct || r.trnId != t.id) return;
+        h.cents += r.cents;
+        h.shares += std::abs(r.shares);
+        h.transNos.push_back(r.transNo);
+    };
+    for (const StatementBooking& r : records)
+        if (r.held) add(r);
+    if (pending)
+        for (const StatementBooking& r : *pending)
+            add(r);
+    return h;
+}
+
+// The row's statement transaction, as the posting run's check knows it.
+struct RunTrn {
+    int head = 0;
+    std::vector<int> rows;
+    TrnIdentity t;
+};
+
+RunTrn RunTrnOf(int row) {
+    const BookedState& b = B();
+    RunTrn r;
+    r.head = HeadOf(row);
+    r.rows = StatementTrnRowsOf(r.head);
+    r.t = IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
+    if (b.recordsRead) TakeRecordedAmount(r.t, b.records, &b.pendingRecords);
+    return r;
+}
+
+// Who booked what the books hold, as the box says it.
+QString BookedByText(const std::vector<qint32>& transNos) {
+    const auto& own = Window().own;
+    const auto mine = std::count_if(transNos.begin(), transNos.end(), [&](qint32 n) { return own.count(n) > 0; });
+    return mine == qsizetype(transNos.size()) ? QStringLiteral("by another row of this window")
+           : mine == 0                       ? QStringLiteral("by another user or program")
+                                             : QStringLiteral("by another row of this window and by another user or program");
+}
+
+// Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
+// does not pair whole with it or with another statement transaction: of its direction for less
+// than its amount, or trading its security its way for no more than its shares. Each may be a
+// part of it booked by hand; the user is asked, never left out of the count in silence.
+std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
+    BookedState& b = B();
+    std::vector<InBooks> parts;
+    std::unordered_set<qint32> ownPending;
+    for (const auto& p : b.pending)
+        ownPending.insert(p.first);
+    // A booking recorded for another statement transaction is that one's; but one of the same
+    // account, day and amount recorded from another statement file may be this very one, loaded
+    // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
+    // of one statement are told apart by their places, and FITIDs by themselves.
+    const auto fileOf = [](const QString& id) {
+        return id.startsWith(QLatin1String("P:")) ? id.section(QLatin1Char(':'), 1, 1) : QString();
+    };
+    const QString file = fileOf(trn.t.id);
+    const auto RecordedForAnother = [&](qint32 n) {
+        if (!b.recordedNos.count(n)) return false;
+        for (const StatementBooking& r : b.records)
+            if (r.held && r.transNo == n)
+                return !(r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
+                         !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file);
+        return true;
+    };
+    const auto nobodys = [&](qint32 n) {
+        // A transaction the grid shows paired is the pair's only while the books hold it as shown
+        // (a number given again to another booking is not).
+        const bool paired = b.matchedNos.count(n) && !b.changedNos.count(n);
+        return !b.taken.count(n) && !paired && !ownPending.count(n) && !RecordedForAnother(n);
+    };
+    const qint64 whole = std::llabs(trn.t.cents);
+    const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
+    std::vector<qint64> others;
+    bool othersRead = false;
+    if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
+        for (const InBooks& k : day->second) {
+            if (!nobodys(k.transNo) || k.cents >= whole || k.cents == 0) continue;
+            if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
+            if (!othersRead) {
+                others = OtherWholesNear(trn.t.date, trn.head, idClass);
+                othersRead = true;
+            }
+            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+                others.erase(it);
+                continue;
+            }
+            parts.push_back(k);
+        }
+    const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
+    const double shares = WholeSharesOf(trn.rows);
+    if (!symbol.isEmpty() && shares > 1e-9) {
+        const qint16 memoType = SoldOrBought(trn.rows);
+        for (const TrnTradeShares& trade : b.trades) {
+            const auto in = b.inBooksOf.find(trade.transNo);
+            if (in == b.inBooksOf.end() || in->second.date != trn.t.date || !nobodys(trade.transNo)) continue;
+            if (trade.memoType != memoType || trade.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
+            if (std::abs(trade.shares) > shares + 1e-9) continue;
+            if (std::any_of(parts.begin(), parts.end(), [&](const InBooks& p) { return p.transNo == trade.transNo; }))
+                continue;
+            parts.push_back(in->second);
+        }
+    }
+    return parts;
+}
+
+// The bookings a sale was split around, still live in the books as read, counted as held.
+void AddToldParts(const RunTrn& trn, BooksHeld& held) {
+    const BookedState& b = B();
+    const QString key = trn.t.acct + QChar(0x1F) + trn.t.id;
+    for (const auto& [asked, transNo] : Window().told) {
+        if (asked != key) continue;
+        const auto in = b.inBooksOf.find(transNo);
+        if (in == b.inBooksOf.end()) continue;
+        held.cents += trn.t.cents > 0 ? in->second.cents : -in->second.cents;
+        for (const TrnTradeShares& trade : b.trades)
+            if (trade.transNo == transNo) {
+                held.shares += std::abs(trade.shares);
+                break;
+            }
+        held.transNos.push_back(transNo);
+    }
+}
+
 } // namespace
+
+BooksHeld BooksHoldOfStatementTrn(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    const std::vector<int> heads = StatementTrnHeads();
+    const int head = heads[size_t(row)];
+    const std::vector<int> rows = GroupRowsOf(head, heads);
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.id);
+    TakeRecordedAmount(t, records, nullptr);
+    BooksHeld h = HeldOf(head, rows, t, records, nullptr);
+    h.of = t.cents;
+    return h;
+}
+
+QString BookedBeyondItsAmount(int row, qint32 payNo) {
+    Q_UNUSED(payNo);
+    BookedState& b = B();
+    if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
+    const RunTrn trn = RunTrnOf(row);
+    if (trn.t.cents == 0) return QString();
+    BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+    if (held.whole) return QString();
+    AddToldParts(trn, held);
+    // A split group is counted by its signed net: a part may go beyond the amount, or against it,
+    // while the group's other rows still to post bring the net back within it.
+    const qint64 mine = SignedCentsOfRow(row);
+    qint64 rest = 0;
+    for (int r : trn.rows)
+        if (r != row && !IsRowPosted(r) && !b.pendingRows.count(r)) rest += SignedCentsOfRow(r);
+    if (!WithinAmount(held.cents + mine, trn.t.cents) && !WithinAmount(held.cents + mine + rest, trn.t.cents))
+        return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) +
+               QStringLiteral(" is in the books for ") + CentsText(held.cents) + QStringLiteral(" already (booked ") +
+               BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
+    // Bookings nobody recorded that may be parts of it: named once, and the user decides.
+    QStringList named;
+    for (const InBooks& k : PossiblePartsOf(trn)) {
+        const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
+        if (Window().named.count(asked)) continue;
+        b.namedNow.insert(asked);
+        named << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
+                     k.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") + CentsText(k.cents);
+    }
+    if (named.isEmpty()) return QString();
+    return named.join(QStringLiteral(", ")) + QStringLiteral(", booked by another user or program and recorded for no statement transaction, may be ") +
+           (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
+           QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents) +
+           QStringLiteral(": if so, the rest needs a new split; if not, tick the row and post it again");
+}
 
 QString BookedBeyondItsShares(int row) {
     BookedState& b = B();
     if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
-    const int head = HeadOf(row);
-    const std::vector<int> rows = StatementTrnRowsOf(head);
-    const QString symbol = GetTrnCell(ColRawSymbol, head).trimmed();
-    double whole = 0;
-    for (int r : rows)
-        whole += RawSharesOf(r);
+    const RunTrn trn = RunTrnOf(row);
+    const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
+    const double whole = WholeSharesOf(trn.rows);
     const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
-    if (symbol.isEmpty() || std::abs(whole) < 1e-9 || mine < 1e-9) return QString();
-    // A trade that brings money in sells; one that takes it out buys.
-    const qint16 memoType = SoldOrBought(rows);
-    whole = std::abs(whole);
-    const QString& key = b.keys[size_t(row - 1)].key;
-    // Bookings the whole of another statement transaction of the grid that trades the same
-    // shares the same way, neither posted nor matched here, are that one's.
-    std::vector<double> others;
-    for (int other = 1; other < int(b.heads.size()); ++other) {
-        if (b.heads[size_t(other)] != other || other == head) continue;
-        if (GetTrnCell(ColRawSymbol, other).trimmed().compare(symbol, Qt::CaseInsensitive) != 0) continue;
-        const std::vector<int> its = StatementTrnRowsOf(other);
-        if (std::any_of(its.begin(), its.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
-        double shares = 0;
-        for (int r : its)
-            shares += RawSharesOf(r);
-        if (SoldOrBought(its) == memoType && std::abs(shares) > 1e-9) others.push_back(std::abs(shares));
-    }
-    const auto bookedFor = b.booked.find(head);
-    double byOwn = 0, byOthers = 0;
-    for (const TrnTradeShares& t : b.trades) {
-        const double shares = std::abs(t.shares);
-        // This window's own bookings, and those its rows are matched with, are known by their key.
-        if (const auto own = Loaded().keyOf.find(t.transNo); own != Loaded().keyOf.end()) {
-            if (own->second == key) byOwn += shares;
-            continue;
-        }
-        if (const auto matched = b.matchedKeyOf.find(t.transNo); matched != b.matchedKeyOf.end()) {
-            if (matched->second == key) byOwn += shares;
-            continue;
-        }
-        if (t.memoType != memoType || t.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
-        // Another day's sale or buy of the security is another trade (a part of this one booked
-        // on another day is found by its amount).
-        const auto in = b.inBooksOf.find(t.transNo);
-        if (in == b.inBooksOf.end() || in->second.date != TrnCellDate(ColDate, head)) continue;
-        // Taken for another statement transaction by the check of bookings whole.
-        if (b.taken.count(t.transNo) &&
-            (bookedFor == b.booked.end() ||
-             std::find(bookedFor->second.begin(), bookedFor->second.end(), t.transNo) == bookedFor->second.end()))
-            continue;
-        if (const auto it = std::find_if(others.begin(), others.end(),
-                                         [&](double o) { return std::abs(o - shares) < 1e-9; });
-            it != others.end()) {
-            others.erase(it);
-            continue;
-        }
-        byOthers += shares;
-    }
-    // What this run wrote in the open unit, after the books were read.
-    for (const auto& [transNo, shares] : b.pendingShares)
-        if (!b.inBooksNos.count(transNo))
-            if (const auto it = Loaded().keyOf.find(transNo); it != Loaded().keyOf.end() && it->second == key)
-                byOwn += shares;
-    if (byOwn + byOthers + mine <= whole + 1e-9) return QString();
-    const QString by = byOthers == 0 ? QStringLiteral("by another row of this window")
-                       : byOwn == 0  ? QStringLiteral("by another user or program")
-                                     : QStringLiteral("by another row of this window and by another user or program");
+    if (symbol.isEmpty() || whole < 1e-9 || mine < 1e-9) return QString();
+    BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+    if (!held.whole) AddToldParts(trn, held);
+    if (held.whole || held.shares + mine <= whole + 1e-9) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
-           QStringLiteral(" shares is in the books for ") + SharesText(byOwn + byOthers) +
-           QStringLiteral(" shares already (booked ") + by + QStringLiteral("); the rest needs a new split");
+           QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
+           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos) +
+           QStringLiteral("); the rest needs a new split");
 }
 
 bool StatementTrnBookedSinceRead(int row) {
@@ -695,6 +891,69 @@ bool StatementTrnBookedSinceRead(int row) {
     }
     B() = BookedState{};
     return booked;
+}
+
+namespace {
+
+// What the books hold of the row's statement transaction; `told` takes the bookings nobody
+// recorded that it counts as the user's decided parts of it.
+BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
+    BookedOfTrn out;
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row) || IsRowMatched(row)) return out;
+    const int head = StatementTrnHeads()[size_t(row)];
+    // The books read as a posting's check reads them, in a state of its own: a run's is kept.
+    BookedState run = std::move(B());
+    BeginCheckOf([head](int r) { return r == head; });
+    BookedState& b = B();
+    if (b.active && b.from.isValid()) {
+        ReadBookedSinceGridRead();
+        const RunTrn trn = RunTrnOf(row);
+        const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, nullptr);
+        out.wholeCents = std::llabs(trn.t.cents);
+        out.wholeShares = WholeSharesOf(trn.rows);
+        if (held.whole) {
+            out.cents = out.wholeCents;
+            out.shares = out.wholeShares;
+        } else {
+            out.cents = std::llabs(held.cents);
+            out.shares = std::abs(held.shares);
+            // Bookings nobody recorded (or recorded from another copy of its statement) that a
+            // Post would ask about as parts of it count too, but those the user said were not.
+            for (const InBooks& k : PossiblePartsOf(trn)) {
+                const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
+                if (!told && !Window().told.count(asked) && (!possibleParts || Window().named.count(asked))) continue;
+                if (told) {
+                    Window().named.insert(asked);
+                    Window().told.insert(asked);
+                }
+                out.cents += k.cents;
+                for (const TrnTradeShares& trade : b.trades)
+                    if (trade.transNo == k.transNo) {
+                        out.shares += std::abs(trade.shares);
+                        break;
+                    }
+            }
+        }
+    } else {
+        const BooksHeld held = BooksHoldOfStatementTrn(row);
+        const std::vector<int> rows = GroupRowsOf(head, StatementTrnHeads());
+        out.wholeCents = std::llabs(held.of);
+        out.wholeShares = WholeSharesOf(rows);
+        out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
+        out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
+    }
+    B() = std::move(run);
+    return out;
+}
+
+} // namespace
+
+BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts) {
+    return BookedOf(row, possibleParts, false);
+}
+
+void BookedPartsTold(int row) {
+    BookedOf(row, true, true);
 }
 
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
@@ -726,7 +985,28 @@ void NoteRunPosted(qint32 transNo, int row) {
     if (transNo <= 0 || !b.active) return;
     b.pending.push_back({transNo, SeenOfReviewRow(row)});
     b.pendingShares[transNo] = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
-    if (row >= 1 && row <= int(b.keys.size())) Loaded().keyOf[transNo] = b.keys[size_t(row - 1)].key;
+    Window().own.insert(transNo);
+    if (row < 1 || row > int(b.keys.size()) || b.heads.empty()) return;
+    const RunTrn trn = RunTrnOf(row);
+    StatementBooking r;
+    r.brokerAcct = trn.t.acct;
+    r.trnId = trn.t.id;
+    r.trnDate = trn.t.date;
+    r.trnCents = trn.t.cents;
+    r.year = qint32(CurYear);
+    r.transNo = transNo;
+    r.journalNo = qint32(GetJournalNo());
+    r.date = TrnCellDate(ColDate, row);
+    r.cents = SignedCentsOfRow(row);
+    r.shares = b.pendingShares[transNo];
+    r.held = true;
+    b.pendingRecords.push_back(r);
+    b.pendingRows.insert(row);
+}
+
+void WriteBookedRecords() {
+    BookedState& b = B();
+    if (!b.pendingRecords.empty()) BookingsAdd(b.pendingRecords);
 }
 
 void BookedUnitCommitted() {
@@ -735,13 +1015,59 @@ void BookedUnitCommitted() {
         b.seen[transNo] = seen;
     b.pending.clear();
     b.pendingShares.clear();
+    b.pendingRecords.clear();
+    b.pendingRows.clear();
 }
 
 void BookedUnitUndone() {
-    for (const auto& p : B().pending)
-        Loaded().keyOf.erase(p.first);
-    B().pending.clear();
-    B().pendingShares.clear();
+    BookedState& b = B();
+    for (const auto& p : b.pending)
+        Window().own.erase(p.first);
+    b.pending.clear();
+    b.pendingShares.clear();
+    b.pendingRecords.clear();
+    b.pendingRows.clear();
+}
+
+void NoteBookedRunTold() {
+    BookedState& b = B();
+    Window().named.insert(b.namedNow.begin(), b.namedNow.end());
+    b.namedNow.clear();
+}
+
+void MatchRecordedStatementTrns() {
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    std::map<int, std::vector<int>> groups;
+    for (int row = 1; row <= n; ++row) {
+        groups[heads[size_t(row)]].push_back(row);
+        const QDate d = TrnCellDate(ColDate, row);
+        if (!d.isValid()) continue;
+        if (!from.isValid() || d < from) from = d;
+        if (!to.isValid() || d > to) to = d;
+    }
+    if (!from.isValid()) return;
+    const std::vector<StatementBooking> records = BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; })) return;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    for (const auto& [head, rows] : groups) {
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
+        TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+        TakeRecordedAmount(t, records, nullptr);
+        const BooksHeld held = HeldOf(head, rows, t, records, nullptr);
+        if (held.transNos.empty() || held.cents != t.cents) continue;
+        std::vector<int> existing;
+        for (qint32 no : held.transNos)
+            if (const auto it = existingRowOf.find(no); it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                existing.push_back(it->second);
+        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing);
+    }
 }
 
 int BookedRowCount() {

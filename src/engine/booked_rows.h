@@ -22,11 +22,29 @@ namespace mv {
 // cover. Nothing is looked for when the grid was not read from the books.
 void BeginBookedCheck();
 // A statement is loaded: the existing grid is read again, so what earlier posting runs wrote or
-// found (in these books or others) is no longer this window's to leave out of later checks.
+// found (in these books or others) is no longer this window's to leave out of later checks, and
+// the possible parts its boxes named are asked about again.
 void ForgetBookedCheck();
-// The existing grid was read: the first read after a load is the books as the statement was
-// loaded against; what is booked after it is booked meanwhile.
-void NoteBooksReadForLoad();
+
+// What the books hold of a statement transaction: the bookings recorded for it (its brokerage
+// account and FITID, else its statement file and place) that the books still hold as recorded
+// (a transaction deleted, voided or changed since, or a number given again to another, no longer
+// counts), or its whole amount when the matching pairs it whole with what the books hold (one
+// booking of its amount, or a split group of its net). Nothing else: no numbers' order, payee
+// or load time. The matching, the posting's cap and Split Sell all count it so.
+struct BooksHeld {
+    qint64 of = 0;               // the statement transaction's amount (as recorded, else as shown)
+    qint64 cents = 0;            // deposits up, charges down
+    double shares = 0;           // the shares the bookings trade
+    bool whole = false;          // the matching pairs it whole
+    std::vector<qint32> transNos; // the bookings counted (those paired whole, when known)
+};
+// Of the review row's statement transaction, read now (outside a posting unit; inside one, the
+// cap counts the same from what the unit read and posted).
+BooksHeld BooksHoldOfStatementTrn(int row);
+// After a matching: the statement transactions whose recorded bookings the books hold whole
+// (their net is its amount) come up matched with them.
+void MatchRecordedStatementTrns();
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.
@@ -40,15 +58,16 @@ void ReadBookedSinceGridRead();
 // the run, all its rows with it, whatever becomes of the database transaction it was found in
 // (a lost commit, a retry).
 qint32 TakeBookedTrnOfRow(int row);
-// Inside the posting unit, once the books were read: why the review row may not be posted
-// because what the books hold of its statement transaction (booked since it was loaded here, in
-// part or in parts, by this window, another user or copy or by hand), with the row added, would
-// exceed the statement transaction's amount; "" when it may.
+// Inside the posting unit, once the books were read: why the review row may not be posted; ""
+// when it may. What the books hold of its statement transaction (BooksHeld, with what the unit
+// posted) and the row would go beyond its amount (a split group by its signed net: a part may
+// go beyond or against it while the group's rows still to post bring the net back within it);
+// or bookings nobody recorded, in its journal on its day, that the matching does not pair whole,
+// may be parts of it (of its direction for less than its amount, or trading its security its
+// way): the box names them, and once named (until the next load) they are the user's to decide.
 QString BookedBeyondItsAmount(int row, qint32 payNo);
-// The same for a buy or a sale in shares: what the books hold of the statement transaction's
-// shares (this window's bookings of it, and the bookings that buy or sell its security as it
-// does on its day, whole or in parts, whatever their amounts and payees), with the row's added,
-// would exceed the shares it trades; "" when it may be posted.
+// The same for a buy or a sale in shares: the shares of its recorded bookings and the row's
+// beyond the shares it trades.
 QString BookedBeyondItsShares(int row);
 // After the run's new matching: the rows of each statement transaction found booked that it
 // left unmatched (booked in other parts than this window's) matched with what booked it.
@@ -62,14 +81,36 @@ bool StatementTrnBookedSinceRead(int row);
 // hand, whole or in parts (one query for them all). Nothing is matched or changed, and a
 // posting run's own check is left as it was.
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look);
+// Outside a posting run (a sale about to be split, a Post? box ticked): what the books hold of
+// the review row's statement transaction already, as the checks of posting count it (whoever
+// booked it, in part or in parts), beside its whole amount and shares as its rows give them.
+// Read now; nothing is taken, matched or changed.
+struct BookedOfTrn {
+    qint64 cents = 0;
+    double shares = 0;
+    qint64 wholeCents = 0;
+    double wholeShares = 0;
+};
+// `possibleParts`: the bookings nobody recorded that a Post would ask about count too (those
+// a sale was split around always count; those the user said were not parts never do).
+BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts = false);
+// A sale split around what the books hold of it: the bookings nobody recorded that were counted
+// there are its parts, the user's decision, and a Post does not ask about them again until the
+// next load.
+void BookedPartsTold(int row);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);
 // A transaction the run posted for the review row, in the open database transaction; it joins
 // the picture when that transaction is committed and is forgotten when it is undone.
 void NoteRunPosted(qint32 transNo, int row);
+// Inside the unit, just before its commit: the record of what it booked for each statement
+// transaction, written with the bookings so that neither is kept without the other.
+void WriteBookedRecords();
 void BookedUnitCommitted();
 void BookedUnitUndone();
+// The run's box of refused rows was shown: the possible parts it named are the user's to decide.
+void NoteBookedRunTold();
 // How many rows the run found booked already.
 int BookedRowCount();
 // Whether the run found any statement transaction booked already: a row it checked, or a like

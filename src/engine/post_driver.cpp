@@ -221,6 +221,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo, row);
                 NoteRowSoldByRun(row);
+                WriteBookedRecords();
                 unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
             }
             SQLConn().CommitEnclosingTrans(rowIsThere);
@@ -794,6 +795,7 @@ public:
         long number = 0;
         bool unknown = false;
         try {
+            WriteBookedRecords();
             unitText = UnitTextBeforeCommit(transNos);
             SQLConn().CommitEnclosingTrans(isThere);
             open_ = false;
@@ -944,6 +946,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         // those found in the books shown matched first.
         MatchBookedRows();
         TellRefusedRows();
+        NoteBookedRunTold();
     };
     const bool byRowMonth = Option(h.postMonth, 1) == 2;
     const int firstMonth = byRowMonth ? 1 : GetPostMonthNo();

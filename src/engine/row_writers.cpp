@@ -1,5 +1,4 @@
 #include "engine/row_writers.h"
-#include "engine/trn_loader.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
@@ -32,6 +31,11 @@ struct WriterSwitches {
 WriterSwitches& Switches() {
     static WriterSwitches s;
     return s;
+}
+
+int& Skipped() {
+    static int n = 0;
+    return n;
 }
 
 vb::SpreadGrid& G() {
@@ -508,6 +512,18 @@ bool IsOptionSecType(const QString& type) {
 
 QString QtyForSecType(const QString& qty, const QString& type) {
     return ScaleQtyBySecType(qty, type);
+}
+
+void CountSkippedRecord() {
+    ++Skipped();
+}
+
+int SkippedRecordCount() {
+    return Skipped();
+}
+
+void ResetSkippedRecords() {
+    Skipped() = 0;
 }
 
 void ResetRowWriterMessages() {

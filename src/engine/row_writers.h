@@ -72,6 +72,12 @@ bool IsBondSecType(const QString& type);
 bool IsOptionSecType(const QString& type);
 QString QtyForSecType(const QString& qty, const QString& type);
 
+// Records refused while reading (no date): the row writers and readers count them, the loader
+// starts each file at 0 and reports them after it.
+void CountSkippedRecord();
+int SkippedRecordCount();
+void ResetSkippedRecords();
+
 // Forgets the message switches of this module (a new run; tests).
 void ResetRowWriterMessages();
 

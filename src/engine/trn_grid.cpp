@@ -351,11 +351,14 @@ void SetRowAmount(int row, const QString& amount, const QString& id) {
     // The amount is one the engine or a statement wrote: read in its own format, never the
     // desktop's (under a German locale "-12.50" is no typed number).
     const QString absText = vb::Format(std::fabs(EngineAmountValue(amount)), QStringLiteral("#,###.00"));
+    // The ID always follows the amount's own sign: a row copied from one whose amount turned
+    // to the other column (a split's other line) must not keep that row's ID.
     if (isDep && positive) {
         SetTrnCell(ColDeposit, row, amount);
         UnGreyTrnCell(ColDeposit, row);
         SetTrnCell(ColCharge, row, QString());
         GreyTrnCell(ColCharge, row);
+        SetRowID(row, id);
     } else if (isDep) {
         SetTrnCell(ColCharge, row, absText);
         UnGreyTrnCell(ColCharge, row);

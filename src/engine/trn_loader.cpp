@@ -38,11 +38,6 @@ namespace mv {
 namespace {
 const QString kAcctWords = QStringLiteral("Brokerage Account Number");
 
-int& Skipped() {
-    static int n = 0;
-    return n;
-}
-
 // A decoder made where a later block starts keeps a U+FEFF there, as one made at the start
 // of the file keeps every one after its first: a character means the same wherever a block
 // starts.
@@ -378,14 +373,6 @@ qsizetype& OFXPartLength() {
     return length;
 }
 
-void CountSkippedRecord() {
-    ++Skipped();
-}
-
-int SkippedRecordCount() {
-    return Skipped();
-}
-
 QString NormalizeAcctNo(const QString& text) {
     QString t = text.trimmed().toUpper();
     static const QString drop = QStringLiteral(" .,&-/#");
@@ -694,7 +681,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     QString qifType;
     // Each file starts the parsers afresh, so a truncated file cannot spoil the next.
     if (hooks.resetOFXParseState) hooks.resetOFXParseState();
-    Skipped() = 0;
+    ResetSkippedRecords();
     // A damaged file shows each kind of box once; the counts come at the end.
     FileBoxTally tally(path);
 
@@ -903,8 +890,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                        path + kCrLf + kCrLf + QString::number(g.DataRowCnt() - rowsBefore) +
                        QStringLiteral(" transaction(s) were read before it ends."),
                    vb::vbExclamation);
-    if (Skipped() > 0)
-        vb::MsgBox(SignColumnText(Skipped()).trimmed() +
+    if (SkippedRecordCount() > 0)
+        vb::MsgBox(SignColumnText(SkippedRecordCount()).trimmed() +
                    QStringLiteral(" transaction(s) without a date were skipped in file:") + kCrLf + path);
     tally.Report();
 }

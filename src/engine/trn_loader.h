@@ -95,8 +95,4 @@ QString NormalizeAcctNo(const QString& text);
 // A "mmddyy" or "mmddyyyy" text as a date; another length gives no date.
 QDate MDYTextToDate(const QString& text);
 
-// Records refused while reading (no date); the loader reports them after each file.
-void CountSkippedRecord();
-int SkippedRecordCount();
-
 } // namespace mv

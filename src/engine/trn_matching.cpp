@@ -1019,7 +1019,6 @@ void ResetMatches() {
 void MatchTransactions(short showProgress) {
     // What other users posted since the grid was read is matched too.
     RefreshExistingTrn();
-    NoteBooksReadForLoad();
     ResetMatches();
     if (E().DataRowCnt() == 0) return;
     SetMatchedTotal(0);
@@ -1125,6 +1124,8 @@ void MatchTransactions(short showProgress) {
             report("Pass 2 of 2", row);
             if (cancelled) break;
         }
+        // Statement transactions whose recorded bookings the books hold whole.
+        MatchRecordedStatementTrns();
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

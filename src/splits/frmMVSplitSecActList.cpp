@@ -200,6 +200,11 @@ void frmMVSplitSecActList::BuildControls() {
     frame->addWidget(lblTrans[8], 1, 2, Qt::AlignRight);
     frame->addWidget(lblTrans[6], 2, 1);
     frame->addWidget(lblTrans[9], 2, 2, Qt::AlignRight);
+    // What the books hold of the sale already (shown only then).
+    lblBooked = new QLabel(fraTrans);
+    lblBooked->setObjectName(QStringLiteral("lblBooked"));
+    lblBooked->setVisible(false);
+    frame->addWidget(lblBooked, 3, 0, 1, 4);
     struct Method {
         const char* caption;
         const char* tip;
@@ -467,9 +472,9 @@ void frmMVSplitSecActList::UpdateLotAmounts(int row) {
 void frmMVSplitSecActList::ShowLotAmounts(int row, double p) {
     vb::FlexGrid& g = *flexActList;
     g.SetTextMatrix(row, LotProceeds, MoneyText(p));
-    // A lot that holds nothing and sells nothing gives up its whole basis (the basis sold is
-    // all of it when the two quantities are equal).
-    const double basis = SplitLotTaxBasisSold(g, row);
+    // A lot that sells nothing gives up no basis: one that holds nothing (sold already) shows
+    // no gain or loss.
+    const double basis = g.ValueMatrix(row, LotQtyToSell) == 0 ? 0 : SplitLotTaxBasisSold(g, row);
     const double gain = p - (std::isfinite(basis) ? basis : 0);
     g.SetTextMatrix(row, LotGainLoss, MoneyText(gain));
     QColor colour(Qt::black);

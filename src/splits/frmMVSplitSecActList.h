@@ -26,6 +26,7 @@ public:
 
     QGroupBox* fraTrans = nullptr;
     std::array<QLabel*, 10> lblTrans{};           // 1 to 9
+    QLabel* lblBooked = nullptr;                  // what the books hold of the sale already
     std::array<QPushButton*, 7> cmdTrans{};       // 1 to 6
     vb::FlexGrid* flexTotal = nullptr;
     vb::FlexView* flexTotalView = nullptr;

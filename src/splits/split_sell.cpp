@@ -10,6 +10,8 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/booked_notes.h"
+#include "engine/booked_rows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
@@ -58,6 +60,7 @@ struct SplitSellStateT {
     QString title;
     std::vector<qint32> list{0}; // positions 1..count
     frmMVSplitSecActList* shown = nullptr;
+    SaleBookedAlready booked; // of the sale shown
 };
 
 SplitSellStateT& S() {
@@ -126,6 +129,17 @@ double LotValue(const vb::FlexGrid& grid, int column, int row) {
 }
 
 } // namespace
+
+SaleBookedAlready SplitSaleBookedAlready(int reviewRow) {
+    const RowBookedAlready booked = BookedAlreadyOfRow(reviewRow, true);
+    return {booked.rowAmount, booked.rowShares};
+}
+
+QString SaleBookedAlreadyText(const SaleBookedAlready& booked) {
+    if (!booked.Any()) return QString();
+    return QStringLiteral("In the books already: ") + BookedAlreadyText(booked.amount, booked.shares) +
+           QStringLiteral("; only the rest is split.");
+}
 
 void SetSplitSellMonthBalanceReader(std::function<double(qint32 account)> reader) {
     MonthBalanceReader() = std::move(reader);
@@ -264,6 +278,7 @@ void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
 
 void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>& list, qint32 count,
                          qint32 preselected, const QString& title, const QString& symbol, short& sortMethod) {
+    S().booked = SplitSaleBookedAlready(ReviewGrid().ActiveRow());
     ShowSplitSellTrnFrame(window, ReviewGrid().ActiveRow());
     const std::map<qint32, double> taken = SharesTakenByOtherRows(ReviewGrid().ActiveRow());
     window.setWindowTitle(title);
@@ -378,13 +393,18 @@ void ShowSplitSellTrnFrame(frmMVSplitSecActList& window, int reviewRow) {
     l[2]->setText(QStringLiteral("Trade: ") + GetTrnCell(ColBuySoldDate, reviewRow));
     l[3]->setText(QStringLiteral("Symbol: ") + GetTrnCell(ColSymbol, reviewRow));
     l[4]->setText(QStringLiteral("Qty: "));
-    const double qty = SplitSellQty(reviewRow);
+    // What the books hold of the sale already is not offered again: the window shares out
+    // the rest.
+    const SaleBookedAlready& booked = S().booked;
+    const double qty = SplitSellQty(reviewRow) - booked.shares;
     l[7]->setText(TrimTrailingDot(vb::Format(qty, QStringLiteral("#,##0.#########"))));
     l[5]->setText(QStringLiteral("Price: "));
-    const double deposit = SplitSellAmount(reviewRow);
+    const double deposit = SplitSellAmount(reviewRow) - booked.amount;
     l[8]->setText(qty > 0 ? vb::Format(deposit / qty, QStringLiteral("#,###.00")) : QString());
     l[6]->setText(QStringLiteral("Amount: "));
     l[9]->setText(vb::Format(deposit, QStringLiteral("#,###.00")));
+    window.lblBooked->setText(SaleBookedAlreadyText(booked));
+    window.lblBooked->setVisible(booked.Any());
 }
 
 // ---- Review rows
@@ -492,9 +512,24 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         if (!SplitLotSkipped(grid, lot)) ++lots;
     // Each lot's share of the sale is rounded to cents on its own; when the lots sell the whole
     // quantity, the last of them takes what the others leave, so the rows add up to the sale.
-    const std::optional<double> lastLotCents = SplitSellRemainderCents(grid, SplitSellQty(r), SplitSellAmount(r));
+    const SaleBookedAlready booked = S().booked;
+    const std::optional<double> lastLotCents =
+        SplitSellRemainderCents(grid, SplitSellQty(r) - booked.shares, SplitSellAmount(r) - booked.amount);
     const int lastLot = SplitSellLastLot(grid);
     int k = 0;
+    // What the books hold already keeps a row of its own, unticked (the sale's rows still add up
+    // to the sale): it is the row the sale was, so the lots' rows come above it.
+    if (booked.Any()) {
+        BookedPartsTold(r);
+        ++k;
+        const QString amount = QString::number(booked.amount, 'f', 2);
+        const QString qty = QString::number(booked.shares, 'g', 15);
+        SetRowAmount(r, amount, id);
+        SetRawAmount(r, amount);
+        SetRowQty(r, qty);
+        SetRawQty(r, qty);
+        ResetPostCell(r);
+    }
     for (int lot = grid.Rows() - 1; lot >= 1; --lot) {
         if (SplitLotSkipped(grid, lot)) continue;
         ++k;
@@ -522,7 +557,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         SetCapGainCells(r, accountNo, SplitLotPackedDate(grid, LotDateAcq, lot),
                         GetCellPackedDate(ColBuySoldDate, r), taxBasis, proceedsCents, unrealized);
         SetPostCheck(r);
-        UpdateProgress(QString(), int(std::lround(k * 100.0 / lots)));
+        UpdateProgress(QString(), int(std::lround((k - (booked.Any() ? 1 : 0)) * 100.0 / lots)));
     }
     MarkSplitRows(r, k);
     SetSplitRowRange(r, k);

@@ -65,6 +65,18 @@ std::optional<double> SplitSellRemainderCents(const vb::FlexGrid& grid, double s
 // when a lot cannot be written; the review grid is then unchanged.
 bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption);
 
+// What the books hold already of the sale in a review row, as far as it is this row's (another
+// user or copy, or this window, booked part of its statement transaction): the window shares
+// out only the rest, and on OK the part booked keeps a row of its own, unticked.
+struct SaleBookedAlready {
+    double amount = 0; // in currency units
+    double shares = 0;
+    bool Any() const { return amount > 0 || shares > 0; }
+};
+SaleBookedAlready SplitSaleBookedAlready(int reviewRow);
+// The window's line about it ("" when nothing is booked).
+QString SaleBookedAlreadyText(const SaleBookedAlready& booked);
+
 // The "Balance" of an account in the current month, in cents (unset: the Balances table).
 void SetSplitSellMonthBalanceReader(std::function<double(qint32 account)> reader);
 

@@ -193,6 +193,44 @@ TEST_F(SplitDialog, OnlyFilledLinesAreWrittenInLineOrder) {
     EXPECT_EQ(SplitRowCount(), 2);
 }
 
+// Each line's row takes the ID of its own sign, whichever line is written first and whatever
+// the row it copies shows: a deposit split into a deposit and a charge (in either order), and a
+// charge split into a charge and a deposit.
+TEST_F(SplitDialog, EachLineTakesTheIDOfItsOwnSign) {
+    struct Case {
+        const char* id;
+        const char* amount; // the row's, in its ID's column
+        const char* lines[2];
+        const char* ids[2];      // the rows' IDs, line 1's first
+        double deposits[2];      // what each row shows as a deposit (0: none)
+        double charges[2];
+    };
+    const Case cases[] = {
+        {"Dep", "2500", {"3000", "-500"}, {"Dep", "Chg"}, {3000, 0}, {0, 500}},
+        {"Dep", "2500", {"-500", "3000"}, {"Chg", "Dep"}, {0, 3000}, {500, 0}},
+        {"Chg", "12", {"20", "-8"}, {"Chg", "Dep"}, {0, 8}, {20, 0}},
+        {"Chg", "12", {"-8", "20"}, {"Dep", "Chg"}, {8, 0}, {0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.lines[0] + " " + c.lines[1]);
+        const int r = Row("xx", "", "", "");
+        ReviewGrid().SetText(ColID, r, c.id);
+        ReviewGrid().SetText(QString(c.id) == "Dep" ? ColDeposit : ColCharge, r, c.amount);
+        Activate(r);
+        WhenShown([&](frmMVSplit* w) {
+            Type(w, 1, 1, c.lines[0]);
+            Type(w, 1, 2, c.lines[1]);
+            Click(w, 1);
+        });
+        ShowSplitWindow(QString(), QString());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(GetTrnCell(ColID, r + i), c.ids[i]) << i;
+            EXPECT_EQ(GetTrnCell(ColDeposit, r + i).remove(',').toDouble(), c.deposits[i]) << i;
+            EXPECT_EQ(GetTrnCell(ColCharge, r + i).remove(',').toDouble(), c.charges[i]) << i;
+        }
+    }
+}
+
 TEST_F(SplitDialog, NoActiveRowIsRefused) {
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);

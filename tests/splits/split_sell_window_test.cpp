@@ -353,8 +353,8 @@ TEST_F(SplitSellWindow, FifoAllocationCases) {
 }
 
 // Proceeds and Gain/Loss of a lot: nothing sold from a lot that holds something shows .00 in
-// black; a lot that holds and sells nothing gives up its whole basis; a gain too small to show
-// is still green; a loss is red.
+// black; a lot that holds and sells nothing (sold already) shows no gain or loss, whatever basis
+// it still carries; a gain too small to show is still green; a loss is red.
 TEST_F(SplitSellWindow, LotAmountsAndTheirColours) {
     SplitLots.assign(5, SplitSellLot{});
     SplitLots[1] = Lot(1, "Tiny Gain", "ABC", "01/01/2020", "1", "9.996", "9.996");
@@ -379,11 +379,11 @@ TEST_F(SplitSellWindow, LotAmountsAndTheirColours) {
             EXPECT_EQ(Shows(w, unsold, LotProceeds), ".00");
             EXPECT_EQ(Shows(w, unsold, LotGainLoss), ".00");
             EXPECT_EQ(colour(w, unsold), black);
-            EXPECT_EQ(Shows(w, empty, LotGainLoss), "-500.00");
-            EXPECT_EQ(colour(w, empty), red);
+            EXPECT_EQ(Shows(w, empty, LotGainLoss), ".00");
+            EXPECT_EQ(colour(w, empty), black);
             Click(w->cmdTrans[6]);
         }
-        EXPECT_EQ(TotalShows(w, 0, LotGainLoss), "-500.00");
+        EXPECT_EQ(TotalShows(w, 0, LotGainLoss), ".00");
         // Names read from the left; numbers, in the lots and their totals, line up on the right.
         auto horizontal = [](QAbstractItemView* view, int row, int col) {
             return Qt::Alignment(view->model()->index(row, col).data(Qt::TextAlignmentRole).toInt()) &

@@ -5,6 +5,7 @@
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/auto_entry.h"
+#include "engine/booked_notes.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
@@ -87,8 +88,29 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
         return;
     }
     if (col == ColPost && state == 1) {
+        // A box that cannot be ticked says why where the user looks, not only on hover; one
+        // that can says what the books hold of its statement transaction already. Of the
+        // reasons, that the books hold what the row would book comes first: the row's own
+        // lacks cannot mend it.
         const bool accountRequired = !(PostingHooks().autoFillSecName && PostingHooks().autoFillSecName());
-        if (IsRowMatched(row) || !IsValidTrn(row, accountRequired)) ResetPostCell(row);
+        QString told;
+        if (IsRowMatched(row)) {
+            ResetPostCell(row);
+            told = QStringLiteral("Matched transaction will not be posted again.");
+        } else {
+            const PostBoxBooked booked = PostBoxBookedAlready(row);
+            if (!booked.refusal.isEmpty()) {
+                ResetPostCell(row);
+                told = QStringLiteral("Transaction cannot be posted: ") + booked.refusal;
+            } else if (!IsValidTrn(row, accountRequired)) {
+                ResetPostCell(row);
+                told = QStringLiteral("Transaction cannot be posted: ") + PostRefusalReason(row, accountRequired) +
+                       QLatin1Char('.');
+            } else {
+                told = booked.note;
+            }
+        }
+        if (!told.isEmpty()) SetStatusText(told);
     }
 }
 

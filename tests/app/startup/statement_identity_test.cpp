@@ -470,9 +470,9 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
 }
 
 // The suite's user books part of a statement transaction by hand after the statement was
-// loaded here (a part of the transfer, on its day or on another, or the 40-share part of the
-// sale, as another copy's split posts it). A Post of the transaction whole would book more than its amount: the row is refused
-// in the box, which says how much is in the books and that the rest needs a new split.
+// loaded here (a part of the transfer on its day, or the 40-share part of the sale, as another
+// copy's split posts it). Nobody recorded it: a Post of the transaction whole does not book it,
+// and the box names the booking as a possible part, with what is left to do.
 TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
     struct Case {
         const char* statement;
@@ -485,8 +485,6 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
     const Case cases[] = {
         {"fx031526.ofx", "Transfer from savings", "2026-03-02", 2000.00, "2,000.00"},
         {"fx031826.ofx", "", "2026-03-19", 2396.00, "2,396.00"},
-        // Booked by hand two days after the statement's date, to the transfer's payee.
-        {"fx031526.ofx", "Transfer from savings", "2026-03-04", 1500.00, "1,500.00", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -611,9 +609,10 @@ TEST_P(StatementIdentity, ASaleBookedInPartsMeanwhileIsNotPostedWhole) {
                                         "is already in the books");
 }
 TEST_P(StatementIdentity, ASaleBookedWholeAtAnotherAmountIsNotPostedAgain) {
+    // Nobody recorded it, and it is no booking of its amount: it is named as a possible part.
     SaleBookedMeanwhileIsNotPostedAgain("2026-03-19", {{"ACME Corp Lot 2025", 50, 3000.00}},
-                                        "of 50 shares is in the books for 50 shares already (booked by another user or "
-                                        "program); the rest needs a new split");
+                                        "for 3,000.00, booked by another user or program and recorded for no "
+                                        "statement transaction, may be a part");
 }
 TEST_P(StatementIdentity, ASaleBookedInPartsOnAnotherDayIsNotPostedWhole) {
     SaleBookedMeanwhileIsNotPostedAgain("2026-03-21", {{"ACME Corp Lot 2024", 40, 2396.00}, {"ACME Corp Lot 2025", 10, 599.00}},

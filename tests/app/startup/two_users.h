@@ -245,6 +245,32 @@ public:
         hands::Show(w);
     }
 
+    // Tools > Split Transaction... on the shown, unmatched row whose name starts so: its amount
+    // over two lines (nothing when it is not shown).
+    void SplitRow(const QString& name, const QString& first, const QString& second) {
+        frmMVTrn* w = Main();
+        const int row = UnmatchedRow(name);
+        if (row <= 0) return;
+        IfShown split("frmMVSplit", [first, second](QWidget* window) {
+            auto* dialog = static_cast<frmMVSplit*>(window);
+            hands::ReplaceInCell(dialog->grdSplitView, 0, 0, first);
+            hands::ReplaceInCell(dialog->grdSplitView, 1, 0, second);
+            EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_1"));
+            if (window->isVisible()) static_cast<QDialog*>(window)->reject();
+        });
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        hands::Show(w);
+    }
+    // The shown, unmatched review row of the net amount (deposits up), 0 when none.
+    static int RowOfAmount(double amount) {
+        for (int r : ReviewRows()) {
+            const double net = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && std::abs(net - amount) < 0.005) return r;
+        }
+        return 0;
+    }
+
     // File > Post of every checked row.
     void Post() {
         ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFilePost"));
@@ -394,6 +420,8 @@ protected:
     void DepositBookedInPartsMeanwhile(db::Engine engine);
     void SplitSellOffersWhatIsHeldNow(db::Engine engine);
     void SplitSellOfASaleInTheBooks(db::Engine engine);
+    void TransferSplitIntoADepositAndACharge(db::Engine engine);
+    void SplitSellAfterTheOtherBookedPart(db::Engine engine);
     void WalkWithTheSuite(quint32 seed, int steps);
     void SplitWalk(quint32 seed, int steps);
     void TypedRowsOutliveTheStatementFile(bool otherPosts);

@@ -219,6 +219,112 @@ void TwoUsers::SplitSellOfASaleInTheBooks(db::Engine engine) {
     EXPECT_EQ(SaleRows().size(), 1u) << "not split";
 }
 
+// I split the transfer of 2,500.00 into 3,000.00 and -500.00: each line's row takes the ID of
+// its own sign (a deposit of 3,000.00, a charge of 500.00), and both Post? boxes tick.
+void TwoUsers::TransferSplitIntoADepositAndACharge(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
+    ASSERT_GT(transfer, 0);
+    ASSERT_NO_FATAL_FAILURE(SplitTransaction(transfer, "3000", "-500"));
+    const int deposit = ReviewRowOfAmount(3000.00), charge = ReviewRowOfAmount(-500.00);
+    ASSERT_GT(deposit, 0);
+    ASSERT_GT(charge, 0);
+    EXPECT_EQ(GetTrnCell(ColID, deposit), "Dep");
+    EXPECT_EQ(GetTrnCell(ColID, charge), "Chg");
+    EXPECT_EQ(GetTrnCell(ColCharge, deposit), "");
+    EXPECT_EQ(GetTrnCell(ColDeposit, charge), "");
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    for (int r : {deposit, charge}) {
+        SCOPED_TRACE(GetTrnCell(ColID, r).toStdString());
+        EXPECT_TRUE(IsPostChecked(r));
+        EXPECT_EQ(PostRefusalReason(r, true), "");
+    }
+    const QString told = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_FALSE(told.contains("cannot be posted")) << told.toStdString();
+}
+
+// The other user posts 40 of the sale's 50 shares (the first lot, 2,396.00) from the same
+// statement; Split Sell on my whole row says so and shares out only the 10 left (599.00): the
+// sold lot shows no gain, and the part booked keeps a row of its own that its Post? box refuses,
+// saying why in the status bar. My Post books the rest: the sale is in the books whole, once.
+void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    const QString saleName = GetTrnCell(ColRawName, sale).trimmed();
+    ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("load fx031826b.ofx"));
+    const QString posted = Other().Do("post-nth " + saleName + "|1");
+    ASSERT_TRUE(posted.startsWith("ok") && posted.contains("; count 1")) << posted.toStdString();
+    ASSERT_EQ(LiveOn("2026-03-19"), 1);
+    ASSERT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2396.00, 0.001);
+
+    bool shown = false;
+    QString booked, qty, amount, soldLotGain = "none";
+    double toSell = 0;
+    IfShown lots("frmMVSplitSecActList", [&](QWidget* window) {
+        shown = true;
+        auto* sell = static_cast<frmMVSplitSecActList*>(window);
+        booked = sell->lblBooked->isVisible() ? sell->lblBooked->text() : QString();
+        qty = sell->lblTrans[7]->text();
+        amount = sell->lblTrans[9]->text();
+        EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+        const vb::FlexGrid& g = *sell->flexActList;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).startsWith("ACME") && g.ValueMatrix(r, LotQtyAvailable) == 0)
+                soldLotGain = g.TextMatrix(r, LotGainLoss);
+        if (const int second = ShownLotRow(window, "ACME Corp Lot 2025"); second > 0)
+            toSell = g.ValueMatrix(second, LotQtyToSell);
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+        if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+    });
+    frmMVTrn* w = ProgramUser::Main();
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(booked, "In the books already: 2,396.00 (40 shares); only the rest is split.");
+    EXPECT_EQ(qty, "10");
+    EXPECT_EQ(amount, "599.00");
+    EXPECT_EQ(toSell, 10);
+    EXPECT_EQ(soldLotGain, ".00") << "the first lot, sold by the other";
+
+    // The rest, and the part booked, which its Post? box refuses.
+    const int rest = ReviewRowOfAmount(599.00), part = ReviewRowOfAmount(2396.00);
+    ASSERT_GT(rest, 0);
+    ASSERT_GT(part, 0);
+    EXPECT_EQ(SaleRows().size(), 2u);
+    EXPECT_EQ(GetTrnCell(ColAccount, rest), "ACME Corp Lot 2025");
+    EXPECT_TRUE(IsPostChecked(rest));
+    EXPECT_FALSE(IsPostChecked(part));
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(part));
+    EXPECT_FALSE(IsPostChecked(part));
+    const QString told = hands::LabelShows(w->sbrPanel1);
+    EXPECT_TRUE(told.startsWith("Transaction cannot be posted: ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("of 2,995.00 (50 shares) is in the books for 2,396.00 (40 shares) already"))
+        << told.toStdString();
+    // The rest's box, ticked again, says what is booked already.
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(rest));
+    EXPECT_FALSE(IsPostChecked(rest));
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(rest));
+    EXPECT_TRUE(IsPostChecked(rest));
+    EXPECT_EQ(hands::LabelShows(w->sbrPanel1),
+              "2,396.00 (40 shares) of its statement transaction of 2,995.00 (50 shares) is in the books already.");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LiveOn("2026-03-19"), 2) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001);
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Hand().Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_No = 11"), 20)
+        << "ten of the second lot's thirty sold";
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+}
+
 // One statement transaction is booked once, however either side split it.
 TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_MariaDB) {
     SaleSplitOtherwiseByTheOther(db::Engine::MariaDB);
@@ -266,4 +372,20 @@ TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_MariaDB) {
 
 TEST_F(TwoUsers, SplitSellSaysASaleIsInTheBooksAlready_SQLite) {
     SplitSellOfASaleInTheBooks(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, ASplitLineTakesTheIDOfItsOwnSign_MariaDB) {
+    TransferSplitIntoADepositAndACharge(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, ASplitLineTakesTheIDOfItsOwnSign_SQLite) {
+    TransferSplitIntoADepositAndACharge(db::Engine::SQLite);
+}
+
+TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_MariaDB) {
+    SplitSellAfterTheOtherBookedPart(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_SQLite) {
+    SplitSellAfterTheOtherBookedPart(db::Engine::SQLite);
 }

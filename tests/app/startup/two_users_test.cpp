@@ -55,6 +55,15 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 if (word == "post") ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "open") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+            } else if (word == "open-yes") {
+                // Yes to this user's own kept rows, this once.
+                const auto keepMine = user.prompter.answer;
+                user.prompter.answer = [keepMine](const QString& p) {
+                    if (p.contains("Load them instead") && p.contains("with your changes")) return int(vb::vbYes);
+                    return keepMine ? keepMine(p) : 0;
+                };
+                ASSERT_NO_FATAL_FAILURE(user.Load(arg));
+                user.prompter.answer = keepMine;
             } else if (word == "open-no") {
                 // No to this user's own kept rows, this once.
                 const auto keepMine = user.prompter.answer;
@@ -127,6 +136,30 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 for (int r : ProgramUser::ReviewRows())
                     if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != all)
                         ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+            } else if (word == "split-row") {
+                // "split-row <name>|<first>|<second>": the shown unmatched row whose name starts
+                // so, split over two lines of those amounts.
+                ASSERT_NO_FATAL_FAILURE(user.SplitRow(arg.section('|', 0, 0), arg.section('|', 1, 1),
+                                                      arg.section('|', 2, 2)));
+            } else if (word == "payee-amount") {
+                // "payee-amount <net>|<payee>": the shown unmatched row of the net amount (deposits
+                // up) given the payee ("count 0" when none is shown).
+                const int row = ProgramUser::RowOfAmount(arg.section('|', 0, 0).toDouble());
+                count = row > 0 ? 1 : 0;
+                frmMVTrn* w = ProgramUser::Main();
+                if (row > 0 && w)
+                    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, arg.section('|', 1)));
+            } else if (word == "post-amount") {
+                // "post-amount <net>": the shown unmatched row of the net amount alone ticked and
+                // posted ("count 1" when it was ready).
+                const int target = ProgramUser::RowOfAmount(arg.toDouble());
+                count = target > 0 ? 1 : 0;
+                if (count) {
+                    for (int r : ProgramUser::ReviewRows())
+                        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == target))
+                            ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+                    ASSERT_NO_FATAL_FAILURE(user.Post());
+                }
             } else {
                 ADD_FAILURE() << "unknown step " << step.toStdString();
             }

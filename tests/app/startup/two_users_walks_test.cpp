@@ -412,16 +412,21 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) std::cout << history.join("\n").toStdString() << std::endl;
 }
 
-// Two users' programs and the suite's hand on the statements of March 15 and March 18,
-// steps interleaved at random: each user opens a statement, splits the sale over its lots
-// (first in first out, last in first out, or by hand) or the transfer from savings in
-// Tools > Split Transaction..., ticks every row and posts; the suite's user books by hand a
-// deposit the books do not hold, whole or in two parts. The model, from the rules: each
-// statement transaction is in the books at most once (the journal's transactions of its
-// day add up to it or to nothing), stays there once booked, and is there when the hand
-// booked it; each lot is sold at most once (no lot below zero, one record of a sale at
-// most of each, and the shares held are the 70 bought less the 50 sold only when a user's post
-// booked the sale).
+// Two users' programs and the suite's hand on the statements of March 15 and March 18 (and a
+// later download repeating March 15's), steps interleaved at random: each user opens a
+// statement (with No or Yes to its own kept rows), splits the sale over its lots (first in
+// first out, last in first out, or by hand), the transfer from savings (2,000 + 500, or into a
+// deposit and a charge, 3,000 - 500) or the fee (7 + 5), gives a part another payee, posts one
+// part alone, or ticks every row and posts; the suite's user books by hand a deposit the books
+// do not hold, whole or in two parts, or deletes the year's newest transaction and books a part
+// of a deposit under the number given again. The model keeps its own bookkeeping of every
+// transaction it saw appear (whose it is: the hand's, whose numbers it knows, or a user's) and
+// counts each statement transaction's bookings from it, never from number order: what the
+// users booked of a statement transaction never goes beyond its amount (a split group by its
+// signed net), nothing a user books joins a statement transaction the hand booked whole, and
+// what users booked whole stays while the hand deletes none of it; each lot is sold at most
+// once (no lot below zero, one record of a sale at most of each, and the shares held are the
+// 70 bought less the 50 sold only when a user's post booked the sale).
 void TwoUsers::SplitWalk(quint32 seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     programtest::SuiteHand& hand = Hand();
@@ -437,12 +442,6 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
         {"fx031826.ofx", QDate(2026, 3, 20), 1.25},
     };
     const int kSale = 5;
-    // What the journal's live transactions of the day add up to (deposits add).
-    const auto dayNet = [&](const QDate& day) {
-        return hand.Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
-                           Of(" AND Status > 0 AND Trans_Date >= '" + day.toString("yyyy-MM-dd") +
-                              "' AND Trans_Date < '" + day.addDays(1).toString("yyyy-MM-dd") + "'"));
-    };
     // The shares of ACME the lots hold in March (records of sales left out).
     const auto sharesHeld = [&] {
         auto c = database_ ? database_->OpenConnection() : nullptr;
@@ -458,55 +457,126 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             if (!IsSoldFt(qint16(rs.Value(0).toInt()))) held += rs.Value(1).toDouble();
         return held;
     };
-    std::set<int> handBooked; // statement transactions the hand booked
-    std::set<int> inBooks;    // seen in the books (they stay)
+    // The model's bookkeeping: every live transaction of the journal it saw, by number.
+    struct Booking {
+        QDate day;
+        double net; // deposits up
+        bool byHand;
+    };
+    std::map<qint64, Booking> seen;
+    std::set<qint64> handNos; // the numbers the hand's last step wrote
+    const auto readBooks = [&] {
+        std::map<qint64, Booking> now;
+        auto c = database_ ? database_->OpenConnection() : nullptr;
+        db::Connection file;
+        db::Connection& books = c ? *c : file;
+        if (!c) file.Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        db::Recordset rs(books);
+        rs.Open("SELECT Trans_No, Trans_Date, CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END FROM Transactions "
+                "WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1 AND Status > 0");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 no = rs.Value(0).toLongLong();
+            const QDate day = QDate::fromString(rs.Value(1).toString().left(10), Qt::ISODate);
+            const double net = rs.Value(2).toDouble();
+            const auto was = seen.find(no);
+            // A number the model knows with other values was given again: whose it is now is
+            // what the step that gave it says.
+            const bool same = was != seen.end() && was->second.day == day && std::abs(was->second.net - net) < 0.005;
+            now[no] = {day, net, same ? was->second.byHand : handNos.count(no) > 0};
+        }
+        return now;
+    };
+    seen = readBooks();
+    std::set<int> handWhole;  // statement transactions the hand booked whole
+    std::set<int> usersWhole; // booked whole by users (it stays while the hand deletes none of it)
     std::unique_ptr<OtherUser> programs[2];
     for (auto& p : programs) {
         p = std::make_unique<OtherUser>(dir_.path());
         ASSERT_TRUE(p->Started());
     }
+    // A later download repeating the March 15 statement.
+    for (const char* folder : {"originals/", "Downloads/"})
+        ASSERT_TRUE(QFile::copy(dir_.filePath(QString(folder) + "fx031526.ofx"),
+                                dir_.filePath(QString(folder) + "fx031526b.ofx")));
     QString statement[2];
-    const QStringList files = {"fx031526.ofx", "fx031826.ofx"};
+    const QStringList files = {"fx031526.ofx", "fx031826.ofx", "fx031526b.ofx"};
     const double heldAtStart = sharesHeld();
     ASSERT_EQ(heldAtStart, 70);
     QRandomGenerator random(seed);
     QStringList history;
+    const auto dayNet = [&](const QDate& day, bool byHand) {
+        double net = 0;
+        for (const auto& [no, b] : seen)
+            if (b.day == day && b.byHand == byHand) net += b.net;
+        return net;
+    };
     for (int step = 0; step < steps; ++step) {
         const int pick = int(random.bounded(100));
         QString what;
         int u = -1;
-        if (pick < 8) {
-            // The suite's user books by hand a deposit the books do not hold.
+        handNos.clear();
+        if (pick < 12) {
+            // The suite's user books by hand a deposit the books do not hold (after deleting the
+            // year's newest transaction, whose number it then takes again, a part of it only).
             std::vector<int> open;
             for (int k = 0; k < int(trns.size()); ++k)
-                if (trns[size_t(k)].amount > 0 && std::abs(dayNet(trns[size_t(k)].day)) < 0.005) open.push_back(k);
+                if (trns[size_t(k)].amount > 0 && std::abs(dayNet(trns[size_t(k)].day, false)) < 0.005 &&
+                    std::abs(dayNet(trns[size_t(k)].day, true)) < 0.005)
+                    open.push_back(k);
             if (open.empty()) continue;
             const int k = open[size_t(random.bounded(int(open.size())))];
             const Trn& t = trns[size_t(k)];
             const QString day = t.day.toString("yyyy-MM-dd");
-            if (random.bounded(2)) {
+            const auto next = [&] {
+                return qint64(hand.Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND "
+                                          "Yr = 2026")) + 1;
+            };
+            const int how = int(random.bounded(3));
+            const qint64 newest = next() - 1;
+            // The trades' lots keep what they sold: the hand deletes no trade.
+            const bool trade = seen.count(newest) && (seen[newest].day == trns[size_t(kSale)].day ||
+                                                      seen[newest].day == trns[size_t(kSale - 1)].day);
+            if (how == 2 && seen.count(newest) && !trade) {
+                hand.Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
+                hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
+                for (int w : std::set<int>(usersWhole))
+                    if (seen.count(newest) && seen[newest].day == trns[size_t(w)].day) usersWhole.erase(w);
+                handNos.insert(next());
+                ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round(t.amount * 80) / 100));
+                what = QString("hand deletes %1 and books a part of %2 under its number").arg(newest).arg(t.amount);
+            } else if (how == 1) {
                 const double first = std::round(t.amount * 80) / 100;
+                handNos.insert(next());
                 ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, first));
+                handNos.insert(next());
                 ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round((t.amount - first) * 100) / 100));
                 what = QString("hand books %1 in two parts").arg(t.amount);
+                handWhole.insert(k);
             } else {
+                handNos.insert(next());
                 ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, t.amount));
                 what = QString("hand books %1 whole").arg(t.amount);
+                handWhole.insert(k);
             }
-            handBooked.insert(k);
         } else {
             u = int(random.bounded(2));
             const int choice = int(random.bounded(100));
             if (statement[u].isEmpty() || choice < 20) {
                 const QString& theirs = statement[1 - u];
-                statement[u] = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(2))];
-                what = "open " + statement[u];
-            } else if (choice < 50) {
-                // The split the statement offers.
+                statement[u] = !theirs.isEmpty() && random.bounded(2) ? theirs : files[int(random.bounded(3))];
+                what = (random.bounded(2) ? "open " : "open-yes ") + statement[u];
+            } else if (choice < 45) {
+                // A split the statement offers.
                 static const char* const ways[] = {"FIFO", "LIFO", "hand"};
-                what = statement[u] == files[0] ? QString("split-transfer")
-                                                : QString("split-sale ") + ways[random.bounded(3)];
-            } else if (choice < 60) {
+                static const char* const splits[] = {"split-transfer", "split-row Transfer from savings|3000|-500",
+                                                     "split-row Account maintenance fee|7|5"};
+                what = statement[u] == files[1] ? QString("split-sale ") + ways[random.bounded(3)]
+                                                : QString(splits[random.bounded(3)]);
+            } else if (choice < 55) {
+                static const char* const parts[] = {"2000", "500", "3000", "-500", "-7", "-5"};
+                what = QString(random.bounded(2) ? "payee-amount %1|City Power" : "post-amount %1")
+                           .arg(parts[random.bounded(6)]);
+            } else if (choice < 65) {
                 what = "tick all";
             } else {
                 what = "post-loaded";
@@ -518,16 +588,18 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
         SCOPED_TRACE(QString("step %1: %2").arg(step).arg(what).toStdString());
         history << QString("%1: %2").arg(step).arg(what);
         // The books against the model.
+        seen = readBooks();
         for (int k = 0; k < int(trns.size()); ++k) {
             const Trn& t = trns[size_t(k)];
-            const double net = dayNet(t.day);
             SCOPED_TRACE(t.file.toStdString() + " " + t.day.toString("MM/dd").toStdString());
-            const bool booked = std::abs(net - t.amount) < 0.005;
-            EXPECT_TRUE(booked || std::abs(net) < 0.005) << "in the books at most once: " << net;
-            if (inBooks.count(k) || handBooked.count(k)) EXPECT_TRUE(booked) << "stays in the books";
-            if (booked) inBooks.insert(k);
+            const double users = dayNet(t.day, false);
+            const bool within = t.amount > 0 ? users < t.amount + 0.005 : users > t.amount - 0.005;
+            EXPECT_TRUE(within) << "what the users booked goes beyond its amount: " << users;
+            if (handWhole.count(k)) EXPECT_NEAR(users, 0, 0.005) << "booked again after the hand booked it whole";
+            if (usersWhole.count(k)) EXPECT_NEAR(users, t.amount, 0.005) << "stays in the books";
+            if (std::abs(users - t.amount) < 0.005) usersWhole.insert(k);
         }
-        const bool soldByAUser = inBooks.count(kSale) && !handBooked.count(kSale);
+        const bool soldByAUser = usersWhole.count(kSale) > 0;
         EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";
         EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot%_sld#2%'"), 0)
             << "a lot's second record of a sale";
@@ -583,7 +655,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // alone with one transaction): 6 at step 5 (a deposit the hand booked in parts posted whole),
 // 17 at step 7 (the transfer one user split and posted, posted whole by the other), 19 at
 // step 11 (a sale split first in, first out, posted after the hand booked it whole), 21 at
-// step 10 (a sale split last in, first out, posted after the hand booked it in parts).
+// step 10 (a sale split last in, first out, posted after the hand booked it in parts); 31 (40
+// steps) with the parts counted by numbers above those read at the load: at step 17 the fee
+// another user posted in two parts is posted whole again from a later download repeating its
+// statement, 24.00 of 12.00.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
@@ -601,7 +676,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 17, 30),
                                            std::make_tuple(db::Engine::SQLite, 19, 30),
                                            std::make_tuple(db::Engine::SQLite, 21, 30),
+                                           std::make_tuple(db::Engine::SQLite, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 17, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 19, 30)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +

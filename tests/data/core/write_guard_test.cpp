@@ -44,6 +44,9 @@ const std::map<QString, int> kWritesByKeyAlone = {
     {"src/data/accounts/ordered_index.cpp", 1},
     {"src/data/transactions/distributions_table.cpp", 1},
     {"src/data/transactions/memos_table.cpp", 1},
+    // The program's own record of what a statement transaction booked: a transaction number the
+    // posting unit was just given can only hold a record left by a deleted transaction, so it goes.
+    {"src/data/transactions/statement_bookings_table.cpp", 1},
     {"src/data/transactions/transactions_table.cpp", 2},
 };
 

@@ -1,0 +1,26 @@
+-- Adds the table StatementBookings to books made without it, as schema/sqlite.sql makes it: the
+-- program's record of what each statement transaction booked, which lets a Post tell a part
+-- already booked from one that is not, whoever posted it and however often the statement was
+-- loaded again. Run it once, as the administrator (it needs CREATE and INDEX; the users need
+-- only SELECT, INSERT, UPDATE and DELETE on it, as on the other tables):
+--
+--     sqlite3 books.db < schema/statement_bookings_sqlite.sql
+--
+-- Running it again changes nothing. Without the table nothing is recorded, and every booking on
+-- a statement transaction's day for less than its amount is asked about at the Post.
+
+CREATE TABLE IF NOT EXISTS StatementBookings (
+  Entity_No INTEGER NOT NULL,
+  Yr INTEGER NOT NULL,
+  Trans_No INTEGER NOT NULL,
+  Broker_Acct VARCHAR(64) NOT NULL,
+  Trn_Id VARCHAR(255) NOT NULL,
+  Trn_Date DATE NOT NULL,
+  Trn_Cents INTEGER DEFAULT 0,
+  Journal_No INTEGER DEFAULT 0,
+  Trans_Date DATE,
+  Cents INTEGER DEFAULT 0,
+  Shares DOUBLE DEFAULT 0,
+  PRIMARY KEY (Entity_No, Yr, Trans_No)
+);
+CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -1,0 +1,154 @@
+#include "data/transactions/statement_bookings_table.h"
+
+#include "data/core/sql_connection.h"
+#include "platform/db/db_error.h"
+#include "shell/globals.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace mv {
+
+namespace {
+
+struct TableSeen {
+    const void* connection = nullptr;
+    quint64 session = 0;
+    bool there = false;
+};
+
+TableSeen& Seen() {
+    static TableSeen seen;
+    return seen;
+}
+
+QString Iso(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString NotNull(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QDate DateOf(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// The record's columns, then what the books hold of its transaction now.
+const QString kSelect = QStringLiteral(
+    "SELECT b.Broker_Acct, b.Trn_Id, b.Trn_Date, b.Trn_Cents, b.Yr, b.Trans_No, b.Journal_No, b.Trans_Date, "
+    "b.Cents, b.Shares, t.Status, t.Journal_No, t.Trans_Date, t.Amount, t.Check_No, "
+    "(SELECT m.Qty FROM Memos m WHERE m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No) "
+    "FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND t.Yr = b.Yr AND "
+    "t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
+
+std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList params) {
+    std::vector<StatementBooking> out;
+    if (!BookingsTableThere()) return out;
+    params.prepend(qint64(CurEntityNo));
+    QSqlQuery q = SQLConn().Run(kSelect + where + QStringLiteral(" ORDER BY b.Yr, b.Trans_No"), params);
+    while (q.next()) {
+        StatementBooking b;
+        b.brokerAcct = q.value(0).toString();
+        b.trnId = q.value(1).toString();
+        b.trnDate = DateOf(q.value(2));
+        b.trnCents = q.value(3).toLongLong();
+        b.year = q.value(4).toInt();
+        b.transNo = q.value(5).toInt();
+        b.journalNo = q.value(6).toInt();
+        b.date = DateOf(q.value(7));
+        b.cents = q.value(8).toLongLong();
+        b.shares = q.value(9).toDouble();
+        // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
+        // number given again to another, is no longer this booking.
+        if (!q.value(10).isNull() && q.value(10).toInt() >= 1) {
+            const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
+            const bool deposit = q.value(14).toInt() < 0;
+            const double shares = q.isNull(15) ? 0 : std::abs(q.value(15).toDouble());
+            b.held = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
+                     cents == std::llabs(b.cents) && (b.cents == 0 || deposit == (b.cents > 0)) &&
+                     std::abs(shares - std::abs(b.shares)) < 1e-6;
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+} // namespace
+
+bool BookingsTableThere() {
+    db::Connection& c = SQLConn();
+    if (!c.IsOpen()) return false;
+    TableSeen& s = Seen();
+    if (s.connection == &c && s.session == c.SessionNo()) return s.there;
+    const bool server = c.GetEngine() == db::Engine::MariaDB;
+    QSqlQuery q = c.Run(server ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                "DATABASE() AND TABLE_NAME = 'StatementBookings'")
+                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                "name = 'StatementBookings'"));
+    s = TableSeen{&c, c.SessionNo(), q.next() && q.value(0).toInt() > 0};
+    return s.there;
+}
+
+void ForgetBookingsTable() {
+    Seen() = TableSeen{};
+}
+
+std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qint32 journalNo, const QDate& from,
+                                             const QDate& to) {
+    if (!from.isValid() || !to.isValid()) return {};
+    QVariantList params;
+    QStringList marks;
+    for (const QString& a : brokerAccts) {
+        params << a;
+        marks << QStringLiteral("?");
+    }
+    if (marks.isEmpty()) marks << QStringLiteral("NULL");
+    params << Iso(from) << Iso(to.addDays(1)) << journalNo << Iso(from) << Iso(to.addDays(1));
+    return ReadBookings(QStringLiteral(" AND ((b.Broker_Acct IN (") + marks.join(QStringLiteral(", ")) +
+                            QStringLiteral(") AND b.Trn_Date >= ? AND b.Trn_Date < ?) OR (b.Journal_No = ? AND "
+                                           "b.Trans_Date >= ? AND b.Trans_Date < ?))"),
+                        params);
+}
+
+std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId) {
+    return ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id = ?"), {brokerAcct, trnId});
+}
+
+bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
+    if (bookings.empty()) return true;
+    if (!BookingsTableThere()) return false;
+    db::Connection& c = SQLConn();
+    QStringList numbers;
+    for (const StatementBooking& b : bookings)
+        numbers << QStringLiteral("(%1, %2)").arg(b.year).arg(b.transNo);
+    // A number the books give again after a delete keeps no record of the transaction it had.
+    QVariantList none;
+    c.Run(QStringLiteral("DELETE FROM StatementBookings WHERE Entity_No = ") + QString::number(CurEntityNo) +
+          QStringLiteral(" AND (Yr, Trans_No) IN (") + numbers.join(QStringLiteral(", ")) + QStringLiteral(")"),
+          none);
+    QStringList rows;
+    QVariantList params;
+    for (const StatementBooking& b : bookings) {
+        // With no date the record could key no statement transaction: the posting stands without it.
+        if (!b.trnDate.isValid()) continue;
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        // A row with no brokerage account (or no ID) is recorded under an empty text, never a null:
+        // what is missing must not make a post fail.
+        params << qint64(CurEntityNo) << b.year << b.transNo << NotNull(b.brokerAcct) << NotNull(b.trnId) << Iso(b.trnDate)
+               << b.trnCents << b.journalNo << Iso(b.date) << b.cents << b.shares;
+    }
+    if (rows.isEmpty()) return true;
+    c.Run(QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                         "Trn_Cents, Journal_No, Trans_Date, Cents, Shares) VALUES ") +
+              rows.join(QStringLiteral(", ")),
+          params);
+    return true;
+}
+
+} // namespace mv

@@ -1,0 +1,48 @@
+#pragma once
+// The StatementBookings table: the program's own record of what it booked for each statement
+// transaction, written in the same database transaction as the booking, so that neither is
+// kept without the other. A statement transaction is named by the brokerage account and its
+// FITID ("F:" and the FITID), so a later statement repeating it finds it; one without a FITID
+// by its statement file and its place there ("P:", the file's name and the place's digest).
+// The administrator adds the table (schema/statement_bookings_*.sql); books without it keep no
+// record, and the program never makes it itself.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace mv {
+
+struct StatementBooking {
+    QString brokerAcct;  // the statement transaction's brokerage account
+    QString trnId;       // "F:<FITID>" or "P:<file>:<place digest>"
+    QDate trnDate;       // the statement transaction's date
+    qint64 trnCents = 0; // its amount: deposits up, charges down
+    qint32 year = 0;     // the booked transaction
+    qint32 transNo = 0;
+    qint32 journalNo = 0;
+    QDate date;
+    qint64 cents = 0;    // its amount as booked for it: deposits up, charges down
+    double shares = 0;   // the shares it trades (0: none)
+    // Read back: whether the books still hold the transaction as recorded (live, in the same
+    // journal, on the same day, of the same amount, direction and shares).
+    bool held = false;
+};
+
+// Whether the books have the table (asked once a session).
+bool BookingsTableThere();
+// The recorded bookings of the current entity for statement transactions of these brokerage
+// accounts dated within the days, and those booked in the journal within the days, each with
+// whether the books still hold it as recorded. Empty without the table.
+std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qint32 journalNo, const QDate& from,
+                                             const QDate& to);
+// The same for one statement transaction, whatever its date.
+std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId);
+// Inside the posting unit: records the bookings (a record of a number given again replaces the
+// one it had). False without the table; a failure throws, undoing the unit.
+bool BookingsAdd(const std::vector<StatementBooking>& bookings);
+// Tests: the next question about the table is asked again.
+void ForgetBookingsTable();
+
+} // namespace mv
