@@ -1066,7 +1066,7 @@ void MatchRecordedStatementTrns() {
         for (qint32 no : held.transNos)
             if (const auto it = existingRowOf.find(no); it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
-        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing);
+        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
     }
 }
 

@@ -985,14 +985,15 @@ void MarkPairMatched(int row, int existingRow, bool counted) {
     }
 }
 
-void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows) {
+void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows, bool asLoaded) {
     if (rows.empty() || existingRows.empty()) return;
     for (int row : rows)
         if (!IsRowMatched(row)) AddToMatchedTotal(GetRowSignedAmount(row));
     bool first = true;
     for (int row : rows)
-        for (int existingRow : existingRows) {
-            SetPairCells(row, existingRow, first, true);
+        for (auto it = existingRows.rbegin(); it != existingRows.rend(); ++it) {
+            SetPairCells(row, *it, first, !asLoaded);
+            if (asLoaded) SetMatchedPostStatus(row, *it);
             first = false;
         }
     ++g_matchedPairs;
@@ -1030,6 +1031,9 @@ void MatchTransactions(short showProgress) {
             hooks.showProgress(QStringLiteral("Matching transactions"),
                                QStringLiteral("Matching transactions"), QString());
         R().SetReDraw(false);
+        // A statement transaction whose recorded bookings the books hold whole takes them first:
+        // the record says whose they are, so no like one takes them by its place.
+        MatchRecordedStatementTrns();
         MatchIndex& ix = ReusedIndex();
         BuildIndex(ix);
         bool cancelled = false;
@@ -1070,7 +1074,7 @@ void MatchTransactions(short showProgress) {
             // turns than bookings, whatever count a kept line claimed.
             for (int k = 0; k < missingBefore[size_t(row)]; ++k)
                 if (ReviewDate date(row); !TakeForMissingLike(ix, id, date, row)) break;
-            if (groupMatched[size_t(row)]) {
+            if (groupMatched[size_t(row)] || IsRowMatched(row)) {
                 report("Pass 1 of 2", i);
                 continue;
             }
@@ -1124,8 +1128,6 @@ void MatchTransactions(short showProgress) {
             report("Pass 2 of 2", row);
             if (cancelled) break;
         }
-        // Statement transactions whose recorded bookings the books hold whole.
-        MatchRecordedStatementTrns();
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

@@ -45,7 +45,10 @@ std::vector<std::pair<qint64, int>> DepositTails(const std::vector<qint64>& cent
 int FirstDepositTailOf(const std::vector<std::pair<qint64, int>>& tails, qint64 target);
 // A statement transaction's review rows matched, under one new match number, with the
 // existing transactions that book it (what posting found booked in parts or whole).
-void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows);
+// `asLoaded`: each review row's Post cell tells the status the statement gives over the books'
+// (as the load-time matching writes it); else it is left clear (rows found booked by a post).
+void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows,
+                           bool asLoaded = false);
 
 // The single tests of the passes, as the scan applies them.
 bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id);

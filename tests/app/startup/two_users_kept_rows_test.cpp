@@ -303,8 +303,11 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
     EXPECT_FALSE(IsRowMatched(fees[0])) << "the one fee in the books is the first's";
     EXPECT_TRUE(IsPostChecked(fees[0]));
 
+    // The other user's statement shows the fee I posted matched by its record, whichever of the
+    // like fees it was, and the other ready.
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + Archived()));
-    ASSERT_EQ(Other().Do("post-nth Account maintenance fee|2").section("; count ", 1).toStdString(), "1");
+    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(2 - FirstPosted())).section("; count ", 1).toStdString(),
+              "1");
     ASSERT_EQ(Fees(), before + 2);
     // The statement itself (No to my kept rows): both fees come up matched.
     Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
