@@ -4,9 +4,9 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
-#include "engine/stmt_context.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
+#include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <set>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -67,15 +67,15 @@ struct InBooks {
 
 struct BookedState {
     bool active = false;
-    QDate from, to; // the days a row to post may be booked on
-    std::unordered_map<qint32, Seen> seen;               // the grid's picture and the run's committed posts
-    std::vector<std::pair<qint32, Seen>> pending;        // posted in the open database transaction
-    std::unordered_set<qint32> taken;                    // found for a row of the run
-    std::map<int, qint32> found;                         // review row -> the transaction found
+    QDate from, to;                               // the days a row to post may be booked on
+    std::unordered_map<qint32, Seen> seen;        // the grid's picture and the run's committed posts
+    std::vector<std::pair<qint32, Seen>> pending; // posted in the open database transaction
+    std::unordered_set<qint32> taken;             // found for a row of the run
+    std::map<int, qint32> found;                  // review row -> the transaction found
     std::vector<Candidate> candidates;
-    std::vector<int> heads;                              // review row -> its statement transaction's row
-    std::unordered_map<int, std::vector<int>> members;   // the rows of each one a split shared out
-    std::map<int, std::vector<qint32>> booked;           // statement transaction -> the transactions found
+    std::vector<int> heads;                            // review row -> its statement transaction's row
+    std::unordered_map<int, std::vector<int>> members; // the rows of each one a split shared out
+    std::map<int, std::vector<qint32>> booked;         // statement transaction -> the transactions found
     // Statement transactions the books cannot tell from this one (alike in every text but the
     // FITID, in amount and in date), each before it in the order the load-time matching takes
     // them: they are each one transaction of their own and take what the books hold first.
@@ -87,22 +87,22 @@ struct BookedState {
     // the posting unit (whatever the grid shows of it), and the review rows' identities.
     std::map<QDate, std::vector<InBooks>> inBooks; // by day
     std::unordered_set<qint32> inBooksNos;
-    std::vector<TrnTradeShares> trades;              // the security trades among them
+    std::vector<TrnTradeShares> trades;               // the security trades among them
     std::unordered_map<qint32, InBooks> inBooksOf;    // each of them by its number
     std::unordered_map<qint32, double> pendingShares; // the shares of what the open unit posted
     std::vector<StatementTrnKey> keys;
-    std::map<QDate, std::vector<int>> headsOfDay;        // statement transactions by their date
+    std::map<QDate, std::vector<int>> headsOfDay; // statement transactions by their date
     // The record of what was booked for statement transactions, as read in the posting unit:
     // of the review rows' accounts and days, and of the bookings of the journal in those days.
     bool recordsRead = false;
     std::vector<StatementBooking> records;
-    std::unordered_set<qint32> recordedNos;              // those the books still hold as recorded
+    std::unordered_set<qint32> recordedNos; // those the books still hold as recorded
     // Recorded by the open unit, written just before its commit.
     std::vector<StatementBooking> pendingRecords;
     std::unordered_set<int> pendingRows;
-    std::unordered_set<qint32> matchedNos;               // the existing grid's transactions paired here
-    std::unordered_set<qint32> changedNos;               // read in the unit unlike the grid shows them
-    std::set<std::pair<QString, qint32>> namedNow;       // possible parts this run's box names
+    std::unordered_set<qint32> matchedNos;         // the existing grid's transactions paired here
+    std::unordered_set<qint32> changedNos;         // read in the unit unlike the grid shows them
+    std::set<std::pair<QString, qint32>> namedNow; // possible parts this run's box names
 };
 
 // What this window posted since the statement was loaded (the box's words only), and the
@@ -234,9 +234,8 @@ void NoteAlikeStatementTrns(BookedState& b) {
     for (auto it = byLook.begin(); it != byLook.end(); ++it) {
         std::vector<int>& alike = *it;
         if (alike.size() < 2) continue;
-        std::stable_sort(alike.begin(), alike.end(), [&](int x, int y) {
-            return keys[size_t(x - 1)].nth < keys[size_t(y - 1)].nth;
-        });
+        std::stable_sort(alike.begin(), alike.end(),
+                         [&](int x, int y) { return keys[size_t(x - 1)].nth < keys[size_t(y - 1)].nth; });
         for (size_t i = 1; i < alike.size(); ++i)
             b.alikeBefore[alike[i]].assign(alike.begin(), alike.begin() + qsizetype(i));
         for (int head : alike) {
@@ -250,9 +249,9 @@ void NoteAlikeStatementTrns(BookedState& b) {
 // the aggregate's name ("<BUYSTOCK>") or, for its cash transactions, their OFX type ("INT").
 // Those rows have no ID of their own.
 bool IsTransactionKind(const QString& marker) {
-    static const QStringList types{"CREDIT", "DEBIT",  "INT",     "DIV",       "FEE",         "SRVCHG",
-                                   "DEP",    "ATM",    "POS",     "XFER",      "CHECK",       "PAYMENT",
-                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD", "OTHER"};
+    static const QStringList types{"CREDIT", "DEBIT",     "INT",         "DIV",       "FEE",   "SRVCHG",
+                                   "DEP",    "ATM",       "POS",         "XFER",      "CHECK", "PAYMENT",
+                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD",  "OTHER"};
     return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
 }
 
@@ -279,7 +278,8 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
         // file or archive: the statement, its archive and its kept rows name it alike.
         QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
         bool kept = false;
-        while (file.size() > 4 && (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
+        while (file.size() > 4 &&
+               (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
             file.chop(4);
             kept = true;
         }
@@ -417,19 +417,21 @@ void ReadBookedSinceGridRead() {
         qint16 transDate = 0, mth = 0, status = 0;
         QString letter;
         double cents = 0;
-        TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo, accountNo,
-                        cents, invMemoNo, found);
+        TRNSQLRangeNext(rs, transNo, journalNo, transDate, checkNo, payNo, mth, status, letter, disNo,
+                        accountNo, cents, invMemoNo, found);
         if (!found) break;
         if (status >= 1) {
-            const QDate day = QDate::fromString(
-                PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(), QStringLiteral("MM/dd/yyyy"));
+            const QDate day =
+                QDate::fromString(PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed(),
+                                  QStringLiteral("MM/dd/yyyy"));
             b.inBooks[day].push_back({transNo, checkNo, payNo, qint64(std::llround(std::abs(cents))), day});
             b.inBooksNos.insert(transNo);
             b.inBooksOf[transNo] = b.inBooks[day].back();
         }
         if (status < 1 || b.taken.count(transNo) || own.count(transNo)) continue;
         const auto shown = b.seen.find(transNo);
-        if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate)) continue;
+        if (shown != b.seen.end() && shown->second == SeenOfBooks(status, checkNo, cents, transDate))
+            continue;
         b.changedNos.insert(transNo);
         b.candidates.push_back({transNo, checkNo, qint64(std::llround(std::abs(cents))),
                                 PackedDateTextSafe(transDate, QStringLiteral("mm/dd/yyyy")).trimmed()});
@@ -463,7 +465,8 @@ int BestCandidate(const Seen& r, const QString& id, const QString& date) {
 }
 
 int BestCandidateOfRow(int row) {
-    return BestCandidate(SeenOfReviewRow(row), GetTrnCell(ColID, row).trimmed(), GetTrnCell(ColDate, row).trimmed());
+    return BestCandidate(SeenOfReviewRow(row), GetTrnCell(ColID, row).trimmed(),
+                         GetTrnCell(ColDate, row).trimmed());
 }
 
 // The review rows of the row's statement transaction.
@@ -529,7 +532,8 @@ void ClaimBooked(int head) {
     // (like ones of a statement take the bookings of their look in their order, below).
     if (b.recordsRead && !b.alikeOf.count(head)) {
         const std::vector<int> rows = StatementTrnRowsOf(head);
-        TrnIdentity t = IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
+        TrnIdentity t =
+            IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
         TakeRecordedAmount(t, b.records, nullptr);
         qint64 net = 0;
         std::vector<qint32> transNos;
@@ -601,7 +605,8 @@ void MatchBookedStatementTrns() {
         if (allMatched) continue;
         std::vector<int> existing;
         for (qint32 n : transNos)
-            if (const auto it = existingRowOf.find(n); it != existingRowOf.end()) existing.push_back(it->second);
+            if (const auto it = existingRowOf.find(n); it != existingRowOf.end())
+                existing.push_back(it->second);
         // A transaction the matching gave to another statement transaction is that one's alone.
         const bool free = std::none_of(existing.begin(), existing.end(), IsExistingRowMatched);
         if (free && existing.size() == transNos.size()) MatchRowsWithExisting(rows, existing);
@@ -630,7 +635,8 @@ std::vector<qint64> OtherWholesNear(const QDate& day, int head, qint32 idClass) 
         for (int other : it->second) {
             if (other == head) continue;
             const std::vector<int> rows = StatementTrnRowsOf(other);
-            if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+            if (std::any_of(rows.begin(), rows.end(),
+                            [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
                 continue;
             const qint64 net = NetCentsOf(rows);
             const qint32 cls = WholeIdClassOf(net, other);
@@ -677,7 +683,8 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
     BooksHeld h;
     h.of = t.cents;
     const BookedState& b = B();
-    const bool matched = std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
+    const bool matched =
+        std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
     const auto found = b.booked.find(head);
     if (matched || (pending && found != b.booked.end())) {
         h.whole = true;
@@ -712,7 +719,8 @@ RunTrn RunTrnOf(int row) {
     RunTrn r;
     r.head = HeadOf(row);
     r.rows = StatementTrnRowsOf(r.head);
-    r.t = IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
+    r.t =
+        IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
     if (b.recordsRead) TakeRecordedAmount(r.t, b.records, &b.pendingRecords);
     return r;
 }
@@ -720,16 +728,19 @@ RunTrn RunTrnOf(int row) {
 // Who booked what the books hold, as the box says it.
 QString BookedByText(const std::vector<qint32>& transNos) {
     const auto& own = Window().own;
-    const auto mine = std::count_if(transNos.begin(), transNos.end(), [&](qint32 n) { return own.count(n) > 0; });
+    const auto mine =
+        std::count_if(transNos.begin(), transNos.end(), [&](qint32 n) { return own.count(n) > 0; });
     return mine == qsizetype(transNos.size()) ? QStringLiteral("by another row of this window")
-           : mine == 0                       ? QStringLiteral("by another user or program")
-                                             : QStringLiteral("by another row of this window and by another user or program");
+           : mine == 0                        ? QStringLiteral("by another user or program")
+                       : QStringLiteral("by another row of this window and by another user or program");
 }
 
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
 // does not pair whole with it or with another statement transaction: of its direction for less
-// than its amount, or trading its security its way for no more than its shares. Each may be a
-// part of it booked by hand; the user is asked, never left out of the count in silence.
+// than its amount, or trading its security its way (for any shares: a split of the sale may have
+// left its rows fewer than the statement's, and a sale booked by hand at the price before
+// commission is no less than its amount). Each may be a part of it booked by hand; the user is
+// asked, never left out of the count in silence.
 std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     BookedState& b = B();
     std::vector<InBooks> parts;
@@ -783,9 +794,10 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         for (const TrnTradeShares& trade : b.trades) {
             const auto in = b.inBooksOf.find(trade.transNo);
             if (in == b.inBooksOf.end() || in->second.date != trn.t.date || !nobodys(trade.transNo)) continue;
-            if (trade.memoType != memoType || trade.symbol.compare(symbol, Qt::CaseInsensitive) != 0) continue;
-            if (std::abs(trade.shares) > shares + 1e-9) continue;
-            if (std::any_of(parts.begin(), parts.end(), [&](const InBooks& p) { return p.transNo == trade.transNo; }))
+            if (trade.memoType != memoType || trade.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+                continue;
+            if (std::any_of(parts.begin(), parts.end(),
+                            [&](const InBooks& p) { return p.transNo == trade.transNo; }))
                 continue;
             parts.push_back(in->second);
         }
@@ -844,8 +856,9 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         if (r != row && !IsRowPosted(r) && !b.pendingRows.count(r)) rest += SignedCentsOfRow(r);
     if (!WithinAmount(held.cents + mine, trn.t.cents) && !WithinAmount(held.cents + mine + rest, trn.t.cents))
         return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) +
-               QStringLiteral(" is in the books for ") + CentsText(held.cents) + QStringLiteral(" already (booked ") +
-               BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
+               QStringLiteral(" is in the books for ") + CentsText(held.cents) +
+               QStringLiteral(" already (booked ") + BookedByText(held.transNos) +
+               QStringLiteral("); the rest needs a new split");
     // Bookings nobody recorded that may be parts of it: named once, and the user decides.
     QStringList named;
     for (const InBooks& k : PossiblePartsOf(trn)) {
@@ -853,10 +866,13 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         if (Window().named.count(asked)) continue;
         b.namedNow.insert(asked);
         named << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
-                     k.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") + CentsText(k.cents);
+                     k.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") +
+                     CentsText(k.cents);
     }
     if (named.isEmpty()) return QString();
-    return named.join(QStringLiteral(", ")) + QStringLiteral(", booked by another user or program and recorded for no statement transaction, may be ") +
+    return named.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               ", booked by another user or program and recorded for no statement transaction, may be ") +
            (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
            QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents) +
            QStringLiteral(": if so, the rest needs a new split; if not, tick the row and post it again");
@@ -921,7 +937,8 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             // Post would ask about as parts of it count too, but those the user said were not.
             for (const InBooks& k : PossiblePartsOf(trn)) {
                 const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
-                if (!told && !Window().told.count(asked) && (!possibleParts || Window().named.count(asked))) continue;
+                if (!told && !Window().told.count(asked) && (!possibleParts || Window().named.count(asked)))
+                    continue;
                 if (told) {
                     Window().named.insert(asked);
                     Window().told.insert(asked);
@@ -1049,22 +1066,27 @@ void MatchRecordedStatementTrns() {
         if (!to.isValid() || d > to) to = d;
     }
     if (!from.isValid()) return;
-    const std::vector<StatementBooking> records = BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
-    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; })) return;
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
+        return;
     std::unordered_map<qint32, int> existingRowOf;
     const auto& e = ExistingGrid();
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     for (const auto& [head, rows] : groups) {
-        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
-        TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+            continue;
+        TrnIdentity t =
+            IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
         TakeRecordedAmount(t, records, nullptr);
         const BooksHeld held = HeldOf(head, rows, t, records, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
         std::vector<int> existing;
         for (qint32 no : held.transNos)
-            if (const auto it = existingRowOf.find(no); it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+            if (const auto it = existingRowOf.find(no);
+                it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
     }
@@ -1088,8 +1110,9 @@ bool AnyStatementTrnBooked() {
 }
 
 QString BookedRowReason() {
-    return QStringLiteral("its statement transaction is already in the books (posted meanwhile by another user or "
-                          "another copy of the program); it is shown as matched");
+    return QStringLiteral(
+        "its statement transaction is already in the books (posted meanwhile by another user or "
+        "another copy of the program); it is shown as matched");
 }
 
 QString ExistingTrnChangedMeanwhile(int existingRow) {

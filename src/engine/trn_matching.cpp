@@ -17,11 +17,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
-#include <array>
 #include <vector>
 
 namespace mv {
@@ -259,7 +259,7 @@ size_t KeyHash(const Pass1Key& k) {
 
 // Kept from run to run (see ReusedIndex).
 struct MatchIndex {
-    MatchWindows windows; // the options, read once a run
+    MatchWindows windows;              // the options, read once a run
     std::vector<ExistingRowInfo> rows; // by existing row number
     std::vector<size_t> hashes;        // of each row's pass-1 key
     std::vector<char> matched;
@@ -351,8 +351,7 @@ uint32_t ChainTag(size_t hash) {
 
 // The slot of the key's chain, or the free slot where it would go; `sameKey(row)` tells
 // whether a row has the key.
-template <typename SameKey>
-MatchIndex::Chain& ChainSlotOf(MatchIndex& ix, size_t hash, SameKey&& sameKey) {
+template <typename SameKey> MatchIndex::Chain& ChainSlotOf(MatchIndex& ix, size_t hash, SameKey&& sameKey) {
     const uint32_t tag = ChainTag(hash);
     for (size_t i = hash & ix.chainMask;; i = (i + 1) & ix.chainMask) {
         MatchIndex::Chain& slot = ix.chains[i];
@@ -498,7 +497,8 @@ void BuildIndex(MatchIndex& ix) {
             int group;
             if (!dayOfDate) {
                 group = DepositGroupOfDate(ix, date, info.day);
-            } else if (auto known = depositGroupOfDay.constFind(info.day); known != depositGroupOfDay.constEnd()) {
+            } else if (auto known = depositGroupOfDay.constFind(info.day);
+                       known != depositGroupOfDay.constEnd()) {
                 group = *known;
             } else {
                 group = DepositGroupOfDate(ix, dateView.toString(), info.day);
@@ -672,7 +672,8 @@ bool TakeForMissingLike(MatchIndex& ix, const QString& id, ReviewDate& date, int
     const int best = BestPass1Row(ix, id, date, row);
     if (!best) return false;
     ix.matched[size_t(best)] = 1;
-    if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0) ix.depositGroups[size_t(group)].stale = true;
+    if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0)
+        ix.depositGroups[size_t(group)].stale = true;
     return true;
 }
 
@@ -698,7 +699,9 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
     // among its like ones: the booking of their look is its.
     const bool anyTaken = !TakenOutElsewhere().isEmpty();
     const auto placeOf = [&](int row) {
-        return anyTaken && TakenOutElsewhere().contains(keys[size_t(row - 1)].key) ? 0 : keys[size_t(row - 1)].nth;
+        return anyTaken && TakenOutElsewhere().contains(keys[size_t(row - 1)].key)
+                   ? 0
+                   : keys[size_t(row - 1)].nth;
     };
     // Like rows share their look's number; each look's rows are kept in one flat list, in grid
     // order, then by place.
@@ -724,12 +727,13 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
         if (IsSplitAddedRow(row)) continue;
         Like& like = likes[size_t(lookIds[size_t(row - 1)])];
         places[like.end++] = {placeOf(row), row};
-        like.statementHolds = std::max({like.statementHolds, int(like.end - like.begin), keys[size_t(row - 1)].nth,
-                                        ReviewRowLikeCount(row)});
+        like.statementHolds = std::max({like.statementHolds, int(like.end - like.begin),
+                                        keys[size_t(row - 1)].nth, ReviewRowLikeCount(row)});
     }
     for (const Like& like : likes)
         if (like.end - like.begin > 1)
-            std::stable_sort(places.begin() + std::ptrdiff_t(like.begin), places.begin() + std::ptrdiff_t(like.end),
+            std::stable_sort(places.begin() + std::ptrdiff_t(like.begin),
+                             places.begin() + std::ptrdiff_t(like.end),
                              [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<char> taken(size_t(n) + 1, 0);
     order.clear();
@@ -742,7 +746,8 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
         }
         Like& like = likes[size_t(lookIds[size_t(row - 1)])];
         if (like.next == like.begin && like.end > like.begin)
-            missingBefore[size_t(places[like.begin].second)] = like.statementHolds - int(like.end - like.begin);
+            missingBefore[size_t(places[like.begin].second)] =
+                like.statementHolds - int(like.end - like.begin);
         const int place = placeOf(row);
         while (like.next < like.end && (places[like.next].first <= place || !taken[size_t(row)])) {
             const int r = places[like.next++].second;
@@ -978,14 +983,16 @@ void MarkPairMatched(int row, int existingRow, bool counted) {
     if (counted) ++g_matchedPairs;
     auto& g = R();
     // A row already marked "Posted" keeps that mark.
-    if (CellOf(g, ColPost, row) != QLatin1String("Posted")) MakeTextCell(g, ColPost, row, QStringLiteral(" "));
+    if (CellOf(g, ColPost, row) != QLatin1String("Posted"))
+        MakeTextCell(g, ColPost, row, QStringLiteral(" "));
     if (!ViewMatched()) {
         g.SetRowHiddenAt(row, true);
         E().SetRowHiddenAt(existingRow, true);
     }
 }
 
-void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows, bool asLoaded) {
+void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>& existingRows,
+                           bool asLoaded) {
     if (rows.empty() || existingRows.empty()) return;
     for (int row : rows)
         if (!IsRowMatched(row)) AddToMatchedTotal(GetRowSignedAmount(row));
@@ -1078,16 +1085,17 @@ void MatchTransactions(short showProgress) {
                 report("Pass 1 of 2", i);
                 continue;
             }
-            if (const auto group = groups.find(heads[size_t(row)]); group != groups.end() && !group->second.empty()) {
+            if (const auto group = groups.find(heads[size_t(row)]);
+                group != groups.end() && !group->second.empty()) {
                 std::vector<int> rows;
                 rows.swap(group->second); // tried once, at its first row
                 const int head = group->first;
                 const bool anyPosted = std::any_of(rows.begin(), rows.end(), IsRowPosted);
-                const auto key = anyPosted ? std::nullopt : SplitGroupKey(rows, GetTrnCell(ColID, head).trimmed());
+                const auto key =
+                    anyPosted ? std::nullopt : SplitGroupKey(rows, GetTrnCell(ColID, head).trimmed());
                 ReviewDate headDate(head);
-                if (const int best = key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), headDate,
-                                                             head, *key)
-                                         : 0) {
+                if (const int best =
+                        key ? BestPass1RowOfKey(ix, GetTrnCell(ColID, head), headDate, head, *key) : 0) {
                     PairAll(ix, rows, {best});
                     for (int r : rows) {
                         AddToMatchedTotal(GetRowSignedAmount(r));
@@ -1111,7 +1119,8 @@ void MatchTransactions(short showProgress) {
         }
         for (const DepositSplit& split : depositGroups) {
             if (std::any_of(split.rows.begin(), split.rows.end(), IsRowMatched)) continue;
-            const std::vector<int> group = BestDepositGroup(ix, GetTrnCell(ColDate, split.head), split.whole.cents);
+            const std::vector<int> group =
+                BestDepositGroup(ix, GetTrnCell(ColDate, split.head), split.whole.cents);
             if (group.empty()) continue;
             PairAll(ix, split.rows, group);
             for (int r : split.rows) {

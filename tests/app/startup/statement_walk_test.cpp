@@ -1,15 +1,15 @@
 // A seeded walk over three demo statements by two copies of the program and the suite's user
 // beside them: this window, another copy of the program in a process of its own under another
 // system account (its kept rows are that user's), and a connection of the suite's own that books
-// statement transactions, whole or in parts, on their day or a day or two later to the payee
-// their row shows, and deletes what it booked. Each copy loads, sorts, splits, posts some rows or
-// all, types memos and closes; this one also reads the books again. One statement holds two fees
-// alike in every text, with no ID of their own: their place in the file is all that tells them
-// apart. After every post, of every statement transaction, the books hold what was booked since
-// the posting copy loaded the statement up to its amount and its shares, no more (the post adds
-// nothing beyond them); after every close, the kept file holds each row the closing copy typed on
-// and not in the books once, under its user, and the other user's rows as that user kept them. MARAVEL_WALK_SEED=n walks with that seed
-// instead (MARAVEL_WALK_STEPS steps, 60 unless set; MARAVEL_WALK_TRACE prints each step).
+// statement transactions whole (on their day or a day or two later) or in parts (on their day),
+// to the payee their row shows, and deletes what it booked. Each copy loads, sorts, splits, posts some rows
+// or all, types memos and closes; this one also reads the books again. One statement holds two fees alike in
+// every text, with no ID of their own: their place in the file is all that tells them apart. After every
+// post, of every statement transaction, the books hold what was booked since the posting copy loaded the
+// statement up to its amount and its shares, no more (the post adds nothing beyond them); after every close,
+// the kept file holds each row the closing copy typed on and not in the books once, under its user, and the
+// other user's rows as that user kept them. MARAVEL_WALK_SEED=n walks with that seed instead
+// (MARAVEL_WALK_STEPS steps, 60 unless set; MARAVEL_WALK_TRACE prints each step).
 #include "kept_rows.h"
 #include "two_copies.h"
 
@@ -41,12 +41,12 @@ namespace {
 
 // A statement transaction as the walk's statements give it.
 struct StatementTrn {
-    int statement;   // index in kFiles
+    int statement;    // index in kFiles
     const char* name; // how its row's name begins
     QDate date;
     bool deposit;
     qint64 cents;
-    int memoType;    // 14 a sale, 7 a buy, 0 neither
+    int memoType; // 14 a sale, 7 a buy, 0 neither
     double shares;
 };
 
@@ -101,10 +101,28 @@ struct KeptMemo {
 };
 using KeptMemos = std::map<QString, KeptMemo>;
 
+// The hand's bookings a post's box named as possible parts of a statement transaction: the walk
+// ticks the row and posts it again, which is the user's word that they are not its parts, so
+// they are no longer counted as its.
+std::set<qint32>& ToldNotParts() {
+    static std::set<qint32> told;
+    return told;
+}
+void NoteToldNotParts(const QString& boxes) {
+    for (const QString& box : boxes.split(" || ")) {
+        if (!box.contains("recorded for no statement transaction, may be")) continue;
+        static const QRegularExpression named(QStringLiteral("transaction (\\d+) of \\d\\d/"));
+        for (auto it = named.globalMatch(box); it.hasNext();)
+            ToldNotParts().insert(it.next().captured(1).toInt());
+    }
+}
+
 // The boxes either copy answers: the kept rows are loaded, the rows shown written over the kept
 // ones, and a sale of more than the lots hold is not posted.
 int WalkAnswer(const QString& prompt) {
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "  box: %s\n", qPrintable(prompt.left(300)));
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"))
+        fprintf(stderr, "  box: %s\n", qPrintable(prompt.left(300)));
+    NoteToldNotParts(prompt);
     if (prompt.contains(kOffer) || prompt.contains(kWriteOver)) return int(vb::vbYes);
     if (prompt.contains("More sold than held")) return int(vb::vbNo);
     return 0;
@@ -149,8 +167,8 @@ void PrepareTrades() {
     for (const char* name : {"Bought Umbrella", "Sold ACME"})
         if (const int r = OpenRowNamed(name); r > 0 && GetTrnCell(ColPayee, r).trimmed().isEmpty())
             programtest::TypeIntoBox(w, w->cboPayee, r, ColPayee, "Demo Brokerage");
-    if (const int sale = OpenRowNamed("Sold ACME"); sale > 0 && RowsNamed("Sold ACME") == 1 &&
-                                                    GetTrnCell(ColAccount, sale).trimmed().isEmpty())
+    if (const int sale = OpenRowNamed("Sold ACME");
+        sale > 0 && RowsNamed("Sold ACME") == 1 && GetTrnCell(ColAccount, sale).trimmed().isEmpty())
         programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2025");
 }
 // A sort on a column; like rows differ only in what was typed on them, so a grid holding them is
@@ -170,7 +188,8 @@ QString Split(int statement, QRandomGenerator& random) {
         const int transfer = OpenRowNamed("Transfer from savings");
         if (transfer == 0 || RowsNamed("Transfer from savings") != 1) return QString();
         // A part left of an earlier split (the others posted) is not the whole the shares add up to.
-        if (std::llround(vb::Val(GetTrnCell(ColDeposit, transfer).remove(',')) * 100) != kTrns[0].cents) return QString();
+        if (std::llround(vb::Val(GetTrnCell(ColDeposit, transfer).remove(',')) * 100) != kTrns[0].cents)
+            return QString();
         const char* const shares[][2] = {{"2000", "500"}, {"1500", "1000"}, {"1250", "1250"}};
         const auto& pick = shares[random.bounded(3)];
         hands::WhenShown("frmMVSplit", [&](QWidget* window) {
@@ -193,7 +212,8 @@ QString Split(int statement, QRandomGenerator& random) {
         // Lots holding fewer shares than the sale (the hand booked sales of them) leave the list
         // open after OK: the split is given up, as its user would.
         const QPointer<QWidget> list(window);
-        if (!hands::ClickButton(window, "OK") || (list && list->isVisible())) hands::ClickButton(list, "Cancel");
+        if (!hands::ClickButton(window, "OK") || (list && list->isVisible()))
+            hands::ClickButton(list, "Cancel");
     });
     hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
     hands::ClickMenu(w, "Tools|Split Transaction...");
@@ -207,13 +227,14 @@ QString Post(int statement, QRandomGenerator& random) {
     QStringList ticked;
     std::vector<int> rows;
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
-        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
+        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
+            continue;
         const bool tick = !IsRowPosted(r) && !IsRowMatched(r) && (all || random.bounded(2) == 0);
         if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
         if (IsPostChecked(r)) rows.push_back(r);
         if (IsPostChecked(r))
-            ticked << GetTrnCell(ColRawName, r).left(12) + " " + GetTrnCell(ColDeposit, r) + GetTrnCell(ColCharge, r) +
-                          " " + GetTrnCell(ColMemo, r).trimmed();
+            ticked << GetTrnCell(ColRawName, r).left(12) + " " + GetTrnCell(ColDeposit, r) +
+                          GetTrnCell(ColCharge, r) + " " + GetTrnCell(ColMemo, r).trimmed();
     }
     if (ticked.isEmpty()) return QString();
     hands::ClickMenu(w, "File|mnuFilePost");
@@ -282,11 +303,13 @@ protected:
     std::vector<Booking> BookingsSince(qint32 since) {
         std::vector<Booking> found;
         db::Recordset rs(Books());
-        rs.Open(QString("SELECT t.Trans_No, t.Check_No, t.Amount, t.Trans_Date, COALESCE(m.Qty, 0), "
-                        "COALESCE(m.Memo_Type, 0) FROM Transactions t LEFT JOIN Memos m ON m.Entity_No = t.Entity_No "
-                        "AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND t.InvMemo_No > 0 WHERE t.Entity_No = 1 AND "
-                        "t.Yr = 2026 AND t.Journal_No = 1 AND t.Status > 0 AND t.Trans_No > %1")
-                    .arg(since));
+        rs.Open(
+            QString(
+                "SELECT t.Trans_No, t.Check_No, t.Amount, t.Trans_Date, COALESCE(m.Qty, 0), "
+                "COALESCE(m.Memo_Type, 0) FROM Transactions t LEFT JOIN Memos m ON m.Entity_No = t.Entity_No "
+                "AND m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND t.InvMemo_No > 0 WHERE t.Entity_No = 1 AND "
+                "t.Yr = 2026 AND t.Journal_No = 1 AND t.Status > 0 AND t.Trans_No > %1")
+                .arg(since));
         for (; !rs.Eof(); rs.MoveNext()) {
             Booking b;
             b.no = rs.Value(0).toInt();
@@ -311,10 +334,12 @@ protected:
         qint64 cents = 0;
         double shares = 0;
     };
-    // What the books hold of each day's statement transactions (by GroupOf) after `since`.
-    std::vector<Held> HeldSince(qint32 since) {
+    // What the books hold of each day's statement transactions (by GroupOf) after `since`; the
+    // hand's bookings a post was told are not parts count only for the hand's next booking.
+    std::vector<Held> HeldSince(qint32 since, bool toldToo = true) {
         std::vector<Held> held(kTrnCount);
         for (const Booking& b : BookingsSince(since)) {
+            if (!toldToo && ToldNotParts().count(b.no)) continue;
             held[size_t(b.group)].cents += b.cents;
             held[size_t(b.group)].shares += b.shares;
         }
@@ -324,7 +349,7 @@ protected:
     // loaded the statement: what it adds never takes that beyond the amount or the shares
     // (what others booked before it loaded, or posted counting from their own loads, may).
     QString CheckPost(const std::vector<Held>& before, qint32 since, const QString& whose) {
-        const std::vector<Held> held = HeldSince(since);
+        const std::vector<Held> held = HeldSince(since, false);
         for (int g = 0; g < kTrnCount; ++g) {
             if (GroupOf(g) != g) continue;
             const Held& was = before[size_t(g)];
@@ -354,23 +379,27 @@ protected:
             if (seen_.insert({b.no, b.group, b.cents}).second) events_[b.group].push_back({step, by, places});
     }
     qint32 MaxTransNo() {
-        return qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        return qint32(BooksScalar(
+            "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
     }
 
     qint32 Next(const QString& column, const QString& table) {
-        return qint32(BooksScalar(QString("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE Entity_No = 1 AND Yr = 2026")
-                                      .arg(column, table))) +
+        return qint32(BooksScalar(
+                   QString("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE Entity_No = 1 AND Yr = 2026")
+                       .arg(column, table))) +
                1;
     }
     // The suite's user books what is left of a statement transaction of this window's statement,
-    // or a part of it, on its day or a day or two later: no more than either copy may count.
+    // on its day or a day or two later, or a part of it on its day: no more than either copy may
+    // count.
     QString HandBooks(QRandomGenerator& random) {
         qint32 since = sides_[kMe].since;
         if (sides_[kPeer].loaded >= 0) since = std::min(since, sides_[kPeer].since);
         const std::vector<Held> held = HeldSince(since);
         std::vector<int> open;
         for (int t = 0; t < kTrnCount; ++t)
-            if (kTrns[t].statement == sides_[kMe].loaded && held[size_t(GroupOf(t))].cents < GroupCents(GroupOf(t)))
+            if (kTrns[t].statement == sides_[kMe].loaded &&
+                held[size_t(GroupOf(t))].cents < GroupCents(GroupOf(t)))
                 open.push_back(t);
         if (open.empty()) return QString();
         const int t = open[random.bounded(int(open.size()))];
@@ -385,7 +414,11 @@ protected:
             shares = whole ? restShares : 1 + random.bounded(int(restShares));
             cents = std::min(rest, qint64(std::llround(double(trn.cents) * shares / trn.shares)));
         }
-        const int later = random.bounded(3);
+        // A part (the rest of what is held is one too) goes on the statement transaction's day,
+        // where a post names it as a possible part; on another day nothing tells it from another
+        // payment, and the matching pairs only wholes.
+        int later = random.bounded(3);
+        if (cents != trn.cents) later = 0;
         const QString day = trn.date.addDays(later).toString(Qt::ISODate);
         // A sale is booked at its share of the amount, or on its day at the price before
         // commission (on another day, at another amount, it is another sale of the security).
@@ -399,26 +432,30 @@ protected:
         qint32 memo = 0;
         if (shares > 0) {
             memo = Next("Memo_No", "Memos");
-            BooksExecute(QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Qty, Memo_Type, Inv_Trans, "
-                                 "Tax_Basis, Memo_Ptr) VALUES (1, %1, 2026, 'Sold Qty', %2, 14, 0, 0, 0)")
-                             .arg(memo)
-                             .arg(-shares));
-            const qint32 lot = qint32(
-                BooksScalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'"));
-            BooksExecute(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, "
-                                 "Amount, Dis_Ptr) VALUES (1, 0, 2026, %1, 1, %2, %3, 0)")
-                             .arg(no)
-                             .arg(lot)
-                             .arg(QString::number(-double(amount) / 100, 'f', 2)));
+            BooksExecute(
+                QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Qty, Memo_Type, Inv_Trans, "
+                        "Tax_Basis, Memo_Ptr) VALUES (1, %1, 2026, 'Sold Qty', %2, 14, 0, 0, 0)")
+                    .arg(memo)
+                    .arg(-shares));
+            const qint32 lot = qint32(BooksScalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
+                                                  "Account_Name = 'ACME Corp Lot 2024'"));
+            BooksExecute(
+                QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, "
+                        "Amount, Dis_Ptr) VALUES (1, 0, 2026, %1, 1, %2, %3, 0)")
+                    .arg(no)
+                    .arg(lot)
+                    .arg(QString::number(-double(amount) / 100, 'f', 2)));
         }
-        BooksExecute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
-                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, %2, "
-                             "%6, '%3', 2, %4, 0, 0, %5)")
-                         .arg(no)
-                         .arg(trn.deposit ? -1 : 0)
-                         .arg(day, QString::number(double(amount) / 100, 'f', 2))
-                         .arg(memo)
-                         .arg(payNo));
+        BooksExecute(
+            QString(
+                "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, %2, "
+                "%6, '%3', 2, %4, 0, 0, %5)")
+                .arg(no)
+                .arg(trn.deposit ? -1 : 0)
+                .arg(day, QString::number(double(amount) / 100, 'f', 2))
+                .arg(memo)
+                .arg(payNo));
         hand_[no] = {t, cents};
         return QString("the hand books %1 of %2 (%3 shares, for %4) on %5 as %6")
             .arg(cents)
@@ -432,9 +469,12 @@ protected:
         if (hand_.empty()) return QString();
         auto it = hand_.begin();
         std::advance(it, random.bounded(int(hand_.size())));
-        BooksExecute(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
+        BooksExecute(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                         .arg(it->first));
         // Its distribution goes with it: the number may be given again.
-        BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(it->first));
+        BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                         .arg(it->first));
+        ToldNotParts().erase(it->first); // its number may be given again
         const QString what = QString("the hand deletes %1").arg(it->first);
         hand_.erase(it);
         return what;
@@ -450,7 +490,8 @@ protected:
     QString Load(int step, QRandomGenerator& random) {
         const int s = random.bounded(kFileCount);
         // A Post of every row archives the statement: the download is put back.
-        if (!QFile::exists(Ofx(s))) QFile::copy(dir_.filePath("originals/" + QString(kFiles[s]) + ".ofx"), Ofx(s));
+        if (!QFile::exists(Ofx(s)))
+            QFile::copy(dir_.filePath("originals/" + QString(kFiles[s]) + ".ofx"), Ofx(s));
         sides_[kMe].since = MaxTransNo();
         KeptRowsRun::Load(Ofx(s));
         Loaded(kMe, s, step);
@@ -528,9 +569,12 @@ protected:
     // The other copy's step; "" when it answers ok, else what went wrong.
     QString PeerDoes(const QString& step, QString* answer = nullptr) {
         const QString said = Peer().Do(step);
+        NoteToldNotParts(said.section("; boxes: ", 1));
         if (answer) *answer = said;
-        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "  the other copy %s: %s\n", qPrintable(step), qPrintable(said));
-        return said.startsWith("ok") ? QString() : "the other copy: " + said + "\n" + Peer().Output().right(4000);
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"))
+            fprintf(stderr, "  the other copy %s: %s\n", qPrintable(step), qPrintable(said));
+        return said.startsWith("ok") ? QString()
+                                     : "the other copy: " + said + "\n" + Peer().Output().right(4000);
     }
     QString PeerStep(int step, QRandomGenerator& random, QString& failure) {
         Side& peer = sides_[kPeer];
@@ -544,14 +588,20 @@ protected:
         }
         QString answer;
         switch (random.bounded(6)) {
-        case 0: failure = PeerDoes(QString("sort %1").arg(n), &answer); break;
-        case 1: failure = PeerDoes(QString("split %1").arg(n), &answer); break;
+        case 0:
+            failure = PeerDoes(QString("sort %1").arg(n), &answer);
+            break;
+        case 1:
+            failure = PeerDoes(QString("split %1").arg(n), &answer);
+            break;
         case 2:
             failure = PeerDoes(QString("post %1").arg(n), &answer);
             posted_ = {kPeer, PlacesPosted(answer)};
             break;
         case 3:
-        case 4: failure = PeerDoes(QString("memo W%1y%2m %3").arg(seed_).arg(step).arg(n), &answer); break;
+        case 4:
+            failure = PeerDoes(QString("memo W%1y%2m %3").arg(seed_).arg(step).arg(n), &answer);
+            break;
         default: {
             failure = PeerDoes(QString("close W%1y").arg(seed_), &answer);
             // "memos=<memo>:<rows>:<transaction>:<place>,..." as the other copy had them before it
@@ -571,6 +621,7 @@ protected:
 
     void Walk(quint32 seed, int steps) {
         seed_ = seed;
+        ToldNotParts().clear();
         QRandomGenerator random(seed);
         QDir().mkpath(dir_.filePath("originals"));
         // The statement of like fees joins the demo's.
@@ -591,28 +642,39 @@ protected:
                 what = Load(step, random);
             } else {
                 switch (random.bounded(11)) {
-                case 0: what = steps::Sort(sides_[kMe].loaded, random); break;
-                case 1: what = steps::Split(sides_[kMe].loaded, random); break;
+                case 0:
+                    what = steps::Sort(sides_[kMe].loaded, random);
+                    break;
+                case 1:
+                    what = steps::Split(sides_[kMe].loaded, random);
+                    break;
                 case 2:
-                case 3:
-                {
-                    const std::vector<Held> before = HeldSince(sides_[kMe].since);
+                case 3: {
+                    const std::vector<Held> before = HeldSince(sides_[kMe].since, false);
                     what = steps::Post(sides_[kMe].loaded, random);
                     posted_ = {kMe, PlacesPosted(what)};
                     if (!what.isEmpty()) failure = CheckPost(before, sides_[kMe].since, "this window's load");
                     break;
                 }
                 case 4:
-                case 5: what = HandBooks(random); break;
-                case 6: what = random.bounded(2) ? HandDeletes(random) : (MatchTransactions(0), QString("match again")); break;
-                case 7: what = steps::Memo(QString("W%1x%2m").arg(seed_).arg(step), random); break;
+                case 5:
+                    what = HandBooks(random);
+                    break;
+                case 6:
+                    what = random.bounded(2) ? HandDeletes(random)
+                                             : (MatchTransactions(0), QString("match again"));
+                    break;
+                case 7:
+                    what = steps::Memo(QString("W%1x%2m").arg(seed_).arg(step), random);
+                    break;
                 case 8:
                     what = "close";
                     failure = Close();
                     break;
                 default: {
-                    const std::vector<Held> before =
-                        sides_[kPeer].loaded >= 0 ? HeldSince(sides_[kPeer].since) : std::vector<Held>();
+                    const std::vector<Held> before = sides_[kPeer].loaded >= 0
+                                                         ? HeldSince(sides_[kPeer].since, false)
+                                                         : std::vector<Held>();
                     what = PeerStep(step, random, failure);
                     if (failure.isEmpty() && what.contains(": ok post "))
                         failure = CheckPost(before, sides_[kPeer].since, "the other copy's load");
@@ -625,8 +687,8 @@ protected:
             NoteBookings(step, posted_.first, posted_.second);
             if (HasFatalFailure() || !failure.isEmpty() || HasFailure()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
-                              << "): " << failure.toStdString() << " (seed " << seed << ", MARAVEL_WALK_SEED=" << seed
-                              << " to walk it again)";
+                              << "): " << failure.toStdString() << " (seed " << seed
+                              << ", MARAVEL_WALK_SEED=" << seed << " to walk it again)";
                 return;
             }
         }
@@ -672,7 +734,9 @@ protected:
 
 TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
-        const int steps = qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 60;
+        const int steps = qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS")
+                              ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
+                              : 60;
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")), steps);
         return;
     }
@@ -680,7 +744,8 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares) {
 }
 
 TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SecondSeed) {
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the first case";
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
     Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
 }
 
@@ -721,8 +786,10 @@ TEST_P(StatementWalk, AMemoKeptByTheOtherCopyStaysOnItsLikeFeeThroughASortedPost
     }
     ASSERT_GT(feeAt(1), feeAt(2)) << "the fees swapped places in the grid";
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
-        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
-        if (IsPostChecked(r) != (r == feeAt(1))) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
+        if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
+            continue;
+        if (IsPostChecked(r) != (r == feeAt(1)))
+            ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
     }
     const int posted = feeAt(1), left = feeAt(2);
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
@@ -765,7 +832,8 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
         const QStringList words = step.split(' ');
         const QString word = words.value(0);
         QRandomGenerator random(words.last().toUInt());
-        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int failuresBefore =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int boxesBefore = int(copy->prompter.prompts.size());
         QString what;
         [&] {
@@ -786,7 +854,8 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
                 // On the fee of that place among the like ones as loaded.
                 int row = 0;
                 for (int r : steps::OpenRows())
-                    if (steps::Named(r, "Account maintenance fee") && ReviewRowTrnPlace(r) == words.value(2).toInt())
+                    if (steps::Named(r, "Account maintenance fee") &&
+                        ReviewRowTrnPlace(r) == words.value(2).toInt())
                         row = r;
                 ASSERT_GT(row, 0) << step.toStdString();
                 KeptRowsRun::TypeMemo(steps::Main(), row, words.value(1));
@@ -806,7 +875,8 @@ TEST(DISABLED_StatementWalkPeer, Steps) {
             }
         }();
         const bool failed =
-            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > failuresBefore;
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() >
+            failuresBefore;
         QString boxes = copy->prompter.prompts.mid(boxesBefore).join(" || ");
         boxes.replace("\r\n", " / ");
         return QString(failed ? "failed " : "ok ") + what + "; boxes: " + boxes;

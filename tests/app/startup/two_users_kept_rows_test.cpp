@@ -28,7 +28,9 @@ TEST_F(TwoUsers, TwoUsersRowsOfOneStatementAreKeptApart) {
     EXPECT_TRUE(kept.contains(Encoded("Bob: check 1001"))) << kept.toStdString();
     EXPECT_FALSE(kept.contains("\"Refund\"")) << "the refund is in the books: " << kept.toStdString();
 
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.of9"));
     EXPECT_EQ(Me().prompter.Count("with your changes, were saved in:"), 1);
     EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("City Power")).trimmed().toStdString(),
@@ -110,7 +112,9 @@ TEST_F(TwoUsers, FileSaveAsksAboutARowBothWindowsChangedAsCloseDoes) {
     ASSERT_TRUE(Kept("fx031626").contains(Encoded("Window two: meter")));
 
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Window one: meter"));
-    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
     EXPECT_EQ(Me().prompter.Count("Write over them with the transactions shown?"), 1)
         << Me().prompter.prompts.join("\n").toStdString();
@@ -171,7 +175,9 @@ TEST_F(TwoUsers, AnotherUsersPostOfOneOfTwoLikeFeesKeepsMyMemoOnTheOther) {
     ASSERT_NEAR(JournalBalance(), balance - 7.50, 0.001) << "one fee is posted";
     EXPECT_TRUE(Kept("fx032126").contains(Encoded("Anna: second fee"))) << Kept("fx032126").toStdString();
 
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.of9"));
     EXPECT_EQ(Me().prompter.Count("with your changes, were saved in:"), 1);
     const int fee = ProgramUser::RowNamed("Account maintenance fee");
@@ -190,13 +196,15 @@ protected:
     void StartWithTheStatement() {
         ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
         for (const QString& where : {"Downloads", "originals"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/") + File(), dir_.filePath(where + "/" + File())));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/") + File(),
+                                    dir_.filePath(where + "/" + File())));
         SetKeptRowsOwner(kMyLogin);
     }
     QString Archived() const { return File().chopped(1) + "9"; }
     static double Fees() {
-        return Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
-                      "Check_No >= 0 AND ABS(Amount - 7.5) < 0.001");
+        return Scalar(
+            "SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
+            "Check_No >= 0 AND ABS(Amount - 7.5) < 0.001");
     }
     // The review rows of the fee, posted here or not, hidden or not.
     static std::vector<int> FeeRows() {
@@ -227,11 +235,15 @@ TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOn
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     const std::vector<int> fees = FeeRows();
     ASSERT_EQ(fees.size(), 2u);
-    for (int r : fees) ASSERT_FALSE(IsRowMatched(r));
+    for (int r : fees)
+        ASSERT_FALSE(IsRowMatched(r));
     const int postedThere = fees[size_t(FirstPosted())], left = fees[size_t(1 - FirstPosted())];
     const double before = Fees();
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
-    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+    ASSERT_EQ(Other()
+                  .Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1))
+                  .section("; count ", 1)
+                  .toStdString(),
               "1");
     ASSERT_EQ(Fees(), before + 1);
 
@@ -258,9 +270,13 @@ TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPos
     ASSERT_EQ(fees.size(), 2u);
     const int postedThere = fees[size_t(FirstPosted())], left = fees[size_t(1 - FirstPosted())];
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
-    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+    ASSERT_EQ(Other()
+                  .Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1))
+                  .section("; count ", 1)
+                  .toStdString(),
               "1");
-    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, postedThere - 1, ColMemo - 1, "Anna: on the fee posted there");
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, postedThere - 1, ColMemo - 1,
+                         "Anna: on the fee posted there");
     hands::Settle();
 
     ASSERT_NO_FATAL_FAILURE(PostOnly(left));
@@ -271,7 +287,8 @@ TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPos
     for (const QString& p : Me().prompter.prompts)
         if (p.contains("was not used")) told << p;
     ASSERT_EQ(told.size(), 1) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n----\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0)
+        << Me().prompter.prompts.join("\n----\n").toStdString();
     EXPECT_TRUE(told[0].contains("What was typed here")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains("Account maintenance fee")) << told[0].toStdString();
     EXPECT_FALSE(Kept(File().chopped(4)).contains(Encoded("Anna: on the fee posted there")));
@@ -295,7 +312,9 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
     ASSERT_EQ(Fees(), before + 1);
     ASSERT_TRUE(Kept(File().chopped(4)).contains(Encoded("Anna: second fee")));
 
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load(Archived()));
     fees = FeeRows();
     ASSERT_EQ(fees.size(), 1u);
@@ -306,11 +325,16 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
     // The other user's statement shows the fee I posted matched by its record, whichever of the
     // like fees it was, and the other ready.
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + Archived()));
-    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(2 - FirstPosted())).section("; count ", 1).toStdString(),
+    ASSERT_EQ(Other()
+                  .Do(QString("post-nth Account maintenance fee|%1").arg(2 - FirstPosted()))
+                  .section("; count ", 1)
+                  .toStdString(),
               "1");
     ASSERT_EQ(Fees(), before + 2);
     // The statement itself (No to my kept rows): both fees come up matched.
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbNo) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load(Archived()));
     ASSERT_EQ(FeeRows().size(), 2u);
     for (int r : FeeRows()) {
@@ -339,20 +363,28 @@ TEST_P(TwoUsersLikeFees, MySaveKeepsTheFeeLeftWhenTheOtherWindowPostedTheOtherAn
     const double before = Fees();
 
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + File()));
-    ASSERT_EQ(Other().Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1)).section("; count ", 1).toStdString(),
+    ASSERT_EQ(Other()
+                  .Do(QString("post-nth Account maintenance fee|%1").arg(FirstPosted() + 1))
+                  .section("; count ", 1)
+                  .toStdString(),
               "1");
     ASSERT_EQ(Fees(), before + 1);
     ASSERT_EQ(feeLines(), 1) << Kept(base).toStdString();
     ASSERT_TRUE(Kept(base).contains(Encoded("Anna: fee left")));
 
-    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
     EXPECT_EQ(feeLines(), 1) << "the fee left stays kept\n" << Kept(base).toStdString();
     EXPECT_TRUE(Kept(base).contains(Encoded("Anna: fee left"))) << Kept(base).toStdString();
     EXPECT_EQ(Me().prompter.Count("was not used"), 0) << Me().prompter.prompts.join("\n").toStdString();
 
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
-    ASSERT_NO_FATAL_FAILURE(Me().Load(QFileInfo::exists(dir_.filePath("Downloads/" + File())) ? File() : Archived()));
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        Me().Load(QFileInfo::exists(dir_.filePath("Downloads/" + File())) ? File() : Archived()));
     fees = FeeRows();
     ASSERT_EQ(fees.size(), 1u);
     EXPECT_EQ(GetTrnCell(ColMemo, fees[0]).trimmed().toStdString(), "Anna: fee left");
@@ -360,10 +392,11 @@ TEST_P(TwoUsersLikeFees, MySaveKeepsTheFeeLeftWhenTheOtherWindowPostedTheOtherAn
     EXPECT_EQ(Fees(), before + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, TwoUsersLikeFees,
-                         ::testing::Combine(::testing::Values("fx032126.ofx", "fx032226.ofx"), ::testing::Values(0, 1)),
-                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
-                             return std::string(std::get<0>(info.param) == std::string("fx032126.ofx") ? "WithFitIds"
-                                                                                                      : "WithoutFitIds") +
-                                    (std::get<1>(info.param) == 0 ? "_FirstPostedFirst" : "_SecondPostedFirst");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Statements, TwoUsersLikeFees,
+    ::testing::Combine(::testing::Values("fx032126.ofx", "fx032226.ofx"), ::testing::Values(0, 1)),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+        return std::string(std::get<0>(info.param) == std::string("fx032126.ofx") ? "WithFitIds"
+                                                                                  : "WithoutFitIds") +
+               (std::get<1>(info.param) == 0 ? "_FirstPostedFirst" : "_SecondPostedFirst");
+    });
