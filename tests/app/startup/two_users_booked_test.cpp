@@ -27,7 +27,8 @@ protected:
         const int target = ProgramUser::RowOfAmount(amount);
         if (target <= 0) return false;
         for (int r : ProgramUser::ReviewRows())
-            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == target)) Me().Tick(r);
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == target))
+                Me().Tick(r);
         if (!IsPostChecked(target)) Me().Tick(target);
         Me().Post();
         return true;
@@ -43,20 +44,27 @@ protected:
     }
     // The suite's user deletes the year's newest transaction (and its lines).
     void HandDeletesNewest() {
-        const qint64 newest = qint64(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        const qint64 newest =
+            qint64(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
         ASSERT_GT(newest, 0);
-        Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
-        Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
+        Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                        .arg(newest));
+        Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                        .arg(newest));
     }
     // The suite's user books a deposit in the journal by hand, under the year's next number.
     void HandBooksDeposit(const QString& day, double amount) {
         const qint64 next =
-            qint64(Hand().Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
-        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
-                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, 0, "
-                            "'%2', 2, %3, 0, 0, 0)")
-                        .arg(next)
-                        .arg(day, QString::number(amount, 'f', 2)));
+            qint64(Hand().Scalar(
+                "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) +
+            1;
+        Hand().Exec(
+            QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                    "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                    "-1, 0, "
+                    "'%2', 2, %3, 0, 0, 0)")
+                .arg(next)
+                .arg(day, QString::number(amount, 'f', 2)));
     }
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
     // The last box of refused rows this window showed.
@@ -69,6 +77,8 @@ protected:
     void PartWithAnotherPayee(db::Engine engine);
     void NumberGivenAgainHidesNoPart(db::Engine engine);
     void AnotherStatementsTransactionIsNoPart(db::Engine engine);
+    void BooksWithoutTheRecord(db::Engine engine);
+    void SplitIntoADepositAndAChargePosts(db::Engine engine);
 };
 
 // One copy: a statement transaction split in two, one part (or both) posted; File > Open of the
@@ -88,7 +98,8 @@ struct PartCase {
 const PartCase kPartCases[] = {
     {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, false, "in the books for 7.00 already"},
     {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, true, ""},
-    {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, false, "in the books for 2,000.00 already"},
+    {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, false,
+     "in the books for 2,000.00 already"},
     {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, true, ""},
 };
 
@@ -108,7 +119,8 @@ void BookedRecord::PartThenWholeOneCopy(db::Engine engine, int which) {
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
     const int refused = Me().prompter.Count(kRefused);
     const bool shown = PostOnly(c.whole);
-    EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beyond its amount\n" << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beyond its amount\n"
+                                                       << Boxes().toStdString();
     if (c.bothPosted) {
         EXPECT_FALSE(shown) << "the whole row shown unmatched though both parts are in the books";
         return;
@@ -122,20 +134,21 @@ void BookedRecord::PartThenWholeOneCopy(db::Engine engine, int which) {
     EXPECT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
 }
 
-class BookedRecordOneCopy : public BookedRecord, public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+class BookedRecordOneCopy : public BookedRecord,
+                            public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
 
 TEST_P(BookedRecordOneCopy, APartBookedIsCountedAfterTheStatementIsOpenedAgain) {
     PartThenWholeOneCopy(std::get<0>(GetParam()), std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BookedRecordOneCopy,
-                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                                            ::testing::Range(0, 4)),
-                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
-                             const PartCase& c = kPartCases[std::get<1>(info.param)];
-                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_" : "SQLite_") +
-                                    (c.name == kFee ? "Fee" : "Transfer") + (c.bothPosted ? "BothParts" : "OnePart");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BookedRecordOneCopy,
+    ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB), ::testing::Range(0, 4)),
+    [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+        const PartCase& c = kPartCases[std::get<1>(info.param)];
+        return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_" : "SQLite_") +
+               (c.name == kFee ? "Fee" : "Transfer") + (c.bothPosted ? "BothParts" : "OnePart");
+    });
 
 // Two copies: the other copy splits the statement transaction, gives one part another payee
 // (City Power) and posts that part alone; this window's Post of the transaction whole is refused,
@@ -168,7 +181,8 @@ void BookedRecord::PartWithAnotherPayee(db::Engine engine) {
         ASSERT_NEAR(DayNet(c.day) - before, c.part, 0.001);
         const int refused = Me().prompter.Count(kRefused);
         ASSERT_TRUE(PostOnly(c.whole));
-        EXPECT_NEAR(DayNet(c.day) - before, c.part, 0.001) << "booked beyond its amount\n" << Boxes().toStdString();
+        EXPECT_NEAR(DayNet(c.day) - before, c.part, 0.001) << "booked beyond its amount\n"
+                                                           << Boxes().toStdString();
         // The refusal comes at the Post? box when the row is ticked (the status bar names what is
         // booked), or, for a row ticked already, in the Post's box.
         const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
@@ -212,7 +226,7 @@ void BookedRecord::NumberGivenAgainHidesNoPart(db::Engine engine) {
     ASSERT_NEAR(DayNet("2026-03-14") - feeBefore, -12.00, 0.001);
     ASSERT_TRUE(PostOnly(-7.00));
     EXPECT_NEAR(DayNet("2026-03-14") - feeBefore, -12.00, 0.001) << "booked beyond its amount\n"
-                                                                   << Boxes().toStdString();
+                                                                 << Boxes().toStdString();
 
     const double transferBefore = DayNet("2026-03-02");
     ASSERT_NO_FATAL_FAILURE(HandDeletesNewest());
@@ -220,7 +234,7 @@ void BookedRecord::NumberGivenAgainHidesNoPart(db::Engine engine) {
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_TRUE(PostOnly(2500.00));
     EXPECT_NEAR(DayNet("2026-03-02") - transferBefore, 2000.00, 0.001) << "booked with no word\n"
-                                                                         << Boxes().toStdString();
+                                                                       << Boxes().toStdString();
     ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
     EXPECT_TRUE(LastRefusal().contains("for 2,000.00")) << LastRefusal().toStdString();
     EXPECT_TRUE(LastRefusal().contains("may be a part")) << LastRefusal().toStdString();
@@ -260,3 +274,67 @@ TEST_F(BookedRecord, AnotherStatementsTransactionIsNoPart_MariaDB) {
 }
 
 } // namespace
+
+// Books whose administrator has not added the record's table (books of an older version): the
+// posting books as before, and a part booked earlier is no record's, so the Post of the whole
+// after the statement is opened again names it as a possible part and books nothing until the
+// user decides.
+void BookedRecord::BooksWithoutTheRecord(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    Hand().Exec("DROP TABLE StatementBookings");
+    const double before = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(-12.00));
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << "booked with no word\n"
+                                                             << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    EXPECT_TRUE(LastRefusal().contains("for 7.00")) << LastRefusal().toStdString();
+    EXPECT_TRUE(LastRefusal().contains("may be a part")) << LastRefusal().toStdString();
+}
+TEST_F(BookedRecord, BooksWithoutTheRecordAskAboutAPartBookedBefore_SQLite) {
+    BooksWithoutTheRecord(db::Engine::SQLite);
+}
+TEST_F(BookedRecord, BooksWithoutTheRecordAskAboutAPartBookedBefore_MariaDB) {
+    BooksWithoutTheRecord(db::Engine::MariaDB);
+}
+
+// The transfer of 2,500.00 split into 3,000.00 and -500.00 and posted: the books hold a deposit
+// of 3,000.00 and a charge of 500.00, 2,500.00 net, with no box; opened again, it is matched.
+void BookedRecord::SplitIntoADepositAndAChargePosts(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = DayNet("2026-03-02");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kTransfer, "3000", "-500"));
+    const int refused = Me().prompter.Count(kRefused);
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
+            IsPostChecked(r) != GetTrnCell(ColRawName, r).startsWith(kTransfer))
+            Me().Tick(r);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-02") - before, 2500.00, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" +
+                            Of(" AND Status > 0 AND Trans_Date >= '2026-03-02' AND Trans_Date < "
+                               "'2026-03-03' AND ((Check_No < 0 AND ABS(Amount - 3000) < 0.005) OR "
+                               "(Check_No >= 0 AND ABS(Amount - 500) < 0.005))")),
+              2.0)
+        << Boxes().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    EXPECT_EQ(ProgramUser::UnmatchedRow(kTransfer), 0) << "the books hold the transfer";
+}
+TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_SQLite) {
+    SplitIntoADepositAndAChargePosts(db::Engine::SQLite);
+}
+TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_MariaDB) {
+    SplitIntoADepositAndAChargePosts(db::Engine::MariaDB);
+}
