@@ -95,7 +95,9 @@ bool ACTFileWrite() {
     // Kind 4 of an income or expense account stores everything a kind-4 read filled: the
     // payment too (kind 8), so an edited payment is not lost.
     if (kind == 4) writeKind = budgets ? 8 : 6;
-    ok = BALSQLWrite(a.Account_No, writeKind, CurYear, balance, budget, payment) && ok;
+    // The account was just added under a number this unit gave out: its year has no row to
+    // show, and the step makes it (one another user added meanwhile is theirs, and told).
+    ok = BALSQLAdd(a.Account_No, writeKind, CurYear, balance, budget, payment) && ok;
     return ok;
 }
 

@@ -40,7 +40,7 @@ TEST_P(BalancesTable, Kind3InsertWritesBalancesZerosAndNoDates) {
     balance[1] = 1250;
     Months budget{};
     budget[4] = 999;
-    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, balance, budget, 100));
+    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, BALSQLReadImage(57, 2004, BALSQLRowColumns(3)), balance, budget, 100).Stored());
     const QString trace = Trace();
     EXPECT_TRUE(trace.contains("INSERT INTO Balances (Entity_No,Account_No,Yr,Balance0,Balance1,"));
     EXPECT_TRUE(trace.contains(" VALUES ('1', '57', '2004', '0', '12.5', "));
@@ -115,13 +115,22 @@ TEST_P(BalancesTable, WholeRowUpdatesByKind) {
     Months balance{}, budget{};
     balance[2] = 250;
     budget[2] = 300;
-    ASSERT_TRUE(BALSQLWrite(57, 4, 2004, balance, budget, 5000));
+    const auto shown = [](int kind) { return BALSQLReadImage(57, 2004, BALSQLRowColumns(kind)); };
+    ASSERT_TRUE(BALSQLWrite(57, 4, 2004, shown(4), balance, budget, 5000).Stored());
     EXPECT_DOUBLE_EQ(Col("Balance2"), 2.5);
     EXPECT_DOUBLE_EQ(Col("Budget2"), 3);
     EXPECT_DOUBLE_EQ(Col("Payment"), 9);
     EXPECT_DOUBLE_EQ(Col("Cost3"), 4);
-    ASSERT_TRUE(BALSQLWrite(57, 6, 2004, balance, budget, 5000));
+    // Over a column another user changed since the row was shown, nothing is written.
+    const RowImage before = shown(6);
+    Exec("UPDATE Balances SET Payment = 11 WHERE Account_No = 57");
+    balance[7] = 700;
+    EXPECT_EQ(BALSQLWrite(57, 6, 2004, before, balance, budget, 5000).result, RowWrite::ChangedMeanwhile);
+    EXPECT_DOUBLE_EQ(Col("Payment"), 11);
+    EXPECT_DOUBLE_EQ(Col("Balance7"), 0);
+    ASSERT_TRUE(BALSQLWrite(57, 6, 2004, shown(6), balance, budget, 5000).Stored());
     EXPECT_DOUBLE_EQ(Col("Payment"), 50);
+    EXPECT_DOUBLE_EQ(Col("Balance7"), 7);
     // A payment is written over the one shown; over another, nothing is, and the row as stored
     // now comes back.
     ASSERT_EQ(BALSQLWritePayment(57, 2004, 5000, 125).result, RowWrite::Written);
@@ -136,23 +145,27 @@ TEST_P(BalancesTable, WholeRowUpdatesByKind) {
     EXPECT_TRUE(BALSQLExist(58, 2004));
 
     prompter.Answer(vb::vbOK);
-    EXPECT_FALSE(BALSQLWrite(57, 1, 2004, balance, budget, 0));
+    EXPECT_FALSE(BALSQLWrite(57, 1, 2004, shown(1), balance, budget, 0).Stored());
     EXPECT_EQ(prompter.LastBox().prompt, "Bal with update name only for  57");
 }
 
-TEST_P(BalancesTable, InsertOfAnExistingRowTakesTheUpdatePath) {
-    testsupport::ScopedPrompter prompter; // no box may show
+// A row another user added since this one was found missing is theirs: the add says so and
+// writes nothing over it.
+TEST_P(BalancesTable, AnAddOfARowAnotherUserAddedMeanwhileWritesNothingOverIt) {
+    testsupport::ScopedPrompter prompter;
     Row("Balance3, Payment", "1, 7");
     Months balance{}, budget{};
     balance[3] = 4200;
-    EXPECT_TRUE(BALSQLAdd(57, 3, 2004, balance, budget, 0));
-    EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(BALSQLAdd(57, 3, 2004, balance, budget, 0));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("added by another user meanwhile")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_DOUBLE_EQ(Col("Balance3"), 1);
     EXPECT_DOUBLE_EQ(Col("Payment"), 7);
-    EXPECT_TRUE(prompter.Boxes().empty());
-    // A payment added for a row another user inserted meanwhile leaves its balances.
-    EXPECT_TRUE(BALSQLAdd(57, 5, 2004, Months{}, budget, 125));
-    EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
-    EXPECT_DOUBLE_EQ(Col("Payment"), 1.25);
+    // An image of no row: the write adds it.
+    EXPECT_EQ(BALSQLWrite(58, 3, 2004, BALSQLReadImage(58, 2004, BALSQLRowColumns(3)), balance, budget, 0).result,
+              RowWrite::Written);
+    EXPECT_DOUBLE_EQ(Value("SELECT Balance3 FROM Balances WHERE Account_No = 58").toDouble(), 42);
 }
 
 TEST_P(BalancesTable, AddToMonthCarriesIntoLaterMonths) {

@@ -274,7 +274,7 @@ std::vector<WriteCase> BooksCases() {
          "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', 1100)",
          {"Account_Desc"}, {"Account_Name", "Format_Type"}, ChartValue, [] { g_read = ACTSQLReadImage(1, {15}); },
          [](const ColumnValues& wanted) {
-             return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), &g_read);
+             return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), g_read);
          }},
         // A transaction's status changed from the status read.
         {"TRNSQLChangeStatus", "Transactions", "Trans_No",
