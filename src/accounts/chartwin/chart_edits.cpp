@@ -63,13 +63,17 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
             BeginChartUnit();
             g_phase = QStringLiteral("1");
             const ChartEditResult result = body();
-            if (result == ChartEditResult::Done) {
+            // A unit the server gave up (its statements then fail quietly, and the body answers
+            // what it made of that) is run again like one whose error came out.
+            const bool lost = SQLConn().UnitLost();
+            if (result == ChartEditResult::Done && !lost) {
                 g_phase = QStringLiteral("99");
                 CommitChartUnit();
                 return result;
             }
             RollbackChartUnit();
-            return result;
+            if (!lost) return result;
+            busy = true;
         } catch (const db::DbError& e) {
             number = e.Number();
             text = e.Description();

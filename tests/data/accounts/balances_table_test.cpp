@@ -230,6 +230,47 @@ TEST_P(BalancesTable, AssetAmountsAndValuationsCarry) {
     EXPECT_EQ(prompter.Boxes()[1].prompt, "BALSQL Update Date for invalid field 10");
 }
 
+// Posting adds to a position's month what takes it from the value its unit read to the value
+// it computed, and the change to the later months: what another connection added to those
+// months after the read stays, whatever the account's signs. Cost in cents, quantity as stored.
+TEST_P(BalancesTable, APostedAmountKeepsWhatAnotherConnectionAddedSinceTheRead) {
+    testsupport::ScopedPrompter prompter;
+    const struct {
+        const char* what;
+        int field;
+        const char* column;
+        double stored;           // each month as read (as stored)
+        double value, change;    // the month's computed value and the change for later months
+        double theirs;           // added by the other connection to every month after the read
+        double month, later;     // the month and a later month after the write
+    } cases[] = {
+        {"asset quantity", 9, "Qty", 10, 30, 20, 7, 37, 37},
+        // A position whose signs the read turned over: the month takes the value as computed.
+        {"turned-over quantity", 9, "Qty", 10, 10, 20, 7, 17, 37},
+        {"cost in cents", 7, "Cost", 50, 8000, 3000, 2, 82, 82},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM Balances");
+        QString columns, values;
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString("%1%2%3").arg(m ? ", " : "").arg(c.column).arg(m);
+            values += QString("%1%2").arg(m ? ", " : "").arg(c.stored);
+        }
+        Row(columns, values);
+        const double scale = c.field == 7 ? 100 : 1;
+        const double asRead = Col(QString("%1%2").arg(c.column).arg(3)) * scale;
+        QString theirs = "UPDATE Balances SET ";
+        for (int m = 0; m <= 12; ++m)
+            theirs += QString("%1%2%3 = %2%3 + %4").arg(m ? ", " : "").arg(c.column).arg(m).arg(c.theirs);
+        Exec(theirs + " WHERE Account_No = 57");
+        ASSERT_TRUE(BALSQLUpdateAmount(57, 2004, c.field, c.value, c.change, 3, AmountWrite::AddChange, asRead));
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(2)), c.stored + c.theirs) << "before the month";
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(3)), c.month);
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(12)), c.later);
+    }
+}
+
 TEST_P(BalancesTable, ScansByKind) {
     testsupport::ScopedPrompter prompter;
     Row("Balance4, Budget4, Payment, Cost4", "4, 40, 1, 9", 60);
