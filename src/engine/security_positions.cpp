@@ -81,11 +81,10 @@ void WriteLotALInfo(qint32 account) {
 QString SoldAccountName(const QString& parentName, qint32& insertAt) {
     // The names and their places as the books hold them now, inside the posting unit: another
     // copy may have added, renamed or deleted accounts since this copy's list was read.
-    const NamedActIdx index = ACTIDXSQLReadNamed();
     for (int counter = 1; counter <= kSoldLotCounters; ++counter) {
         const QString name = SoldAccountCandidate(parentName, counter);
         qint32 heldBy = 0;
-        const qint32 place = ACTIDXPlaceOfName(index, name, 0, heldBy);
+        const qint32 place = ACTIDXSQLPlaceOfNewName(name, heldBy);
         if (heldBy == 0) {
             insertAt = -place;
             return name;
