@@ -171,9 +171,11 @@ QString JournalBrokerAcctNo(long journalNo) {
 namespace {
 // One box with the number stored now and the one shown; nothing was changed.
 void ReportAcctNoChangedMeanwhile(const RowWrite& w, const QString& shown) {
-    const QString now = NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
-    AlertInfo(ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
-                                                  QStringLiteral(", shown ") + NullsToBlanks(shown).trimmed()}));
+    const QString now =
+        NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
+    AlertInfo(
+        ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
+                                            QStringLiteral(", shown ") + NullsToBlanks(shown).trimmed()}));
 }
 } // namespace
 

@@ -151,13 +151,15 @@ void UpdateEntityValuationDate(long entityNo, qint16 packed, const RowImage& hel
     if (w.result != RowWrite::ChangedMeanwhile) return;
     const auto text = [](const QString&, const QVariant& v) {
         const QDate d = v.toDate();
-        return d.isValid() && d.year() >= 1900 ? d.toString(QStringLiteral("MMM d yyyy")) : QStringLiteral("none");
+        return d.isValid() && d.year() >= 1900 ? d.toString(QStringLiteral("MMM d yyyy"))
+                                               : QStringLiteral("none");
     };
-    vb::MsgBox(ChangedMeanwhileText(QStringLiteral("The valuation date"),
-                                    ChangedMeanwhileLines(held, w.storedNow, w.changed,
-                                                          [](const QString&) { return QStringLiteral("Valuation date"); },
-                                                          text)),
-               vb::vbOKOnly | vb::vbExclamation);
+    vb::MsgBox(
+        ChangedMeanwhileText(QStringLiteral("The valuation date"),
+                             ChangedMeanwhileLines(
+                                 held, w.storedNow, w.changed,
+                                 [](const QString&) { return QStringLiteral("Valuation date"); }, text)),
+        vb::vbOKOnly | vb::vbExclamation);
 }
 
 QString SqlDateLiteral(qint16 packed) {

@@ -308,17 +308,20 @@ TEST_P(Posting, ASoldLotIsPlacedInTheIndexAsStoredWhenAnotherUserAddedAnAccountM
     {
         testsupport::HeldWriter hand(
             Database(),
-            {"INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 60, 'ACME Bonds', 1100)",
+            {"INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 60, 'ACME "
+             "Bonds', 1100)",
              "UPDATE AccountIdx SET Index_No = Index_No + 100 WHERE Entity_No = 1 AND Index_No > 0",
              "UPDATE AccountIdx SET Index_No = Index_No - 99 WHERE Entity_No = 1 AND Index_No > 100",
              "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 1)",
-             QString("UPDATE AccountIdx SET Account_No = %1 WHERE Entity_No = 1 AND Index_No = 0").arg(count + 1)});
+             QString("UPDATE AccountIdx SET Account_No = %1 WHERE Entity_No = 1 AND Index_No = 0")
+                 .arg(count + 1)});
         PostTransactions(1, 1);
         hand.Join();
         EXPECT_EQ(hand.Error(), "");
         if (GetParam() == db::Engine::MariaDB) EXPECT_TRUE(hand.SawAWait()) << "the post never waited";
     }
-    ASSERT_EQ(Count("Transactions"), 1) << (prompter.Boxes().empty() ? "" : prompter.LastBox().prompt.toStdString());
+    ASSERT_EQ(Count("Transactions"), 1)
+        << (prompter.Boxes().empty() ? "" : prompter.LastBox().prompt.toStdString());
     const double lot = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
     ASSERT_GT(lot, 0);
     EXPECT_EQ(Scalar("SELECT Index_No FROM AccountIdx WHERE Account_No = 60"), 1);

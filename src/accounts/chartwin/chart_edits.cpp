@@ -666,7 +666,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         }
         case 19:
         case 23:
-            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold, held);
+            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code,
+                                  col == 19 ? typed.dateAcquired : typed.dateSold, held);
             break;
         case 20:
             ok = BALSQLUpdateAmount(a, CurYear, 7, s * typed.costBasis, s * (typed.costBasis - stored.costBasis),

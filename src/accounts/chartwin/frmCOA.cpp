@@ -1168,7 +1168,8 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
                     // written over it.
                     const RowImage held = ACTSQLReadImage(c.Group_No[size_t(i)], {3, 7, 10});
                     const QString name = held.Value(ACTFieldName(3)).toString().trimmed();
-                    const bool live = held.found && !name.isEmpty() && held.Value(ACTFieldName(7)).toInt() != 0 &&
+                    const bool live = held.found && !name.isEmpty() &&
+                                      held.Value(ACTFieldName(7)).toInt() != 0 &&
                                       !name.startsWith(QStringLiteral("~Del"));
                     const qint16 stored = qint16(held.Value(ACTFieldName(10)).toInt());
                     if (live && !IsSoldFt(stored) && !IsIncExpCode(c.Account_Code[size_t(i)]))

@@ -310,7 +310,8 @@ namespace {
 // The column updates by index: open for writing, leave accounts without detail alone,
 // refuse an index the operation does not take.
 bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueText,
-                   const QString& refusedWord, const QString& refusedValue, bool accepted, const RowImage& read) {
+                   const QString& refusedWord, const QString& refusedValue, bool accepted,
+                   const RowImage& read) {
     ACTOpenWrite();
     if (!ACTHasDetail(account, code)) {
         ACTCloseWrite();

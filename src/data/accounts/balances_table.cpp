@@ -366,7 +366,8 @@ bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balan
 
 namespace {
 // The columns a whole-row write of the kind stores, with their values as stored.
-ColumnValues RowValues(int kind, std::span<const double> balance, std::span<const double> budget, double payment) {
+ColumnValues RowValues(int kind, std::span<const double> balance, std::span<const double> budget,
+                       double payment) {
     ColumnValues values;
     if (StoresBudget(kind))
         for (int m = 1; m <= 12; ++m)
@@ -387,8 +388,8 @@ QStringList BALSQLRowColumns(int kind) {
     return columns;
 }
 
-RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read, std::span<const double> balance,
-                     std::span<const double> budget, double payment) {
+RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read,
+                     std::span<const double> balance, std::span<const double> budget, double payment) {
     if (RefuseKind1(account, kind)) return {RowWrite::Failed, {}, {}};
     const ColumnValues wanted = RowValues(kind, balance, budget, payment);
     if (!read.found) {
@@ -396,7 +397,8 @@ RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read, s
         RowWrite added;
         for (const auto& [column, value] : wanted)
             added.changed << column;
-        added.result = BALSQLAdd(account, kind, year, balance, budget, payment) ? RowWrite::Written : RowWrite::Failed;
+        added.result =
+            BALSQLAdd(account, kind, year, balance, budget, payment) ? RowWrite::Written : RowWrite::Failed;
         return added;
     }
     // Each column goes over its value shown; an image without one rests on nothing for it.
@@ -667,7 +669,8 @@ bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, doubl
     };
     // Posting adds to the month as stored now: a value another writer added since the unit
     // read it stays. A typed value sets the month (compared in its unit).
-    QStringList items{add ? added(month, monthChange) : SQLSetText(Col(field, month), vb::NumberText(value / scale))};
+    QStringList items{add ? added(month, monthChange)
+                          : SQLSetText(Col(field, month), vb::NumberText(value / scale))};
     for (int m = month + 1; m <= last; ++m)
         items << (field == 10 ? SQLSetText(Col(10, m), vb::NumberText(value)) : added(m, change));
     // A new row holds the value from the month on.

@@ -61,8 +61,8 @@ QStringList BALSQLRowColumns(int kind);
 // BALSQLRowColumns: what its window showed, or what it read inside the unit that writes):
 // each column that differs goes over its value there (ChangedMeanwhile when another user
 // changed one since). An image of no row: the step adds it (BALSQLAdd).
-RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read, std::span<const double> balance,
-                     std::span<const double> budget, double payment);
+RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read,
+                     std::span<const double> balance, std::span<const double> budget, double payment);
 // Stores the payment (cents, signs as stored) over `shown`, the payment the caller's window
 // showed (signs as stored; none: over the value read here, for a window that showed none):
 // ChangedMeanwhile when the row holds another, with the row as stored now. A year without a
@@ -108,7 +108,8 @@ enum class AmountWrite { SetValue, AddChange };
 // on. False when it failed or no row took the values. Added, the month takes `value` less
 // `monthAsRead` (its value as the caller's unit read it; none: the change).
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
-                        AmountWrite how = AmountWrite::SetValue, std::optional<double> monthAsRead = std::nullopt);
+                        AmountWrite how = AmountWrite::SetValue,
+                        std::optional<double> monthAsRead = std::nullopt);
 // Sets Eval_Date (field 11) of the month, carried like a price; a year without a row gets it.
 bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month);
 // The last month (month to 12) that takes a valuation carried from the month; reference 0

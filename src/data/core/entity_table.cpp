@@ -351,8 +351,8 @@ RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>&
 }
 
 RowImage USRReadValuationDate(long entityNo, ReadLock lock) {
-    return ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, {QStringLiteral("Last_Eval_Date")},
-                        lock);
+    return ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}},
+                        {QStringLiteral("Last_Eval_Date")}, lock);
 }
 
 RowWrite USRWriteValuationDate(const RowImage& read, const QDate& date) {

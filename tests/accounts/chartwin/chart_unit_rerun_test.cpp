@@ -50,10 +50,12 @@ TEST_P(ChartUnitRerun, AUnitGivenUpInADeadlockIsUndoneWholeAndRunAgain) {
         if (AwaitFlag(unitHolds, over)) {
             try {
                 c->BeginTrans();
-                c->Execute("UPDATE Accounts SET Account_Name = CONCAT('theirs ', Account_No) WHERE Entity_No = 1 AND "
+                c->Execute("UPDATE Accounts SET Account_Name = CONCAT('theirs ', Account_No) WHERE Entity_No "
+                           "= 1 AND "
                            "Account_No BETWEEN 102 AND 140");
                 otherHolds = true;
-                c->Execute("UPDATE Accounts SET Account_Name = 'theirs 101' WHERE Entity_No = 1 AND Account_No = 101");
+                c->Execute("UPDATE Accounts SET Account_Name = 'theirs 101' WHERE Entity_No = 1 AND "
+                           "Account_No = 101");
                 c->CommitTrans();
             } catch (const db::DbError& e) {
                 otherError = e.Description().toStdString();
@@ -86,10 +88,14 @@ TEST_P(ChartUnitRerun, AUnitGivenUpInADeadlockIsUndoneWholeAndRunAgain) {
     // user's committed names, which stand.
     for (int no : {101, 102}) {
         SCOPED_TRACE(no);
-        EXPECT_EQ(Text(QString("SELECT Account_Desc FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(no)),
-                  "run 2");
-        EXPECT_EQ(Text(QString("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(no)),
-                  QString("theirs %1").arg(no));
+        EXPECT_EQ(
+            Text(
+                QString("SELECT Account_Desc FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(no)),
+            "run 2");
+        EXPECT_EQ(
+            Text(
+                QString("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(no)),
+            QString("theirs %1").arg(no));
     }
     EXPECT_EQ(Text("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'run 1'"), "0");
     EXPECT_EQ(Text("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No BETWEEN 103 AND 140 AND "

@@ -294,20 +294,26 @@ TEST_P(SpecialActTest, AWalkOfChoicesWhileAnotherCopyChangesTheSettingOrTheAccou
                          .arg(theirs == 0 && rng() % 2 ? QString("NULL") : QString::number(theirs));
             break;
         case Deletes:
-            other << QString("UPDATE Accounts SET Account_Name = '~Del~GAIN(%1)' WHERE Entity_No = 1 AND Account_No = %1")
-                         .arg(picked)
-                  << QString("DELETE FROM COAIdx WHERE Entity_No = 1 AND Group_No = %1 AND Index_No > 0").arg(picked)
-                  << QString("UPDATE COAIdx SET Index_No = Index_No - 1 WHERE Entity_No = 1 AND Index_No > %1")
-                         .arg(picked == 57 ? 4 : 5)
-                  << "UPDATE COAIdx SET Account_Code = Account_Code - 1 WHERE Entity_No = 1 AND Index_No = 0"
-                  << QString("DELETE FROM AccountIdx WHERE Entity_No = 1 AND Account_No = %1 AND Index_No > 0").arg(picked);
+            other
+                << QString("UPDATE Accounts SET Account_Name = '~Del~GAIN(%1)' WHERE Entity_No = 1 AND "
+                           "Account_No = %1")
+                       .arg(picked)
+                << QString("DELETE FROM COAIdx WHERE Entity_No = 1 AND Group_No = %1 AND Index_No > 0")
+                       .arg(picked)
+                << QString("UPDATE COAIdx SET Index_No = Index_No - 1 WHERE Entity_No = 1 AND Index_No > %1")
+                       .arg(picked == 57 ? 4 : 5)
+                << "UPDATE COAIdx SET Account_Code = Account_Code - 1 WHERE Entity_No = 1 AND Index_No = 0"
+                << QString("DELETE FROM AccountIdx WHERE Entity_No = 1 AND Account_No = %1 AND Index_No > 0")
+                       .arg(picked);
             break;
         case Renames:
-            other << QString("UPDATE Accounts SET Account_Name = 'GAINS RENAMED' WHERE Entity_No = 1 AND Account_No = %1")
+            other << QString("UPDATE Accounts SET Account_Name = 'GAINS RENAMED' WHERE Entity_No = 1 AND "
+                             "Account_No = %1")
                          .arg(picked);
             break;
         case MakesInactive:
-            other << QString("UPDATE Accounts SET Delete_Date = '2001-12-31' WHERE Entity_No = 1 AND Account_No = %1")
+            other << QString("UPDATE Accounts SET Delete_Date = '2001-12-31' WHERE Entity_No = 1 AND "
+                             "Account_No = %1")
                          .arg(picked);
             break;
         case Nothing:
@@ -336,7 +342,8 @@ TEST_P(SpecialActTest, AWalkOfChoicesWhileAnotherCopyChangesTheSettingOrTheAccou
         EXPECT_EQ(SysSettings[63], slot);
         EXPECT_EQ(prompter.Boxes().size(), told ? 1u : 0u);
         if (told && !prompter.Boxes().empty())
-            EXPECT_TRUE(prompter.LastBox().prompt.contains("was changed by another user since this window read it"))
+            EXPECT_TRUE(
+                prompter.LastBox().prompt.contains("was changed by another user since this window read it"))
                 << prompter.LastBox().prompt.toStdString();
         if (HasFailure()) return;
     }

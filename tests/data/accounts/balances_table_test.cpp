@@ -40,7 +40,8 @@ TEST_P(BalancesTable, Kind3InsertWritesBalancesZerosAndNoDates) {
     balance[1] = 1250;
     Months budget{};
     budget[4] = 999;
-    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, BALSQLReadImage(57, 2004, BALSQLRowColumns(3)), balance, budget, 100).Stored());
+    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, BALSQLReadImage(57, 2004, BALSQLRowColumns(3)), balance, budget, 100)
+                    .Stored());
     const QString trace = Trace();
     EXPECT_TRUE(trace.contains("INSERT INTO Balances (Entity_No,Account_No,Yr,Balance0,Balance1,"));
     EXPECT_TRUE(trace.contains(" VALUES ('1', '57', '2004', '0', '12.5', "));
@@ -159,12 +160,14 @@ TEST_P(BalancesTable, AnAddOfARowAnotherUserAddedMeanwhileWritesNothingOverIt) {
     prompter.Answer(vb::vbOK);
     EXPECT_FALSE(BALSQLAdd(57, 3, 2004, balance, budget, 0));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_TRUE(prompter.LastBox().prompt.contains("added by another user meanwhile")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("added by another user meanwhile"))
+        << prompter.LastBox().prompt.toStdString();
     EXPECT_DOUBLE_EQ(Col("Balance3"), 1);
     EXPECT_DOUBLE_EQ(Col("Payment"), 7);
     // An image of no row: the write adds it.
-    EXPECT_EQ(BALSQLWrite(58, 3, 2004, BALSQLReadImage(58, 2004, BALSQLRowColumns(3)), balance, budget, 0).result,
-              RowWrite::Written);
+    EXPECT_EQ(
+        BALSQLWrite(58, 3, 2004, BALSQLReadImage(58, 2004, BALSQLRowColumns(3)), balance, budget, 0).result,
+        RowWrite::Written);
     EXPECT_DOUBLE_EQ(Value("SELECT Balance3 FROM Balances WHERE Account_No = 58").toDouble(), 42);
 }
 
@@ -239,10 +242,10 @@ TEST_P(BalancesTable, APostedAmountKeepsWhatAnotherConnectionAddedSinceTheRead) 
         const char* what;
         int field;
         const char* column;
-        double stored;           // each month as read (as stored)
-        double value, change;    // the month's computed value and the change for later months
-        double theirs;           // added by the other connection to every month after the read
-        double month, later;     // the month and a later month after the write
+        double stored;        // each month as read (as stored)
+        double value, change; // the month's computed value and the change for later months
+        double theirs;        // added by the other connection to every month after the read
+        double month, later;  // the month and a later month after the write
     } cases[] = {
         {"asset quantity", 9, "Qty", 10, 30, 20, 7, 37, 37},
         // A position whose signs the read turned over: the month takes the value as computed.
@@ -264,8 +267,10 @@ TEST_P(BalancesTable, APostedAmountKeepsWhatAnotherConnectionAddedSinceTheRead) 
         for (int m = 0; m <= 12; ++m)
             theirs += QString("%1%2%3 = %2%3 + %4").arg(m ? ", " : "").arg(c.column).arg(m).arg(c.theirs);
         Exec(theirs + " WHERE Account_No = 57");
-        ASSERT_TRUE(BALSQLUpdateAmount(57, 2004, c.field, c.value, c.change, 3, AmountWrite::AddChange, asRead));
-        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(2)), c.stored + c.theirs) << "before the month";
+        ASSERT_TRUE(
+            BALSQLUpdateAmount(57, 2004, c.field, c.value, c.change, 3, AmountWrite::AddChange, asRead));
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(2)), c.stored + c.theirs)
+            << "before the month";
         EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(3)), c.month);
         EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(12)), c.later);
     }

@@ -20,10 +20,10 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -267,35 +267,57 @@ QVariant SettingAccount(std::mt19937& rng, const QString& column) {
 std::vector<WriteCase> BooksCases() {
     return {
         // A year row's payment and budgets, written over the row as read (an account's delete).
-        {"BALSQLWriteChanges", "Balances", "Account_No", "INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, %1, 2024)",
-         {"Payment", "Budget1", "Budget12"}, {"Balance0", "Budget2"}, Money,
+        {"BALSQLWriteChanges",
+         "Balances",
+         "Account_No",
+         "INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, %1, 2024)",
+         {"Payment", "Budget1", "Budget12"},
+         {"Balance0", "Budget2"},
+         Money,
          [] {
              CurEntityNo = 1;
              g_read = BALSQLReadImage(1, 2024, {"Payment", "Budget1", "Budget12"});
          },
          [](const ColumnValues& wanted) { return BALSQLWriteChanges(g_read, wanted).Stored(); }},
         // An account's description written over the account's row as the caller read it.
-        {"ACTSQLUpdateDesc", "Accounts", "Account_No",
-         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', 1100)",
-         {"Account_Desc"}, {"Account_Name", "Format_Type"}, ChartValue, [] { g_read = ACTSQLReadImage(1, {15}); },
+        {"ACTSQLUpdateDesc",
+         "Accounts",
+         "Account_No",
+         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', "
+         "1100)",
+         {"Account_Desc"},
+         {"Account_Name", "Format_Type"},
+         ChartValue,
+         [] { g_read = ACTSQLReadImage(1, {15}); },
          [](const ColumnValues& wanted) {
              return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), g_read);
          }},
         // A transaction's status changed from the status read.
-        {"TRNSQLChangeStatus", "Transactions", "Trans_No",
-         "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Status) VALUES (1, %1, 2024, 0)", {"Status"},
+        {"TRNSQLChangeStatus",
+         "Transactions",
+         "Trans_No",
+         "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Status) VALUES (1, %1, 2024, 0)",
+         {"Status"},
          {"Amount", "Pay_No"},
          [](std::mt19937& rng, const QString& column) {
              return column == QLatin1String("Amount") ? Money(rng, column) : QVariant(int(rng() % 3));
          },
-         [] { g_read = ReadRowImage("Transactions", {{"Entity_No", 1}, {"Yr", 2024}, {"Trans_No", 1}}, {"Status"}); },
+         [] {
+             g_read =
+                 ReadRowImage("Transactions", {{"Entity_No", 1}, {"Yr", 2024}, {"Trans_No", 1}}, {"Status"});
+         },
          [](const ColumnValues& wanted) {
              return wanted.isEmpty() ||
                     TRNSQLChangeStatus(1, qint16(g_read.Value("Status").toInt()), qint16(wanted.front().second.toInt()));
          }},
         // A special account chosen over the account this copy shows for the role.
-        {"USRWriteAccountColumn", "Entity", "Entity_No", "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')",
-         {"Cap_Gain_Short_ActNo"}, {"Cap_Gain_Long_ActNo", "Entity_Name"}, SettingAccount,
+        {"USRWriteAccountColumn",
+         "Entity",
+         "Entity_No",
+         "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')",
+         {"Cap_Gain_Short_ActNo"},
+         {"Cap_Gain_Long_ActNo", "Entity_Name"},
+         SettingAccount,
          [] {
              g_read = ReadRowImage("Entity", {{"Entity_No", 1}}, {"Cap_Gain_Short_ActNo"});
              g_shownAccount = long(g_read.Value("Cap_Gain_Short_ActNo").toLongLong());
@@ -474,15 +496,19 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
             case 1: {
                 const int m = int(rng() % 13);
                 const double set = double(rng() % 40) / (cost ? 4 : 1);
-                other->Execute(
-                    QString("UPDATE Balances SET %1%2 = %3 WHERE Account_No = %4").arg(stem).arg(m).arg(set).arg(otherAccount));
+                other->Execute(QString("UPDATE Balances SET %1%2 = %3 WHERE Account_No = %4")
+                                   .arg(stem)
+                                   .arg(m)
+                                   .arg(set)
+                                   .arg(otherAccount));
                 months[otherAccount][size_t(m)] = set;
                 break;
             }
             default:
                 break;
             }
-            ASSERT_TRUE(BALSQLUpdateAmount(1, 2024, cost ? 7 : 9, value, change, month, AmountWrite::AddChange, asRead));
+            ASSERT_TRUE(BALSQLUpdateAmount(1, 2024, cost ? 7 : 9, value, change, month,
+                                           AmountWrite::AddChange, asRead));
             for (int account : {1, 2})
                 for (int m = 0; m <= 12; ++m) {
                     double expected = months[account][size_t(m)];
@@ -497,7 +523,8 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
                 }
         } else {
             // ---- a lot's place in the account index
-            static const QStringList pool = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF", "HOTEL"};
+            static const QStringList pool = {"ALPHA", "BRAVO",   "CHARLIE", "DELTA",
+                                             "ECHO",  "FOXTROT", "GOLF",    "HOTEL"};
             other->Execute("DELETE FROM Accounts");
             other->Execute("DELETE FROM AccountIdx");
             std::map<qint32, QString> names; // the listed accounts
@@ -511,17 +538,21 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
                     order.push_back({ActNameKey(name), account});
                 std::sort(order.begin(), order.end());
                 other->Execute("DELETE FROM AccountIdx");
-                other->Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
-                                   .arg(order.size()));
+                other->Execute(
+                    QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
+                        .arg(order.size()));
                 for (size_t i = 0; i < order.size(); ++i) {
-                    other->Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
-                                       .arg(order[i].second)
-                                       .arg(i + 1));
+                    other->Execute(
+                        QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                            .arg(order[i].second)
+                            .arg(i + 1));
                     if (accountsToo)
-                        other->Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) "
-                                               "VALUES (1, %1, '%2', 2701)")
-                                           .arg(order[i].second)
-                                           .arg(names[order[i].second]));
+                        other->Execute(
+                            QString(
+                                "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) "
+                                "VALUES (1, %1, '%2', 2701)")
+                                .arg(order[i].second)
+                                .arg(names[order[i].second]));
                 }
             };
             writeIndex(true);
@@ -534,9 +565,9 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
             case 0: {
                 const QString name = rng() % 4 == 0 ? lot : free.takeFirst();
                 names[10] = name;
-                other->Execute(
-                    QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 10, '%1', 2701)")
-                        .arg(name));
+                other->Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, "
+                                       "Account_Code) VALUES (1, 10, '%1', 2701)")
+                                   .arg(name));
                 writeIndex(false);
                 break;
             }
@@ -568,9 +599,9 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
                 if (name == lot) holder = account;
             EXPECT_EQ(heldBy, holder) << "the name as stored decides whether it is free";
             if (heldBy == 0) {
-                other->Execute(
-                    QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 20, '%1', 2701)")
-                        .arg(lot));
+                other->Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, "
+                                       "Account_Code) VALUES (1, 20, '%1', 2701)")
+                                   .arg(lot));
                 ASSERT_EQ(ACTIDXAdd(place, 20), IndexResult::Changed);
                 names[20] = lot;
             }
@@ -578,15 +609,17 @@ TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindo
             const int n = int(names.size());
             EXPECT_EQ(stored("SELECT Account_No FROM AccountIdx WHERE Index_No = 0").toInt(), n);
             EXPECT_EQ(stored("SELECT COUNT(*) FROM AccountIdx WHERE Index_No > 0").toInt(), n);
-            EXPECT_EQ(stored("SELECT COUNT(DISTINCT Account_No) FROM AccountIdx WHERE Index_No > 0").toInt(), n);
+            EXPECT_EQ(stored("SELECT COUNT(DISTINCT Account_No) FROM AccountIdx WHERE Index_No > 0").toInt(),
+                      n);
             EXPECT_EQ(stored("SELECT MAX(Index_No) FROM AccountIdx").toInt(), n);
             QString previous;
             for (int i = 1; i <= n; ++i) {
-                const qint32 account = stored(QString("SELECT Account_No FROM AccountIdx WHERE Index_No = %1").arg(i)).toInt();
+                const qint32 account =
+                    stored(QString("SELECT Account_No FROM AccountIdx WHERE Index_No = %1").arg(i)).toInt();
                 ASSERT_TRUE(names.count(account)) << "place " << i << " holds account " << account;
                 const QString key = ActNameKey(names[account]);
-                EXPECT_FALSE(key < previous) << "place " << i << ": " << names[account].toStdString() << " after "
-                                             << previous.toStdString();
+                EXPECT_FALSE(key < previous) << "place " << i << ": " << names[account].toStdString()
+                                             << " after " << previous.toStdString();
                 previous = key;
             }
         }
