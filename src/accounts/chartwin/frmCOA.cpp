@@ -1133,7 +1133,8 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         }
         // The heading's own row as this unit reads it: the format compared with the one shown,
         // and either column written over it.
-        const RowImage heading = GRPSQLReadImage(group, {col == 5 ? 4 : 5});
+        const RowImage heading =
+            col == 5 || col == 6 ? GRPSQLReadImage(group, {col == 5 ? 4 : 5}) : RowImage{};
         if (col == 5) {
             const qint16 stored = qint16(heading.Value(GRPFieldName(4)).toInt());
             if (stored != Data.GroupFormat(group)) {
