@@ -32,6 +32,13 @@ namespace {
 // The Accounts row of the last position account loaded, as stored (before the month's Balances
 // values and the sign reversal are laid over it): posting's write compares with this.
 AccountRec g_positionRowAsStored;
+// The posting month's cost and tax (cents) and quantity as the Balances row held them when the
+// position was read (0 when the year has no row), signs as stored: posting adds to each what
+// takes it from there to the value computed.
+struct MonthAsStored {
+    double cost = 0, tax = 0, qty = 0;
+};
+MonthAsStored g_positionMonthAsStored;
 
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
@@ -74,11 +81,10 @@ void WriteLotALInfo(qint32 account) {
 QString SoldAccountName(const QString& parentName, qint32& insertAt) {
     // The names and their places as the books hold them now, inside the posting unit: another
     // copy may have added, renamed or deleted accounts since this copy's list was read.
-    const NamedActIdx index = ACTIDXSQLReadNamed();
     for (int counter = 1; counter <= kSoldLotCounters; ++counter) {
         const QString name = SoldAccountCandidate(parentName, counter);
         qint32 heldBy = 0;
-        const qint32 place = ACTIDXPlaceOfName(index, name, 0, heldBy);
+        const qint32 place = ACTIDXSQLPlaceOfNewName(name, heldBy);
         if (heldBy == 0) {
             insertAt = -place;
             return name;
@@ -208,16 +214,20 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     CurAct.BalanceKind = 4;
     ACTFileRead();
     g_positionRowAsStored = CurAct;
-    if (!IsIncExpCode(CurAct.Account_Code) && account != -1) {
+    g_positionMonthAsStored = {};
+    if (account != -1) {
         std::array<double, 13> bal{}, bud{}, cost{}, tax{}, q{}, price{};
         std::array<qint16, 13> eval{};
         double payment = 0;
         BALSQLReadAll(account, 4, CurYear, bal, bud, payment, cost, tax, q, price, eval);
         const int m = std::clamp(month, 0, 12);
+        g_positionMonthAsStored = {cost[m], tax[m], q[m]};
         // The month's position is the Balances row's, zeros included (a position sold out
         // stays sold out); only a year without a Balances row keeps the Accounts row's values.
-        if (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0 ||
-            BALSQLExist(account, CurYear)) {
+        // An income or expense account's position is its Accounts row's.
+        if (!IsIncExpCode(CurAct.Account_Code) &&
+            (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0 ||
+             BALSQLExist(account, CurYear))) {
             CurAct.Budget[5] = cost[m];
             CurAct.Budget[0] = tax[m];
             CurAct.Budget[3] = q[m];
@@ -438,19 +448,20 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
     a.BalanceKind = 0; // the balances are the lines' business: write the account row only
-    // The month's cost, tax and quantity take posting's change added to what the row holds under
-    // its lock, so a change another writer made since this unit read the row stays. An account
-    // whose signs the read turned over keeps the value written as computed.
-    const AmountWrite posted =
-        IsIncomeCode(a.Account_Code) || liabEq ? AmountWrite::SetValue : AmountWrite::AddChange;
+    // The month's cost, tax and quantity take posting's change added to what the row holds,
+    // so a change another writer made since this unit read the row stays: the month gets what
+    // takes it from its value as read to the value computed (an account whose signs the read
+    // turned over is written the value as computed), the later months the change.
+    const AmountWrite posted = AmountWrite::AddChange;
+    const MonthAsStored read = g_positionMonthAsStored;
     InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),
               QStringLiteral("cost"));
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted, read.tax),
               QStringLiteral("tax"));
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted, read.qty),
               QStringLiteral("qty"));
         Check(ACTFileWritePosted(before), QStringLiteral("security account"));
         AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
@@ -459,13 +470,13 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     ACTReverseSigns();
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
     if (newCost != oldCost)
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),
               QStringLiteral("cost"));
     if (newTax != oldTax)
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted, read.tax),
               QStringLiteral("tax"));
     if (newQty != oldQty)
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted),
+        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted, read.qty),
               QStringLiteral("qty"));
     if (std::abs(newPrice - oldPrice) >= 0.01)
         Check(BALSQLUpdateAmount(number, CurYear, 10, newPrice, newPrice - oldPrice, month),

@@ -43,10 +43,13 @@ struct StmtContext {
     QString balAmt;
     QStringList knownAcctNos;
     std::function<std::optional<JournalAccountInfo>(long)> readAccount = ReadJournalAccount;
-    std::function<bool(long, const QString&)> writeDesc = [](long accountNo, const QString& desc) {
-        return ACTSQLUpdateDesc(static_cast<qint32>(accountNo), desc);
-    };
-    // The Edit command's write: over the number its box showed.
+    // A test's write of the description, as it takes it (by default none: the write over what
+    // was read below is the table module's).
+    std::function<bool(long, const QString&)> writeDesc;
+    // The journal's description as this copy last read or wrote it: the number the loader
+    // stores is written over it.
+    std::optional<std::pair<long, QString>> descRead;
+    // The write over the number shown (the Edit command's box, or the number read above).
     std::function<RowWrite(long, const QString&, const QString&)> writeDescOver =
         [](long accountNo, const QString& shown, const QString& desc) {
             return ACTSQLWriteDescOver(static_cast<qint32>(accountNo), shown, desc);
@@ -145,6 +148,7 @@ void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(lon
     C().readAccount = std::move(read);
     C().writeDesc = std::move(writeDesc);
     C().writeDescOver = nullptr;
+    C().descRead.reset();
     if (C().writeDesc)
         C().writeDescOver = [](long accountNo, const QString&, const QString& desc) {
             return RowWrite{C().writeDesc(accountNo, desc) ? RowWrite::Written : RowWrite::Failed, {}, {}};
@@ -158,16 +162,43 @@ QString JournalBrokerAcctNo(long journalNo) {
     const auto account = c.readAccount(journalNo);
     // A journal that cannot be read has told the user already; the number stays unknown.
     if (!account) return QString();
+    c.descRead = std::make_pair(journalNo, account->description);
     c.journalName = account->name.trimmed();
     CurJournalNo = account->accountCode;
     return NullsToBlanks(account->description).trimmed();
 }
 
+namespace {
+// One box with the number stored now and the one shown; nothing was changed.
+void ReportAcctNoChangedMeanwhile(const RowWrite& w, const QString& shown) {
+    const QString now =
+        NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
+    AlertInfo(
+        ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
+                                            QStringLiteral(", shown ") + NullsToBlanks(shown).trimmed()}));
+}
+} // namespace
+
 bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo) {
     if (brokerAcctNo.isEmpty()) return true;
     auto& c = C();
-    if (!c.writeDesc) return false;
-    return c.writeDesc(journalNo, brokerAcctNo);
+    if (!c.writeDescOver) return false;
+    // Over the description this copy read for the journal; a journal it never read is read
+    // now, and the write compares with that.
+    QString shown;
+    if (c.descRead && c.descRead->first == journalNo) {
+        shown = c.descRead->second;
+    } else if (c.readAccount) {
+        // No such account: the write finds no row and stores nothing.
+        if (const auto account = c.readAccount(journalNo)) shown = account->description;
+    }
+    const RowWrite w = c.writeDescOver(journalNo, shown, brokerAcctNo);
+    if (w.result == RowWrite::ChangedMeanwhile) {
+        ReportAcctNoChangedMeanwhile(w, shown);
+        return false;
+    }
+    if (w.Stored()) c.descRead = std::make_pair(journalNo, brokerAcctNo);
+    return w.Stored();
 }
 
 bool IsNonBlank(const QString& text) {
@@ -190,12 +221,11 @@ void EditBrokerAcctNo() {
     if (GetJournalNo() > 0 && c.writeDescOver && answer != old) {
         const RowWrite w = c.writeDescOver(GetJournalNo(), old, answer);
         if (w.result == RowWrite::ChangedMeanwhile) {
-            const QString now = NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
-            AlertInfo(ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
-                                                          QStringLiteral(", shown ") + old}));
+            ReportAcctNoChangedMeanwhile(w, old);
             return;
         }
         if (!w.Stored()) return;
+        C().descRead = std::make_pair(GetJournalNo(), answer);
     }
     SetBrokerAcctNo(answer);
     RecordKnownBrokerAcctNo(old, answer);

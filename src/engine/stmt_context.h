@@ -55,8 +55,10 @@ void SetJournalAccountAccess(std::function<std::optional<JournalAccountInfo>(lon
 // name as the journal name, makes its Account_Code the current journal number and returns
 // its description, NUL characters turned into blanks, trimmed.
 QString JournalBrokerAcctNo(long journalNo);
-// Stores the number as the journal account's description; nothing for an empty text.
-// False when the write failed.
+// Stores the number as the journal account's description, over the description this copy
+// read for the journal (JournalBrokerAcctNo); nothing for an empty text. When another copy
+// stored another meanwhile, one box gives both and nothing changes. False when nothing was
+// stored.
 bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo);
 bool IsNonBlank(const QString& text);
 // "Enter Brokerage Account Number:" (normally eight digits); "" on Cancel.

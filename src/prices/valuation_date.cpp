@@ -2,6 +2,7 @@
 
 #include "data/core/entity_table.h"
 #include "data/core/field_readers.h"
+#include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "platform/msgbox/msgbox.h"
@@ -72,6 +73,8 @@ bool EnterValuationDate(QString& valuationDate) {
 int AskValuationDate(const QString& referenceDate, int, QString& dateText, qint16& packed, double& yymmdd,
                      int& yearMonth, int& monthIndexOut) {
     const QString offered = vb::Trim(dateText).isEmpty() ? referenceDate : dateText;
+    // The date the books hold while the box asks: the one typed is recorded over it.
+    const RowImage held = ReadEntityValuationDate(CurEntityNo);
     QString text;
     int answer = 0;
     // Blanks confirmed ask again; a cancel always ends the question.
@@ -82,7 +85,7 @@ int AskValuationDate(const QString& referenceDate, int, QString& dateText, qint1
     } while (answer == 1 && vb::Trim(text).isEmpty());
     if (answer != 1) return 0;
     dateText = text;
-    StoreValuationDate(dateText, packed, yymmdd, yearMonth, monthIndexOut);
+    StoreValuationDate(dateText, held, packed, yymmdd, yearMonth, monthIndexOut);
     return 1;
 }
 
@@ -119,11 +122,11 @@ int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column
     }
 }
 
-void StoreValuationDate(const QString& dateText, qint16& packed, double& yymmdd, int& yearMonth,
-                        int& monthIndex) {
+void StoreValuationDate(const QString& dateText, const RowImage& held, qint16& packed, double& yymmdd,
+                        int& yearMonth, int& monthIndex) {
     int day = 0, month = 0, yy = 0;
     TextToPackedDate(dateText, day, month, yy, packed);
-    UpdateEntityValuationDate(CurEntityNo, packed);
+    UpdateEntityValuationDate(CurEntityNo, packed, held);
     yymmdd = yy * 10000.0 + month * 100.0 + day;
     yearMonth = yy * 100 + month;
     monthIndex = MonthIndexOf(dateText.left(3));
@@ -134,13 +137,29 @@ QString NoEntityForValuationDateText() {
            QStringLiteral("no entity was named when the price program started.");
 }
 
-void UpdateEntityValuationDate(long entityNo, qint16 packed) {
+RowImage ReadEntityValuationDate(long entityNo) {
+    return entityNo > 0 ? USRReadValuationDate(entityNo) : RowImage{};
+}
+
+void UpdateEntityValuationDate(long entityNo, qint16 packed, const RowImage& held) {
     // Without a known entity the date must not land on some other entity's row.
     if (entityNo <= 0) {
         vb::MsgBox(NoEntityForValuationDateText(), vb::vbOKOnly | vb::vbExclamation);
         return;
     }
-    USRWriteValuationDate(entityNo, PackedDateToDate(packed));
+    const RowWrite w = USRWriteValuationDate(held, PackedDateToDate(packed));
+    if (w.result != RowWrite::ChangedMeanwhile) return;
+    const auto text = [](const QString&, const QVariant& v) {
+        const QDate d = v.toDate();
+        return d.isValid() && d.year() >= 1900 ? d.toString(QStringLiteral("MMM d yyyy"))
+                                               : QStringLiteral("none");
+    };
+    vb::MsgBox(
+        ChangedMeanwhileText(QStringLiteral("The valuation date"),
+                             ChangedMeanwhileLines(
+                                 held, w.storedNow, w.changed,
+                                 [](const QString&) { return QStringLiteral("Valuation date"); }, text)),
+        vb::vbOKOnly | vb::vbExclamation);
 }
 
 QString SqlDateLiteral(qint16 packed) {

@@ -2,6 +2,8 @@
 // The valuation date: the date for which the price program's prices count. Its forms: the
 // stored "mmddyy" text, the shown "Mmm dd yy" text of the date box, the yymmdd number of the
 // price lines, the packed date and the SQL literal of the Entity row's Last_Eval_Date.
+#include "data/core/row_image.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -26,12 +28,17 @@ int ShowDateBox(QString& dateText, const QString& caption, int& row, int& column
 // Captions, places and fills the edit box as the date box (row and column in text rows and
 // columns).
 void SetUpDateBox(frmEditBox& box, const QString& dateText, const QString& caption, int row, int column);
-// Records a confirmed "Mmm dd yy" date for the current entity and gives its other forms.
-void StoreValuationDate(const QString& dateText, qint16& packed, double& yymmdd, int& yearMonth,
-                        int& monthIndex);
-// Writes Last_Eval_Date of that entity's row. Without an entity (0 or less) it says so and
-// writes nothing.
-void UpdateEntityValuationDate(long entityNo, qint16 packed);
+// The entity's Last_Eval_Date as stored now, for the write that records a date over it
+// (no entity, 0 or less: an image of nothing).
+RowImage ReadEntityValuationDate(long entityNo);
+// Records a confirmed "Mmm dd yy" date for the current entity over `held` (its date as read
+// when the date was asked) and gives its other forms.
+void StoreValuationDate(const QString& dateText, const RowImage& held, qint16& packed, double& yymmdd,
+                        int& yearMonth, int& monthIndex);
+// Writes Last_Eval_Date of that entity's row over its value in `held`. Without an entity (0 or
+// less) it says so and writes nothing; when another user recorded another date since it was
+// read, one box gives both and nothing is written.
+void UpdateEntityValuationDate(long entityNo, qint16 packed, const RowImage& held);
 // 'yyyy-mm-dd' (apostrophes included); '1801-01-01' for no date.
 QString SqlDateLiteral(qint16 packed);
 

@@ -1,6 +1,7 @@
 // Posting checked review rows on both engines: cash postings, sales with lots, memo payees,
 // the driver's files and dates, matched status rows, and a failure in the middle of a row.
 #include "posting_test_support.h"
+#include "support/held_writer.h"
 
 using namespace mv;
 using postingtest::Posting;
@@ -275,6 +276,65 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     EXPECT_EQ(Scalar("SELECT Account_Code FROM COAIdx WHERE Index_No = 0"), 3);
     // Double entry: the balances of the month add up to zero.
     EXPECT_NEAR(Scalar("SELECT SUM(Balance3) FROM Balances WHERE Account_No > 0") - 2000, 0, 0.001);
+}
+
+// A sold lot takes its place in the account index from the index as the posting unit reads
+// it: another user adds an account ahead of the stock (the index moves down one) and holds it
+// uncommitted while this copy posts the sale; the post waits for it, and the lot goes right after
+// its stock in name order, every account once, the places contiguous.
+TEST_P(Posting, ASoldLotIsPlacedInTheIndexAsStoredWhenAnotherUserAddedAnAccountMeanwhile) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec s;
+    s.code = "sl";
+    s.id = "Dep";
+    s.date = "03/20/2004";
+    s.buySold = "03/20/2004";
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.deposit = "600.00";
+    s.account = "ACME Stock";
+    s.actNo = 40;
+    s.qty = "50";
+    s.symbol = "ACME";
+    s.capGainActNo = 50;
+    AddRow(s);
+    const qint32 count = ActIdxList[0];
+    if (GetParam() == db::Engine::SQLite) {
+        // The post waits for the other user's write lock, as the program's connections do.
+        db::SetSQLiteBusyTimeout(std::chrono::seconds(30));
+        SQLConn().Close();
+        SQLConn().Open(Database().ConnectString(), GetParam());
+    }
+    {
+        testsupport::HeldWriter hand(
+            Database(),
+            {"INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, 60, 'ACME "
+             "Bonds', 1100)",
+             "UPDATE AccountIdx SET Index_No = Index_No + 100 WHERE Entity_No = 1 AND Index_No > 0",
+             "UPDATE AccountIdx SET Index_No = Index_No - 99 WHERE Entity_No = 1 AND Index_No > 100",
+             "INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 1)",
+             QString("UPDATE AccountIdx SET Account_No = %1 WHERE Entity_No = 1 AND Index_No = 0")
+                 .arg(count + 1)});
+        PostTransactions(1, 1);
+        hand.Join();
+        EXPECT_EQ(hand.Error(), "");
+        if (GetParam() == db::Engine::MariaDB) EXPECT_TRUE(hand.SawAWait()) << "the post never waited";
+    }
+    ASSERT_EQ(Count("Transactions"), 1)
+        << (prompter.Boxes().empty() ? "" : prompter.LastBox().prompt.toStdString());
+    const double lot = Scalar("SELECT Account_No FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'");
+    ASSERT_GT(lot, 0);
+    EXPECT_EQ(Scalar("SELECT Index_No FROM AccountIdx WHERE Account_No = 60"), 1);
+    EXPECT_EQ(Scalar("SELECT Index_No FROM AccountIdx WHERE Account_No = 40"), 2);
+    EXPECT_EQ(Scalar(QString("SELECT Index_No FROM AccountIdx WHERE Account_No = %1").arg(lot)), 3);
+    EXPECT_EQ(Scalar("SELECT Account_No FROM AccountIdx WHERE Index_No = 0"), count + 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM AccountIdx WHERE Index_No > 0"), count + 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT Account_No) FROM AccountIdx WHERE Index_No > 0"), count + 2);
+    EXPECT_EQ(Scalar("SELECT MAX(Index_No) FROM AccountIdx"), count + 2);
+    // The list this copy keeps is the index as stored.
+    ASSERT_EQ(ActIdxList[0], count + 2);
+    EXPECT_EQ(ActIdxList[1], 60);
+    EXPECT_EQ(ActIdxList[3], lot);
 }
 
 TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {

@@ -158,18 +158,30 @@ TEST_P(EntityValuationDate, TheDateLandsOnTheCurrentEntityOnly) {
     qint16 packed = 0;
     double yymmdd = 0;
     int yearMonth = 0, monthIndex = 0;
-    StoreValuationDate("Jan  5 04", packed, yymmdd, yearMonth, monthIndex);
+    StoreValuationDate("Jan  5 04", ReadEntityValuationDate(3), packed, yymmdd, yearMonth, monthIndex);
     EXPECT_EQ(EvalDate(3), "2004-01-05");
     EXPECT_EQ(EvalDate(0), "NULL");
     EXPECT_EQ(EvalDate(4), "NULL");
 
-    UpdateEntityValuationDate(3, 0);
+    UpdateEntityValuationDate(3, 0, ReadEntityValuationDate(3));
+    EXPECT_EQ(EvalDate(3), "1801-01-01");
+
+    // Another user's date recorded since this copy read the row stays, and one box says so.
+    const RowImage held = ReadEntityValuationDate(3);
+    Exec("UPDATE Entity SET Last_Eval_Date = '2004-06-30' WHERE Entity_No = 3");
+    prompter.Answer(vb::vbOK);
+    StoreValuationDate("Jul  1 04", held, packed, yymmdd, yearMonth, monthIndex);
+    EXPECT_EQ(EvalDate(3), "2004-06-30");
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Valuation date: stored now Jun 30 2004, shown none"))
+        << prompter.LastBox().prompt.toStdString();
+    UpdateEntityValuationDate(3, 0, ReadEntityValuationDate(3));
     EXPECT_EQ(EvalDate(3), "1801-01-01");
 
     // With no entity known it says so and writes nowhere.
     CurEntityNo = 0;
     prompter.Answer(vb::vbOK);
-    StoreValuationDate("Feb  2 05", packed, yymmdd, yearMonth, monthIndex);
+    StoreValuationDate("Feb  2 05", ReadEntityValuationDate(0), packed, yymmdd, yearMonth, monthIndex);
     EXPECT_EQ(prompter.LastBox().prompt, NoEntityForValuationDateText());
     EXPECT_EQ(EvalDate(0), "NULL");
     EXPECT_EQ(EvalDate(3), "1801-01-01");

@@ -63,13 +63,17 @@ ChartEditResult InOneTransaction(const QString& what, const std::function<ChartE
             BeginChartUnit();
             g_phase = QStringLiteral("1");
             const ChartEditResult result = body();
-            if (result == ChartEditResult::Done) {
+            // A unit the server gave up (its statements then fail quietly, and the body answers
+            // what it made of that) is run again like one whose error came out.
+            const bool lost = SQLConn().UnitLost();
+            if (result == ChartEditResult::Done && !lost) {
                 g_phase = QStringLiteral("99");
                 CommitChartUnit();
                 return result;
             }
             RollbackChartUnit();
-            return result;
+            if (!lost) return result;
+            busy = true;
         } catch (const db::DbError& e) {
             number = e.Number();
             text = e.Description();
@@ -230,7 +234,9 @@ ChartEditResult ChartAddAccount(const COAIdxArrays& chart, const ChartData& /*da
         if (!IndexChanged(GRPIDXAdd(after + 1, heading.Account_Code, 4, heading.Tax_Code, heading.Pass, number)))
             return ChartEditResult::Failed;
         ChartPhase(QStringLiteral("5 Active From"));
-        if (!ACTSetStartYear(number, QString::number(CurYear))) return ChartEditResult::Failed;
+        // The row this unit has just added, as it holds it now.
+        if (!ACTSetStartYear(number, QString::number(CurYear), ACTSQLReadImage(number, {5})))
+            return ChartEditResult::Failed;
         accountNo = number;
         return ChartEditResult::Done;
     });
@@ -633,13 +639,13 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         bool ok = true;
         switch (col) {
         case 5:
-            ok = ACTSQLUpdateFormatType(a, typed.formatType, &held);
+            ok = ACTSQLUpdateFormatType(a, typed.formatType, held);
             break;
         case 13:
-            ok = ACTSetStartYear(a, typed.activeFrom.trimmed(), &held);
+            ok = ACTSetStartYear(a, typed.activeFrom.trimmed(), held);
             break;
         case 14:
-            ok = ACTSetDeleteYear(a, typed.activeTo.trimmed(), &held);
+            ok = ACTSetDeleteYear(a, typed.activeTo.trimmed(), held);
             break;
         case 15:
             // The later months move from the value stored, read in this unit.
@@ -649,7 +655,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo);
             break;
         case 17:
-            ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, &held);
+            ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, held);
             break;
         case 18: {
             // Over the payment the window showed; a year without a Balances row gets its row.
@@ -660,7 +666,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         }
         case 19:
         case 23:
-            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code, col == 19 ? typed.dateAcquired : typed.dateSold, &held);
+            ok = ACTSQLUpdateDate(a, col == 19 ? 11 : 12, code,
+                                  col == 19 ? typed.dateAcquired : typed.dateSold, held);
             break;
         case 20:
             ok = BALSQLUpdateAmount(a, CurYear, 7, s * typed.costBasis, s * (typed.costBasis - stored.costBasis),
@@ -674,10 +681,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             ok = BALSQLUpdateAmount(a, CurYear, 9, s * typed.qty, s * (typed.qty - stored.qty), CurMonthNo);
             break;
         case 24:
-            ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds, &held);
+            ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds, held);
             break;
         case 25:
-            ok = ACTSQLUpdateText(a, 15, code, typed.description, &held);
+            ok = ACTSQLUpdateText(a, 15, code, typed.description, held);
             break;
         default:
             return ChartEditResult::Refused;

@@ -1131,11 +1131,14 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
             shownText = SafeSection(c.Pass[size_t(p)]);
             return ChartEditResult::Changed;
         }
+        // The heading's own row as this unit reads it: the format compared with the one shown,
+        // and either column written over it.
+        const RowImage heading =
+            col == 5 || col == 6 ? GRPSQLReadImage(group, {col == 5 ? 4 : 5}) : RowImage{};
         if (col == 5) {
-            GroupRec rec;
-            GRPSQLRead(group, rec);
-            if (rec.Format_Type != Data.GroupFormat(group)) {
-                storedText = FormatText(FormatNames, rec.Format_Type);
+            const qint16 stored = qint16(heading.Value(GRPFieldName(4)).toInt());
+            if (stored != Data.GroupFormat(group)) {
+                storedText = FormatText(FormatNames, stored);
                 shownText = FormatText(FormatNames, Data.GroupFormat(group));
                 return ChartEditResult::Changed;
             }
@@ -1150,22 +1153,28 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         switch (col) {
         case 6:
             ok = cascade ? GRPIDXSQLUpdateTaxCodeRange(p, last, taxCode) : WrittenOver(p, e, 6, taxCode);
-            ok = ok && GRPSQLUpdateTaxCode(group, taxCode);
+            ok = ok && GRPSQLUpdateTaxCode(taxCode, heading);
             break;
         case 8:
             ok = all ? GRPIDXSQLUpdateSectionRange(p, last, section) : WrittenOver(p, e, 8, section);
             break;
         case 5:
-            ok = GRPSQLUpdateFormatType(group, format);
+            ok = GRPSQLUpdateFormatType(format, heading);
             for (qint32 i = p + 1; all && ok && i <= last; ++i) {
                 if (c.Group_Type[size_t(i)] < 4) {
-                    ok = GRPSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                    // The folder's format goes to every heading below it, over what each holds.
+                    ok = GRPSQLUpdateFormatType(format, GRPSQLReadImage(c.Group_No[size_t(i)], {4}));
                 } else {
-                    // A sold account keeps its format: decided on the format stored now.
-                    bool live = false;
-                    const AccountInfo a = ReadStoredAccountInfo(c.Group_No[size_t(i)], live);
-                    if (live && !IsSoldFt(a.formatType) && !IsIncExpCode(c.Account_Code[size_t(i)]))
-                        ok = ACTSQLUpdateFormatType(c.Group_No[size_t(i)], format);
+                    // A sold account keeps its format: decided on the format stored now, and
+                    // written over it.
+                    const RowImage held = ACTSQLReadImage(c.Group_No[size_t(i)], {3, 7, 10});
+                    const QString name = held.Value(ACTFieldName(3)).toString().trimmed();
+                    const bool live = held.found && !name.isEmpty() &&
+                                      held.Value(ACTFieldName(7)).toInt() != 0 &&
+                                      !name.startsWith(QStringLiteral("~Del"));
+                    const qint16 stored = qint16(held.Value(ACTFieldName(10)).toInt());
+                    if (live && !IsSoldFt(stored) && !IsIncExpCode(c.Account_Code[size_t(i)]))
+                        ok = ACTSQLUpdateFormatType(c.Group_No[size_t(i)], format, held);
                 }
             }
             break;
@@ -1173,8 +1182,12 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         case 14:
             for (qint32 i = p + 1; ok && i <= last; ++i)
                 if (c.Group_Type[size_t(i)] >= 4)
-                    ok = col == 13 ? ACTSetStartYear(c.Group_No[size_t(i)], text)
-                                   : ACTSetDeleteYear(c.Group_No[size_t(i)], text);
+                    // Over the date each account holds as this unit reads it: the folder's
+                    // year goes to every account below it, whatever each held.
+                    ok = col == 13 ? ACTSetStartYear(c.Group_No[size_t(i)], text,
+                                                     ACTSQLReadImage(c.Group_No[size_t(i)], {5}))
+                                   : ACTSetDeleteYear(c.Group_No[size_t(i)], text,
+                                                      ACTSQLReadImage(c.Group_No[size_t(i)], {6}));
             break;
         default:
             break;

@@ -219,11 +219,10 @@ bool frmCOA::RenameEnding(QTreeWidgetItem* node, const QString& newText) {
         QString stored;
         const ChartEditResult r = ChartInOneTransaction(QStringLiteral("Renaming"), [&] {
             if (!ChartRowStillAt(c, p)) return ChartEditResult::Moved;
-            GroupRec rec;
-            GRPSQLRead(group, rec);
-            stored = rec.Group_Name.trimmed();
+            const RowImage read = GRPSQLReadImage(group, {2});
+            stored = read.Value(GRPFieldName(2)).toString().trimmed();
             if (stored != shown) return ChartEditResult::Changed;
-            return GRPSQLUpdateName(group, n) ? ChartEditResult::Done : ChartEditResult::Failed;
+            return GRPSQLUpdateName(n, read) ? ChartEditResult::Done : ChartEditResult::Failed;
         });
         if (r == ChartEditResult::Moved) ReportMoved(shown);
         if (r == ChartEditResult::Changed) ReportChangedMeanwhile(QStringLiteral("Name"), shown, stored, shown);

@@ -200,6 +200,10 @@ qint32 ACTIDXPlaceOfName(const NamedActIdx& index, const QString& name, qint32 e
     return place;
 }
 
+qint32 ACTIDXSQLPlaceOfNewName(const QString& name, qint32& heldBy) {
+    return ACTIDXPlaceOfName(ACTIDXSQLReadNamed(), name, 0, heldBy);
+}
+
 quint64 ACTIDXSQLDigest() {
     QSqlQuery q = NamedIndexRows();
     quint64 h = 1469598103934665603ull;

@@ -63,6 +63,10 @@ NamedActIdx ACTIDXSQLReadNamed();
 // position right after every other entry whose key sorts before it. `heldBy` receives the
 // other account whose name has the same key (0 when none).
 qint32 ACTIDXPlaceOfName(const NamedActIdx& index, const QString& name, qint32 except, qint32& heldBy);
+// The place a new account's name takes in the index as stored now (ACTIDXPlaceOfName over
+// ACTIDXSQLReadNamed): read inside the unit that adds it, after any change another user made
+// since a window read the list.
+qint32 ACTIDXSQLPlaceOfNewName(const QString& name, qint32& heldBy);
 
 // A digest of the stored index: the numbers in position order and their names as stored, so
 // a cache notices another user's rename or a delete followed by an add, not only a new count.

@@ -65,18 +65,11 @@ ColumnValues KeyOf(qint32 account) {
     return {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), qint64(account)}};
 }
 
-// One column set to a text (none: NULL), over its value in the caller's image when it holds
-// the column, else as read here with a lock (the callers without an image compare the value
-// inside the unit that writes). No row: nothing to set.
-bool UpdateOne(qint32 account, const QString& column, const QString& text, const RowImage* image) {
-    RowImage read;
-    if (image && image->Has(column)) {
-        read = *image;
-    } else {
-        bool ran = true;
-        read = ReadRowImage(kTable, KeyOf(account), {column}, ReadLock::Update, &ran);
-        if (!ran) return false;
-    }
+// One column set to a text (none: NULL), over its value in the caller's image: the value its
+// window showed, or read inside the unit that writes. An image without the column rests on
+// nothing and writes nothing. No row: nothing to set.
+bool UpdateOne(const QString& column, const QString& text, const RowImage& read) {
+    if (!read.Has(column)) return false;
     if (!read.found) return true;
     return WriteChangedColumns(read, {{column, text.isEmpty() ? QVariant() : QVariant(text)}}).Stored();
 }
@@ -290,8 +283,8 @@ bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accoun
                      fullDates);
 }
 
-bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage* read) {
-    return UpdateOne(account, F(15), desc, read);
+bool ACTSQLUpdateDesc(qint32, const QString& desc, const RowImage& read) {
+    return UpdateOne(F(15), desc, read);
 }
 
 RowWrite ACTSQLWriteDescOver(qint32 account, const QString& shown, const QString& desc) {
@@ -305,19 +298,20 @@ RowWrite ACTSQLWriteDescOver(qint32 account, const QString& shown, const QString
     return WriteChangedColumns(read, {{F(15), desc.isEmpty() ? QVariant() : QVariant(desc)}});
 }
 
-bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage* read) {
-    return UpdateOne(account, F(10), QString::number(formatType), read);
+bool ACTSQLUpdateFormatType(qint32, qint16 formatType, const RowImage& read) {
+    return UpdateOne(F(10), QString::number(formatType), read);
 }
 
-bool ACTSQLUpdateName(qint32 account, const QString& name, const RowImage* read) {
-    return UpdateOne(account, F(3), NullsToBlanks(name).trimmed(), read);
+bool ACTSQLUpdateName(qint32, const QString& name, const RowImage& read) {
+    return UpdateOne(F(3), NullsToBlanks(name).trimmed(), read);
 }
 
 namespace {
 // The column updates by index: open for writing, leave accounts without detail alone,
 // refuse an index the operation does not take.
 bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueText,
-                   const QString& refusedWord, const QString& refusedValue, bool accepted, const RowImage* read) {
+                   const QString& refusedWord, const QString& refusedValue, bool accepted,
+                   const RowImage& read) {
     ACTOpenWrite();
     if (!ACTHasDetail(account, code)) {
         ACTCloseWrite();
@@ -331,29 +325,29 @@ bool UpdateByIndex(qint32 account, int index, qint32 code, const QString& valueT
         return false;
     }
     ACTCloseWrite();
-    return UpdateOne(account, F(index), valueText, read);
+    return UpdateOne(F(index), valueText, read);
 }
 } // namespace
 
-bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value, const RowImage* read) {
+bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value, const RowImage& read) {
     const bool cents = index == 19 || index == 20 || index == 22;
     const bool plain = index == 10 || index == 18 || index == 21 || index == 24;
     return UpdateByIndex(account, index, code, vb::NumberText(cents ? DollarsFromCents(value) : value),
                          QStringLiteral("NOT updated amount to:"), vb::NumberText(value), cents || plain, read);
 }
 
-bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate, const RowImage* read) {
+bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate, const RowImage& read) {
     return UpdateByIndex(account, index, code, SQLPackedDateText(packedDate),
                          QStringLiteral("NOT updated date to:"), QString::number(packedDate),
                          index == 11 || index == 12 || index == 17, read);
 }
 
-bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage* read) {
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage& read) {
     return UpdateByIndex(account, index, code, QString::number(value),
                          QStringLiteral("NOT updated long amount to:"), QString::number(value), index == 23, read);
 }
 
-bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value, const RowImage* read) {
+bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value, const RowImage& read) {
     return UpdateByIndex(account, index, code, value, QStringLiteral("NOT updated text to:"), value,
                          index == 13 || index == 15, read);
 }
@@ -558,7 +552,7 @@ bool ACTSQLAddNew(qint32& account, const QString& name) {
 
 namespace {
 bool SetYear(qint32 account, const QString& yearText, const QString& monthDay, const QString& word,
-             bool start, const RowImage* read) {
+             bool start, const RowImage& read) {
     double date = 0;
     if (!yearText.trimmed().isEmpty()) {
         const QString text = monthDay + yearText;
@@ -571,22 +565,22 @@ bool SetYear(qint32 account, const QString& yearText, const QString& monthDay, c
 }
 } // namespace
 
-bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage* read) {
+bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage& read) {
     return SetYear(account, yearText, QStringLiteral("01-01-"), QStringLiteral("Invalid Active From Date:"),
                    true, read);
 }
 
-bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage* read) {
+bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage& read) {
     return SetYear(account, yearText, QStringLiteral("12-31-"), QStringLiteral("Invalid Active To Date:"),
                    false, read);
 }
 
-bool ACTSQLUpdateStartDate(qint32 account, double date, const RowImage* read) {
-    return UpdateOne(account, F(5), SQLDateText(date), read);
+bool ACTSQLUpdateStartDate(qint32, double date, const RowImage& read) {
+    return UpdateOne(F(5), SQLDateText(date), read);
 }
 
-bool ACTSQLUpdateDeleteDate(qint32 account, double date, const RowImage* read) {
-    return UpdateOne(account, F(6), SQLDateText(date), read);
+bool ACTSQLUpdateDeleteDate(qint32, double date, const RowImage& read) {
+    return UpdateOne(F(6), SQLDateText(date), read);
 }
 
 namespace {

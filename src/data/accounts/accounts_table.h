@@ -96,21 +96,21 @@ bool ACTSQLWrite(qint32 account, const QString& name, qint32 code, qint16 accoun
                  std::span<const QDate> fullDates = {});
 
 // One-column updates; true when stored (the same value: nothing sent). The column is written
-// over its value in `read`, the caller's image of the row (ACTSQLReadImage) when it holds the
-// column, else over its value as read here with a lock; false when another user changed it
-// since. No row: nothing to set.
-bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage* read = nullptr);
-bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage* read = nullptr);
-bool ACTSQLUpdateName(qint32 account, const QString& name, const RowImage* read = nullptr);
+// over its value in `read`, the caller's image of the row (ACTSQLReadImage: what its window
+// showed, or what it read inside the unit that writes); false when another user changed it
+// since, or when the image does not hold the column. No row in the image: nothing to set.
+bool ACTSQLUpdateDesc(qint32 account, const QString& desc, const RowImage& read);
+bool ACTSQLUpdateFormatType(qint32 account, qint16 formatType, const RowImage& read);
+bool ACTSQLUpdateName(qint32 account, const QString& name, const RowImage& read);
 // By column index, for detail accounts only (for another account nothing is written and
 // the answer is true). An index the operation does not take shows a box; false.
 bool ACTSQLUpdateAmount(qint32 account, int index, qint32 code, double value,
-                        const RowImage* read = nullptr); // 10,18,21,24; 19,20,22 cents
+                        const RowImage& read); // 10,18,21,24; 19,20,22 cents
 bool ACTSQLUpdateDate(qint32 account, int index, qint32 code, qint16 packedDate,
-                      const RowImage* read = nullptr); // 11, 12, 17
-bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage* read = nullptr); // 23
+                      const RowImage& read); // 11, 12, 17
+bool ACTSQLUpdateLong(qint32 account, int index, qint32 code, qint32 value, const RowImage& read); // 23
 bool ACTSQLUpdateText(qint32 account, int index, qint32 code, const QString& value,
-                      const RowImage* read = nullptr); // 13, 15
+                      const RowImage& read); // 13, 15
 
 // The account's description set to `desc` over `shown`, the description its user was shown
 // (a NULL or blanks around it read as the text within): ChangedMeanwhile, with the row as
@@ -164,9 +164,9 @@ QString ACTDeleteYearText(double date);
 bool ACTSQLAddNew(qint32& account, const QString& name);
 
 // Active years: "2005" sets 2005-01-01 (From) or 2005-12-31 (To); empty sets no date.
-bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage* read = nullptr);
-bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage* read = nullptr);
-bool ACTSQLUpdateStartDate(qint32 account, double date, const RowImage* read = nullptr);
-bool ACTSQLUpdateDeleteDate(qint32 account, double date, const RowImage* read = nullptr);
+bool ACTSetStartYear(qint32 account, const QString& yearText, const RowImage& read);
+bool ACTSetDeleteYear(qint32 account, const QString& yearText, const RowImage& read);
+bool ACTSQLUpdateStartDate(qint32 account, double date, const RowImage& read);
+bool ACTSQLUpdateDeleteDate(qint32 account, double date, const RowImage& read);
 
 } // namespace mv

@@ -349,49 +349,62 @@ void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int mo
     BALCloseRead();
 }
 
-bool BALSQLWrite(qint32 account, int kind, int year, std::span<const double> balance,
-                 std::span<const double> budget, double payment) {
-    if (BALSQLExist(account, year)) return BALSQLUpdate(account, kind, year, balance, budget, payment);
-    return BALSQLAdd(account, kind, year, balance, budget, payment);
-}
-
 bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
                std::span<const double> budget, double payment) {
     if (RefuseKind1(account, kind)) return false;
     bool duplicate = false;
     if (InsertRow(InsertStatement(account, kind, year, balance, budget, payment), account, year, duplicate))
         return true;
-    return duplicate && BALSQLUpdate(account, kind, year, balance, budget, payment);
+    // Another writer's row: its values are theirs, never written over blind.
+    if (duplicate)
+        vb::MsgBox(QStringLiteral("The balances of account:") + Num(account) + QStringLiteral(" for year:") +
+                       Num(year) + QStringLiteral(" were added by another user meanwhile.") + kCrLf +
+                       QStringLiteral("Nothing was changed."),
+                   vb::vbOKOnly);
+    return false;
 }
 
 namespace {
-// The values given, each over its value as read here with a lock: the callers decide inside the
-// unit that holds the row, and the row stays held until it ends. No row: nothing to set.
-bool WriteOverStored(qint32 account, int year, const ColumnValues& wanted) {
-    QStringList columns;
-    for (const auto& [column, value] : wanted)
-        columns << column;
-    bool ran = true;
-    const RowImage read =
-        ReadRowImage(kTable, {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}, {F(3), qint64(year)}}, columns,
-                     ReadLock::Update, &ran);
-    if (!ran) return false;
-    return !read.found || WriteChangedColumns(read, wanted).Stored();
+// The columns a whole-row write of the kind stores, with their values as stored.
+ColumnValues RowValues(int kind, std::span<const double> balance, std::span<const double> budget,
+                       double payment) {
+    ColumnValues values;
+    if (StoresBudget(kind))
+        for (int m = 1; m <= 12; ++m)
+            values << qMakePair(Col(6, m), QVariant(DollarsFromCents(budget[m])));
+    if (StoresPayment(kind)) values << qMakePair(F(4), QVariant(DollarsFromCents(payment)));
+    if (StoresBalance(kind))
+        for (int m = 0; m <= 12; ++m)
+            values << qMakePair(Col(5, m), QVariant(DollarsFromCents(balance[m])));
+    return values;
 }
 } // namespace
 
-bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
-                  std::span<const double> budget, double payment) {
-    if (RefuseKind1(account, kind)) return false;
-    ColumnValues wanted;
-    if (StoresBudget(kind))
-        for (int m = 1; m <= 12; ++m)
-            wanted << qMakePair(Col(6, m), QVariant(DollarsFromCents(budget[m])));
-    if (StoresPayment(kind)) wanted << qMakePair(F(4), QVariant(DollarsFromCents(payment)));
-    if (StoresBalance(kind))
-        for (int m = 0; m <= 12; ++m)
-            wanted << qMakePair(Col(5, m), QVariant(DollarsFromCents(balance[m])));
-    return wanted.isEmpty() || WriteOverStored(account, year, wanted);
+QStringList BALSQLRowColumns(int kind) {
+    const std::array<double, 13> none{};
+    QStringList columns;
+    for (const auto& [column, value] : RowValues(kind, none, none, 0))
+        columns << column;
+    return columns;
+}
+
+RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read,
+                     std::span<const double> balance, std::span<const double> budget, double payment) {
+    if (RefuseKind1(account, kind)) return {RowWrite::Failed, {}, {}};
+    const ColumnValues wanted = RowValues(kind, balance, budget, payment);
+    if (!read.found) {
+        // No row shown: the step makes it.
+        RowWrite added;
+        for (const auto& [column, value] : wanted)
+            added.changed << column;
+        added.result =
+            BALSQLAdd(account, kind, year, balance, budget, payment) ? RowWrite::Written : RowWrite::Failed;
+        return added;
+    }
+    // Each column goes over its value shown; an image without one rests on nothing for it.
+    for (const auto& [column, value] : wanted)
+        if (!read.Has(column)) return {RowWrite::Failed, {column}, {}};
+    return WriteChangedColumns(read, wanted);
 }
 
 RowWrite BALSQLWritePayment(qint32 account, int year, const std::optional<double>& shown, double payment) {
@@ -638,7 +651,7 @@ bool UpdateALColumns(qint32 account, int year, const QStringList& items, const Q
 } // namespace
 
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
-                        AmountWrite how) {
+                        AmountWrite how, std::optional<double> monthAsRead) {
     if (field < 7 || field > 10) {
         vb::MsgBox(QStringLiteral("BALSQL Update Amount for invalid field") + Num(field), vb::vbOKOnly);
         return false;
@@ -646,18 +659,20 @@ bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, doubl
     if (month < 0 || month > 12) month = std::clamp(month, 0, 12);
     const double scale = (field == 7 || field == 8) ? 100 : 1;
     const bool add = how == AmountWrite::AddChange && field != 10;
-    if (add && change == 0) return true;
-    const int last =
-        field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 || add ? 12 : month);
-    const auto addChange = [&](int m) {
+    // What takes the month from its value as the unit read it to the value given.
+    const double monthChange = monthAsRead ? value - *monthAsRead : change;
+    if (add && change == 0 && monthChange == 0) return true;
+    const int last = field == 10 ? BALSQLEvalCarryEnd(account, year, month, 0) : (change != 0 ? 12 : month);
+    const auto added = [&](int m, double amount) {
         return Col(field, m) + QStringLiteral(" = ") + Col(field, m) + QStringLiteral(" + ") +
-               vb::NumberText(change / scale);
+               vb::NumberText(amount / scale);
     };
-    // Posting adds its change to the month as stored now, under the row's lock: a value another
-    // writer added meanwhile stays. A typed value sets the month (compared in its unit).
-    QStringList items{add ? addChange(month) : SQLSetText(Col(field, month), vb::NumberText(value / scale))};
+    // Posting adds to the month as stored now: a value another writer added since the unit
+    // read it stays. A typed value sets the month (compared in its unit).
+    QStringList items{add ? added(month, monthChange)
+                          : SQLSetText(Col(field, month), vb::NumberText(value / scale))};
     for (int m = month + 1; m <= last; ++m)
-        items << (field == 10 ? SQLSetText(Col(10, m), vb::NumberText(value)) : addChange(m));
+        items << (field == 10 ? SQLSetText(Col(10, m), vb::NumberText(value)) : added(m, change));
     // A new row holds the value from the month on.
     QStringList fresh;
     for (int m = month; m <= 12; ++m)

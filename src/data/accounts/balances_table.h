@@ -49,15 +49,20 @@ bool BALSQLExist(qint32 account, int year);
 // field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
 
-// Whole-row writes; true when the row was written. A new row always starts with zero cost,
-// tax, quantity and price and no valuation dates.
-bool BALSQLWrite(qint32 account, int kind, int year, std::span<const double> balance,
-                 std::span<const double> budget, double payment);
-// Insert; when another user inserted the row meanwhile, the update is made instead.
+// Whole-row writes. A new row always starts with zero cost, tax, quantity and price and no
+// valuation dates.
+// Insert; true when added. A row another user added meanwhile is theirs: a box says so, and
+// nothing is written (false).
 bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
                std::span<const double> budget, double payment);
-bool BALSQLUpdate(qint32 account, int kind, int year, std::span<const double> balance,
-                  std::span<const double> budget, double payment);
+// The columns a whole-row write of the kind stores (budgets, payment, balances as the kind says).
+QStringList BALSQLRowColumns(int kind);
+// The year's row written whole over `read`, the caller's image of it (BALSQLReadImage with
+// BALSQLRowColumns: what its window showed, or what it read inside the unit that writes):
+// each column that differs goes over its value there (ChangedMeanwhile when another user
+// changed one since). An image of no row: the step adds it (BALSQLAdd).
+RowWrite BALSQLWrite(qint32 account, int kind, int year, const RowImage& read,
+                     std::span<const double> balance, std::span<const double> budget, double payment);
 // Stores the payment (cents, signs as stored) over `shown`, the payment the caller's window
 // showed (signs as stored; none: over the value read here, for a window that showed none):
 // ChangedMeanwhile when the row holds another, with the row as stored now. A year without a
@@ -94,15 +99,17 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount);
 // False changes nothing: the caller reads the row and takes the long way (which reports).
 bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, double reference, double limit);
 // How BALSQLUpdateAmount treats the month's own value: set to the value (typed, compared with
-// the value shown inside the caller's unit), or given the change added to what it holds now
+// the value shown inside the caller's unit), or given an amount added to what it holds now
 // (posting: a change another writer made meanwhile stays; a price is always set).
 enum class AmountWrite { SetValue, AddChange };
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
 // later months (a price up to the first month holding a later valuation date). A year without a
 // Balances row gets its row (as posting makes a new year's), holding the value from the month
-// on. False when it failed or no row took the values.
+// on. False when it failed or no row took the values. Added, the month takes `value` less
+// `monthAsRead` (its value as the caller's unit read it; none: the change).
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
-                        AmountWrite how = AmountWrite::SetValue);
+                        AmountWrite how = AmountWrite::SetValue,
+                        std::optional<double> monthAsRead = std::nullopt);
 // Sets Eval_Date (field 11) of the month, carried like a price; a year without a row gets it.
 bool BALSQLUpdateDate(qint32 account, int year, int field, qint16 date, int month);
 // The last month (month to 12) that takes a valuation carried from the month; reference 0

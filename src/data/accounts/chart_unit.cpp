@@ -25,7 +25,8 @@ void CommitChartUnit() {
 
 void RollbackChartUnit() {
     try {
-        if (SQLConn().InEnclosingTrans()) SQLConn().RollbackEnclosingTrans();
+        // A unit the server gave up is ended here too, so the connection takes the next one.
+        if (SQLConn().InEnclosingTrans() || SQLConn().UnitLost()) SQLConn().RollbackEnclosingTrans();
     } catch (const db::DbError&) {
     }
 }

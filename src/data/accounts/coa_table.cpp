@@ -18,15 +18,15 @@ TableModule& Module() {
     return module;
 }
 
-// One column set to a text (none: NULL), over its value as read here with a lock: the callers
-// compare it with what they showed inside the same unit, and the row stays held until it ends.
-// No row: nothing to set.
-bool UpdateOne(qint32 groupNo, const QString& column, const QString& text) {
-    bool ran = true;
-    const RowImage read = ReadRowImage(
-        kTable, {{GRPFieldName(7), qint64(CurEntityNo)}, {GRPFieldName(1), qint64(groupNo)}}, {column},
-        ReadLock::Update, &ran);
-    if (!ran) return false;
+ColumnValues KeyOf(qint32 groupNo) {
+    return {{GRPFieldName(7), qint64(CurEntityNo)}, {GRPFieldName(1), qint64(groupNo)}};
+}
+
+// One column set to a text (none: NULL), over its value in the caller's image (read inside the
+// unit that writes, where the caller compared it with what it showed). An image without the
+// column rests on nothing and writes nothing. No row: nothing to set.
+bool UpdateOne(const QString& column, const QString& text, const RowImage& read) {
+    if (!read.Has(column)) return false;
     if (!read.found) return true;
     return WriteChangedColumns(read, {{column, text.isEmpty() ? QVariant() : QVariant(text)}}).Stored();
 }
@@ -64,9 +64,7 @@ void GRPSQLRead(qint32 groupNo, GroupRec& rec) {
 }
 
 qint16 GRPSQLReadFormatType(qint32 groupNo) {
-    const RowImage read = ReadRowImage(
-        kTable, {{GRPFieldName(7), qint64(CurEntityNo)}, {GRPFieldName(1), qint64(groupNo)}}, {GRPFieldName(4)},
-        ReadLock::Share);
+    const RowImage read = ReadRowImage(kTable, KeyOf(groupNo), {GRPFieldName(4)}, ReadLock::Share);
     return read.found ? qint16(read.Value(GRPFieldName(4)).toInt()) : qint16(0);
 }
 
@@ -89,16 +87,23 @@ void GRPSQLReadRow(RecordsetVar& rs, GroupRec& rec) {
     rec.Tax_Code = static_cast<qint16>(SQLGetLong(GRPFieldName(5), rs));
 }
 
-bool GRPSQLUpdateName(qint32 groupNo, const QString& name) {
-    return UpdateOne(groupNo, GRPFieldName(2), vb::Trim(name));
+RowImage GRPSQLReadImage(qint32 groupNo, const QList<int>& indexes) {
+    QStringList columns;
+    for (int i : indexes)
+        columns << GRPFieldName(i);
+    return ReadRowImage(kTable, KeyOf(groupNo), columns, ReadLock::Update);
 }
 
-bool GRPSQLUpdateFormatType(qint32 groupNo, qint16 formatType) {
-    return UpdateOne(groupNo, GRPFieldName(4), QString::number(formatType));
+bool GRPSQLUpdateName(const QString& name, const RowImage& read) {
+    return UpdateOne(GRPFieldName(2), vb::Trim(name), read);
 }
 
-bool GRPSQLUpdateTaxCode(qint32 groupNo, qint16 taxCode) {
-    return UpdateOne(groupNo, GRPFieldName(5), QString::number(taxCode));
+bool GRPSQLUpdateFormatType(qint16 formatType, const RowImage& read) {
+    return UpdateOne(GRPFieldName(4), QString::number(formatType), read);
+}
+
+bool GRPSQLUpdateTaxCode(qint16 taxCode, const RowImage& read) {
+    return UpdateOne(GRPFieldName(5), QString::number(taxCode), read);
 }
 
 void GRPSQLRangeOpen(RecordsetVar& rs, short& found) {

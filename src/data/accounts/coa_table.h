@@ -2,8 +2,10 @@
 // The COA table: the headings of an entity's chart of accounts (classes, groups and
 // categories), read one at a time or as an ordered scan, with three columns that the chart
 // window changes. Rows are never added or deleted here; their order is the COAIdx table.
+#include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -45,11 +47,16 @@ void GRPSQLReadByCode(qint32& accountCode, GroupRec& rec);
 // The current row's Group_Name, Account_Code, Group_Type, Format_Type and Tax_Code.
 void GRPSQLReadRow(RecordsetVar& rs, GroupRec& rec);
 
-// One-column updates; true when the statement ran. The name is trimmed, and a name of
-// blanks only is stored as NULL.
-bool GRPSQLUpdateName(qint32 groupNo, const QString& name);
-bool GRPSQLUpdateFormatType(qint32 groupNo, qint16 formatType);
-bool GRPSQLUpdateTaxCode(qint32 groupNo, qint16 taxCode);
+// The columns (by index) of the heading's row as stored now, read for a write that rests on
+// them (on a server the row is held until the unit ends).
+RowImage GRPSQLReadImage(qint32 groupNo, const QList<int>& indexes);
+// One-column updates of the heading `read` holds, over the column's value in it: true when
+// stored (the same value: nothing sent; no row: nothing to set); false when another user
+// changed it since, the image does not hold the column, or the statement failed. The name is
+// trimmed, and a name of blanks only is stored as NULL.
+bool GRPSQLUpdateName(const QString& name, const RowImage& read);
+bool GRPSQLUpdateFormatType(qint16 formatType, const RowImage& read);
+bool GRPSQLUpdateTaxCode(qint16 taxCode, const RowImage& read);
 
 // Every heading of the current entity in ascending Group_No, on the caller's recordset.
 // found is -1 while there is a row to read, else 0.

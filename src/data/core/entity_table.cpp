@@ -350,12 +350,16 @@ RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>&
     return WriteChangedColumns(read, wanted);
 }
 
-RowWrite USRWriteValuationDate(long entityNo, const QDate& date) {
+RowImage USRReadValuationDate(long entityNo, ReadLock lock) {
+    return ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}},
+                        {QStringLiteral("Last_Eval_Date")}, lock);
+}
+
+RowWrite USRWriteValuationDate(const RowImage& read, const QDate& date) {
     const QString column = QStringLiteral("Last_Eval_Date");
-    bool ran = true;
-    const RowImage read =
-        ReadRowImage(kTable, {{QStringLiteral("Entity_No"), qint64(entityNo)}}, {column}, ReadLock::None, &ran);
-    if (!ran) return {RowWrite::Failed, {column}, {}};
+    // Over the date the caller read; an image without it rests on nothing.
+    if (!read.Has(column)) return {RowWrite::Failed, {column}, {}};
+    if (!read.found) return {};
     return WriteChangedColumns(read, {{column, QVariant(date)}});
 }
 

@@ -71,9 +71,12 @@ bool USRSQLClearAccountColumns(long entityNo, const QStringList& columns, long a
 RowImage USRReadUserAmts(long entityNo, int first, int count, ReadLock lock = ReadLock::None);
 // The amounts given (User_Amt index, value) that differ from `read`, each over its value as read.
 RowWrite USRWriteUserAmts(const RowImage& read, const QList<QPair<int, double>>& amounts);
-// Last_Eval_Date set to `date` (an invalid date is no date), over the value as stored when
-// called, so only that column is written.
-RowWrite USRWriteValuationDate(long entityNo, const QDate& date);
+// Last_Eval_Date of the entity's row as stored now (found false: no such row).
+RowImage USRReadValuationDate(long entityNo, ReadLock lock = ReadLock::None);
+// Last_Eval_Date set to `date` (an invalid date is no date) over its value in `read`, the
+// caller's image (USRReadValuationDate): ChangedMeanwhile, with the row as stored now, when
+// another user recorded another date since. Only that column is written; no row: nothing.
+RowWrite USRWriteValuationDate(const RowImage& read, const QDate& date);
 // A stored password of "?" only (or empty) comes back in its packed form of eight "_".
 void USRPasswordText(QString& password);
 int USRMonthClamp(int month);

@@ -95,7 +95,12 @@ bool ACTFileWrite() {
     // Kind 4 of an income or expense account stores everything a kind-4 read filled: the
     // payment too (kind 8), so an edited payment is not lost.
     if (kind == 4) writeKind = budgets ? 8 : 6;
-    ok = BALSQLWrite(a.Account_No, writeKind, CurYear, balance, budget, payment) && ok;
+    // The account was just added under a number this unit gave out: its year's row as this
+    // unit reads it is none (the step adds it) or one the suite left behind for the number,
+    // written over as read here, inside the unit that holds it.
+    const RowImage year =
+        BALSQLReadImage(a.Account_No, CurYear, BALSQLRowColumns(writeKind), ReadLock::Update);
+    ok = BALSQLWrite(a.Account_No, writeKind, CurYear, year, balance, budget, payment).Stored() && ok;
     return ok;
 }
 

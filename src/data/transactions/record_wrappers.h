@@ -38,7 +38,9 @@ extern AccountRec CurAct;
 // Account wrappers.
 void ACTFileRead(RecordsetVar* rs = nullptr, qint16 useRow = 0);
 void ACTFileReadDates(double& activeFrom, double& activeTo, RecordsetVar* rs = nullptr, qint16 useRow = 0);
-// True when the account row (and, by kind, the Balances row) was stored.
+// Stores a new account's row from CurAct (ACTFileAddNew) and, by kind, its Balances row for
+// the year (added, or written over the row the suite left for the number as read inside the
+// unit); true when both were stored.
 bool ACTFileWrite();
 void ACTReverseSigns();
 // After a buy or sale: stores the columns of CurAct's account row that posting changes (dates,

@@ -70,8 +70,8 @@ TEST_P(COAGridTest, ADropDownOpenedAndLeftWritesNothing) {
     // The entity's year list lacks the years CASH holds; its tax code is none of the
     // balance-sheet list.
     Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
-    ASSERT_TRUE(mv::ACTSetStartYear(1, "2019"));
-    ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031"));
+    ASSERT_TRUE(mv::ACTSetStartYear(1, "2019", mv::ACTSQLReadImage(1, {5})));
+    ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031", mv::ACTSQLReadImage(1, {6})));
     auto& w = OpenEdit();
     qint16 foreign = 0;
     for (qint16 code = 1; code < mv::kTaxCodeCount && !foreign; ++code) {
@@ -349,7 +349,7 @@ TEST_P(COAGridTest, SortOrdersTheShownAccountsAndWritesOnlyTheRowsThatMoved) {
         }
     }
     SeedSorted(rows);
-    ASSERT_TRUE(mv::ACTSetDeleteYear(2, "2020"));
+    ASSERT_TRUE(mv::ACTSetDeleteYear(2, "2020", mv::ACTSQLReadImage(2, {6})));
     auto& w = OpenEdit();
     hands::Show(&w);
     ASSERT_EQ(EditNode("A_ALPHA"), nullptr);
@@ -483,8 +483,8 @@ TEST_P(COAGridTest, APastedTextThatIsNotAYearIsRefusedAndTheStoredYearStays) {
                      k.pasted);
         SeedSorted();
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
-        ASSERT_TRUE(mv::ACTSetStartYear(1, "2019"));
-        ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031"));
+        ASSERT_TRUE(mv::ACTSetStartYear(1, "2019", mv::ACTSQLReadImage(1, {5})));
+        ASSERT_TRUE(mv::ACTSetDeleteYear(1, "2031", mv::ACTSQLReadImage(1, {6})));
         auto& w = OpenEdit();
         hands::Show(&w);
         if (k.folders) ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
@@ -539,8 +539,8 @@ TEST_P(COAGridTest, TheBlankYearClearsTheYear) {
         SeedSorted();
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
         for (int account : {1, 2}) {
-            ASSERT_TRUE(mv::ACTSetStartYear(account, "2025"));
-            ASSERT_TRUE(mv::ACTSetDeleteYear(account, "2027"));
+            ASSERT_TRUE(mv::ACTSetStartYear(account, "2025", mv::ACTSQLReadImage(account, {5})));
+            ASSERT_TRUE(mv::ACTSetDeleteYear(account, "2027", mv::ACTSQLReadImage(account, {6})));
         }
         auto& w = OpenEdit();
         hands::Show(&w);

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <random>
+
 using namespace mv;
 using selecttest::Acct;
 
@@ -261,6 +263,90 @@ TEST_P(SpecialActTest, ANumberTheSettingCannotHoldIsRefused) {
     EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), 57);
     EXPECT_EQ(prompter.LastBox().prompt,
               "Account 40000 cannot be a special account: its number is above 32767.");
+}
+
+// A seeded walk of Short-Term choices: while the list is up (after this copy read the setting
+// it shows), another copy sets the setting itself, deletes the account picked, renames it, makes
+// it inactive, or does nothing. A choice of an account gone from the list is told and stored
+// nowhere; a choice over a setting another copy changed to another account is told, and this
+// copy takes theirs; a rename changes nothing of the choice. MARAVEL_WALK_SEED runs one again.
+TEST_P(SpecialActTest, AWalkOfChoicesWhileAnotherCopyChangesTheSettingOrTheAccountPicked) {
+    const QByteArray given = qgetenv("MARAVEL_WALK_SEED");
+    const unsigned seed = given.isEmpty() ? std::random_device{}() : given.toUInt();
+    SCOPED_TRACE("MARAVEL_WALK_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const int listed[] = {57, 58, 0}; // the list's rows: CAPITAL GAINS ST, CAP GAIN LT, (none)
+    for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        SeedBooks();
+        const int shown = listed[rng() % 3];
+        SysSettings[63] = short(shown);
+        Exec(QString("UPDATE Entity SET Cap_Gain_Short_ActNo = %1 WHERE Entity_No = 1").arg(shown));
+        const int row = int(rng() % 3);
+        const int picked = listed[row];
+        enum Move { Nothing, SetsTheSetting, Deletes, Renames, MakesInactive } move = Move(rng() % 5);
+        if (picked == 0 && move >= Deletes) move = Nothing;
+        const int theirs = listed[rng() % 3]; // the setting as the other copy stores it
+        QStringList other;
+        switch (move) {
+        case SetsTheSetting:
+            other << QString("UPDATE Entity SET Cap_Gain_Short_ActNo = %1 WHERE Entity_No = 1")
+                         .arg(theirs == 0 && rng() % 2 ? QString("NULL") : QString::number(theirs));
+            break;
+        case Deletes:
+            other
+                << QString("UPDATE Accounts SET Account_Name = '~Del~GAIN(%1)' WHERE Entity_No = 1 AND "
+                           "Account_No = %1")
+                       .arg(picked)
+                << QString("DELETE FROM COAIdx WHERE Entity_No = 1 AND Group_No = %1 AND Index_No > 0")
+                       .arg(picked)
+                << QString("UPDATE COAIdx SET Index_No = Index_No - 1 WHERE Entity_No = 1 AND Index_No > %1")
+                       .arg(picked == 57 ? 4 : 5)
+                << "UPDATE COAIdx SET Account_Code = Account_Code - 1 WHERE Entity_No = 1 AND Index_No = 0"
+                << QString("DELETE FROM AccountIdx WHERE Entity_No = 1 AND Account_No = %1 AND Index_No > 0")
+                       .arg(picked);
+            break;
+        case Renames:
+            other << QString("UPDATE Accounts SET Account_Name = 'GAINS RENAMED' WHERE Entity_No = 1 AND "
+                             "Account_No = %1")
+                         .arg(picked);
+            break;
+        case MakesInactive:
+            other << QString("UPDATE Accounts SET Delete_Date = '2001-12-31' WHERE Entity_No = 1 AND "
+                             "Account_No = %1")
+                         .arg(picked);
+            break;
+        case Nothing:
+            break;
+        }
+        // The model: what is stored, what this copy's setting becomes, and whether it is told.
+        const bool gone = move == Deletes || move == MakesInactive;
+        const int before = move == SetsTheSetting ? theirs : shown;
+        const bool clash = !gone && picked != shown && before != shown;
+        const bool told = gone || clash;
+        const int stored = gone || clash || picked == shown ? before : picked;
+        const int slot = gone ? shown : clash ? before : picked;
+        testsupport::ScopedPrompter prompter;
+        if (told) prompter.Answer(1);
+        lists.Then([&](frmListbox* w) {
+            w->lstListBox->setCurrentRow(row);
+            auto conn = Database().OpenConnection();
+            for (const QString& sql : other)
+                conn->Execute(sql);
+            QTest::mouseClick(w->cmdListBox[1], Qt::LeftButton);
+        });
+        bool changed = !told;
+        SelectSpecialAct(4, "Short-Term Gains", changed);
+        EXPECT_EQ(changed, !told);
+        EXPECT_EQ(EntityValue("Cap_Gain_Short_ActNo").toInt(), stored);
+        EXPECT_EQ(SysSettings[63], slot);
+        EXPECT_EQ(prompter.Boxes().size(), told ? 1u : 0u);
+        if (told && !prompter.Boxes().empty())
+            EXPECT_TRUE(
+                prompter.LastBox().prompt.contains("was changed by another user since this window read it"))
+                << prompter.LastBox().prompt.toStdString();
+        if (HasFailure()) return;
+    }
 }
 
 TEST(SelectClassBoxTest, PreselectChooseAndCancel) {

@@ -146,14 +146,14 @@ TEST_P(AccountsTable, ColumnUpdatesByIndex) {
     testsupport::ScopedPrompter prompter;
     Account(3, "Cash", 100);
     Account(4, "Salary", 20000);
-    EXPECT_TRUE(ACTSQLUpdateAmount(3, 19, 100, 250));
-    EXPECT_TRUE(ACTSQLUpdateAmount(3, 18, 100, 250));
-    EXPECT_TRUE(ACTSQLUpdateDate(3, 17, 100, 0));
-    EXPECT_TRUE(ACTSQLUpdateLong(3, 23, 100, 77));
-    EXPECT_TRUE(ACTSQLUpdateText(3, 13, 100, "ABC"));
-    EXPECT_TRUE(ACTSQLUpdateDesc(3, "d"));
-    EXPECT_TRUE(ACTSQLUpdateFormatType(3, 5));
-    EXPECT_TRUE(ACTSQLUpdateName(3, "  Cash2  "));
+    EXPECT_TRUE(ACTSQLUpdateAmount(3, 19, 100, 250, ACTSQLReadImage(3, {19})));
+    EXPECT_TRUE(ACTSQLUpdateAmount(3, 18, 100, 250, ACTSQLReadImage(3, {18})));
+    EXPECT_TRUE(ACTSQLUpdateDate(3, 17, 100, 0, ACTSQLReadImage(3, {17})));
+    EXPECT_TRUE(ACTSQLUpdateLong(3, 23, 100, 77, ACTSQLReadImage(3, {23})));
+    EXPECT_TRUE(ACTSQLUpdateText(3, 13, 100, "ABC", ACTSQLReadImage(3, {13})));
+    EXPECT_TRUE(ACTSQLUpdateDesc(3, "d", ACTSQLReadImage(3, {15})));
+    EXPECT_TRUE(ACTSQLUpdateFormatType(3, 5, ACTSQLReadImage(3, {10})));
+    EXPECT_TRUE(ACTSQLUpdateName(3, "  Cash2  ", ACTSQLReadImage(3, {3})));
     EXPECT_DOUBLE_EQ(Value("SELECT Tax_Basis FROM Accounts WHERE Account_No = 3").toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(Value("SELECT Price FROM Accounts WHERE Account_No = 3").toDouble(), 250);
     EXPECT_EQ(Value("SELECT Evaluation_Date FROM Accounts WHERE Account_No = 3").toDate(), QDate(1801, 1, 1));
@@ -162,17 +162,28 @@ TEST_P(AccountsTable, ColumnUpdatesByIndex) {
     EXPECT_EQ(Value("SELECT Account_Name FROM Accounts WHERE Account_No = 3").toString(), "Cash2");
     EXPECT_EQ(Value("SELECT Format_Type FROM Accounts WHERE Account_No = 3").toInt(), 5);
 
+    // Each goes over the caller's image: over a value another user stored since, or with an
+    // image that does not hold the column, nothing is written.
+    const RowImage shown = ACTSQLReadImage(3, {15, 10});
+    Exec("UPDATE Accounts SET Account_Desc = 'theirs' WHERE Account_No = 3");
+    EXPECT_FALSE(ACTSQLUpdateDesc(3, "mine", shown));
+    EXPECT_EQ(Value("SELECT Account_Desc FROM Accounts WHERE Account_No = 3").toString(), "theirs");
+    EXPECT_FALSE(ACTSQLUpdateName(3, "Cash3", shown));
+    EXPECT_EQ(Value("SELECT Account_Name FROM Accounts WHERE Account_No = 3").toString(), "Cash2");
+    EXPECT_TRUE(ACTSQLUpdateFormatType(3, 6, shown));
+    EXPECT_EQ(Value("SELECT Format_Type FROM Accounts WHERE Account_No = 3").toInt(), 6);
+
     // Income accounts are left alone silently; unknown indexes are refused in a box.
-    EXPECT_TRUE(ACTSQLUpdateAmount(4, 18, 20000, 1));
+    EXPECT_TRUE(ACTSQLUpdateAmount(4, 18, 20000, 1, ACTSQLReadImage(4, {18})));
     EXPECT_DOUBLE_EQ(Value("SELECT Price FROM Accounts WHERE Account_No = 4").toDouble(), 0);
     prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
-    EXPECT_FALSE(ACTSQLUpdateAmount(3, 3, 100, 12.5));
+    EXPECT_FALSE(ACTSQLUpdateAmount(3, 3, 100, 12.5, ACTSQLReadImage(3, {3})));
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Invalid ActField: 3 for Acc#: 3\r\nNOT updated amount to:12.5");
-    EXPECT_FALSE(ACTSQLUpdateDate(3, 5, 100, 300));
+    EXPECT_FALSE(ACTSQLUpdateDate(3, 5, 100, 300, ACTSQLReadImage(3, {5})));
     EXPECT_EQ(prompter.Boxes()[1].prompt, "Invalid ActField: 5 for Acc#: 3\r\nNOT updated date to:300");
-    EXPECT_FALSE(ACTSQLUpdateLong(3, 2, 100, -4));
+    EXPECT_FALSE(ACTSQLUpdateLong(3, 2, 100, -4, ACTSQLReadImage(3, {2})));
     EXPECT_EQ(prompter.Boxes()[2].prompt, "Invalid ActField: 2 for Acc#: 3\r\nNOT updated long amount to:-4");
-    EXPECT_FALSE(ACTSQLUpdateText(3, 3, 100, "n"));
+    EXPECT_FALSE(ACTSQLUpdateText(3, 3, 100, "n", ACTSQLReadImage(3, {3})));
     EXPECT_EQ(prompter.Boxes()[3].prompt, "Invalid ActField: 3 for Acc#: 3\r\nNOT updated text to:n");
     EXPECT_EQ(prompter.Boxes()[0].buttonsCode(), vb::vbOKOnly);
 }
@@ -241,14 +252,14 @@ TEST_P(AccountsTable, RangeScans) {
 TEST_P(AccountsTable, ActiveYears) {
     testsupport::ScopedPrompter prompter;
     Account(3, "Cash");
-    EXPECT_TRUE(ACTSetStartYear(3, "2005"));
-    EXPECT_TRUE(ACTSetDeleteYear(3, "2006"));
+    EXPECT_TRUE(ACTSetStartYear(3, "2005", ACTSQLReadImage(3, {5})));
+    EXPECT_TRUE(ACTSetDeleteYear(3, "2006", ACTSQLReadImage(3, {6})));
     EXPECT_EQ(Value("SELECT Start_Date FROM Accounts WHERE Account_No = 3").toDate(), QDate(2005, 1, 1));
     EXPECT_EQ(Value("SELECT Delete_Date FROM Accounts WHERE Account_No = 3").toDate(), QDate(2006, 12, 31));
-    EXPECT_TRUE(ACTSetStartYear(3, "  "));
+    EXPECT_TRUE(ACTSetStartYear(3, "  ", ACTSQLReadImage(3, {5})));
     EXPECT_EQ(Value("SELECT Start_Date FROM Accounts WHERE Account_No = 3").toDate(), QDate(1899, 12, 30));
     prompter.Answer(vb::vbOK);
-    EXPECT_TRUE(ACTSetDeleteYear(3, "20x6"));
+    EXPECT_TRUE(ACTSetDeleteYear(3, "20x6", ACTSQLReadImage(3, {6})));
     EXPECT_EQ(prompter.LastBox().prompt, "Invalid Active To Date:12-31-20x6");
     EXPECT_EQ(Value("SELECT Delete_Date FROM Accounts WHERE Account_No = 3").toDate(), QDate(1899, 12, 30));
     EXPECT_EQ(ACTStartYearText(0), " ");

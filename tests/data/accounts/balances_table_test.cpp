@@ -40,7 +40,8 @@ TEST_P(BalancesTable, Kind3InsertWritesBalancesZerosAndNoDates) {
     balance[1] = 1250;
     Months budget{};
     budget[4] = 999;
-    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, balance, budget, 100));
+    ASSERT_TRUE(BALSQLWrite(57, 3, 2004, BALSQLReadImage(57, 2004, BALSQLRowColumns(3)), balance, budget, 100)
+                    .Stored());
     const QString trace = Trace();
     EXPECT_TRUE(trace.contains("INSERT INTO Balances (Entity_No,Account_No,Yr,Balance0,Balance1,"));
     EXPECT_TRUE(trace.contains(" VALUES ('1', '57', '2004', '0', '12.5', "));
@@ -115,13 +116,22 @@ TEST_P(BalancesTable, WholeRowUpdatesByKind) {
     Months balance{}, budget{};
     balance[2] = 250;
     budget[2] = 300;
-    ASSERT_TRUE(BALSQLWrite(57, 4, 2004, balance, budget, 5000));
+    const auto shown = [](int kind) { return BALSQLReadImage(57, 2004, BALSQLRowColumns(kind)); };
+    ASSERT_TRUE(BALSQLWrite(57, 4, 2004, shown(4), balance, budget, 5000).Stored());
     EXPECT_DOUBLE_EQ(Col("Balance2"), 2.5);
     EXPECT_DOUBLE_EQ(Col("Budget2"), 3);
     EXPECT_DOUBLE_EQ(Col("Payment"), 9);
     EXPECT_DOUBLE_EQ(Col("Cost3"), 4);
-    ASSERT_TRUE(BALSQLWrite(57, 6, 2004, balance, budget, 5000));
+    // Over a column another user changed since the row was shown, nothing is written.
+    const RowImage before = shown(6);
+    Exec("UPDATE Balances SET Payment = 11 WHERE Account_No = 57");
+    balance[7] = 700;
+    EXPECT_EQ(BALSQLWrite(57, 6, 2004, before, balance, budget, 5000).result, RowWrite::ChangedMeanwhile);
+    EXPECT_DOUBLE_EQ(Col("Payment"), 11);
+    EXPECT_DOUBLE_EQ(Col("Balance7"), 0);
+    ASSERT_TRUE(BALSQLWrite(57, 6, 2004, shown(6), balance, budget, 5000).Stored());
     EXPECT_DOUBLE_EQ(Col("Payment"), 50);
+    EXPECT_DOUBLE_EQ(Col("Balance7"), 7);
     // A payment is written over the one shown; over another, nothing is, and the row as stored
     // now comes back.
     ASSERT_EQ(BALSQLWritePayment(57, 2004, 5000, 125).result, RowWrite::Written);
@@ -136,23 +146,29 @@ TEST_P(BalancesTable, WholeRowUpdatesByKind) {
     EXPECT_TRUE(BALSQLExist(58, 2004));
 
     prompter.Answer(vb::vbOK);
-    EXPECT_FALSE(BALSQLWrite(57, 1, 2004, balance, budget, 0));
+    EXPECT_FALSE(BALSQLWrite(57, 1, 2004, shown(1), balance, budget, 0).Stored());
     EXPECT_EQ(prompter.LastBox().prompt, "Bal with update name only for  57");
 }
 
-TEST_P(BalancesTable, InsertOfAnExistingRowTakesTheUpdatePath) {
-    testsupport::ScopedPrompter prompter; // no box may show
+// A row another user added since this one was found missing is theirs: the add says so and
+// writes nothing over it.
+TEST_P(BalancesTable, AnAddOfARowAnotherUserAddedMeanwhileWritesNothingOverIt) {
+    testsupport::ScopedPrompter prompter;
     Row("Balance3, Payment", "1, 7");
     Months balance{}, budget{};
     balance[3] = 4200;
-    EXPECT_TRUE(BALSQLAdd(57, 3, 2004, balance, budget, 0));
-    EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(BALSQLAdd(57, 3, 2004, balance, budget, 0));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("added by another user meanwhile"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_DOUBLE_EQ(Col("Balance3"), 1);
     EXPECT_DOUBLE_EQ(Col("Payment"), 7);
-    EXPECT_TRUE(prompter.Boxes().empty());
-    // A payment added for a row another user inserted meanwhile leaves its balances.
-    EXPECT_TRUE(BALSQLAdd(57, 5, 2004, Months{}, budget, 125));
-    EXPECT_DOUBLE_EQ(Col("Balance3"), 42);
-    EXPECT_DOUBLE_EQ(Col("Payment"), 1.25);
+    // An image of no row: the write adds it.
+    EXPECT_EQ(
+        BALSQLWrite(58, 3, 2004, BALSQLReadImage(58, 2004, BALSQLRowColumns(3)), balance, budget, 0).result,
+        RowWrite::Written);
+    EXPECT_DOUBLE_EQ(Value("SELECT Balance3 FROM Balances WHERE Account_No = 58").toDouble(), 42);
 }
 
 TEST_P(BalancesTable, AddToMonthCarriesIntoLaterMonths) {
@@ -215,6 +231,49 @@ TEST_P(BalancesTable, AssetAmountsAndValuationsCarry) {
     EXPECT_EQ(prompter.Boxes()[0].prompt, "BALSQL Update Amount for invalid field 6");
     EXPECT_FALSE(BALSQLUpdateDate(57, 2004, 10, d7, 1));
     EXPECT_EQ(prompter.Boxes()[1].prompt, "BALSQL Update Date for invalid field 10");
+}
+
+// Posting adds to a position's month what takes it from the value its unit read to the value
+// it computed, and the change to the later months: what another connection added to those
+// months after the read stays, whatever the account's signs. Cost in cents, quantity as stored.
+TEST_P(BalancesTable, APostedAmountKeepsWhatAnotherConnectionAddedSinceTheRead) {
+    testsupport::ScopedPrompter prompter;
+    const struct {
+        const char* what;
+        int field;
+        const char* column;
+        double stored;        // each month as read (as stored)
+        double value, change; // the month's computed value and the change for later months
+        double theirs;        // added by the other connection to every month after the read
+        double month, later;  // the month and a later month after the write
+    } cases[] = {
+        {"asset quantity", 9, "Qty", 10, 30, 20, 7, 37, 37},
+        // A position whose signs the read turned over: the month takes the value as computed.
+        {"turned-over quantity", 9, "Qty", 10, 10, 20, 7, 17, 37},
+        {"cost in cents", 7, "Cost", 50, 8000, 3000, 2, 82, 82},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM Balances");
+        QString columns, values;
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString("%1%2%3").arg(m ? ", " : "").arg(c.column).arg(m);
+            values += QString("%1%2").arg(m ? ", " : "").arg(c.stored);
+        }
+        Row(columns, values);
+        const double scale = c.field == 7 ? 100 : 1;
+        const double asRead = Col(QString("%1%2").arg(c.column).arg(3)) * scale;
+        QString theirs = "UPDATE Balances SET ";
+        for (int m = 0; m <= 12; ++m)
+            theirs += QString("%1%2%3 = %2%3 + %4").arg(m ? ", " : "").arg(c.column).arg(m).arg(c.theirs);
+        Exec(theirs + " WHERE Account_No = 57");
+        ASSERT_TRUE(
+            BALSQLUpdateAmount(57, 2004, c.field, c.value, c.change, 3, AmountWrite::AddChange, asRead));
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(2)), c.stored + c.theirs)
+            << "before the month";
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(3)), c.month);
+        EXPECT_DOUBLE_EQ(Col(QString("%1%2").arg(c.column).arg(12)), c.later);
+    }
 }
 
 TEST_P(BalancesTable, ScansByKind) {

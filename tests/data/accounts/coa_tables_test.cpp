@@ -74,21 +74,30 @@ TEST_P(CoaTable, ReadsByNumberAndByCode) {
 
 TEST_P(CoaTable, UpdatesOneColumn) {
     SeedHeadings();
-    EXPECT_TRUE(GRPSQLUpdateName(17, "  O'Neil Bank  "));
+    EXPECT_TRUE(GRPSQLUpdateName("  O'Neil Bank  ", GRPSQLReadImage(17, {2})));
     GroupRec rec;
     GRPSQLRead(17, rec);
     EXPECT_EQ(rec.Group_Name, "O'Neil Bank");
-    EXPECT_TRUE(GRPSQLUpdateName(17, "   "));
+    EXPECT_TRUE(GRPSQLUpdateName("   ", GRPSQLReadImage(17, {2})));
     auto conn = Database().OpenConnection();
     db::Recordset rs(*conn);
     rs.Open("SELECT Group_Name FROM COA WHERE Entity_No = 3 AND Group_No = 17");
     EXPECT_TRUE(rs.Value("Group_Name").isNull());
     rs.Close();
 
-    EXPECT_TRUE(GRPSQLUpdateFormatType(17, 12));
-    EXPECT_TRUE(GRPSQLUpdateTaxCode(17, 444));
+    EXPECT_TRUE(GRPSQLUpdateFormatType(12, GRPSQLReadImage(17, {4})));
+    EXPECT_TRUE(GRPSQLUpdateTaxCode(444, GRPSQLReadImage(17, {5})));
     GRPSQLRead(17, rec);
     EXPECT_EQ(rec.Format_Type, 12);
+    EXPECT_EQ(rec.Tax_Code, 444);
+    // Over the caller's image: a value another user stored since stays, and so does a column
+    // the image does not hold.
+    const RowImage shown = GRPSQLReadImage(17, {4});
+    Exec("UPDATE COA SET Format_Type = 13 WHERE Entity_No = 3 AND Group_No = 17");
+    EXPECT_FALSE(GRPSQLUpdateFormatType(14, shown));
+    EXPECT_FALSE(GRPSQLUpdateTaxCode(445, shown));
+    GRPSQLRead(17, rec);
+    EXPECT_EQ(rec.Format_Type, 13);
     EXPECT_EQ(rec.Tax_Code, 444);
     // The other entity's heading is untouched.
     rs.Open("SELECT Group_Name, Tax_Code FROM COA WHERE Entity_No = 8");

@@ -51,18 +51,9 @@ const std::map<QString, int> kWritesByKeyAlone = {
 };
 
 // Table-module writes over a read of their own whose values nothing consults, with how many
-// places: each is to take the image its caller showed. A table module never adds one.
-const std::map<QString, int> kWritesOverOwnRead = {
-    // One column over its value as read here when the caller hands no image: the chart's callers
-    // compare inside the same unit; the loader's journal description does not.
-    {"src/data/accounts/accounts_table.cpp", 1},
-    // A Balances row's values set whole (BALSQLUpdate): its callers decide inside the unit that holds the row.
-    {"src/data/accounts/balances_table.cpp", 1},
-    // A heading's name, format or tax code: the chart's callers compare inside the same unit.
-    {"src/data/accounts/coa_table.cpp", 1},
-    // The valuation date the price program records as typed.
-    {"src/data/core/entity_table.cpp", 1},
-};
+// places: none is left (each takes the image its caller showed, or read inside its unit). A
+// table module never adds one.
+const std::map<QString, int> kWritesOverOwnRead = {};
 
 // ---- the source as tokens: comments gone, every literal (plain, prefixed, raw, on several
 // lines) one token holding its text, with the line it starts on.

@@ -3,6 +3,8 @@
 // its neighbour, often a number by a small amount (a thousandth, a cent). Every column the write did not mean to change keeps the other writer's value;
 // a column it changes is written only over the value read, else the write is refused and says
 // so. Seeded: the seed is printed on a failure (MARAVEL_WALK_SEED runs one again).
+#include "data/accounts/account_index.h"
+#include "data/accounts/account_index_maint.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
@@ -18,8 +20,11 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <random>
 
 using namespace mv;
@@ -262,35 +267,57 @@ QVariant SettingAccount(std::mt19937& rng, const QString& column) {
 std::vector<WriteCase> BooksCases() {
     return {
         // A year row's payment and budgets, written over the row as read (an account's delete).
-        {"BALSQLWriteChanges", "Balances", "Account_No", "INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, %1, 2024)",
-         {"Payment", "Budget1", "Budget12"}, {"Balance0", "Budget2"}, Money,
+        {"BALSQLWriteChanges",
+         "Balances",
+         "Account_No",
+         "INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, %1, 2024)",
+         {"Payment", "Budget1", "Budget12"},
+         {"Balance0", "Budget2"},
+         Money,
          [] {
              CurEntityNo = 1;
              g_read = BALSQLReadImage(1, 2024, {"Payment", "Budget1", "Budget12"});
          },
          [](const ColumnValues& wanted) { return BALSQLWriteChanges(g_read, wanted).Stored(); }},
         // An account's description written over the account's row as the caller read it.
-        {"ACTSQLUpdateDesc", "Accounts", "Account_No",
-         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', 1100)",
-         {"Account_Desc"}, {"Account_Name", "Format_Type"}, ChartValue, [] { g_read = ACTSQLReadImage(1, {15}); },
+        {"ACTSQLUpdateDesc",
+         "Accounts",
+         "Account_No",
+         "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) VALUES (1, %1, 'A%1', "
+         "1100)",
+         {"Account_Desc"},
+         {"Account_Name", "Format_Type"},
+         ChartValue,
+         [] { g_read = ACTSQLReadImage(1, {15}); },
          [](const ColumnValues& wanted) {
-             return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), &g_read);
+             return wanted.isEmpty() || ACTSQLUpdateDesc(1, wanted.front().second.toString(), g_read);
          }},
         // A transaction's status changed from the status read.
-        {"TRNSQLChangeStatus", "Transactions", "Trans_No",
-         "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Status) VALUES (1, %1, 2024, 0)", {"Status"},
+        {"TRNSQLChangeStatus",
+         "Transactions",
+         "Trans_No",
+         "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Status) VALUES (1, %1, 2024, 0)",
+         {"Status"},
          {"Amount", "Pay_No"},
          [](std::mt19937& rng, const QString& column) {
              return column == QLatin1String("Amount") ? Money(rng, column) : QVariant(int(rng() % 3));
          },
-         [] { g_read = ReadRowImage("Transactions", {{"Entity_No", 1}, {"Yr", 2024}, {"Trans_No", 1}}, {"Status"}); },
+         [] {
+             g_read =
+                 ReadRowImage("Transactions", {{"Entity_No", 1}, {"Yr", 2024}, {"Trans_No", 1}}, {"Status"});
+         },
          [](const ColumnValues& wanted) {
              return wanted.isEmpty() ||
                     TRNSQLChangeStatus(1, qint16(g_read.Value("Status").toInt()), qint16(wanted.front().second.toInt()));
          }},
         // A special account chosen over the account this copy shows for the role.
-        {"USRWriteAccountColumn", "Entity", "Entity_No", "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')",
-         {"Cap_Gain_Short_ActNo"}, {"Cap_Gain_Long_ActNo", "Entity_Name"}, SettingAccount,
+        {"USRWriteAccountColumn",
+         "Entity",
+         "Entity_No",
+         "INSERT INTO Entity (Entity_No, Entity_Name) VALUES (%1, 'E%1')",
+         {"Cap_Gain_Short_ActNo"},
+         {"Cap_Gain_Long_ActNo", "Entity_Name"},
+         SettingAccount,
          [] {
              g_read = ReadRowImage("Entity", {{"Entity_No", 1}}, {"Cap_Gain_Short_ActNo"});
              g_shownAccount = long(g_read.Value("Cap_Gain_Short_ActNo").toLongLong());
@@ -407,6 +434,196 @@ TEST_P(WriteWalk, OtherWritersColumnsStayAndChangedColumnsRestOnTheValuesRead) {
                 EXPECT_TRUE(SameValue(Stored(*other, w, 2, otherColumn), neighbourBefore));
             if (HasFailure()) return;
         }
+    }
+}
+
+// The writes a posting unit makes over what it reads itself: a position's month, and a new
+// lot's place in the account index. Between a window's read and the unit's write another writer
+// adds to the position's months (of this row or its neighbour) or sets one, or adds, deletes or
+// renames an account (the index kept in name order as a copy of the program keeps it). The
+// months keep the other writer's values with the unit's change added; the lot takes its name's
+// place in the index as stored, which stays in name order with every account once.
+TEST_P(WriteWalk, PositionsAndLotPlacesTakeWhatAnotherWriterChangedSinceTheWindowRead) {
+    const unsigned seed = WalkSeed();
+    SCOPED_TRACE("MARAVEL_WALK_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto other = Database().OpenConnection();
+    const auto stored = [&](const QString& sql) {
+        QSqlQuery q = other->Run(sql);
+        return q.next() ? q.value(0) : QVariant();
+    };
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (rng() % 2) {
+            // ---- a position's month: cost (cents, compared to the cent) or quantity
+            const bool cost = rng() % 2;
+            const QString stem = cost ? "Cost" : "Qty";
+            const double scale = cost ? 100 : 1;
+            other->Execute("DELETE FROM Balances");
+            std::map<int, std::array<double, 13>> months; // by account, as stored
+            for (int account : {1, 2}) {
+                QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values;
+                for (int m = 0; m <= 12; ++m) {
+                    months[account][size_t(m)] = double(rng() % 40) / (cost ? 4 : 1);
+                    columns += QString(", %1%2").arg(stem).arg(m);
+                    values += ", " + QString::number(months[account][size_t(m)]);
+                }
+                other->Execute(columns + QString(") VALUES (1, %1, 2024").arg(account) + values + ")");
+            }
+            const int month = int(rng() % 13);
+            // The unit's read of the month, and what it computes: the month's value and the
+            // change for the later months (an account whose signs the read turned over computes
+            // a value that is not the read plus the change).
+            const double asRead = months[1][size_t(month)] * scale;
+            const double value = (rng() % 3 == 0 ? -asRead : asRead) + double(int(rng() % 9) - 4) * scale;
+            const double change = rng() % 4 == 0 ? 0 : double(int(rng() % 9) - 4) * scale;
+            // The other writer: adds to some months of this row or its neighbour, sets one, or
+            // does nothing.
+            const int otherAccount = rng() % 3 == 0 ? 2 : 1;
+            switch (rng() % 3) {
+            case 0:
+                for (int m = 0; m <= 12; ++m)
+                    if (rng() % 2) {
+                        const double added = double(1 + rng() % 5) / (cost ? 4 : 1);
+                        other->Execute(QString("UPDATE Balances SET %1%2 = %1%2 + %3 WHERE Account_No = %4")
+                                           .arg(stem)
+                                           .arg(m)
+                                           .arg(added)
+                                           .arg(otherAccount));
+                        months[otherAccount][size_t(m)] += added;
+                    }
+                break;
+            case 1: {
+                const int m = int(rng() % 13);
+                const double set = double(rng() % 40) / (cost ? 4 : 1);
+                other->Execute(QString("UPDATE Balances SET %1%2 = %3 WHERE Account_No = %4")
+                                   .arg(stem)
+                                   .arg(m)
+                                   .arg(set)
+                                   .arg(otherAccount));
+                months[otherAccount][size_t(m)] = set;
+                break;
+            }
+            default:
+                break;
+            }
+            ASSERT_TRUE(BALSQLUpdateAmount(1, 2024, cost ? 7 : 9, value, change, month,
+                                           AmountWrite::AddChange, asRead));
+            for (int account : {1, 2})
+                for (int m = 0; m <= 12; ++m) {
+                    double expected = months[account][size_t(m)];
+                    if (account == 1 && m == month) expected += (value - asRead) / scale;
+                    if (account == 1 && m > month) expected += change / scale;
+                    const double now = stored(QString("SELECT %1%2 FROM Balances WHERE Account_No = %3")
+                                                  .arg(stem)
+                                                  .arg(m)
+                                                  .arg(account))
+                                           .toDouble();
+                    EXPECT_NEAR(now, expected, 1e-6) << stem.toStdString() << m << " of account " << account;
+                }
+        } else {
+            // ---- a lot's place in the account index
+            static const QStringList pool = {"ALPHA", "BRAVO",   "CHARLIE", "DELTA",
+                                             "ECHO",  "FOXTROT", "GOLF",    "HOTEL"};
+            other->Execute("DELETE FROM Accounts");
+            other->Execute("DELETE FROM AccountIdx");
+            std::map<qint32, QString> names; // the listed accounts
+            QStringList free = pool;
+            std::shuffle(free.begin(), free.end(), rng);
+            for (qint32 account = 1; account <= 5; ++account)
+                names[account] = free.takeFirst();
+            const auto writeIndex = [&](bool accountsToo) {
+                std::vector<std::pair<QString, qint32>> order;
+                for (const auto& [account, name] : names)
+                    order.push_back({ActNameKey(name), account});
+                std::sort(order.begin(), order.end());
+                other->Execute("DELETE FROM AccountIdx");
+                other->Execute(
+                    QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
+                        .arg(order.size()));
+                for (size_t i = 0; i < order.size(); ++i) {
+                    other->Execute(
+                        QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                            .arg(order[i].second)
+                            .arg(i + 1));
+                    if (accountsToo)
+                        other->Execute(
+                            QString(
+                                "INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code) "
+                                "VALUES (1, %1, '%2', 2701)")
+                                .arg(order[i].second)
+                                .arg(names[order[i].second]));
+                }
+            };
+            writeIndex(true);
+            // The window's read.
+            LoadActIdx();
+            const QString lot = pool.at(int(rng() % pool.size())) + "_sld";
+            // The other copy: adds an account (the lot's very name, now and then), deletes one,
+            // renames one, or does nothing; its index stays in name order.
+            switch (rng() % 4) {
+            case 0: {
+                const QString name = rng() % 4 == 0 ? lot : free.takeFirst();
+                names[10] = name;
+                other->Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, "
+                                       "Account_Code) VALUES (1, 10, '%1', 2701)")
+                                   .arg(name));
+                writeIndex(false);
+                break;
+            }
+            case 1: {
+                const qint32 gone = qint32(1 + rng() % 5);
+                other->Execute(QString("UPDATE Accounts SET Account_Name = '~Del~%1' WHERE Account_No = %2")
+                                   .arg(names[gone])
+                                   .arg(gone));
+                names.erase(gone);
+                writeIndex(false);
+                break;
+            }
+            case 2: {
+                const qint32 renamed = qint32(1 + rng() % 5);
+                names[renamed] = free.takeFirst();
+                other->Execute(QString("UPDATE Accounts SET Account_Name = '%1' WHERE Account_No = %2")
+                                   .arg(names[renamed])
+                                   .arg(renamed));
+                writeIndex(false);
+                break;
+            }
+            default:
+                break;
+            }
+            qint32 heldBy = 0;
+            const qint32 place = ACTIDXSQLPlaceOfNewName(lot, heldBy);
+            qint32 holder = 0;
+            for (const auto& [account, name] : names)
+                if (name == lot) holder = account;
+            EXPECT_EQ(heldBy, holder) << "the name as stored decides whether it is free";
+            if (heldBy == 0) {
+                other->Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, "
+                                       "Account_Code) VALUES (1, 20, '%1', 2701)")
+                                   .arg(lot));
+                ASSERT_EQ(ACTIDXAdd(place, 20), IndexResult::Changed);
+                names[20] = lot;
+            }
+            // The index as stored: in name order, every listed account once, places 1 to n.
+            const int n = int(names.size());
+            EXPECT_EQ(stored("SELECT Account_No FROM AccountIdx WHERE Index_No = 0").toInt(), n);
+            EXPECT_EQ(stored("SELECT COUNT(*) FROM AccountIdx WHERE Index_No > 0").toInt(), n);
+            EXPECT_EQ(stored("SELECT COUNT(DISTINCT Account_No) FROM AccountIdx WHERE Index_No > 0").toInt(),
+                      n);
+            EXPECT_EQ(stored("SELECT MAX(Index_No) FROM AccountIdx").toInt(), n);
+            QString previous;
+            for (int i = 1; i <= n; ++i) {
+                const qint32 account =
+                    stored(QString("SELECT Account_No FROM AccountIdx WHERE Index_No = %1").arg(i)).toInt();
+                ASSERT_TRUE(names.count(account)) << "place " << i << " holds account " << account;
+                const QString key = ActNameKey(names[account]);
+                EXPECT_FALSE(key < previous) << "place " << i << ": " << names[account].toStdString()
+                                             << " after " << previous.toStdString();
+                previous = key;
+            }
+        }
+        if (HasFailure()) return;
     }
 }
 
