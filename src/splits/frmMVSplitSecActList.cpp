@@ -409,20 +409,30 @@ void frmMVSplitSecActList::HideColumn(int col) {
 }
 
 void frmMVSplitSecActList::LoadSettings() {
+    const ShownScope scope(SettingsShown);
+    SettingsShown.Clear();
     LoadListColumns(
         *flexActList, m_section, kSplitLotCols, [](int n) { return KeyOf("ColWidth", n); },
         [](int n) { return KeyOf("ColHidden", n); });
     LoadActListMenuSettings(*this, m_section);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(SettingsShown, QMWinIniName(), SettingsImage());
+}
+
+mv::SettingsImage frmMVSplitSecActList::SettingsImage() const {
+    const vb::FlexGrid& g = *flexActList;
+    mv::SettingsImage image;
+    for (int n = 1; n <= kSplitLotCols; ++n) {
+        image.push_back({m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1))});
+        image.push_back({m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0)});
+    }
+    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section)) image.push_back(v);
+    return image;
 }
 
 void frmMVSplitSecActList::SaveSettings() {
     SaveFormPosition(m_section, this);
-    const vb::FlexGrid& g = *flexActList;
-    for (int n = 1; n <= kSplitLotCols; ++n) {
-        WriteQMWinIni(m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1)));
-        WriteQMWinIni(m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0));
-    }
-    SaveActListMenuSettings(*this, m_section);
+    WriteShownSettings(SettingsShown, QMWinIniName(), SettingsImage());
 }
 
 void frmMVSplitSecActList::ShowCurrentRow() {

@@ -260,7 +260,7 @@ TEST_F(MainWindow, SplitSettingOutsideItsRangeGives86) {
         int expected;
     } cases[] = {{"0", 86}, {"101", 86}, {"abc", 86}, {"1", 1}, {"100", 100}, {"40", 40}};
     for (const auto& c : cases) {
-        WriteQMWinIni("Maravel", "Split", c.stored);
+        WriteChosenSetting(QMWinIniName(), "Maravel", "Split", c.stored);
         frmMVTrn w;
         hands::Show(&w);
         EXPECT_EQ(w.SplitPercent, c.expected) << c.stored;
@@ -932,15 +932,15 @@ TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
     }
     ASSERT_NE(designed, 2000);
     // The highest key missing: nothing is restored, even where lower keys exist.
-    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColDate), "2000");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", QString("ColWidth%1").arg(ColDate), "2000");
     {
         frmMVTrn w;
         hands::Show(&w);
         EXPECT_EQ(ReviewGrid().ColWidth(ColDate), designed);
     }
     // With it: the stored widths, a negative one leaving its column as it was.
-    WriteQMWinIni("Maravel Transactions", "ColWidth37", "700");
-    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColPayee), "-30");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", "ColWidth37", "700");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", QString("ColWidth%1").arg(ColPayee), "-30");
     frmMVTrn w;
     hands::Show(&w);
     EXPECT_EQ(ReviewGrid().ColWidth(ColDate), 2000);
