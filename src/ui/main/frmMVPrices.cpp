@@ -520,6 +520,8 @@ void frmMVPrices::Load() {
                 SelectFirmById(brokerOption.trimmed());
                 RefreshFirmControls();
             } else {
+                // The account has no firm yet: the one the user picks now is a choice to keep.
+                m_firmChosenAtLoad = true;
                 ChangeFirm();
             }
         },
@@ -703,7 +705,10 @@ void frmMVPrices::ShowWindowSettings() {
     m_shownAcct = GetBrokerAcctNo();
     if (m_shownAcct.trimmed().isEmpty()) return;
     ShowOptionKey(m_shownAcct, QStringLiteral("Datemmddyy"), DateToKeep());
-    ShowOptionKey(m_shownAcct, QStringLiteral("Broker"), id);
+    if (m_firmChosenAtLoad)
+        ChooseOptionKey(m_shownAcct, QStringLiteral("Broker"));
+    else
+        ShowOptionKey(m_shownAcct, QStringLiteral("Broker"), id);
     ShowOptionKey(m_shownAcct, QStringLiteral("ToDate"), DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
 }
 

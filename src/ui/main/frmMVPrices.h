@@ -235,6 +235,7 @@ private:
     // What the window showed of its settings, and the account whose keys it showed.
     ShownSettings m_shown;
     QString m_shownAcct;
+    bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines

@@ -208,7 +208,6 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(GetEvaluationDate(), "031726");
     // The unload kept the window's settings under the price program's section.
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "CS");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathCS"), downloads);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
     // The menu items and the toolbar the user left as they came up (defaults for keys the file

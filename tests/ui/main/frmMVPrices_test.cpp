@@ -148,12 +148,13 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "031526");
     EXPECT_EQ(GetBrokerId(), "OFX");
-    // Unload wrote the window's keys, the folder into both sections and the account's date;
-    // the price program's firm and valuation date are not the statement's.
+    // Unload wrote the folder into both sections and the account's date; the menu items left as
+    // they came up (defaults for keys the file lacks) are not written; the price program's firm
+    // and valuation date are not the statement's.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
+    for (const char* key : {"StatusBar", "MultiSelect"})
+        EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", key, folders.dir.filePath("QMWIN.INI"))) << key;
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
     EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
     EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");

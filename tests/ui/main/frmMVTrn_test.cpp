@@ -267,7 +267,7 @@ TEST_F(MainWindow, SplitSettingOutsideItsRangeGives86) {
     }
 }
 
-TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
+TEST_F(MainWindow, ClosingWritesTheChangedViewKeysAndColumnWidthsInOrder) {
     frmMVTrn w;
     w.resize(900, 700);
     hands::Show(&w);
@@ -287,28 +287,17 @@ TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(help.closes, 1);
     const QString ini = IniText();
-    const char* keys[] = {"StatusBar=1",
-                          "ViewBrokerTransactions=0",
-                          "ViewRowNo=1",
-                          "ViewMatch=1",
-                          "ViewBrokerStmt=1",
-                          "ViewPayNo=0",
-                          "ViewActNo=0",
-                          "ViewTransactionSummary=1",
-                          "ViewTransactionSummaryafterPost=1",
-                          "Edit=0",
-                          "Split=55",
-                          "[Maravel Transactions]",
-                          "ColWidth1=",
-                          "ColWidth2=",
-                          "ColWidth20=1500",
-                          "ColWidth37="};
+    // The keys the user changed, in the order of the window's keys; the view items and widths
+    // left as they came up (defaults for keys the file lacks) are not written.
+    const char* keys[] = {"ViewRowNo=1", "Split=55", "[Maravel Transactions]", "ColWidth20=1500"};
     int at = 0;
     for (const char* key : keys) {
         const int found = int(ini.indexOf(QString::fromLatin1(key), at));
         ASSERT_GE(found, 0) << key << "\n" << ini.toStdString();
         at = found + 1;
     }
+    for (const char* key : {"StatusBar=", "ViewMatch=", "Edit=", "ColWidth1=", "ColWidth2="})
+        EXPECT_FALSE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
     EXPECT_FALSE(ini.contains("ColWidth38="));
     // The next run reads them back: row numbers on, the stored width restored.
     ReviewGrid().SetColWidth(ColDate, 900);
