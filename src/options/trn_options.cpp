@@ -99,7 +99,8 @@ int WriteKeyStep(const QString& section, const QString& key, const std::optional
 int WriteKeyNow(const QString& section, const QString& key, const std::optional<QString>& value,
                 bool* unstorable = nullptr) {
     const std::optional<QString> v = value ? std::optional<QString>(OptionsValueText(*value)) : std::nullopt;
-    const SettingWrite w = WriteChosenSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v);
+    const SettingWrite w =
+        WriteChosenSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v);
     if (w == SettingWrite::Unstorable && unstorable) *unstorable = true;
     return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
@@ -114,9 +115,9 @@ QString ErrorLines(int number) {
 // the value was stored.
 bool TrappedWrite(const QString& firstLine, const QString& section, const QString& key,
                   const std::optional<QString>& value, bool* aborted = nullptr, bool chosen = false) {
-    const TrapOutcome outcome =
-        RunTrapped([&] { return chosen ? WriteKeyNow(section, key, value) : WriteKeyStep(section, key, value); },
-                   [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
+    const TrapOutcome outcome = RunTrapped(
+        [&] { return chosen ? WriteKeyNow(section, key, value) : WriteKeyStep(section, key, value); },
+        [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
     if (aborted) *aborted = outcome == TrapOutcome::Aborted;
     return outcome == TrapOutcome::Done;
 }

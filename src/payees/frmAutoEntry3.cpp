@@ -147,7 +147,8 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
         const ShownScope scope(m_shown);
         for (int c = 0; c < 4; ++c) {
             double w = widths[c];
-            const long stored = std::lround(vb::Val(ReadQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1))));
+            const long stored =
+                std::lround(vb::Val(ReadQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1))));
             if (stored > 0) w = double(stored);
             grdAutoEntry->setColumnWidth(c, int(w * ch));
         }

@@ -294,7 +294,8 @@ int SaveMenuChecked(const QString& section, const QString& key, const QAction* m
 }
 
 int SaveMenuChecked(const QString& section, const QString& key, bool checked) {
-    return Stored(WriteChosenSetting(QMWinIniName(), section, key, checked ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+    return Stored(WriteChosenSetting(QMWinIniName(), section, key,
+                                     checked ? QStringLiteral(" 1") : QStringLiteral(" 0")));
 }
 
 QString ThousandSeparator() {
@@ -322,7 +323,8 @@ QString CalculatorCaption() {
 // ---- Layer 3 ----
 
 int SetEvaluationDate(const QString& value) {
-    return Stored(WriteChosenSetting(QMWinIniName(), kPricesSection, QStringLiteral("EvaluationMMDDYY"), value));
+    return Stored(
+        WriteChosenSetting(QMWinIniName(), kPricesSection, QStringLiteral("EvaluationMMDDYY"), value));
 }
 
 QString GetEvaluationDate() {
@@ -496,7 +498,8 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     const auto remember = [&](const std::optional<QString>& v) {
         CurrentShownSettings().Remember(file, section, key, v, v);
-        if (&CurrentShownSettings() != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
+        if (&CurrentShownSettings() != &ProgramShownSettings())
+            ProgramShownSettings().Remember(file, section, key, v, v);
     };
     if (Same(stored, value)) {
         remember(stored);
@@ -509,12 +512,14 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
 }
 
 void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
-    for (const SettingValue& v : image) memory.Show(file, v.section, v.key, v.value);
+    for (const SettingValue& v : image)
+        memory.Show(file, v.section, v.key, v.value);
 }
 
 void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
     const SettingsBoxScope box;
-    for (const SettingValue& v : image) WriteSetting(file, v.section, v.key, v.value, &memory);
+    for (const SettingValue& v : image)
+        WriteSetting(file, v.section, v.key, v.value, &memory);
 }
 
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value) {

@@ -156,8 +156,8 @@ private:
 };
 
 enum class SettingWrite {
-    Unchanged,  // left as shown, or what the file holds already: nothing written
-    NotShown,   // a key the window never showed: not its user's to change, nothing written
+    Unchanged, // left as shown, or what the file holds already: nothing written
+    NotShown,  // a key the window never showed: not its user's to change, nothing written
     Written,
     KeptTheirs, // another copy stored a value since it was shown: that value stays
     Unstorable, // a character the file cannot hold: nothing written, the user is told

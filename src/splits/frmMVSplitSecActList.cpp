@@ -426,7 +426,8 @@ mv::SettingsImage frmMVSplitSecActList::SettingsImage() const {
         image.push_back({m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1))});
         image.push_back({m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0)});
     }
-    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section)) image.push_back(v);
+    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section))
+        image.push_back(v);
     return image;
 }
 

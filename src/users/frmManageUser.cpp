@@ -2,11 +2,11 @@
 
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
-#include "platform/vb/vb_runtime.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
 #include "ui/toolkit/command_buttons.h"

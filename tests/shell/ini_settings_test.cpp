@@ -213,7 +213,8 @@ TEST_F(IniSettingsTest, NamedFilesWithWindowsStylePaths) {
     EXPECT_EQ(ReadIni(stored, "12345", "assignpayees"), "1");
     EXPECT_EQ(ReadIniNum(stored, "12345", "AssignPayees", 9), 1);
     EXPECT_EQ(ReadIniNum(stored, "12345", "Missing", 9), 9);
-    for (const char* key : {"Payee2", "Payee1"}) ReadIni(stored, "12345", key); // shown, then changed
+    for (const char* key : {"Payee2", "Payee1"})
+        ReadIni(stored, "12345", key); // shown, then changed
     ASSERT_EQ(WriteIni(stored, "12345", "Payee2", QString("Bank")), 1);
     ASSERT_EQ(WriteIni(stored, "12345", "Payee1", std::nullopt), 1); // a null value deletes the line
     // An empty text chosen writes the key.
@@ -544,7 +545,9 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
             ReadQMWinIni("frmMVTrn", "Missing");
             window.Show(QMWinIniName(), "frmMVTrn", "Missing", "1");
         }
-        if (c.theirs) ASSERT_TRUE(ini::WritePrivateProfileString("frmMVTrn", QString(c.key), QString(c.theirs), QmWin()));
+        if (c.theirs)
+            ASSERT_TRUE(
+                ini::WritePrivateProfileString("frmMVTrn", QString(c.key), QString(c.theirs), QmWin()));
         ReadQMWinIni("frmMVTrn", c.key); // the program's own read, outside the window
         if (c.box) prompter.Answer(vb::vbOK);
         {
@@ -552,14 +555,16 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
             const SettingsBoxScope box;
             EXPECT_EQ(WriteQMWinIni("frmMVTrn", c.key, c.mine), 1);
         }
-        EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", c.key, QmWin()).value_or("<none>"), c.kept ? c.kept : "<none>");
+        EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", c.key, QmWin()).value_or("<none>"),
+                  c.kept ? c.kept : "<none>");
         EXPECT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
     }
 
     // A choice of now is written over whatever the file holds, with no box.
     SetUp();
     testsupport::ScopedPrompter prompter;
-    EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "frmMVTrn", "Word", QString("picked")), SettingWrite::Written);
+    EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "frmMVTrn", "Word", QString("picked")),
+              SettingWrite::Written);
     EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", "Word", QmWin()).value_or("<none>"), "picked");
     // So is a key the window's user chose now that the window never read, unless another copy
     // stores a value after the choice.
@@ -570,9 +575,12 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
     prompter.Answer(vb::vbOK);
     {
         const SettingsBoxScope box;
-        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Lead", QString("7"), &window), SettingWrite::Written);
-        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Neg", QString("3"), &window), SettingWrite::KeptTheirs);
-        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Zero", QString("1"), &window), SettingWrite::NotShown);
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Lead", QString("7"), &window),
+                  SettingWrite::Written);
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Neg", QString("3"), &window),
+                  SettingWrite::KeptTheirs);
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Zero", QString("1"), &window),
+                  SettingWrite::NotShown);
     }
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Lead"), "7");
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Neg"), "-2");

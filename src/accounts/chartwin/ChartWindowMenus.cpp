@@ -718,7 +718,8 @@ SettingsImage ChartWindowBase::WindowSettingsImage() const {
     image.push_back({s, QStringLiteral("Split"), QString::number(SplitPercent)});
     for (int i = 1; i <= kGridCols; ++i)
         if (!ColumnDenied(i))
-            image.push_back({s, ColHeadings[size_t(i)] + QStringLiteral("COL"), QString::number(ColWidths[size_t(i)])});
+            image.push_back(
+                {s, ColHeadings[size_t(i)] + QStringLiteral("COL"), QString::number(ColWidths[size_t(i)])});
     return image;
 }
 

@@ -232,7 +232,8 @@ SettingsImage ActListMenuSettingsImage(const ActListMenuItems& m, const QString&
 }
 
 void SaveActListMenuSettings(const ActListMenuItems& m, const QString& section) {
-    for (const SettingValue& v : ActListMenuSettingsImage(m, section)) WriteQMWinIni(v.section, v.key, v.value);
+    for (const SettingValue& v : ActListMenuSettingsImage(m, section))
+        WriteQMWinIni(v.section, v.key, v.value);
 }
 
 bool ActListFilterKey(int key, const ActListCommands& cmd) {

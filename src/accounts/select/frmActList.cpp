@@ -219,10 +219,12 @@ mv::SettingsImage frmActList::SettingsImage() const {
     for (int n = 1; n <= kActListGridCols; ++n) {
         const int col = n - 1;
         image.push_back({m_section, KeyOf(n, "ColWidth"), vb::Str(g.ColWidth(col))});
-        image.push_back({m_section, KeyOf(n, "ColHidden"), g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0")});
+        image.push_back(
+            {m_section, KeyOf(n, "ColHidden"), g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0")});
         image.push_back({m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col))});
     }
-    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section)) image.push_back(v);
+    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section))
+        image.push_back(v);
     return image;
 }
 

@@ -714,9 +714,11 @@ void frmMVTrnOptions::BuildTreeItems() {
     {
         const ShownScope scope(m_shownPayees);
         m_shownPayees.Clear();
-        m_tree.Build(ofx, ReadOptionsSectionEntries(), [](const QString& key) { return GetRememberedPayee(key); });
+        m_tree.Build(ofx, ReadOptionsSectionEntries(),
+                     [](const QString& key) { return GetRememberedPayee(key); });
         for (int i = 1; i <= m_tree.Count(); ++i)
-            if (!m_tree.Node(i).key.isEmpty()) ShowOptionKey(GetBrokerAcctNo(), m_tree.Node(i).key, m_tree.Node(i).stored);
+            if (!m_tree.Node(i).key.isEmpty())
+                ShowOptionKey(GetBrokerAcctNo(), m_tree.Node(i).key, m_tree.Node(i).stored);
     }
     tvwMVTrnOpt->clear();
     m_items.assign(size_t(m_tree.Count()) + 1, nullptr);

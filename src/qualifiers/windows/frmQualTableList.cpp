@@ -307,8 +307,10 @@ void frmQualTableList::ShowPopup(const QPoint& globalPos) {
 mv::SettingsImage frmQualTableList::SettingsImage() const {
     mv::SettingsImage image;
     for (int n = 1; n <= 3; ++n) {
-        image.push_back({kSection, QStringLiteral("ColWidth") + QString::number(n), vb::Str(flexTableList->ColWidth(n - 1))});
-        image.push_back({kSection, QStringLiteral("ColSort") + QString::number(n), vb::Str(flexTableList->ColSort(n - 1))});
+        image.push_back({kSection, QStringLiteral("ColWidth") + QString::number(n),
+                         vb::Str(flexTableList->ColWidth(n - 1))});
+        image.push_back({kSection, QStringLiteral("ColSort") + QString::number(n),
+                         vb::Str(flexTableList->ColSort(n - 1))});
     }
     return image;
 }

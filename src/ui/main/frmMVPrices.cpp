@@ -638,18 +638,21 @@ void frmMVPrices::LoadPriceMode() {
 void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
                              const QString& storedDate) {
     steps.insert(steps.end(), {
-        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
-        [this] { FitDesignHeight(); },
-        [this] { LoadFormPosition(kSection, this, false, true); },
-        [this] { LoadWindowSettings(); },
-        [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
-        [this] { ApplyTestModeMenus(); },
-        [this] { CheckReminderAtLoad(); },
-        [this, &storedDate] { ShowStoredDate(storedDate); },
-        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
-        [this] { TakeScrollBaselines(); },
-        [this] { ShowWindowSettings(); },
-    });
+                                  [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+                                  [this] { FitDesignHeight(); },
+                                  [this] { LoadFormPosition(kSection, this, false, true); },
+                                  [this] { LoadWindowSettings(); },
+                                  [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
+                                  [this] { ApplyTestModeMenus(); },
+                                  [this] { CheckReminderAtLoad(); },
+                                  [this, &storedDate] { ShowStoredDate(storedDate); },
+                                  [this] {
+                                      cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") +
+                                                              YesterdayText() + QStringLiteral(")"));
+                                  },
+                                  [this] { TakeScrollBaselines(); },
+                                  [this] { ShowWindowSettings(); },
+                              });
     // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
     RunLoadSteps(steps, m_unloaded);
     // The file lines as loaded take their room now, before the window system shows the window:
@@ -695,8 +698,10 @@ void frmMVPrices::LoadWindowSettings() {
 }
 
 void frmMVPrices::ShowWindowSettings() {
-    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("StatusBar"), IniFromBool(mnuShowStatusBar->isChecked()));
-    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked()));
+    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("StatusBar"),
+                 IniFromBool(mnuShowStatusBar->isChecked()));
+    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("MultiSelect"),
+                 IniFromBool(mnuMultiSelect->isChecked()));
     const QString id = SelectedBrokerId();
     if (IsPriceMode()) {
         m_shown.Show(QMWinIniName(), kSection, QStringLiteral("Broker"), id);
@@ -718,7 +723,8 @@ void frmMVPrices::ShowFirmSettings(const QString& brokerId) {
     if (!EntityName.isEmpty()) m_shown.Show(QMWinIniName(), EntityName, key, FirmFolder);
     m_shown.Show(QMWinIniName(), kSection, key, FirmFolder);
     const int code = IsPriceMode() ? kPriceProgramCode : kPriceTransactionSW;
-    if (brokerId == QLatin1String("CS")) m_shown.Show(QMWinIniName(), kSection, FirmExtKey(brokerId, code), FileExt);
+    if (brokerId == QLatin1String("CS"))
+        m_shown.Show(QMWinIniName(), kSection, FirmExtKey(brokerId, code), FileExt);
 }
 
 QString frmMVPrices::DateToKeep() const {
@@ -746,7 +752,8 @@ void frmMVPrices::SaveWindowSettings() {
     // An account set while the window was open: its dates and firm are the ones the user chose
     // here for it, whatever its keys held.
     if (acct != m_shownAcct)
-        for (const char* key : {"Datemmddyy", "Broker", "ToDate"}) ChooseOptionKey(acct, QString::fromLatin1(key));
+        for (const char* key : {"Datemmddyy", "Broker", "ToDate"})
+            ChooseOptionKey(acct, QString::fromLatin1(key));
     // The date chosen here is kept for the next start, and so is the firm chosen.
     const QString from = DateToKeep();
     if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from);

@@ -155,7 +155,8 @@ SettingsImage frmMVTrn::ViewSettingsImage() const {
     SettingsImage image;
     const auto items = ViewMenuItems();
     for (size_t i = 0; i < std::size(kViewKeys); ++i)
-        image.push_back({kSection, QString::fromLatin1(kViewKeys[i].key), IniFromBool(items[i]->isChecked())});
+        image.push_back(
+            {kSection, QString::fromLatin1(kViewKeys[i].key), IniFromBool(items[i]->isChecked())});
     image.push_back({kSection, QStringLiteral("Edit"), IniFromBool(mnuAllowEdit->isChecked())});
     image.push_back({kSection, QStringLiteral("Split"), QString::number(SplitPercent)});
     return image;
@@ -186,7 +187,8 @@ SettingsImage frmMVTrn::ColumnWidthsImage() const {
     SettingsImage image;
     const auto& g = ReviewGrid();
     for (int n = 1; n <= g.MaxCols() - 1; ++n)
-        image.push_back({kWidthSection, QStringLiteral("ColWidth") + QString::number(n), QString::number(g.ColWidth(n))});
+        image.push_back(
+            {kWidthSection, QStringLiteral("ColWidth") + QString::number(n), QString::number(g.ColWidth(n))});
     return image;
 }
 

@@ -311,13 +311,15 @@ void FilesUser::RunView(const QString& word, const QString& name, const QString&
         const ShownScope open(viewShown);
         viewShown.Clear();
         view.clear();
-        for (const char* key : {"Sort", "Columns", "Long"}) view[key] = ReadQMWinIni("frmWalk", key);
+        for (const char* key : {"Sort", "Columns", "Long"})
+            view[key] = ReadQMWinIni("frmWalk", key);
         if (view["Sort"].isEmpty()) view["Sort"] = "name";
         viewShown.Show(QMWinIniName(), "frmWalk", "Sort", view["Sort"]);
     } else if (word == "view-set") {
         view[name] = text;
     } else if (word == "view-reread") {
-        for (const char* key : {"Sort", "Columns", "Long"}) GetIniValue(QMWinIniName(), "frmWalk", key);
+        for (const char* key : {"Sort", "Columns", "Long"})
+            GetIniValue(QMWinIniName(), "frmWalk", key);
     } else if (word == "view-reset") {
         WriteChosenSetting(QMWinIniName(), "frmWalk", name, std::nullopt);
     } else if (word == "view-close") {
@@ -1309,7 +1311,8 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
                 for (const QString& key : viewKeys) {
                     c.viewShown[key] = settings.Open(key);
                     // "Sort" shows its default where the file has none.
-                    if (key == "Sort" && c.viewShown[key].image->isEmpty()) c.viewShown[key].image = QString("name");
+                    if (key == "Sort" && c.viewShown[key].image->isEmpty())
+                        c.viewShown[key].image = QString("name");
                     c.viewTyped[key] = *c.viewShown[key].image;
                 }
             } else if (r == 1) {

@@ -6,6 +6,7 @@
 
 #include "data/core/data_files.h"
 #include "download/broker_directory.h"
+#include "file_lines.h"
 #include "platform/desktop/chooser.h"
 #include "platform/ini/profile.h"
 #include "platform/vb/vb_clock.h"
@@ -13,7 +14,6 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
-#include "file_lines.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -212,8 +212,10 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
     // The menu items and the toolbar the user left as they came up (defaults for keys the file
     // lacks) write none of their keys.
-    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "MultiSelect", IniFilePath(QMWinIniName())), std::nullopt);
-    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "StatusBar", IniFilePath(QMWinIniName())), std::nullopt);
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "MultiSelect", IniFilePath(QMWinIniName())),
+              std::nullopt);
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "StatusBar", IniFilePath(QMWinIniName())),
+              std::nullopt);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "");
 }
 

@@ -74,7 +74,8 @@ void RunStep(std::unique_ptr<frmMVTrn>& w, const QString& step) {
         w->resize(900, 700);
         hands::Show(w.get());
     } else if (word == "remove") {
-        ASSERT_TRUE(ini::WritePrivateProfileString("Maravel", rest, std::nullopt, IniFilePath(QMWinIniName())));
+        ASSERT_TRUE(
+            ini::WritePrivateProfileString("Maravel", rest, std::nullopt, IniFilePath(QMWinIniName())));
     } else if (!w) {
         ADD_FAILURE() << "no main window open for " << step.toStdString();
     } else if (word == "click") {
@@ -102,7 +103,9 @@ protected:
     }
     void TearDown() override { ForgetEngine(); }
     QString Ini() const { return dir.filePath("QMWIN.INI"); }
-    std::optional<QString> Stored(const QString& key) const { return ini::ReadProfileValue("Maravel", key, Ini()); }
+    std::optional<QString> Stored(const QString& key) const {
+        return ini::ReadProfileValue("Maravel", key, Ini());
+    }
 
     QTemporaryDir dir;
 };
@@ -118,10 +121,10 @@ protected:
 TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
     struct Case {
         const char* name;
-        const char* stored;           // the [Maravel] section's lines at the start
+        const char* stored; // the [Maravel] section's lines at the start
         std::vector<const char*> theirs;
-        const char* mine;             // this window's step before its close; nullptr: none
-        bool readAgain;               // this program reads the keys again before the close
+        const char* mine; // this window's step before its close; nullptr: none
+        bool readAgain;   // this program reads the keys again before the close
         std::vector<std::pair<const char*, const char*>> expected; // key, value (nullptr: none)
         bool box;
     };
@@ -131,7 +134,11 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
          {"open", "click View|Row Numbers", "close"},
          nullptr,
          false,
-         {{"ViewRowNo", "1"}, {"StatusBar", nullptr}, {"ViewMatch", nullptr}, {"Edit", nullptr}, {"Split", nullptr}},
+         {{"ViewRowNo", "1"},
+          {"StatusBar", nullptr},
+          {"ViewMatch", nullptr},
+          {"Edit", nullptr},
+          {"Split", nullptr}},
          false},
         {"first start: the other turns row numbers on, I turn payee numbers on",
          "",
@@ -182,7 +189,8 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
             }
         }
         if (c.readAgain)
-            for (const char* key : {"StatusBar", "ViewRowNo"}) GetIniValue(QMWinIniName(), "Maravel", key);
+            for (const char* key : {"StatusBar", "ViewRowNo"})
+                GetIniValue(QMWinIniName(), "Maravel", key);
         if (c.mine) RunStep(mine, c.mine);
         if (c.box) prompter.Answer(vb::vbOK);
         RunStep(mine, "close");
@@ -190,8 +198,9 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
             EXPECT_EQ(Stored(key).value_or("<none>"), value ? value : "<none>") << key;
         ASSERT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
         if (c.box)
-            EXPECT_TRUE(prompter.LastBox().prompt.contains("Split ([Maravel] of QMWIN.INI)\r\n    stored now: 40\r\n"
-                                                           "    shown here: 50"))
+            EXPECT_TRUE(
+                prompter.LastBox().prompt.contains("Split ([Maravel] of QMWIN.INI)\r\n    stored now: 40\r\n"
+                                                   "    shown here: 50"))
                 << prompter.LastBox().prompt.toStdString();
     }
 }
@@ -205,7 +214,8 @@ TEST(DISABLED_MainWindowOtherCopy, Steps) {
     testsupport::ScopedPrompter prompter;
     std::unique_ptr<frmMVTrn> w;
     testsupport::AnswerSteps("main-other: ", [&](const QString& step) {
-        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int before =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         RunStep(w, step);
         const bool failed =
             ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > before;
