@@ -462,7 +462,7 @@ mv::SettingsImage frmListAdr::LayoutImage() const {
 }
 
 void frmListAdr::SaveLayout() {
-    WriteShownSettings(m_shown, QMWinIniName(), LayoutImage());
+    WriteShownSettings(m_shown, QMWinIniName(), LayoutImage(), true);
 }
 
 void frmListAdr::showEvent(QShowEvent* event) {

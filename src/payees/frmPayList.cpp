@@ -290,7 +290,7 @@ void frmPayList::Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     SaveFormPosition(kSection, this);
-    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage());
+    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage(), true);
 }
 
 void frmPayList::SortByMenu(int col) {

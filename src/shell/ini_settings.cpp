@@ -516,10 +516,22 @@ void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImag
         memory.Show(file, v.section, v.key, v.value);
 }
 
-void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
+void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image, bool whole) {
     const SettingsBoxScope box;
+    bool written = false;
     for (const SettingValue& v : image)
-        WriteSetting(file, v.section, v.key, v.value, &memory);
+        written = WriteSetting(file, v.section, v.key, v.value, &memory) == SettingWrite::Written || written;
+    if (!whole || !written) return;
+    const QString path = IniFilePath(file);
+    const files::SharedFileLock lock(path);
+    for (const SettingValue& v : image) {
+        if (ini::ReadProfileValue(v.section, v.key, path)) continue;
+        const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
+        const QString shown = seen && seen->shown ? *seen->shown : v.value;
+        if (!Storable(path, v.section, v.key, shown)) continue;
+        if (ini::WritePrivateProfileString(v.section, v.key, shown, path))
+            memory.Remember(file, v.section, v.key, shown, shown);
+    }
 }
 
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value) {

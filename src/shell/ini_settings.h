@@ -191,7 +191,11 @@ struct SettingValue {
 };
 using SettingsImage = std::vector<SettingValue>;
 void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image);
-void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image);
+// `whole`: keys its readers take together or not at all (a list's column widths, where one
+// stored width makes every missing one 0): once one of them is written, the ones the file lacks
+// are written as shown, so that the set stays whole; the others are left as the file holds them.
+void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image,
+                        bool whole = false);
 // A key that is the window's own, such as its place and size: the last window to close wins,
 // with no compare and no box (an unstorable value is still told).
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value);

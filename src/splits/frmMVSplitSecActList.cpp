@@ -416,24 +416,25 @@ void frmMVSplitSecActList::LoadSettings() {
         [](int n) { return KeyOf("ColHidden", n); });
     LoadActListMenuSettings(*this, m_section);
     // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
-    ShowSettings(SettingsShown, QMWinIniName(), SettingsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ColumnsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
-mv::SettingsImage frmMVSplitSecActList::SettingsImage() const {
+mv::SettingsImage frmMVSplitSecActList::ColumnsImage() const {
     const vb::FlexGrid& g = *flexActList;
     mv::SettingsImage image;
     for (int n = 1; n <= kSplitLotCols; ++n) {
         image.push_back({m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1))});
         image.push_back({m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0)});
     }
-    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section))
-        image.push_back(v);
     return image;
 }
 
 void frmMVSplitSecActList::SaveSettings() {
     SaveFormPosition(m_section, this);
-    WriteShownSettings(SettingsShown, QMWinIniName(), SettingsImage());
+    // The widths are read together: they are stored together.
+    WriteShownSettings(SettingsShown, QMWinIniName(), ColumnsImage(), true);
+    WriteShownSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
 void frmMVSplitSecActList::ShowCurrentRow() {

@@ -455,11 +455,7 @@ void frmManageUser::keyPressEvent(QKeyEvent* event) {
 
 void frmManageUser::closeEvent(QCloseEvent* event) {
     SaveFormPosition(kCaption, this);
-    {
-        const ShownScope scope(m_shown);
-        const SettingsBoxScope box;
-        SaveFlexLayout(kCaption, *userList, 1, 3);
-    }
+    WriteShownSettings(m_shown, QMWinIniName(), LayoutImage(), true);
     QDialog::closeEvent(event);
 }
 

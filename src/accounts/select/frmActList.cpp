@@ -210,10 +210,11 @@ void frmActList::LoadSettings() {
     }
     LoadActListMenuSettings(*this, m_section, std::optional<bool>(m_section != kInvestmentSection));
     // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
-    ShowSettings(SettingsShown, QMWinIniName(), SettingsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ColumnsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
-mv::SettingsImage frmActList::SettingsImage() const {
+mv::SettingsImage frmActList::ColumnsImage() const {
     const vb::FlexGrid& g = *flexActList;
     mv::SettingsImage image;
     for (int n = 1; n <= kActListGridCols; ++n) {
@@ -223,14 +224,14 @@ mv::SettingsImage frmActList::SettingsImage() const {
             {m_section, KeyOf(n, "ColHidden"), g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0")});
         image.push_back({m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col))});
     }
-    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section))
-        image.push_back(v);
     return image;
 }
 
 void frmActList::SaveActListSettings() {
     SaveFormPosition(m_section, this);
-    WriteShownSettings(SettingsShown, QMWinIniName(), SettingsImage());
+    // The widths are read together: they are stored together.
+    WriteShownSettings(SettingsShown, QMWinIniName(), ColumnsImage(), true);
+    WriteShownSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
 void frmActList::ClickButton(int index) {

@@ -57,8 +57,8 @@ private:
     void BuildMenu();
     void SetupActListGrid();
     void LoadSettings();
-    // The columns and the menu settings as the close writes them.
-    mv::SettingsImage SettingsImage() const;
+    // The columns as the close writes them.
+    mv::SettingsImage ColumnsImage() const;
     bool RowPassesFormatAndView(int row) const;
     void ApplyRowFilter(const std::function<bool(int row)>& shown);
     void ReapplyChoice();

@@ -317,7 +317,7 @@ mv::SettingsImage frmQualTableList::SettingsImage() const {
 
 void frmQualTableList::SaveSettings() {
     SaveFormPosition(kSection, this);
-    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage());
+    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage(), true);
 }
 
 bool frmQualTableList::HandleKeyDown(int key, int shift) {

@@ -193,7 +193,7 @@ SettingsImage frmMVTrn::ColumnWidthsImage() const {
 }
 
 void frmMVTrn::SaveColumnWidths() {
-    WriteShownSettings(ViewShown, QMWinIniName(), ColumnWidthsImage());
+    WriteShownSettings(ViewShown, QMWinIniName(), ColumnWidthsImage(), true);
 }
 
 void frmMVTrn::ApplyGridFont() {

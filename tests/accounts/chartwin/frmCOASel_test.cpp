@@ -379,8 +379,9 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
     EXPECT_EQ(Saved("Split"), QString::number(split));
     EXPECT_EQ(Saved("ViewProp"), "1");
     EXPECT_EQ(Saved("NameCOL"), "40");
-    EXPECT_EQ(Saved("StatusBar"), "1");
-    EXPECT_EQ(Saved("Mar BalanceCOL").toInt(), w.ColWidths[4]);
+    // The defaults shown for keys the file lacks, left as shown, are not written.
+    EXPECT_EQ(Saved("StatusBar"), "");
+    EXPECT_EQ(Saved("Mar BalanceCOL"), "");
 }
 
 TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndAnUntouchedCloseWritesNone) {

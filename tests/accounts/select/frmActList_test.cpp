@@ -153,7 +153,8 @@ TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
     EXPECT_EQ(ReadQMWinIni(s, "2ColSort"), "3");
     EXPECT_EQ(ReadQMWinIni(s, "1ColSort"), "0");
     EXPECT_EQ(ReadQMWinIni(s, "IncludeSold"), "0");
-    EXPECT_EQ(ReadQMWinIni(s, "ViewActive"), "1");
+    // The view left as it came up (the default for a key the file lacks) is not written.
+    EXPECT_EQ(ReadQMWinIni(s, "ViewActive"), "");
     EXPECT_FALSE(ReadQMWinIni(s, "Width").isEmpty());
     EXPECT_TRUE(ReadQMWinIni("Select Investment", "IncludeSold").isEmpty()) << "each title its own section";
     driver.Then([](frmActList* w) {

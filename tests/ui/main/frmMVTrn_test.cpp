@@ -287,16 +287,18 @@ TEST_F(MainWindow, ClosingWritesTheChangedViewKeysAndColumnWidthsInOrder) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(help.closes, 1);
     const QString ini = IniText();
-    // The keys the user changed, in the order of the window's keys; the view items and widths
-    // left as they came up (defaults for keys the file lacks) are not written.
-    const char* keys[] = {"ViewRowNo=1", "Split=55", "[Maravel Transactions]", "ColWidth20=1500"};
+    // The keys the user changed, in the order of the window's keys; the view items left as they
+    // came up (defaults for keys the file lacks) are not written. The widths are read together,
+    // so one changed stores them all.
+    const char* keys[] = {"ViewRowNo=1", "Split=55",        "[Maravel Transactions]",
+                          "ColWidth1=",  "ColWidth20=1500", "ColWidth37="};
     int at = 0;
     for (const char* key : keys) {
         const int found = int(ini.indexOf(QString::fromLatin1(key), at));
         ASSERT_GE(found, 0) << key << "\n" << ini.toStdString();
         at = found + 1;
     }
-    for (const char* key : {"StatusBar=", "ViewMatch=", "Edit=", "ColWidth1=", "ColWidth2="})
+    for (const char* key : {"StatusBar=", "ViewMatch=", "Edit="})
         EXPECT_FALSE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
     EXPECT_FALSE(ini.contains("ColWidth38="));
     // The next run reads them back: row numbers on, the stored width restored.
