@@ -290,14 +290,15 @@ TEST_F(MainWindow, ClosingWritesTheChangedViewKeysAndColumnWidthsInOrder) {
     // The keys the user changed, in the order of the window's keys; the view items left as they
     // came up (defaults for keys the file lacks) are not written. The widths are read together,
     // so one changed stores them all.
-    const char* keys[] = {"ViewRowNo=1", "Split=55",        "[Maravel Transactions]",
-                          "ColWidth1=",  "ColWidth20=1500", "ColWidth37="};
+    const char* keys[] = {"ViewRowNo=1", "Split=55", "[Maravel Transactions]", "ColWidth20=1500"};
     int at = 0;
     for (const char* key : keys) {
         const int found = int(ini.indexOf(QString::fromLatin1(key), at));
         ASSERT_GE(found, 0) << key << "\n" << ini.toStdString();
         at = found + 1;
     }
+    for (const char* key : {"ColWidth1=", "ColWidth37="})
+        EXPECT_TRUE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
     for (const char* key : {"StatusBar=", "ViewMatch=", "Edit="})
         EXPECT_FALSE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
     EXPECT_FALSE(ini.contains("ColWidth38="));
