@@ -14,7 +14,7 @@
 GALLERY_SHOT(frmMVPricesPrice, "frmMVPrices-price") {
     // The shot never ends the gallery, and no update window may open at its load.
     mv::frmMVPrices::Services().endProgram = [] {};
-    mv::WriteQMWinIni(QStringLiteral("Maravel Prices"), QStringLiteral("SoftwareUpdateReminder"), QStringLiteral("0"));
+    mv::SaveMenuChecked(QStringLiteral("Maravel Prices"), QStringLiteral("SoftwareUpdateReminder"), false);
     auto* w = new mv::frmMVPrices(nullptr, mv::kPriceProgramCode);
     w->resize(440, 470);
     w->show();

@@ -61,8 +61,7 @@ bool Write(SignonMemory& memory, const QString& section, const QString& key, con
 
 // A key the window never shows (an older password's place): it goes whatever the file holds.
 bool Write(const QString& section, const QString& key, const std::optional<QString>& value) {
-    ShownSettings none;
-    return WriteSetting(OptionsFilePath(), section, key, value, &none) != SettingWrite::Failed;
+    return WriteChosenSetting(OptionsFilePath(), section, key, value) != SettingWrite::Failed;
 }
 
 QString Read(const QString& section, const QString& key) {

@@ -37,6 +37,8 @@ std::map<QString, QString> g_readValues;
 // The options' keys as the file held them at that load: a key the user changed that another
 // copy changed too keeps the other copy's value.
 ShownSettings g_shownOptions;
+// The Remember Payee menu item's flag as the last statement load showed it.
+ShownSettings g_shownRememberPayee;
 
 // Remembered payees (and their removals) the options file did not take: a file this account may
 // not write. They stay remembered in this run, read as if stored, and each later write of a
@@ -91,11 +93,16 @@ int WriteKeyStep(const QString& section, const QString& key, const std::optional
     return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
 
-// A write whose value was made from the stored one under the file's lock: compared with
-// nothing older.
-int WriteKeyNow(const QString& section, const QString& key, const std::optional<QString>& value) {
-    ShownSettings fresh;
-    return WriteKeyStep(section, key, value, &fresh);
+// A write whose value was made from the stored one under the file's lock, or that the user
+// chose just now (a payee remembered, the firm of a statement loaded): compared with nothing
+// older (WriteChosenSetting).
+int WriteKeyNow(const QString& section, const QString& key, const std::optional<QString>& value,
+                bool* unstorable = nullptr) {
+    const std::optional<QString> v = value ? std::optional<QString>(OptionsValueText(*value)) : std::nullopt;
+    const SettingWrite w =
+        WriteChosenSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v);
+    if (w == SettingWrite::Unstorable && unstorable) *unstorable = true;
+    return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
 
 QString ErrorLines(int number) {
@@ -107,10 +114,10 @@ QString ErrorLines(int number) {
 // A write inside the trap box: Retry repeats it, Ignore goes on, Abort leaves. True when
 // the value was stored.
 bool TrappedWrite(const QString& firstLine, const QString& section, const QString& key,
-                  const std::optional<QString>& value, bool* aborted = nullptr) {
-    const TrapOutcome outcome =
-        RunTrapped([&] { return WriteKeyStep(section, key, value); },
-                   [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
+                  const std::optional<QString>& value, bool* aborted = nullptr, bool chosen = false) {
+    const TrapOutcome outcome = RunTrapped(
+        [&] { return chosen ? WriteKeyNow(section, key, value) : WriteKeyStep(section, key, value); },
+        [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
     if (aborted) *aborted = outcome == TrapOutcome::Aborted;
     return outcome == TrapOutcome::Done;
 }
@@ -305,7 +312,7 @@ void LoadTrnOptions(const QString& section) {
     }
 }
 
-bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) {
+bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, ShownSettings* payeesShown) {
     const SettingsBoxScope box; // told after the lock is let go
     const QString section = GetBrokerAcctNo();
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
@@ -336,11 +343,14 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees) 
                     if (!payee.isEmpty()) writes.emplace_back(key, payee);
                 chosen = true;
             }
-            // The options as this window loaded them; the payees as this program last read them.
+            // The options as this window loaded them, the payees as its tree showed them. The
+            // options of an account the window did not load are the user's choice for it now.
             for (; next < writes.size(); ++next) {
-                if ((error = WriteKeyStep(section, writes[next].first, writes[next].second,
-                                          read && next < keys.size() ? &g_shownOptions : nullptr, &unstorable)) != 0)
-                    break;
+                const auto& [key, value] = writes[next];
+                ShownSettings* shown = next < keys.size() ? &g_shownOptions : payeesShown;
+                error = read && shown ? WriteKeyStep(section, key, value, shown, &unstorable)
+                                      : WriteKeyNow(section, key, value, &unstorable);
+                if (error != 0) break;
             }
         }
         if (next >= writes.size()) break;
@@ -390,13 +400,19 @@ void SetRememberPayCaption() {
 
 void LoadRememberPayee(const QString& section) {
     SetRememberPayCaption();
+    // The menu item shows the account's flag, a default for none: its save compares with that.
+    const ShownScope scope(g_shownRememberPayee);
+    g_shownRememberPayee.Clear();
     const bool on = ReadNum(section, QStringLiteral("RememberPayee"), 1) > 0;
+    ShowOptionKey(section, QStringLiteral("RememberPayee"), FlagText(on));
     if (const auto& set = TrnOptionsHooks().setRememberPayChecked) set(on);
 }
 
 bool SaveRememberPayee() {
     const auto& checked = TrnOptionsHooks().rememberPayChecked;
     const bool on = checked && checked();
+    const ShownScope scope(g_shownRememberPayee);
+    const SettingsBoxScope box;
     return TrappedWrite(QStringLiteral("Error while saving Remember Payee setting"), GetBrokerAcctNo(),
                         QStringLiteral("RememberPayee"), FlagText(on));
 }
@@ -414,9 +430,9 @@ QString LoadToDate(const QString& section) {
     return ReadKey(section, QStringLiteral("ToDate"));
 }
 
-bool SaveBroker(const QString& section, const QString& brokerId) {
+bool SaveBroker(const QString& section, const QString& brokerId, bool chosen) {
     return TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
-                        QStringLiteral("Broker"), brokerId);
+                        QStringLiteral("Broker"), brokerId, nullptr, chosen);
 }
 bool SavePostedDate(const QString& section, const QString& dateText) {
     // The last posted date only moves on: another copy that posted a later row since this
@@ -442,6 +458,15 @@ bool SaveDatemmddyy(const QString& section, const QString& dateText) {
 bool SaveToDate(const QString& section, const QString& dateText) {
     return TrappedWrite(QStringLiteral("Error while saving Maravel To Date"), section,
                         QStringLiteral("ToDate"), dateText.trimmed());
+}
+
+void ShowOptionKey(const QString& section, const QString& key, const QString& value) {
+    CurrentShownSettings().Show(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key),
+                                OptionsValueText(value));
+}
+
+void ChooseOptionKey(const QString& section, const QString& key) {
+    CurrentShownSettings().Choose(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key));
 }
 
 void ViewOptionsFile() {
@@ -609,7 +634,7 @@ bool WritePayeeKey(const QString& key, const std::optional<QString>& payee, cons
                     ++p;
                     continue;
                 }
-                if (const int failed = WriteKeyStep(p->section, p->key, p->payee)) return failed;
+                if (const int failed = WriteKeyNow(p->section, p->key, p->payee)) return failed;
                 p = g_pendingPayees.erase(p);
             }
             return 0;
@@ -667,8 +692,8 @@ int RewriteRememberedPayee(const QString& payee, const std::optional<QString>& v
             // The value as the readers see it (quotes dropped, blanks trimmed).
             const QString stored = ini::ReadProfileValue(section, key, file).value_or(QString()).trimmed();
             if (stored.compare(payee, Qt::CaseInsensitive) != 0) continue;
-            ShownSettings fresh; // the value was read just now, under the lock
-            if (WriteSetting(file, section, key, value, &fresh) != SettingWrite::Failed) ++written;
+            // The value was read just now, under the lock.
+            if (WriteChosenSetting(file, section, key, value) != SettingWrite::Failed) ++written;
         }
     }
     return written;

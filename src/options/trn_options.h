@@ -17,6 +17,8 @@
 
 namespace mv {
 
+class ShownSettings;
+
 // What the options need of the layers around them. Unset hooks do nothing; the defaults
 // noted here are used when a hook is unset.
 struct TrnOptionsHooksSet {
@@ -81,7 +83,10 @@ void LoadTrnOptions(const QString& section);
 // is already the same is not rewritten, so an unchanged file stays byte for byte the same.
 // Returns true when everything was stored; a failed write shows the error box and returns
 // false (the window then keeps its changed flag).
-bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees);
+// `payeesShown`: the payees as the window's tree showed them (else each edited payee is written
+// as the user's choice of now).
+bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees,
+                    ShownSettings* payeesShown = nullptr);
 // The same, clearing the caller's changed flag only after a save that stored everything.
 void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed);
 
@@ -130,10 +135,16 @@ QString LoadBroker(const QString& section);
 QString LoadPostedDate(const QString& section);
 QString LoadDatemmddyy(const QString& section);
 QString LoadToDate(const QString& section);
-bool SaveBroker(const QString& section, const QString& brokerId);
+// `chosen`: the firm of a statement the user loaded now, written over whatever the file holds;
+// else compared with what the current window showed.
+bool SaveBroker(const QString& section, const QString& brokerId, bool chosen = false);
 bool SavePostedDate(const QString& section, const QString& dateText);
 bool SaveDatemmddyy(const QString& section, const QString& dateText);
 bool SaveToDate(const QString& section, const QString& dateText);
+// A window shows a key of the account's section as `value` (as its save writes it), or its
+// user chooses its value now (ShownSettings::Show, Choose), in the current memory.
+void ShowOptionKey(const QString& section, const QString& key, const QString& value);
+void ChooseOptionKey(const QString& section, const QString& key);
 
 void ViewOptionsFile();
 void DeleteOptionsSection(const QString& section);

@@ -143,11 +143,17 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     grdAutoEntry->verticalHeader()->setDefaultSectionSize(grdAutoEntry->fontMetrics().height() + 8);
     const double ch = GridCharUnit();
     const double widths[4] = {27.1, 15.3, 6.3, 22.5};
-    for (int c = 0; c < 4; ++c) {
-        double w = widths[c];
-        const long stored = std::lround(vb::Val(ReadQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1))));
-        if (stored > 0) w = double(stored);
-        grdAutoEntry->setColumnWidth(c, int(w * ch));
+    {
+        const ShownScope scope(m_shown);
+        for (int c = 0; c < 4; ++c) {
+            double w = widths[c];
+            const long stored =
+                std::lround(vb::Val(ReadQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1))));
+            if (stored > 0) w = double(stored);
+            grdAutoEntry->setColumnWidth(c, int(w * ch));
+        }
+        // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+        ShowSettings(m_shown, QMWinIniName(), SettingsImage());
     }
     grdAutoEntry->horizontalHeader()->setStretchLastSection(true);
     grdAutoEntry->setItemDelegateForColumn(
@@ -1061,12 +1067,18 @@ void frmAutoEntry3::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+mv::SettingsImage frmAutoEntry3::SettingsImage() const {
+    const double ch = GridCharUnit();
+    mv::SettingsImage image;
+    for (int c = 0; c < 4; ++c)
+        image.push_back({kCaption, QStringLiteral("ColWidth%1").arg(c + 1),
+                         QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1)});
+    return image;
+}
+
 void frmAutoEntry3::SaveSettings() {
     SaveFormPosition(kCaption, this);
-    const double ch = GridCharUnit();
-    for (int c = 0; c < 4; ++c)
-        WriteQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c + 1),
-                      QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1));
+    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage());
 }
 
 void frmAutoEntry3::showEvent(QShowEvent* event) {

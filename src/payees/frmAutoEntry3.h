@@ -3,6 +3,7 @@
 // rows, with the account and action combo boxes floating over the active row. RunAutoEntries
 // fills it from the caller's lines and hands them back for a result of 1 or more.
 #include "payees/auto_entry_lines.h"
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -60,6 +61,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The column widths as SaveSettings writes them; what the window showed of them.
+    mv::SettingsImage SettingsImage() const;
+    mv::ShownSettings m_shown;
     void ApplyRights();
     void RenumberRows();
     // The grid after a line was inserted or deleted at row: moveRows moves its rows, row

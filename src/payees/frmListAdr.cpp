@@ -195,6 +195,7 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
     LoadFormPosition(kCaption, this, false, true);
     resize(qMax(width(), 820), qMax(height(), 380));
     SetListAdrResult(QStringLiteral("CLOSE"));
+    const ShownScope scope(m_shown);
     ReadSort();
     ListAdrFill(m_sortCol > 0 ? m_sortCol : 1, true);
     const QStringList columns = ADRListColumns();
@@ -217,6 +218,8 @@ frmListAdr::frmListAdr(QWidget* parent) : QDialog(parent) {
             if (widths[size_t(c)] <= 0) flxListAdr->setColumnHidden(c, true);
             else flxListAdr->setColumnWidth(c, int(widths[size_t(c)] / 15));
         }
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(m_shown, QMWinIniName(), LayoutImage());
 }
 
 frmListAdr::~frmListAdr() = default;
@@ -447,13 +450,19 @@ void frmListAdr::PrintList() {
     PrintFlexGrid(grid, kCaption);
 }
 
-void frmListAdr::SaveLayout() {
+mv::SettingsImage frmListAdr::LayoutImage() const {
+    mv::SettingsImage image;
     for (int c = 0; c < flxListAdr->columnCount(); ++c) {
         const long width = flxListAdr->isColumnHidden(c) ? 0 : long(flxListAdr->columnWidth(c)) * 15;
-        WriteQMWinIni(kCaption, QStringLiteral("ColWidth%1").arg(c), SignNumber(width));
-        WriteQMWinIni(kCaption, QStringLiteral("ColSort%1").arg(c),
-                      SignNumber(c < int(m_colSort.size()) ? m_colSort[size_t(c)] : 0));
+        image.push_back({kCaption, QStringLiteral("ColWidth%1").arg(c), SignNumber(width)});
+        image.push_back({kCaption, QStringLiteral("ColSort%1").arg(c),
+                         SignNumber(c < int(m_colSort.size()) ? m_colSort[size_t(c)] : 0)});
     }
+    return image;
+}
+
+void frmListAdr::SaveLayout() {
+    WriteShownSettings(m_shown, QMWinIniName(), LayoutImage(), true);
 }
 
 void frmListAdr::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 // The List of Global Addresses: every address of the shared address book, sorted by a
 // column; Assign or Copy one to the current payee, see which payees use one, delete one no
 // payee uses. Shown modally by ShowListAdr; its buttons only hide it.
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -57,6 +58,9 @@ private:
     void ApplyRights();
     void SaveLayout();
     void ReadSort();
+    // The column widths and sorts as SaveLayout writes them; what the window showed of them.
+    mv::SettingsImage LayoutImage() const;
+    mv::ShownSettings m_shown;
     int m_sortCol = 0;
     int m_sortOrder = 0;
     std::vector<int> m_colSort;

@@ -185,6 +185,7 @@ frmPayList::~frmPayList() {
 }
 
 void frmPayList::LoadSettings() {
+    const ShownScope scope(m_shown);
     int widths[4];
     bool anyWide = false;
     for (int c = 0; c < 4; ++c) {
@@ -199,6 +200,17 @@ void frmPayList::LoadSettings() {
     if (anyWide)
         for (int c = 0; c < 4; ++c)
             grid->SetColWidth(c, widths[c]);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(m_shown, QMWinIniName(), SettingsImage());
+}
+
+mv::SettingsImage frmPayList::SettingsImage() const {
+    mv::SettingsImage image;
+    for (int c = 0; c < 4; ++c) {
+        image.push_back({kSection, QStringLiteral("ColWidth%1").arg(c + 1), vb::Str(grid->ColWidth(c))});
+        image.push_back({kSection, QStringLiteral("ColSort%1").arg(c + 1), vb::Str(grid->ColSort(c))});
+    }
+    return image;
 }
 
 void frmPayList::Fill(const PayListRequest& request) {
@@ -278,10 +290,7 @@ void frmPayList::Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
     SaveFormPosition(kSection, this);
-    for (int c = 0; c < 4; ++c) {
-        WriteQMWinIni(kSection, QStringLiteral("ColWidth%1").arg(c + 1), vb::Str(grid->ColWidth(c)));
-        WriteQMWinIni(kSection, QStringLiteral("ColSort%1").arg(c + 1), vb::Str(grid->ColSort(c)));
-    }
+    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage(), true);
 }
 
 void frmPayList::SortByMenu(int col) {

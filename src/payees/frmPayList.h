@@ -4,6 +4,7 @@
 // cmdListBox[1]: "1" a row chosen (O&K, Enter, a double click), "True" cancelled, "-1" Use
 // Set #, "-3" Refresh. Column widths and sort orders are kept under "Select Payee/Payor".
 #include "payees/payee_selection.h"
+#include "shell/ini_settings.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/window_fwd.h"
 
@@ -75,6 +76,9 @@ private:
     void ShowCurrent();
     bool HandleKey(QKeyEvent* event);
     void LoadSettings();
+    // The column widths and sorts as the close writes them; what the window showed of them.
+    mv::SettingsImage SettingsImage() const;
+    mv::ShownSettings m_shown;
     FlexSearchState m_find;
     bool m_sortDue = false;
     bool m_unloaded = false;

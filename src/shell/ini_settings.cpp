@@ -294,7 +294,8 @@ int SaveMenuChecked(const QString& section, const QString& key, const QAction* m
 }
 
 int SaveMenuChecked(const QString& section, const QString& key, bool checked) {
-    return WriteQMWinIni(section, key, checked ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+    return Stored(WriteChosenSetting(QMWinIniName(), section, key,
+                                     checked ? QStringLiteral(" 1") : QStringLiteral(" 0")));
 }
 
 QString ThousandSeparator() {
@@ -322,7 +323,8 @@ QString CalculatorCaption() {
 // ---- Layer 3 ----
 
 int SetEvaluationDate(const QString& value) {
-    return WriteQMWinIni(kPricesSection, QStringLiteral("EvaluationMMDDYY"), value);
+    return Stored(
+        WriteChosenSetting(QMWinIniName(), kPricesSection, QStringLiteral("EvaluationMMDDYY"), value));
 }
 
 QString GetEvaluationDate() {
@@ -418,7 +420,16 @@ void ShownSettings::Remember(const QString& file, const QString& section, const 
 }
 
 void ShownSettings::Show(const QString& file, const QString& section, const QString& key, const QString& shown) {
-    shown_[ShownKey(file, section, key)].shown = shown;
+    const QString at = ShownKey(file, section, key);
+    const auto it = shown_.find(at);
+    if (it != shown_.end())
+        it->second.shown = shown;
+    else
+        shown_[at] = Entry{ReadWhole(section, key, file), shown};
+}
+
+void ShownSettings::Choose(const QString& file, const QString& section, const QString& key) {
+    shown_[ShownKey(file, section, key)] = Entry{ReadWhole(section, key, file), std::nullopt};
 }
 
 std::optional<ShownSettings::Entry> ShownSettings::Find(const QString& file, const QString& section,
@@ -449,11 +460,13 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const QString path = IniFilePath(file);
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
+    // Nothing the window showed: its user changed nothing of it.
+    if (!seen) return SettingWrite::NotShown;
     // Left as the window showed it: the file keeps what it holds now, key or no key. A blank
     // written where the file had no key is a key given on purpose (a payee cleared), not the
     // empty text the window showed for none.
-    const bool blankForNone = seen && !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
-    if (seen && seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
+    const bool blankForNone = !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
+    if (seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
@@ -461,7 +474,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         memory.Remember(file, section, key, v, v);
         if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (seen && stored && !Same(stored, seen->stored) && !Same(stored, value)) {
+    if (stored && !Same(stored, seen->stored) && !Same(stored, value)) {
         // Another copy changed it since this window read it: its value stays. A key removed
         // meanwhile holds nothing of another copy's to keep: the user's change is written.
         Keep(path, section, key, stored, seen->shown);
@@ -476,6 +489,49 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
     remember(value);
     return SettingWrite::Written;
+}
+
+SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
+                                const std::optional<QString>& value) {
+    const QString path = IniFilePath(file);
+    const files::SharedFileLock lock(path);
+    const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
+    const auto remember = [&](const std::optional<QString>& v) {
+        CurrentShownSettings().Remember(file, section, key, v, v);
+        if (&CurrentShownSettings() != &ProgramShownSettings())
+            ProgramShownSettings().Remember(file, section, key, v, v);
+    };
+    if (Same(stored, value)) {
+        remember(stored);
+        return SettingWrite::Unchanged;
+    }
+    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
+    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
+    remember(value);
+    return SettingWrite::Written;
+}
+
+void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
+    for (const SettingValue& v : image)
+        memory.Show(file, v.section, v.key, v.value);
+}
+
+void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image, bool whole) {
+    const SettingsBoxScope box;
+    bool written = false;
+    for (const SettingValue& v : image)
+        written = WriteSetting(file, v.section, v.key, v.value, &memory) == SettingWrite::Written || written;
+    if (!whole || !written) return;
+    const QString path = IniFilePath(file);
+    const files::SharedFileLock lock(path);
+    for (const SettingValue& v : image) {
+        if (ini::ReadProfileValue(v.section, v.key, path)) continue;
+        const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
+        const QString shown = seen && seen->shown ? *seen->shown : v.value;
+        if (!Storable(path, v.section, v.key, shown)) continue;
+        if (ini::WritePrivateProfileString(v.section, v.key, shown, path))
+            memory.Remember(file, v.section, v.key, shown, shown);
+    }
 }
 
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QAction;
 
@@ -84,7 +85,8 @@ int WriteIni(const QString& file, const QString& section, const QString& key,
 // true when the text's leading number is above 0.
 QString IniFromBool(long value);
 bool BoolFromIni(const QString& text);
-// Stores a menu item's checked state in QMWIN.INI as " 1" or " 0".
+// Stores a menu item's checked state in QMWIN.INI as " 1" or " 0": the user's click of now
+// (WriteChosenSetting).
 int SaveMenuChecked(const QString& section, const QString& key, const QAction* menuItem);
 int SaveMenuChecked(const QString& section, const QString& key, bool checked);
 // WIN.INI: [Intl] sThousand and sCurrency, [Microsoft System Info] MSINFO; blanks removed
@@ -98,7 +100,8 @@ QString CalculatorProgram();
 QString CalculatorCaption();
 
 // ---- Layer 3: the keys of this module ----
-// The price program's valuation date: "Maravel Prices", "EvaluationMMDDYY".
+// The price program's valuation date: "Maravel Prices", "EvaluationMMDDYY"; the date the user
+// confirmed (WriteChosenSetting).
 int SetEvaluationDate(const QString& value);
 QString GetEvaluationDate();
 // A broker's download folder: key "Path" + broker id in the entity's section, else in
@@ -123,9 +126,14 @@ public:
     QString Read(const QString& file, const QString& section, const QString& key);
     void Remember(const QString& file, const QString& section, const QString& key,
                   const std::optional<QString>& stored, const std::optional<QString>& shown);
-    // The window shows the key read earlier as `shown` (the text its save writes when the user
-    // leaves it): a default for a key the file lacks, a list in the window's own form.
+    // The window shows the key as `shown` (the text its save writes when the user leaves it): a
+    // default for a key the file lacks, a list in the window's own form. A key this memory has
+    // not read yet is read now: the file's value is what the window showed over.
     void Show(const QString& file, const QString& section, const QString& key, const QString& shown);
+    // The user chooses the key's value now, over what the file holds now, shown by this window
+    // or not (an account set here whose dates the window keeps): its save writes it when it
+    // differs from the file, unless another copy stores a value meanwhile.
+    void Choose(const QString& file, const QString& section, const QString& key);
     std::optional<Entry> Find(const QString& file, const QString& section, const QString& key) const;
     void Clear() { shown_.clear(); }
 
@@ -148,7 +156,8 @@ private:
 };
 
 enum class SettingWrite {
-    Unchanged,  // left as shown, or what the file holds already: nothing written
+    Unchanged, // left as shown, or what the file holds already: nothing written
+    NotShown,  // a key the window never showed: not its user's to change, nothing written
     Written,
     KeptTheirs, // another copy stored a value since it was shown: that value stays
     Unstorable, // a character the file cannot hold: nothing written, the user is told
@@ -160,12 +169,33 @@ enum class SettingWrite {
 // file holds otherwise than at the window's read (another copy changed it since) is not
 // written: the other copy's stays, told in the settings box (SettingsBoxScope); a changed key
 // removed meanwhile holds nothing of another copy's to keep and is written. A key the
-// window never read is the user's choice of now (a folder picked, a date confirmed) and is
-// written when the file holds another value. No value (nullopt) deletes the key. A section,
+// window never read nor showed is not written (NotShown): its user did not see it, so did not
+// change it; a value the user chooses there and then goes by WriteChosenSetting. No value
+// (nullopt) deletes the key. A section,
 // key or value the file's code page cannot hold is never written as something else: it is
 // named in the settings box. `shown` defaults to CurrentShownSettings().
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown = nullptr);
+// A value the user chose just now, shown by no window before (a folder picked in a dialog, a
+// menu item clicked, a date confirmed), or one the program must put whatever the file holds (a
+// password moved out of it): written when the file holds another value, with no compare with
+// an earlier read and no box (an unstorable value is still told).
+SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
+                                const std::optional<QString>& value);
+// A window's keys as its save writes them: shown after its load (ShowSettings), written as
+// changes over that at its OK or close (WriteShownSettings, one box for the keys kept).
+struct SettingValue {
+    QString section;
+    QString key;
+    QString value;
+};
+using SettingsImage = std::vector<SettingValue>;
+void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image);
+// `whole`: keys its readers take together or not at all (a list's column widths, where one
+// stored width makes every missing one 0): once one of them is written, the ones the file lacks
+// are written as shown, so that the set stays whole; the others are left as the file holds them.
+void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image,
+                        bool whole = false);
 // A key that is the window's own, such as its place and size: the last window to close wins,
 // with no compare and no box (an unstorable value is still told).
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value);

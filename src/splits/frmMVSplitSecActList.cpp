@@ -409,20 +409,32 @@ void frmMVSplitSecActList::HideColumn(int col) {
 }
 
 void frmMVSplitSecActList::LoadSettings() {
+    const ShownScope scope(SettingsShown);
+    SettingsShown.Clear();
     LoadListColumns(
         *flexActList, m_section, kSplitLotCols, [](int n) { return KeyOf("ColWidth", n); },
         [](int n) { return KeyOf("ColHidden", n); });
     LoadActListMenuSettings(*this, m_section);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(SettingsShown, QMWinIniName(), ColumnsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
+}
+
+mv::SettingsImage frmMVSplitSecActList::ColumnsImage() const {
+    const vb::FlexGrid& g = *flexActList;
+    mv::SettingsImage image;
+    for (int n = 1; n <= kSplitLotCols; ++n) {
+        image.push_back({m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1))});
+        image.push_back({m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0)});
+    }
+    return image;
 }
 
 void frmMVSplitSecActList::SaveSettings() {
     SaveFormPosition(m_section, this);
-    const vb::FlexGrid& g = *flexActList;
-    for (int n = 1; n <= kSplitLotCols; ++n) {
-        WriteQMWinIni(m_section, KeyOf("ColWidth", n), vb::Str(g.ColWidth(n - 1)));
-        WriteQMWinIni(m_section, KeyOf("ColHidden", n), IniFromBool(g.ColHidden(n - 1) ? 1 : 0));
-    }
-    SaveActListMenuSettings(*this, m_section);
+    // The widths are read together: they are stored together.
+    WriteShownSettings(SettingsShown, QMWinIniName(), ColumnsImage(), true);
+    WriteShownSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
 void frmMVSplitSecActList::ShowCurrentRow() {

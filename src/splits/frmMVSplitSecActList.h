@@ -87,6 +87,8 @@ private:
     void SetupLotGrid();
     void SetupTotalGrid();
     void LoadSettings();
+    // The columns as the close writes them.
+    mv::SettingsImage ColumnsImage() const;
     void ApplyRows(const std::function<bool(int row)>& shown);
     void SyncTotalColumns();
     std::optional<bool> LotGridKey(QKeyEvent* e);

@@ -2,6 +2,7 @@
 
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"
@@ -198,7 +199,20 @@ frmManageUser::frmManageUser(QWidget* parent) : QDialog(parent) {
     chkManageEntAccess->setChecked(false);
     SetCurrentRow(1);
     // Widths and the sort of the last time; the sort is shown on the first activation.
+    const ShownScope scope(m_shown);
     m_sortRestored = LoadFlexLayout(kCaption, *userList, 1, 3);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(m_shown, QMWinIniName(), LayoutImage());
+}
+
+mv::SettingsImage frmManageUser::LayoutImage() const {
+    mv::SettingsImage image;
+    for (int c = 1; c <= 3; ++c) {
+        const QString key = QString::number(c + 1);
+        image.push_back({kCaption, QStringLiteral("ColWidth") + key, vb::Str(userList->ColWidth(c))});
+        image.push_back({kCaption, QStringLiteral("ColSort") + key, vb::Str(userList->ColSort(c))});
+    }
+    return image;
 }
 
 void frmManageUser::showEvent(QShowEvent* event) {
@@ -441,7 +455,7 @@ void frmManageUser::keyPressEvent(QKeyEvent* event) {
 
 void frmManageUser::closeEvent(QCloseEvent* event) {
     SaveFormPosition(kCaption, this);
-    SaveFlexLayout(kCaption, *userList, 1, 3);
+    WriteShownSettings(m_shown, QMWinIniName(), LayoutImage(), true);
     QDialog::closeEvent(event);
 }
 

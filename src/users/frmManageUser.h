@@ -3,6 +3,7 @@
 // edit, delete, print, update to a newer permission catalogue, and removing the user profiles
 // altogether. Reached from the main window's File menu ("Manage &User Profiles..."), by the
 // administrator, or by anyone while no user-profile store exists (to create one).
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -59,6 +60,9 @@ private:
     void HeaderSorted(int col);
     void ShowPopupAtCursor();
     bool m_sortRestored = false; // a stored sort waits for the first activation
+    // The list's widths and sorts as the close writes them; what the window showed of them.
+    mv::SettingsImage LayoutImage() const;
+    mv::ShownSettings m_shown;
 };
 
 // Opens the window modally (after the right check).

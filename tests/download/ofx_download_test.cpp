@@ -47,7 +47,7 @@ struct Chooser {
 TEST(OFXDownload, StatementArrivesAndIsSaved) {
     OFXServer server;
     Env env(server.Port());
-    WriteQMWinIni("Maravel Prices", "PathTestBroker", env.Path("dl"));
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathTestBroker", env.Path("dl"));
     QDir().mkpath(env.Path("dl"));
     SetBrokerAcctNo("9999");
     testsupport::ScopedPrompter prompter;

@@ -77,7 +77,7 @@ Env::Env(quint16 port, bool trustCa) {
     net::ClearTrustedCas();
     if (trustCa) {
         // Trusted through the setting, as a deployment with a private server would do.
-        mv::WriteQMWinIni("OFX", "TrustedCA", testnet::TlsFixture("ca.pem"));
+        mv::WriteChosenSetting(mv::QMWinIniName(), "OFX", "TrustedCA", testnet::TlsFixture("ca.pem"));
         EXPECT_EQ(mv::LoadOFXTrustedCas(), 1);
         // The client was made before the setting was read: give it the same authority.
         for (const auto& ca : net::ExtraTrustedCas())

@@ -82,10 +82,10 @@ TEST_F(SettingsTest, RememberedUserAndPasswordRoundTripWithoutThePasswordInTheFi
 
 TEST_F(SettingsTest, LegacyPasswordsMoveIntoTheStoreAndLeaveTheFile) {
     const QString userSection = Base64Encode("jsmith");
-    WriteIni(OptionsFileName, "12345", "UserName", userSection);
-    WriteIni(OptionsFileName, userSection, "TestBroker", Base64Encode("oldsecret"));
-    WriteIni(OptionsFileName, "12345", "Password", Base64Encode("older"));
-    WriteIni(OptionsFileName, "999", "Password", "");
+    WriteChosenSetting(OptionsFileName, "12345", "UserName", userSection);
+    WriteChosenSetting(OptionsFileName, userSection, "TestBroker", Base64Encode("oldsecret"));
+    WriteChosenSetting(OptionsFileName, "12345", "Password", Base64Encode("older"));
+    WriteChosenSetting(OptionsFileName, "999", "Password", "");
     Load();
     EXPECT_EQ(form.Password, "oldsecret");
     EXPECT_TRUE(form.RememberPassword);
@@ -137,8 +137,8 @@ TEST_F(SettingsTest, UncheckingRememberPasswordRemovesItFromTheStore) {
 TEST_F(SettingsTest, WithoutAStoreThePasswordIsNotRememberedAndTheUserIsToldOnce) {
     store->available = false;
     const QString userSection = Base64Encode("jsmith");
-    WriteIni(OptionsFileName, "12345", "UserName", userSection);
-    WriteIni(OptionsFileName, userSection, "TestBroker", Base64Encode("oldsecret"));
+    WriteChosenSetting(OptionsFileName, "12345", "UserName", userSection);
+    WriteChosenSetting(OptionsFileName, userSection, "TestBroker", Base64Encode("oldsecret"));
     prompter.Answer(vb::vbOK);
     Load();
     EXPECT_EQ(prompter.LastBox().prompt, NoSecretStoreText());

@@ -314,7 +314,7 @@ TEST_F(StatementFaultsTest, UnpostedRowsComeBackForTheAccountTheirStatementWasRe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteIni(OptionsFilePath(), c.account, "Acctids", c.acctids);
+        WriteChosenSetting(OptionsFilePath(), c.account, "Acctids", c.acctids);
         QString statement;
         const QString broker = QString::fromLatin1(c.broker);
         if (c.acctId.isEmpty()) {

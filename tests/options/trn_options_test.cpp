@@ -257,9 +257,12 @@ TEST_F(OptionsFileTest, CategoryKeepsItsNameWhenTheCodeIsCleared) {
 }
 
 TEST_F(OptionsFileTest, SingleKeysAndRememberPayeeCheckBox) {
+    // Shown (empty) by a window, then changed there.
+    EXPECT_EQ(LoadToDate(QStringLiteral("X-1234")), "");
     EXPECT_TRUE(SaveToDate(QStringLiteral("X-1234"), QStringLiteral(" 123124 ")));
     EXPECT_EQ(LoadToDate(QStringLiteral("X-1234")), "123124");
-    EXPECT_TRUE(SaveBroker(QStringLiteral("X-1234"), QStringLiteral("ofxbank")));
+    // The firm of a statement the user loaded now is written though no window showed it.
+    EXPECT_TRUE(SaveBroker(QStringLiteral("X-1234"), QStringLiteral("ofxbank"), true));
     EXPECT_EQ(LoadBroker(QStringLiteral("X-1234")), "ofxbank");
     EXPECT_EQ(LoadPostedDate(QStringLiteral("X-1234")), "");
 

@@ -312,10 +312,10 @@ TEST_P(AutoEntryWindow, EndEntriesAsksAndNoShowsTheLinesAgain) {
 }
 
 TEST_P(AutoEntryWindow, StoredColumnWidthsAreWholeUnits) {
-    WriteQMWinIni("Automatic Entries", "ColWidth2", "40.4");
-    WriteQMWinIni("Automatic Entries", "ColWidth3", "0");
+    WriteChosenSetting(QMWinIniName(), "Automatic Entries", "ColWidth2", "40.4");
+    WriteChosenSetting(QMWinIniName(), "Automatic Entries", "ColWidth3", "0");
     frmAutoEntry3 w;
-    WriteQMWinIni("Automatic Entries", "ColWidth2", "15.3");
+    WriteChosenSetting(QMWinIniName(), "Automatic Entries", "ColWidth2", "15.3");
     frmAutoEntry3 reference;
     EXPECT_GT(w.grdAutoEntry->columnWidth(1), reference.grdAutoEntry->columnWidth(1) * 2);
     EXPECT_GT(w.grdAutoEntry->columnWidth(2), 0); // 0 keeps the default

@@ -47,10 +47,10 @@ protected:
         desk::SetMonitorSource([monitors] { return monitors; });
     }
     void Save(long top, long left, long height, long width) {
-        WriteQMWinIni("Win", "Top", QString::number(top));
-        WriteQMWinIni("Win", "Left", QString::number(left));
-        WriteQMWinIni("Win", "Height", QString::number(height));
-        WriteQMWinIni("Win", "Width", QString::number(width));
+        WriteChosenSetting(QMWinIniName(), "Win", "Top", QString::number(top));
+        WriteChosenSetting(QMWinIniName(), "Win", "Left", QString::number(left));
+        WriteChosenSetting(QMWinIniName(), "Win", "Height", QString::number(height));
+        WriteChosenSetting(QMWinIniName(), "Win", "Width", QString::number(width));
     }
     QTemporaryDir dir;
     QWidget window;

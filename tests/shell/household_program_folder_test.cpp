@@ -44,7 +44,7 @@ TEST(HouseholdProgramFolder, SettingsFilesAndTheCopyLockAreTheGroups) {
     const QString options = dir.filePath("Demo Household.mvo");
     ASSERT_TRUE(
         ini::WritePrivateProfileString("Known", QStringLiteral("Payee1"), QStringLiteral("Grocer"), options));
-    WriteQMWinIni("Maravel", "StatusBar", "1");
+    WriteChosenSetting(QMWinIniName(), "Maravel", "StatusBar", "1");
     ClaimProgramCopy(dir.path());
     for (const char* name : {"Demo Household.mvo", "QMWIN.INI", ".maravel-copy-0.lock"}) {
         SCOPED_TRACE(name);

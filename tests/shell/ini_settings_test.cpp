@@ -70,6 +70,7 @@ TEST_F(IniSettingsTest, QmWinIniIsFoundInTheWindowsFolderRegardlessOfCase) {
     EXPECT_EQ(ReadQMWinIni("FRMMVTRN", "top"), "1200");
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Trailing"), "value"); // never with trailing blanks
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Missing"), "");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Left"), ""); // shown, then changed
     ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Left", "300"), 1);
     // No second file (the lock file beside it stays, for the next writer to lock).
     EXPECT_EQ(QDir(windows.path()).entryList(QDir::Files), QStringList({"qmwin.ini", "qmwin.ini.lock"}));
@@ -79,6 +80,7 @@ TEST_F(IniSettingsTest, QmWinIniIsFoundInTheWindowsFolderRegardlessOfCase) {
 
 TEST_F(IniSettingsTest, ValuesAreCutTo255Or1023ByTheReader) {
     const QString v300 = QString(299, 'x') + "y";
+    ReadQMWinIni("frmMVTrn", "Long"); // shown empty, then changed
     ASSERT_EQ(WriteQMWinIni("frmMVTrn", "Long", v300), 1);
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Long"), v300.left(255));
     EXPECT_EQ(ReadIni("QMWIN.INI", "frmMVTrn", "Long"), v300.left(255));
@@ -86,12 +88,14 @@ TEST_F(IniSettingsTest, ValuesAreCutTo255Or1023ByTheReader) {
     EXPECT_EQ(GetIniDefault("frmMVTrn", "Long", "d", QMWinIniName()), v300);
 
     const QString v1100 = QString(1100, 'z');
+    GetIniValue(QMWinIniName(), "frmMVTrn", "Huge");
     ASSERT_EQ(PutIniValue(QMWinIniName(), "frmMVTrn", "Huge", v1100), 1);
     EXPECT_EQ(GetIniValue(QMWinIniName(), "frmMVTrn", "Huge"), v1100.left(1023));
     EXPECT_EQ(GetIniDefault("frmMVTrn", "Huge", "d", QMWinIniName()), v1100);
 }
 
 TEST_F(IniSettingsTest, GetIniValueReturnsExactlyWhatWasCopied) {
+    GetIniValue(QMWinIniName(), "T", "Quoted");
     ASSERT_EQ(PutIniValue(QMWinIniName(), "T", "Quoted", "\"  pad  \""), 1);
     EXPECT_EQ(GetIniValue(QMWinIniName(), "T", "Quoted"), "  pad  ");
     EXPECT_EQ(ReadQMWinIni("T", "Quoted"), "  pad");
@@ -209,9 +213,12 @@ TEST_F(IniSettingsTest, NamedFilesWithWindowsStylePaths) {
     EXPECT_EQ(ReadIni(stored, "12345", "assignpayees"), "1");
     EXPECT_EQ(ReadIniNum(stored, "12345", "AssignPayees", 9), 1);
     EXPECT_EQ(ReadIniNum(stored, "12345", "Missing", 9), 9);
+    for (const char* key : {"Payee2", "Payee1"})
+        ReadIni(stored, "12345", key); // shown, then changed
     ASSERT_EQ(WriteIni(stored, "12345", "Payee2", QString("Bank")), 1);
     ASSERT_EQ(WriteIni(stored, "12345", "Payee1", std::nullopt), 1); // a null value deletes the line
-    ASSERT_EQ(WriteIni(stored, "12345", "EmptyOne", QString()), 1);  // an empty text writes the key
+    // An empty text chosen writes the key.
+    ASSERT_EQ(WriteChosenSetting(stored, "12345", "EmptyOne", QString()), SettingWrite::Written);
     EXPECT_EQ(Bytes(program.filePath("Smith Family.mvo")),
               QByteArray("[12345]\r\nAssignPayees=1\r\nPayee2=Bank\r\nEmptyOne=\r\n"));
     EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList({"Smith Family.mvo", "Smith Family.mvo.lock"}));
@@ -248,6 +255,11 @@ TEST_F(IniSettingsTest, MissingFilesReadAsEmptyAndWritingCreatesThem) {
 TEST_F(IniSettingsTest, WritersReportFailuresWithZero) {
     const QString folder = program.filePath("dir.ini");
     ASSERT_TRUE(QDir().mkdir(folder));
+    // Each key shown first, as a window does, then changed.
+    ReadIni(folder, "S", "K");
+    GetIniValue(program.filePath("no/such/folder/x.ini"), "S", "K");
+    ReadQMWinIni("frmMVTrn", "Top");
+    ReadSuiteKey("Calc.Exe");
     EXPECT_EQ(WriteIni(folder, "S", "K", QString("V")), 0);
     EXPECT_EQ(PutIniValue(program.filePath("no/such/folder/x.ini"), "S", "K", "V"), 0);
     EXPECT_EQ(WriteIniSection("S", "a=1", folder), 0);
@@ -495,4 +507,83 @@ TEST_F(IniSettingsTest, AValueTheFileCannotHoldIsToldNotSavedAsSomethingElse) {
         EXPECT_EQ(WriteQMWinIni(c.section == entity ? QString("Maravel Prices") : c.section, c.key, "/plain"), 1);
         EXPECT_EQ(prompter.Boxes().size(), 2u);
     }
+}
+
+// What a window compares with is what it showed, in its own memory: not the program's later
+// read of the key, and not the empty text of a key the file lacks where the window shows a
+// default. A key no window showed is nobody's change and is not written; a value the user
+// chose there and then (WriteChosenSetting, or a key chosen in the window's memory) is.
+TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShowed) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* theirs; // what another copy stores after the window opened; nullptr: nothing
+        const char* mine;   // what the window's close writes
+        const char* kept;   // nullptr: no such key
+        bool box;
+    };
+    const Case cases[] = {
+        // The window showed Top=1200; this program read the other copy's 1500 later elsewhere.
+        {"shown 1200, the program read theirs since, I left it", "Top", "1500", "1200", "1500", false},
+        {"shown 1200, the program read theirs since, I changed it", "Top", "1500", "900", "1500", true},
+        // The window showed the default 1 for a key the file lacks.
+        {"a default shown, I left it", "Missing", nullptr, "1", nullptr, false},
+        {"a default shown, the other stored 0, I left it", "Missing", "0", "1", "0", false},
+        {"a default shown, the other stored 0, I changed it", "Missing", "0", "5", "0", true},
+        {"a default shown, I changed it", "Missing", nullptr, "0", "0", false},
+        // Never shown: not written, whatever it differs from.
+        {"never shown", "Word", nullptr, "mine", "abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ShownSettings window;
+        {
+            const ShownScope load(window);
+            ReadQMWinIni("frmMVTrn", "Top");
+            ReadQMWinIni("frmMVTrn", "Missing");
+            window.Show(QMWinIniName(), "frmMVTrn", "Missing", "1");
+        }
+        if (c.theirs)
+            ASSERT_TRUE(
+                ini::WritePrivateProfileString("frmMVTrn", QString(c.key), QString(c.theirs), QmWin()));
+        ReadQMWinIni("frmMVTrn", c.key); // the program's own read, outside the window
+        if (c.box) prompter.Answer(vb::vbOK);
+        {
+            const ShownScope close(window);
+            const SettingsBoxScope box;
+            EXPECT_EQ(WriteQMWinIni("frmMVTrn", c.key, c.mine), 1);
+        }
+        EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", c.key, QmWin()).value_or("<none>"),
+                  c.kept ? c.kept : "<none>");
+        EXPECT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
+    }
+
+    // A choice of now is written over whatever the file holds, with no box.
+    SetUp();
+    testsupport::ScopedPrompter prompter;
+    EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "frmMVTrn", "Word", QString("picked")),
+              SettingWrite::Written);
+    EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", "Word", QmWin()).value_or("<none>"), "picked");
+    // So is a key the window's user chose now that the window never read, unless another copy
+    // stores a value after the choice.
+    ShownSettings window;
+    window.Choose(QMWinIniName(), "frmMVTrn", "Lead");
+    window.Choose(QMWinIniName(), "frmMVTrn", "Neg");
+    ASSERT_TRUE(ini::WritePrivateProfileString("frmMVTrn", QString("Neg"), QString("-2"), QmWin()));
+    prompter.Answer(vb::vbOK);
+    {
+        const SettingsBoxScope box;
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Lead", QString("7"), &window),
+                  SettingWrite::Written);
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Neg", QString("3"), &window),
+                  SettingWrite::KeptTheirs);
+        EXPECT_EQ(WriteSetting(QMWinIniName(), "frmMVTrn", "Zero", QString("1"), &window),
+                  SettingWrite::NotShown);
+    }
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Lead"), "7");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Neg"), "-2");
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Zero"), "0");
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
 }

@@ -56,10 +56,10 @@ TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
         SCOPED_TRACE(c.name);
         const QString section = QString::fromLatin1(c.name);
         if (c.height > 0) {
-            WriteQMWinIni(section, "Top", QString::number(c.top));
-            WriteQMWinIni(section, "Left", QString::number(c.left));
-            WriteQMWinIni(section, "Height", QString::number(c.height));
-            WriteQMWinIni(section, "Width", QString::number(c.width));
+            WriteChosenSetting(QMWinIniName(), section, "Top", QString::number(c.top));
+            WriteChosenSetting(QMWinIniName(), section, "Left", QString::number(c.left));
+            WriteChosenSetting(QMWinIniName(), section, "Height", QString::number(c.height));
+            WriteChosenSetting(QMWinIniName(), section, "Width", QString::number(c.width));
         }
         QRect first;
         for (int opening = 1; opening <= 4; ++opening) {
@@ -116,10 +116,10 @@ TEST(WindowPlace, ASecondCopysWindowsOpenBesideTheFirstsAndStoreTheFirstsPlace) 
     QTemporaryDir dir;
     qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
     qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-    WriteQMWinIni("Win", "Top", "1500");
-    WriteQMWinIni("Win", "Left", "1800");
-    WriteQMWinIni("Win", "Height", "4500");
-    WriteQMWinIni("Win", "Width", "6000");
+    WriteChosenSetting(QMWinIniName(), "Win", "Top", "1500");
+    WriteChosenSetting(QMWinIniName(), "Win", "Left", "1800");
+    WriteChosenSetting(QMWinIniName(), "Win", "Height", "4500");
+    WriteChosenSetting(QMWinIniName(), "Win", "Width", "6000");
     const auto opened = [] {
         QDialog w;
         w.resize(400, 300);
@@ -189,10 +189,10 @@ TEST(WindowPlace, LaterCopiesWindowsStayWhollyOnTheScreen) {
         const QPoint place = QString(c.name).startsWith("reaching") || c.fixed
                                  ? QPoint(area.right() + 1 - outer.width(), area.bottom() + 1 - outer.height())
                                  : area.topLeft();
-        WriteQMWinIni("Win", "Top", QString::number(place.y() * 15));
-        WriteQMWinIni("Win", "Left", QString::number(place.x() * 15));
-        WriteQMWinIni("Win", "Height", QString::number(c.size.height() * 15));
-        WriteQMWinIni("Win", "Width", QString::number(c.size.width() * 15));
+        WriteChosenSetting(QMWinIniName(), "Win", "Top", QString::number(place.y() * 15));
+        WriteChosenSetting(QMWinIniName(), "Win", "Left", QString::number(place.x() * 15));
+        WriteChosenSetting(QMWinIniName(), "Win", "Height", QString::number(c.size.height() * 15));
+        WriteChosenSetting(QMWinIniName(), "Win", "Width", QString::number(c.size.width() * 15));
         others.clear();
         ClaimProgramCopy(QString());
         QList<QRect> shown;

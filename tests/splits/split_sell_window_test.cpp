@@ -626,7 +626,7 @@ TEST_F(SplitSellWindow, StoredColumnsCases) {
         SCOPED_TRACE(k.name);
         QFile::remove(dir.path() + "/QMWIN.INI");
         for (const auto& [key, value] : k.keys)
-            WriteQMWinIni(kSection, key, value);
+            WriteChosenSetting(QMWinIniName(), kSection, key, value);
         Run(
             [&](frmMVSplitSecActList* w) {
                 for (const auto& [col, twips] : k.widths)
@@ -645,7 +645,7 @@ TEST_F(SplitSellWindow, InvalidStoredViewCases) {
     SellRow("100", "6000");
     for (const char* value : {"0", "4"}) {
         SCOPED_TRACE(value);
-        WriteQMWinIni(kSection, "ViewActive", value);
+        WriteChosenSetting(QMWinIniName(), kSection, "ViewActive", value);
         testsupport::ScopedPrompter prompter;
         prompter.Answer(vb::vbOK);
         Run(
@@ -665,9 +665,9 @@ TEST_F(SplitSellWindow, InvalidStoredViewCases) {
 // hidden Account Name hidden; a Sort item toggles the order (generic on dates, numeric on No).
 TEST_F(SplitSellWindow, HideShowAllAndSortItems) {
     SellRow("100", "6000");
-    WriteQMWinIni(kSection, "ColWidth1", "3300");
-    WriteQMWinIni(kSection, "ColWidth4", "50");
-    WriteQMWinIni(kSection, "ColHidden1", "1");
+    WriteChosenSetting(QMWinIniName(), kSection, "ColWidth1", "3300");
+    WriteChosenSetting(QMWinIniName(), kSection, "ColWidth4", "50");
+    WriteChosenSetting(QMWinIniName(), kSection, "ColHidden1", "1");
     Run(
         [](frmMVSplitSecActList* w) {
             vb::FlexGrid& g = *w->flexActList;

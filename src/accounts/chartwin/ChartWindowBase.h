@@ -208,6 +208,8 @@ public:
     QString ToolbarIniFile;
     // What this window showed of its toolbar keys: its close writes only what its user changed.
     ShownSettings ToolbarShown;
+    // What the window showed of its other settings (views, split, column widths).
+    ShownSettings WindowShown;
 
     // ---- loading (the window's load runs these; see LoadWindow)
     void LoadWindow();
@@ -378,6 +380,8 @@ public:
     // ---- settings
     void LoadWindowSettings();
     void SaveWindowSettings();
+    // The settings other than place and toolbar, as the close writes them.
+    SettingsImage WindowSettingsImage() const;
 
     // ---- keys and grid events
     void Form_KeyDown(int& keyCode, int shift);

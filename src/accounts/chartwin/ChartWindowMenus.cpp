@@ -659,6 +659,8 @@ void ChartWindowBase::ToolbarButtonClick(const QString& key) {
 
 void ChartWindowBase::LoadWindowSettings() {
     const QString& s = m_spec.section;
+    const ShownScope scope(WindowShown);
+    WindowShown.Clear();
     LoadFormPosition(s, this, false, true);
     const bool status = BoolFromIni(ReadQMWinIniDefault(s, QStringLiteral("StatusBar"), QStringLiteral("1")));
     if (status != mnuViewStatusbar->isChecked()) ViewStatusbarClick();
@@ -697,32 +699,42 @@ void ChartWindowBase::LoadWindowSettings() {
             mnuViewDetailItems[size_t(i)]->setChecked(true);
         }
     }
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(WindowShown, QMWinIniName(), WindowSettingsImage());
+}
+
+SettingsImage ChartWindowBase::WindowSettingsImage() const {
+    const QString& s = m_spec.section;
+    SettingsImage image;
+    image.push_back({s, QStringLiteral("StatusBar"), IniFromBool(mnuViewStatusbar->isChecked() ? 1 : 0)});
+    image.push_back({s, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0)});
+    int viewProp = 1, viewActive = 1;
+    for (int i = 3; i >= 1; --i) {
+        if (mnuViewAccounts[size_t(i)]->isChecked()) viewProp = i;
+        if (mnuViewActive[size_t(i)]->isChecked()) viewActive = i;
+    }
+    image.push_back({s, QStringLiteral("ViewProp"), QString::number(viewProp)});
+    image.push_back({s, QStringLiteral("ViewActive"), QString::number(viewActive)});
+    image.push_back({s, QStringLiteral("Split"), QString::number(SplitPercent)});
+    for (int i = 1; i <= kGridCols; ++i)
+        if (!ColumnDenied(i))
+            image.push_back(
+                {s, ColHeadings[size_t(i)] + QStringLiteral("COL"), QString::number(ColWidths[size_t(i)])});
+    return image;
 }
 
 void ChartWindowBase::SaveWindowSettings() {
     const QString& s = m_spec.section;
     SaveFormPosition(s, this);
     SaveToolbarSettings(ToolbarIniFile.isEmpty() ? QMWinIniName() : ToolbarIniFile);
-    WriteQMWinIni(s, QStringLiteral("StatusBar"), IniFromBool(mnuViewStatusbar->isChecked() ? 1 : 0));
-    WriteQMWinIni(s, QStringLiteral("IncludeSold"), IniFromBool(mnuIncludeSold->isChecked() ? 1 : 0));
-    int viewProp = 1, viewActive = 1;
-    for (int i = 3; i >= 1; --i) {
-        if (mnuViewAccounts[size_t(i)]->isChecked()) viewProp = i;
-        if (mnuViewActive[size_t(i)]->isChecked()) viewActive = i;
-    }
-    WriteQMWinIni(s, QStringLiteral("ViewProp"), QString::number(viewProp));
-    WriteQMWinIni(s, QStringLiteral("ViewActive"), QString::number(viewActive));
-    WriteQMWinIni(s, QStringLiteral("Split"), QString::number(SplitPercent));
     for (int i = 1; i <= kGridCols; ++i) {
         if (grdAcct.ColWidth(i) > 0)
             ColWidths[size_t(i)] = GridWidthOfCol(i);
         else
             ColWidths[size_t(i)] = -std::labs(ColWidths[size_t(i)]);
         if (ColWidths[size_t(i)] == 0) ColWidths[size_t(i)] = -std::labs(DefaultColWidths[size_t(i)]);
-        if (!ColumnDenied(i))
-            WriteQMWinIni(s, ColHeadings[size_t(i)] + QStringLiteral("COL"),
-                          QString::number(ColWidths[size_t(i)]));
     }
+    WriteShownSettings(WindowShown, QMWinIniName(), WindowSettingsImage());
 }
 
 void ChartWindowBase::closeEvent(QCloseEvent* event) {

@@ -226,9 +226,14 @@ void LoadActListMenuSettings(ActListMenuItems& m, const QString& section,
         vb::MsgBox(QStringLiteral("Invalid ini settings for View Active") + vb::Str(int(view)), vb::vbOKOnly);
 }
 
+SettingsImage ActListMenuSettingsImage(const ActListMenuItems& m, const QString& section) {
+    return {{section, QStringLiteral("IncludeSold"), IniFromBool(m.mnuIncludeSold->isChecked() ? 1 : 0)},
+            {section, QStringLiteral("ViewActive"), QString::number(m.ViewChoice())}};
+}
+
 void SaveActListMenuSettings(const ActListMenuItems& m, const QString& section) {
-    WriteQMWinIni(section, QStringLiteral("IncludeSold"), IniFromBool(m.mnuIncludeSold->isChecked() ? 1 : 0));
-    WriteQMWinIni(section, QStringLiteral("ViewActive"), QString::number(m.ViewChoice()));
+    for (const SettingValue& v : ActListMenuSettingsImage(m, section))
+        WriteQMWinIni(v.section, v.key, v.value);
 }
 
 bool ActListFilterKey(int key, const ActListCommands& cmd) {

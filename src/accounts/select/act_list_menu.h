@@ -2,6 +2,7 @@
 // What the account list windows (Select Account and the lots of a split sell) share: the
 // Show Only groups of classes and formats, the pop-up menu with its items, the Ctrl keys of
 // the Show Only choices, and the key code of a key event.
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ bool ClassGroupMatch(int group, const QString& className);
 
 // The items of the pop-up menu, named as the windows name them.
 struct ActListMenuItems {
+    // What the list window showed of its settings (columns, Include Sold, the View): its close
+    // writes only what its user changed.
+    ShownSettings SettingsShown;
     QMenu* mnuPopup = nullptr;
     QAction* mnuFind = nullptr;
     QAction* mnuFindNext = nullptr;
@@ -99,6 +103,8 @@ void UpdateActListMenuChecks(ActListMenuItems& items, const std::function<bool(i
 void LoadActListMenuSettings(ActListMenuItems& items, const QString& section,
                              const std::optional<bool>& soldDefault = std::nullopt);
 void SaveActListMenuSettings(const ActListMenuItems& items, const QString& section);
+// Include Sold and the View as the save writes them.
+SettingsImage ActListMenuSettingsImage(const ActListMenuItems& items, const QString& section);
 
 // The Ctrl keys of the Show Only choices (class groups, formats, classes 1 to 5, All and
 // Include Sold); true when the key was one of them.

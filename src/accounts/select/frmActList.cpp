@@ -195,6 +195,8 @@ void frmActList::FitTextColumns() {
 }
 
 void frmActList::LoadSettings() {
+    const ShownScope scope(SettingsShown);
+    SettingsShown.Clear();
     vb::FlexGrid& g = *flexActList;
     LoadListColumns(
         g, m_section, kActListGridCols, [](int n) { return KeyOf(n, "ColWidth"); },
@@ -207,19 +209,29 @@ void frmActList::LoadSettings() {
         }
     }
     LoadActListMenuSettings(*this, m_section, std::optional<bool>(m_section != kInvestmentSection));
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(SettingsShown, QMWinIniName(), ColumnsImage());
+    ShowSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
+}
+
+mv::SettingsImage frmActList::ColumnsImage() const {
+    const vb::FlexGrid& g = *flexActList;
+    mv::SettingsImage image;
+    for (int n = 1; n <= kActListGridCols; ++n) {
+        const int col = n - 1;
+        image.push_back({m_section, KeyOf(n, "ColWidth"), vb::Str(g.ColWidth(col))});
+        image.push_back(
+            {m_section, KeyOf(n, "ColHidden"), g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0")});
+        image.push_back({m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col))});
+    }
+    return image;
 }
 
 void frmActList::SaveActListSettings() {
     SaveFormPosition(m_section, this);
-    const vb::FlexGrid& g = *flexActList;
-    for (int n = 1; n <= kActListGridCols; ++n) {
-        const int col = n - 1;
-        WriteQMWinIni(m_section, KeyOf(n, "ColWidth"), vb::Str(g.ColWidth(col)));
-        WriteQMWinIni(m_section, KeyOf(n, "ColHidden"),
-                      g.ColHidden(col) ? QStringLiteral("1") : QStringLiteral("0"));
-        WriteQMWinIni(m_section, KeyOf(n, "ColSort"), vb::Str(g.ColSort(col)));
-    }
-    SaveActListMenuSettings(*this, m_section);
+    // The widths are read together: they are stored together.
+    WriteShownSettings(SettingsShown, QMWinIniName(), ColumnsImage(), true);
+    WriteShownSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
 }
 
 void frmActList::ClickButton(int index) {

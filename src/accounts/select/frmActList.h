@@ -57,6 +57,8 @@ private:
     void BuildMenu();
     void SetupActListGrid();
     void LoadSettings();
+    // The columns as the close writes them.
+    mv::SettingsImage ColumnsImage() const;
     bool RowPassesFormatAndView(int row) const;
     void ApplyRowFilter(const std::function<bool(int row)>& shown);
     void ReapplyChoice();

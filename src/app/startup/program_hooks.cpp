@@ -192,8 +192,9 @@ void InstallReaderHooks() {
     r.loadTrnOptions = LoadTrnOptions;
     r.loadRememberPayee = LoadRememberPayee;
     r.loadPostedDate = LoadPostedDate;
+    // The firm of the statement the user loaded just now.
     r.saveBroker = [](const QString& brokerAcctNo, const QString& brokerId) {
-        SaveBroker(brokerAcctNo, brokerId);
+        SaveBroker(brokerAcctNo, brokerId, true);
     };
     r.viewInNotepad = ViewFileInNotepad;
     TrnOptionsHooks().viewInNotepad = ViewFileInNotepad;

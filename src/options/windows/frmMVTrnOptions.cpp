@@ -711,7 +711,15 @@ void frmMVTrnOptions::BuildTreeItems() {
     HourglassOn();
     const auto& isOFX = TrnEngineHooks().isOFXBroker;
     const bool ofx = isOFX ? isOFX(GetBrokerId()) : false;
-    m_tree.Build(ofx, ReadOptionsSectionEntries(), [](const QString& key) { return GetRememberedPayee(key); });
+    {
+        const ShownScope scope(m_shownPayees);
+        m_shownPayees.Clear();
+        m_tree.Build(ofx, ReadOptionsSectionEntries(),
+                     [](const QString& key) { return GetRememberedPayee(key); });
+        for (int i = 1; i <= m_tree.Count(); ++i)
+            if (!m_tree.Node(i).key.isEmpty())
+                ShowOptionKey(GetBrokerAcctNo(), m_tree.Node(i).key, m_tree.Node(i).stored);
+    }
     tvwMVTrnOpt->clear();
     m_items.assign(size_t(m_tree.Count()) + 1, nullptr);
     std::function<void(int, QTreeWidgetItem*)> addChildren = [&](int index, QTreeWidgetItem* item) {
@@ -892,7 +900,7 @@ bool frmMVTrnOptions::SaveOptions() {
         if (answer != vb::vbYes) return false;
     }
     ControlsToOptions();
-    const bool stored = SaveTrnOptions(m_tree.NodePayeesToSave());
+    const bool stored = SaveTrnOptions(m_tree.NodePayeesToSave(), &m_shownPayees);
     const std::array<bool, 3> memo = {GetMemosfromComments(), GetMemosfromName(), GetMemosfromSymbols()};
     const bool memoChanged = memo != m_memoFlags;
     m_memoFlags = memo;

@@ -4,6 +4,7 @@
 // known brokerage account numbers, the chart category for new security accounts, and the
 // payee/payor assignment tree. Modal; opened only through the engine's ShowTrnOptions.
 #include "options/assign_tree.h"
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -154,6 +155,8 @@ private:
     void FocusFeedback(QObject* watched, bool in);
 
     AssignTree m_tree;
+    // The payees as the tree showed them: a save writes only those its user changed.
+    ShownSettings m_shownPayees;
     std::vector<QTreeWidgetItem*> m_items; // by node index
     bool m_changed = false;
     bool m_loaded = false;

@@ -132,6 +132,7 @@ frmQualTableList::frmQualTableList(QWidget* parent) : QDialog(parent) {
         g.SetColWidth(c, kDefaultWidths[c]);
         g.SetColDataType(c, vb::flexDTString);
     }
+    const ShownScope scope(m_shown);
     int widths[3] = {0, 0, 0};
     bool anyWide = false;
     for (int n = 1; n <= 3; ++n) {
@@ -146,6 +147,8 @@ frmQualTableList::frmQualTableList(QWidget* parent) : QDialog(parent) {
     if (anyWide)
         for (int c = 0; c < 3; ++c)
             g.SetColWidth(c, widths[c]);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(m_shown, QMWinIniName(), SettingsImage());
     LoadQualTableList();
 }
 
@@ -301,12 +304,20 @@ void frmQualTableList::ShowPopup(const QPoint& globalPos) {
     mnuPopup->popup(globalPos);
 }
 
+mv::SettingsImage frmQualTableList::SettingsImage() const {
+    mv::SettingsImage image;
+    for (int n = 1; n <= 3; ++n) {
+        image.push_back({kSection, QStringLiteral("ColWidth") + QString::number(n),
+                         vb::Str(flexTableList->ColWidth(n - 1))});
+        image.push_back({kSection, QStringLiteral("ColSort") + QString::number(n),
+                         vb::Str(flexTableList->ColSort(n - 1))});
+    }
+    return image;
+}
+
 void frmQualTableList::SaveSettings() {
     SaveFormPosition(kSection, this);
-    for (int n = 1; n <= 3; ++n) {
-        WriteQMWinIni(kSection, QStringLiteral("ColWidth") + QString::number(n), vb::Str(flexTableList->ColWidth(n - 1)));
-        WriteQMWinIni(kSection, QStringLiteral("ColSort") + QString::number(n), vb::Str(flexTableList->ColSort(n - 1)));
-    }
+    WriteShownSettings(m_shown, QMWinIniName(), SettingsImage(), true);
 }
 
 bool frmQualTableList::HandleKeyDown(int key, int shift) {

@@ -4,6 +4,7 @@
 // back; Edit opens the qualifier-table editor and reads the file again afterwards. It keeps
 // its position, column widths and sorts in QMWIN.INI under "Select Qualifier Table".
 #include "platform/grid/flex_grid.h"
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -60,6 +61,9 @@ protected:
 private:
     void HeaderClicked(int col);
     bool HandleKeyDown(int key, int shift);
+    // The column widths and sorts as the close writes them; what the window showed of them.
+    mv::SettingsImage SettingsImage() const;
+    mv::ShownSettings m_shown;
     bool m_sortPending = false;
     bool m_activated = false;
 };

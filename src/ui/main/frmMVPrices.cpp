@@ -481,6 +481,9 @@ void frmMVPrices::showEvent(QShowEvent* event) {
 }
 
 void frmMVPrices::Load() {
+    // The keys the load reads are this window's: its close compares with them.
+    const ShownScope scope(m_shown);
+    m_shown.Clear();
     if (IsPriceMode()) {
         LoadPriceMode();
         return;
@@ -517,6 +520,8 @@ void frmMVPrices::Load() {
                 SelectFirmById(brokerOption.trimmed());
                 RefreshFirmControls();
             } else {
+                // The account has no firm yet: the one the user picks now is a choice to keep.
+                m_firmChosenAtLoad = true;
                 ChangeFirm();
             }
         },
@@ -633,17 +638,21 @@ void frmMVPrices::LoadPriceMode() {
 void frmMVPrices::FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
                              const QString& storedDate) {
     steps.insert(steps.end(), {
-        [this] { FileExt = MVFileExt(SelectedBrokerId()); },
-        [this] { FitDesignHeight(); },
-        [this] { LoadFormPosition(kSection, this, false, true); },
-        [this] { LoadWindowSettings(); },
-        [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
-        [this] { ApplyTestModeMenus(); },
-        [this] { CheckReminderAtLoad(); },
-        [this, &storedDate] { ShowStoredDate(storedDate); },
-        [this] { cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") + YesterdayText() + QStringLiteral(")")); },
-        [this] { TakeScrollBaselines(); },
-    });
+                                  [this] { FileExt = MVFileExt(SelectedBrokerId()); },
+                                  [this] { FitDesignHeight(); },
+                                  [this] { LoadFormPosition(kSection, this, false, true); },
+                                  [this] { LoadWindowSettings(); },
+                                  [this, &aboutText] { mnuHelpAbout->setText(aboutText()); },
+                                  [this] { ApplyTestModeMenus(); },
+                                  [this] { CheckReminderAtLoad(); },
+                                  [this, &storedDate] { ShowStoredDate(storedDate); },
+                                  [this] {
+                                      cmdMVPrices[1]->setText(QStringLiteral("&Yesterday (") +
+                                                              YesterdayText() + QStringLiteral(")"));
+                                  },
+                                  [this] { TakeScrollBaselines(); },
+                                  [this] { ShowWindowSettings(); },
+                              });
     // Each step under the error box: Retry runs it again, Ignore goes on, Abort stops loading.
     RunLoadSteps(steps, m_unloaded);
     // The file lines as loaded take their room now, before the window system shows the window:
@@ -688,7 +697,46 @@ void frmMVPrices::LoadWindowSettings() {
     FirmFolder = GetFirmPath(SelectedBrokerId());
 }
 
+void frmMVPrices::ShowWindowSettings() {
+    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("StatusBar"),
+                 IniFromBool(mnuShowStatusBar->isChecked()));
+    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("MultiSelect"),
+                 IniFromBool(mnuMultiSelect->isChecked()));
+    const QString id = SelectedBrokerId();
+    if (IsPriceMode()) {
+        m_shown.Show(QMWinIniName(), kSection, QStringLiteral("Broker"), id);
+        return;
+    }
+    m_shownAcct = GetBrokerAcctNo();
+    if (m_shownAcct.trimmed().isEmpty()) return;
+    ShowOptionKey(m_shownAcct, QStringLiteral("Datemmddyy"), DateToKeep());
+    if (m_firmChosenAtLoad)
+        ChooseOptionKey(m_shownAcct, QStringLiteral("Broker"));
+    else
+        ShowOptionKey(m_shownAcct, QStringLiteral("Broker"), id);
+    ShowOptionKey(m_shownAcct, QStringLiteral("ToDate"), DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
+}
+
+void frmMVPrices::ShowFirmSettings(const QString& brokerId) {
+    if (brokerId.isEmpty()) return;
+    const QString key = QStringLiteral("Path") + brokerId;
+    if (!EntityName.isEmpty()) m_shown.Show(QMWinIniName(), EntityName, key, FirmFolder);
+    m_shown.Show(QMWinIniName(), kSection, key, FirmFolder);
+    const int code = IsPriceMode() ? kPriceProgramCode : kPriceTransactionSW;
+    if (brokerId == QLatin1String("CS"))
+        m_shown.Show(QMWinIniName(), kSection, FirmExtKey(brokerId, code), FileExt);
+}
+
+QString frmMVPrices::DateToKeep() const {
+    // Closed without a load the engine has no date: the date the user chose here is kept for
+    // the next start instead of wiping the stored one.
+    const QString from = GetTrnDateFrom();
+    return from.trimmed().isEmpty() ? DateToMMDDYY(txtMVPrices[0]->text()).trimmed() : from;
+}
+
 void frmMVPrices::SaveWindowSettings() {
+    const ShownScope scope(m_shown);
+    const SettingsBoxScope box;
     WriteQMWinIni(kSection, QStringLiteral("StatusBar"), mnuShowStatusBar->isChecked() ? "1" : "0");
     WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), mnuMultiSelect->isChecked() ? "1" : "0");
     const QString id = SelectedBrokerId();
@@ -701,16 +749,21 @@ void frmMVPrices::SaveWindowSettings() {
     SaveFirmExt(id, kPriceTransactionSW, ShownFileExt());
     const QString acct = GetBrokerAcctNo();
     if (acct.trimmed().isEmpty()) return;
-    // Closed without a load the engine has no date: the date the user chose here is kept for
-    // the next start instead of wiping the stored one, and so is the firm chosen.
-    QString from = GetTrnDateFrom();
-    if (from.trimmed().isEmpty()) from = DateToMMDDYY(txtMVPrices[0]->text()).trimmed();
+    // An account set while the window was open: its dates and firm are the ones the user chose
+    // here for it, whatever its keys held.
+    if (acct != m_shownAcct)
+        for (const char* key : {"Datemmddyy", "Broker", "ToDate"})
+            ChooseOptionKey(acct, QString::fromLatin1(key));
+    // The date chosen here is kept for the next start, and so is the firm chosen.
+    const QString from = DateToKeep();
     if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from);
     SaveBroker(acct, id);
     SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
 }
 
 void frmMVPrices::SavePriceWindowSettings() {
+    const ShownScope scope(m_shown);
+    const SettingsBoxScope box;
     SaveStatusBarSetting(kSection, mnuShowStatusBar->isChecked());
     WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked() ? -1 : 0));
     const QString id = SelectedBrokerId();
@@ -875,8 +928,13 @@ void frmMVPrices::RefreshFirmControls() {
     mnuFileSignon->setEnabled(allowed);
     const QString id = SelectedBrokerId();
     cmdMVPrices[6]->setEnabled(!id.isEmpty() && !BrokerWebSite(id).isEmpty());
-    FileExt = MVFileExt(id);
-    FirmFolder = GetFirmPath(id);
+    {
+        // The firm's folder and extension as this window shows them.
+        const ShownScope scope(m_shown);
+        FileExt = MVFileExt(id);
+        FirmFolder = GetFirmPath(id);
+        ShowFirmSettings(id);
+    }
     // The engine's firm and security types belong to the main program only.
     if (!IsPriceMode()) {
         SetBrokerId(id);

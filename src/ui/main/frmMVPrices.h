@@ -7,6 +7,7 @@
 // The price program runs the same window as its main window (program code 1): the user picks
 // a firm, the valuation date and one or several price files; Load converts them into the
 // price import file, and closing the window ends that program.
+#include "shell/ini_settings.h"
 #include "ui/main/file_names.h"
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
@@ -118,6 +119,12 @@ public:
     void ClearButtonBold();
     void LoadWindowSettings();
     void SaveWindowSettings();
+    // The window's settings as its close writes them, remembered as shown at the end of its
+    // load; the firm's folder and extension each time a firm is shown.
+    void ShowWindowSettings();
+    void ShowFirmSettings(const QString& brokerId);
+    // The statement date the close keeps for the account.
+    QString DateToKeep() const;
     void ShowWindowHelp();
     static long BrowseHelpContext() { return 103; }
     static long PriceFileDialogHelpId() { return 80103; }
@@ -225,6 +232,10 @@ private:
     void EndPriceProgram();
     bool m_loaded = false;
     bool m_unloaded = false;
+    // What the window showed of its settings, and the account whose keys it showed.
+    ShownSettings m_shown;
+    QString m_shownAcct;
+    bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines

@@ -4,6 +4,7 @@
 // the grid of existing transactions over the engine's grid models, and carries every menu
 // command of the road from statement to posted books. Closing it saves its place and view,
 // unloads every other window and ends the program.
+#include "shell/ini_settings.h"
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
 #include "ui/toolkit/window_fwd.h"
@@ -125,6 +126,8 @@ public:
 
     // ---- Window state
     short SplitPercent = 86;
+    // What the window showed of its view keys and column widths.
+    ShownSettings ViewShown;
     // The toolbar's lists, image lists and settings; the month keys of the fiscal year.
     std::unique_ptr<WindowToolbar> Toolbar;
     std::array<QString, 13> MonthKeys; // 1 to 12
@@ -147,6 +150,9 @@ public:
     void SaveViewSettings();
     void ReadColumnWidths();
     void SaveColumnWidths();
+    // The view keys and the column widths as the close writes them.
+    SettingsImage ViewSettingsImage() const;
+    SettingsImage ColumnWidthsImage() const;
     void ApplyGridFont();
     void ResetGridScrollBars();
     void PrintGrid(vb::SpreadGrid& grid, const QString& title);

@@ -126,6 +126,7 @@ std::array<QAction*, 9> frmMVTrn::ViewMenuItems() const {
 
 void frmMVTrn::ReadViewSettings() {
     InitToolbar();
+    const ShownScope scope(ViewShown);
     const auto items = ViewMenuItems();
     for (size_t i = 0; i < std::size(kViewKeys); ++i) {
         const bool stored = KeyOn(QString::fromLatin1(kViewKeys[i].key), kViewKeys[i].byDefault);
@@ -146,22 +147,32 @@ void frmMVTrn::ReadViewSettings() {
     const long split = long(vb::Val(ReadQMWinIni(kSection, "Split")));
     const QString raw = ReadQMWinIni(kSection, "Split");
     SplitPercent = short((raw.trimmed().isEmpty() || split < 1 || split > 100) ? 86 : split);
+    // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
+    ShowSettings(ViewShown, QMWinIniName(), ViewSettingsImage());
+}
+
+SettingsImage frmMVTrn::ViewSettingsImage() const {
+    SettingsImage image;
+    const auto items = ViewMenuItems();
+    for (size_t i = 0; i < std::size(kViewKeys); ++i)
+        image.push_back(
+            {kSection, QString::fromLatin1(kViewKeys[i].key), IniFromBool(items[i]->isChecked())});
+    image.push_back({kSection, QStringLiteral("Edit"), IniFromBool(mnuAllowEdit->isChecked())});
+    image.push_back({kSection, QStringLiteral("Split"), QString::number(SplitPercent)});
+    return image;
 }
 
 void frmMVTrn::SaveViewSettings() {
-    const auto items = ViewMenuItems();
-    for (size_t i = 0; i < std::size(kViewKeys); ++i)
-        WriteQMWinIni(kSection, QString::fromLatin1(kViewKeys[i].key), items[i]->isChecked() ? "1" : "0");
-    WriteQMWinIni(kSection, "Edit", mnuAllowEdit->isChecked() ? "1" : "0");
-    WriteQMWinIni(kSection, "Split", QString::number(SplitPercent));
+    WriteShownSettings(ViewShown, QMWinIniName(), ViewSettingsImage());
 }
 
 void frmMVTrn::ReadColumnWidths() {
+    const ShownScope scope(ViewShown);
     auto& g = ReviewGrid();
     for (int n = g.MaxCols() - 1; n >= 1; --n) {
         const QString v = ReadQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n));
         if (v.trimmed().isEmpty()) {
-            if (n == g.MaxCols() - 1) return;
+            if (n == g.MaxCols() - 1) break;
             continue;
         }
         const double width = vb::Val(v);
@@ -169,13 +180,20 @@ void frmMVTrn::ReadColumnWidths() {
         g.SetColWidth(n, RoundEven(width));
         ExistingGrid().SetColWidth(n, RoundEven(width));
     }
+    ShowSettings(ViewShown, QMWinIniName(), ColumnWidthsImage());
+}
+
+SettingsImage frmMVTrn::ColumnWidthsImage() const {
+    SettingsImage image;
+    const auto& g = ReviewGrid();
+    for (int n = 1; n <= g.MaxCols() - 1; ++n)
+        image.push_back(
+            {kWidthSection, QStringLiteral("ColWidth") + QString::number(n), QString::number(g.ColWidth(n))});
+    return image;
 }
 
 void frmMVTrn::SaveColumnWidths() {
-    const auto& g = ReviewGrid();
-    for (int n = 1; n <= g.MaxCols() - 1; ++n)
-        WriteQMWinIni(kWidthSection, QStringLiteral("ColWidth") + QString::number(n),
-                      QString::number(g.ColWidth(n)));
+    WriteShownSettings(ViewShown, QMWinIniName(), ColumnWidthsImage(), true);
 }
 
 void frmMVTrn::ApplyGridFont() {

@@ -85,17 +85,28 @@ void ReadFontSettings(const QString& section, QString& name, bool& bold, bool& i
                                : FontAlignAsIs;
 }
 
+SettingsImage FontSettingsImage(const QString& name, bool bold, bool italic, short size, short underline,
+                                short alignment, long foreColor, long backColor) {
+    const QString& s = g_section;
+    SettingsImage image = {
+        {s, QStringLiteral("FontName"), name},
+        {s, QStringLiteral("FontBold"), bold ? QStringLiteral("1") : QStringLiteral("0")},
+        {s, QStringLiteral("FontItalic"), italic ? QStringLiteral("1") : QStringLiteral("0")},
+        {s, QStringLiteral("FontSize"), vb::Str(int(size))},
+        {s, QStringLiteral("FontForecolor"), vb::Str(static_cast<long long>(foreColor))},
+        {s, QStringLiteral("FontBackcolor"), vb::Str(static_cast<long long>(backColor))},
+    };
+    if (g_useUnderline) image.push_back({s, QStringLiteral("FontUnderline"), vb::Str(int(underline))});
+    if (g_useAlignment) image.push_back({s, QStringLiteral("FontAlignment"), vb::Str(int(alignment))});
+    return image;
+}
+
 void WriteFontSettings(const QString& name, bool bold, bool italic, short size, short underline,
                        short alignment, long foreColor, long backColor) {
-    const QString& s = g_section;
-    WriteQMWinIni(s, QStringLiteral("FontName"), name);
-    WriteQMWinIni(s, QStringLiteral("FontBold"), bold ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteQMWinIni(s, QStringLiteral("FontItalic"), italic ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteQMWinIni(s, QStringLiteral("FontSize"), vb::Str(int(size)));
-    WriteQMWinIni(s, QStringLiteral("FontForecolor"), vb::Str(static_cast<long long>(foreColor)));
-    WriteQMWinIni(s, QStringLiteral("FontBackcolor"), vb::Str(static_cast<long long>(backColor)));
-    if (g_useUnderline) WriteQMWinIni(s, QStringLiteral("FontUnderline"), vb::Str(int(underline)));
-    if (g_useAlignment) WriteQMWinIni(s, QStringLiteral("FontAlignment"), vb::Str(int(alignment)));
+    const SettingsBoxScope box;
+    for (const SettingValue& v :
+         FontSettingsImage(name, bold, italic, size, underline, alignment, foreColor, backColor))
+        WriteQMWinIni(v.section, v.key, v.value);
 }
 
 QColor ColorFromRGBValue(long value) {

@@ -3,6 +3,8 @@
 // QMWIN.INI, and the Font dialog's driver: ShowFontDialog with its two options, the reader
 // and the writer of the keys, the printer-font cache and the fillers of the name and size
 // lists, and the colour chooser.
+#include "shell/ini_settings.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,9 @@ void ReadFontSettings(const QString& section, QString& name, bool& bold, bool& i
 // FontForecolor, FontBackcolor, then FontUnderline and FontAlignment when their option is on.
 void WriteFontSettings(const QString& name, bool bold, bool italic, short size, short underline,
                        short alignment, long foreColor, long backColor);
+// Those keys as WriteFontSettings writes them.
+SettingsImage FontSettingsImage(const QString& name, bool bold, bool italic, short size, short underline,
+                                short alignment, long foreColor, long backColor);
 
 // Colours are kept as the 32-bit RGB value with red in the low byte.
 QColor ColorFromRGBValue(long value);

@@ -165,8 +165,11 @@ frmFont::frmFont(QWidget* parent) : QDialog(parent) {
     bool bold = false, italic = false;
     short size = 0, underline = 1, alignment = -1;
     long fore = 0, back = FontDefaultBackcolor;
+    const ShownScope scope(m_shown);
     ReadFontSettings(FontIniSection(), name, bold, italic, size, underline, alignment, fore, back);
     ShowFontValues(name, bold, italic, size, underline, alignment, fore, back);
+    // As shown, defaults for keys the file lacks: an OK that leaves them writes nothing.
+    ShowSettings(m_shown, QMWinIniName(), FontImage());
 }
 
 frmFont::~frmFont() = default;
@@ -299,7 +302,7 @@ void frmFont::txtFont_Change(int index) {
     }
 }
 
-void frmFont::SaveFontValues() {
+SettingsImage frmFont::FontImage() const {
     const int nameRow = SelectedRow(lstFont[kName]);
     const QString name = nameRow >= 0 ? lstFont[kName]->item(nameRow)->text() : QString();
     const int style = SelectedRow(lstFont[kStyle]);
@@ -311,7 +314,11 @@ void frmFont::SaveFontValues() {
         SelectedValue(lstFont[kUnderline], {FontUnderlineAsIs, FontUnderlineNone, FontUnderlineSingle});
     const short alignment =
         SelectedValue(lstFont[kAlign], {FontAlignAsIs, FontAlignLeft, FontAlignCenter, FontAlignRight});
-    WriteFontSettings(name, bold, italic, size, underline, alignment, m_fore, m_back);
+    return FontSettingsImage(name, bold, italic, size, underline, alignment, m_fore, m_back);
+}
+
+void frmFont::SaveFontValues() {
+    WriteShownSettings(m_shown, QMWinIniName(), FontImage());
 }
 
 void frmFont::cmdFont_Click(int index) {

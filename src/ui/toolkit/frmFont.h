@@ -1,6 +1,7 @@
 #pragma once
 // The Font dialog: font name (the printer's fonts), style, size, underline, alignment and
 // the two colours, with a live sample. It reads and writes the section of FontIniSection().
+#include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -43,6 +44,10 @@ protected:
 
 private:
     void ApplySampleColors();
+    // The keys as the OK writes what the lists and boxes hold now.
+    SettingsImage FontImage() const;
+    // What the dialog showed of the keys: its OK writes only what its user changed.
+    ShownSettings m_shown;
     bool NumericKey(QKeyEvent* key);
     long m_fore = 0;
     long m_back = 16777215;

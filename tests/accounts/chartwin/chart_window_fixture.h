@@ -135,7 +135,7 @@ protected:
 
     // Writes a key of the window's section before it opens.
     void Setting(const QString& key, const QString& value) {
-        mv::WriteQMWinIni(QStringLiteral("Chart of Accounts Selection"), key, value);
+        mv::WriteChosenSetting(mv::QMWinIniName(), QStringLiteral("Chart of Accounts Selection"), key, value);
     }
     QString Saved(const QString& key) {
         return mv::ReadQMWinIni(QStringLiteral("Chart of Accounts Selection"), key);

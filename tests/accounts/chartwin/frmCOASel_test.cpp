@@ -377,10 +377,12 @@ TEST_P(COASelWindowTest, SettingsLoadWithTheirDefaultsAndGoBackOnClose) {
     EXPECT_NE(split, 41) << "the bar moved";
     w.close();
     EXPECT_EQ(Saved("Split"), QString::number(split));
-    EXPECT_EQ(Saved("ViewProp"), "1");
+    // The view the user left keeps what the file holds, the value the box named too.
+    EXPECT_EQ(Saved("ViewProp"), "7");
     EXPECT_EQ(Saved("NameCOL"), "40");
-    EXPECT_EQ(Saved("StatusBar"), "1");
-    EXPECT_EQ(Saved("Mar BalanceCOL").toInt(), w.ColWidths[4]);
+    // The defaults shown for keys the file lacks, left as shown, are not written.
+    EXPECT_EQ(Saved("StatusBar"), "");
+    EXPECT_EQ(Saved("Mar BalanceCOL"), "");
 }
 
 TEST_P(COASelWindowTest, FirstStartShowsTheDefaultButtonsAndAnUntouchedCloseWritesNone) {

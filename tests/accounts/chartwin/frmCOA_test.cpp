@@ -1408,7 +1408,7 @@ TEST_P(COAWindowTest, TheQualifierButtonAddedThroughCustomizeToolbarNeedsTheQual
         w.close();
         EXPECT_TRUE(mv::ReadQMWinIni("Chart of Accounts", "TBPreference").contains("Qualifier"));
         edit.reset();
-        mv::WriteQMWinIni("Chart of Accounts", "TBPreference", "");
+        mv::WriteChosenSetting(mv::QMWinIniName(), "Chart of Accounts", "TBPreference", "");
         mv::ResetChartQualifier();
         mv::ResetUserProfiles();
     }

@@ -153,7 +153,8 @@ TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
     EXPECT_EQ(ReadQMWinIni(s, "2ColSort"), "3");
     EXPECT_EQ(ReadQMWinIni(s, "1ColSort"), "0");
     EXPECT_EQ(ReadQMWinIni(s, "IncludeSold"), "0");
-    EXPECT_EQ(ReadQMWinIni(s, "ViewActive"), "1");
+    // The view left as it came up (the default for a key the file lacks) is not written.
+    EXPECT_EQ(ReadQMWinIni(s, "ViewActive"), "");
     EXPECT_FALSE(ReadQMWinIni(s, "Width").isEmpty());
     EXPECT_TRUE(ReadQMWinIni("Select Investment", "IncludeSold").isEmpty()) << "each title its own section";
     driver.Then([](frmActList* w) {
@@ -178,8 +179,8 @@ TEST_P(ActListWindowTest, SettingsRoundTripInTheTitlesSection) {
 TEST_P(ActListWindowTest, AStoredNarrowWidthGrowsToTheLongestSymbolAndFormat) {
     SeedMixed();
     const QString s = "Select Account";
-    WriteQMWinIni(s, "5ColWidth", "600");
-    WriteQMWinIni(s, "6ColWidth", "700");
+    WriteChosenSetting(QMWinIniName(), s, "5ColWidth", "600");
+    WriteChosenSetting(QMWinIniName(), s, "6ColWidth", "700");
     driver.Then([](frmActList* w) {
         const vb::FlexGrid& g = *w->flexActList;
         const QFontMetrics fm(w->flexActListView->font());
@@ -196,19 +197,19 @@ TEST_P(ActListWindowTest, AStoredNarrowWidthGrowsToTheLongestSymbolAndFormat) {
 TEST_P(ActListWindowTest, StoredWidthsSortsAndViewAreCheckedOnLoad) {
     SeedMixed();
     const QString s = "Select Account";
-    WriteQMWinIni(s, "1ColWidth", "100");
-    WriteQMWinIni(s, "2ColSort", "9");
+    WriteChosenSetting(QMWinIniName(), s, "1ColWidth", "100");
+    WriteChosenSetting(QMWinIniName(), s, "2ColSort", "9");
     driver.Then([](frmActList* w) {
         EXPECT_EQ(w->flexActList->ColWidth(0), 2700) << "widths of 100 or less keep the defaults";
         EXPECT_EQ(w->flexActList->ColSort(1), 0) << "a sort code of 9 is ignored";
         Cancel(w);
     });
     EXPECT_EQ(Select(), 0);
-    WriteQMWinIni(s, "1ColWidth", "101");
+    WriteChosenSetting(QMWinIniName(), s, "1ColWidth", "101");
     for (int n = 2; n <= 16; ++n)
-        WriteQMWinIni(s, QString::number(n) + "ColWidth", QString());
-    WriteQMWinIni(s, "3ColSort", "5");
-    WriteQMWinIni(s, "ViewActive", "0");
+        WriteChosenSetting(QMWinIniName(), s, QString::number(n) + "ColWidth", QString());
+    WriteChosenSetting(QMWinIniName(), s, "3ColSort", "5");
+    WriteChosenSetting(QMWinIniName(), s, "ViewActive", "0");
     testsupport::ScopedPrompter prompter;
     prompter.Answer(1);
     driver.Then([](frmActList* w) {

@@ -107,7 +107,7 @@ TEST_F(AboutBox, TextCaptionAndSupportCommands) {
 }
 
 TEST_F(AboutBox, SystemInfoStartsTheRegisteredProgram) {
-    WriteIni("WIN.INI", "Microsoft System Info", "MSINFO", "/usr/bin/sysinfo tool");
+    WriteChosenSetting("WIN.INI", "Microsoft System Info", "MSINFO", QString("/usr/bin/sysinfo tool"));
     frmAbout w;
     ASSERT_TRUE(w.cmdAbout[2]->isEnabled());
     w.show();

@@ -369,7 +369,7 @@ TEST_P(PriceDateRoad, SeededWalkKeepsFileDateAndBooksAsTheRulesSay) {
         // A fresh demo state for the seed.
         delete frmMVPrices::Current();
         QFile::remove(PriceImportFilePath());
-        WriteQMWinIni("Maravel Prices", "EvaluationMMDDYY", "031726");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "EvaluationMMDDYY", "031726");
         PriceModel m;
         m.ended = ended_;
         m.entity = EvalDate(); // what earlier seeds left

@@ -71,7 +71,7 @@ protected:
     }
     // A window of a new run of the program on the demo, with the firm stored before it.
     frmMVPrices* Run(const QString& firm) {
-        if (!firm.isEmpty()) WriteQMWinIni("Maravel Prices", "Broker", firm);
+        if (!firm.isEmpty()) WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Broker", firm);
         delete frmMVPrices::Current();
         EXPECT_TRUE(PriceStartUp("1 031726 1 qmsqlini=" + dir_.filePath("qmsql.ini")));
         return frmMVPrices::Current();
@@ -169,7 +169,7 @@ TEST_P(PriceDemoRoad, ALoadWithTheDateBoxEmptiedAsksForTheDateOfTheFileChosen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(PriceImportFilePath());
-        WriteQMWinIni("Maravel Prices", "EvaluationMMDDYY", "031726");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "EvaluationMMDDYY", "031726");
         testsupport::ScopedPrompter prompter;
         vb::FakeClock clock{QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
         desk::ScriptedChooser chooser;

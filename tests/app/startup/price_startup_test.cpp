@@ -82,7 +82,7 @@ TEST(PriceCommandLine, TheEntityComesFromTheThirdWordElseFromTheSettings) {
         {"1 031726 99999999999", "", 0, true}, {"1 031726", "two", 0, true},
     };
     for (const auto& c : cases) {
-        WriteQMWinIni("Maravel Prices", "EntityNo", c.key);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "EntityNo", c.key);
         QString problem;
         EXPECT_EQ(PriceEntityNumber(c.line, problem), c.entity) << c.line << " / " << c.key;
         EXPECT_EQ(!problem.isEmpty(), c.problem) << c.line << " / " << c.key;
@@ -96,7 +96,7 @@ protected:
     void SetUp() override {
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
-        WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
         ASSERT_TRUE(QFile::copy(MARAVEL_SOURCE_DIR "/src/download/brokers.ini", dir.filePath("brokers.ini")));
         InstallPriceProgramHooks();
         frmMVPrices::Services().endProgram = [this] { ++ended; };
@@ -177,7 +177,7 @@ TEST_P(PricePromptedDate, LandsOnTheEntityOfTheCommandLine) {
     desk::ScriptedChooser chooser;
     chooser.Install();
     chooser.OpenFile(std::nullopt);
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     const QString statement = ProgramFolder() + "/prices.pri";
     {
         QFile f(statement);

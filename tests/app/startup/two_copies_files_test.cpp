@@ -136,8 +136,10 @@ public:
         SignonMemory memory;
     };
     std::unique_ptr<SignonWindow> signon;
-    // A window with view settings, open across steps: the keys it shows.
+    // A window with view settings, open across steps: the keys it shows, and what it showed of
+    // them (its own memory, as every window keeps).
     std::map<QString, QString> view;
+    ShownSettings viewShown;
 
 private:
     static int Failures() {
@@ -301,15 +303,28 @@ void FilesUser::RunOptions(const QString& word, const QString& name) {
     }
 }
 
-// The view settings of a window: read at its opening, every key written at its close.
+// The view settings of a window: read at its opening ("Sort" shows "name" where the file has
+// none), every key written at its close. This program may read the keys again elsewhere while
+// the window is open, and a copy's user may reset a key (it goes from the file).
 void FilesUser::RunView(const QString& word, const QString& name, const QString& text) {
     if (word == "view-open") {
+        const ShownScope open(viewShown);
+        viewShown.Clear();
         view.clear();
-        for (const char* key : {"Sort", "Columns"}) view[key] = ReadQMWinIni("frmWalk", key);
+        for (const char* key : {"Sort", "Columns", "Long"})
+            view[key] = ReadQMWinIni("frmWalk", key);
+        if (view["Sort"].isEmpty()) view["Sort"] = "name";
+        viewShown.Show(QMWinIniName(), "frmWalk", "Sort", view["Sort"]);
     } else if (word == "view-set") {
         view[name] = text;
+    } else if (word == "view-reread") {
+        for (const char* key : {"Sort", "Columns", "Long"})
+            GetIniValue(QMWinIniName(), "frmWalk", key);
+    } else if (word == "view-reset") {
+        WriteChosenSetting(QMWinIniName(), "frmWalk", name, std::nullopt);
     } else if (word == "view-close") {
-        const SettingsBoxScope close;
+        const ShownScope close(viewShown);
+        const SettingsBoxScope box;
         for (const auto& [key, value] : view) WriteQMWinIni("frmWalk", key, value);
         view.clear();
     }
@@ -1076,15 +1091,18 @@ QDate PostedDateOf(const QString& text) {
 // delete users, copy one user's permissions to another, open the qualifier editor, add tables,
 // save and close it, open the Signon window, change its account ids and dates, OK and close
 // it, post (the last posted date), delete the account's options (its section), and open,
-// change and close a window with view settings: keys the file lacks, a value longer than the
-// readers take that differs only at its end, and values with a character outside Windows-1252.
+// change and close a window with view settings: keys the file lacks (one shown with a default),
+// a value longer than the readers take that differs only at its end, and values with a
+// character outside Windows-1252; while it is open this program reads its keys again elsewhere,
+// and either copy's user resets a view key (it goes from the file).
 // The model knows from the rules what each step leaves in the files: a users step writes its
 // one change onto the store as it is; Copy Permissions gives the rights the source holds now or
 // is refused; a Save of the editor adds its new tables to the file as it is (the tables whose
 // names differ only in case included), and a close without saving adds nothing; a settings
 // key is written only when the window's user changed it and nobody else did (else the other
 // copy's value stays and the window tells it in one box), a key left as shown is not written
-// back after the other copy removed it, a value the file cannot hold is told in its own box and
+// back after the other copy removed it, nor its default where the file has none, whatever this
+// program read of it since, a value the file cannot hold is told in its own box and
 // not written; the posted date only grows. After
 // every step each user, each user's rights, each table and each key is as the model says: no
 // key or row that a copy did not change differs from what the other stored.
@@ -1278,17 +1296,29 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
             settings.stored["Acctids"] = std::nullopt;
             settings.stored["PostedDate"] = std::nullopt;
             break;
-        default:
-            if (!c.viewOpen) {
+        default: {
+            const int r = int(random.bounded(8));
+            if (r == 0) {
+                // A copy's user resets a view key: it goes from the file, whoever has it open.
+                const QString key = viewKeys[int(random.bounded(3))];
+                command = "view-reset " + key;
+                settings.stored[key] = std::nullopt;
+            } else if (!c.viewOpen) {
                 command = "view-open";
                 c.viewOpen = true;
                 c.viewShown.clear();
                 c.viewTyped.clear();
                 for (const QString& key : viewKeys) {
                     c.viewShown[key] = settings.Open(key);
+                    // "Sort" shows its default where the file has none.
+                    if (key == "Sort" && c.viewShown[key].image->isEmpty())
+                        c.viewShown[key].image = QString("name");
                     c.viewTyped[key] = *c.viewShown[key].image;
                 }
-            } else if (random.bounded(2) == 0) {
+            } else if (r == 1) {
+                // This program reads the keys again elsewhere: the window's own memory stays.
+                command = "view-reread";
+            } else if (r <= 4) {
                 // Short values, long ones differing past the readers' 255 characters, and now and
                 // then one the file cannot hold.
                 const QString key = viewKeys[int(random.bounded(3))];
@@ -1311,6 +1341,7 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
                 c.viewOpen = false;
             }
             break;
+        }
         }
         const QString answer = run(copy, command);
         EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();

@@ -138,8 +138,8 @@ TEST_F(WindowPlace, TheFileWindowOpensWhereItWasClosedInEachProgram) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         // A place stored by an earlier run, well inside the screen.
-        WriteQMWinIni("Maravel Prices", "Top", "3000");
-        WriteQMWinIni("Maravel Prices", "Left", "4500");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Top", "3000");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Left", "4500");
         for (int run = 1; run <= 5; ++run) {
             SCOPED_TRACE(run);
             const QPoint at = c.prices ? PriceProgramRun() : MainProgramRun();
@@ -152,8 +152,8 @@ TEST_F(WindowPlace, TheFileWindowOpensWhereItWasClosedInEachProgram) {
 // A stored place whose title bar would be above the screen (left so by the earlier creeping)
 // opens with the whole frame on the screen.
 TEST_F(WindowPlace, AFileWindowStoredAboveTheScreenOpensWithItsTitleBarOnIt) {
-    WriteQMWinIni("Maravel Prices", "Top", "-240");
-    WriteQMWinIni("Maravel Prices", "Left", "4500");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Top", "-240");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Left", "4500");
     const QPoint at = PriceProgramRun(QPoint(300, 0));
     EXPECT_EQ(at, QPoint(300, 0));
     EXPECT_EQ(StoredPlace("Maravel Prices"), QPoint(300, 0));

@@ -227,10 +227,14 @@ TEST_F(QualDialogs, TheCloseBoxAfterARefusedOKChoosesNothing) {
 
 TEST_F(QualDialogs, TableListKeepsItsColumnsAndSort) {
     WriteTables();
-    WriteQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth1"), QStringLiteral(" 3000"));
-    WriteQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth2"), QStringLiteral(" 0"));
-    WriteQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth3"), QStringLiteral(" 2600"));
-    WriteQMWinIni(QStringLiteral("Select Qualifier Table"), QStringLiteral("ColSort1"), QStringLiteral(" 2"));
+    WriteChosenSetting(QMWinIniName(), QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth1"),
+                       QStringLiteral(" 3000"));
+    WriteChosenSetting(QMWinIniName(), QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth2"),
+                       QStringLiteral(" 0"));
+    WriteChosenSetting(QMWinIniName(), QStringLiteral("Select Qualifier Table"), QStringLiteral("ColWidth3"),
+                       QStringLiteral(" 2600"));
+    WriteChosenSetting(QMWinIniName(), QStringLiteral("Select Qualifier Table"), QStringLiteral("ColSort1"),
+                       QStringLiteral(" 2"));
     SetQualTableName(QStringLiteral("banks"));
     dialogtest::Driver<frmQualTableList> list;
     list.Then([](frmQualTableList* l) {

@@ -6,13 +6,14 @@
 
 #include "data/core/data_files.h"
 #include "download/broker_directory.h"
+#include "file_lines.h"
 #include "platform/desktop/chooser.h"
+#include "platform/ini/profile.h"
 #include "platform/vb/vb_clock.h"
 #include "prices/price_update.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
-#include "file_lines.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
@@ -168,12 +169,12 @@ TEST_F(PriceWindow, EachFirmLooksForItsDatedPriceFile) {
         {"TA", "", "TA030526.pri"},           {"USB", "", "USB030526.pri"},   {"BS", "", "BS030526.pri"},
         {"OFX", "", "fx030526.ofx"},          {"ML", "", "ML030526.qfx"},     {"VG", "", ""},
     };
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("030526");
     for (const auto& c : cases) {
-        WriteQMWinIni("Maravel Prices", "Broker", c.firm);
-        WriteQMWinIni("Maravel Prices", QStringLiteral("Path") + c.firm, downloads);
-        WriteQMWinIni("Maravel Prices", "CSPriceExt", c.storedExt);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Broker", c.firm);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", QStringLiteral("Path") + c.firm, downloads);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "CSPriceExt", c.storedExt);
         frmMVPrices* w = Open();
         EXPECT_EQ(w->SelectedBrokerId(), c.firm);
         // A day below 10 shows a blank in place of its leading zero.
@@ -189,7 +190,7 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     Write(downloads + "/CS031726.pri", FixedLine("ACME", "42.17", "031726", "ACME CORP") +
                                            FixedLine("GLBX", "118.5", "031726", "GLOBEX INDEX FUND"));
     Write(FSpec[49], "\"OLD\", 1 ,010101, 6 ,\r\n"); // an earlier run's prices
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     ASSERT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/CS031726.pri");
@@ -207,19 +208,21 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(GetEvaluationDate(), "031726");
     // The unload kept the window's settings under the price program's section.
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "CS");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathCS"), downloads);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
-    // The toolbar the user left as it came up writes none of its keys.
+    // The menu items and the toolbar the user left as they came up (defaults for keys the file
+    // lacks) write none of their keys.
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "MultiSelect", IniFilePath(QMWinIniName())),
+              std::nullopt);
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "StatusBar", IniFilePath(QMWinIniName())),
+              std::nullopt);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "TBPreference"), "");
 }
 
 TEST_F(PriceWindow, TheFirmAndDateOfTheFirstRunFillTheFileLineAtTheNextStart) {
     testsupport::ScopedPrompter prompter;
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
-    WriteQMWinIni("Maravel Prices", "PathBAA", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathBAA", downloads);
     ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/BAAPRI_20260317.csv"),
                             downloads + "/BAAPRI_20260317.csv"));
     // The first run: no date stored; the user changes the firm, types the date and loads.
@@ -259,9 +262,9 @@ TEST_F(PriceWindow, AMultipleSelectionGoesIntoOnePriceFileEachWithItsOwnDate) {
     chooser.Install();
     Write(downloads + "/CS031626.pri", FixedLine("ACME", "41", "      ", "ACME CORP"));
     Write(downloads + "/CS031726.pri", FixedLine("ACME", "42.5", "      ", "ACME CORP"));
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
-    WriteQMWinIni("Maravel Prices", "MultiSelect", "1");
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "MultiSelect", "1");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     EXPECT_TRUE(w->mnuMultiSelect->isChecked());
@@ -289,9 +292,9 @@ TEST_F(PriceWindow, AMissingFirstFileNeverMakesTheNextOneAppendToAnEarlierRun) {
     testsupport::ScopedPrompter prompter;
     Write(downloads + "/CS031726.pri", FixedLine("GLBX", "118.5", "      ", "GLOBEX INDEX FUND"));
     Write(FSpec[49], "\"OLD\", 1 ,010101, 6 ,\r\n");
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
-    WriteQMWinIni("Maravel Prices", "MultiSelect", "1");
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "MultiSelect", "1");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     w->lblFileName[0]->setText(downloads + "; CS031626.pri; CS031726.pri");
@@ -311,7 +314,7 @@ TEST_F(PriceWindow, ACancelledDatePromptKeepsTheWindowAndTheStoredDate) {
     desk::ScriptedChooser chooser;
     chooser.Install();
     Write(downloads + "/prices.pri", FixedLine("ACME", "42.17", "      ", "ACME CORP"));
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     frmMVPrices* w = Open();
     w->lblFileName[0]->setText(downloads + "/prices.pri");
     // The date box of the prompt: Cancel.
@@ -342,9 +345,9 @@ TEST_F(PriceWindow, ANonemptyFileThatGivesNoPriceLeavesTheWindowOpenWithTheError
     testsupport::ScopedPrompter prompter;
     // An OFX file without positions or a security list gives no price.
     Write(downloads + "/fx031726.ofx", "OFXHEADER:100\r\n<OFX>\r\n</OFX>\r\n");
-    WriteQMWinIni("Maravel Prices", "Broker", "OFX");
-    WriteQMWinIni("Maravel Prices", "PathOFX", downloads);
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Broker", "OFX");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathOFX", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     prompter.Answer(vb::vbOK);
@@ -359,8 +362,8 @@ TEST_F(PriceWindow, ANonemptyFileThatGivesNoPriceLeavesTheWindowOpenWithTheError
 
 TEST_F(PriceWindow, ClosingWithoutLoadSavesTheSettingsAndEndsTheProgram) {
     testsupport::ScopedPrompter prompter;
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
-    WriteQMWinIni("Maravel Prices", "StatusBar", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "StatusBar", "0");
     frmMVPrices* w = Open();
     EXPECT_FALSE(w->sbrStatusBar->isVisible());
     ASSERT_TRUE(hands::ClickMenu(w, "File|Allow Open for Multiple Files"));
@@ -369,7 +372,8 @@ TEST_F(PriceWindow, ClosingWithoutLoadSavesTheSettingsAndEndsTheProgram) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "1");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "0");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "CS");
+    // The default firm shown for a key the file lacks, left as shown, is not written.
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "Broker", IniFilePath(QMWinIniName())), std::nullopt);
     // The transaction program's section is not touched.
     EXPECT_EQ(ReadQMWinIni("Maravel", "SoftwareUpdateReminder"), "");
     // A second close does not end the program twice.
@@ -396,8 +400,8 @@ TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
     testsupport::ScopedPrompter prompter;
     desk::ScriptedChooser chooser;
     chooser.Install();
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
     frmMVPrices* w = Open();
     chooser.OpenFile(downloads + "/CS031926.pri"); // gone by the time it is loaded
     prompter.Answer(vb::vbNo);
@@ -414,8 +418,8 @@ TEST_F(PriceWindow, AFileChosenForABlankDateIsLoadedOnce) {
 // where the load left it, so its first click moves the date by one day.
 TEST_F(PriceWindow, TheLoadEndsWithTheStoredDateItsFileAndTheSpinBaseline) {
     testsupport::ScopedPrompter prompter;
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031226");
     frmMVPrices* w = Open();
     EXPECT_FALSE(w->mnuSoftwareUpdateReminder->isChecked());
@@ -438,8 +442,8 @@ TEST_F(PriceWindow, LoadWritesGroupedPricesWholeAndListsAPriceWithAnyOtherComma)
     Write(downloads + "/CS031726.pri", FixedLine("ACME", "1,234.50", "031726", "ACME CORP") +
                                            FixedLine("GLBX", "2,000", "031726", "GLOBEX INDEX FUND") +
                                            FixedLine("BAD", "1,2", "031726", "BAD CO"));
-    WriteQMWinIni("Maravel Prices", "PathCS", downloads);
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", downloads);
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     SetEvaluationDate("031726");
     frmMVPrices* w = Open();
     QStringList listed;
@@ -462,7 +466,7 @@ TEST_F(PriceWindow, LoadWritesGroupedPricesWholeAndListsAPriceWithAnyOtherComma)
 // the status bar, at the window's first size and taller.
 TEST_F(PriceWindow, NoEmptyBandAboveTheStatusBar) {
     testsupport::ScopedPrompter prompter;
-    WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
     frmMVPrices* w = Open();
     for (int extra : {0, 200}) {
         SCOPED_TRACE(extra);
@@ -497,8 +501,8 @@ TEST_F(PriceWindow, TheFileLineFitsItsTextWithNoEmptyBandUnderIt) {
         window = nullptr;
         QFile::remove(dir.filePath("QMWIN.INI"));
         ResetShownSettings(); // a new run: nothing shown yet of the file removed
-        WriteQMWinIni("Maravel Prices", "SoftwareUpdateReminder", "0");
-        WriteQMWinIni("Maravel Prices", "PathCS", c.folder);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", c.folder);
         SetEvaluationDate("031726");
         frmMVPrices* w = Open();
         hands::Settle();

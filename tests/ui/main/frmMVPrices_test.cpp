@@ -67,10 +67,11 @@ protected:
         // The statement a test loaded (its dates) is not the next test's.
         ResetStmtContext();
     }
+    // What the account's options and the settings hold before the window opens.
     void Store(const QString& broker, const QString& date) {
-        SaveBroker("ACCT-2040", broker);
-        SaveDatemmddyy("ACCT-2040", date);
-        WriteQMWinIni("Test Books", "Path" + broker, downloads);
+        SaveBroker("ACCT-2040", broker, true);
+        WriteChosenSetting(OptionsFilePath(), "ACCT-2040", "Datemmddyy", date);
+        WriteChosenSetting(QMWinIniName(), "Test Books", "Path" + broker, downloads);
     }
     void Touch(const QString& name) {
         QFile f(downloads + "/" + name);
@@ -147,12 +148,13 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "031526");
     EXPECT_EQ(GetBrokerId(), "OFX");
-    // Unload wrote the window's keys, the folder into both sections and the account's date;
-    // the price program's firm and valuation date are not the statement's.
+    // Unload wrote the folder into both sections and the account's date; the menu items left as
+    // they came up (defaults for keys the file lacks) are not written; the price program's firm
+    // and valuation date are not the statement's.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "StatusBar"), "1");
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "MultiSelect"), "0");
+    for (const char* key : {"StatusBar", "MultiSelect"})
+        EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", key, folders.dir.filePath("QMWIN.INI"))) << key;
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
     EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
     EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
@@ -258,8 +260,8 @@ TEST_F(FileWindow, AFolderThisUserCannotReadIsPassedOverOrNamed) {
         SCOPED_TRACE(commonReadable ? "a common folder to start in" : "none readable");
         testsupport::ScopedPrompter prompter;
         Store("OFX", "031526");
-        WriteQMWinIni("Test Books", "PathOFX", closed);
-        WriteQMWinIni("Maravel Prices", "PathOFX", commonReadable ? downloads : closed);
+        WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX", closed);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathOFX", commonReadable ? downloads : closed);
         desk::ScriptedChooser chooser;
         chooser.Install();
         chooser.OpenFile(std::nullopt);
@@ -357,7 +359,7 @@ TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextSt
     testsupport::ScopedPrompter prompter;
     // The first start: the folder is known, nothing else. The firm list opens at load; the
     // user picks the firm, types the date and closes the window without loading.
-    WriteQMWinIni("Test Books", "PathOFX", downloads);
+    WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX", downloads);
     Touch("fx031526.ofx");
     dialogtest::Driver<frmListbox> list;
     list.Then([](frmListbox* l) { PickInList(l, "(any other OFX/QFX broker)"); });
@@ -388,7 +390,7 @@ TEST_F(FileWindow, TheFirmAndDateChosenAtTheFirstStartFillTheFileLineAtTheNextSt
 TEST_F(FileWindow, AFileLoadedWithoutADateKeepsTheStoredDates) {
     testsupport::ScopedPrompter prompter;
     Store("OFX", "031526");
-    WriteQMWinIni("Maravel Prices", "EvaluationMMDDYY", "031726");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "EvaluationMMDDYY", "031726");
     const QString other = folders.dir.filePath("elsewhere");
     QDir().mkpath(other);
     QFile f(other + "/statement.ofx");
@@ -423,8 +425,8 @@ TEST_F(FileWindow, SignonForAFirmWithoutOFXHostIsRefused) {
 TEST_F(FileWindow, AToolbarWithoutItsLoadButtonLoadsQuietlyAndUnknownKeysAreReported) {
     testsupport::ScopedPrompter prompter;
     Store("OFX", "031526");
-    WriteQMWinIni("Maravel Prices", "TBPreference", "Open:Close:");
-    WriteQMWinIni("Maravel Prices", "ToolBar", "1");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "TBPreference", "Open:Close:");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "ToolBar", "1");
     Run([&](frmMVPrices* w) {
         EXPECT_EQ(w->tbrToolbar->Layout(), QStringList({"Open", "Close"}));
         EXPECT_FALSE(w->mnuShowToolBarText->isChecked());
@@ -611,8 +613,8 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
         QFile::remove(folders.dir.filePath("QMWIN.INI"));
         ResetShownSettings(); // a new run: nothing shown yet of the file removed
         Store("OFX", "031826");
-        if (longFolder) WriteQMWinIni("Test Books", "PathOFX", deep);
-        WriteQMWinIni("Test Books", "PathML", downloads);
+        if (longFolder) WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX", deep);
+        WriteChosenSetting(QMWinIniName(), "Test Books", "PathML", downloads);
         Run([&](frmMVPrices* w) {
             hands::Settle();
             filelines::ExpectFitted(w, longFolder ? 3 : 1);

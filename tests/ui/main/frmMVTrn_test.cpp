@@ -260,14 +260,14 @@ TEST_F(MainWindow, SplitSettingOutsideItsRangeGives86) {
         int expected;
     } cases[] = {{"0", 86}, {"101", 86}, {"abc", 86}, {"1", 1}, {"100", 100}, {"40", 40}};
     for (const auto& c : cases) {
-        WriteQMWinIni("Maravel", "Split", c.stored);
+        WriteChosenSetting(QMWinIniName(), "Maravel", "Split", c.stored);
         frmMVTrn w;
         hands::Show(&w);
         EXPECT_EQ(w.SplitPercent, c.expected) << c.stored;
     }
 }
 
-TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
+TEST_F(MainWindow, ClosingWritesTheChangedViewKeysAndColumnWidthsInOrder) {
     frmMVTrn w;
     w.resize(900, 700);
     hands::Show(&w);
@@ -287,28 +287,20 @@ TEST_F(MainWindow, ClosingWritesTheViewKeysAndColumnWidthsInOrder) {
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(help.closes, 1);
     const QString ini = IniText();
-    const char* keys[] = {"StatusBar=1",
-                          "ViewBrokerTransactions=0",
-                          "ViewRowNo=1",
-                          "ViewMatch=1",
-                          "ViewBrokerStmt=1",
-                          "ViewPayNo=0",
-                          "ViewActNo=0",
-                          "ViewTransactionSummary=1",
-                          "ViewTransactionSummaryafterPost=1",
-                          "Edit=0",
-                          "Split=55",
-                          "[Maravel Transactions]",
-                          "ColWidth1=",
-                          "ColWidth2=",
-                          "ColWidth20=1500",
-                          "ColWidth37="};
+    // The keys the user changed, in the order of the window's keys; the view items left as they
+    // came up (defaults for keys the file lacks) are not written. The widths are read together,
+    // so one changed stores them all.
+    const char* keys[] = {"ViewRowNo=1", "Split=55", "[Maravel Transactions]", "ColWidth20=1500"};
     int at = 0;
     for (const char* key : keys) {
         const int found = int(ini.indexOf(QString::fromLatin1(key), at));
         ASSERT_GE(found, 0) << key << "\n" << ini.toStdString();
         at = found + 1;
     }
+    for (const char* key : {"ColWidth1=", "ColWidth37="})
+        EXPECT_TRUE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
+    for (const char* key : {"StatusBar=", "ViewMatch=", "Edit="})
+        EXPECT_FALSE(ini.contains(QString::fromLatin1(key))) << key << "\n" << ini.toStdString();
     EXPECT_FALSE(ini.contains("ColWidth38="));
     // The next run reads them back: row numbers on, the stored width restored.
     ReviewGrid().SetColWidth(ColDate, 900);
@@ -932,15 +924,15 @@ TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
     }
     ASSERT_NE(designed, 2000);
     // The highest key missing: nothing is restored, even where lower keys exist.
-    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColDate), "2000");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", QString("ColWidth%1").arg(ColDate), "2000");
     {
         frmMVTrn w;
         hands::Show(&w);
         EXPECT_EQ(ReviewGrid().ColWidth(ColDate), designed);
     }
     // With it: the stored widths, a negative one leaving its column as it was.
-    WriteQMWinIni("Maravel Transactions", "ColWidth37", "700");
-    WriteQMWinIni("Maravel Transactions", QString("ColWidth%1").arg(ColPayee), "-30");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", "ColWidth37", "700");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", QString("ColWidth%1").arg(ColPayee), "-30");
     frmMVTrn w;
     hands::Show(&w);
     EXPECT_EQ(ReviewGrid().ColWidth(ColDate), 2000);

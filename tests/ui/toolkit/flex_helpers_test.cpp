@@ -349,6 +349,8 @@ TEST(FlexHelpers, LayoutPersistsInQMWinIni) {
     ResetToolkitHooks(); // the real QMWIN.INI
     FlexGrid g;
     Fill(g, 1);
+    // Shown as the file holds it (nothing), then changed.
+    EXPECT_FALSE(LoadFlexLayout("Users", g, 1, 2));
     g.SetColWidth(1, 1440);
     g.SetColWidth(2, 900);
     g.SetColSort(2, 4);

@@ -184,16 +184,20 @@ TEST_F(Font, StoredValuesAreShownAndOKWritesOnlyWhatChanged) {
         QTest::mouseClick(w->cmdFont[1], Qt::LeftButton);
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Keys("Maravel"), QStringList({"FontName=Times", "FontBold=1", "FontItalic=1", "FontSize=14",
+    // Nothing changed: the file stays as it was, the name in its own letter case too.
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontName=times", "FontBold=1", "FontItalic=1", "FontSize=14",
                                             "FontForecolor=255", "FontBackcolor=65280"}));
 }
 
-TEST_F(Font, OptionsOffWriteSixKeysAndLeaveTheOthers) {
+TEST_F(Font, OptionsOffWriteOnlyTheChangedKeyAndLeaveTheOthers) {
     WriteIni("[Maravel]\r\nFontUnderline=-1\r\nFontAlignment=7\r\n");
-    EXPECT_TRUE(RunDialog("Maravel", [](frmFont* w) { w->cmdFont[1]->click(); }));
-    // The name the file lacks, left as shown (none), is not written.
-    EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment=7", "FontBold=0", "FontItalic=0",
-                                            "FontSize= 0", "FontForecolor= 0", "FontBackcolor= 16777215"}));
+    EXPECT_TRUE(RunDialog("Maravel", [](frmFont* w) {
+        w->lstFont[2]->setFocus();
+        w->lstFont[2]->setCurrentRow(2); // Bold
+        w->cmdFont[1]->click();
+    }));
+    // The defaults shown for the keys the file lacks, left as shown, are not written.
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment=7", "FontBold=1"}));
 }
 
 TEST_F(Font, OptionsOnWriteTheirKeysLast) {
@@ -208,10 +212,8 @@ TEST_F(Font, OptionsOnWriteTheirKeysLast) {
         EXPECT_TRUE(w->lblSample->alignment() & Qt::AlignRight);
         w->cmdFont[1]->click();
     }));
-    const QStringList keys = Keys("Maravel");
-    ASSERT_EQ(keys.size(), 7); // no name: none was shown
-    EXPECT_EQ(keys[5], "FontUnderline=-1");
-    EXPECT_EQ(keys[6], "FontAlignment= 7");
+    // Only the two keys changed: the defaults shown for the others are not written.
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment= 7"}));
 }
 
 TEST_F(Font, CancelWritesNothing) {
@@ -222,13 +224,13 @@ TEST_F(Font, CancelWritesNothing) {
     EXPECT_FALSE(FontDlgOK());
 }
 
-TEST_F(Font, UnknownNameIsNotSelectedAndSavedEmpty) {
+TEST_F(Font, UnknownNameIsNotSelectedAndKeptByAnOKThatLeavesIt) {
     WriteIni("[Maravel]\r\nFontName=Wingdings\r\n");
     EXPECT_TRUE(RunDialog("Maravel", [](frmFont* w) {
         EXPECT_EQ(Row(w->lstFont[1]), -1);
         w->cmdFont[1]->click();
     }));
-    EXPECT_EQ(Keys("Maravel").value(0), "FontName=");
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontName=Wingdings"}));
 }
 
 TEST_F(Font, TypedSizeOf150IsKeptButNotShown) {
@@ -245,7 +247,7 @@ TEST_F(Font, TypedSizeOf150IsKeptButNotShown) {
         EXPECT_EQ(Row(w->lstFont[3]), -1);
         w->cmdFont[1]->click();
     }));
-    EXPECT_EQ(Keys("Maravel").value(2), "FontSize= 150");
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontSize= 150"}));
 }
 
 TEST_F(Font, TypingFindsListEntriesWithoutMovingTheSample) {
@@ -296,7 +298,7 @@ TEST_F(Font, ColourButtonsChangeTheSampleUnlessCancelled) {
     }));
     ASSERT_EQ(chooser.Records().size(), 2u);
     EXPECT_EQ(chooser.Records()[1].colour, QColor(Qt::white)); // preselected
-    EXPECT_EQ(Keys("Maravel").value(3), "FontForecolor= 16711680");
+    EXPECT_EQ(Keys("Maravel"), QStringList({"FontForecolor= 16711680"}));
 }
 
 TEST_F(Font, PrinterFontsLoadWithProgressAndCanBeCancelled) {

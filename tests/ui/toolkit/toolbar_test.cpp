@@ -179,7 +179,7 @@ TEST_F(Toolbar, AClickedButtonReportsItsKey) {
 
 TEST_F(Toolbar, PreferenceRoundTripsThroughQMWinIni) {
     const QString list = "Post:Separator1:&Prev:Find Next:";
-    WriteQMWinIni("Maravel", "TBPreference", JoinTBList(SplitTBList(list)));
+    WriteChosenSetting(QMWinIniName(), "Maravel", "TBPreference", JoinTBList(SplitTBList(list)));
     const QString read = ReadQMWinIni("Maravel", "TBPreference");
     EXPECT_EQ(read, list);
     Bar bar;

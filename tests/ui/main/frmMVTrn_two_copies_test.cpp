@@ -1,0 +1,226 @@
+// The main window's view settings with another copy of the program on the same program
+// folder: the other copy is this test program run again (DISABLED_MainWindowOtherCopy.Steps)
+// with its own main window, taking steps one line at a time. A window writes at its close only
+// the view keys its user changed, compared with what that window showed.
+#include "ui/main/frmMVTrn.h"
+
+#include "engine/engine_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/ini/profile.h"
+#include "shell/calendar.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/step_copy.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace mv;
+
+namespace {
+
+// What a main window needs with no books: the engine's lists empty.
+void PrepareEngine() {
+    ResetProgramGlobals();
+    ResetShownSettings();
+    ResetCalendar();
+    ResetTrnEngine();
+    ClearTrnFileName();
+    ReviewGrid().Reset();
+    ExistingGrid().Reset();
+    CurMonthNo = 3;
+    EngineLoaders().actIdxReadAll = [](std::vector<qint32>& l) { l.assign(1, 0); };
+    EngineLoaders().payIdxReadAll = [](std::vector<qint32>&) {};
+    EngineLoaders().maxActNo = [] { return 50L; };
+    InitTrnEngine(5, 3);
+}
+
+void ForgetEngine() {
+    frmMVTrn::SetExitHandler(nullptr);
+    ResetStmtContext();
+    ResetTrnEngine();
+    ReviewGrid().Reset();
+    ExistingGrid().Reset();
+    ResetShownSettings();
+}
+
+// The splitter dragged to `percent` of the grids' room.
+void DragSplitter(frmMVTrn& w, int percent) {
+    const int frame = w.fraGrd->height();
+    int dropY = 0;
+    while (dropY < frame && SplitPercentOfDrop(dropY * 15, frame * 15, w.picSplit->height() * 15) < percent)
+        ++dropY;
+    const QPoint grip = w.picSplit->rect().center();
+    hands::Drag(w.picSplit, grip, grip + QPoint(0, dropY - w.picSplit->mapTo(w.fraGrd, grip).y()));
+}
+
+// One step of a user on a main window: "open", "click <menu path>", "split <percent>",
+// "close"; "remove <key>" takes a key of the window's section out of the file as another
+// program or a hand does.
+void RunStep(std::unique_ptr<frmMVTrn>& w, const QString& step) {
+    const QString word = step.section(' ', 0, 0), rest = step.section(' ', 1);
+    if (word == "open") {
+        w = std::make_unique<frmMVTrn>();
+        w->resize(900, 700);
+        hands::Show(w.get());
+    } else if (word == "remove") {
+        ASSERT_TRUE(
+            ini::WritePrivateProfileString("Maravel", rest, std::nullopt, IniFilePath(QMWinIniName())));
+    } else if (!w) {
+        ADD_FAILURE() << "no main window open for " << step.toStdString();
+    } else if (word == "click") {
+        ASSERT_TRUE(hands::ClickMenu(w.get(), rest)) << rest.toStdString();
+    } else if (word == "split") {
+        DragSplitter(*w, rest.toInt());
+        ASSERT_EQ(w->SplitPercent, rest.toInt());
+    } else if (word == "close") {
+        ASSERT_TRUE(hands::ClickMenu(w.get(), "File|Close"));
+        w.reset();
+    } else {
+        ADD_FAILURE() << "unknown step " << step.toStdString();
+    }
+}
+
+class MainWindowTwoCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        // The other copy inherits this environment: the same program folder and settings file.
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        PrepareEngine();
+        frmMVTrn::SetExitHandler([] {});
+    }
+    void TearDown() override { ForgetEngine(); }
+    QString Ini() const { return dir.filePath("QMWIN.INI"); }
+    std::optional<QString> Stored(const QString& key) const {
+        return ini::ReadProfileValue("Maravel", key, Ini());
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// This window opens on the file as it is; the other copy's user (or a hand) then changes or
+// removes view keys and its window closes; then this window closes, its user having changed
+// nothing or one key. A key this window showed and its user left keeps what the other copy
+// left, whether the file held it or this window showed a default for none, and whatever this
+// program read of it since; a key both changed keeps the other copy's value and one box names
+// it; only the keys this window's user changed are written.
+TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
+    struct Case {
+        const char* name;
+        const char* stored; // the [Maravel] section's lines at the start
+        std::vector<const char*> theirs;
+        const char* mine; // this window's step before its close; nullptr: none
+        bool readAgain;   // this program reads the keys again before the close
+        std::vector<std::pair<const char*, const char*>> expected; // key, value (nullptr: none)
+        bool box;
+    };
+    const Case cases[] = {
+        {"first start: the other turns row numbers on, I change nothing",
+         "",
+         {"open", "click View|Row Numbers", "close"},
+         nullptr,
+         false,
+         {{"ViewRowNo", "1"},
+          {"StatusBar", nullptr},
+          {"ViewMatch", nullptr},
+          {"Edit", nullptr},
+          {"Split", nullptr}},
+         false},
+        {"first start: the other turns row numbers on, I turn payee numbers on",
+         "",
+         {"open", "click View|Row Numbers", "close"},
+         "click View|Payee#",
+         false,
+         {{"ViewRowNo", "1"}, {"ViewPayNo", "1"}, {"StatusBar", nullptr}, {"Split", nullptr}},
+         false},
+        {"the other hides the status bar, this program reads it again, I change nothing",
+         "StatusBar=1\r\nViewRowNo=0\r\n",
+         {"open", "click Options|Show Status Bar", "close"},
+         nullptr,
+         true,
+         {{"StatusBar", "0"}, {"ViewRowNo", "0"}, {"ViewMatch", nullptr}},
+         false},
+        {"the status bar key is removed, this program reads it again, I change nothing",
+         "StatusBar=0\r\nViewRowNo=1\r\n",
+         {"remove StatusBar"},
+         nullptr,
+         true,
+         {{"StatusBar", nullptr}, {"ViewRowNo", "1"}},
+         false},
+        {"both drag the splitter",
+         "StatusBar=1\r\nSplit=50\r\n",
+         {"open", "split 40", "close"},
+         "split 60",
+         false,
+         {{"Split", "40"}, {"StatusBar", "1"}, {"ViewRowNo", nullptr}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(Ini());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[Maravel]\r\n") + c.stored);
+        }
+        PrepareEngine();
+        testsupport::ScopedPrompter prompter;
+        std::unique_ptr<frmMVTrn> mine;
+        RunStep(mine, "open");
+        {
+            testsupport::StepCopy other("DISABLED_MainWindowOtherCopy.Steps", {}, "main-other: ");
+            ASSERT_TRUE(other.Started());
+            for (const char* step : c.theirs) {
+                const QString answer = other.Do(step);
+                ASSERT_TRUE(answer.startsWith("ok")) << step << ": " << answer.toStdString();
+            }
+        }
+        if (c.readAgain)
+            for (const char* key : {"StatusBar", "ViewRowNo"})
+                GetIniValue(QMWinIniName(), "Maravel", key);
+        if (c.mine) RunStep(mine, c.mine);
+        if (c.box) prompter.Answer(vb::vbOK);
+        RunStep(mine, "close");
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(Stored(key).value_or("<none>"), value ? value : "<none>") << key;
+        ASSERT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box)
+            EXPECT_TRUE(
+                prompter.LastBox().prompt.contains("Split ([Maravel] of QMWIN.INI)\r\n    stored now: 40\r\n"
+                                                   "    shown here: 50"))
+                << prompter.LastBox().prompt.toStdString();
+    }
+}
+
+// The other copy for the test above: this test program again on the same program folder (its
+// environment), its steps one a line (see RunStep), each answered "main-other: ok ..." or
+// "main-other: failed ...".
+TEST(DISABLED_MainWindowOtherCopy, Steps) {
+    PrepareEngine();
+    frmMVTrn::SetExitHandler([] {});
+    testsupport::ScopedPrompter prompter;
+    std::unique_ptr<frmMVTrn> w;
+    testsupport::AnswerSteps("main-other: ", [&](const QString& step) {
+        const int before =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        RunStep(w, step);
+        const bool failed =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > before;
+        return QString(failed ? "failed " : "ok ") + step;
+    });
+    w.reset();
+    ForgetEngine();
+}
