@@ -47,11 +47,11 @@
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
@@ -62,13 +62,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -170,7 +170,8 @@ void frmMVTrn::SaveUnpostedCommand() {
     // chose not to load; what another window changed meanwhile is merged (and a transaction
     // changed on both sides asked about) as at close.
     const auto SaveUnposted = [this](const QString& to, bool overRowsNotLoaded = false) {
-        for (QString target = to; !target.isEmpty(); target = AskUnpostedFileName(), overRowsNotLoaded = false) {
+        for (QString target = to; !target.isEmpty();
+             target = AskUnpostedFileName(), overRowsNotLoaded = false) {
             if (ReviewGrid().DataRowCnt() < 1) {
                 mv::SaveUnposted(target); // says there is nothing to save
                 return;
@@ -284,6 +285,7 @@ void frmMVTrn::FitReviewColumns() {
     const QFontMetrics cells(grdMVTrn->font());
     const QFontMetrics header(grdMVTrn->horizontalHeader()->font());
     const int rows = std::min(g.DataRowCnt(), 200);
+    SettingsImage widened;
     for (int col = ColMatch; col <= std::min(g.MaxCols(), int(ReviewColCount)); ++col) {
         int px = header.horizontalAdvance(g.CellText(col, 0)) + 14;
         for (int row = 1; row <= rows; ++row)
@@ -292,8 +294,13 @@ void frmMVTrn::FitReviewColumns() {
         if (twips > g.ColWidth(col)) {
             g.SetColWidth(col, twips);
             ExistingGrid().SetColWidth(col, twips);
+            for (const SettingValue& v : ColumnWidthsImage())
+                if (v.key == QStringLiteral("ColWidth") + QString::number(col)) widened.push_back(v);
         }
     }
+    // A width the program gave for a statement's texts is what the window shows, not a change its
+    // user made: the close does not write it over what the file holds.
+    if (m_loadDone && !widened.empty()) ShowSettings(ViewShown, QMWinIniName(), widened);
 }
 
 void frmMVTrn::GotoFirstShownRow() {
@@ -420,11 +427,12 @@ void frmMVTrn::SplitCommand() {
     // parts) is not split again: the user is told, and its rows come up matched.
     if (StatementTrnBookedSinceRead(row)) {
         const bool sale = GetTrnCell(ColRawCode, row) == TrnCode(9);
-        vb::MsgBox((sale ? QStringLiteral("This sale is already in the books")
-                         : QStringLiteral("This transaction is already in the books")) +
-                       QStringLiteral(" (posted meanwhile by another user or another copy of the program), so it is "
-                                      "not split. It is shown as matched."),
-                   vb::vbInformation);
+        vb::MsgBox(
+            (sale ? QStringLiteral("This sale is already in the books")
+                  : QStringLiteral("This transaction is already in the books")) +
+                QStringLiteral(" (posted meanwhile by another user or another copy of the program), so it is "
+                               "not split. It is shown as matched."),
+            vb::vbInformation);
         return;
     }
     if (GetTrnCell(ColRawCode, row) != TrnCode(9)) {
@@ -492,7 +500,8 @@ void frmMVTrn::PrintGrid(vb::SpreadGrid& grid, const QString& title) {
     grid.SetPrintJobName(title);
     // The title names the statement's path: its slashes are text, not header codes.
     grid.SetPrintHeader(SpreadHeaderLiteral(title) + QStringLiteral("/r") +
-                        SpreadHeaderLiteral(SystemShortDate(QDate::currentDate())) + QStringLiteral(" Page /p"));
+                        SpreadHeaderLiteral(SystemShortDate(QDate::currentDate())) +
+                        QStringLiteral(" Page /p"));
     grid.SetPrintFooter(QString());
     grid.SetPrintMarginLeft(0);
     grid.SetPrintMarginTop(0);

@@ -3,8 +3,8 @@
 
 #include "engine/auto_entry.h"
 #include "engine/engine_hooks.h"
-#include "engine/posting_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
@@ -166,7 +166,8 @@ TEST_F(MainWindow, HasItsCaptionMenusPanesAndGrids) {
     EXPECT_EQ(hands::MenuAction(&w, "Help|About Maravel Transactions..."), w.mnuHelpAbout);
     EXPECT_FALSE(hands::ClickMenu(&w, "File|Post Transactions"));
     EXPECT_FALSE(hands::ClickMenu(&w, "File|Print Existing QM Transactions..."));
-    EXPECT_FALSE(hands::ClickMenu(&w, "File|Open Maravel File...")); // no file-selection window to open one with
+    EXPECT_FALSE(
+        hands::ClickMenu(&w, "File|Open Maravel File...")); // no file-selection window to open one with
     EXPECT_EQ(exits, 0);
     EXPECT_FALSE(w.mnuHelp[2]->isVisible());
     EXPECT_FALSE(w.grdQMTrn->isVisible()); // hidden until the existing transactions are read
@@ -606,7 +607,8 @@ TEST_F(MainWindow, SaveUnpostedAsAsksBeforeWritingOverAndRefusesTheStatement) {
     EXPECT_EQ(chooser.Records()[0].file.fileName, "ML120105.unp");
     EXPECT_EQ(chooser.Records()[0].file.initialDir, dir.path());
     EXPECT_EQ(chooser.Records()[0].file.title, "Save Unposted Transactions");
-    EXPECT_EQ(chooser.Records()[0].file.helpContext, 10103) << "its Help button opens the topic of the command";
+    EXPECT_EQ(chooser.Records()[0].file.helpContext, 10103)
+        << "its Help button opens the topic of the command";
     EXPECT_TRUE(chooser.Records()[0].file.filter.startsWith("Unposted Files (ML*.unp)|ML*.unp|"));
     // Cancel in the dialog writes nothing.
     QFile::remove(fresh);
@@ -765,8 +767,8 @@ TEST_F(MainWindow, FindNextUnresolvedStartsAfterTheAccountColumn) {
 // Find lands on the found cell; over an account the box there takes the keys, so that a
 // name typed next goes into it.
 TEST_F(MainWindow, FindLeavesTheKeysWithTheBoxOverTheFoundCell) {
-    frmMVTrn::Services().findInGrid = [](vb::SpreadGrid&, bool, QString& text, bool&, bool&, int, int, int& col,
-                                         int& row) {
+    frmMVTrn::Services().findInGrid = [](vb::SpreadGrid&, bool, QString& text, bool&, bool&, int, int,
+                                         int& col, int& row) {
         text = QStringLiteral("Dividends");
         col = ColAccount;
         row = 3;
@@ -808,7 +810,8 @@ TEST_F(MainWindow, HeaderDoubleClicksSortUpDownAndKeepTheEarlierKeys) {
     hands::DoubleClickHeader(w.grdMVTrn, ColPayee - 1);
     const int row = g.ActiveRow();
     EXPECT_EQ(w.cboPayee->currentText(), GetTrnCell(ColPayee, row));
-    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]), "Amount: " + QString::number(vb::Val(GetTrnCell(ColRawAmount, row)), 'f', 2));
+    EXPECT_EQ(hands::LabelShows(w.lblBrokerStmt[6]),
+              "Amount: " + QString::number(vb::Val(GetTrnCell(ColRawAmount, row)), 'f', 2));
 }
 
 TEST_F(MainWindow, DateCellKeysStepTheDateWhenEditingIsAllowed) {
@@ -942,6 +945,24 @@ TEST_F(MainWindow, StoredColumnWidthsComeBackOnlyWithTheHighestKey) {
     EXPECT_EQ(ReviewGrid().ColWidth(ColPayee), fifth);
 }
 
+// A statement whose texts are wider than the stored widths widens their columns: that is the
+// program's width, not a change its user made, so an untouched close leaves the stored widths.
+TEST_F(MainWindow, AColumnTheProgramWidenedForAStatementIsNotWrittenAtAnUntouchedClose) {
+    const QString payee = QString("ColWidth%1").arg(ColPayee);
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", payee, "300");
+    WriteChosenSetting(QMWinIniName(), "Maravel Transactions", "ColWidth37", "700");
+    frmMVTrn w;
+    hands::Show(&w);
+    ASSERT_EQ(ReviewGrid().ColWidth(ColPayee), 300);
+    FillRows(2);
+    SetTrnCell(ColPayee, 1, "A payee with a long name that needs a wide column");
+    w.FitReviewColumns();
+    ASSERT_GT(ReviewGrid().ColWidth(ColPayee), 300);
+    ASSERT_TRUE(hands::ClickMenu(&w, "File|Close"));
+    const QString ini = IniText();
+    EXPECT_TRUE(ini.contains(payee + "=300")) << ini.toStdString();
+}
+
 TEST_F(MainWindow, CheckBoxTooltipsTellWhatPostingWillDo) {
     frmMVTrn w;
     w.resize(1000, 700);
@@ -996,7 +1017,8 @@ TEST_F(MainWindow, ARefusedPostBoxTellsWhyInItsTip) {
         hands::ClickCell(w.grdMVTrn, row - 1, ColPost - 1);
         if (!IsPostChecked(row)) hands::Press(&w, Qt::Key_Space);
         EXPECT_FALSE(IsPostChecked(row));
-        EXPECT_EQ(tipAt(ColPost, row).toStdString(), std::string("Transaction cannot be posted: ") + cases[i].why + ".");
+        EXPECT_EQ(tipAt(ColPost, row).toStdString(),
+                  std::string("Transaction cannot be posted: ") + cases[i].why + ".");
     }
     // A whole row left unchecked by the user keeps the plain tip.
     EXPECT_EQ(tipAt(ColPost, n + 1), "Transaction will not be posted.");
@@ -1046,7 +1068,7 @@ TEST_F(MainWindow, ToolbarButtonsRunTheirCommands) {
     hands::Show(&w);
     FillRows(2);
     EXPECT_FALSE(hands::ClickToolButton(w.tbrToolbar, "Post")); // nothing loaded to post
-    w.EnablePostCommand(true);                                     // as a loaded statement leaves it
+    w.EnablePostCommand(true);                                  // as a loaded statement leaves it
     testsupport::ScopedPrompter prompter;
     // The command runs: no row is ticked, and it says so without asking first.
     prompter.Answer(vb::vbOK);
@@ -1069,6 +1091,7 @@ TEST_F(MainWindow, EveryToolbarButtonHasAPictureOfTheIconTheme) {
         for (const ImageList* images : {&w.Toolbar->imlSmall, &w.Toolbar->imlLarge})
             EXPECT_FALSE(images->Item(i)->picture.name().isEmpty()) << w.Toolbar->TBKeys[i - 1].toStdString();
     for (QAction* button : w.tbrToolbar->actions())
-        if (!button->isSeparator()) EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
+        if (!button->isSeparator())
+            EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
     w.hide();
 }
