@@ -80,7 +80,8 @@ double GridCharUnit() {
 // Column 3 is chosen from its list: the charge caption, the deposit caption or "Memo".
 class ChgDepDelegate : public QStyledItemDelegate {
 public:
-    ChgDepDelegate(QStringList items, QObject* parent) : QStyledItemDelegate(parent), m_items(std::move(items)) {}
+    ChgDepDelegate(QStringList items, QObject* parent)
+        : QStyledItemDelegate(parent), m_items(std::move(items)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("cboChgDep"));
@@ -113,8 +114,8 @@ void SetAutoEntryWindowObserver(std::function<void(frmAutoEntry3&)> observer) {
 frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAutoEntry3"));
     setWindowTitle(kCaption);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     auto* top = new QVBoxLayout(this);
     auto* head = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
@@ -134,9 +135,9 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     grdAutoEntry = new QTableWidget(kPayAELines, 4, this);
     grdAutoEntry->setObjectName(QStringLiteral("grdAutoEntry"));
     AmountColCaptions(m_charge, m_deposit);
-    grdAutoEntry->setHorizontalHeaderLabels(
-        {QStringLiteral("Account"), QStringLiteral("Action"), m_charge + QLatin1Char('/') + m_deposit,
-         QStringLiteral("Amount/Memo")});
+    grdAutoEntry->setHorizontalHeaderLabels({QStringLiteral("Account"), QStringLiteral("Action"),
+                                             m_charge + QLatin1Char('/') + m_deposit,
+                                             QStringLiteral("Amount/Memo")});
     grdAutoEntry->setSelectionMode(QAbstractItemView::SingleSelection);
     grdAutoEntry->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                   QAbstractItemView::AnyKeyPressed);
@@ -154,6 +155,7 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
         }
         // As shown, defaults for keys the file lacks: a close that leaves them writes nothing.
         ShowSettings(m_shown, QMWinIniName(), SettingsImage());
+        m_lastColumnShown = SettingsImage().back().value;
     }
     grdAutoEntry->horizontalHeader()->setStretchLastSection(true);
     grdAutoEntry->setItemDelegateForColumn(
@@ -162,7 +164,8 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     grdAutoEntry->setMouseTracking(true);
     connect(grdAutoEntry, &QTableWidget::cellEntered, this, [this](int r, int c) {
         const QString text = CellText(r + 1, c + 1);
-        const bool cut = grdAutoEntry->fontMetrics().horizontalAdvance(text) > grdAutoEntry->columnWidth(c) - 6;
+        const bool cut =
+            grdAutoEntry->fontMetrics().horizontalAdvance(text) > grdAutoEntry->columnWidth(c) - 6;
         grdAutoEntry->setToolTip(cut ? text : QString());
     });
     grdAutoEntry->installEventFilter(this);
@@ -329,7 +332,8 @@ void frmAutoEntry3::ShowRow(int line) {
         SetCellText(line, 4, QString());
         cell4 = grdAutoEntry->item(line - 1, 3);
     }
-    cell4->setTextAlignment((Col3Of(m) == QStringLiteral("Memo") ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    cell4->setTextAlignment((Col3Of(m) == QStringLiteral("Memo") ? Qt::AlignLeft : Qt::AlignRight) |
+                            Qt::AlignVCenter);
     if (std::abs(m) >= 18 && std::abs(m) <= 63 && a >= 1 && !(line == 1 && m_lines.md == 1)) {
         CurAct.Account_No = a;
         ACTFileRead();
@@ -340,7 +344,10 @@ void frmAutoEntry3::ShowRow(int line) {
         // What is stored is later compared with this reading.
         NoteShownPayment(a, CurAct.Payment);
     }
-    cell4->setText(m == 0 ? QString() : AutoEntryValueText(std::abs(m), line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed());
+    cell4->setText(m == 0
+                       ? QString()
+                       : AutoEntryValueText(std::abs(m), line - 1, CurMonthNo, m_lines.amounts, m_lines.memos)
+                             .trimmed());
 }
 
 void frmAutoEntry3::Fill(const AutoEntryLines& lines) {
@@ -411,7 +418,8 @@ void frmAutoEntry3::RefreshLineValue(int line) {
     }
     const bool wasFilling = m_filling;
     m_filling = true;
-    SetCellText(line, 4, AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed());
+    SetCellText(line, 4,
+                AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed());
     m_filling = wasFilling;
 }
 
@@ -555,7 +563,8 @@ void frmAutoEntry3::ListLineAction() {
     std::vector<long> order{0};
     long position = 1;
     for (size_t k = 0; k < codes.size(); ++k) {
-        items << ActionCaption(codes[k]) + QStringLiteral("  (") + QString::number(codes[k]) + QLatin1Char(')');
+        items << ActionCaption(codes[k]) + QStringLiteral("  (") + QString::number(codes[k]) +
+                     QLatin1Char(')');
         order.push_back(long(k) + 1);
         if (codes[k] == current) position = long(k) + 1;
     }
@@ -563,7 +572,8 @@ void frmAutoEntry3::ListLineAction() {
     for (const QString& s : items)
         width = qMax<short>(width, short(s.size()));
     m_dropping = true;
-    const short chosen = ShowListBox(items, order, long(codes.size()), position, width, topRow, 40, bottomRow);
+    const short chosen =
+        ShowListBox(items, order, long(codes.size()), position, width, topRow, 40, bottomRow);
     m_dropping = false;
     const int code = chosen > 0 ? codes[size_t(chosen) - 1] : current;
     if (code == current) {
@@ -654,9 +664,12 @@ void frmAutoEntry3::TakeColumn4() {
         const int a = std::abs(m_lines.actions[i]);
         const QString cell = CellText(k, 4);
         const double number = DefaultValEdit(QString(cell).remove(QLatin1Char(',')));
-        if (a == 35 || (a >= 104 && a <= 111)) m_lines.amounts[i] = std::nearbyint(number * 100000.0) / 1000.0;
-        else if ((a >= 64 && a <= 103) || a == 112) m_lines.amounts[i] = number;
-        else if (a >= 120 && a <= 124) m_lines.memos[i] = vb::RTrim(cell);
+        if (a == 35 || (a >= 104 && a <= 111))
+            m_lines.amounts[i] = std::nearbyint(number * 100000.0) / 1000.0;
+        else if ((a >= 64 && a <= 103) || a == 112)
+            m_lines.amounts[i] = number;
+        else if (a >= 120 && a <= 124)
+            m_lines.memos[i] = vb::RTrim(cell);
     }
 }
 
@@ -804,26 +817,42 @@ void frmAutoEntry3::GotoCell(int row, int col) {
 bool frmAutoEntry3::WindowKey(QKeyEvent* e) {
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     switch (e->key()) {
-    case Qt::Key_Escape: CancelCmd(); return true;
-    case Qt::Key_PageUp: OKStep(2); return true;
-    case Qt::Key_PageDown: OKStep(6); return true;
+    case Qt::Key_Escape:
+        CancelCmd();
+        return true;
+    case Qt::Key_PageUp:
+        OKStep(2);
+        return true;
+    case Qt::Key_PageDown:
+        OKStep(6);
+        return true;
     case Qt::Key_F1:
     case Qt::Key_F3:
     case Qt::Key_F4:
         if (mods == Qt::NoModifier && !e->isAutoRepeat())
-            m_fnKey = e->key() == Qt::Key_F1 ? QStringLiteral("F1") : e->key() == Qt::Key_F3 ? QStringLiteral("F3")
-                                                                                              : QStringLiteral("F4");
+            m_fnKey = e->key() == Qt::Key_F1   ? QStringLiteral("F1")
+                      : e->key() == Qt::Key_F3 ? QStringLiteral("F3")
+                                               : QStringLiteral("F4");
         return true;
-    default: break;
+    default:
+        break;
     }
     if (mods == Qt::AltModifier) {
         const int row = ActiveRow();
         const int col = qMax(0, grdAutoEntry->currentColumn()) + 1;
         switch (e->key()) {
-        case Qt::Key_A: GotoCell(row, 1); return true;
-        case Qt::Key_O: GotoCell(row, 2); return true;
-        case Qt::Key_D: GotoCell(row, 3); return true;
-        case Qt::Key_M: GotoCell(row, 4); return true;
+        case Qt::Key_A:
+            GotoCell(row, 1);
+            return true;
+        case Qt::Key_O:
+            GotoCell(row, 2);
+            return true;
+        case Qt::Key_D:
+            GotoCell(row, 3);
+            return true;
+        case Qt::Key_M:
+            GotoCell(row, 4);
+            return true;
         default:
             if (e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) {
                 GotoCell(e->key() - Qt::Key_0, col);
@@ -877,7 +906,8 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && (inAccount || inAction) && watched != cboAccount &&
         watched != cboAction) {
         if (isVisible() && !m_dropping) {
-            if (inAccount && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText)) TypedLineAccount();
+            if (inAccount && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
+                TypedLineAccount();
             if (inAction && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
         }
     }
@@ -895,12 +925,16 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
                              QApplication::focusWidget() != grdAutoEntry;
         switch (e->key()) {
         case Qt::Key_PageDown:
-            if (row + VisibleRows() - 1 > FilledRows()) OKStep(6);
-            else return false;
+            if (row + VisibleRows() - 1 > FilledRows())
+                OKStep(6);
+            else
+                return false;
             return true;
         case Qt::Key_PageUp:
-            if (row == 1) OKStep(2);
-            else return false;
+            if (row == 1)
+                OKStep(2);
+            else
+                return false;
             return true;
         case Qt::Key_Delete:
             if (editing) return false;
@@ -920,7 +954,9 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             return false;
-        case Qt::Key_Menu: mnuPopUp->popup(QCursor::pos()); return true;
+        case Qt::Key_Menu:
+            mnuPopUp->popup(QCursor::pos());
+            return true;
         case Qt::Key_C:
             if (mods == Qt::ControlModifier && col == 4) {
                 CopyWithoutThousands(CellText(row, 4));
@@ -933,12 +969,16 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
             if (mods == Qt::AltModifier && col == 4) RunCalculator();
             break;
         case Qt::Key_F2:
-            if (editing) grdAutoEntry->setFocus();
-            else if (m_mayChange && col >= 3) grdAutoEntry->editItem(grdAutoEntry->item(row - 1, col - 1));
+            if (editing)
+                grdAutoEntry->setFocus();
+            else if (m_mayChange && col >= 3)
+                grdAutoEntry->editItem(grdAutoEntry->item(row - 1, col - 1));
             return true;
-        default: break;
+        default:
+            break;
         }
-        if (mods != Qt::NoModifier || e->key() == Qt::Key_Escape || (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F4))
+        if (mods != Qt::NoModifier || e->key() == Qt::Key_Escape ||
+            (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F4))
             return WindowKey(e);
         return false;
     }
@@ -980,43 +1020,55 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Up:
         case Qt::Key_Down: {
             if (mods & Qt::AltModifier) {
-                if (inAccount) ListLineAccount();
-                else ListLineAction();
+                if (inAccount)
+                    ListLineAccount();
+                else
+                    ListLineAction();
                 return true;
             }
             if (inAccount && (mods & Qt::ControlModifier)) {
                 StepActCombo(short(e->key() == Qt::Key_Up ? -1 : 1), cboAccount);
                 return true;
             }
-            if (inAccount && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText)) TypedLineAccount();
+            if (inAccount && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
+                TypedLineAccount();
             if (inAction && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
             const int c = inAccount ? 1 : 2;
             if (e->key() == Qt::Key_Up) {
-                if (row > 1) GotoCell(row - 1, c);
-                else cmdAutoEntry[10]->setFocus();
+                if (row > 1)
+                    GotoCell(row - 1, c);
+                else
+                    cmdAutoEntry[10]->setFocus();
             } else {
-                if (row < 99) GotoCell(row + 1, c);
-                else cmdAutoEntry[1]->setFocus();
+                if (row < 99)
+                    GotoCell(row + 1, c);
+                else
+                    cmdAutoEntry[1]->setFocus();
             }
             return true;
         }
         case Qt::Key_Left:
         case Qt::Key_Right:
             if (cbo->lineEdit()->selectedText() == cbo->currentText() || (mods & Qt::AltModifier)) {
-                if (inAccount) GotoCell(row, e->key() == Qt::Key_Left ? 4 : 2);
-                else GotoCell(row, e->key() == Qt::Key_Left ? 1 : 3);
+                if (inAccount)
+                    GotoCell(row, e->key() == Qt::Key_Left ? 4 : 2);
+                else
+                    GotoCell(row, e->key() == Qt::Key_Left ? 1 : 3);
                 return true;
             }
             return false;
         case Qt::Key_F2:
             if (inAccount) {
                 QLineEdit* le = cboAccount->lineEdit();
-                if (le->hasSelectedText()) le->end(false);
-                else le->selectAll();
+                if (le->hasSelectedText())
+                    le->end(false);
+                else
+                    le->selectAll();
                 return true;
             }
             return false;
-        default: break;
+        default:
+            break;
         }
         if (inAction && !e->text().isEmpty() && e->text().at(0).isPrint() && mods == Qt::NoModifier) {
             QLineEdit* le = cboAction->lineEdit();
@@ -1072,7 +1124,9 @@ mv::SettingsImage frmAutoEntry3::SettingsImage() const {
     mv::SettingsImage image;
     for (int c = 0; c < 4; ++c)
         image.push_back({kCaption, QStringLiteral("ColWidth%1").arg(c + 1),
-                         QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1)});
+                         c == 3 && !m_lastColumnShown.isNull()
+                             ? m_lastColumnShown
+                             : QString::number(double(grdAutoEntry->columnWidth(c)) / ch, 'f', 1)});
     return image;
 }
 
@@ -1123,8 +1177,9 @@ void RunAutoEntries(qint16& md, PayAEAccounts& accounts, PayAEActions& actions, 
 }
 
 void InstallAutoEntryWindow() {
-    PayeeMaintenance().runAutoEntries = [](PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts,
-                                           PayAEMemos& memos, qint16& md, QString& caption, qint16& code) {
+    PayeeMaintenance().runAutoEntries = [](PayAEActions& actions, PayAEAccounts& accounts,
+                                           PayAEAmounts& amounts, PayAEMemos& memos, qint16& md,
+                                           QString& caption, qint16& code) {
         RunAutoEntries(md, accounts, actions, amounts, memos, caption, code);
     };
 }

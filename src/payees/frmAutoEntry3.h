@@ -64,6 +64,9 @@ private:
     // The column widths as SaveSettings writes them; what the window showed of them.
     mv::SettingsImage SettingsImage() const;
     mv::ShownSettings m_shown;
+    // The last column fills what the window leaves: its width follows the window's size, which
+    // is no width its user chose, so it keeps the value shown at the load.
+    QString m_lastColumnShown;
     void ApplyRights();
     void RenumberRows();
     // The grid after a line was inserted or deleted at row: moveRows moves its rows, row

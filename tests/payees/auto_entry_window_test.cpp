@@ -3,9 +3,9 @@
 
 #include "payee_test_support.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "ui/toolkit/frmListbox.h"
 #include "users/user_profiles.h"
-#include "support/hands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -321,6 +321,22 @@ TEST_P(AutoEntryWindow, StoredColumnWidthsAreWholeUnits) {
     EXPECT_GT(w.grdAutoEntry->columnWidth(2), 0); // 0 keeps the default
 }
 
+// The last column fills what the window leaves: a window made wider and closed with no column
+// dragged writes no width, and the other widths stay as the file holds them.
+TEST_P(AutoEntryWindow, AWiderWindowWritesNoWidthOfItsLastColumn) {
+    WriteChosenSetting(QMWinIniName(), "Automatic Entries", "ColWidth4", "22.5");
+    Lines l;
+    RunWith(l, [](frmAutoEntry3& w) {
+        const int last = w.grdAutoEntry->columnWidth(3);
+        w.resize(w.width() + 300, w.height());
+        QApplication::processEvents();
+        ASSERT_GT(w.grdAutoEntry->columnWidth(3), last);
+    });
+    EXPECT_EQ(ReadQMWinIni("Automatic Entries", "ColWidth4"), "22.5");
+    for (const char* key : {"ColWidth1", "ColWidth2", "ColWidth3"})
+        EXPECT_EQ(ReadQMWinIni("Automatic Entries", key), "") << key;
+}
+
 TEST_P(AutoEntryWindow, TheActionListOfTheDistributionLineOffersItsCodes) {
     Lines l;
     RunWith(l, [](frmAutoEntry3& w) {
@@ -400,7 +416,7 @@ enum class Focus { Any, Grid, Account, Action, ListButton, HelpButton };
 struct KeyCase {
     const char* what;
     At at;
-    int row, col;   // the cell made active first (a button: cmdAutoEntry[col] has the focus)
+    int row, col; // the cell made active first (a button: cmdAutoEntry[col] has the focus)
     Qt::Key key;
     Qt::KeyboardModifiers mods;
     int endRow, endCol; // the active cell after the key (0: not looked at)
@@ -427,11 +443,14 @@ TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
         {"Ctrl+Home: the first cell", At::Grid, 2, 4, Qt::Key_Home, ctrl, 1, 1, Focus::Account, -1},
         {"Ctrl+End: the last filled amount", At::Grid, 1, 3, Qt::Key_End, ctrl, 2, 4, Focus::Grid, -1},
         // The grid's keys.
-        {"grid Page Down past the filled lines: Next", At::Grid, 1, 4, Qt::Key_PageDown, none, 0, 0, Focus::Any, 6},
+        {"grid Page Down past the filled lines: Next", At::Grid, 1, 4, Qt::Key_PageDown, none, 0, 0,
+         Focus::Any, 6},
         {"grid Page Up on line 1: Prev", At::Grid, 1, 4, Qt::Key_PageUp, none, 0, 0, Focus::Any, 2},
-        {"grid Page Up below line 1: the grid pages", At::Grid, 2, 4, Qt::Key_PageUp, none, 1, 4, Focus::Grid, -1},
+        {"grid Page Up below line 1: the grid pages", At::Grid, 2, 4, Qt::Key_PageUp, none, 1, 4, Focus::Grid,
+         -1},
         {"grid Escape cancels", At::Grid, 2, 4, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
-        {"grid Right in the amount: the account", At::Grid, 2, 4, Qt::Key_Right, none, 2, 1, Focus::Account, -1},
+        {"grid Right in the amount: the account", At::Grid, 2, 4, Qt::Key_Right, none, 2, 1, Focus::Account,
+         -1},
         {"grid Right elsewhere: the grid's own", At::Grid, 2, 3, Qt::Key_Right, none, 2, 4, Focus::Grid, -1},
         {"grid Enter: on to the next cell", At::Grid, 2, 3, Qt::Key_Return, none, 0, 0, Focus::Any, -1},
         // The account box.
@@ -439,17 +458,23 @@ TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
         {"account Up: the line above", At::Account, 2, 1, Qt::Key_Up, none, 1, 1, Focus::Account, -1},
         {"account Up on line 1: Help", At::Account, 1, 1, Qt::Key_Up, none, 1, 1, Focus::HelpButton, -1},
         {"account Down: the line below", At::Account, 1, 1, Qt::Key_Down, none, 2, 1, Focus::Account, -1},
-        {"account Down on line 99: List", At::Account, 99, 1, Qt::Key_Down, none, 99, 1, Focus::ListButton, -1},
-        {"account Left, all selected: the amount", At::Account, 2, 1, Qt::Key_Left, none, 2, 4, Focus::Grid, -1},
-        {"account Right, all selected: the action", At::Account, 2, 1, Qt::Key_Right, none, 2, 2, Focus::Action, -1},
+        {"account Down on line 99: List", At::Account, 99, 1, Qt::Key_Down, none, 99, 1, Focus::ListButton,
+         -1},
+        {"account Left, all selected: the amount", At::Account, 2, 1, Qt::Key_Left, none, 2, 4, Focus::Grid,
+         -1},
+        {"account Right, all selected: the action", At::Account, 2, 1, Qt::Key_Right, none, 2, 2,
+         Focus::Action, -1},
         {"account Escape unchanged: Cancel", At::Account, 2, 1, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
         {"account Page Down: Next", At::Account, 2, 1, Qt::Key_PageDown, none, 0, 0, Focus::Any, 6},
         // The action box.
-        {"action Enter: the deposit or charge", At::Action, 2, 2, Qt::Key_Return, none, 2, 3, Focus::Grid, -1},
+        {"action Enter: the deposit or charge", At::Action, 2, 2, Qt::Key_Return, none, 2, 3, Focus::Grid,
+         -1},
         {"action Up: the line above", At::Action, 2, 2, Qt::Key_Up, none, 1, 2, Focus::Action, -1},
         {"action Down on line 99: List", At::Action, 99, 2, Qt::Key_Down, none, 99, 2, Focus::ListButton, -1},
-        {"action Left, all selected: the account", At::Action, 2, 2, Qt::Key_Left, none, 2, 1, Focus::Account, -1},
-        {"action Right, all selected: the deposit", At::Action, 2, 2, Qt::Key_Right, none, 2, 3, Focus::Grid, -1},
+        {"action Left, all selected: the account", At::Action, 2, 2, Qt::Key_Left, none, 2, 1, Focus::Account,
+         -1},
+        {"action Right, all selected: the deposit", At::Action, 2, 2, Qt::Key_Right, none, 2, 3, Focus::Grid,
+         -1},
         {"action Tab acts as Enter", At::Action, 2, 2, Qt::Key_Tab, none, 2, 3, Focus::Grid, -1},
         {"action Shift+Tab acts as Left", At::Action, 2, 2, Qt::Key_Backtab, shift, 2, 1, Focus::Account, -1},
         {"action Escape unchanged: Cancel", At::Action, 2, 2, Qt::Key_Escape, none, 0, 0, Focus::Any, 0},
@@ -492,16 +517,23 @@ TEST_P(AutoEntryWindow, EveryKeyOfTheWindowItsGridAndItsBoxes) {
             EXPECT_EQ(col, c.endCol);
         }
         switch (c.focus) {
-        case Focus::Any: break;
-        case Focus::Grid: EXPECT_EQ(focused, window->grdAutoEntry); break;
+        case Focus::Any:
+            break;
+        case Focus::Grid:
+            EXPECT_EQ(focused, window->grdAutoEntry);
+            break;
         case Focus::Account:
             EXPECT_TRUE(focused == window->cboAccount || focused == window->cboAccount->lineEdit());
             break;
         case Focus::Action:
             EXPECT_TRUE(focused == window->cboAction || focused == window->cboAction->lineEdit());
             break;
-        case Focus::ListButton: EXPECT_EQ(focused, window->cmdAutoEntry[1]); break;
-        case Focus::HelpButton: EXPECT_EQ(focused, window->cmdAutoEntry[10]); break;
+        case Focus::ListButton:
+            EXPECT_EQ(focused, window->cmdAutoEntry[1]);
+            break;
+        case Focus::HelpButton:
+            EXPECT_EQ(focused, window->cmdAutoEntry[10]);
+            break;
         }
     }
 }
