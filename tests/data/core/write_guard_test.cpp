@@ -51,9 +51,11 @@ const std::map<QString, int> kWritesByKeyAlone = {
 };
 
 // Table-module writes over a read of their own whose values nothing consults, with how many
-// places: none is left (each takes the image its caller showed, or read inside its unit). A
-// table module never adds one.
-const std::map<QString, int> kWritesOverOwnRead = {};
+// places. Each other takes the image its caller showed, or read inside its unit; the one left
+// writes a new account's year of balances inside the unit that gave out the account's number:
+// no user was shown that row, and a row the suite left for the number is the new account's,
+// taken over as read. A table module never adds one.
+const std::map<QString, int> kWritesOverOwnRead = {{"src/data/transactions/record_wrappers.cpp", 1}};
 
 // ---- the source as tokens: comments gone, every literal (plain, prefixed, raw, on several
 // lines) one token holding its text, with the line it starts on.
@@ -137,7 +139,8 @@ std::vector<Token> Tokens(const QString& code) {
             i = j + 1;
         } else if (c.isDigit()) {
             qsizetype j = i;
-            while (j < n && (code[j].isLetterOrNumber() || code[j] == QLatin1Char('.') || code[j] == QLatin1Char('\'')))
+            while (j < n && (code[j].isLetterOrNumber() || code[j] == QLatin1Char('.') ||
+                             code[j] == QLatin1Char('\'')))
                 ++j;
             tokens.push_back({Token::Word, code.mid(i, j - i), line});
             i = j;
@@ -164,9 +167,9 @@ struct SqlText {
 };
 
 std::vector<SqlText> SqlTexts(const std::vector<Token>& t) {
-    static const QStringList wrappers = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",
-                                         "QStringView",    "QByteArray",    "fromUtf8",          "fromLatin1",
-                                         "fromLocal8Bit",  "QLatin1Char",   "QChar",             "tr"};
+    static const QStringList wrappers = {
+        "QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",     "QStringView", "QByteArray",
+        "fromUtf8",       "fromLatin1",    "fromLocal8Bit",     "QLatin1Char", "QChar",       "tr"};
     std::vector<SqlText> out;
     SqlText current{QString(), 0};
     bool hasLiteral = false;
@@ -215,8 +218,8 @@ std::vector<SqlText> SqlTexts(const std::vector<Token>& t) {
             } else {
                 part(k.line);
             }
-        } else if (k.text == QLatin1String("+") || k.text == QLatin1String(".") || k.text == QLatin1String("::") ||
-                   k.text == QLatin1String("->")) {
+        } else if (k.text == QLatin1String("+") || k.text == QLatin1String(".") ||
+                   k.text == QLatin1String("::") || k.text == QLatin1String("->")) {
             // joins parts, or names a member of one
         } else if (k.text == QLatin1String("[")) {
             i = skipGroup(i) - 1;
@@ -249,12 +252,13 @@ QStringList SuiteTables() {
 // upsert of a suite table, or of a table put in as a part.
 QStringList SqlWrites(const QString& code, const QStringList& tables) {
     const QString table = QStringLiteral("[`\"\\[]?(\\w+|") + kPart + QStringLiteral(")");
-    static const QString mods = QStringLiteral("(?:(?:LOW_PRIORITY|DELAYED|HIGH_PRIORITY|IGNORE|QUICK|OR\\s+\\w+)\\s+)*");
+    static const QString mods =
+        QStringLiteral("(?:(?:LOW_PRIORITY|DELAYED|HIGH_PRIORITY|IGNORE|QUICK|OR\\s+\\w+)\\s+)*");
     const QRegularExpression write(
         QStringLiteral("\\b(?:INSERT\\s+") + mods + QStringLiteral("INTO|REPLACE\\s+") + mods +
-            QStringLiteral("INTO|DELETE\\s+") + mods + QStringLiteral("FROM|TRUNCATE(?:\\s+TABLE)?)\\s+") + table +
-            QStringLiteral("|\\bUPDATE\\s+") + mods + table + QStringLiteral("\\s+SET\\b|\\bUPDATE\\s+") + mods +
-            table + QStringLiteral("\\s*$"),
+            QStringLiteral("INTO|DELETE\\s+") + mods + QStringLiteral("FROM|TRUNCATE(?:\\s+TABLE)?)\\s+") +
+            table + QStringLiteral("|\\bUPDATE\\s+") + mods + table +
+            QStringLiteral("\\s+SET\\b|\\bUPDATE\\s+") + mods + table + QStringLiteral("\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression upsert(QStringLiteral("\\bON\\s+DUPLICATE\\s+KEY\\s+UPDATE\\b|"
                                                           "\\bON\\s+CONFLICT\\b.*\\bDO\\s+UPDATE\\b"),
@@ -312,7 +316,8 @@ QStringList Matching(const QString& code, const QRegularExpression& re) {
 // The places that run SQL or build a table module's SQL text.
 QStringList SqlRuns(const QString& code) {
     static const QRegularExpression run(QStringLiteral(
-        "\\b(SQLConn \\( \\) \\. (Run|Execute|RunCached)|conn\\w* (\\.|->) (Run|Execute|RunCached)|[cC] (\\.|->) "
+        "\\b(SQLConn \\( \\) \\. (Run|Execute|RunCached)|conn\\w* (\\.|->) (Run|Execute|RunCached)|[cC] "
+        "(\\.|->) "
         "(Run|Execute|RunCached)|SQLQuery|SQLQueryKept|UpdateText|KeptUpdateText|DeleteText|InsertText|"
         "KeptInsertText|QSqlQuery|QSqlDatabase) (\\(|\\w)"));
     return Matching(code, run);
@@ -321,7 +326,8 @@ QStringList SqlRuns(const QString& code) {
 // Updates and deletes a table module builds by key alone (the row-image layer and the text
 // helpers themselves are the way to build them).
 QStringList KeyOnlyWrites(const QString& code) {
-    QStringList found = Matching(code, QRegularExpression(QStringLiteral("\\b(UpdateText|KeptUpdateText|DeleteText) \\(")));
+    QStringList found =
+        Matching(code, QRegularExpression(QStringLiteral("\\b(UpdateText|KeptUpdateText|DeleteText) \\(")));
     static const QRegularExpression keyWrite(QStringLiteral("^\\s*(UPDATE|DELETE\\s+FROM)\\s"),
                                              QRegularExpression::CaseInsensitiveOption);
     for (const SqlText& s : SqlTexts(Tokens(code)))
@@ -365,22 +371,45 @@ QStringList WritesOverOwnRead(const QString& code) {
             const QRegularExpressionMatch m = it.next();
             const QString v = QRegularExpression::escape(m.captured(1));
             const QString after = body.mid(m.capturedEnd());
-            const QRegularExpression write(QStringLiteral("\\b(WriteChangedColumns|DeleteReadRow|\\w*Update\\w*|\\w*Write\\w*)\\s*\\(\\s*") + v +
-                                           QStringLiteral("\\s*[,)]"));
-            const QRegularExpressionMatch w = write.match(after);
-            if (!w.hasMatch()) continue;
+            // A write handed the image as any of its arguments (its call's span, parentheses
+            // matched, is where the image may stand without being consulted).
+            static const QRegularExpression writeCall(
+                QStringLiteral("\\b(WriteChangedColumns|DeleteReadRow|\\w*Update\\w*|\\w*Write\\w*)\\s*\\("));
+            const QRegularExpression asArgument(QStringLiteral("[(,]\\s*") + v + QStringLiteral("\\s*[,)]"));
+            QRegularExpressionMatch w;
+            qsizetype callFrom = -1, callTo = -1;
+            for (auto calls = writeCall.globalMatch(after); calls.hasNext() && callFrom < 0;) {
+                const QRegularExpressionMatch call = calls.next();
+                qsizetype end = call.capturedEnd() - 1;
+                for (int depth = 0; end < after.size(); ++end) {
+                    if (after[end] == QLatin1Char('(')) ++depth;
+                    if (after[end] == QLatin1Char(')') && --depth == 0) break;
+                }
+                const qsizetype open = call.capturedEnd() - 1;
+                const QRegularExpressionMatch arg = asArgument.match(after.mid(open, end - open + 1));
+                if (!arg.hasMatch()) continue;
+                w = call;
+                callFrom = open;
+                callTo = end;
+            }
+            if (callFrom < 0) continue;
             // Consulted: a value read, or the image handed to anything but the write.
-            const QRegularExpression consulted(QStringLiteral("\\b") + v +
-                                               QStringLiteral("\\s*\\.\\s*(Value|values|row|lines|Has)\\b|[(,]\\s*") + v +
-                                               QStringLiteral("\\s*[,)]"));
+            const QRegularExpression consulted(
+                QStringLiteral("\\b") + v +
+                QStringLiteral("\\s*\\.\\s*(Value|values|row|lines|Has)\\b|[(,]\\s*") + v +
+                QStringLiteral("\\s*[,)]"));
             bool used = false;
             auto u = consulted.globalMatch(after);
-            while (u.hasNext() && !used)
-                used = u.next().capturedStart() != after.indexOf(QLatin1Char('('), w.capturedStart(0));
+            while (u.hasNext() && !used) {
+                const QRegularExpressionMatch c = u.next();
+                const bool valueRead =
+                    c.captured(0).front() != QLatin1Char('(') && c.captured(0).front() != QLatin1Char(',');
+                used = valueRead || c.capturedStart() < callFrom || c.capturedStart() > callTo;
+            }
             if (used) continue;
             const qsizetype line = text.left(from + m.capturedStart()).count(QLatin1Char('\n')) + 1;
-            found << QString::number(line) + QStringLiteral(": ") + m.captured(0).simplified() + QStringLiteral(" ... ") +
-                         w.captured(0).simplified();
+            found << QString::number(line) + QStringLiteral(": ") + m.captured(0).simplified() +
+                         QStringLiteral(" ... ") + w.captured(0).simplified();
         }
     }
     return found;
@@ -390,8 +419,8 @@ QStringList WritesOverOwnRead(const QString& code) {
 std::map<QString, QString> Sources() {
     std::map<QString, QString> files;
     for (const char* top : {"/src", "/apps"}) {
-        QDirIterator it(kRoot + QLatin1String(top), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(kRoot + QLatin1String(top), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (!f.open(QIODevice::ReadOnly)) continue;
@@ -419,8 +448,8 @@ void ExpectWithinAllowed(const std::map<QString, QStringList>& places, const std
     for (const auto& [path, found] : places) {
         const auto it = allowed.find(path);
         const int allowedCount = it == allowed.end() ? 0 : it->second;
-        EXPECT_LE(found.size(), allowedCount)
-            << path.toStdString() << ": " << rule << "\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_LE(found.size(), allowedCount) << path.toStdString() << ": " << rule << "\n  "
+                                              << found.join(QStringLiteral("\n  ")).toStdString();
     }
 }
 
@@ -437,7 +466,8 @@ TEST(WriteGuard, NoCodeOutsideTheTableModulesWritesTheSuitesTablesBySql) {
         if (QStringList w = SqlWrites(text, tables); !w.isEmpty()) writes[path] = w;
         if (QStringList r = SqlRuns(text); !r.isEmpty()) runs[path] = r;
     }
-    ExpectWithinAllowed(writes, kWritesOutsideTableModules, "writes a suite table by SQL: go through its table module");
+    ExpectWithinAllowed(writes, kWritesOutsideTableModules,
+                        "writes a suite table by SQL: go through its table module");
     ExpectWithinAllowed(runs, kSqlOutsideTableModules, "runs SQL of its own: go through a table module");
 }
 
@@ -457,8 +487,9 @@ TEST(WriteGuard, TableModulesWriteOverTheImageTheirCallerShowedNotOverAReadOfThe
         if (!InTableModules(path) || InRowLayer(path)) continue;
         if (QStringList w = WritesOverOwnRead(text); !w.isEmpty()) writes[path] = w;
     }
-    ExpectWithinAllowed(writes, kWritesOverOwnRead,
-                        "writes over a row it read itself, consulting nothing it read: take the caller's image");
+    ExpectWithinAllowed(
+        writes, kWritesOverOwnRead,
+        "writes over a row it read itself, consulting nothing it read: take the caller's image");
 }
 
 // The next write made the old way is caught, however its text is made.
@@ -469,38 +500,47 @@ TEST(WriteGuard, CatchesEveryFormOfAWrite) {
         const char* code;
         bool write, run;
     } cases[] = {
-        {"one literal", R"c(SQLConn().Run("UPDATE Accounts SET Account_Name = ? WHERE Account_No = ?", {name, no});)c",
-         true, true},
-        {"lower case", R"c(conn.Execute(QStringLiteral("delete from PayeeIdx WHERE Entity_No = 1"));)c", true, true},
-        {"lower-case update of a table put in", R"c(q = QString("update ") + table + " set x = 1";)c", true, false},
-        {"table put in", R"c(const QString sql = QStringLiteral("UPDATE ") + table + " SET x = 1";)c", true, false},
-        {"table from a call", R"c(sql = QStringLiteral("INSERT INTO ") + SQLTableName(db, kTable) + " VALUES (1)";)c",
-         true, false},
-        {"table by .arg", R"c(c.Execute(QString("DELETE FROM %1 WHERE Entity_No = 1").arg(kTable));)c", true, true},
-        {"words in two literals", "sql = QStringLiteral(\"UPDATE \") +\n      QStringLiteral(\"Accounts SET x = 1\");",
-         true, false},
-        {"literals side by side on two lines", "QString s = \"INSERT \"\n    \"INTO Balances (Yr) VALUES (1)\";", true,
+        {"one literal",
+         R"c(SQLConn().Run("UPDATE Accounts SET Account_Name = ? WHERE Account_No = ?", {name, no});)c", true,
+         true},
+        {"lower case", R"c(conn.Execute(QStringLiteral("delete from PayeeIdx WHERE Entity_No = 1"));)c", true,
+         true},
+        {"lower-case update of a table put in", R"c(q = QString("update ") + table + " set x = 1";)c", true,
          false},
-        {"raw literal on several lines", "const char* s = R\"sql(\n  insert\n  into Memos (Memo)\n  values ('x'))sql\";",
-         true, false},
-        {"MariaDB upsert", R"c(s = "INSERT INTO Scratch (a) VALUES (1) ON DUPLICATE KEY UPDATE a = 2";)c", true, false},
-        {"SQLite upsert", R"c(s = "INSERT INTO Scratch (a) VALUES (1) ON CONFLICT (a) DO UPDATE SET a = 2";)c", true,
+        {"table put in", R"c(const QString sql = QStringLiteral("UPDATE ") + table + " SET x = 1";)c", true,
          false},
+        {"table from a call",
+         R"c(sql = QStringLiteral("INSERT INTO ") + SQLTableName(db, kTable) + " VALUES (1)";)c", true,
+         false},
+        {"table by .arg", R"c(c.Execute(QString("DELETE FROM %1 WHERE Entity_No = 1").arg(kTable));)c", true,
+         true},
+        {"words in two literals",
+         "sql = QStringLiteral(\"UPDATE \") +\n      QStringLiteral(\"Accounts SET x = 1\");", true, false},
+        {"literals side by side on two lines",
+         "QString s = \"INSERT \"\n    \"INTO Balances (Yr) VALUES (1)\";", true, false},
+        {"raw literal on several lines",
+         "const char* s = R\"sql(\n  insert\n  into Memos (Memo)\n  values ('x'))sql\";", true, false},
+        {"MariaDB upsert", R"c(s = "INSERT INTO Scratch (a) VALUES (1) ON DUPLICATE KEY UPDATE a = 2";)c",
+         true, false},
+        {"SQLite upsert",
+         R"c(s = "INSERT INTO Scratch (a) VALUES (1) ON CONFLICT (a) DO UPDATE SET a = 2";)c", true, false},
         {"replace", R"c(s = QLatin1String("REPLACE INTO Entity (Entity_No) VALUES (1)");)c", true, false},
         {"insert or replace", R"c(s = "insert or replace into Payee (Pay_No) values (1)";)c", true, false},
         {"a module's text helper", R"c(SQLQuery(UpdateText(kTable, items, where), rs);)c", false, true},
         {"a query of Qt's own", R"c(QSqlQuery q(db); q.exec(text);)c", false, true},
-        {"a write named in a comment", R"c(ok = ACTSQLUpdateText(a, 15, code, d); // "UPDATE Accounts" here)c", false,
-         false},
+        {"a write named in a comment",
+         R"c(ok = ACTSQLUpdateText(a, 15, code, d); // "UPDATE Accounts" here)c", false, false},
         {"a write in a block comment", "/* \"DELETE FROM Accounts\" */ int x = 1;", false, false},
         {"a message", R"c(AlertInfo(QStringLiteral("Update the accounts first."));)c", false, false},
-        {"a message naming no table", R"c(AlertInfo(QStringLiteral("Cannot delete from ") + name);)c", false, false},
+        {"a message naming no table", R"c(AlertInfo(QStringLiteral("Cannot delete from ") + name);)c", false,
+         false},
         {"a table of another program", R"c(s = "UPDATE Scratch SET a = 1";)c", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         const QString code = QString::fromUtf8(c.code);
-        EXPECT_EQ(!SqlWrites(code, tables).isEmpty(), c.write) << SqlWrites(code, tables).join("|").toStdString();
+        EXPECT_EQ(!SqlWrites(code, tables).isEmpty(), c.write)
+            << SqlWrites(code, tables).join("|").toStdString();
         EXPECT_EQ(!SqlRuns(code).isEmpty(), c.run);
     }
 }
@@ -524,22 +564,29 @@ TEST(WriteGuard, CatchesAWriteOverAReadOfItsOwn) {
          "    const PayeeImage image = PAYSQLReadForWrite(n, a, b);\n"
          "    return PAYSQLUpdate(image, x, y).Stored();\n}\n}",
          true},
+        {"a read handed to the write after other arguments",
+         "bool Set(long e, long y) {\n    const BalancesImage image = BALSQLReadImage(e, y);\n"
+         "    return BALSQLWrite(e, y, image, typed).Stored();\n}",
+         true},
         {"a read assigned in a branch",
          "bool One(const RowImage* image) {\n    RowImage read;\n    if (image) read = *image;\n"
          "    else read = ReadRowImage(kTable, k, {c}, ReadLock::Update);\n"
          "    return WriteChangedColumns(read, {{c, t}}).Stored();\n}",
          true},
         {"a decision on the value read",
-         "bool Clear(long e, long a) {\n    const RowImage read = ReadRowImage(kTable, Key(e), cols, ReadLock::Update);\n"
+         "bool Clear(long e, long a) {\n    const RowImage read = ReadRowImage(kTable, Key(e), cols, "
+         "ReadLock::Update);\n"
          "    ColumnValues wanted;\n    for (const QString& c : cols)\n"
          "        if (read.Value(c).toLongLong() == a) wanted << qMakePair(c, QVariant(0));\n"
          "    return WriteChangedColumns(read, wanted).Stored();\n}",
          false},
         {"the caller's image",
-         "RowWrite Write(const RowImage& read, const ColumnValues& v) {\n    return WriteChangedColumns(read, v);\n}",
+         "RowWrite Write(const RowImage& read, const ColumnValues& v) {\n    return "
+         "WriteChangedColumns(read, v);\n}",
          false},
         {"a read for the caller",
-         "RowImage Read(long e) {\n    return ReadRowImage(kTable, Key(e), cols, ReadLock::Update);\n}", false},
+         "RowImage Read(long e) {\n    return ReadRowImage(kTable, Key(e), cols, ReadLock::Update);\n}",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
