@@ -1,11 +1,10 @@
 #include "payees/payee_units.h"
 
-#include "payees/payee_maintenance.h"
-#include "data/core/row_image.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/balances_table.h"
 #include "data/core/file_error_report.h"
 #include "data/core/posting_lock.h"
+#include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/core/table_module.h"
 #include "data/transactions/address_table.h"
@@ -19,6 +18,7 @@
 #include "payees/frmChgPayName.h"
 #include "payees/frmPayBox.h"
 #include "payees/payee_dialog_drivers.h"
+#include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"
 #include "platform/db/db_error.h"
@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -55,11 +55,13 @@ QString LinesText(const PAYRec& r) {
     QStringList lines;
     for (int i = 0; i < kPayAELines; ++i) {
         if (r.Actions[size_t(i)] == 0) break;
-        lines << QString::number(r.Actions[size_t(i)]) + QLatin1Char(' ') + QString::number(r.Accounts[size_t(i)]) +
-                     QLatin1Char(' ') + QString::number(r.Amounts[size_t(i)], 'f', 2) + QLatin1Char(' ') +
+        lines << QString::number(r.Actions[size_t(i)]) + QLatin1Char(' ') +
+                     QString::number(r.Accounts[size_t(i)]) + QLatin1Char(' ') +
+                     QString::number(r.Amounts[size_t(i)], 'f', 2) + QLatin1Char(' ') +
                      r.Memos[size_t(i)].trimmed();
     }
-    return lines.isEmpty() ? QStringLiteral("none") : QString::number(lines.size()) + QStringLiteral(" line(s)");
+    return lines.isEmpty() ? QStringLiteral("none")
+                           : QString::number(lines.size()) + QStringLiteral(" line(s)");
 }
 
 // The automatic-entry lines as the window stores them (see RunAutoEntryDialog): lines marked
@@ -100,7 +102,9 @@ const std::vector<PayeeField>& PayeeFields() {
         {"Set Number", [](const PAYRec& r) { return QString::number(r.Set_No); },
          [](PAYRec& to, const PAYRec& from) { to.Set_No = from.Set_No; }},
         {"How Often",
-         [](const PAYRec& r) { return QString::number(r.How_Often) + QLatin1Char('/') + QString::number(r.How_OftenNo); },
+         [](const PAYRec& r) {
+             return QString::number(r.How_Often) + QLatin1Char('/') + QString::number(r.How_OftenNo);
+         },
          [](PAYRec& to, const PAYRec& from) {
              to.How_Often = from.How_Often;
              to.How_OftenNo = from.How_OftenNo;
@@ -119,7 +123,6 @@ const std::vector<PayeeField>& PayeeFields() {
 }
 
 } // namespace
-
 
 // Runs the writes of one change inside one database transaction: either all of them are
 // stored or none. False when the work reported a failure or the database refused. A unit that
@@ -162,8 +165,9 @@ bool RunAtomically(const std::function<bool()>& work) {
             }
         }
         // A deadlock undoes the whole unit on a server (later steps then fail as lost): the
-        // unit runs again from its start, reading afresh.
-        if (failure && (failure->IsBusy() || lost) && busyTries < 3) {
+        // unit runs again from its start, reading afresh. A step that met it may have answered
+        // what it made of its failed read without an error coming out: the lost unit tells.
+        if (((failure && failure->IsBusy()) || lost) && busyTries < 3) {
             vb::DoEvents();
             vb::Pause(busyTries + 1);
             continue;
@@ -171,7 +175,11 @@ bool RunAtomically(const std::function<bool()>& work) {
         if (failure)
             AlertExclaim(QStringLiteral("The payee change was not stored.") + kCrLf +
                          ErrorColonText(int(failure->Number()), failure->Description()));
-        return ok;
+        else if (lost)
+            AlertExclaim(QStringLiteral("The payee change was not stored: the database server gave it up "
+                                        "several times while other users were changing the same rows.") +
+                         kCrLf + QStringLiteral("Try it again."));
+        return ok && !lost;
     }
 }
 
@@ -192,7 +200,6 @@ QString PayeeGoneText(const QString& name, const QString& forText, qint32 payNo)
            QStringLiteral("is no longer in the payee index: another user deleted or merged it.") + kCrLf +
            QStringLiteral("Nothing was changed.");
 }
-
 
 // Writes the fields of `edited` that differ from `shown` (the payee as the window read it)
 // onto the payee as it is stored now, in one unit: nothing when no field changed; nothing,
@@ -249,8 +256,8 @@ bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList
         const double value = CurAct.Payment;
         // Written over the payment the window showed (a window that showed none: over the one read
         // here); a row another user adds meanwhile keeps its balances: only the payment is written.
-        const RowWrite w = BALSQLWritePayment(p.account, CurYear,
-                                              p.read ? std::optional<double>(shownAsStored) : std::nullopt, value);
+        const RowWrite w = BALSQLWritePayment(
+            p.account, CurYear, p.read ? std::optional<double>(shownAsStored) : std::nullopt, value);
         if (w.result == RowWrite::ChangedMeanwhile) {
             const QVariant now = w.storedNow.Value(QStringLiteral("Payment"));
             CurAct.Payment = CentsFromDollars(now.toDouble());
@@ -339,8 +346,8 @@ qint32 AddAddressLinkedTo(qint32 payNo, const QStringList& text) {
         // The payee's lock row before the next number is read: a link another copy commits
         // meanwhile is then seen, not the snapshot of an earlier read.
         [&] {
-            LockRows(QStringLiteral("Payee"), {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
-                                               {QStringLiteral("Pay_No"), payNo}});
+            LockRows(QStringLiteral("Payee"),
+                     {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Pay_No"), payNo}});
         });
     if (addressNo <= 0) ReportAddressLink(how, payNo, linked, 0);
     return std::max<qint32>(addressNo, 0);
@@ -358,7 +365,8 @@ bool LinkAddressInUnit(qint32 payNo, qint32& linked, qint32 addressNo, AddressLi
     const RowWrite write = PAYSQLUpdateAddressNo(payNo, linked, addressNo);
     if (write.result == RowWrite::ChangedMeanwhile) {
         how = write.storedNow.found ? AddressLinkNow::Changed : AddressLinkNow::Gone;
-        linked = std::max<qint32>(qint32(write.storedNow.Value(QStringLiteral("Address_No")).toLongLong()), 0);
+        linked =
+            std::max<qint32>(qint32(write.storedNow.Value(QStringLiteral("Address_No")).toLongLong()), 0);
     }
     return write.result == RowWrite::Written;
 }
@@ -380,8 +388,9 @@ void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 s
     AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) +
               QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
               QStringLiteral("was changed by another user since this window read it:") + kCrLf +
-              QStringLiteral("Address number: stored now ") + AddressNoText(stored) + QStringLiteral(", shown ") +
-              AddressNoText(shownAddressNo) + kCrLf + QStringLiteral("Nothing was changed."));
+              QStringLiteral("Address number: stored now ") + AddressNoText(stored) +
+              QStringLiteral(", shown ") + AddressNoText(shownAddressNo) + kCrLf +
+              QStringLiteral("Nothing was changed."));
 }
 
 PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAddressNo) {
@@ -407,9 +416,9 @@ PayeeWrite RelinkPayeeAddress(qint32 payNo, qint32 shownAddressNo, qint32 newAdd
         return wrote;
     });
     if (addressGone) {
-        AlertInfo(ChangedMeanwhileText(QStringLiteral("Address:") + kCrLf + kFive + ParenNumber(newAddressNo),
-                                       {QStringLiteral("Address: stored now deleted, shown ") +
-                                        QString::number(newAddressNo)}));
+        AlertInfo(ChangedMeanwhileText(
+            QStringLiteral("Address:") + kCrLf + kFive + ParenNumber(newAddressNo),
+            {QStringLiteral("Address: stored now deleted, shown ") + QString::number(newAddressNo)}));
         return PayeeWrite::Gone;
     }
     if (how != AddressLinkNow::Same) {
