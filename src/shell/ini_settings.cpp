@@ -117,7 +117,8 @@ QString Copied(const std::optional<QString>& whole, long size) {
 
 // A key read into a buffer of size NULs, cut at the first NUL, trailing blanks removed;
 // "" when nothing is copied. The file's whole value is remembered as read.
-QString ReadCut(const QString& section, const QString& key, const QString& file, long size, ShownSettings& memory) {
+QString ReadCut(const QString& section, const QString& key, const QString& file, long size,
+                ShownSettings& memory) {
     const std::optional<QString> whole = ReadWhole(section, key, file);
     const QString copied = Copied(whole, size);
     const QString value = copied.isEmpty() ? QString() : TrimTrailing(NullTerm(copied + QChar(0)));
@@ -349,7 +350,8 @@ namespace {
 
 // A key as the profile functions find it: the file's path, section and key whatever their case.
 QString ShownKey(const QString& file, const QString& section, const QString& key) {
-    return IniFilePath(file) + QChar(0x1f) + section.trimmed().toLower() + QChar(0x1f) + key.trimmed().toLower();
+    return IniFilePath(file) + QChar(0x1f) + section.trimmed().toLower() + QChar(0x1f) +
+           key.trimmed().toLower();
 }
 
 // Two values as the file holds them, whole: blanks around them are the file's layout; no key
@@ -375,28 +377,33 @@ QString StoredText(const std::optional<QString>& value) {
 
 void TellSettings() {
     QStringList kept, unstorable;
-    for (const ToldSetting& k : g_kept) kept << k.name << k.first << k.second;
-    for (const ToldSetting& k : g_unstorable) unstorable << k.name << k.first;
+    for (const ToldSetting& k : g_kept)
+        kept << k.name << k.first << k.second;
+    for (const ToldSetting& k : g_unstorable)
+        unstorable << k.name << k.first;
     g_kept.clear();
     g_unstorable.clear();
-    if (!unstorable.isEmpty()) vb::MsgBox(SettingsUnstorableText(unstorable), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+    if (!unstorable.isEmpty())
+        vb::MsgBox(SettingsUnstorableText(unstorable), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
     if (!kept.isEmpty()) vb::MsgBox(SettingsKeptText(kept), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
 }
 
 QString NameOf(const QString& path, const QString& section, const QString& key) {
     const QString file = QFileInfo(path).fileName();
-    const QString where = section.trimmed().isEmpty() ? file : QStringLiteral("[") + section + QStringLiteral("] of ") + file;
+    const QString where =
+        section.trimmed().isEmpty() ? file : QStringLiteral("[") + section + QStringLiteral("] of ") + file;
     return key + QStringLiteral(" (") + where + QStringLiteral(")");
 }
 
-void Keep(const QString& path, const QString& section, const QString& key, const std::optional<QString>& stored,
-          const std::optional<QString>& shown) {
+void Keep(const QString& path, const QString& section, const QString& key,
+          const std::optional<QString>& stored, const std::optional<QString>& shown) {
     g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed()});
     if (g_boxDepth == 0) TellSettings();
 }
 
 // A name or value the file's code page cannot hold: told, never written as something else.
-bool Storable(const QString& path, const QString& section, const QString& key, const std::optional<QString>& value) {
+bool Storable(const QString& path, const QString& section, const QString& key,
+              const std::optional<QString>& value) {
     const auto fits = [](const QString& text) {
         for (const QChar c : text)
             if (vb::Cp1252Code(c) < 0) return false;
@@ -419,7 +426,8 @@ void ShownSettings::Remember(const QString& file, const QString& section, const 
     shown_[ShownKey(file, section, key)] = Entry{stored, shown};
 }
 
-void ShownSettings::Show(const QString& file, const QString& section, const QString& key, const QString& shown) {
+void ShownSettings::Show(const QString& file, const QString& section, const QString& key,
+                         const QString& shown) {
     const QString at = ShownKey(file, section, key);
     const auto it = shown_.find(at);
     if (it != shown_.end())
@@ -455,6 +463,29 @@ ShownScope::~ShownScope() {
     t_current = previous_;
 }
 
+namespace {
+
+// Under the file's lock, with the stored value read: `value` written when it differs, and what
+// the file holds then remembered as read and shown (by `memory`, and by the program's memory).
+SettingWrite WriteWhereItDiffers(ShownSettings& memory, const QString& file, const QString& path,
+                                 const QString& section, const QString& key,
+                                 const std::optional<QString>& stored, const std::optional<QString>& value) {
+    const auto remember = [&](const std::optional<QString>& v) {
+        memory.Remember(file, section, key, v, v);
+        if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
+    };
+    if (Same(stored, value)) {
+        remember(stored);
+        return SettingWrite::Unchanged;
+    }
+    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
+    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
+    remember(value);
+    return SettingWrite::Written;
+}
+
+} // namespace
+
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown) {
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
@@ -481,14 +512,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         remember(stored);
         return SettingWrite::KeptTheirs;
     }
-    if (Same(stored, value)) {
-        remember(stored);
-        return SettingWrite::Unchanged;
-    }
-    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
-    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
-    remember(value);
-    return SettingWrite::Written;
+    return WriteWhereItDiffers(memory, file, path, section, key, stored, value);
 }
 
 SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
@@ -496,19 +520,7 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    const auto remember = [&](const std::optional<QString>& v) {
-        CurrentShownSettings().Remember(file, section, key, v, v);
-        if (&CurrentShownSettings() != &ProgramShownSettings())
-            ProgramShownSettings().Remember(file, section, key, v, v);
-    };
-    if (Same(stored, value)) {
-        remember(stored);
-        return SettingWrite::Unchanged;
-    }
-    if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
-    if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
-    remember(value);
-    return SettingWrite::Written;
+    return WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
 }
 
 void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
@@ -534,7 +546,8 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
     }
 }
 
-SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value) {
+SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key,
+                             const QString& value) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
@@ -571,8 +584,9 @@ SettingsBoxScope::~SettingsBoxScope() {
 }
 
 QString SettingsKeptText(const QStringList& keys) {
-    QString text = QStringLiteral("Another copy of the program saved these settings after this window showed them. "
-                                  "What it saved stays:");
+    QString text =
+        QStringLiteral("Another copy of the program saved these settings after this window showed them. "
+                       "What it saved stays:");
     for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
         text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
                 QStringLiteral("\r\n    shown here: ") + keys[i + 2];
@@ -580,8 +594,9 @@ QString SettingsKeptText(const QStringList& keys) {
 }
 
 QString SettingsUnstorableText(const QStringList& keys) {
-    QString text = QStringLiteral("These settings hold characters that the settings file cannot hold (it is "
-                                  "Windows-1252 text, as the accounting suite reads it). They were not saved:");
+    QString text =
+        QStringLiteral("These settings hold characters that the settings file cannot hold (it is "
+                       "Windows-1252 text, as the accounting suite reads it). They were not saved:");
     for (qsizetype i = 0; i + 1 < keys.size(); i += 2)
         text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    value: ") + keys[i + 1];
     return text;

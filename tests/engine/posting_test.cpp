@@ -98,8 +98,9 @@ TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
     // before the commit (what a lost commit answer is checked against); and the batch's payee
     // and two accounts each read once, to see they are still listed.
     EXPECT_LE(used, 6 * (rows - 2) + 12 + 3 + (GetParam() == db::Engine::MariaDB ? 2 : 0));
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Amt_Currency = '$' AND Mth = 3 AND Journal_No = 5"),
-              rows);
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM Transactions WHERE Amt_Currency = '$' AND Mth = 3 AND Journal_No = 5"),
+        rows);
 }
 
 TEST_P(Posting, EmptyPayeeNumberPostsAMemoPayee) {
@@ -232,8 +233,8 @@ TEST_P(Posting, AnOverLongPayeeIsCutToItsColumnOnEveryDatabase) {
     EXPECT_EQ(rs.Value(0).toString(), longName.left(255));
 }
 
-TEST_P(Posting, SellingAQuarterMakesASoldLot) {
-    testsupport::ScopedPrompter prompter;
+// A sale of 50 of the stock's 200 units for 600.00, its gain booked to account 50.
+static RowSpec QuarterOfTheStockSold() {
     RowSpec s;
     s.code = "sl";
     s.id = "Dep";
@@ -247,7 +248,12 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     s.qty = "50";
     s.symbol = "ACME";
     s.capGainActNo = 50;
-    AddRow(s);
+    return s;
+}
+
+TEST_P(Posting, SellingAQuarterMakesASoldLot) {
+    testsupport::ScopedPrompter prompter;
+    AddRow(QuarterOfTheStockSold());
     const Books before = Snapshot();
     PostTransactions(1, 1);
     ExpectBooksFollow(before);
@@ -284,20 +290,7 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
 // its stock in name order, every account once, the places contiguous.
 TEST_P(Posting, ASoldLotIsPlacedInTheIndexAsStoredWhenAnotherUserAddedAnAccountMeanwhile) {
     testsupport::ScopedPrompter prompter;
-    RowSpec s;
-    s.code = "sl";
-    s.id = "Dep";
-    s.date = "03/20/2004";
-    s.buySold = "03/20/2004";
-    s.payee = "Broker";
-    s.payNo = 3;
-    s.deposit = "600.00";
-    s.account = "ACME Stock";
-    s.actNo = 40;
-    s.qty = "50";
-    s.symbol = "ACME";
-    s.capGainActNo = 50;
-    AddRow(s);
+    AddRow(QuarterOfTheStockSold());
     const qint32 count = ActIdxList[0];
     if (GetParam() == db::Engine::SQLite) {
         // The post waits for the other user's write lock, as the program's connections do.
@@ -373,18 +366,8 @@ TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {
 
 TEST_P(Posting, FailureInASaleRollsBackTheLotAndTheIndexInMemory) {
     testsupport::ScopedPrompter prompter;
-    RowSpec s;
-    s.code = "sl";
-    s.id = "Dep";
-    s.date = "03/20/2004";
-    s.buySold = "03/20/2004";
-    s.payee = "Broker";
-    s.payNo = 3;
-    s.deposit = "600.00";
-    s.account = "ACME Stock";
-    s.actNo = 40;
-    s.qty = "50";
-    s.capGainActNo = 50;
+    RowSpec s = QuarterOfTheStockSold();
+    s.symbol.clear();
     AddRow(s);
     const auto indexBefore = ActIdxList;
     PostingHooks().faultPoint = [&](const char* point) {
@@ -490,9 +473,10 @@ TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
     SetTrnCell(ColPost, 1, "1");
     prompter.Answer(vb::vbOK);
     PostTransactions(1, 1);
-    EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
-              "1 transaction checked to post was not posted and is no longer checked:\r\nRow 1 (03/15/2004 Dep "
-              "125.50): it needs an account.");
+    EXPECT_EQ(
+        prompter.LastBox().prompt.toStdString(),
+        "1 transaction checked to post was not posted and is no longer checked:\r\nRow 1 (03/15/2004 Dep "
+        "125.50): it needs an account.");
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_TRUE(unposted);
     EXPECT_FALSE(dateSaved);
@@ -534,9 +518,10 @@ TEST_P(Posting, ClrRowRewritesOnlyTheStatus) {
 TEST_P(Posting, MatchedStatusesAreOneUnitAndRetryRetries) {
     testsupport::ScopedPrompter prompter;
     for (int n : {9, 10})
-        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
-                     "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 3, 5, 0, 2, 4, 5, 30, "
-                     "0, 0)")
+        Exec(QString(
+                 "INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                 "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 3, 5, 0, 2, 4, 5, 30, "
+                 "0, 0)")
                  .arg(n));
     auto& e = ExistingGrid();
     e.SetMaxRows(2);
@@ -628,7 +613,8 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     } made[] = {{1, "ACME 100_#003/Brokerage"}, {2, "acme stock_#002"}, {3, "Zeta Fund"}};
     for (const auto& m : made) {
         SCOPED_TRACE(m.name);
-        const double no = Scalar(QString("SELECT Account_No FROM Accounts WHERE Account_Name = '%1'").arg(m.name));
+        const double no =
+            Scalar(QString("SELECT Account_No FROM Accounts WHERE Account_Name = '%1'").arg(m.name));
         ASSERT_TRUE(no >= 2 && no <= 4) << no << ": the lowest numbers the index leaves free";
         EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(no)), 2701);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(no)), 1);
@@ -655,7 +641,8 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
         prompter.Answer(vb::vbOK); // the row not posted, as it has no account
         PostTransactions(1, 1);
     }
-    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("it needs an account.")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("it needs an account."))
+        << prompter.LastBox().prompt.toStdString();
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Account_Name = 'Omega & Sons'"), 0);
@@ -686,7 +673,8 @@ TEST_P(Posting, ATypedNameAnotherUserMadeMeanwhileIsNeverMadeTwice) {
     const qint32 held = ActIdxList.empty() ? 0 : ActIdxList[0];
     // The other user's account, last in name order.
     AddAccount(43, "Zulu Fund", 2701, 7);
-    Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 43, %1)").arg(held + 1));
+    Exec(
+        QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 43, %1)").arg(held + 1));
     Exec(QString("UPDATE AccountIdx SET Account_No = %1 WHERE Index_No = 0").arg(held + 1));
     RowSpec s;
     s.code = "by";
@@ -735,14 +723,18 @@ TEST_P(Posting, AnAccountAddedFromARowTakesItsPlaceAsStoredAfterTheQuestion) {
                 qint32 heldBy = 0;
                 const qint32 place = ACTIDXPlaceOfName(index, "Mmm Holdings", 44, heldBy);
                 // Through negative numbers: the places are a unique key at every row's update.
-                Exec(QString("UPDATE AccountIdx SET Index_No = -(Index_No + 1) WHERE Entity_No = 1 AND Index_No >= %1")
+                Exec(QString("UPDATE AccountIdx SET Index_No = -(Index_No + 1) WHERE Entity_No = 1 AND "
+                             "Index_No >= %1")
                          .arg(place));
                 Exec("UPDATE AccountIdx SET Index_No = -Index_No WHERE Entity_No = 1 AND Index_No < 0");
-                Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 44, %1)").arg(place));
+                Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 44, %1)")
+                         .arg(place));
                 Exec(QString("UPDATE AccountIdx SET Account_No = %1 WHERE Index_No = 0").arg(held + 1));
             } else {
-                const int first = int(Scalar("SELECT Account_No FROM AccountIdx WHERE Entity_No = 1 AND Index_No = 1"));
-                Exec(QString("UPDATE Accounts SET Account_Name = 'ZZZ Renamed' WHERE Entity_No = 1 AND Account_No = %1")
+                const int first =
+                    int(Scalar("SELECT Account_No FROM AccountIdx WHERE Entity_No = 1 AND Index_No = 1"));
+                Exec(QString("UPDATE Accounts SET Account_Name = 'ZZZ Renamed' WHERE Entity_No = 1 AND "
+                             "Account_No = %1")
                          .arg(first));
                 Exec("UPDATE AccountIdx SET Index_No = -(Index_No - 1) WHERE Entity_No = 1 AND Index_No > 1");
                 Exec(QString("UPDATE AccountIdx SET Index_No = %1 WHERE Entity_No = 1 AND Account_No = %2")
@@ -776,8 +768,8 @@ TEST_P(Posting, AnAccountAddedFromARowTakesItsPlaceAsStoredAfterTheQuestion) {
         const NamedActIdx index = ACTIDXSQLReadNamed();
         for (qint32 i = 2; i <= index.Count(); ++i)
             EXPECT_FALSE(index.keys[size_t(i)] < index.keys[size_t(i - 1)])
-                << "the index leaves name order at " << i << ": " << index.keys[size_t(i - 1)].toStdString() << ", "
-                << index.keys[size_t(i)].toStdString();
+                << "the index leaves name order at " << i << ": " << index.keys[size_t(i - 1)].toStdString()
+                << ", " << index.keys[size_t(i)].toStdString();
         LoadActIdx();
         EXPECT_GT(FindActPosByName("Mmm Holdings"), 0);
         RowAdditionHooks().selectClassBox = nullptr;
@@ -1090,7 +1082,8 @@ TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
     prompter.Answer(vb::vbOK).Answer(vb::vbIgnore);
     PostTransactions(1, 1);
     ASSERT_EQ(prompter.Boxes().size(), 2u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Verify Balances for account:\r\nNet Income (-1)\r\nfor Mar");
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(),
+              "Verify Balances for account:\r\nNet Income (-1)\r\nfor Mar");
     EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("Posting Transactions in Row: 1"));
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Count("Distributions"), 0);
@@ -1116,9 +1109,10 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
         {"nothing in the way", None, false, "", false, true},
         {"archived by another copy", SameBytes, true, "This statement was archived already", false, true},
         {"moved away, no archive", None, true, "The statement file is no longer there", false, false},
-        {"archived by another copy, every row posted", SameBytes, true, "This statement was archived already", false,
-         true, false},
-        {"moved away, every row posted", None, true, "The statement file is no longer there", false, false, false},
+        {"archived by another copy, every row posted", SameBytes, true, "This statement was archived already",
+         false, true, false},
+        {"moved away, every row posted", None, true, "The statement file is no longer there", false, false,
+         false},
         {"downloaded again, same statement", SameBytes, false, "", false, true},
         {"another statement's archive", OtherBytes, false, "An archive of another statement", true, false},
         {"a folder on the archive's name", Folder, false, "An archive of another statement", true, false},
@@ -1175,7 +1169,8 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
         } else if (c.archive != None || !c.statementGone) {
             QFile kept(archived);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the archive is there";
-            EXPECT_EQ(kept.readAll(), c.archive == OtherBytes ? QByteArray("OFXHEADER:100\r\nother\r\n") : statementBytes);
+            EXPECT_EQ(kept.readAll(),
+                      c.archive == OtherBytes ? QByteArray("OFXHEADER:100\r\nother\r\n") : statementBytes);
         }
         EXPECT_EQ(GetTrnFileName(), c.pointsAtArchive ? archived : file);
         EXPECT_TRUE(unposted.endsWith("acct0412.unp")) << "the rows left are kept";

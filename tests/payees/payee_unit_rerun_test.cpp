@@ -4,6 +4,7 @@
 
 #include "data/transactions/payee_table.h"
 #include "payees/payee_units.h"
+#include "support/await_flag.h"
 #include "support/scripted.h"
 
 #include <atomic>
@@ -17,11 +18,7 @@ namespace {
 
 class PayeeUnitRerun : public PayeeDbTest {};
 
-bool AwaitFlag(const std::atomic<bool>& flag, const std::atomic<bool>& over) {
-    while (!flag && !over)
-        std::this_thread::yield();
-    return flag;
-}
+using testsupport::AwaitFlag;
 
 // The unit takes payee 1, then asks for payee 2; another user, who holds 2 to 30, asks for 1.
 // The server gives up the lighter of the two: the unit, which runs again over the other user's

@@ -7,6 +7,7 @@
 #include "data/accounts/accounts_table.h"
 #include "platform/db/recordset.h"
 #include "platform/msgbox/msgbox.h"
+#include "support/await_flag.h"
 #include "support/scripted.h"
 
 #include <atomic>
@@ -26,12 +27,7 @@ protected:
     }
 };
 
-// Waits (yielding) until the flag is set; false when the other side ended first.
-bool AwaitFlag(const std::atomic<bool>& flag, const std::atomic<bool>& over) {
-    while (!flag && !over)
-        std::this_thread::yield();
-    return flag;
-}
+using testsupport::AwaitFlag;
 
 // The unit takes account 101, then asks for 102; another user, who holds 102 and 103 to 140,
 // asks for 101. The server undoes the lighter of the two: the unit.
