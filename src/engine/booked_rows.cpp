@@ -926,12 +926,17 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
         if (r != row && toPost(r)) others.push_back(SignedCentsOfRow(r));
     const bool wholeRow = trn.rows.size() == 1 && mine == trn.t.cents;
     if (!wholeRow && PartsCanEndAtAmount(held.cents, mine, others, trn.t.cents)) return QString();
-    // A part against the transaction's direction is told with its sign.
+    // A part against the transaction's direction is told with its sign; a trade's shares beside.
     const bool against = held.cents != 0 && (held.cents < 0) != (trn.t.cents < 0);
-    return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) +
+    const double shares = WholeSharesOf(trn.rows);
+    const auto sharesText = [&](double n) {
+        return shares > 1e-9 && n > 1e-9 ? QStringLiteral(" (") + SharesText(n) + QStringLiteral(" shares)")
+                                         : QString();
+    };
+    return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
            QStringLiteral(" is in the books for ") + (against ? QStringLiteral("-") : QString()) +
-           CentsText(held.cents) + QStringLiteral(" already (booked ") + BookedByText(held.transNos) +
-           QStringLiteral("); the rest needs a new split");
+           CentsText(held.cents) + sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
+           BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
 }
 
 // What the box says of the bookings of the statement transaction the user is to decide on: those
