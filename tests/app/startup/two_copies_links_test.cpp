@@ -272,6 +272,60 @@ TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
     }
 }
 
+// A "Remaining Amount x Factor" line keeps its factor to the nine decimals the window shows: a
+// factor typed within a hundredth of the one shown is stored, and O&K says nothing; one the
+// other copy stored meanwhile, however close to the one shown, is not written over (one box).
+TEST_P(TwoCopiesLinks, AFactorIsStoredAndComparedToItsNineDecimals) {
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    // The books keep a line's amount over 100 (a factor of 0.0725 as 0.000725).
+    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                        "VALUES (1, %1, 2, 7, 64, 0)")
+                    .arg(payNo));
+    const auto factor = [&] {
+        return Hand().Scalar(
+                   QString("SELECT Amount FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND Line_No = 2")
+                       .arg(payNo)) *
+               100;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        double before;     // stored and shown
+        const char* typed; // this copy's ("": left as read)
+        const char* other; // the other copy's, meanwhile ("": none)
+        double stored;     // after
+        bool box;
+    } cases[] = {
+        {0.0725, "0.0735", "", 0.0735, false},
+        {1.0, "1.004", "", 1.004, false},
+        {0.333333333, "0.3333", "", 0.3333, false},
+        {2.5, "2.50001", "", 2.50001, false},
+        {0.5, "0.500000001", "", 0.500000001, false},
+        {0.0725, "0.0735", "0.0726", 0.0726, true},
+        {0.0725, "0.09", "0.072500001", 0.072500001, true},
+        {0.0725, "", "0.0726", 0.0726, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed + " other " + c.other);
+        Hand().Exec(
+            QString("UPDATE PayeeAE SET Amount = %1 WHERE Entity_No = 1 AND Pay_No = %2 AND Line_No = 2")
+                .arg(QString::number(c.before / 100, 'g', 17))
+                .arg(payNo));
+        const int boxes = Me().prompter.Count("changed by another user");
+        const int all = int(Me().prompter.prompts.size());
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount("City Power", 3, c.typed, [&] {
+            if (*c.other) OtherDoes(QString("payment City Power|3|%1").arg(c.other));
+        }));
+        EXPECT_NEAR(factor(), c.stored, 1e-12);
+        EXPECT_EQ(Me().prompter.Count("changed by another user"), boxes + (c.box ? 1 : 0))
+            << Me().prompter.prompts.join("\n").toStdString();
+        if (!c.box)
+            EXPECT_EQ(int(Me().prompter.prompts.size()), all)
+                << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
 // Rows this copy loaded before the other copy merged a payee away, or deleted an account, follow
 // once this copy reads its lists again (opening the payee or account list of a row): the cell
 // is emptied, the row unticked, and one box names it; rows on other payees keep theirs.
