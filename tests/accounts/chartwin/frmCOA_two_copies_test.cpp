@@ -508,10 +508,15 @@ TEST_P(COATwoCopiesTest, AnEditOnTheRowOfAnAccountDeletedMeanwhileIsWrittenNowhe
             QTest::keyClick(View(), Qt::Key_F2);
         }
         hands::Settle();
-        QWidget* keys = hands::CellEditor(View()) ? QApplication::focusWidget() : View();
-        ASSERT_NE(keys, nullptr);
-        QTest::keyClicks(keys, k.typed);
-        QTest::keyClick(keys, Qt::Key_Return);
+        // Each key goes where the user's would: to the cell's editor once one is open.
+        for (const char key : std::string(k.typed) + '\r') {
+            QWidget* target = hands::CellEditor(View()) ? QApplication::focusWidget() : View();
+            ASSERT_NE(target, nullptr);
+            if (key == '\r')
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClick(target, key);
+        }
         hands::Settle();
         EXPECT_EQ(ChartBooks(*other).toStdString(), books.toStdString()) << boxes.All().toStdString();
         EXPECT_EQ(boxes.prompts.filter("has been deleted by another user").size(), 1)
