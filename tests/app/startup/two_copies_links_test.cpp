@@ -102,6 +102,15 @@ protected:
         return long(
             Hand().Scalar(QString("SELECT Address_No FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(payNo)));
     }
+    // A third automatic-entry line (Line_No 2) on the payee: the action on the account, no amount.
+    void AddThirdLine(long payNo, long account, int action) {
+        Hand().Exec(
+            QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                    "VALUES (1, %1, 2, %2, %3, 0)")
+                .arg(payNo)
+                .arg(account)
+                .arg(action));
+    }
     double AddressesHolding(const QString& street) {
         return Hand().Scalar("SELECT COUNT(*) FROM Address WHERE Street = '" + street + "' OR Phone = '" + street + "'");
     }
@@ -187,10 +196,7 @@ TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
     for (const auto& l : lines) {
         const long payNo = PayeeNo(l.payee);
         ASSERT_GT(payNo, 0);
-        Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                            "VALUES (1, %1, 2, %2, 35, 0)")
-                        .arg(payNo)
-                        .arg(l.account));
+        AddThirdLine(payNo, l.account, 35);
     }
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
@@ -229,9 +235,7 @@ TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
 TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
     const long payNo = PayeeNo("City Power");
     ASSERT_GT(payNo, 0);
-    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                        "VALUES (1, %1, 2, 7, 35, 0)")
-                    .arg(payNo));
+    AddThirdLine(payNo, 7, 35);
     if (Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 7 AND Yr = 2026") == 0)
         Hand().Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Payment) VALUES (1, 7, 2026, 0)");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
@@ -279,9 +283,7 @@ TEST_P(TwoCopiesLinks, AFactorIsStoredAndComparedToItsNineDecimals) {
     const long payNo = PayeeNo("City Power");
     ASSERT_GT(payNo, 0);
     // The books keep a line's amount over 100 (a factor of 0.0725 as 0.000725).
-    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                        "VALUES (1, %1, 2, 7, 64, 0)")
-                    .arg(payNo));
+    AddThirdLine(payNo, 7, 64);
     const auto factor = [&] {
         return Hand().Scalar(
                    QString("SELECT Amount FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND Line_No = 2")
@@ -386,9 +388,7 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
 TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
     const long payNo = PayeeNo("City Power");
     ASSERT_GT(payNo, 0);
-    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                        "VALUES (1, %1, 2, 7, 24, 0)")
-                    .arg(payNo));
+    AddThirdLine(payNo, 7, 24);
     Hand().Exec("UPDATE Entity SET User_Amt3 = 0, User_Amt4 = 0 WHERE Entity_No = 1");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
