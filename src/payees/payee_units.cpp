@@ -64,6 +64,15 @@ QString LinesText(const PAYRec& r) {
                            : QString::number(lines.size()) + QStringLiteral(" line(s)");
 }
 
+// A line's amount at the precision it is kept in: money (a payment or a constant amount) in
+// whole cents; a factor or a rate as typed, to the nine decimals the window shows. A change the
+// user can see is never "no change", and noise below that is no change.
+QString LineAmountKey(int action, double amount) {
+    if (action == 35 || (action >= 104 && action <= 111))
+        return QString::number(qint64(std::llround(amount)));
+    return QString::number(std::nearbyint(amount * 1e9) / 1e9 + 0.0, 'f', 9); // no "-0.000000000"
+}
+
 // The automatic-entry lines as the window stores them (see RunAutoEntryDialog): lines marked
 // -1 left out, the list ending at the first empty action, no account or amount on the actions
 // that take none, no memo below action 120.
@@ -83,7 +92,7 @@ QString LinesKey(const PAYRec& r) {
             amount = 0;
         }
         lines << QString::number(action) + QLatin1Char('|') + QString::number(account) + QLatin1Char('|') +
-                     QString::number(qint64(std::llround(amount * 100))) + QLatin1Char('|') +
+                     LineAmountKey(a, amount) + QLatin1Char('|') +
                      (a <= 119 ? QString() : r.Memos[size_t(i)].trimmed());
     }
     return lines.join(QLatin1Char('\n'));

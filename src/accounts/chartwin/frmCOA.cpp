@@ -104,8 +104,13 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     // at once, not only when the grid next takes the focus.
     if (QClipboard* clip = QGuiApplication::clipboard())
         connect(clip, &QClipboard::dataChanged, this, [this] { EnablePasteIfClipboard(true); });
-    connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) { EnterGridRow(r); });
+    connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) {
+        // The user moved to another row: the row of a vanished entry is left behind.
+        if (r != m_goneRow) m_goneRow = 0;
+        EnterGridRow(r);
+    });
     connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
+        m_goneRow = 0;
         // Another user changed the chart: the window shows it as stored before the row is
         // entered, so the edit cannot land on an entry that moved.
         const GridEntry clicked = GridRowEntry(r);
@@ -113,9 +118,24 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         // A refilled grid may list the clicked entry in another row.
         const GridEntry now = GridRowEntry(r);
         const bool same = now.groupNo == clicked.groupNo && now.type == clicked.type;
-        EnterGridRow(same ? r : GridRowOfEntry(clicked));
+        const long row = same ? r : GridRowOfEntry(clicked);
+        if (row >= 1 || clicked.type == 0) {
+            EnterGridRow(row);
+            return;
+        }
+        // The entry clicked is listed no more (another user deleted or moved it): the row
+        // clicked now shows another entry, which this click never chose. Nothing there is
+        // entered or edited until the user picks a row again.
+        LeaveGridRow(CurGridRow);
+        CurGridRow = 0;
+        HiliteGridRow(0);
+        HighlightedRow = 0;
+        m_goneRow = r;
+        ReportGone(clicked);
     });
     LoadWindow();
+    // A double-click opens the cell's editor itself: on the row of a vanished entry it is held.
+    grdAcctView->viewport()->installEventFilter(this);
     if (QTreeWidgetItem* node = tvwCOA->currentItem()) ClickedNodeText = node->text(0);
 }
 
@@ -301,8 +321,12 @@ void frmCOA::Refresh() {
 }
 
 void frmCOA::ReselectNode() {
-    if (!m_reselectKey.isEmpty())
-        if (QTreeWidgetItem* node = tvwCOA->NodeByKey(m_reselectKey)) ClickedNodeIndex = tvwCOA->IndexOf(node);
+    // A node clicked last that is gone (another user deleted it) gives way to the root: the
+    // node now at its place in the tree is another one, which the user never chose.
+    if (!m_reselectKey.isEmpty()) {
+        QTreeWidgetItem* node = tvwCOA->NodeByKey(m_reselectKey);
+        ClickedNodeIndex = node ? tvwCOA->IndexOf(node) : 1;
+    }
     ChartWindowBase::ReselectNode();
     SetCmdEnabled();
 }
@@ -395,9 +419,12 @@ bool frmCOA::IsSelectionCurrent() {
     const long tag = before ? ChartTree::Tag(before) : 0;
     Refresh();
     QTreeWidgetItem* node = key.isEmpty() ? nullptr : tvwCOA->NodeByKey(key);
-    if (node) {
-        SelectNode(node);
-        tvwCOA->scrollToItem(node);
+    // A chosen node that is gone leaves the root selected, where nothing is renamed or added.
+    QTreeWidgetItem* shown = node ? node : before ? tvwCOA->Node(1) : nullptr;
+    if (shown) {
+        SelectNode(shown);
+        tvwCOA->scrollToItem(shown);
+        if (!node) ClickedNodeIndex = 1;
     }
     grdShowData();
     if (node && (ChartTree::Tag(node) == tag || node->text(0) == text)) return true;
@@ -478,6 +505,19 @@ void frmCOA::ReloadAndSelect(const QString& key) {
     CurGridRow = 0;
 }
 
+void frmCOA::ReportGone(const GridEntry& entry) {
+    const COAIdxArrays& c = Chart();
+    for (qint32 p = 1; p <= ChartCount(c); ++p)
+        if (c.Group_No[size_t(p)] == entry.groupNo &&
+            std::min<int>(c.Group_Type[size_t(p)], 4) == entry.type) {
+            ReportMoved(entry.name);
+            return;
+        }
+    AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + entry.name + Crlf() +
+              QStringLiteral("has been deleted by another user.") + Crlf() + Crlf() +
+              QStringLiteral("Nothing was changed."));
+}
+
 void frmCOA::ReportMoved(const QString& name) {
     AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
               QStringLiteral("is no longer at this location in the Chart of Accounts") + Crlf() + Crlf() +
@@ -501,7 +541,7 @@ QString frmCOA::AccountName(qint32 p) const {
 // ---------------------------------------------------------------- grid
 
 void frmCOA::EnterGridRow(long row) {
-    if (row < 1 || row == CurGridRow || row > FilledRows()) return;
+    if (row < 1 || row == CurGridRow || row > FilledRows() || row == m_goneRow) return;
     LeaveGridRow(CurGridRow);
     CurGridRow = row;
     for (int col = 1; col <= 25; ++col)
@@ -531,6 +571,7 @@ void frmCOA::GridRowsReplaced() {
     // Another account may now sit in the row being edited: the edit row ends, and the active
     // row is entered afresh from what it shows now.
     CurGridRow = 0;
+    m_goneRow = 0;
     for (int r = 1; r <= grdAcct.MaxRows(); ++r)
         ResetRowCellTypes(r);
     EnterGridRow(grdAcct.ActiveRow());
@@ -560,6 +601,7 @@ QString frmCOA::ChoiceList(int col, int row) const {
 }
 
 bool frmCOA::MayEditCell(int col, int row) const {
+    if (row == m_goneRow) return false;
     const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
     const COAIdxArrays& c = Chart();
     const bool incExp = p >= 1 && p <= ChartCount(c) && IsIncExpCode(c.Account_Code[size_t(p)]);
@@ -727,7 +769,12 @@ void frmCOA::GridChange(int col, int row) {
         grdAcct.SetCellRaw(col, row, QString());
         return;
     }
-    // Every route of the grid writes to the entry the row shows, or to nothing.
+    // Every route of the grid writes to the entry the row shows, or to nothing; the row of a
+    // vanished entry takes nothing until the user picks a row again.
+    if (row == m_goneRow) {
+        ShowKeptRowNames();
+        return;
+    }
     if (RefuseStaleRow(row)) return;
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
@@ -1289,6 +1336,23 @@ void frmCOA::TreeKeyDown(int& keyCode, int shift) {
 }
 
 bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdAcctView->viewport()) {
+        // The second click of a double-click on the row of a vanished entry opens no editor,
+        // and its release is no click that would enter the row.
+        if (event->type() == QEvent::MouseButtonDblClick && m_goneRow >= 1) {
+            const QModelIndex under =
+                grdAcctView->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (under.isValid() && under.row() + 1 == m_goneRow) {
+                m_heldDblClick = true;
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease && m_heldDblClick) {
+            m_heldDblClick = false;
+            return true;
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_heldDblClick = false;
+        }
+    }
     // Keys typed into an open cell editor go to the editor, not to the view.
     if (watched == grdAcctView && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);

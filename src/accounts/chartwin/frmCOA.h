@@ -117,6 +117,12 @@ private:
     // True (after the box and a refill) when the row's position no longer holds its entry.
     bool RefuseStaleRow(int row);
     void ReportMoved(const QString& name);
+    // The box for a clicked entry a reload no longer lists: deleted, or moved out of view.
+    void ReportGone(const GridEntry& entry);
+    // The grid row whose clicked entry a reload showed gone (0 when none): it now shows another
+    // entry, which takes no edit until the user picks a row again.
+    long m_goneRow = 0;
+    bool m_heldDblClick = false;
     // The one box of a write refused because another user changed the value meanwhile: what
     // is stored now and what this window showed; nothing was written.
     // The raw text the grid holds for an account's value in the column, and the same as a

@@ -185,7 +185,7 @@ protected:
         return *copy;
     }
     // The other copy takes a step through its window ("rename <node key>|<name>", "type
-    // <column>|<account name>|<text>", "reload").
+    // <column>|<account name>|<text>", "delete <account name>", "reload").
     void OtherCopyDoes(const QString& step) {
         const QString answer = Copy().Do(step);
         ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString() << "\n"

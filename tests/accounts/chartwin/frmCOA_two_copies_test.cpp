@@ -433,13 +433,148 @@ TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesMakesTheYearsRow) {
     }
 }
 
+// Everything the chart's edits can write, as stored now.
+QString ChartBooks(db::Connection& c) {
+    QStringList out;
+    for (const char* sql : {"SELECT * FROM Accounts WHERE Entity_No=1 ORDER BY Account_No",
+                            "SELECT * FROM Balances WHERE Entity_No=1 ORDER BY Yr, Account_No",
+                            "SELECT * FROM COA WHERE Entity_No=1 ORDER BY Group_No",
+                            "SELECT * FROM COAIdx WHERE Entity_No=1 ORDER BY Index_No",
+                            "SELECT * FROM AccountIdx WHERE Entity_No=1 ORDER BY Index_No"}) {
+        QSqlQuery q = c.Run(sql);
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString().trimmed();
+            out << row.join('|');
+        }
+    }
+    return out.join('\n');
+}
+
+// The other copy deletes the account a grid row shows; this user clicks that row (the click
+// reads the chart again, and the row now shows the next account) and edits there: a name by
+// a double-click or by F2, a description, a starting balance. One box names the account gone,
+// and nothing is written: not on the account that took the row. The same for an account the
+// other copy added, this window showed after F5, and the other copy then deleted.
+TEST_P(COATwoCopiesTest, AnEditOnTheRowOfAnAccountDeletedMeanwhileIsWrittenNowhere) {
+    struct Case {
+        const char* how; // "double-click", "F2" or "typed" (the keys straight after the click)
+        int col;
+        const char* typed;
+        bool added; // the account deleted is one the other copy added, shown here after F5
+    };
+    const Case cases[] = {
+        {"double-click", 1, "Rho Fund", false}, {"F2", 1, "Rho Fund", false},
+        {"typed", 25, "bought back", false},    {"typed", 3, "500", false},
+        {"double-click", 1, "Rho Fund", true},  {"typed", 3, "500", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.how) + " in column " + std::to_string(k.col) +
+                     (k.added ? " after F5" : ""));
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 13");
+        ElapseGridTimer();
+        if (View()->isColumnHidden(k.col - 1))
+            ShowColumn(View()->model()->headerData(k.col - 1, Qt::Horizontal).toString());
+        QString gone = "IBM Stock";
+        int number = 3;
+        if (k.added) {
+            // Named to sort last, so the index the other copy appends it to stays in name order.
+            OtherAddsAccount(7, 9, "ZETA FUND", 1500);
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+            ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+            gone = "ZETA FUND";
+            number = 9;
+        }
+        const int row = RowOfAccount(number);
+        ASSERT_GT(row, 0);
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("delete " + gone));
+        ASSERT_EQ(
+            Value(QString("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1")
+                      .arg(number)),
+            0);
+        const QString books = ChartBooks(*other);
+        const QPoint at = View()->visualRect(View()->model()->index(row - 1, k.col - 1)).center();
+        ClickGrid(k.col, row);
+        if (QString(k.how) == "double-click") {
+            QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(View()->viewport(), Qt::LeftButton, {}, at);
+        } else if (QString(k.how) == "F2") {
+            QTest::keyClick(View(), Qt::Key_F2);
+        }
+        hands::Settle();
+        // Each key goes where the user's would: to the cell's editor once one is open.
+        for (const char key : std::string(k.typed) + '\r') {
+            QWidget* target = hands::CellEditor(View()) ? QApplication::focusWidget() : View();
+            ASSERT_NE(target, nullptr);
+            if (key == '\r')
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClick(target, key);
+        }
+        hands::Settle();
+        EXPECT_EQ(ChartBooks(*other).toStdString(), books.toStdString()) << boxes.All().toStdString();
+        EXPECT_EQ(boxes.prompts.filter("has been deleted by another user").size(), 1)
+            << boxes.All().toStdString();
+        EXPECT_TRUE(boxes.All().contains(gone)) << boxes.All().toStdString();
+        ExpectRowsShowTheirPositions();
+    }
+}
+
+// The tree selects OPENING BALANCE, the last account above the Income class; the other copy
+// deletes it; this user clicks its node again (the chart is read again: "Selected account has
+// been changed") and renames with F2 or a double-click there: the root is selected, so no
+// class, group, category or account takes the name.
+TEST_P(COATwoCopiesTest, ARenameAfterTheSelectedAccountWasDeletedRenamesNothing) {
+    for (const char* how : {"F2", "double-click"}) {
+        SCOPED_TRACE(how);
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        const QString key = mv::AccountNodeKey("Opening Balance");
+        Click(key);
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("delete Opening Balance"));
+        ASSERT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=6"), 0);
+        const QString books = ChartBooks(*other);
+        QTreeWidgetItem* node = EditNode(key);
+        ASSERT_NE(node, nullptr);
+        const QPoint at = w.tvwCOA->visualItemRect(node).center();
+        QTest::mouseClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        if (QString(how) == "F2")
+            QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+        else
+            QTest::mouseDClick(w.tvwCOA->viewport(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        if (QLineEdit* editor = Editor()) {
+            editor->setText("Rho Fund");
+            QTest::keyClick(editor, Qt::Key_Return);
+            hands::Settle();
+        }
+        EXPECT_EQ(ChartBooks(*other).toStdString(), books.toStdString()) << boxes.All().toStdString();
+        ASSERT_EQ(boxes.prompts.filter("Selected account has been changed.").size(), 1)
+            << boxes.All().toStdString();
+        EXPECT_TRUE(
+            boxes.prompts.filter("Selected account has been changed.").first().contains("Opening Balance"));
+        ASSERT_NE(w.tvwCOA->currentItem(), nullptr);
+        EXPECT_EQ(mv::ChartTree::Key(w.tvwCOA->currentItem()), mv::RootNodeKey());
+    }
+}
+
 MARAVEL_DB_ENGINES(COATwoCopiesTest);
 
 // The other copy for the tests above: this test program again, with a program folder of its
 // own, on the books the test names, its Chart of Accounts window open. Steps, one a line:
 // "rename <node key>|<name>" (F2 on the node, the name typed, Enter); "type <column>|<account
-// name>|<text>" (the account's category shown, the cell typed or its item picked); "reload"
-// (F5). Each is answered "coa-other: ok ..." or "coa-other: failed ...", with its boxes.
+// name>|<text>" (the account's category shown, the cell typed or its item picked); "delete
+// <account name>" (the node clicked, Chart > Delete, Yes); "reload" (F5). Each is answered "coa-other: ok
+// ..." or "coa-other: failed ...", with its boxes.
 TEST(DISABLED_COAOtherCopy, Steps) {
     const QString books = qEnvironmentVariable("MARAVEL_COA_BOOKS");
     ASSERT_FALSE(books.isEmpty());
@@ -493,6 +628,9 @@ TEST(DISABLED_COAOtherCopy, Steps) {
                 ASSERT_NE(editor, nullptr);
                 editor->setText(args[1]);
                 QTest::keyClick(editor, Qt::Key_Return);
+            } else if (word == "delete" && args.size() == 1) {
+                ASSERT_NO_FATAL_FAILURE(click(mv::AccountNodeKey(args[0])));
+                ASSERT_TRUE(hands::ClickMenu(w.get(), "Chart|Delete"));
             } else if (word == "type" && args.size() == 3) {
                 const int col = args[0].toInt();
                 ASSERT_NO_FATAL_FAILURE(click(mv::AccountNodeKey(args[1])));

@@ -102,6 +102,15 @@ protected:
         return long(
             Hand().Scalar(QString("SELECT Address_No FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(payNo)));
     }
+    // A third automatic-entry line (Line_No 2) on the payee: the action on the account, no amount.
+    void AddThirdLine(long payNo, long account, int action) {
+        Hand().Exec(
+            QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                    "VALUES (1, %1, 2, %2, %3, 0)")
+                .arg(payNo)
+                .arg(account)
+                .arg(action));
+    }
     double AddressesHolding(const QString& street) {
         return Hand().Scalar("SELECT COUNT(*) FROM Address WHERE Street = '" + street + "' OR Phone = '" + street + "'");
     }
@@ -187,10 +196,7 @@ TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
     for (const auto& l : lines) {
         const long payNo = PayeeNo(l.payee);
         ASSERT_GT(payNo, 0);
-        Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                            "VALUES (1, %1, 2, %2, 35, 0)")
-                        .arg(payNo)
-                        .arg(l.account));
+        AddThirdLine(payNo, l.account, 35);
     }
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
@@ -229,9 +235,7 @@ TEST_P(TwoCopiesLinks, APaymentAmountIsWrittenOnlyOverThePaymentShown) {
 TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
     const long payNo = PayeeNo("City Power");
     ASSERT_GT(payNo, 0);
-    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                        "VALUES (1, %1, 2, 7, 35, 0)")
-                    .arg(payNo));
+    AddThirdLine(payNo, 7, 35);
     if (Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 7 AND Yr = 2026") == 0)
         Hand().Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Payment) VALUES (1, 7, 2026, 0)");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
@@ -269,6 +273,58 @@ TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
         EXPECT_NEAR(Payment(7), c.stored, 0.0001);
         EXPECT_EQ(Me().prompter.Count("Payment Amount of"), boxes + (c.box ? 1 : 0))
             << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
+// A "Remaining Amount x Factor" line keeps its factor to the nine decimals the window shows: a
+// factor typed within a hundredth of the one shown is stored, and O&K says nothing; one the
+// other copy stored meanwhile, however close to the one shown, is not written over (one box).
+TEST_P(TwoCopiesLinks, AFactorIsStoredAndComparedToItsNineDecimals) {
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    // The books keep a line's amount over 100 (a factor of 0.0725 as 0.000725).
+    AddThirdLine(payNo, 7, 64);
+    const auto factor = [&] {
+        return Hand().Scalar(
+                   QString("SELECT Amount FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND Line_No = 2")
+                       .arg(payNo)) *
+               100;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    const struct {
+        double before;     // stored and shown
+        const char* typed; // this copy's ("": left as read)
+        const char* other; // the other copy's, meanwhile ("": none)
+        double stored;     // after
+        bool box;
+    } cases[] = {
+        {0.0725, "0.0735", "", 0.0735, false},
+        {1.0, "1.004", "", 1.004, false},
+        {0.333333333, "0.3333", "", 0.3333, false},
+        {2.5, "2.50001", "", 2.50001, false},
+        {0.5, "0.500000001", "", 0.500000001, false},
+        {0.0725, "0.0735", "0.0726", 0.0726, true},
+        {0.0725, "0.09", "0.072500001", 0.072500001, true},
+        {0.0725, "", "0.0726", 0.0726, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed + " other " + c.other);
+        Hand().Exec(
+            QString("UPDATE PayeeAE SET Amount = %1 WHERE Entity_No = 1 AND Pay_No = %2 AND Line_No = 2")
+                .arg(QString::number(c.before / 100, 'g', 17))
+                .arg(payNo));
+        const int boxes = Me().prompter.Count("changed by another user");
+        const int all = int(Me().prompter.prompts.size());
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount("City Power", 3, c.typed, [&] {
+            if (*c.other) OtherDoes(QString("payment City Power|3|%1").arg(c.other));
+        }));
+        EXPECT_NEAR(factor(), c.stored, 1e-12);
+        EXPECT_EQ(Me().prompter.Count("changed by another user"), boxes + (c.box ? 1 : 0))
+            << Me().prompter.prompts.join("\n").toStdString();
+        if (!c.box)
+            EXPECT_EQ(int(Me().prompter.prompts.size()), all)
+                << Me().prompter.prompts.join("\n").toStdString();
     }
 }
 
@@ -332,9 +388,7 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
 TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
     const long payNo = PayeeNo("City Power");
     ASSERT_GT(payNo, 0);
-    Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                        "VALUES (1, %1, 2, 7, 24, 0)")
-                    .arg(payNo));
+    AddThirdLine(payNo, 7, 24);
     Hand().Exec("UPDATE Entity SET User_Amt3 = 0, User_Amt4 = 0 WHERE Entity_No = 1");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
