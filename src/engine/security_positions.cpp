@@ -22,6 +22,7 @@
 #include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QDate>
 
@@ -414,7 +415,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
             a.Budget[5] += amountB;
             a.Budget[3] += qty;
         }
-        a.Account_Desc = symbol;
+        // The symbol names a security that has none; a description the account holds stays (the
+        // suite's user may have changed it since the statement was read).
+        if (NullsToBlanks(a.Account_Desc).trimmed().isEmpty()) a.Account_Desc = symbol;
         if (h.addNewSymbol && h.addNewSymbol() && h.addSymbol) h.addSymbol(symbol);
         a.Dates[2] = dateA;
         if (!IsZeroAmount(qty) && !IsZeroAmount(amountB) && a.Dates[1] < dateA && updatePrice)

@@ -28,14 +28,7 @@ protected:
         Exec("DELETE FROM Balances WHERE Account_No = 40");
         Exec("UPDATE Accounts SET Qty = 10, Tax_Basis = 1000, Cost_Basis = 1000, Price = 100, "
              "Evaluation_Date = '2003-12-31 00:00:00' WHERE Account_No = 40");
-        if (!yearRow) return;
-        QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr";
-        QString vals = "VALUES (1, 40, 2004";
-        for (int m = 0; m <= 12; ++m) {
-            cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1, Price%1, Eval_Date%1").arg(m);
-            vals += ", 1000, 1000, 1000, 10, 100, '2003-12-31'";
-        }
-        Exec(cols + ") " + vals + ")");
+        if (yearRow) AddYearRow(40, "1000, 1000, 1000, 10, 100, '2003-12-31'", ", Price%1, Eval_Date%1");
     }
 
     Position MonthPosition(int account, int month) {
@@ -273,15 +266,7 @@ TEST_P(PositionYear, AnAccountARowAddsBeginsEmptyOverARowLeftForItsNumber) {
         qint32 number = 0;
         FirstFreeActNo(number);
         ASSERT_GT(number, 0);
-        if (leftover) {
-            QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr",
-                    vals = QString("VALUES (1, %1, 2004").arg(number);
-            for (int m = 0; m <= 12; ++m) {
-                cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-                vals += ", 0, 70, 70, 7";
-            }
-            Exec(cols + ") " + vals + ")");
-        }
+        if (leftover) AddYearRow(number, "0, 70, 70, 7");
         RowSpec s = Trade("by", "10", "100.00");
         s.account = "Mmm Holdings";
         s.actNo = 0;
@@ -297,6 +282,9 @@ TEST_P(PositionYear, AnAccountARowAddsBeginsEmptyOverARowLeftForItsNumber) {
         ASSERT_EQ(Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Mmm Holdings'"), number);
         ExpectMonths(number, 3, {0, 0, 0}, {10, 100, 100});
         EXPECT_EQ(AccountPosition(number), (Position{10, 100, 100}));
+        EXPECT_EQ(Text(QString("SELECT Account_Desc FROM Accounts WHERE Account_No = %1").arg(number)).trimmed(),
+                  "MMM")
+            << "a security without a symbol takes the buy's";
     }
 }
 
@@ -315,6 +303,7 @@ TEST_P(PositionYear, ABatchKeepsWhatTheSuiteChangedOfAnAccountMeanwhile) {
     } cases[] = {
         {"description, then a sale", "sl", "50", "600.00", "Account_Desc", "ACMX"},
         {"name, then a sale", "sl", "50", "600.00", "Account_Name", "ACME Renamed"},
+        {"description, then a buy", "by", "5", "500.00", "Account_Desc", "ACMX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
