@@ -112,6 +112,26 @@ TEST_P(PositionYear, TheYearsFirstBuyAddsToTheHoldingInEveryMonth) {
     }
 }
 
+// A cash row booked on the security (a dividend kept in the account) as the year's first change
+// makes the year's row with the holding in it: the position read before and after is the same.
+TEST_P(PositionYear, ACashRowAsTheYearsFirstChangeKeepsTheHolding) {
+    for (const bool yearRow : {false, true}) {
+        SCOPED_TRACE(yearRow ? "with the year's row" : "without it");
+        ResetBooks();
+        HoldTen(yearRow);
+        testsupport::ScopedPrompter prompter;
+        RowSpec dividend = Deposit("25.00");
+        dividend.account = "ACME Stock";
+        dividend.actNo = 40;
+        const Books before = Snapshot();
+        PostInMonth(dividend, 3);
+        ExpectBooksFollow(before);
+        ExpectMonths(40, 3, {10, 1000, 1000}, {10, 1000, 1000});
+        EXPECT_EQ(AccountPosition(40), (Position{10, 1000, 1000}));
+        EXPECT_DOUBLE_EQ(Balance(40, 3) - Balance(40, 2), -25);
+    }
+}
+
 // The year's first sale or return of capital takes its ratio, cost and basis from the holding
 // of its month: the security's own line carries the part sold, the gain is proceeds less
 // basis, no line goes to account 0 and the books stay in balance.
