@@ -222,6 +222,9 @@ TEST_P(PositionYear, TradesPostedOutOfMonthOrderMoveTheMonthsFromTheirOwn) {
         EXPECT_NEAR(a.qty, c.account.qty, 1e-9);
         EXPECT_NEAR(a.cost, c.account.cost, 0.001);
         EXPECT_NEAR(a.tax, c.account.tax, 0.001);
+        // A sale's lot carries the basis its line took from the holding (none for buys).
+        EXPECT_NEAR(Scalar("SELECT SUM(Tax_Basis) FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'"),
+                    c.lastSecurityLine < 0 ? -c.lastSecurityLine : 0, 0.001);
         EXPECT_TRUE(prompter.Boxes().empty());
     }
 }
