@@ -313,7 +313,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
     std::array<qint32, TrnLineSet::kSlots> link{};
     if (lastLineNo) *lastLineNo = 0;
     if (last > first) {
-        // Cut the table at its first empty line.
+        // The table ends at its first empty line (the lines after it are not written).
         int c = first + 1;
         while (c <= last) {
             const bool keep = (IsMemoLine(lines, c) && lines.amount[c] <= 0) ||
@@ -323,21 +323,20 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             if (!keep) break;
             ++c;
         }
-        last = c - 1;
-        // Every line booked names an account of the books, before anything of the row is
-        // written: a line on account 0 or on an account that is gone would leave the books out
-        // of balance.
+        // Every line written or posted names an account of the books, before anything of the
+        // row is written: a line on account 0 or on an account that is gone would leave the
+        // books out of balance.
         for (int i = first + 1; i <= last; ++i) {
-            if (IsMemoLine(lines, i)) continue;
+            if (IsMemoLine(lines, i) || (i >= c && IsZeroAmount(lines.amount[i]))) continue;
             if (lines.account[i] < 1 || !ACTSQLExist(lines.account[i]))
                 throw PostingFailure(
                     QStringLiteral("A line of ") + FormatCents(std::abs(lines.amount[i])).trimmed() +
                     QStringLiteral(" would be posted to account ") + QString::number(lines.account[i]) +
                     QStringLiteral(", which is not in the books. Nothing of the row was posted."));
         }
-        // Balances of the lines booked (the journal's line is the driver's).
+        // Balances of the lines (the journal's line is the driver's).
         for (int i = first + 1; i <= last; ++i) {
-            if (IsMemoLine(lines, i)) continue;
+            if (IsMemoLine(lines, i) || lines.account[i] < 1) continue;
             LoadPositionAccount(lines.account[i], 0);
             double amt = lines.amount[i];
             if (lines.flag[i] < 0) amt = -amt;
@@ -347,6 +346,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
                 throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
         }
+        last = c - 1;
         for (int i = first; i <= last; ++i)
             link[i] = i == last ? (memoFollows ? -1 : 0) : (IsMemoLine(lines, i + 1) ? -1 : 1);
         qint16 counter = 0;
