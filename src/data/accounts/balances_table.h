@@ -49,8 +49,9 @@ bool BALSQLExist(qint32 account, int year);
 // field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
 
-// Whole-row writes. A new row always starts with zero cost, tax, quantity and price and no
-// valuation dates.
+// Whole-row writes. A new row begins with the account's position in every month: the cost,
+// tax, quantity, price and valuation date its Accounts row holds (read inside the unit that
+// makes the row); none for an income or expense account or a total row.
 // Insert; true when added. A row another user added meanwhile is theirs: a box says so, and
 // nothing is written (false).
 bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
@@ -84,6 +85,12 @@ RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std
 // Adds the budgets (cents, months 1 to 12) to the account's row of the year, over the row as
 // read here with a lock; a year without a row gets one. All zero: nothing is done.
 RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget);
+// The cost, tax, quantity, price and valuation-date columns of months 0 to 12.
+QStringList BALSQLPositionColumns();
+// The position columns of the year's row in `read` (an image holding BALSQLPositionColumns)
+// set to the position the account begins a year with (its Accounts row as stored now) in every
+// month, each over its value there. No row in the image: nothing.
+RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read);
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate);
@@ -104,8 +111,8 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
 enum class AmountWrite { SetValue, AddChange };
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
 // later months (a price up to the first month holding a later valuation date). A year without a
-// Balances row gets its row (as posting makes a new year's), holding the value from the month
-// on. False when it failed or no row took the values. Added, the month takes `value` less
+// Balances row gets its row (holding the account's position, as every new row does), and the
+// value from the month on. False when it failed or no row took the values. Added, the month takes `value` less
 // `monthAsRead` (its value as the caller's unit read it; none: the change).
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
                         AmountWrite how = AmountWrite::SetValue,
