@@ -84,3 +84,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoCopiesSaving, ::testing::ValuesIn(kSaveCases)
                              name.replace(QRegularExpression("[^A-Za-z]+"), "_");
                              return name.toStdString();
                          });
+
+namespace {
+
+// The other window of my user posts the refund, its Post holding a box (its question whether
+// to post, or its question about a row we both changed, asked with the kept file let go) while
+// I type on Green Valley and save. My save meets the file as it is then; the other window's
+// Post counts the rows again when it writes, and asks about Green Valley there (it answers
+// Yes: its own memo is written, on its word).
+struct PostBoxCase {
+    const char* name;
+    db::Engine engine;
+    const char* held; // the box of the other window's Post held open while I save
+    bool iSavedFirst; // I kept a memo on Green Valley before its Post (so its question names it)
+    int otherAsked;   // how often the other window is asked about rows changed on both sides
+};
+
+const PostBoxCase kPostBoxCases[] = {
+    {"question to post, SQLite", db::Engine::SQLite, "Post ", false, 1},
+    {"question to post, MariaDB", db::Engine::MariaDB, "Post ", false, 1},
+    {"question about the row, SQLite", db::Engine::SQLite, "Write over them", true, 2},
+    {"question about the row, MariaDB", db::Engine::MariaDB, "Write over them", true, 2},
+};
+
+class SavingWhileTheOtherPosts : public TwoUsers, public ::testing::WithParamInterface<PostBoxCase> {};
+
+} // namespace
+
+TEST_P(SavingWhileTheOtherPosts, MySaveWritesMyMemoAndTheirPostAsksAboutItBeforeWritingOverIt) {
+    const PostBoxCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.engine));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    Me().prompter.answer = [](const QString& p) {
+        if (p.contains("Load them instead")) return int(vb::vbYes);
+        return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "kept: power"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|there"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    if (c.iSavedFirst) {
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "here first"));
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    }
+    const double balance = JournalBalance();
+
+    Other().Send(QString("hold %1|post-row Refund").arg(c.held));
+    const QString held = Other().Answer();
+    ASSERT_TRUE(held.startsWith("box")) << held.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "here"));
+    Me().prompter.prompts.clear();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_TRUE(GetStatusText().endsWith(" with 3 Transactions.")) << GetStatusText().toStdString();
+    EXPECT_TRUE(Kept("fx031626").contains(Encoded("here") + "&")) << Kept("fx031626").toStdString();
+
+    Other().Send("go");
+    const QString done = Other().Answer();
+    ASSERT_TRUE(done.startsWith("ok") && done.endsWith("; count 1")) << done.toStdString();
+    EXPECT_NEAR(JournalBalance(), balance + 15.00, 0.001) << "the refund is posted";
+    EXPECT_EQ(OtherWasAsked("Green Valley Grocers 125.00"), c.otherAsked);
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("there")))
+        << "written on the other window's Yes: " << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("here"))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("kept: power"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << kept.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavingWhileTheOtherPosts, ::testing::ValuesIn(kPostBoxCases),
+                         [](const ::testing::TestParamInfo<PostBoxCase>& info) {
+                             QString name = info.param.name;
+                             name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+                             return name.toStdString();
+                         });
