@@ -605,7 +605,8 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
         }
         take(key, mineWins ? mine : file, mineWins);
         if (mineWins) merge.count += int(mine.size());
-        else if (!file.isEmpty()) ++merge.keptTheirs;
+        else if (!file.isEmpty())
+            ++merge.keptTheirs;
     }
     for (const QString& key : theirs.order) {
         if (grid.lines.Holds(key)) continue;
@@ -987,11 +988,12 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     TellNotUsed(dropped, typedHere, notices);
     // The answer counts what was written as this window shows it, and says what was not.
     const int count = writtenAsShown.value_or(grid.count);
-    const QString kept =
-        keptTheirs == 0 ? QString()
-                        : QStringLiteral(" ") + QString::number(keptTheirs) +
-                              (keptTheirs == 1 ? QStringLiteral(" transaction kept") : QStringLiteral(" transactions kept")) +
-                              QStringLiteral(" as changed in ") + ElsewhereWords() + QStringLiteral(".");
+    const QString kept = keptTheirs == 0
+                             ? QString()
+                             : QStringLiteral(" ") + QString::number(keptTheirs) +
+                                   (keptTheirs == 1 ? QStringLiteral(" transaction kept")
+                                                    : QStringLiteral(" transactions kept")) +
+                                   QStringLiteral(" as changed in ") + ElsewhereWords() + QStringLiteral(".");
     if (count == 0 && keptTheirs == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
