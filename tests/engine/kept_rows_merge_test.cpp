@@ -302,8 +302,8 @@ TEST_F(KeptRowsMerge, AChangeSavedWhileAQuestionIsOpenIsAskedAboutWhenWriting) {
     EXPECT_EQ(KeptMemos("Acme"), QStringList{"Here: acme"}) << Kept().toStdString();
     EXPECT_EQ(KeptMemos("Fee"), QStringList{"There: fee"}) << Kept().toStdString();
     // The answer counts Acme, written as shown, and names the fee left as the other window has it.
-    EXPECT_TRUE(GetStatusText().endsWith(
-        " with 1 Transactions. 1 transaction kept as changed in another window or an earlier run of user anna."))
+    EXPECT_TRUE(GetStatusText().endsWith(" with 1 Transactions. 1 transaction kept as changed in another "
+                                         "window or an earlier run of user anna."))
         << GetStatusText().toStdString();
 }
 
