@@ -562,7 +562,8 @@ struct Conflict {
 };
 struct Merge {
     QByteArray own;
-    int count = 0;
+    int count = 0;             // this window's rows written as it shows them
+    int keptTheirs = 0;        // transactions whose rows stay as another window left them
     QList<Conflict> conflicts; // every transaction changed on both sides
     QList<Conflict> unasked;   // those no word covers
     QStringList dropped;       // rows typed elsewhere, not kept: their transaction is in the books
@@ -604,6 +605,8 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
         }
         take(key, mineWins ? mine : file, mineWins);
         if (mineWins) merge.count += int(mine.size());
+        else if (!file.isEmpty())
+            ++merge.keptTheirs;
     }
     for (const QString& key : theirs.order) {
         if (grid.lines.Holds(key)) continue;
@@ -889,6 +892,10 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     std::optional<KeyedLines> synced;
     QStringList dropped;
     QList<Notice> notices;
+    // What the write took of this window's rows: written as shown, or left as another window
+    // of this user left them (without a merge, every row is written as shown).
+    std::optional<int> writtenAsShown;
+    int keptTheirs = 0;
     bool saved = true;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
     for (bool nothing = grid.count == 0 && !QFileInfo::exists(path); !nothing;) {
@@ -918,6 +925,8 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                         own += line;
                 synced.reset();
                 dropped.clear();
+                writtenAsShown.reset();
+                keptTheirs = 0;
                 // A file gone since this copy read or wrote it was emptied by another copy (its
                 // rows posted or dropped there): merged as empty, so what was taken out there is
                 // not written back unless it was changed here too (then asked).
@@ -929,6 +938,8 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                     own = merge.own;
                     synced = std::move(merge.sync);
                     dropped = merge.dropped;
+                    writtenAsShown = merge.count;
+                    keptTheirs = merge.keptTheirs;
                 }
                 if (!toAsk.isEmpty()) {
                     // asked below
@@ -975,13 +986,20 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
         FileAtSync().insert(SyncKey(path), written);
     }
     TellNotUsed(dropped, typedHere, notices);
-    const int count = grid.count;
-    if (count == 0) {
+    // The answer counts what was written as this window shows it, and says what was not.
+    const int count = writtenAsShown.value_or(grid.count);
+    const QString kept = keptTheirs == 0
+                             ? QString()
+                             : QStringLiteral(" ") + QString::number(keptTheirs) +
+                                   (keptTheirs == 1 ? QStringLiteral(" transaction kept")
+                                                    : QStringLiteral(" transactions kept")) +
+                                   QStringLiteral(" as changed in ") + ElsewhereWords() + QStringLiteral(".");
+    if (count == 0 && keptTheirs == 0) {
         SetStatusText(QStringLiteral("No unposted transactions left to save."));
         return true;
     }
     SetStatusText(QStringLiteral("Saved Unposted Transactions to file:") + path + QStringLiteral(" with") +
-                  SignColumnText(count) + QStringLiteral(" Transactions."));
+                  SignColumnText(count) + QStringLiteral(" Transactions.") + kept);
     return true;
 }
 } // namespace

@@ -301,6 +301,10 @@ TEST_F(KeptRowsMerge, AChangeSavedWhileAQuestionIsOpenIsAskedAboutWhenWriting) {
     EXPECT_EQ(asked, 2) << answers.prompts.join("\n").toStdString();
     EXPECT_EQ(KeptMemos("Acme"), QStringList{"Here: acme"}) << Kept().toStdString();
     EXPECT_EQ(KeptMemos("Fee"), QStringList{"There: fee"}) << Kept().toStdString();
+    // The answer counts Acme, written as shown, and names the fee left as the other window has it.
+    EXPECT_TRUE(GetStatusText().endsWith(" with 1 Transactions. 1 transaction kept as changed in another "
+                                         "window or an earlier run of user anna."))
+        << GetStatusText().toStdString();
 }
 
 // A kept file whose lines end in CR alone, or hold a bare CR, is read as the loader reads it
