@@ -8,14 +8,14 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
+#include <QVariantMap>
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
 #include <utility>
-#include <QSet>
-#include <QVariantMap>
 
 namespace mv {
 
@@ -293,7 +293,7 @@ QString AddedRowOwnId(const QString& fitId, const QString& code) {
 }
 
 bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate,
-                                  qint64 recordCents) const {
+                                 qint64 recordCents) const {
     if (recordAcct != acct) return false;
     if (recordId == id || formerIds.contains(recordId)) return true;
     return recordDate == date && recordCents == cents && datedIds.contains(recordId);
@@ -304,8 +304,12 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
     t.acct = AcctOfRow(head);
     bool given = false;
     QString own = ReviewRowOwnId(head, &given);
-    const QString former = FormerOwnIdOf(head);
-    if (!given) own = former;
+    // Column 13 held the FITID of a bank row only (an investment row's holds its type).
+    QString former = FormerOwnIdOf(head);
+    if (!given)
+        own = former;
+    else if (former != own)
+        former.clear();
     const auto digest = [](const QString& text, QCryptographicHash::Algorithm a) {
         return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), a).toHex());
     };
@@ -315,8 +319,8 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
             return id.size() <= 200 ? QStringLiteral("F:") + id
                                     : QStringLiteral("D:") + digest(id, QCryptographicHash::Sha256);
         };
-        const QString dated =
-            own + QChar(0x1F) + date.toString(QStringLiteral("yyyyMMdd")) + QChar(0x1F) + QString::number(cents);
+        const QString dated = own + QChar(0x1F) + date.toString(QStringLiteral("yyyyMMdd")) + QChar(0x1F) +
+                              QString::number(cents);
         // Whether the statement gives the ID to several transactions is a fact of one download:
         // a record written under the other name names it too while its date and amount agree.
         if (SharedOwnIds().contains(t.acct + QChar(0x1F) + own)) {
@@ -328,9 +332,11 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
         }
         t.date = date;
         t.cents = cents;
-    } else {
-        t.id = QStringLiteral("N:") + digest(key, QCryptographicHash::Sha1);
     }
+    // (The place's digest names it now and named it in earlier books.)
+    const QString keyDigest =
+        own.isEmpty() || former.isEmpty() ? digest(key, QCryptographicHash::Sha1) : QString();
+    if (own.isEmpty()) t.id = QStringLiteral("N:") + keyDigest;
     // As earlier versions named it: the FITID a bank row's column 13 holds, else the statement's
     // name without its extension (or every ".unp"/".un9" of its kept file or archive) and the
     // digest of its key.
@@ -346,7 +352,7 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
             kept = true;
         }
         if (!kept) file = QFileInfo(file).completeBaseName();
-        t.formerIds << QStringLiteral("P:") + file.left(100) + QLatin1Char(':') + digest(key, QCryptographicHash::Sha1);
+        t.formerIds << QStringLiteral("P:") + file.left(100) + QLatin1Char(':') + keyDigest;
     }
     return t;
 }
@@ -385,7 +391,8 @@ void StampStatementTrnPlaces() {
     QHash<QString, int> given;
     for (int row = 1; row <= g.DataRowCnt(); ++row)
         if (!IsSplitAddedRow(row))
-            if (const QString own = ReviewRowOwnId(row); !own.isEmpty()) ++given[AcctOfRow(row) + QChar(0x1F) + own];
+            if (const QString own = ReviewRowOwnId(row); !own.isEmpty())
+                ++given[AcctOfRow(row) + QChar(0x1F) + own];
     SharedOwnIds().clear();
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         if (it.value() > 1) SharedOwnIds().insert(it.key());

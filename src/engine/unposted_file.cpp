@@ -152,8 +152,9 @@ void RestoreTypedCells(int row) {
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
     // Its own ID stays with the row, as the reader gave it.
-    const QString own =
-        cells.contains(kOwnIdMark) ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString()) : QString();
+    const QString own = cells.contains(kOwnIdMark)
+                            ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
+                            : QString();
     if (cells.contains(kSplitKey)) {
         MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {

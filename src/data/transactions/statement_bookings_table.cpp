@@ -128,12 +128,15 @@ std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QSt
         params << id;
         marks << QStringLiteral("?");
     }
-    std::vector<StatementBooking> out = ReadBookings(
-        QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-        params);
+    std::vector<StatementBooking> out =
+        ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id IN (") +
+                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     params);
     // A server's collation may take IDs that differ in case, accents or trailing blanks for one:
     // only those written exactly so are this transaction's.
-    std::erase_if(out, [&](const StatementBooking& b) { return b.brokerAcct != brokerAcct || !trnIds.contains(b.trnId); });
+    std::erase_if(out, [&](const StatementBooking& b) {
+        return b.brokerAcct != brokerAcct || !trnIds.contains(b.trnId);
+    });
     return out;
 }
 

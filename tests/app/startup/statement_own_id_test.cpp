@@ -19,10 +19,10 @@ const char kTransfer[] = "Transfer from savings";
 const char kRefused[] = "no longer checked:";
 
 // A cash transaction of the demo's statement, as a broker writes it.
-QByteArray CashTrn(const char* type, const char* day, const char* amount, const QByteArray& fitId, const char* name,
-                   const char* memo) {
-    return QByteArray("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>") + type + "\n<DTPOSTED>" + day + "120000.000\n<TRNAMT>" +
-           amount + "\n<FITID>" + fitId + "\n<NAME>" + name + "\n<MEMO>" + memo +
+QByteArray CashTrn(const char* type, const char* day, const char* amount, const QByteArray& fitId,
+                   const char* name, const char* memo) {
+    return QByteArray("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>") + type + "\n<DTPOSTED>" + day +
+           "120000.000\n<TRNAMT>" + amount + "\n<FITID>" + fitId + "\n<NAME>" + name + "\n<MEMO>" + memo +
            "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
 }
 QByteArray Fee(const QByteArray& fitId, const char* day = "20260314", const char* memo = "Fee") {
@@ -64,7 +64,9 @@ protected:
     }
     // File > Open of the download: No to kept rows when offered.
     void Open(const QString& name) {
-        Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+        Me().prompter.answer = [](const QString& p) {
+            return p.contains("Load them instead") ? int(vb::vbNo) : 0;
+        };
         ASSERT_NO_FATAL_FAILURE(Me().Load(name));
         Me().prompter.answer = nullptr;
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
@@ -139,8 +141,8 @@ TEST_P(StatementOwnIdOnEngine, ANewTransferListedFirstLeavesThePostedOneMatched)
     ASSERT_NO_FATAL_FAILURE(PostOnly(RowsNamed(kTransfer, false)));
     ASSERT_NEAR(DayNet("2026-03-02") - before, 2500.00, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(Download("fx031526.ofx", {Transfer("500.00", "DEMO-INV-0090"),
-                                                       Transfer("2500.00", "DEMO-INV-0001")}));
+    ASSERT_NO_FATAL_FAILURE(Download(
+        "fx031526.ofx", {Transfer("500.00", "DEMO-INV-0090"), Transfer("2500.00", "DEMO-INV-0001")}));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
     EXPECT_EQ(AmountsOf(RowsNamed(kTransfer, true)), std::vector<double>{2500.00}) << "the one matched";
     const std::vector<int> unposted = RowsNamed(kTransfer, false);
@@ -172,7 +174,9 @@ TEST_P(StatementOwnIdOnEngine, KeptRowsKeepTheirIds) {
     ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileClose"));
     Me().Restart();
     EXPECT_TRUE(Kept("fx031526").contains("fitid=f%261%3D%25")) << Kept("fx031526").toStdString();
-    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     Me().prompter.answer = nullptr;
     EXPECT_EQ(ids(), shown);
@@ -198,7 +202,8 @@ TEST_P(MixedSplitHeld, UnderAnotherName) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(Download("fx031526.ofx", {Transfer("2500.00", "DEMO-INV-0001"), Fee("DEMO-INV-0004")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Download("fx031526.ofx", {Transfer("2500.00", "DEMO-INV-0001"), Fee("DEMO-INV-0004")}));
     const double before = DayNet(c.day);
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
     ASSERT_EQ(RowsNamed(c.name, false).size(), 1u);
@@ -207,7 +212,8 @@ TEST_P(MixedSplitHeld, UnderAnotherName) {
     ASSERT_NO_FATAL_FAILURE(PostOnly(RowsNamed(c.name, false)));
     ASSERT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(Download("fx031526x.ofx", {Transfer("2500.00", "DEMO-INV-0001"), Fee("DEMO-INV-0004")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Download("fx031526x.ofx", {Transfer("2500.00", "DEMO-INV-0001"), Fee("DEMO-INV-0004")}));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526x.ofx"));
     EXPECT_TRUE(RowsNamed(c.name, false).empty()) << "shown unmatched";
     ASSERT_NO_FATAL_FAILURE(PostOnly(RowsNamed(c.name, false)));
@@ -221,8 +227,8 @@ TEST_P(MixedSplitHeld, UnderAnotherName) {
 // one posts whole.
 struct IdEdge {
     const char* what;
-    QByteArray parted, other;  // the fees' IDs (other: "" for none)
-    const char* otherDay;      // the other fee's
+    QByteArray parted, other; // the fees' IDs (other: "" for none)
+    const char* otherDay;     // the other fee's
 };
 const QByteArray kLongId = QByteArray("Ab&c=d%e f") + QByteArray(245, 'x');
 const IdEdge kIdEdges[] = {
@@ -233,7 +239,8 @@ const IdEdge kIdEdges[] = {
     {"one ID for two fees", "DUP", "DUP", "20260312"},
 };
 
-class IdEdgeHeld : public StatementOwnId, public ::testing::WithParamInterface<std::tuple<db::Engine, IdEdge>> {};
+class IdEdgeHeld : public StatementOwnId,
+                   public ::testing::WithParamInterface<std::tuple<db::Engine, IdEdge>> {};
 
 TEST_P(IdEdgeHeld, AFeeBookedInPartIsKnownByItsIdAlone) {
     const auto& [engine, c] = GetParam();
@@ -272,8 +279,11 @@ std::string EngineName(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StatementOwnIdOnEngine, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                         [](const ::testing::TestParamInfo<db::Engine>& info) { return EngineName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, StatementOwnIdOnEngine,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return EngineName(info.param);
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, MixedSplitHeld,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kMixedSplits)),
