@@ -79,11 +79,11 @@ protected:
                 Me().Tick(r);
         ASSERT_NO_FATAL_FAILURE(Me().Post());
     }
-    // The shown, unposted rows of the name, with their own IDs; matched ones or not.
+    // The unposted rows of the name: matched ones, or the shown ones not matched.
     static std::vector<int> RowsNamed(const QString& name, bool matched) {
         std::vector<int> rows;
         for (int r : ProgramUser::ReviewRows())
-            if (!ReviewGrid().RowHiddenAt(r) && IsRowMatched(r) == matched &&
+            if ((matched || !ReviewGrid().RowHiddenAt(r)) && IsRowMatched(r) == matched &&
                 GetTrnCell(ColRawName, r).startsWith(name))
                 rows.push_back(r);
         return rows;
@@ -95,19 +95,6 @@ protected:
             amounts.push_back(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r));
         std::sort(amounts.begin(), amounts.end());
         return amounts;
-    }
-    // Tools > Split Transaction... on the review row: its amount shared out over two lines.
-    void SplitRow(int row, const QString& first, const QString& second) {
-        IfShown split("frmMVSplit", [first, second](QWidget* window) {
-            auto* dialog = static_cast<frmMVSplit*>(window);
-            hands::ReplaceInCell(dialog->grdSplitView, 0, 0, first);
-            hands::ReplaceInCell(dialog->grdSplitView, 1, 0, second);
-            EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_1"));
-            if (window->isVisible()) static_cast<QDialog*>(window)->reject();
-        });
-        hands::ClickCell(ProgramUser::Main()->grdMVTrn, row - 1, ColDate - 1);
-        ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "Tools|Split Transaction..."));
-        hands::Show(ProgramUser::Main());
     }
     // What the journal's live transactions of the day add up to (deposits add).
     double DayNet(const QString& day) {
@@ -161,7 +148,7 @@ TEST_P(StatementOwnIdOnEngine, KeptRowsKeepTheirIds) {
     ASSERT_NO_FATAL_FAILURE(Download("fx031526.ofx", {Transfer("2500.00", "DEMO-INV-0001"), Fee("f&1=%")}));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
     ASSERT_EQ(RowsNamed(kFee, false).size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(SplitRow(RowsNamed(kFee, false)[0], "7", "5"));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(RowsNamed(kFee, false)[0], "7", "5"));
     const auto ids = [] {
         QStringList ids;
         for (int r : ProgramUser::ReviewRows())
@@ -207,7 +194,7 @@ TEST_P(MixedSplitHeld, UnderAnotherName) {
     const double before = DayNet(c.day);
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
     ASSERT_EQ(RowsNamed(c.name, false).size(), 1u);
-    ASSERT_NO_FATAL_FAILURE(SplitRow(RowsNamed(c.name, false)[0], c.first, c.second));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(RowsNamed(c.name, false)[0], c.first, c.second));
     ASSERT_EQ(RowsNamed(c.name, false).size(), 2u);
     ASSERT_NO_FATAL_FAILURE(PostOnly(RowsNamed(c.name, false)));
     ASSERT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
@@ -257,7 +244,7 @@ TEST_P(IdEdgeHeld, AFeeBookedInPartIsKnownByItsIdAlone) {
     for (int r : RowsNamed(kFee, false))
         if (!parted && TrnCellDate(ColDate, r) == QDate(2026, 3, 14)) parted = r;
     ASSERT_GT(parted, 0);
-    ASSERT_NO_FATAL_FAILURE(SplitRow(parted, "7", "5"));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(parted, "7", "5"));
     const int seven = ProgramUser::RowOfAmount(-7.00);
     ASSERT_GT(seven, 0);
     ASSERT_NO_FATAL_FAILURE(PostOnly({seven}));
