@@ -262,20 +262,20 @@ TEST_P(IdEdgeHeld, AFeeBookedInPartIsKnownByItsIdAlone) {
     EXPECT_NEAR(net() - before, c.other.isEmpty() ? -7.00 : -19.00, 0.001) << Boxes().toStdString();
 }
 
-std::string EngineName(db::Engine e) {
+std::string EngineLabel(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementOwnIdOnEngine,
                          ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                          [](const ::testing::TestParamInfo<db::Engine>& info) {
-                             return EngineName(info.param);
+                             return EngineLabel(info.param);
                          });
 INSTANTIATE_TEST_SUITE_P(Engines, MixedSplitHeld,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kMixedSplits)),
                          [](const auto& info) {
-                             return EngineName(std::get<0>(info.param)) + "_" +
+                             return EngineLabel(std::get<0>(info.param)) + "_" +
                                     (std::get<1>(info.param).whole > 0 ? "Transfer" : "Fee");
                          });
 INSTANTIATE_TEST_SUITE_P(Engines, IdEdgeHeld,
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, IdEdgeHeld,
                          [](const auto& info) {
                              QString what = QString::fromLatin1(std::get<1>(info.param).what);
                              what.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
-                             return EngineName(std::get<0>(info.param)) + "_" + what.toStdString();
+                             return EngineLabel(std::get<0>(info.param)) + "_" + what.toStdString();
                          });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The record of what was booked names a statement transaction by texts that may differ only in
 // case, accents, trailing blanks or length: each is read back under its own name alone, on
 // every engine, whatever the column's collation takes for equal.
+#include "data/core/sql_connection.h"
 #include "data/transactions/statement_bookings_table.h"
 #include "trn_test_support.h"
 
@@ -23,6 +24,7 @@ protected:
 };
 
 TEST_P(StatementBookingsTable, ARecordIsReadUnderItsOwnNameAlone) {
+    CheckConnection();
     ASSERT_TRUE(BookingsTableThere());
     const QStringList ids = {"F:fee-a", "F:FEE-A", "F:fee-a ", QString::fromUtf8("F:f\u00e9e-a"),
                              "F:" + QString(200, 'x') + "Y", "D:" + QString(64, 'a'), "N:" + QString(40, '0')};
