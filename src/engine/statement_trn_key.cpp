@@ -302,6 +302,8 @@ bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recor
 StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents) {
     StatementTrnIdentity t;
     t.acct = AcctOfRow(head);
+    t.date = date;
+    t.cents = cents;
     bool given = false;
     QString own = ReviewRowOwnId(head, &given);
     // Column 13 held the FITID of a bank row only (an investment row's holds its type).
@@ -330,8 +332,6 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
             t.id = named(own);
             t.formerIds << named(dated);
         }
-        t.date = date;
-        t.cents = cents;
     }
     // (The place's digest names it now and named it in earlier books.)
     const QString keyDigest =

@@ -101,8 +101,8 @@ struct StatementTrnIdentity {
     QStringList formerIds;
     // Names that are its own only while the record's date and amount are its own.
     QStringList datedIds;
-    QDate date;
-    qint64 cents = 0;
+    QDate date;       // the statement transaction's
+    qint64 cents = 0; // its amount: deposits up, charges down
     // Whether a record (its account, ID, and the statement transaction's date and amount it
     // keeps) is of this statement transaction, compared exactly: a server's collation may take
     // "a1" and "A1" for one.
