@@ -261,50 +261,16 @@ void NoteAlikeStatementTrns(BookedState& b) {
     }
 }
 
-// Where a bank statement's rows carry their FITID, an investment statement's carry their kind:
-// the aggregate's name ("<BUYSTOCK>") or, for its cash transactions, their OFX type ("INT").
-// Those rows have no ID of their own.
-bool IsTransactionKind(const QString& marker) {
-    static const QStringList types{"CREDIT", "DEBIT",     "INT",         "DIV",       "FEE",   "SRVCHG",
-                                   "DEP",    "ATM",       "POS",         "XFER",      "CHECK", "PAYMENT",
-                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD",  "OTHER"};
-    return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
-}
-
-// How the record names a statement transaction: its brokerage account, and its FITID where the
-// statement gives one (a later statement repeating it names it alike), else its statement file
-// and its place there as loaded (its texts and place among like ones, with its amount).
-struct TrnIdentity {
-    QString acct, id;
-    QDate date;
-    qint64 cents = 0; // deposits up, charges down
-};
+// How the record names a statement transaction (its brokerage account and own ID, else its
+// texts and place), with its date and its amount as the rows give it (deposits up).
+using TrnIdentity = StatementTrnIdentity;
 
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
-    TrnIdentity t;
-    t.acct = GetTrnCell(ColRawAccount, head).trimmed();
-    if (t.acct.isEmpty()) t.acct = GetBrokerAcctNo().trimmed();
-    t.date = TrnCellDate(ColDate, head);
-    t.cents = NetCentsOf(rows);
-    const QString own = GetTrnCell(ColRawMarker, head).trimmed();
-    if (own.size() > 1 && !IsTransactionKind(own)) {
-        t.id = QStringLiteral("F:") + own;
-    } else {
-        // The statement's name without its extension, or without every ".unp"/".un9" of its kept
-        // file or archive: the statement, its archive and its kept rows name it alike.
-        QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
-        bool kept = false;
-        while (file.size() > 4 &&
-               (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
-            file.chop(4);
-            kept = true;
-        }
-        if (!kept) file = QFileInfo(file).completeBaseName();
-        const QByteArray place = key.toUtf8();
-        t.id = QStringLiteral("P:") + file.left(100) + QLatin1Char(':') +
-               QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex());
-    }
-    return t;
+    return StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), NetCentsOf(rows));
+}
+
+bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
+    return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
 }
 
 // A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
@@ -329,10 +295,10 @@ RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& reco
     RecordedOf out;
     std::vector<const StatementBooking*> mine;
     for (const StatementBooking& r : records)
-        if (r.brokerAcct == t.acct && r.trnId == t.id) mine.push_back(&r);
+        if (RecordOf(t, r)) mine.push_back(&r);
     if (pending)
         for (const StatementBooking& r : *pending)
-            if (r.brokerAcct == t.acct && r.trnId == t.id) mine.push_back(&r);
+            if (RecordOf(t, r)) mine.push_back(&r);
     qint64 heldCents = 0;
     for (const StatementBooking* r : mine)
         if (r->held) heldCents += r->cents;
@@ -790,10 +756,13 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // account, day and amount recorded from another statement file may be this very one, loaded
     // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
     // of one statement are told apart by their places, and FITIDs by themselves.
+    // (A name of that kind is "P:", the file's name, ":" and a digest of 40 digits.)
     const auto fileOf = [](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) ? id.section(QLatin1Char(':'), 1, 1) : QString();
+        return id.startsWith(QLatin1String("P:")) && id.size() > 43 ? id.mid(2, id.size() - 43) : QString();
     };
-    const QString file = fileOf(trn.t.id);
+    QString file;
+    for (const QString& former : trn.t.formerIds)
+        if (file.isEmpty()) file = fileOf(former);
     const auto RecordedFromAnotherCopy = [&](qint32 n) {
         for (const StatementBooking& r : b.records)
             if (r.held && r.transNo == n)
@@ -1017,7 +986,7 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     const std::vector<int> rows = GroupRowsOf(head, heads);
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.id);
+    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
     RecordedFor(t, records, nullptr);
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;
