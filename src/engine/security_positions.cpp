@@ -313,6 +313,27 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
     std::array<qint32, TrnLineSet::kSlots> link{};
     if (lastLineNo) *lastLineNo = 0;
     if (last > first) {
+        // An empty amount line with an amount line after it (a sale at its basis leaves the gain
+        // line empty before the unrealised gain) is taken out, so the table's end below does not
+        // drop the later line's distribution while its balance is still posted.
+        for (int i = last - 1; i > first; --i) {
+            if (IsMemoLine(lines, i) || !IsZeroAmount(lines.amount[i])) continue;
+            bool amountAfter = false;
+            for (int j = i + 1; j <= last && !amountAfter; ++j)
+                amountAfter = !IsMemoLine(lines, j) && !IsZeroAmount(lines.amount[j]);
+            if (!amountAfter || i == first + 3) continue;
+            for (int j = i; j < last; ++j) {
+                lines.flag[j] = lines.flag[j + 1];
+                lines.account[j] = lines.account[j + 1];
+                lines.amount[j] = lines.amount[j + 1];
+                lines.date[j] = lines.date[j + 1];
+            }
+            lines.flag[last] = 0;
+            lines.account[last] = 0;
+            lines.amount[last] = 0;
+            lines.date[last] = 0;
+            --last;
+        }
         // The table ends at its first empty line (the lines after it are not written).
         int c = first + 1;
         while (c <= last) {

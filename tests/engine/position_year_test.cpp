@@ -274,6 +274,31 @@ TEST_P(PositionYear, ALineWithoutAnAccountOfTheBooksRefusesTheRow) {
     }
 }
 
+// A sale at exactly its basis while the cost typed in the chart stands apart from it: the gain
+// line is empty, and the unrealised gain after it is still written as a line of the transaction,
+// not only added to its account's months (the books stay in balance).
+TEST_P(PositionYear, ASaleAtItsBasisKeepsTheUnrealisedGainLineAfterAnEmptyGain) {
+    ResetBooks();
+    HoldTen(true);
+    Exec("UPDATE Accounts SET Tax_Basis = 900 WHERE Account_No = 40");
+    Exec("UPDATE Balances SET Tax0 = 900, Tax1 = 900, Tax2 = 900, Tax3 = 900, Tax4 = 900, Tax5 = 900, "
+         "Tax6 = 900, Tax7 = 900, Tax8 = 900, Tax9 = 900, Tax10 = 900, Tax11 = 900, Tax12 = 900 "
+         "WHERE Account_No = 40");
+    testsupport::ScopedPrompter prompter;
+    SetPostMonthNo(3);
+    CurMonthNo = 3;
+    const Books before = Snapshot();
+    const int r = AddRow(Trade("sl", "4", "360.00"));
+    SetTrnCell(ColUnrealActNo, r, "50");
+    PostTransactions(r, r);
+    EXPECT_EQ(GetTrnCell(ColPost, r), "Posted");
+    ExpectBooksFollow(before);
+    EXPECT_EQ(LinesWithoutAccount(), 0);
+    EXPECT_DOUBLE_EQ(LineOf(40), -400);
+    EXPECT_DOUBLE_EQ(LineOf(50), 40);
+    ExpectMonths(40, 3, {10, 1000, 900}, {6, 600, 540});
+}
+
 // The suite's hand left a Balances row of the year for the number the next account takes
 // (Qty 7, Cost and Tax 70.00). A buy naming a security the books do not have adds it under that
 // number: the new account begins empty, and the buy is all it holds, in its months and its
