@@ -72,6 +72,7 @@ protected:
         std::set<int> rows; // accounts with a Balances row
         std::set<int> trans;
         std::set<int> accounts;
+        std::map<int, std::map<QString, QString>> accountRows; // every column of every Accounts row
     };
 
     QRandomGenerator rng;
@@ -156,9 +157,13 @@ protected:
         for (; !t.Eof(); t.MoveNext())
             s.trans.insert(t.Value(0).toInt());
         db::Recordset a(SQLConn());
-        a.Open("SELECT Account_No FROM Accounts WHERE Entity_No = 1");
-        for (; !a.Eof(); a.MoveNext())
-            s.accounts.insert(a.Value(0).toInt());
+        a.Open("SELECT * FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext()) {
+            const int no = a.Value("Account_No").toInt();
+            s.accounts.insert(no);
+            for (int i = 0; i < a.FieldCount(); ++i)
+                s.accountRows[no][a.FieldName(i)] = a.Value(i).toString();
+        }
         return s;
     }
 
@@ -529,6 +534,29 @@ protected:
         }
     }
 
+    // A post changes only the traded security's position columns of Accounts (the position,
+    // its dates, type, symbol and price): every other column of it, and every other account's
+    // row, stays as it was.
+    void ExpectAccountRowsKept(const Step& st, const Stored& before, const Stored& after) {
+        static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
+                                               "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
+                                               "Price",     "Account_Desc"};
+        const bool trade = securities.count(st.row.actNo) > 0;
+        for (const auto& [no, columns] : before.accountRows) {
+            const auto now = after.accountRows.find(no);
+            ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
+            for (const auto& [column, value] : columns) {
+                if (trade && no == st.row.actNo && position.contains(column)) continue;
+                EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
+                    << "account " << no << " " << column.toStdString();
+            }
+        }
+        if (trade) {
+            const auto row = after.accountRows.at(st.row.actNo);
+            EXPECT_EQ(row.at("Account_Desc").trimmed(), securities.at(st.row.actNo).symbol) << "the symbol";
+        }
+    }
+
     void PostStep(Step& st) {
         log << QString("%1: %2").arg(year).arg(st.what);
         const Stored before = Read();
@@ -557,6 +585,7 @@ protected:
         for (int a : after.accounts)
             if (!before.accounts.count(a)) made.push_back(a);
         ASSERT_EQ(made.size(), st.makesLot ? 1u : 0u) << "accounts made";
+        ExpectAccountRowsKept(st, before, after);
         if (st.position) st.position();
         if (st.makesLot) {
             st.lot.no = made[0];
