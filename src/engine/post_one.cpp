@@ -357,8 +357,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             pValue = tAmt;
         } else {
             last = 6;
-            // The account as it stands, with its period amounts.
-            ACTFileReadPeriods(accountNo);
+            // The holding at the sale's month (the year's row, or the Accounts row while the year
+            // has none): the ratio, the cost and the basis all come from it, so the part sold is
+            // one part of one position.
+            CurMonthNo = month;
+            LoadPositionAccount(accountNo, 7);
             f = SoldFormatType(f);
             const double owned = std::abs(CurAct.Budget[3]);
             const double sold = q;
@@ -376,7 +379,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                            QStringLiteral("\r\nAssume complete sale with new quantity sold."));
                 ratio = 1;
             }
-            const double period = CurAct.Balance[std::clamp(CurMonthNo, 0, 12)];
+            const double period = CurAct.Budget[5];
             const double sign = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1;
             double s, u;
             if (code == QLatin1String("cs")) {

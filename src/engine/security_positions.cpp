@@ -4,6 +4,7 @@
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
 #include "data/accounts/account_list_state.h"
+#include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/accounts/format_classes.h"
@@ -174,6 +175,23 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     PlaceNewAccounts(before);
 }
 
+// The Accounts row takes the trade's change, never the posting month's position: a trade dated
+// before later ones moves the months from its own on, and the account ends where the last month
+// does. `a` is the record as posting computed it, signs as stored; `before` the row as read;
+// the changes are in the signs the month was read with (`sign` turns them to stored). A
+// valuation older than the one the row holds leaves the row's.
+void TakeTheTradesChange(AccountRec& a, const AccountRec& before, double sign, double costChange,
+                         double taxChange, double qtyChange) {
+    a.Budget[5] = before.Budget[5] + sign * costChange;
+    a.Budget[0] = before.Budget[0] + sign * taxChange;
+    a.Budget[3] = before.Budget[3] + sign * qtyChange;
+    const QDate held = PackedDateToDate(before.Dates[1]), now = PackedDateToDate(a.Dates[1]);
+    if (before.Dates[1] != 0 && (a.Dates[1] == 0 || (held.isValid() && now.isValid() && held > now))) {
+        a.Budget[2] = before.Budget[2];
+        a.Dates[1] = before.Dates[1];
+    }
+}
+
 // Under a chart category (AddSectoCOA 3) a new account goes among the accounts of its code in
 // name order: the place moves up past the rows of that code whose names do not sort before
 // the new account's, unless the place is the category's own heading (group type 3).
@@ -294,18 +312,6 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
     std::array<qint32, TrnLineSet::kSlots> link{};
     if (lastLineNo) *lastLineNo = 0;
     if (last > first) {
-        // Balances of the lines (the journal's line is the driver's).
-        for (int i = first + 1; i <= last; ++i) {
-            if (IsMemoLine(lines, i) || lines.account[i] < 1) continue;
-            LoadPositionAccount(lines.account[i], 0);
-            double amt = lines.amount[i];
-            if (lines.flag[i] < 0) amt = -amt;
-            if (IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code)) amt = -amt;
-            // A balance that would grow too large refuses the whole row: going on with the other
-            // lines would leave the books out of balance.
-            if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
-                throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
-        }
         // Cut the table at its first empty line.
         int c = first + 1;
         while (c <= last) {
@@ -317,6 +323,29 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             ++c;
         }
         last = c - 1;
+        // Every line booked names an account of the books, before anything of the row is
+        // written: a line on account 0 or on an account that is gone would leave the books out
+        // of balance.
+        for (int i = first + 1; i <= last; ++i) {
+            if (IsMemoLine(lines, i)) continue;
+            if (lines.account[i] < 1 || !ACTSQLExist(lines.account[i]))
+                throw PostingFailure(
+                    QStringLiteral("A line of ") + FormatCents(std::abs(lines.amount[i])).trimmed() +
+                    QStringLiteral(" would be posted to account ") + QString::number(lines.account[i]) +
+                    QStringLiteral(", which is not in the books. Nothing of the row was posted."));
+        }
+        // Balances of the lines booked (the journal's line is the driver's).
+        for (int i = first + 1; i <= last; ++i) {
+            if (IsMemoLine(lines, i)) continue;
+            LoadPositionAccount(lines.account[i], 0);
+            double amt = lines.amount[i];
+            if (lines.flag[i] < 0) amt = -amt;
+            if (IsIncomeCode(CurAct.Account_Code) || IsLiabEquityCode(CurAct.Account_Code)) amt = -amt;
+            // A balance that would grow too large refuses the whole row: going on with the other
+            // lines would leave the books out of balance.
+            if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
+                throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
+        }
         for (int i = first; i <= last; ++i)
             link[i] = i == last ? (memoFollows ? -1 : 0) : (IsMemoLine(lines, i + 1) ? -1 : 1);
         qint16 counter = 0;
@@ -454,6 +483,7 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     // turned over is written the value as computed), the later months the change.
     const AmountWrite posted = AmountWrite::AddChange;
     const MonthAsStored read = g_positionMonthAsStored;
+    const double sign = liabEq ? -1 : 1; // the read turned a liability's or equity's amounts over
     InvalidateActList();
     if (iSell == 7 && partial) {
         ACTReverseSigns();
@@ -463,11 +493,13 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
               QStringLiteral("tax"));
         Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted, read.qty),
               QStringLiteral("qty"));
+        TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
         Check(ACTFileWritePosted(before), QStringLiteral("security account"));
         AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
         return;
     }
     ACTReverseSigns();
+    TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
     if (newCost != oldCost)
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),

@@ -1,5 +1,6 @@
 #include "data/accounts/balances_table.h"
 
+#include "data/accounts/account_classes.h"
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
@@ -142,6 +143,39 @@ QStringList KeyItems(qint32 account, int year) {
     return NumberSetItems({{F(1), CurEntityNo}, {F(2), account}, {F(3), year}});
 }
 
+// The position an account's year begins with, as the literals its Balances row stores: the
+// Qty, Cost_Basis, Tax_Basis, Price and Evaluation_Date of its Accounts row as stored now, read
+// in the unit that makes the row (a position is read from the Accounts row while the year has no
+// row, so the row made holds the same). Income and expense accounts, the total rows and a number
+// without an account hold none.
+struct YearPosition {
+    double cost = 0, tax = 0, qty = 0, price = 0; // dollars as stored
+    QString evalDate = kNoDate;
+};
+
+YearPosition OpeningPosition(qint32 account) {
+    YearPosition p;
+    if (account <= 0) return p;
+    const QString code = QStringLiteral("Account_Code"), cost = QStringLiteral("Cost_Basis"),
+                  tax = QStringLiteral("Tax_Basis"), qty = QStringLiteral("Qty"),
+                  price = QStringLiteral("Price"), eval = QStringLiteral("Evaluation_Date");
+    const RowImage row = ReadRowImage(
+        QStringLiteral("Accounts"),
+        {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), qint64(account)}},
+        {code, cost, tax, qty, price, eval}, ReadLock::Share);
+    if (!row.found || IsIncExpCode(LongOfValue(row.Value(code)))) return p;
+    const auto money = [&](const QString& column) {
+        return DollarsFromCents(CentsFromDollars(DoubleOfValue(row.Value(column))));
+    };
+    p.cost = money(cost);
+    p.tax = money(tax);
+    p.qty = DoubleOfValue(row.Value(qty));
+    p.price = DoubleOfValue(row.Value(price));
+    const QDate date = FullDateOfValue(row.Value(eval));
+    if (date.isValid()) p.evalDate = date.toString(QStringLiteral("yyyy-MM-dd"));
+    return p;
+}
+
 QString InsertStatement(qint32 account, int kind, int year, std::span<const double> balance,
                         std::span<const double> budget, double payment) {
     QStringList columns{F(1), F(2), F(3)};
@@ -161,13 +195,15 @@ QString InsertStatement(qint32 account, int kind, int year, std::span<const doub
             columns << Col(5, m);
             values << SQLQuoteDouble(DollarsFromCents(balance[m]));
         }
+    // The year begins with the position it held: every month holds it until a change applies.
+    const YearPosition position = OpeningPosition(account);
     for (int m = 0; m <= 12; ++m) {
-        for (int field = 7; field <= 10; ++field) {
+        for (int field = 7; field <= 10; ++field)
             columns << Col(field, m);
-            values << SQLQuoteDouble(0);
-        }
+        values << SQLQuoteDouble(position.cost) << SQLQuoteDouble(position.tax)
+               << SQLQuoteDouble(position.qty) << SQLQuoteDouble(position.price);
         columns << Col(11, m);
-        values << SQLQuote(kNoDate);
+        values << SQLQuote(position.evalDate);
     }
     return InsertText(kTable, columns, values);
 }
@@ -489,6 +525,29 @@ RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> bud
                           QVariant(DollarsFromCents(CentsFromDollars(read.Value(columns[m - 1]).toDouble()) +
                                                     budget[size_t(m)])));
     return BALSQLWriteChanges(read, sums);
+}
+
+QStringList BALSQLPositionColumns() {
+    QStringList columns;
+    for (int m = 0; m <= 12; ++m)
+        for (int field = 7; field <= 11; ++field)
+            columns << Col(field, m);
+    return columns;
+}
+
+RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read) {
+    if (!read.found) return {};
+    const YearPosition position = OpeningPosition(account);
+    const QDate evalDate = QDate::fromString(position.evalDate, QStringLiteral("yyyy-MM-dd"));
+    ColumnValues wanted;
+    for (int m = 0; m <= 12; ++m)
+        wanted << qMakePair(Col(7, m), QVariant(position.cost))
+               << qMakePair(Col(8, m), QVariant(position.tax)) << qMakePair(Col(9, m), QVariant(position.qty))
+               << qMakePair(Col(10, m), QVariant(position.price))
+               << qMakePair(Col(11, m), QVariant(evalDate));
+    for (const auto& [column, value] : wanted)
+        if (!read.Has(column)) return {RowWrite::Failed, {column}, {}};
+    return WriteChangedColumns(read, wanted);
 }
 
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,

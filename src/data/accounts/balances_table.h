@@ -49,8 +49,9 @@ bool BALSQLExist(qint32 account, int year);
 // field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
 
-// Whole-row writes. A new row always starts with zero cost, tax, quantity and price and no
-// valuation dates.
+// Whole-row writes. A new row begins with the account's position in every month: the cost,
+// tax, quantity, price and valuation date its Accounts row holds (read inside the unit that
+// makes the row); none for an income or expense account or a total row.
 // Insert; true when added. A row another user added meanwhile is theirs: a box says so, and
 // nothing is written (false).
 bool BALSQLAdd(qint32 account, int kind, int year, std::span<const double> balance,
@@ -84,6 +85,12 @@ RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std
 // Adds the budgets (cents, months 1 to 12) to the account's row of the year, over the row as
 // read here with a lock; a year without a row gets one. All zero: nothing is done.
 RowWrite BALSQLAddToBudget(qint32 account, int year, std::span<const double> budget);
+// The cost, tax, quantity, price and valuation-date columns of months 0 to 12.
+QStringList BALSQLPositionColumns();
+// The position columns of the year's row in `read` (an image holding BALSQLPositionColumns)
+// set to the position the account begins a year with (its Accounts row as stored now) in every
+// month, each over its value there. No row in the image: nothing.
+RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read);
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate);

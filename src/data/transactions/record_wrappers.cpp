@@ -81,7 +81,6 @@ bool ACTFileWrite() {
                           a.Dates, a.Budget, NullsToBlanks(a.Account_Desc).trimmed(), a.Format_Type,
                           a.Cash_Flow != 0, a.StoredDates);
     const int kind = a.BalanceKind;
-    if (!WithBalances(kind)) return ok;
     std::array<double, 13> balance{}, budget{};
     double payment = 0;
     const bool budgets = HasBudgets(a);
@@ -97,10 +96,14 @@ bool ACTFileWrite() {
     if (kind == 4) writeKind = budgets ? 8 : 6;
     // The account was just added under a number this unit gave out: its year's row as this
     // unit reads it is none (the step adds it) or one the suite left behind for the number,
-    // written over as read here, inside the unit that holds it.
+    // written over as read here, inside the unit that holds it: the balances the kind stores,
+    // and a position that is the new account's own, not one left for the number.
+    const QStringList columns = WithBalances(kind) ? BALSQLRowColumns(writeKind) : QStringList();
     const RowImage year =
-        BALSQLReadImage(a.Account_No, CurYear, BALSQLRowColumns(writeKind), ReadLock::Update);
-    ok = BALSQLWrite(a.Account_No, writeKind, CurYear, year, balance, budget, payment).Stored() && ok;
+        BALSQLReadImage(a.Account_No, CurYear, columns + BALSQLPositionColumns(), ReadLock::Update);
+    if (WithBalances(kind))
+        ok = BALSQLWrite(a.Account_No, writeKind, CurYear, year, balance, budget, payment).Stored() && ok;
+    ok = BALSQLWriteOpeningPosition(a.Account_No, year).Stored() && ok;
     return ok;
 }
 

@@ -399,10 +399,10 @@ TEST_P(COATwoCopiesTest, EscOnACellNeverEditedWritesNothing) {
     }
 }
 
-// A new year before any posting: IBM STOCK has no Balances row for the year shown. Its Cost,
-// Tax basis, Qty, Price and Payment typed in the chart are stored, in a row of the year made as
-// posting makes it, holding the value from the month on; the cell keeps what was typed and no
-// box comes.
+// A new year before any posting: IBM STOCK has no Balances row for the year shown and holds no
+// position. Its Cost, Tax basis, Qty, Price and Payment typed in the chart are stored, in a row
+// of the year made as posting makes it, holding the value from the month on; the cell keeps what
+// was typed and no box comes.
 TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesMakesTheYearsRow) {
     struct Case {
         int col;
@@ -430,6 +430,70 @@ TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesMakesTheYearsRow) {
         EXPECT_EQ(Row(k.stored).toStdString(), k.expected) << boxes.All().toStdString();
         EXPECT_EQ(w.grdAcct.CellText(k.col, RowOfAccount(3)).remove(',').toDouble(), QString(k.typed).toDouble());
         EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+    }
+}
+
+// A new year before any posting, IBM STOCK holding 10 shares for 1,000.00 (tax 900.00) valued at
+// 100 on 12/31/2025 in its Accounts row: whichever cell is typed, the year's row made holds that
+// holding in every month and the typed value from the month on, and the chart still shows the
+// holding in the cells not typed. The year's row already holding it is the control.
+TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesKeepsTheHolding) {
+    struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+        const char* stem; // the position column the value goes to from the month on (none: "")
+        const char* value;
+    };
+    const Case cases[] = {
+        {"price", 15, "12.5", "Price", "12.5"}, {"entry date", 16, "04/15/2026", "Eval_Date", "2026-04-15"},
+        {"cost", 20, "250", "Cost", "250"},     {"tax", 21, "260", "Tax", "260"},
+        {"qty", 22, "27", "Qty", "27"},         {"payment", 18, "45", "", ""},
+        {"starting balance", 3, "300", "", ""},
+    };
+    const std::map<QString, QString> holding = {
+        {"Price", "100"}, {"Eval_Date", "2025-12-31"}, {"Cost", "1000"}, {"Tax", "900"}, {"Qty", "10"}};
+    const std::map<int, QString> shown = {{15, "100.00"}, {20, "1,000.00"}, {21, "900.00"}, {22, "10.00"}};
+    for (const bool yearRow : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << k.what << (yearRow ? " with" : " without") << " the year's row");
+            Fresh();
+            Exec("DELETE FROM Balances WHERE Entity_No=1 AND Account_No=3");
+            Exec("UPDATE Accounts SET Qty=10, Cost_Basis=1000, Tax_Basis=900, Price=100, "
+                 "Evaluation_Date='2025-12-31' WHERE Entity_No=1 AND Account_No=3");
+            if (yearRow) {
+                QString cols = "INSERT INTO Balances (Entity_No,Account_No,Yr", vals = "VALUES (1,3,2026";
+                for (int m = 0; m <= 12; ++m) {
+                    cols += QString(",Cost%1,Tax%1,Qty%1,Price%1,Eval_Date%1").arg(m);
+                    vals += ",1000,900,10,100,'2025-12-31'";
+                }
+                Exec(cols + ") " + vals + ")");
+            }
+            Answers boxes;
+            auto& w = OpenEdit();
+            hands::Show(&w);
+            Click("C_ 13");
+            ElapseGridTimer();
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, RowOfAccount(3), k.typed));
+            EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+            for (const auto& [stem, held] : holding) {
+                const QString sql = "SELECT " + stem + "0, " + stem + "2, " + stem + "3, " + stem +
+                                    "12 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3";
+                const QString after = stem == k.stem ? QString(k.value) : held;
+                QStringList expected{held, held, after, after};
+                QStringList stored = Row(sql).split('|');
+                for (QString& v : stored)
+                    v = v.left(10); // a date read back with its time
+                EXPECT_EQ(stored.join('|').toStdString(), expected.join('|').toStdString())
+                    << stem.toStdString();
+            }
+            for (const auto& [col, text] : shown)
+                if (col != k.col)
+                    EXPECT_EQ(w.grdAcct.CellText(col, RowOfAccount(3)).trimmed().toStdString(),
+                              text.toStdString())
+                        << "column " << col;
+        }
     }
 }
 

@@ -1,0 +1,366 @@
+// A holding is what its trades made of it in every month and across a year end: the year's
+// first trade into a security whose year has no Balances row yet (the position then stands in
+// its Accounts row), trades dated before later ones, a sale's parts, and lines that name no
+// account of the books.
+#include "posting_test_support.h"
+
+using namespace mv;
+using postingtest::Posting;
+using postingtest::RowSpec;
+
+namespace {
+
+struct Position {
+    double qty = 0, cost = 0, tax = 0;
+    bool operator==(const Position&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Position& p) {
+    return os << p.qty << " / " << p.cost << " / " << p.tax;
+}
+
+class PositionYear : public Posting {
+protected:
+    // ACME (account 40) holds 10 shares for 1,000.00 at the year's start, valued at 100 on
+    // 2003-12-31. Without the year's row that stands only in its Accounts row; with it, every
+    // month of the row holds it too.
+    void HoldTen(bool yearRow) {
+        Exec("DELETE FROM Balances WHERE Account_No = 40");
+        Exec("UPDATE Accounts SET Qty = 10, Tax_Basis = 1000, Cost_Basis = 1000, Price = 100, "
+             "Evaluation_Date = '2003-12-31 00:00:00' WHERE Account_No = 40");
+        if (!yearRow) return;
+        QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = "VALUES (1, 40, 2004";
+        for (int m = 0; m <= 12; ++m) {
+            cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1, Price%1, Eval_Date%1").arg(m);
+            vals += ", 1000, 1000, 1000, 10, 100, '2003-12-31'";
+        }
+        Exec(cols + ") " + vals + ")");
+    }
+
+    Position MonthPosition(int account, int month) {
+        const QString where =
+            QString(" FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %1").arg(account);
+        return {Scalar(QString("SELECT Qty%1").arg(month) + where),
+                Scalar(QString("SELECT Cost%1").arg(month) + where),
+                Scalar(QString("SELECT Tax%1").arg(month) + where)};
+    }
+    Position AccountPosition(int account) {
+        const QString where = QString(" FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(account);
+        return {Scalar("SELECT Qty" + where), Scalar("SELECT Cost_Basis" + where),
+                Scalar("SELECT Tax_Basis" + where)};
+    }
+    // Every month of the year's row: `before` up to the month before `from`, `after` from it on.
+    void ExpectMonths(int account, int from, const Position& before, const Position& after) {
+        for (int m = 0; m <= 12; ++m)
+            EXPECT_EQ(MonthPosition(account, m), m < from ? before : after) << "month " << m;
+    }
+    QString Text(const QString& sql) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        return rs.Eof() ? QString() : rs.Value(0).toString();
+    }
+    double LinesWithoutAccount() {
+        return Scalar("SELECT COUNT(*) FROM Distributions WHERE Account_No < 1 AND Amount <> 0");
+    }
+    double LineOf(int account) {
+        return Scalar(QString("SELECT SUM(Amount) FROM Distributions WHERE Account_No = %1").arg(account));
+    }
+
+    RowSpec Trade(const QString& code, const QString& qty, const QString& amount) {
+        RowSpec s;
+        s.code = code;
+        const bool buy = code == "by";
+        s.id = buy ? "Chg" : "Dep";
+        s.date = "03/20/2004";
+        s.buySold = "03/20/2004";
+        s.payee = "Broker";
+        s.payNo = 3;
+        (buy ? s.charge : s.deposit) = amount;
+        s.account = "ACME Stock";
+        s.actNo = 40;
+        s.qty = qty;
+        s.symbol = "ACME";
+        s.capGainActNo = 50;
+        return s;
+    }
+
+    // Posts the row in the month given, as the posting month the user chose.
+    void PostInMonth(const RowSpec& row, int month) {
+        SetPostMonthNo(month);
+        CurMonthNo = month;
+        const int r = AddRow(row);
+        PostTransactions(r, r);
+        EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << row.code.toStdString() << " in month " << month;
+    }
+};
+
+// The year's first buy adds to the holding its Accounts row carried into the year, from its
+// month on, whatever the month; the months before keep the holding, valuation included, and
+// the Accounts row ends where December does. The year's row present is the control.
+TEST_P(PositionYear, TheYearsFirstBuyAddsToTheHoldingInEveryMonth) {
+    for (const bool yearRow : {false, true}) {
+        for (const int month : {0, 3, 12}) {
+            SCOPED_TRACE(testing::Message()
+                         << (yearRow ? "with" : "without") << " the year's row, month " << month);
+            ResetBooks();
+            HoldTen(yearRow);
+            testsupport::ScopedPrompter prompter;
+            const Books before = Snapshot();
+            PostInMonth(Trade("by", "5", "500.00"), month);
+            ExpectBooksFollow(before);
+            ExpectMonths(40, month, {10, 1000, 1000}, {15, 1500, 1500});
+            EXPECT_EQ(AccountPosition(40), (Position{15, 1500, 1500}));
+            EXPECT_DOUBLE_EQ(Scalar("SELECT Price0 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 100);
+            EXPECT_EQ(Text("SELECT Eval_Date0 FROM Balances WHERE Account_No = 40 AND Yr = 2004").left(10),
+                      "2003-12-31");
+            EXPECT_EQ(LinesWithoutAccount(), 0);
+        }
+    }
+}
+
+// The year's first sale or return of capital takes its ratio, cost and basis from the holding
+// of its month: the security's own line carries the part sold, the gain is proceeds less
+// basis, no line goes to account 0 and the books stay in balance.
+TEST_P(PositionYear, TheYearsFirstSaleOrReturnOfCapitalSellsFromTheHolding) {
+    const struct Case {
+        const char* name;
+        const char* code;
+        const char* qty;
+        const char* amount;
+        double securityLine, gainLine;
+        Position after, account;
+        int lots;
+    } cases[] = {
+        {"partial sale", "sl", "4", "600.00", -400, -200, {6, 600, 600}, {6, 600, 600}, 1},
+        {"complete sale", "sl", "10", "1500.00", -1000, -500, {10, 1000, 1000}, {10, 1000, 1000}, 0},
+        {"return of capital", "rc", "", "450.00", -450, 0, {10, 550, 550}, {10, 550, 550}, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool yearRow : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (yearRow ? " with" : " without") << " the year's row");
+            ResetBooks();
+            HoldTen(yearRow);
+            testsupport::ScopedPrompter prompter;
+            const Books before = Snapshot();
+            PostInMonth(Trade(c.code, c.qty, c.amount), 3);
+            ExpectBooksFollow(before);
+            EXPECT_EQ(LinesWithoutAccount(), 0);
+            EXPECT_DOUBLE_EQ(LineOf(40), c.securityLine);
+            EXPECT_DOUBLE_EQ(LineOf(50), c.gainLine);
+            ExpectMonths(40, 3, {10, 1000, 1000}, c.after);
+            EXPECT_EQ(AccountPosition(40), c.account);
+            EXPECT_EQ(Count("Accounts"), 5 + c.lots);
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+    }
+}
+
+// Trades posted out of month order: each moves the months from its own on by its own change,
+// a sale's ratio, cost and basis come from the holding of its month, and the Accounts row ends
+// where December does. ACME holds 200 for 2,000.00 all year (the year's row is there).
+TEST_P(PositionYear, TradesPostedOutOfMonthOrderMoveTheMonthsFromTheirOwn) {
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::array<const char*, 3>, int>> trades; // code, qty, amount; month
+        std::vector<std::pair<int, Position>> months;                   // from month m on
+        Position account;
+        double lastSecurityLine;
+    } cases[] = {
+        {"a buy before a later buy",
+         {{{"by", "10", "1000.00"}, 6}, {{"by", "5", "500.00"}, 3}},
+         {{0, {200, 2000, 2000}}, {3, {205, 2500, 2500}}, {6, {215, 3500, 3500}}},
+         {215, 3500, 3500},
+         500},
+        {"a sale before a later buy",
+         {{{"by", "11", "864.60"}, 6}, {{"sl", "122", "3538.04"}, 4}},
+         {{0, {200, 2000, 2000}}, {4, {78, 780, 780}}, {6, {89, 1644.6, 1644.6}}},
+         {89, 1644.6, 1644.6},
+         -1220},
+        {"a sale after a later-dated buy",
+         {{{"by", "11", "864.60"}, 6}, {{"sl", "122", "3538.04"}, 8}},
+         {{0, {200, 2000, 2000}}, {6, {211, 2864.6, 2864.6}}, {8, {89, 1208.29, 1208.29}}},
+         {89, 1208.29, 1208.29},
+         -1656.31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        const Books before = Snapshot();
+        for (const auto& [t, month] : c.trades)
+            PostInMonth(Trade(t[0], t[1], t[2]), month);
+        ExpectBooksFollow(before);
+        EXPECT_EQ(LinesWithoutAccount(), 0);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Distributions WHERE Account_No = 40 AND Trans_No = "
+                                "(SELECT MAX(Trans_No) FROM Transactions)"),
+                         c.lastSecurityLine);
+        for (size_t i = 0; i < c.months.size(); ++i) {
+            const int to = i + 1 < c.months.size() ? c.months[i + 1].first : 13;
+            for (int m = c.months[i].first; m < to; ++m) {
+                const Position p = MonthPosition(40, m);
+                EXPECT_NEAR(p.qty, c.months[i].second.qty, 1e-9) << "month " << m;
+                EXPECT_NEAR(p.cost, c.months[i].second.cost, 0.001) << "month " << m;
+                EXPECT_NEAR(p.tax, c.months[i].second.tax, 0.001) << "month " << m;
+            }
+        }
+        const Position a = AccountPosition(40);
+        EXPECT_NEAR(a.qty, c.account.qty, 1e-9);
+        EXPECT_NEAR(a.cost, c.account.cost, 0.001);
+        EXPECT_NEAR(a.tax, c.account.tax, 0.001);
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
+// A line that would go to account 0 (an unrealized gain, cost and basis differing, where the row
+// names no unrealized-gain account) or to an account that is not in the books refuses the row
+// with a box naming it: nothing of the row is booked, and the position stays as it was.
+TEST_P(PositionYear, ALineWithoutAnAccountOfTheBooksRefusesTheRow) {
+    const struct Case {
+        const char* name;
+        double taxBasis;
+        long capGainActNo;
+        const char* box;
+    } cases[] = {
+        {"an unrealized gain without its account", 900, 50,
+         "Error: A line of 40.00 would be posted to account 0, which is not in the books. Nothing of the row "
+         "was posted.  1004\r\nPosting Transactions in Row: 1"},
+        {"a capital-gain account not in the books", 1000, 77,
+         "Error: A line of 200.00 would be posted to account 77, which is not in the books. Nothing of the "
+         "row "
+         "was posted.  1004\r\nPosting Transactions in Row: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        HoldTen(false);
+        Exec(QString("UPDATE Accounts SET Tax_Basis = %1 WHERE Account_No = 40").arg(c.taxBasis));
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbIgnore);
+        RowSpec sale = Trade("sl", "4", "600.00");
+        sale.capGainActNo = c.capGainActNo;
+        const Books before = Snapshot();
+        const double memos = Count("Memos"), accounts = Count("Accounts");
+        SetPostMonthNo(3);
+        AddRow(sale);
+        PostTransactions(1, 1);
+        EXPECT_NE(GetTrnCell(ColPost, 1), "Posted");
+        ASSERT_FALSE(prompter.Boxes().empty());
+        EXPECT_EQ(prompter.Boxes().front().prompt.toStdString(), c.box);
+        EXPECT_EQ(Count("Transactions"), 0);
+        EXPECT_EQ(Count("Distributions"), 0);
+        EXPECT_EQ(Count("Memos"), memos);
+        EXPECT_EQ(Count("Accounts"), accounts);
+        EXPECT_EQ(Snapshot().balance, before.balance);
+        EXPECT_EQ(AccountPosition(40), (Position{10, 1000, c.taxBasis}));
+        EXPECT_EQ(Count("Balances WHERE Account_No = 40"), 0);
+    }
+}
+
+// The suite's hand left a Balances row of the year for the number the next account takes
+// (Qty 7, Cost and Tax 70.00). A buy naming a security the books do not have adds it under that
+// number: the new account begins empty, and the buy is all it holds, in its months and its
+// Accounts row. Without the leftover row is the control.
+TEST_P(PositionYear, AnAccountARowAddsBeginsEmptyOverARowLeftForItsNumber) {
+    for (const bool leftover : {true, false}) {
+        SCOPED_TRACE(leftover ? "over a leftover row" : "without one");
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        PostingHooks().autoFillSecName = [] { return true; };
+        PostingHooks().addSectoCOA = [] { return 1; };
+        RowAdditionHooks().selectClassBox = [](int) { return 1; };
+        qint32 number = 0;
+        FirstFreeActNo(number);
+        ASSERT_GT(number, 0);
+        if (leftover) {
+            QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr",
+                    vals = QString("VALUES (1, %1, 2004").arg(number);
+            for (int m = 0; m <= 12; ++m) {
+                cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+                vals += ", 0, 70, 70, 7";
+            }
+            Exec(cols + ") " + vals + ")");
+        }
+        RowSpec s = Trade("by", "10", "100.00");
+        s.account = "Mmm Holdings";
+        s.actNo = 0;
+        s.symbol = "MMM";
+        AddRow(s);
+        ReviewGrid().SetCellRaw(ColActNo, 1, "");
+        {
+            dialogtest::Driver<frmAlertB3> ask;
+            ask.Then([](frmAlertB3* box) { box->cmdAlertB3[1]->click(); });
+            PostTransactions(1, 1);
+        }
+        RowAdditionHooks().selectClassBox = nullptr;
+        ASSERT_EQ(Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Mmm Holdings'"), number);
+        ExpectMonths(number, 3, {0, 0, 0}, {10, 100, 100});
+        EXPECT_EQ(AccountPosition(number), (Position{10, 100, 100}));
+    }
+}
+
+// The suite's user changes ACME's description (its symbol), or for the control its name, and
+// commits while a batch writes its first row, a buy of another security; the batch's ACME row
+// after it moves the position and leaves what the suite's user changed as they left it. On
+// SQLite the open batch holds the file: the suite's change cannot come in between.
+TEST_P(PositionYear, ABatchKeepsWhatTheSuiteChangedOfAnAccountMeanwhile) {
+    const struct Case {
+        const char* what;
+        const char* code;
+        const char* qty;
+        const char* amount;
+        const char* column;
+        const char* value;
+    } cases[] = {
+        {"description, then a sale", "sl", "50", "600.00", "Account_Desc", "ACMX"},
+        {"name, then a sale", "sl", "50", "600.00", "Account_Name", "ACME Renamed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetBooks();
+        AddAccount(41, "Bolt Stock", 2701, 7);
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 41, 6)");
+        Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
+        LoadActIdx();
+        testsupport::ScopedPrompter prompter;
+        RowSpec bolt = Trade("by", "3", "90.00");
+        bolt.account = "Bolt Stock";
+        bolt.actNo = 41;
+        bolt.symbol = "BOLT";
+        AddRow(bolt);
+        AddRow(Trade(c.code, c.qty, c.amount));
+        const auto busyBefore = db::SQLiteBusyTimeout();
+        db::SetSQLiteBusyTimeout(std::chrono::milliseconds(1));
+        auto other = SecondConnection();
+        db::SetSQLiteBusyTimeout(busyBefore);
+        bool tried = false, changed = false;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (tried || QByteArray(point) != "transaction") return;
+            tried = true;
+            try {
+                other->Execute(
+                    QString("UPDATE Accounts SET %1 = '%2' WHERE Entity_No = 1 AND Account_No = 40")
+                        .arg(c.column, c.value));
+                changed = true;
+            } catch (const db::DbError&) {
+            }
+        };
+        const Position held = AccountPosition(40);
+        PostTransactions(1, 2);
+        PostingHooks().faultPoint = nullptr;
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(changed, GetParam() == db::Engine::MariaDB);
+        EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
+        EXPECT_NE(AccountPosition(40), held) << "the ACME row moved the position";
+        if (changed)
+            EXPECT_EQ(
+                Text(QString("SELECT %1 FROM Accounts WHERE Entity_No = 1 AND Account_No = 40").arg(c.column))
+                    .trimmed(),
+                c.value);
+    }
+}
+
+MARAVEL_DB_ENGINES(PositionYear);
+
+} // namespace
