@@ -443,8 +443,10 @@ protected:
                 Holding got;
                 if (st.rows.count(no)) {
                     got = st.holding.at(no);
-                } else if (s.fixed) {
-                    continue; // a sold lot whose year has no row: its Accounts row holds it
+                } else if (s.fixed || y != year) {
+                    // A sold lot's Accounts row holds the lot, not its months; a year gone by
+                    // without a row has no months to compare.
+                    continue;
                 } else {
                     got.qty.fill(row.qty);
                     got.cost.fill(row.cost);
@@ -645,10 +647,11 @@ protected:
     }
 };
 
-// A few seeds here; MARAVEL_WALK_SEED=n runs the walk with that seed, MARAVEL_WALK_SEEDS=n with
-// n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
+// Two seeds here (7 opens the year of a holding without its row by a return of capital, 4 sells
+// part of a holding back-dated before its buys); MARAVEL_WALK_SEED=n runs the walk with that
+// seed, MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
 TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
-    QList<quint32> seeds = {7u, 2026u};
+    QList<quint32> seeds = {7u, 4u};
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
