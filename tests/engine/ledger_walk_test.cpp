@@ -7,6 +7,7 @@
 #include "posting_test_support.h"
 
 #include "engine/review_view.h"
+#include "support/walk_seeds.h"
 
 #include <QRandomGenerator>
 
@@ -651,15 +652,8 @@ protected:
 // part of a holding back-dated before its buys); MARAVEL_WALK_SEED=n runs the walk with that
 // seed, MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
 TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
-    QList<quint32> seeds = {7u, 4u};
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
-        seeds.clear();
-        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
-            seeds << quint32(s);
-    }
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
     for (quint32 seed : seeds) {

@@ -17,6 +17,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/msgbox/msgbox.h"
+#include "support/walk_seeds.h"
 
 #include <QComboBox>
 #include <QRandomGenerator>
@@ -1339,14 +1340,7 @@ TEST_P(COAWalkTest, AWalkOfUserStepsWritesWhatEachStepMust) {
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
     };
-    QList<quint32> seeds = {57u, 2026u};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
-        seeds.clear();
-        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
-            seeds << quint32(s);
-    }
+    const QList<quint32> seeds = testsupport::WalkSeeds({57u, 2026u});
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
         Walk(seed, 150);
@@ -1378,13 +1372,7 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
         seeds = {73u, 12u};
         steps = 120;
     }
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
-        seeds.clear();
-        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
-            seeds << quint32(s);
-    }
+    seeds = testsupport::WalkSeeds(seeds);
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
         TwoCopiesWalk(seed, steps);
