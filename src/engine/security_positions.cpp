@@ -22,6 +22,7 @@
 #include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QDate>
 
@@ -312,7 +313,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
     std::array<qint32, TrnLineSet::kSlots> link{};
     if (lastLineNo) *lastLineNo = 0;
     if (last > first) {
-        // Cut the table at its first empty line.
+        // The table ends at its first empty line (the lines after it are not written).
         int c = first + 1;
         while (c <= last) {
             const bool keep = (IsMemoLine(lines, c) && lines.amount[c] <= 0) ||
@@ -322,21 +323,20 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             if (!keep) break;
             ++c;
         }
-        last = c - 1;
-        // Every line booked names an account of the books, before anything of the row is
-        // written: a line on account 0 or on an account that is gone would leave the books out
-        // of balance.
+        // Every line written or posted names an account of the books, before anything of the
+        // row is written: a line on account 0 or on an account that is gone would leave the
+        // books out of balance.
         for (int i = first + 1; i <= last; ++i) {
-            if (IsMemoLine(lines, i)) continue;
+            if (IsMemoLine(lines, i) || (i >= c && IsZeroAmount(lines.amount[i]))) continue;
             if (lines.account[i] < 1 || !ACTSQLExist(lines.account[i]))
                 throw PostingFailure(
                     QStringLiteral("A line of ") + FormatCents(std::abs(lines.amount[i])).trimmed() +
                     QStringLiteral(" would be posted to account ") + QString::number(lines.account[i]) +
                     QStringLiteral(", which is not in the books. Nothing of the row was posted."));
         }
-        // Balances of the lines booked (the journal's line is the driver's).
+        // Balances of the lines (the journal's line is the driver's).
         for (int i = first + 1; i <= last; ++i) {
-            if (IsMemoLine(lines, i)) continue;
+            if (IsMemoLine(lines, i) || lines.account[i] < 1) continue;
             LoadPositionAccount(lines.account[i], 0);
             double amt = lines.amount[i];
             if (lines.flag[i] < 0) amt = -amt;
@@ -346,6 +346,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
             if (!IsZeroAmount(amt) && !AddToAccountBalances(amt))
                 throw PostingFailure(QStringLiteral("The account balance would exceed its limit."));
         }
+        last = c - 1;
         for (int i = first; i <= last; ++i)
             link[i] = i == last ? (memoFollows ? -1 : 0) : (IsMemoLine(lines, i + 1) ? -1 : 1);
         qint16 counter = 0;
@@ -414,7 +415,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
             a.Budget[5] += amountB;
             a.Budget[3] += qty;
         }
-        a.Account_Desc = symbol;
+        // The symbol names a security that has none; a description the account holds stays (the
+        // suite's user may have changed it since the statement was read).
+        if (NullsToBlanks(a.Account_Desc).trimmed().isEmpty()) a.Account_Desc = symbol;
         if (h.addNewSymbol && h.addNewSymbol() && h.addSymbol) h.addSymbol(symbol);
         a.Dates[2] = dateA;
         if (!IsZeroAmount(qty) && !IsZeroAmount(amountB) && a.Dates[1] < dateA && updatePrice)

@@ -28,14 +28,7 @@ protected:
         Exec("DELETE FROM Balances WHERE Account_No = 40");
         Exec("UPDATE Accounts SET Qty = 10, Tax_Basis = 1000, Cost_Basis = 1000, Price = 100, "
              "Evaluation_Date = '2003-12-31 00:00:00' WHERE Account_No = 40");
-        if (!yearRow) return;
-        QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr";
-        QString vals = "VALUES (1, 40, 2004";
-        for (int m = 0; m <= 12; ++m) {
-            cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1, Price%1, Eval_Date%1").arg(m);
-            vals += ", 1000, 1000, 1000, 10, 100, '2003-12-31'";
-        }
-        Exec(cols + ") " + vals + ")");
+        if (yearRow) AddYearRow(40, "1000, 1000, 1000, 10, 100, '2003-12-31'", ", Price%1, Eval_Date%1");
     }
 
     Position MonthPosition(int account, int month) {
@@ -116,6 +109,26 @@ TEST_P(PositionYear, TheYearsFirstBuyAddsToTheHoldingInEveryMonth) {
                       "2003-12-31");
             EXPECT_EQ(LinesWithoutAccount(), 0);
         }
+    }
+}
+
+// A cash row booked on the security (a dividend kept in the account) as the year's first change
+// makes the year's row with the holding in it: the position read before and after is the same.
+TEST_P(PositionYear, ACashRowAsTheYearsFirstChangeKeepsTheHolding) {
+    for (const bool yearRow : {false, true}) {
+        SCOPED_TRACE(yearRow ? "with the year's row" : "without it");
+        ResetBooks();
+        HoldTen(yearRow);
+        testsupport::ScopedPrompter prompter;
+        RowSpec dividend = Deposit("25.00");
+        dividend.account = "ACME Stock";
+        dividend.actNo = 40;
+        const Books before = Snapshot();
+        PostInMonth(dividend, 3);
+        ExpectBooksFollow(before);
+        ExpectMonths(40, 3, {10, 1000, 1000}, {10, 1000, 1000});
+        EXPECT_EQ(AccountPosition(40), (Position{10, 1000, 1000}));
+        EXPECT_DOUBLE_EQ(Balance(40, 3) - Balance(40, 2), -25);
     }
 }
 
@@ -209,6 +222,9 @@ TEST_P(PositionYear, TradesPostedOutOfMonthOrderMoveTheMonthsFromTheirOwn) {
         EXPECT_NEAR(a.qty, c.account.qty, 1e-9);
         EXPECT_NEAR(a.cost, c.account.cost, 0.001);
         EXPECT_NEAR(a.tax, c.account.tax, 0.001);
+        // A sale's lot carries the basis its line took from the holding (none for buys).
+        EXPECT_NEAR(Scalar("SELECT SUM(Tax_Basis) FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'"),
+                    c.lastSecurityLine < 0 ? -c.lastSecurityLine : 0, 0.001);
         EXPECT_TRUE(prompter.Boxes().empty());
     }
 }
@@ -273,15 +289,7 @@ TEST_P(PositionYear, AnAccountARowAddsBeginsEmptyOverARowLeftForItsNumber) {
         qint32 number = 0;
         FirstFreeActNo(number);
         ASSERT_GT(number, 0);
-        if (leftover) {
-            QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr",
-                    vals = QString("VALUES (1, %1, 2004").arg(number);
-            for (int m = 0; m <= 12; ++m) {
-                cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-                vals += ", 0, 70, 70, 7";
-            }
-            Exec(cols + ") " + vals + ")");
-        }
+        if (leftover) AddYearRow(number, "0, 70, 70, 7");
         RowSpec s = Trade("by", "10", "100.00");
         s.account = "Mmm Holdings";
         s.actNo = 0;
@@ -297,6 +305,9 @@ TEST_P(PositionYear, AnAccountARowAddsBeginsEmptyOverARowLeftForItsNumber) {
         ASSERT_EQ(Scalar("SELECT Account_No FROM Accounts WHERE Account_Name = 'Mmm Holdings'"), number);
         ExpectMonths(number, 3, {0, 0, 0}, {10, 100, 100});
         EXPECT_EQ(AccountPosition(number), (Position{10, 100, 100}));
+        EXPECT_EQ(Text(QString("SELECT Account_Desc FROM Accounts WHERE Account_No = %1").arg(number)).trimmed(),
+                  "MMM")
+            << "a security without a symbol takes the buy's";
     }
 }
 
@@ -315,6 +326,7 @@ TEST_P(PositionYear, ABatchKeepsWhatTheSuiteChangedOfAnAccountMeanwhile) {
     } cases[] = {
         {"description, then a sale", "sl", "50", "600.00", "Account_Desc", "ACMX"},
         {"name, then a sale", "sl", "50", "600.00", "Account_Name", "ACME Renamed"},
+        {"description, then a buy", "by", "5", "500.00", "Account_Desc", "ACMX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

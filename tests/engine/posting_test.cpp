@@ -812,13 +812,7 @@ TEST_P(Posting, SecurityCodesTable) {
         AddAccount(60, "XYZ Short", 12701, 7);
         Exec("UPDATE Accounts SET Qty = -100, Tax_Basis = -1000, Cost_Basis = -1000, Account_Desc = 'XYZ', "
              "Date_Acquired = '2004-01-10 00:00:00' WHERE Account_No = 60");
-        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
-        QString vals = "VALUES (1, 60, 2004";
-        for (int m = 0; m <= 12; ++m) {
-            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-            vals += ", -1000, -1000, -1000, -100";
-        }
-        Exec(bal + ") " + vals + ")");
+        AddYearRow(60, "-1000, -1000, -1000, -100");
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 60, 6)");
         Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
         LoadActIdx();

@@ -95,13 +95,7 @@ protected:
         AddAccount(50, "Capital Gains", 20500, 0);
         Exec("UPDATE Accounts SET Qty = 200, Tax_Basis = 2000, Cost_Basis = 2000, Account_Desc = 'ACME', "
              "Date_Acquired = '2002-01-10 00:00:00' WHERE Account_No = 40");
-        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
-        QString vals = "VALUES (1, 40, 2004";
-        for (int m = 0; m <= 12; ++m) {
-            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-            vals += ", 2000, 2000, 2000, 200";
-        }
-        Exec(bal + ") " + vals + ")");
+        AddYearRow(40, "2000, 2000, 2000, 200");
         const int order[] = {40, 5, 50, 20, 30}; // by name
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 5, 0)");
         for (int i = 0; i < 5; ++i)
@@ -125,6 +119,18 @@ protected:
         clock_.reset();
         SetPostBatchLimits(PostBatchLimits{}); // cases that post in batches of their own size
         CoreDbTest::TearDown();
+    }
+
+    // The account's Balances row of 2004 holding the same values in every month: `values` for
+    // Balance, Cost, Tax and Qty, then the columns `more` names (stems, as ", Price%1").
+    void AddYearRow(int account, const QString& values, const QString& more = QString()) {
+        QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString vals = QString("VALUES (1, %1, 2004").arg(account);
+        for (int m = 0; m <= 12; ++m) {
+            bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m) + QString(more).replace("%1", QString::number(m));
+            vals += ", " + values;
+        }
+        Exec(bal + ") " + vals + ")");
     }
 
     void AddAccount(int no, const QString& name, int code, int ft) {

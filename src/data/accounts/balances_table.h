@@ -111,8 +111,8 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
 enum class AmountWrite { SetValue, AddChange };
 // Sets Cost (7), Tax (8), Qty (9) or Price (10) of the month; the change carries into the
 // later months (a price up to the first month holding a later valuation date). A year without a
-// Balances row gets its row (as posting makes a new year's), holding the value from the month
-// on. False when it failed or no row took the values. Added, the month takes `value` less
+// Balances row gets its row (holding the account's position, as every new row does), and the
+// value from the month on. False when it failed or no row took the values. Added, the month takes `value` less
 // `monthAsRead` (its value as the caller's unit read it; none: the change).
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
                         AmountWrite how = AmountWrite::SetValue,

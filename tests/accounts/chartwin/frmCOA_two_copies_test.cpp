@@ -497,6 +497,46 @@ TEST_P(COATwoCopiesTest, AValueTypedForAYearWithoutBalancesKeepsTheHolding) {
     }
 }
 
+// Both copies show IBM STOCK of a new year without its Balances row, holding 10 shares for
+// 1,000.00 (tax 900.00) in its Accounts row. The other copy types one value, which makes the
+// year's row; this window, still showing the holding, types another: it is stored without a
+// box (the row made holds what both copies showed), and the other copy's value stays.
+TEST_P(COATwoCopiesTest, AfterTheOtherCopyMadeTheYearsRowAValueTypedHereRestsOnTheHoldingShown) {
+    struct Case {
+        int theirCol;
+        const char* theirs;
+        int ourCol;
+        const char* ours;
+        const char* stored; // months 2 and 3 of their column, then of ours
+        const char* expected;
+    };
+    const Case cases[] = {
+        {20, "250", 22, "12", "SELECT Cost2, Cost3, Qty2, Qty3 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3",
+         "1000|250|10|12"},
+        {15, "12.5", 21, "950", "SELECT Price2, Price3, Tax2, Tax3 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3",
+         "100|12.5|900|950"},
+        {22, "14", 20, "1100", "SELECT Qty2, Qty3, Cost2, Cost3 FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=3",
+         "10|14|1000|1100"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.theirCol);
+        Fresh();
+        Exec("DELETE FROM Balances WHERE Entity_No=1 AND Account_No=3");
+        Exec("UPDATE Accounts SET Qty=10, Cost_Basis=1000, Tax_Basis=900, Price=100, "
+             "Evaluation_Date='2025-12-31' WHERE Entity_No=1 AND Account_No=3");
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 13");
+        ElapseGridTimer();
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes(QString("type %1|IBM Stock|%2").arg(k.theirCol).arg(k.theirs)));
+        ASSERT_NO_FATAL_FAILURE(TypeInCell(k.ourCol, RowOfAccount(3), k.ours));
+        EXPECT_TRUE(boxes.prompts.isEmpty()) << boxes.All().toStdString();
+        EXPECT_EQ(Row(k.stored).toStdString(), k.expected) << boxes.All().toStdString();
+    }
+}
+
 MARAVEL_DB_ENGINES(COATwoCopiesTest);
 
 // The other copy for the tests above: this test program again, with a program folder of its
