@@ -17,6 +17,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "platform/desktop/clipboard.h"
 #include "platform/msgbox/msgbox.h"
+#include "support/walk_seeds.h"
 
 #include <QComboBox>
 #include <QRandomGenerator>
@@ -210,8 +211,39 @@ protected:
         return true;
     }
     Fields& Bal(int account) { return model.balances[{account, 2026}]; }
-    // Adds the change to months `from` to 12 of a Balances column.
+    bool HasYear(int account) { return model.balances.count({account, 2026}) > 0; }
+    // A position column of the current month as the window shows it: the year's row, or the
+    // Accounts row's position where the year has no row yet.
+    double Held(int account, const QString& col) {
+        if (HasYear(account)) return D(Bal(account), col + "3");
+        static const std::map<QString, QString> fromAccount = {
+            {"Cost", "Cost_Basis"}, {"Tax", "Tax_Basis"}, {"Qty", "Qty"}, {"Price", "Price"}};
+        return D(model.accounts[account], fromAccount.at(col));
+    }
+    // The year's row that a typed value makes where the year has none: it holds the Accounts
+    // row's position (cost, tax, quantity, price, entry date) in every month, money at zero.
+    Fields& YearRow(int account) {
+        if (!HasYear(account)) {
+            const Fields& acc = model.accounts[account];
+            Fields bal = freshBalances;
+            bal["Entity_No"] = NumText(1);
+            bal["Account_No"] = NumText(account);
+            for (int m = 0; m <= 12; ++m) {
+                const QString n = QString::number(m);
+                bal["Cost" + n] = acc.at("Cost_Basis");
+                bal["Tax" + n] = acc.at("Tax_Basis");
+                bal["Qty" + n] = acc.at("Qty");
+                bal["Price" + n] = acc.at("Price");
+                bal["Eval_Date" + n] = acc.at("Evaluation_Date");
+            }
+            model.balances[{account, 2026}] = bal;
+        }
+        return Bal(account);
+    }
+    // Adds the change to months `from` to 12 of a Balances column (a year without a row has
+    // nothing to add to).
     void AddMonths(int account, const QString& col, int from, double change) {
+        if (!HasYear(account)) return;
         for (int m = from; m <= 12; ++m) {
             const QString c = col + QString::number(m);
             Bal(account)[c] = NumText(D(Bal(account), c) + change);
@@ -249,7 +281,9 @@ protected:
             break;
         case 3: {
             if (incExp || !Number(text, v)) break;
-            const double d = std::round((v - s * D(Bal(a), "Balance0")) * 100) / 100;
+            const double d = std::round((v - (HasYear(a) ? s * D(Bal(a), "Balance0") : 0)) * 100) / 100;
+            if (d == 0) break;
+            YearRow(a);
             AddMonths(a, "Balance", 0, s * d);
             AddMonths(0, "Balance", 0, -s * d);
             break;
@@ -271,15 +305,16 @@ protected:
             break;
         case 15:
             // The price goes to the month and the later months (no later entry date stops it).
-            if (!incExp && Number(text, v))
+            if (!incExp && Number(text, v) && (HasYear(a) || s * v != Held(a, "Price")))
                 for (int m = 3; m <= 12; ++m)
-                    Bal(a)["Price" + QString::number(m)] = NumText(s * v);
+                    YearRow(a)["Price" + QString::number(m)] = NumText(s * v);
             break;
         case 17:
             if (!incExp && Number(text, v)) acc["Last_Check_No"] = NumText(double(std::llround(v)));
             break;
         case 18:
-            if (Number(text, v)) Bal(a)["Payment"] = NumText(s * std::round(v * 100) / 100);
+            if (Number(text, v) && (HasYear(a) || std::round(v * 100) != 0))
+                YearRow(a)["Payment"] = NumText(s * std::round(v * 100) / 100);
             break;
         case 19:
         case 23:
@@ -291,9 +326,9 @@ protected:
             if (incExp || !Number(text, v)) break;
             const QString name = col == 20 ? "Cost" : (col == 21 ? "Tax" : "Qty");
             const double value = col == 22 ? v : std::round(v * 100) / 100;
-            const double held = s * D(Bal(a), name + "3");
+            const double held = s * Held(a, name);
             if (value == held) break;
-            Bal(a)[name + "3"] = NumText(s * value);
+            YearRow(a)[name + "3"] = NumText(s * value);
             AddMonths(a, name, 4, s * (value - held));
             break;
         }
@@ -964,6 +999,16 @@ protected:
         Exec("INSERT INTO Entity (Entity_No, Year_List) VALUES (1, '2025|2026|2027')");
         Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,0,2026,0,0)");
         Exec("INSERT INTO Balances (Entity_No,Account_No,Yr,Payment,Balance0) VALUES (1,-1,2026,0,0)");
+        // Two holdings begin the year with their position in their Accounts row only, as every
+        // holding does on the first day of a year: the year's row comes with the first value typed.
+        for (const auto& [account, position] :
+             {std::pair{3, "Qty=10,Cost_Basis=1000,Tax_Basis=900,Price=100"},
+              std::pair{4, "Qty=4,Cost_Basis=40.5,Tax_Basis=40.5,Price=10.125"}}) {
+            Exec(QString("DELETE FROM Balances WHERE Entity_No=1 AND Yr=2026 AND Account_No=%1").arg(account));
+            Exec(QString("UPDATE Accounts SET %1,Evaluation_Date='2025-12-31' WHERE Entity_No=1 AND Account_No=%2")
+                     .arg(position)
+                     .arg(account));
+        }
         model = Read();
         booked.clear();
         payees.clear();
@@ -977,6 +1022,9 @@ protected:
         taxCodes = w.TaxCodes;
         formatNames = w.FormatNames;
         QRandomGenerator random(seed);
+        // The holdings' own cells are drawn from a generator of their own, so each seed's other
+        // steps stay as they were.
+        QRandomGenerator holdings(seed ^ 0x5eedu);
         auto pick = [&random](const QStringList& items) { return items.at(int(random.bounded(quint32(items.size())))); };
         auto chance = [&random](quint32 n) { return random.bounded(n) == 0; };
         const QStringList names = {"Alpha", "Bravo/JOINT", "House Fund", "cash", "Visa"};
@@ -1098,7 +1146,13 @@ protected:
                 } else if (kind <= 5) {
                     // Typing, picking or pasting in a cell of the row the user looks at.
                     const int row = 1 + int(random.bounded(quint32(rows)));
-                    const int col = pick({"1", "3", "5", "6", "8", "13", "14", "25"}).toInt();
+                    int col = pick({"1", "3", "5", "6", "8", "13", "14", "25"}).toInt();
+                    // On a holding, every other time one of its position cells.
+                    const QString number = w.grdAcct.CellText(2, row).trimmed();
+                    if ((number == "3" || number == "4") && holdings.bounded(2u) == 0) {
+                        static const int cells[] = {3, 15, 18, 20, 21, 22};
+                        col = cells[holdings.bounded(6u)];
+                    }
                     ClickGrid(col, row);
                     if (!OnCell(col, row)) break;
                     const int p = ShownPosition(row);
@@ -1138,7 +1192,9 @@ protected:
                         if (text != shown.trimmed() && !(paste && root)) {
                             double typed = 0, before = 0;
                             if (col == 3 && Type(p) >= 4 && Number(text, typed) && Number(shown, before) &&
-                                std::round(before * 100) != std::round(mv::ACTBalanceSign(Code(p)) * D(Bal(No(p)), "Balance0") * 100)) {
+                                std::round(before * 100) !=
+                                    std::round(mv::ACTBalanceSign(Code(p)) *
+                                               (HasYear(No(p)) ? D(Bal(No(p)), "Balance0") : 0) * 100)) {
                                 // The stored starting balance is no longer the one shown.
                                 expectBox = std::round(typed * 100) != std::round(before * 100);
                             } else if (Type(p) >= 4 && col == 25 &&
@@ -1284,14 +1340,7 @@ TEST_P(COAWalkTest, AWalkOfUserStepsWritesWhatEachStepMust) {
         mv::CurCOAIdx = mv::COAIdxArrays{};
         mv::ActIdxList.clear();
     };
-    QList<quint32> seeds = {57u, 2026u};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
-        seeds.clear();
-        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
-            seeds << quint32(s);
-    }
+    const QList<quint32> seeds = testsupport::WalkSeeds({57u, 2026u});
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
         Walk(seed, 150);
@@ -1323,13 +1372,7 @@ TEST_P(COATwoCopiesWalkTest, AnotherCopysWorkBetweenTheStepsNeverSendsAnEditToAn
         seeds = {73u, 12u};
         steps = 120;
     }
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        seeds = {quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED"))};
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEEDS")) {
-        seeds.clear();
-        for (int s = 1; s <= qEnvironmentVariableIntValue("MARAVEL_WALK_SEEDS"); ++s)
-            seeds << quint32(s);
-    }
+    seeds = testsupport::WalkSeeds(seeds);
     for (quint32 seed : seeds) {
         SCOPED_TRACE(seed);
         TwoCopiesWalk(seed, steps);

@@ -1,0 +1,676 @@
+// A seeded walk of statement rows of every kind posted one by one through the posting driver,
+// across every month of a year, back-dated among the months already posted, and over a year end
+// where some accounts have the new year's Balances row and some have not. The walk keeps its own
+// books from the rules of double entry and of a holding (never from what the program wrote) and
+// after every post compares the stored books with them: the transaction's lines, every account's
+// months, the totals, and every security's position in each month and in its Accounts row.
+#include "posting_test_support.h"
+
+#include "engine/review_view.h"
+#include "support/walk_seeds.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace postingtest {
+namespace {
+
+using Cents = long long;
+using Months = std::array<Cents, 13>;
+
+// The position of a security in one year, month by month (quantity in units, money in cents).
+struct Holding {
+    Months qty{}, cost{}, tax{};
+};
+
+// What a security account's row of Accounts holds.
+struct AccountRow {
+    Cents qty = 0, cost = 0, tax = 0, proceeds = 0;
+    int format = 0;
+};
+
+struct Security {
+    int no = 0;
+    QString name, symbol;
+    bool live = true;                // still traded: not sold whole, not a sold lot
+    std::map<int, Holding> years;    // the model's position by year
+    std::map<int, int> lastTrade;    // the last month of a year a trade of it was posted in
+    std::optional<AccountRow> fixed; // a sold account's or lot's Accounts row (live ones follow month 12)
+};
+
+Cents ToCents(double dollars) {
+    return std::llround(dollars * 100);
+}
+
+QString Dollars(Cents c) {
+    const Cents a = std::llabs(c);
+    return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +
+           QString::number(a % 100).rightJustified(2, '0');
+}
+
+// Halves away from zero, as money is rounded at a sale (n / d with d > 0).
+Cents RoundedQuotient(Cents n, Cents d) {
+    const Cents q = n / d, r = n % d;
+    if (2 * std::llabs(r) >= d) return q + (n < 0 ? -1 : 1);
+    return q;
+}
+
+class LedgerWalk : public Posting {
+protected:
+    static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
+                         kSavings = 60;
+
+    // The stored books of one year: every Balances row's months, and every transaction.
+    struct Stored {
+        std::map<int, std::array<Cents, 13>> balance;
+        std::map<int, Holding> holding;
+        std::set<int> rows; // accounts with a Balances row
+        std::set<int> trans;
+        std::set<int> accounts;
+        std::map<int, std::map<QString, QString>> accountRows; // every column of every Accounts row
+    };
+
+    QRandomGenerator rng;
+    std::map<int, Security> securities;
+    std::map<int, long> codes; // account number -> code, for the totals
+    int year = 2004;
+    QStringList log;
+
+    int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
+
+    void SetUpBooks() {
+        // Beside the fixture's books (5 cash, 20 dividends, 30 fees, 40 ACME held 200 for
+        // 2,000.00 with the year's row, 50 gains): Initech held 100 for 1,500.00 in its
+        // Accounts row only (no row for the year), Umbrella not held, interest and a savings
+        // account for transfers.
+        AddAccount(41, "Initech Stock", 2701, 7);
+        AddAccount(42, "Umbrella Stock", 2701, 7);
+        AddAccount(kInterest, "Interest Income", 20200, 0);
+        AddAccount(kSavings, "Savings", 1000, 44);
+        Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 1500, Cost_Basis = 1500, Account_Desc = 'INTC', "
+             "Date_Acquired = '2003-05-02 00:00:00' WHERE Account_No = 41");
+        Exec("UPDATE Accounts SET Account_Desc = 'UMBR' WHERE Account_No = 42");
+        Exec("DELETE FROM AccountIdx");
+        const int order[] = {40, kJournal, kGains, kDividends, kFees, 41, kInterest, kSavings, 42}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 9, 0)");
+        for (int i = 0; i < 9; ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("DELETE FROM COAIdx");
+        const int chart[][2] = {{4, 0}, {2701, 40}, {2701, 41}, {2701, 42}, {20500, kGains}};
+        for (int i = 0; i < 5; ++i)
+            Exec(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                         "Group_No) VALUES (1, %1, %2, %3, %4, %5, %6)")
+                     .arg(i)
+                     .arg(chart[i][0])
+                     .arg(i == 4 ? 15 : 0)
+                     .arg(i == 0 ? 0 : 4)
+                     .arg(i == 0   ? 0
+                          : i == 4 ? 0
+                                   : 3)
+                     .arg(chart[i][1]));
+        EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
+        LoadActIdx();
+        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money) {
+            Security s;
+            s.no = no;
+            s.name = name;
+            s.symbol = symbol;
+            Holding& h = s.years[year];
+            h.qty.fill(qty);
+            h.cost.fill(money);
+            h.tax.fill(money);
+            securities[no] = s;
+        };
+        add(40, "ACME Stock", "ACME", 200, 200000);
+        add(41, "Initech Stock", "INTC", 100, 150000);
+        add(42, "Umbrella Stock", "UMBR", 0, 0);
+        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},  {40, 2701},
+                 {41, 2701},       {42, 2701},          {kGains, 20500},    {kSavings, 1000}};
+    }
+
+    Stored Read() {
+        Stored s;
+        QString sql = "SELECT Account_No";
+        for (int m = 0; m <= 12; ++m)
+            sql += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+        db::Recordset rs(SQLConn());
+        rs.Open(sql + QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1").arg(year));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const int a = rs.Value(0).toInt();
+            s.rows.insert(a);
+            for (int m = 0; m <= 12; ++m) {
+                s.balance[a][m] = ToCents(rs.Value(1 + 4 * m).toDouble());
+                s.holding[a].cost[m] = ToCents(rs.Value(2 + 4 * m).toDouble());
+                s.holding[a].tax[m] = ToCents(rs.Value(3 + 4 * m).toDouble());
+                s.holding[a].qty[m] = std::llround(rs.Value(4 + 4 * m).toDouble());
+            }
+        }
+        db::Recordset t(SQLConn());
+        t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(year));
+        for (; !t.Eof(); t.MoveNext())
+            s.trans.insert(t.Value(0).toInt());
+        db::Recordset a(SQLConn());
+        a.Open("SELECT * FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext()) {
+            const int no = a.Value("Account_No").toInt();
+            s.accounts.insert(no);
+            for (int i = 0; i < a.FieldCount(); ++i)
+                s.accountRows[no][a.FieldName(i)] = a.Value(i).toString();
+        }
+        return s;
+    }
+
+    AccountRow StoredAccountRow(int no) {
+        db::Recordset rs(SQLConn());
+        rs.Open(QString("SELECT Qty, Cost_Basis, Tax_Basis, Proceeds, Format_Type FROM Accounts "
+                        "WHERE Entity_No = 1 AND Account_No = %1")
+                    .arg(no));
+        AccountRow r;
+        if (rs.Eof()) return r;
+        r.qty = std::llround(rs.Value(0).toDouble());
+        r.cost = ToCents(rs.Value(1).toDouble());
+        r.tax = ToCents(rs.Value(2).toDouble());
+        r.proceeds = ToCents(rs.Value(3).toDouble());
+        r.format = rs.Value(4).toInt();
+        return r;
+    }
+
+    // One statement row as the walk posts it: what it is, and what the model says it books.
+    struct Step {
+        RowSpec row;
+        int month = 0;
+        std::vector<std::pair<int, Cents>> lines; // account, signed change of its balance
+        std::function<void()> position;           // the model's position change
+        bool makesLot = false;
+        Security lot; // the sold lot's expected holding (partial sales)
+        QString what;
+    };
+
+    RowSpec Row(const QString& code, int month, Cents amount, bool deposit, int account,
+                const QString& name) {
+        RowSpec s;
+        s.code = code;
+        s.id = deposit ? "Dep" : "Chg";
+        const QString date = QString("%1/%2/%3")
+                                 .arg(std::max(month, 1), 2, 10, QChar('0'))
+                                 .arg(month == 0 ? 1 : Rand(1, 28), 2, 10, QChar('0'))
+                                 .arg(year);
+        s.date = date;
+        s.buySold = date;
+        s.payee = "Broker";
+        s.payNo = 3;
+        (deposit ? s.deposit : s.charge) = Dollars(amount);
+        s.account = name;
+        s.actNo = account;
+        s.capGainActNo = kGains;
+        return s;
+    }
+
+    std::vector<Security*> Live() {
+        std::vector<Security*> v;
+        for (auto& [no, s] : securities)
+            if (s.live) v.push_back(&s);
+        return v;
+    }
+
+    Step Buy(Security& s, int month, Cents qty, Cents amount, const QString& code = "by") {
+        Step st;
+        st.month = month;
+        st.row = Row(code, month, amount, false, s.no, s.name);
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, -amount}, {s.no, amount}};
+        st.what = QString("%1 %2 %3 for %4 in month %5")
+                      .arg(code, s.symbol)
+                      .arg(qty)
+                      .arg(Dollars(amount))
+                      .arg(month);
+        Security* p = &s;
+        const int y = year;
+        st.position = [p, y, month, qty, amount] {
+            Holding& h = p->years[y];
+            for (int m = month; m <= 12; ++m) {
+                h.qty[m] += qty;
+                h.cost[m] += amount;
+                h.tax[m] += amount;
+            }
+            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
+        };
+        return st;
+    }
+
+    // A sale of part of the holding: the ratio, cost and basis come from the holding of the
+    // sale's month; the sold part becomes a lot account of its own.
+    std::optional<Step> SellPart(Security& s, int month) {
+        const Holding& h = s.years[year];
+        Cents least = h.qty[month];
+        for (int m = month; m <= 12; ++m)
+            least = std::min(least, h.qty[m]);
+        if (least < 2 || h.qty[month] < 2) return std::nullopt;
+        const Cents held = h.qty[month], tax = h.tax[month], cost = h.cost[month];
+        Cents qty = Rand(1, int(least - 1));
+        // A basis exactly half a cent from two rounded values is left out: its rounding rests on
+        // how the ratio is held, not on the rule.
+        for (int tries = 0;
+             (2 * std::llabs((qty * tax) % held) == held || 2 * std::llabs((qty * cost) % held) == held);
+             ++tries) {
+            if (tries > 20) return std::nullopt;
+            qty = Rand(1, int(least - 1));
+        }
+        const Cents basis = RoundedQuotient(qty * tax, held);
+        const Cents costPart = RoundedQuotient(qty * cost, held);
+        const Cents proceeds = std::max<Cents>(1, basis + Rand(-int(basis / 4), int(basis / 3)));
+        Step st;
+        st.month = month;
+        st.row = Row(Rand(0, 3) == 0 ? "lo" : "sl", month, proceeds, true, s.no, s.name);
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
+        st.what = QString("%1 %2 of %3 %4 for %5 in month %6 (basis %7)")
+                      .arg(st.row.code)
+                      .arg(qty)
+                      .arg(held)
+                      .arg(s.symbol, Dollars(proceeds))
+                      .arg(month)
+                      .arg(Dollars(basis));
+        st.makesLot = true;
+        st.lot.name = s.name;
+        st.lot.symbol = s.symbol;
+        st.lot.live = false;
+        Holding lot;
+        for (int m = month; m <= 12; ++m) {
+            lot.qty[m] = qty;
+            lot.cost[m] = costPart;
+            lot.tax[m] = basis;
+        }
+        st.lot.years[year] = lot;
+        st.lot.fixed = AccountRow{qty, costPart, basis, proceeds, 48};
+        Security* p = &s;
+        const int y = year;
+        st.position = [p, y, month, qty, basis, costPart] {
+            Holding& h = p->years[y];
+            for (int m = month; m <= 12; ++m) {
+                h.qty[m] -= qty;
+                h.cost[m] -= costPart;
+                h.tax[m] -= basis;
+            }
+            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
+        };
+        return st;
+    }
+
+    // A sale of the whole holding, in or after the last month it was traded: the account keeps
+    // what was sold (quantity, basis, proceeds) and the sold type, and its months stay as held.
+    std::optional<Step> SellAll(Security& s) {
+        const int from = s.lastTrade.count(year) ? s.lastTrade[year] : 0;
+        const int month = Rand(from, 12);
+        const Holding& h = s.years[year];
+        if (h.qty[month] < 1 || Live().size() < 2) return std::nullopt;
+        const Cents qty = h.qty[month], tax = h.tax[month], cost = h.cost[month];
+        const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
+        Step st;
+        st.month = month;
+        st.row = Row("sl", month, proceeds, true, s.no, s.name);
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, proceeds}, {s.no, -cost}, {kGains, -(proceeds - tax)}};
+        st.what =
+            QString("sl all %1 %2 for %3 in month %4").arg(qty).arg(s.symbol, Dollars(proceeds)).arg(month);
+        Security* p = &s;
+        st.position = [p, qty, tax, proceeds] {
+            p->live = false;
+            p->fixed = AccountRow{qty, tax, tax, proceeds, 48};
+        };
+        return st;
+    }
+
+    std::optional<Step> ReturnOfCapital(Security& s, int month) {
+        const Holding& h = s.years[year];
+        if (h.qty[month] < 1) return std::nullopt;
+        Cents least = h.tax[month];
+        for (int m = month; m <= 12; ++m)
+            least = std::min({least, h.tax[m], h.cost[m]});
+        if (least < 200) return std::nullopt;
+        const Cents amount = Rand(1, int(std::min<Cents>(least / 2, 50000)));
+        Step st;
+        st.month = month;
+        st.row = Row("rc", month, amount, true, s.no, s.name);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, amount}, {s.no, -amount}};
+        st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
+        Security* p = &s;
+        const int y = year;
+        st.position = [p, y, month, amount] {
+            Holding& h = p->years[y];
+            for (int m = month; m <= 12; ++m) {
+                h.cost[m] -= amount;
+                h.tax[m] -= amount;
+            }
+            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
+        };
+        return st;
+    }
+
+    // Money in or out of the cash account against another account (income, fee, transfer).
+    Step Cash(const QString& code, int month, int account, const QString& name, Cents amount, bool deposit) {
+        Step st;
+        st.month = month;
+        st.row = Row(code, month, amount, deposit, account, name);
+        const Cents c = deposit ? -amount : amount;
+        st.lines = {{kJournal, -c}, {account, c}};
+        st.what = QString("%1 %2 %3 in month %4").arg(code, name, Dollars(amount)).arg(month);
+        return st;
+    }
+
+    // The next step: a kind drawn at random, with the holding's limits; a back-dated month as
+    // often as a later one.
+    std::vector<Step> Draw() {
+        const int month = Rand(0, 12);
+        const auto live = Live();
+        Security& s = *live[Rand(0, int(live.size()) - 1)];
+        const Cents amount = Rand(100, 500000);
+        switch (Rand(0, 11)) {
+        case 0:
+        case 1:
+            return {Buy(s, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by")};
+        case 2:
+        case 3:
+            if (auto st = SellPart(s, month)) return {*st};
+            break;
+        case 4:
+            if (auto st = SellAll(s)) return {*st};
+            break;
+        case 5:
+            if (auto st = ReturnOfCapital(s, month)) return {*st};
+            break;
+        case 6: {
+            // A reinvested dividend: the dividend in cash, then a buy of it.
+            const Cents d = Rand(100, 50000);
+            return {Cash("dv", month, kDividends, "Dividends", d, true), Buy(s, month, Rand(1, 20), d)};
+        }
+        case 7:
+            return {Cash("in", month, kInterest, "Interest Income", Rand(1, 20000), true)};
+        case 8:
+            return {Cash("wd", month, kFees, "Fees", Rand(1, 5000), false)};
+        case 9:
+            return {Cash("dp", month, kSavings, "Savings", amount, true)};
+        case 10:
+            return {Cash("wd", month, kSavings, "Savings", amount, false)};
+        case 11:
+            // A split: more shares, no money.
+            if (s.years[year].qty[12] > 0) {
+                Step st = Buy(s, month, Rand(1, 100), 0);
+                st.what = "split: " + st.what;
+                return {st};
+            }
+            break;
+        }
+        return {Buy(s, month, Rand(1, 100), amount)};
+    }
+
+    static std::string Text(const Months& months, bool money) {
+        QStringList out;
+        for (Cents v : months)
+            out << (money ? Dollars(v) : QString::number(v));
+        return out.join(' ').toStdString();
+    }
+    void ExpectHolding(const QString& who, const Holding& want, const Holding& got) {
+        EXPECT_EQ(Text(got.qty, false), Text(want.qty, false)) << who.toStdString() << " Qty0-12";
+        EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
+        EXPECT_EQ(Text(got.tax, true), Text(want.tax, true)) << who.toStdString() << " Tax0-12";
+    }
+
+    // Every security's months (its Accounts row's position where the year has no row) and its
+    // Accounts row equal the model's, in every year the walk has books of.
+    void ExpectPositions() {
+        std::map<int, Stored> stored;
+        const int keep = year;
+        for (year = 2004; year <= keep; ++year)
+            stored[year] = Read();
+        year = keep;
+        for (auto& [no, s] : securities) {
+            const AccountRow row = StoredAccountRow(no);
+            const QString who = QString("%1 (%2)").arg(s.name).arg(no);
+            for (const auto& [y, want] : s.years) {
+                const Stored& st = stored[y];
+                Holding got;
+                if (st.rows.count(no)) {
+                    got = st.holding.at(no);
+                } else if (s.fixed || y != year) {
+                    // A sold lot's Accounts row holds the lot, not its months; a year gone by
+                    // without a row has no months to compare.
+                    continue;
+                } else {
+                    got.qty.fill(row.qty);
+                    got.cost.fill(row.cost);
+                    got.tax.fill(row.tax);
+                }
+                ExpectHolding(who + QString(" %1").arg(y), want, got);
+            }
+            if (s.fixed) {
+                EXPECT_EQ(row.qty, s.fixed->qty) << who.toStdString() << " Accounts Qty";
+                EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.tax, s.fixed->tax) << who.toStdString() << " Accounts Tax_Basis";
+                EXPECT_EQ(row.proceeds, s.fixed->proceeds) << who.toStdString() << " Accounts Proceeds";
+                EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
+            } else {
+                const Holding& h = s.years.rbegin()->second;
+                EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
+                EXPECT_EQ(row.cost, h.cost[12]) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
+            }
+        }
+    }
+
+    // The transaction booked: its lines sum to zero, none on account 0 or an account that does
+    // not exist, and every account's months (the totals' too) moved by exactly the model's lines.
+    void ExpectBooked(const Step& st, const Stored& before, const Stored& after) {
+        std::vector<int> fresh;
+        for (int n : after.trans)
+            if (!before.trans.count(n)) fresh.push_back(n);
+        ASSERT_EQ(fresh.size(), 1u) << "one transaction per posted row";
+        const int n = fresh[0];
+        db::Recordset t(SQLConn());
+        t.Open(
+            QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
+                    "%1 AND Trans_No = %2")
+                .arg(year)
+                .arg(n));
+        ASSERT_FALSE(t.Eof());
+        const Cents amount = ToCents(t.Value(1).toDouble());
+        const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
+        const int account = t.Value(2).toInt();
+        EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
+        EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
+        Cents lines = 0;
+        int moneyLines = 0;
+        db::Recordset d(SQLConn());
+        d.Open(
+            QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
+                    "Trans_No = %2")
+                .arg(year)
+                .arg(n));
+        for (; !d.Eof(); d.MoveNext()) {
+            const int a = d.Value(0).toInt();
+            const Cents v = ToCents(d.Value(1).toDouble());
+            const bool memo = a == 0 && v == 0 && !d.Value(2).toString().trimmed().isEmpty();
+            if (memo) continue;
+            ++moneyLines;
+            EXPECT_TRUE(a >= 1 && after.accounts.count(a))
+                << "a line of " << Dollars(v).toStdString() << " on account " << a;
+            lines += v;
+        }
+        if (account == GetJournalNo()) {
+            EXPECT_EQ(lines, c) << "the lines balance the journal's amount";
+        } else {
+            EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
+        }
+        // The model's changes, with the totals against them: account 0 the balance sheet's,
+        // account -1 income and expense.
+        std::map<int, Cents> change;
+        for (const auto& [a, v] : st.lines) {
+            change[a] += v;
+            change[codes.at(a) >= 20000 ? -1 : 0] -= v;
+        }
+        std::set<int> accounts;
+        for (const auto& [a, v] : after.balance)
+            accounts.insert(a);
+        for (const auto& [a, v] : before.balance)
+            accounts.insert(a);
+        for (int a : accounts) {
+            const auto b = before.balance.find(a), f = after.balance.find(a);
+            Months moved{}, want{};
+            for (int m = 0; m <= 12; ++m) {
+                moved[m] = (f == after.balance.end() ? 0 : f->second[m]) -
+                           (b == before.balance.end() ? 0 : b->second[m]);
+                want[m] = m >= st.month && change.count(a) ? change[a] : 0;
+            }
+            EXPECT_EQ(Text(moved, true), Text(want, true)) << "account " << a << " Balance0-12 moved by";
+        }
+    }
+
+    // A post changes only the traded security's position columns of Accounts (the position,
+    // its dates, type, symbol and price): every other column of it, and every other account's
+    // row, stays as it was.
+    void ExpectAccountRowsKept(const Step& st, const Stored& before, const Stored& after) {
+        static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
+                                               "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
+                                               "Price",     "Account_Desc"};
+        const bool trade = securities.count(st.row.actNo) > 0;
+        for (const auto& [no, columns] : before.accountRows) {
+            const auto now = after.accountRows.find(no);
+            ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
+            for (const auto& [column, value] : columns) {
+                if (trade && no == st.row.actNo && position.contains(column)) continue;
+                EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
+                    << "account " << no << " " << column.toStdString();
+            }
+        }
+        if (trade) {
+            const auto row = after.accountRows.at(st.row.actNo);
+            EXPECT_EQ(row.at("Account_Desc").trimmed(), securities.at(st.row.actNo).symbol) << "the symbol";
+        }
+    }
+
+    void PostStep(Step& st) {
+        log << QString("%1: %2").arg(year).arg(st.what);
+        const Stored before = Read();
+        // The month as the user picks it from the Month menu (month 0 only from the command
+        // line), or now and then each row into the month of its own date, whatever the month
+        // picked.
+        if (st.month >= 1 && Rand(0, 2) == 0) {
+            PostingHooks().postMonth = [] { return 2; };
+            log.back() += QString(" (by its date, month %1 picked)").arg(CurMonthNo);
+        } else {
+            PostingHooks().postMonth = [] { return 1; };
+            int month = st.month;
+            if (month == 0) {
+                CurMonthNo = 0;
+                SetPostMonthNo(0);
+            } else {
+                SelectMonth(month);
+            }
+        }
+        const int row = AddRow(st.row);
+        PostTransactions(row, row);
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << "the row is posted";
+        const Stored after = Read();
+        ExpectBooked(st, before, after);
+        std::vector<int> made;
+        for (int a : after.accounts)
+            if (!before.accounts.count(a)) made.push_back(a);
+        ASSERT_EQ(made.size(), st.makesLot ? 1u : 0u) << "accounts made";
+        ExpectAccountRowsKept(st, before, after);
+        if (st.position) st.position();
+        if (st.makesLot) {
+            st.lot.no = made[0];
+            codes[made[0]] = 2701;
+            securities[made[0]] = st.lot;
+        }
+        ExpectPositions();
+    }
+
+    // The year end: the suite closes the year for some accounts (their new row opens with the
+    // year's closing balance and holding) and not for others; the holding carries either way.
+    void CloseYear() {
+        const Stored last = Read();
+        year += 1;
+        log << QString("year end into %1").arg(year);
+        for (auto& [no, s] : securities) {
+            const Holding end = s.years.rbegin()->second;
+            Holding next;
+            next.qty.fill(end.qty[12]);
+            next.cost.fill(end.cost[12]);
+            next.tax.fill(end.tax[12]);
+            s.years[year] = next;
+        }
+        for (int a : last.rows) {
+            if (Rand(0, 1) == 0) continue;
+            QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr",
+                    vals = QString("VALUES (1, %1, %2").arg(a).arg(year);
+            const auto sec = securities.find(a);
+            for (int m = 0; m <= 12; ++m) {
+                cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+                const Holding* h = sec == securities.end() ? nullptr : &sec->second.years[year];
+                vals += QString(", %1, %2, %3, %4")
+                            .arg(Dollars(last.balance.at(a)[12]))
+                            .arg(Dollars(h ? h->cost[m] : 0))
+                            .arg(Dollars(h ? h->tax[m] : 0))
+                            .arg(h ? h->qty[m] : 0);
+            }
+            Exec(cols + ") " + vals + ")");
+            log << QString("  %1 has the new year's row").arg(a);
+        }
+        CurYear = year;
+    }
+
+    void Walk(quint32 seed, int steps) {
+        rng.seed(seed);
+        SetUpBooks();
+        for (int i = 0; i < steps && !HasFailure(); ++i) {
+            if (i == steps / 2) CloseYear();
+            for (Step& st : Draw()) {
+                PostStep(st);
+                if (HasFailure()) break;
+            }
+        }
+        if (HasFailure())
+            ADD_FAILURE() << "seed " << seed << " (MARAVEL_WALK_SEED=" << seed << "), steps:\n"
+                          << log.join("\n").toStdString();
+    }
+};
+
+// Two seeds here (7 opens the year of a holding without its row by a return of capital, 4 sells
+// part of a holding back-dated before its buys); MARAVEL_WALK_SEED=n runs the walk with that
+// seed, MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
+TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u});
+    int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter prompter;
+        Walk(seed, steps);
+        if (HasFailure()) return;
+        securities.clear();
+        log.clear();
+        year = 2004;
+        CurYear = 2004;
+        Exec("DELETE FROM StatementBookings");
+        ResetBooks();
+    }
+}
+
+MARAVEL_DB_ENGINES(LedgerWalk);
+
+} // namespace
+} // namespace postingtest
