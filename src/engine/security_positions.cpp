@@ -523,8 +523,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         return;
     }
     ACTReverseSigns();
-    TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
-    Check(ACTFileWritePosted(before), QStringLiteral("security account"));
+    // The months first: a year without its row yet makes it from the Accounts row as stored,
+    // which must still hold the position before this trade (a split posts no money line that
+    // would have made the row already).
     if (newCost != oldCost)
         Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),
               QStringLiteral("cost"));
@@ -539,6 +540,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
               QStringLiteral("price"));
     if (newEval != oldEval)
         Check(BALSQLUpdateDate(number, CurYear, 11, newEval, month), QStringLiteral("date"));
+    TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
+    Check(ACTFileWritePosted(before), QStringLiteral("security account"));
 }
 
 void PlaceNewAccounts(qint32& idxCountBefore) {

@@ -299,6 +299,21 @@ TEST_P(PositionYear, ASaleAtItsBasisKeepsTheUnrealisedGainLineAfterAnEmptyGain) 
     ExpectMonths(40, 3, {10, 1000, 900}, {6, 600, 540});
 }
 
+// A split (more shares for no money) as the year's first trade: no money line makes the year's
+// row, so the position change does; the months before the split keep the holding carried in.
+TEST_P(PositionYear, ASplitAsTheYearsFirstTradeAddsItsSharesFromItsMonth) {
+    for (const bool yearRow : {false, true}) {
+        SCOPED_TRACE(yearRow ? "with the year's row" : "without it");
+        ResetBooks();
+        HoldTen(yearRow);
+        testsupport::ScopedPrompter prompter;
+        PostInMonth(Trade("by", "5", "0.00"), 3);
+        ExpectMonths(40, 3, {10, 1000, 1000}, {15, 1000, 1000});
+        EXPECT_EQ(AccountPosition(40), (Position{15, 1000, 1000}));
+        EXPECT_EQ(LinesWithoutAccount(), 0);
+    }
+}
+
 // The suite's hand left a Balances row of the year for the number the next account takes
 // (Qty 7, Cost and Tax 70.00). A buy naming a security the books do not have adds it under that
 // number: the new account begins empty, and the buy is all it holds, in its months and its
