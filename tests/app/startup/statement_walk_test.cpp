@@ -849,16 +849,26 @@ struct BrokerTrn {
     const char* name; // its row's name or comment begins so
     const char* kind; // the bank transaction's type, "" for the dividend
     QDate date;
-    qint64 cents;  // as first downloaded, deposits up
-    bool later;    // listed from a later download on
+    qint64 cents;        // as first downloaded, deposits up
+    bool later;          // listed from a later download on
     qint64 splits[3][2]; // the lines a split may give it (none: not split)
 };
 const BrokerTrn kBroker[] = {
-    {"DEMO-INV-0001", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 250000, false,
+    {"DEMO-INV-0001",
+     "Transfer from savings",
+     "CREDIT",
+     QDate(2026, 3, 2),
+     250000,
+     false,
      {{300000, -50000}, {150000, 100000}, {260000, -10000}}},
     {"DEMO-INV-0002", "Quarterly dividend", "", QDate(2026, 3, 10), 4250, false, {}},
     {"DEMO-INV-0003", "Interest on cash balance", "INT", QDate(2026, 3, 13), 317, false, {}},
-    {"DEMO-INV-0004", "Account maintenance fee", "FEE", QDate(2026, 3, 14), -1200, false,
+    {"DEMO-INV-0004",
+     "Account maintenance fee",
+     "FEE",
+     QDate(2026, 3, 14),
+     -1200,
+     false,
      {{-1500, 300}, {-700, -500}, {-2000, 800}}},
     // Alike the first in every text but its amount and FITID.
     {"DEMO-INV-0005", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 50000, true, {}},
@@ -892,19 +902,26 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst) {
         const BrokerTrn& b = kBroker[t];
         const QByteArray day = b.date.toString("yyyyMMdd").toLatin1() + "120000.000";
         if (!*b.kind) {
-            body += "<INCOME>\n<INVTRAN>\n<FITID>" + QByteArray(b.fitid) + "\n<DTTRADE>" + day + "\n<MEMO>" + b.name +
-                    "\n</INVTRAN>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<INCOMETYPE>DIV\n"
-                    "<TOTAL>" + OfxMoney(*amounts[size_t(t)]).toLatin1() +
-                    "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INCOME>\n";
+            body +=
+                "<INCOME>\n<INVTRAN>\n<FITID>" + QByteArray(b.fitid) + "\n<DTTRADE>" + day + "\n<MEMO>" +
+                b.name +
+                "\n</INVTRAN>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<INCOMETYPE>DIV\n"
+                "<TOTAL>" +
+                OfxMoney(*amounts[size_t(t)]).toLatin1() +
+                "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INCOME>\n";
         } else {
-            body += "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>" + QByteArray(b.kind) + "\n<DTPOSTED>" + day + "\n<TRNAMT>" +
-                    OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + b.fitid + "\n<NAME>" + b.name +
-                    "\n<MEMO>" + (t == 3 ? "Fee" : t == 2 ? "Interest" : "Deposit") +
+            body += "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>" + QByteArray(b.kind) + "\n<DTPOSTED>" + day +
+                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + b.fitid +
+                    "\n<NAME>" + b.name + "\n<MEMO>" +
+                    (t == 3   ? "Fee"
+                     : t == 2 ? "Interest"
+                              : "Deposit") +
                     "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
         }
     }
     return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
-           "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n<SIGNONMSGSRSV1>\n<SONRS>\n<STATUS>\n"
+           "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n<SIGNONMSGSRSV1>\n<SONRS>\n<STATUS>"
+           "\n"
            "<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<DTSERVER>20260315120000.000\n<LANGUAGE>ENG\n<FI>\n"
            "<ORG>Demo Brokerage\n<FID>9999\n</FI>\n</SONRS>\n</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>\n"
            "<INVSTMTTRNRS>\n<TRNUID>1001\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<INVSTMTRS>\n"
@@ -922,10 +939,10 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst) {
 struct Booked {
     qint32 no = 0;
     int trn = 0;
-    qint64 cents = 0;      // signed, deposits up
+    qint64 cents = 0; // signed, deposits up
     QDate date;
-    qint64 trnCents = 0;   // the transaction's amount in the statement it was posted from
-    bool line = false;     // a line of a split
+    qint64 trnCents = 0; // the transaction's amount in the statement it was posted from
+    bool line = false;   // a line of a split
     bool amountChanged = false, dateChanged = false;
 };
 
@@ -960,13 +977,12 @@ protected:
     // What the books hold of it no longer says what was booked for the statement as shown.
     bool Disputed(int t, bool datesToo = true) const {
         for (const Booked& b : booked_)
-            if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) || b.trnCents != shown_[size_t(t)].value_or(b.trnCents)))
+            if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
+                               b.trnCents != shown_[size_t(t)].value_or(b.trnCents)))
                 return true;
         return false;
     }
-    bool Open(int r) const {
-        return !IsRowPosted(r) && !IsRowMatched(r);
-    }
+    bool Open(int r) const { return !IsRowPosted(r) && !IsRowMatched(r); }
     // The lines of the transaction still to post.
     qint64 OpenLines(int t) const {
         qint64 rest = 0;
@@ -982,9 +998,10 @@ protected:
     std::vector<InBooks> BooksAfter(qint32 since) {
         std::vector<InBooks> found;
         db::Recordset rs(Books());
-        rs.Open(QString("SELECT Trans_No, Check_No, Amount, Trans_Date FROM Transactions WHERE Entity_No = 1 AND "
-                        "Yr = 2026 AND Journal_No = 1 AND Status > 0 AND Trans_No > %1 ORDER BY Trans_No")
-                    .arg(since));
+        rs.Open(
+            QString("SELECT Trans_No, Check_No, Amount, Trans_Date FROM Transactions WHERE Entity_No = 1 AND "
+                    "Yr = 2026 AND Journal_No = 1 AND Status > 0 AND Trans_No > %1 ORDER BY Trans_No")
+                .arg(since));
         for (; !rs.Eof(); rs.MoveNext()) {
             const qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
             found.push_back({rs.Value(0).toInt(), rs.Value(1).toInt() < 0 ? cents : -cents,
@@ -993,7 +1010,8 @@ protected:
         return found;
     }
     qint32 MaxTransNo() {
-        return qint32(BooksScalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        return qint32(BooksScalar(
+            "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
     }
 
     // A matched row the books do not hold: the matching pairs a booking of its amount within
@@ -1028,7 +1046,8 @@ protected:
                 }
             }
             if (!paired)
-                return QString("row %1 (%2 %3) shows matched, yet the books hold %4 of its statement transaction of %5 "
+                return QString("row %1 (%2 %3) shows matched, yet the books hold %4 of its statement "
+                               "transaction of %5 "
                                "and no booking of its amount")
                     .arg(r)
                     .arg(kBroker[t].name, Money(cents))
@@ -1079,7 +1098,8 @@ protected:
         const QString name = names[random.bounded(4)];
         keptYes_ = random.bounded(3) != 0;
         QFile f(Downloads(name + ".ofx"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(broker_, newestFirst)) < 0) return "cannot write";
+        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(broker_, newestFirst)) < 0)
+            return "cannot write";
         f.close();
         for (int t = 0; t < kN; ++t)
             if (broker_[size_t(t)]) wholes_[size_t(t)].insert(*broker_[size_t(t)]);
@@ -1129,10 +1149,12 @@ protected:
         std::set<int> before;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             if (IsRowPosted(r)) before.insert(r);
-            if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox) continue;
+            if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
+                continue;
             const bool tick = Open(r) && (all || random.bounded(2) == 0);
             if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
-            if (IsPostChecked(r)) ticked << GetTrnCell(ColRawName, r).left(12) + " " + SignedMoney(RowCents(r));
+            if (IsPostChecked(r))
+                ticked << GetTrnCell(ColRawName, r).left(12) + " " + SignedMoney(RowCents(r));
         }
         if (ticked.isEmpty()) return QString();
         // Each transaction's rows still to post before the Post, and whether all are ticked.
@@ -1145,8 +1167,10 @@ protected:
             const int t = RowTrn(r).first;
             if (t < 0) continue;
             openBefore[size_t(t)] += RowCents(r);
-            if (IsPostChecked(r)) tickedRows.insert(r);
-            else allTicked[size_t(t)] = false;
+            if (IsPostChecked(r))
+                tickedRows.insert(r);
+            else
+                allTicked[size_t(t)] = false;
         }
         std::array<qint64, kN> heldBefore{};
         std::array<bool, kN> disputedBefore{};
@@ -1168,18 +1192,23 @@ protected:
                 posted.push_back(RowTrn(r));
                 rowCents.push_back(RowCents(r));
                 if (posted.back().first < 0) {
-                    failure = QString("row %1 (%2 %3) was posted, and the walk cannot tell its statement transaction")
-                                  .arg(r)
-                                  .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)));
+                    failure =
+                        QString(
+                            "row %1 (%2 %3) was posted, and the walk cannot tell its statement transaction")
+                            .arg(r)
+                            .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)));
                     return what;
                 }
             }
         std::vector<bool> taken(posted.size());
         for (const InBooks& b : BooksAfter(since)) {
             size_t i = 0;
-            while (i < posted.size() && (taken[i] || rowCents[i] != b.cents)) ++i;
+            while (i < posted.size() && (taken[i] || rowCents[i] != b.cents))
+                ++i;
             if (i == posted.size()) {
-                failure = QString("the books hold booking %1 of %2 that no row posted shows").arg(b.no).arg(Money(b.cents));
+                failure = QString("the books hold booking %1 of %2 that no row posted shows")
+                              .arg(b.no)
+                              .arg(Money(b.cents));
                 return what;
             }
             taken[i] = true;
@@ -1220,24 +1249,27 @@ protected:
             }
             if (!any) continue;
             if (disputedBefore[size_t(t)]) {
-                failure = QString("%1 was posted for %2 with no box naming what the books hold of it (%3, booked "
-                                  "for %4 or changed since)")
-                              .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]))
-                              .arg(kBroker[t].fitid);
+                failure =
+                    QString("%1 was posted for %2 with no box naming what the books hold of it (%3, booked "
+                            "for %4 or changed since)")
+                        .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]))
+                        .arg(kBroker[t].fitid);
                 return what;
             }
             if (whole && heldBefore[size_t(t)] != 0) {
-                failure = QString("an unsplit row of %1 of %2 was posted while the books held %3 of it (now %4)")
-                              .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]), Money(held));
+                failure =
+                    QString("an unsplit row of %1 of %2 was posted while the books held %3 of it (now %4)")
+                        .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]), Money(held));
                 return what;
             }
             if (held != amount && held + OpenLines(t) != amount) {
-                failure = QString("%1 of %2 holds %3 in signed cents (%4 before), and its lines still to post "
-                                  "(%5) cannot bring it back")
-                              .arg(kBroker[t].name, Money(amount))
-                              .arg(held)
-                              .arg(heldBefore[size_t(t)])
-                              .arg(OpenLines(t));
+                failure =
+                    QString("%1 of %2 holds %3 in signed cents (%4 before), and its lines still to post "
+                            "(%5) cannot bring it back")
+                        .arg(kBroker[t].name, Money(amount))
+                        .arg(held)
+                        .arg(heldBefore[size_t(t)])
+                        .arg(OpenLines(t));
                 return what;
             }
         }
@@ -1253,18 +1285,20 @@ protected:
         if (random.bounded(2) == 0) {
             b.date = b.date.addDays(1 + random.bounded(2));
             b.dateChanged = true;
-            BooksExecute(QString("UPDATE Transactions SET Trans_Date = '%1' WHERE Entity_No = 1 AND Yr = 2026 AND "
-                                 "Trans_No = %2")
-                             .arg(b.date.toString(Qt::ISODate))
-                             .arg(b.no));
+            BooksExecute(
+                QString("UPDATE Transactions SET Trans_Date = '%1' WHERE Entity_No = 1 AND Yr = 2026 AND "
+                        "Trans_No = %2")
+                    .arg(b.date.toString(Qt::ISODate))
+                    .arg(b.no));
             return QString("the hand re-dates booking %1 to %2").arg(b.no).arg(b.date.toString(Qt::ISODate));
         }
         const qint64 by = 1 + random.bounded(99);
         b.cents += b.cents > 0 ? -by : by;
         b.amountChanged = true;
-        BooksExecute(QString("UPDATE Transactions SET Amount = %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
-                         .arg(OfxMoney(std::llabs(b.cents)))
-                         .arg(b.no));
+        BooksExecute(
+            QString("UPDATE Transactions SET Amount = %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
+                .arg(OfxMoney(std::llabs(b.cents)))
+                .arg(b.no));
         return QString("the hand re-amounts booking %1 to %2").arg(b.no).arg(Money(b.cents));
     }
 
@@ -1318,16 +1352,16 @@ protected:
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
-                              << "): " << failure.toStdString() << " (seed " << seed << ", MARAVEL_WALK_SEED=" << seed
-                              << " to walk it again)";
+                              << "): " << failure.toStdString() << " (seed " << seed
+                              << ", MARAVEL_WALK_SEED=" << seed << " to walk it again)";
                 return;
             }
         }
     }
 
-    Amounts broker_{};                     // what the broker's next download gives
-    Amounts shown_{};                      // what the statement loaded gives
-    std::map<QString, Amounts> kept_;      // what each name's kept rows give
+    Amounts broker_{};                        // what the broker's next download gives
+    Amounts shown_{};                         // what the statement loaded gives
+    std::map<QString, Amounts> kept_;         // what each name's kept rows give
     std::array<std::set<qint64>, kN> wholes_; // every amount a statement gave each transaction
     std::vector<Booked> booked_;
     std::set<int> decided_;
@@ -1335,13 +1369,31 @@ protected:
     bool keptYes_ = true;
 };
 
+// Seeds shown failing on the program that keys an investment statement's rows by the file's name
+// and their place among like rows and pairs a row with what was recorded under its key, taking the
+// record's amount: SQLite 12 at step 21, a later download under the same name listing the new
+// 500.00 transfer first shows it matched by the 2,500.00 booked (and the 2,500.00 ready to post
+// again); MariaDB 2 at step 15, the interest the broker corrected to 3.57 shown matched by the
+// 3.17 booked; on books without the table, SQLite 1 at step 9, the 3,000.00 line of a transfer
+// split 3,000 / -500 refused once the -500 was posted, though it finishes the transfer, and
+// MariaDB 3 at step 3, this window's booking of the new 500.00 transfer, made in its Post before,
+// named another user's possible part of the 2,500.00 one.
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
-             qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 50);
+             qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS")
+                 ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
+                 : 50);
         return;
     }
-    Walk(GetParam().engine == db::Engine::SQLite ? 1u : 2u, 50);
+    Walk(GetParam().engine == db::Engine::SQLite ? 12u : 2u, 50);
+}
+
+TEST_P(RedownloadWalk,
+       EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload_BooksWithoutTheTable) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(GetParam().engine == db::Engine::SQLite ? 1u : 3u, 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RedownloadWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
