@@ -822,8 +822,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // ---- one statement downloaded again and again ----
 //
 // A seeded walk of this window and the suite's hand over the downloads a broker gives of one
-// investment statement, each of its transactions with a FITID of its own: the statement again
-// under its name or under another, listed in its order or newest first, a new transfer of the
+// investment statement, each of its transactions with a FITID of its own (the fee's as long as
+// the OFX allows): the statement again under its name or under another (a colon in some), listed
+// in its order or newest first, a new transfer of the
 // first one's day and look that a later download lists first, an interest amount the broker
 // corrects; the transfer and the fee split into lines of one sign or of both, posted line by
 // line or all at once, with Yes or No to the kept rows when the statement is opened again; the
@@ -882,6 +883,12 @@ using Amounts = std::array<std::optional<qint64>, kN>;
 QString Money(qint64 cents) {
     return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100, 'f', 2);
 }
+// Its FITID in the statement: the fee's is as long as the OFX allows.
+QByteArray FitId(int t) {
+    QByteArray id(kBroker[t].fitid);
+    if (t == 3) id = id + "-" + QByteArray(255 - id.size() - 1, 'F');
+    return id;
+}
 QString SignedMoney(qint64 cents) {
     return (cents < 0 ? QStringLiteral("-") : QString()) + Money(cents);
 }
@@ -903,15 +910,14 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst) {
         const QByteArray day = b.date.toString("yyyyMMdd").toLatin1() + "120000.000";
         if (!*b.kind) {
             body +=
-                "<INCOME>\n<INVTRAN>\n<FITID>" + QByteArray(b.fitid) + "\n<DTTRADE>" + day + "\n<MEMO>" +
-                b.name +
+                "<INCOME>\n<INVTRAN>\n<FITID>" + FitId(t) + "\n<DTTRADE>" + day + "\n<MEMO>" + b.name +
                 "\n</INVTRAN>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<INCOMETYPE>DIV\n"
                 "<TOTAL>" +
                 OfxMoney(*amounts[size_t(t)]).toLatin1() +
                 "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INCOME>\n";
         } else {
             body += "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>" + QByteArray(b.kind) + "\n<DTPOSTED>" + day +
-                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + b.fitid +
+                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + FitId(t) +
                     "\n<NAME>" + b.name + "\n<MEMO>" +
                     (t == 3   ? "Fee"
                      : t == 2 ? "Interest"
@@ -946,8 +952,21 @@ struct Booked {
     bool amountChanged = false, dateChanged = false;
 };
 
-class RedownloadWalk : public KeptRowsOnEngine {
+// The engine a walk runs on and its seed.
+struct WalkSeed {
+    EngineParam on;
+    quint32 seed;
+};
+
+class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
 protected:
+    void SetUp() override {
+        if (GetParam().on.engine == db::Engine::MariaDB &&
+            !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().on.engine));
+    }
+    void TearDown() override { EndRun(); }
     static frmMVTrn* Main() { return programtest::MainWindow(); }
     static qint64 RowCents(int r) {
         return std::llround(vb::Val(GetTrnCell(ColDeposit, r).remove(',')) * 100) -
@@ -1094,8 +1113,9 @@ protected:
         if (!broker_[4] && random.bounded(3) == 0) broker_[4] = kBroker[4].cents;
         if (random.bounded(4) == 0) *broker_[size_t(kCorrected)] += 40;
         const bool newestFirst = random.bounded(2) == 0;
-        const char* const names[] = {"fx031526", "fx031526", "fx031526x", "fx031526-2"};
-        const QString name = names[random.bounded(4)];
+        // Its own name most often; another, with a colon in some.
+        const char* const names[] = {"fx031526", "fx031526", "fx031526x", "fx:0315", "fx:0316"};
+        const QString name = names[random.bounded(5)];
         keptYes_ = random.bounded(3) != 0;
         QFile f(Downloads(name + ".ofx"));
         if (!f.open(QIODevice::WriteOnly) || f.write(Statement(broker_, newestFirst)) < 0)
@@ -1369,34 +1389,43 @@ protected:
     bool keptYes_ = true;
 };
 
-// Seeds shown failing on the program that keys an investment statement's rows by the file's name
-// and their place among like rows and pairs a row with what was recorded under its key, taking the
-// record's amount: SQLite 12 at step 21, a later download under the same name listing the new
-// 500.00 transfer first shows it matched by the 2,500.00 booked (and the 2,500.00 ready to post
-// again); MariaDB 2 at step 15, the interest the broker corrected to 3.57 shown matched by the
-// 3.17 booked; on books without the table, SQLite 1 at step 9, the 3,000.00 line of a transfer
-// split 3,000 / -500 refused once the -500 was posted, though it finishes the transfer, and
-// MariaDB 3 at step 3, this window's booking of the new 500.00 transfer, made in its Post before,
-// named another user's possible part of the 2,500.00 one.
+// The seeds walked, each shown failing on the program that keys an investment statement's rows by
+// the file's name and their place among like rows and pairs a row with what was recorded under
+// its key, taking the record's amount:
+// - SQLite 20, at step 14: a later download under another name listing the new 500.00 transfer
+//   first shows it matched by the 2,500.00 booked;
+// - SQLite 14, at step 22: the fee split -20 / +8 with the +8 posted, which the suite's user
+//   re-amounted to 7.83, posted whole from the statement opened again, with no box naming the
+//   line (the books net 4.17 for 12.00);
+// - MariaDB 2, at step 15: the interest the broker corrected to 3.57 shown matched by the 3.17
+//   booked;
+// - MariaDB 18, at step 10: the fee split -20 / +8 and posted in full, then the statement under
+//   another name: the fee shows unmatched, and split and posted in full again, 24.00 for 12.00;
+// - on books without the table, SQLite 1 at step 9, the 3,000.00 line of a transfer split 3,000 /
+//   -500 refused once the -500 was posted, though it finishes the transfer, and MariaDB 3 at step
+//   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
+//   user's possible part of the 2,500.00 one.
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
+        if (GetParam().seed != 1 && GetParam().seed != 2)
+            GTEST_SKIP() << "the seed given walks on each engine once";
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
              qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS")
                  ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
                  : 50);
         return;
     }
-    Walk(GetParam().engine == db::Engine::SQLite ? 12u : 2u, 50);
+    Walk(GetParam().seed, 50);
 }
 
-TEST_P(RedownloadWalk,
-       EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload_BooksWithoutTheTable) {
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
-        GTEST_SKIP() << "the seed given walks in the first case";
-    Walk(GetParam().engine == db::Engine::SQLite ? 1u : 3u, 50);
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, RedownloadWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
+INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk,
+                         ::testing::Values(WalkSeed{kOnSQLite, 20}, WalkSeed{kOnSQLite, 14},
+                                           WalkSeed{kOnSQLite, 1}, WalkSeed{kOnMariaDB, 2},
+                                           WalkSeed{kOnMariaDB, 18}, WalkSeed{kOnMariaDB, 3}),
+                         [](const ::testing::TestParamInfo<WalkSeed>& info) {
+                             return std::string(info.param.on.name) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 } // namespace redownload
 
