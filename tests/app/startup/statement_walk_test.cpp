@@ -1041,7 +1041,7 @@ protected:
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             if (IsRowPosted(r) || !IsRowMatched(r)) continue;
             const auto [t, line] = RowTrn(r);
-            if (t < 0) continue;
+            if (t < 0 || decided_.count(t)) continue;
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
             if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
@@ -1078,7 +1078,6 @@ protected:
     // A box of the step names what the books hold of the transaction that no longer agrees.
     bool NamedInBox(int t, const QStringList& boxes) const {
         for (const QString& box : boxes) {
-            if (!box.contains(Money(shown_[size_t(t)].value_or(0)))) continue;
             for (const Booked& b : booked_) {
                 if (b.trn != t) continue;
                 static const QRegularExpression number(
@@ -1088,7 +1087,8 @@ protected:
                     if (it.next().captured(1) == QString::number(b.no)) return true;
                 if ((b.amountChanged && box.contains(Money(b.cents))) ||
                     (b.dateChanged && box.contains(b.date.toString("MM/dd/yyyy"))) ||
-                    (b.trnCents != shown_[size_t(t)].value_or(b.trnCents) && box.contains(Money(b.trnCents))))
+                    (b.trnCents != shown_[size_t(t)].value_or(b.trnCents) &&
+                     box.contains(Money(b.trnCents)) && box.contains(Money(shown_[size_t(t)].value_or(0)))))
                     return true;
             }
         }
@@ -1123,11 +1123,12 @@ protected:
         f.close();
         for (int t = 0; t < kN; ++t)
             if (broker_[size_t(t)]) wholes_[size_t(t)].insert(*broker_[size_t(t)]);
-        const int offers = prompter_.Count(kOffer);
         KeptRowsRun::Load(Downloads(name + ".ofx"));
-        // Kept rows loaded instead are the statement as that name's last load gave it.
-        shown_ = prompter_.Count(kOffer) > offers && keptYes_ && kept_.count(name) ? kept_[name] : broker_;
-        kept_[name] = shown_;
+        // Kept rows loaded instead give the interest as the statement they were kept from did.
+        shown_ = broker_;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (RowTrn(r) == std::pair<int, bool>{kCorrected, false})
+                shown_[size_t(kCorrected)] = RowCents(r);
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
@@ -1381,7 +1382,6 @@ protected:
 
     Amounts broker_{};                        // what the broker's next download gives
     Amounts shown_{};                         // what the statement loaded gives
-    std::map<QString, Amounts> kept_;         // what each name's kept rows give
     std::array<std::set<qint64>, kN> wholes_; // every amount a statement gave each transaction
     std::vector<Booked> booked_;
     std::set<int> decided_;
