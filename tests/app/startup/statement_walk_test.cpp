@@ -823,15 +823,14 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 //
 // A seeded walk of this window and the suite's hand over the downloads a broker gives of one
 // investment statement, each of its transactions with a FITID of its own (the fee's as long as
-// the OFX allows): the statement again under its name or under another (a colon in some), listed
-// in its order or newest first, a new transfer of the
-// first one's day and look that a later download lists first, an interest amount the broker
-// corrects; the transfer and the fee split into lines of one sign or of both, posted line by
-// line or all at once, with Yes or No to the kept rows when the statement is opened again; the
-// suite's user re-dating or re-amounting a booked line; every other seed on books made without
-// the table of recorded bookings. The walk keeps its own account of what each statement
-// transaction holds (the bookings each Post made for it, as the hand left them), and after each
-// step holds the program to the rules:
+// the OFX allows): the statement again under its name or under another (a colon in some),
+// listed in its order or newest first, a new transfer of the first one's day and look that a
+// later download lists first, an interest amount the broker corrects; the transfer and the fee
+// split into lines of one sign or of both, posted line by line or all at once, with Yes or No to
+// the kept rows when the statement is opened again; the suite's user re-dating or re-amounting a
+// booked line; every other seed on books made without the table of recorded bookings. The walk
+// keeps its own account of what each statement transaction holds (the bookings each Post made
+// for it, as the hand left them), and after each step holds the program to the rules:
 // - a row shows matched only when the books hold it: what was booked for it makes up its amount
 //   as the statement now gives it, or a booking of its amount lies within the match days (one
 //   day's deposits adding up to a deposit, likewise);
