@@ -823,8 +823,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 //
 // A seeded walk of this window and the suite's hand over the downloads a broker gives of one
 // investment statement, each of its transactions with a FITID of its own (the fee's as long as
-// the OFX allows): the statement again under its name or under another (a colon in some),
-// listed in its order or newest first, a new transfer of the first one's day and look that a
+// the OFX allows, the new transfer's one character): the statement again under its name or under another (a
+// colon in some), listed in its order or newest first, a new transfer of the first one's day and look that a
 // later download lists first, an interest amount the broker corrects; the transfer and the fee
 // split into lines of one sign or of both, posted line by line or all at once, with Yes or No to
 // the kept rows when the statement is opened again; the suite's user re-dating or re-amounting a
@@ -870,8 +870,8 @@ const BrokerTrn kBroker[] = {
      -1200,
      false,
      {{-1500, 300}, {-700, -500}, {-2000, 800}}},
-    // Alike the first in every text but its amount and FITID.
-    {"DEMO-INV-0005", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 50000, true, {}},
+    // Alike the first in every text but its amount and FITID, one character long.
+    {"5", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 50000, true, {}},
 };
 constexpr int kN = int(std::size(kBroker));
 constexpr int kCorrected = 2; // the transaction whose amount the broker corrects
