@@ -415,8 +415,11 @@ CREATE TABLE Address (
 
 -- StatementBookings: the program's own record of what it booked for each statement transaction
 -- (not a suite table). Written by a Post in the same database transaction as the booking: the
--- brokerage account and the statement transaction's identity (Trn_Id: "F:" and its FITID, else
--- "P:", its statement file and its place there), its date and amount in cents (deposits up),
+-- brokerage account and the statement transaction's identity (Trn_Id: "F:" and its FITID, "D:" and
+-- the SHA-256 of a FITID beyond 200 characters, else "N:" and a digest of its texts and place;
+-- books written by earlier versions also hold "P:", a statement file and a place, which are read
+-- but no longer written; the program compares Trn_Id exactly as written, whatever the column's
+-- collation), its date and amount in cents (deposits up),
 -- and the booked transaction's year, number, journal, date, amount in cents and shares. A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.

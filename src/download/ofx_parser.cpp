@@ -6,6 +6,7 @@
 #include "engine/ofx_pos_record.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
@@ -45,6 +46,9 @@ struct InvState {
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
         tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
+    // The transaction's own ID (INVTRAN's, or the STMTTRN's of a cash transaction): what names it
+    // in every later statement, whatever else changes.
+    QString fitId;
     bool accrued = false;
     QString secType, code;
     OFXSecIdPlaces secIds;
@@ -240,7 +244,7 @@ bool IsTransactionPart(const QString& tag) {
 void ClearInvFields(InvState& s) {
     for (QString* field : {&s.amount, &s.settle, &s.trade, &s.units, &s.commission, &s.memo, &s.name,
                            &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
-                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt})
+                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId})
         EmptyField(*field);
     s.accrued = false;
 }
@@ -259,7 +263,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     if (s.settle.isEmpty()) AssignText(s.settle, s.trade);
     bool refused = false;
     AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
-                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, refused);
+                 s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, refused, s.fitId);
     if (refused) {
         // A transaction without a date is refused (and counted) once, not once per row it
         // would have made.
@@ -270,11 +274,13 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     }
     if (agg == Agg::Reinvest)
         AddOFXInvRow(s.acctId, TrnCode(3), s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name,
-                     s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped);
+                     s.secType, s.memo, s.brokerId, s.commission, s.trnType, s.checkNum, skipped,
+                     AddedRowOwnId(s.fitId, TrnCode(3)));
     if (s.accrued)
         AddOFXInvRow(s.acctId, TrnCode(7), s.settle, s.trade, s.accrdInt,
                      vb::NumberText(std::fabs(vb::Val(s.units))), s.uniqueId, s.name, s.secType, s.memo,
-                     s.brokerId, QString(), QStringLiteral("<ACCRDINT>"), s.checkNum, skipped);
+                     s.brokerId, QString(), QStringLiteral("<ACCRDINT>"), s.checkNum, skipped,
+                     AddedRowOwnId(s.fitId, TrnCode(7)));
     s.inTran = s.aggOpen = false;
     s.aggTag = closing;
 }
@@ -318,6 +324,8 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.trnType, value.View());
     } else if (k == InvTag::OpenChecknum) {
         AssignText(s.checkNum, value.View());
+    } else if (k == InvTag::OpenFitid) {
+        if (s.inTran) AssignText(s.fitId, value.View());
     } else if (k == InvTag::OpenDtsettle || k == InvTag::OpenDtposted) {
         AssignText(s.settle, value.View());
     } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {

@@ -213,6 +213,7 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<DTSETTLE>"), InvTag::OpenDtsettle);
         h.insert(QStringLiteral("<DTSTART>"), InvTag::OpenDtstart);
         h.insert(QStringLiteral("<DTTRADE>"), InvTag::OpenDttrade);
+        h.insert(QStringLiteral("<FITID>"), InvTag::OpenFitid);
         h.insert(QStringLiteral("<INCOMETYPE>"), InvTag::OpenIncometype);
         h.insert(QStringLiteral("<INVBAL>"), InvTag::OpenInvbal);
         h.insert(QStringLiteral("<INVTRANLIST>"), InvTag::OpenInvtranlist);

@@ -37,6 +37,7 @@ enum class InvTag : quint8 {
     OpenDtsettle, // <DTSETTLE>
     OpenDtstart, // <DTSTART>
     OpenDttrade, // <DTTRADE>
+    OpenFitid, // <FITID>
     OpenIncometype, // <INCOMETYPE>
     OpenInvbal, // <INVBAL>
     OpenInvtranlist, // <INVTRANLIST>

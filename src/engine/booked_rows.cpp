@@ -245,50 +245,16 @@ void NoteAlikeStatementTrns(BookedState& b) {
     }
 }
 
-// Where a bank statement's rows carry their FITID, an investment statement's carry their kind:
-// the aggregate's name ("<BUYSTOCK>") or, for its cash transactions, their OFX type ("INT").
-// Those rows have no ID of their own.
-bool IsTransactionKind(const QString& marker) {
-    static const QStringList types{"CREDIT", "DEBIT",     "INT",         "DIV",       "FEE",   "SRVCHG",
-                                   "DEP",    "ATM",       "POS",         "XFER",      "CHECK", "PAYMENT",
-                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD",  "OTHER"};
-    return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
-}
-
-// How the record names a statement transaction: its brokerage account, and its FITID where the
-// statement gives one (a later statement repeating it names it alike), else its statement file
-// and its place there as loaded (its texts and place among like ones, with its amount).
-struct TrnIdentity {
-    QString acct, id;
-    QDate date;
-    qint64 cents = 0; // deposits up, charges down
-};
+// How the record names a statement transaction (its brokerage account and own ID, else its
+// texts and place), with its date and its amount as the rows give it (deposits up).
+using TrnIdentity = StatementTrnIdentity;
 
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
-    TrnIdentity t;
-    t.acct = GetTrnCell(ColRawAccount, head).trimmed();
-    if (t.acct.isEmpty()) t.acct = GetBrokerAcctNo().trimmed();
-    t.date = TrnCellDate(ColDate, head);
-    t.cents = NetCentsOf(rows);
-    const QString own = GetTrnCell(ColRawMarker, head).trimmed();
-    if (own.size() > 1 && !IsTransactionKind(own)) {
-        t.id = QStringLiteral("F:") + own;
-    } else {
-        // The statement's name without its extension, or without every ".unp"/".un9" of its kept
-        // file or archive: the statement, its archive and its kept rows name it alike.
-        QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
-        bool kept = false;
-        while (file.size() > 4 &&
-               (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
-            file.chop(4);
-            kept = true;
-        }
-        if (!kept) file = QFileInfo(file).completeBaseName();
-        const QByteArray place = key.toUtf8();
-        t.id = QStringLiteral("P:") + file.left(100) + QLatin1Char(':') +
-               QString::fromLatin1(QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex());
-    }
-    return t;
+    return StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), NetCentsOf(rows));
+}
+
+bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
+    return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
 }
 
 // The statement transaction's amount as the statement gave it: the grid may show only the parts
@@ -297,13 +263,13 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
 void TakeRecordedAmount(TrnIdentity& t, const std::vector<StatementBooking>& records,
                         const std::vector<StatementBooking>* pending) {
     for (const StatementBooking& r : records)
-        if (r.brokerAcct == t.acct && r.trnId == t.id && r.trnCents != 0) {
+        if (RecordOf(t, r) && r.trnCents != 0) {
             t.cents = r.trnCents;
             return;
         }
     if (pending)
         for (const StatementBooking& r : *pending)
-            if (r.brokerAcct == t.acct && r.trnId == t.id && r.trnCents != 0) {
+            if (RecordOf(t, r) && r.trnCents != 0) {
                 t.cents = r.trnCents;
                 return;
             }
@@ -538,7 +504,7 @@ void ClaimBooked(int head) {
         qint64 net = 0;
         std::vector<qint32> transNos;
         for (const StatementBooking& r : b.records)
-            if (r.held && r.brokerAcct == t.acct && r.trnId == t.id) {
+            if (r.held && RecordOf(t, r)) {
                 net += r.cents;
                 transNos.push_back(r.transNo);
             }
@@ -694,7 +660,7 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         return h;
     }
     const auto add = [&](const StatementBooking& r) {
-        if (r.brokerAcct != t.acct || r.trnId != t.id) return;
+        if (!RecordOf(t, r)) return;
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);
@@ -751,10 +717,13 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // account, day and amount recorded from another statement file may be this very one, loaded
     // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
     // of one statement are told apart by their places, and FITIDs by themselves.
+    // (A name of that kind is "P:", the file's name, ":" and a digest of 40 digits.)
     const auto fileOf = [](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) ? id.section(QLatin1Char(':'), 1, 1) : QString();
+        return id.startsWith(QLatin1String("P:")) && id.size() > 43 ? id.mid(2, id.size() - 43) : QString();
     };
-    const QString file = fileOf(trn.t.id);
+    QString file;
+    for (const QString& former : trn.t.formerIds)
+        if (file.isEmpty()) file = fileOf(former);
     const auto RecordedForAnother = [&](qint32 n) {
         if (!b.recordedNos.count(n)) return false;
         for (const StatementBooking& r : b.records)
@@ -832,7 +801,7 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     const std::vector<int> rows = GroupRowsOf(head, heads);
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.id);
+    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
     TakeRecordedAmount(t, records, nullptr);
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;

@@ -1,5 +1,7 @@
 #include "engine/row_writers.h"
 
+#include "engine/statement_trn_key.h"
+
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
@@ -296,25 +298,29 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& tradeDate, const QString& amount, const QString& units,
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
-                  const QString& checkNum, bool& skipped) {
+                  const QString& checkNum, bool& skipped, const QString& fitId) {
     const QString* settle = BeginOFXRow(settleDate, skipped);
     if (!settle) return;
-    RowCells cells;
-    const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
-    put(ColRawAccount, acctId);
-    put(ColRawCode, code);
-    put(ColRawDate, *settle);
-    put(ColRawTrade, ReadOFXDate(tradeDate).cell);
-    PutNumberText(put, ColRawAmount, amount);
-    PutRawQty(put, ColRawQty, units, code);
-    put(ColRawCusip, uniqueId);
-    put(ColRawName, name);
-    put(ColRawSecType, secType);
-    put(ColRawComment, memo);
-    put(ColRawMarker, trnType);
-    put(ColRawBroker, brokerId);
-    PutNumberText(put, ColRawCommission, commission);
-    put(ColRawCheckNo, checkNum);
+    {
+        RowCells cells;
+        const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
+        put(ColRawAccount, acctId);
+        put(ColRawCode, code);
+        put(ColRawDate, *settle);
+        put(ColRawTrade, ReadOFXDate(tradeDate).cell);
+        PutNumberText(put, ColRawAmount, amount);
+        PutRawQty(put, ColRawQty, units, code);
+        put(ColRawCusip, uniqueId);
+        put(ColRawName, name);
+        put(ColRawSecType, secType);
+        put(ColRawComment, memo);
+        put(ColRawMarker, trnType);
+        put(ColRawBroker, brokerId);
+        PutNumberText(put, ColRawCommission, commission);
+        put(ColRawCheckNo, checkNum);
+    }
+    // Beside the row's cells, once they are written.
+    SetReviewRowOwnId(CurrentTrnRow(), fitId);
 }
 
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
@@ -322,18 +328,22 @@ void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString&
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
     const QString* date = BeginOFXRow(posted, skipped);
     if (!date) return;
-    RowCells cells;
-    const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
-    put(ColRawAccount, acctId);
-    put(ColRawCode, trnType);
-    put(ColRawDate, *date);
-    PutNumberText(put, ColRawAmount, amount);
-    put(ColRawName, name);
-    put(ColRawComment, memo);
-    put(ColRawMarker, fitId);
-    put(ColRawBroker, org);
-    put(ColRawSymbol, checkNum);
-    put(ColRawCusip, refNum);
+    {
+        RowCells cells;
+        const auto put = [&cells](int col, const QString& text) { cells.Put(col, text); };
+        put(ColRawAccount, acctId);
+        put(ColRawCode, trnType);
+        put(ColRawDate, *date);
+        PutNumberText(put, ColRawAmount, amount);
+        put(ColRawName, name);
+        put(ColRawComment, memo);
+        put(ColRawMarker, fitId);
+        put(ColRawBroker, org);
+        put(ColRawSymbol, checkNum);
+        put(ColRawCusip, refNum);
+    }
+    // Beside the row's cells, once they are written.
+    SetReviewRowOwnId(CurrentTrnRow(), fitId);
 }
 
 namespace {

@@ -43,11 +43,12 @@ QDate ConvertDate(const QString& text);
 bool IsDupTrn(const QString& dateText);
 
 // ---- Row writers. The skipped flag is set when the transaction is refused (no date).
+// An OFX row carries the FITID of its transaction beside it (ReviewRowOwnId).
 void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
                   const QString& tradeDate, const QString& amount, const QString& units,
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
-                  const QString& checkNum, bool& skipped);
+                  const QString& checkNum, bool& skipped, const QString& fitId = QString());
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped);

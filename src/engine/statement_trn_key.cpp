@@ -1,16 +1,21 @@
 #include "engine/statement_trn_key.h"
 
+#include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QUrl>
+#include <QVariantMap>
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
 #include <utility>
-#include <QSet>
-#include <QVariantMap>
 
 namespace mv {
 
@@ -206,7 +211,151 @@ int ReviewRowMark(int row, QLatin1StringView name) {
     return 0;
 }
 
+// The text of a mark the row carries (null: none).
+QString ReviewRowMarkText(int row, QLatin1StringView name) {
+    const QString* data = ReviewGrid().RowDataText(row);
+    if (!data) {
+        const QVariant& other = ReviewGrid().RowDataRef(row);
+        if (other.typeId() != QMetaType::QVariantMap) return {};
+        const QVariantMap map = other.toMap();
+        const auto it = map.constFind(QString(name));
+        if (it == map.constEnd()) return {};
+        const QString text = it->toString();
+        return text.isNull() ? QStringLiteral("") : text;
+    }
+    for (const QStringView pair : QStringView(*data).tokenize(QLatin1Char('&')))
+        if (pair.size() > name.size() && pair.startsWith(name) && pair.at(name.size()) == QLatin1Char('=')) {
+            const QString text = QUrl::fromPercentEncoding(pair.mid(name.size() + 1).toLatin1());
+            return text.isNull() ? QStringLiteral("") : text;
+        }
+    return {};
+}
+
+// The IDs a given statement transaction shares with another of its account in the statement as
+// loaded (the broker gave one FITID to several).
+QSet<QString>& SharedOwnIds() {
+    static QSet<QString> ids;
+    return ids;
+}
+
+QString AcctOfRow(int row) {
+    const QString acct = GetTrnCell(ColRawAccount, row).trimmed();
+    return acct.isEmpty() ? GetBrokerAcctNo().trimmed() : acct;
+}
+
+// Where a bank statement's rows carry their FITID, an investment statement's carry their kind:
+// the aggregate's name ("<BUYSTOCK>") or, for its cash transactions, their OFX type ("INT").
+// Rows loaded from kept lines written before rows carried their own ID are read so.
+bool IsTransactionKind(const QString& marker) {
+    static const QStringList types{"CREDIT", "DEBIT",     "INT",         "DIV",       "FEE",   "SRVCHG",
+                                   "DEP",    "ATM",       "POS",         "XFER",      "CHECK", "PAYMENT",
+                                   "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD",  "OTHER"};
+    return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
+}
+
+QString FormerOwnIdOf(int row) {
+    const QString own = GetTrnCell(ColRawMarker, row).trimmed();
+    return own.size() > 1 && !IsTransactionKind(own) ? own : QString();
+}
+
 } // namespace
+
+QString ReviewRowOwnId(int row, bool* given) {
+    QString own;
+    if (row >= 1 && row <= ReviewGrid().DataRowCnt()) own = ReviewRowMarkText(row, kOwnIdMark);
+    if (given) *given = !own.isNull();
+    return own.isNull() ? QString() : own;
+}
+
+QString OwnIdPair(const QString& ownId) {
+    return QString(kOwnIdMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(ownId));
+}
+
+void SetReviewRowOwnId(int row, const QString& ownId) {
+    auto& g = ReviewGrid();
+    const QVariant data = g.RowData(row);
+    if (data.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = data.toMap();
+        map.insert(QString(kOwnIdMark), ownId);
+        g.SetRowData(row, map);
+        return;
+    }
+    QStringList pairs;
+    if (data.typeId() == QMetaType::QString)
+        for (const QString& pair : data.toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (!pair.startsWith(QString(kOwnIdMark) + QLatin1Char('='))) pairs << pair;
+    pairs << OwnIdPair(ownId);
+    g.SetRowData(row, pairs.join(QLatin1Char('&')));
+}
+
+QString AddedRowOwnId(const QString& fitId, const QString& code) {
+    return fitId.isEmpty() ? QString() : fitId + QChar(0x1F) + code;
+}
+
+bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate,
+                                 qint64 recordCents) const {
+    if (recordAcct != acct) return false;
+    if (recordId == id || formerIds.contains(recordId)) return true;
+    return recordDate == date && recordCents == cents && datedIds.contains(recordId);
+}
+
+StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents) {
+    StatementTrnIdentity t;
+    t.acct = AcctOfRow(head);
+    t.date = date;
+    t.cents = cents;
+    bool given = false;
+    QString own = ReviewRowOwnId(head, &given);
+    // Column 13 held the FITID of a bank row only (an investment row's holds its type).
+    QString former = FormerOwnIdOf(head);
+    if (!given)
+        own = former;
+    else if (former != own)
+        former.clear();
+    const auto digest = [](const QString& text, QCryptographicHash::Algorithm a) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), a).toHex());
+    };
+    if (!own.isEmpty()) {
+        // A column of 255 characters takes "F:" and 200; SHA-256 in hex is 64.
+        const auto named = [&](const QString& id) {
+            return id.size() <= 200 ? QStringLiteral("F:") + id
+                                    : QStringLiteral("D:") + digest(id, QCryptographicHash::Sha256);
+        };
+        const QString dated = own + QChar(0x1F) + date.toString(QStringLiteral("yyyyMMdd")) + QChar(0x1F) +
+                              QString::number(cents);
+        // Whether the statement gives the ID to several transactions is a fact of one download:
+        // a record written under the other name names it too while its date and amount agree.
+        if (SharedOwnIds().contains(t.acct + QChar(0x1F) + own)) {
+            t.id = named(dated);
+            t.datedIds << named(own);
+        } else {
+            t.id = named(own);
+            t.formerIds << named(dated);
+        }
+    }
+    // (The place's digest names it now and named it in earlier books.)
+    const QString keyDigest =
+        own.isEmpty() || former.isEmpty() ? digest(key, QCryptographicHash::Sha1) : QString();
+    if (own.isEmpty()) t.id = QStringLiteral("N:") + keyDigest;
+    // As earlier versions named it: the FITID a bank row's column 13 holds, else the statement's
+    // name without its extension (or every ".unp"/".un9" of its kept file or archive) and the
+    // digest of its key.
+    if (!former.isEmpty()) {
+        const QString old = QStringLiteral("F:") + former;
+        if (old != t.id) t.formerIds << old;
+    } else {
+        QString file = QFileInfo(GetTrnFileName()).fileName().toLower();
+        bool kept = false;
+        while (file.size() > 4 &&
+               (file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9")))) {
+            file.chop(4);
+            kept = true;
+        }
+        if (!kept) file = QFileInfo(file).completeBaseName();
+        t.formerIds << QStringLiteral("P:") + file.left(100) + QLatin1Char(':') + keyDigest;
+    }
+    return t;
+}
 
 int ReviewRowTrnPlace(int row) {
     return ReviewRowMark(row, QLatin1StringView("nth"));
@@ -238,6 +387,15 @@ void ForgetTakenOutElsewhere() {
 void StampStatementTrnPlaces() {
     auto& g = ReviewGrid();
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    // The own IDs the statement gives to several of its transactions.
+    QHash<QString, int> given;
+    for (int row = 1; row <= g.DataRowCnt(); ++row)
+        if (!IsSplitAddedRow(row))
+            if (const QString own = ReviewRowOwnId(row); !own.isEmpty())
+                ++given[AcctOfRow(row) + QChar(0x1F) + own];
+    SharedOwnIds().clear();
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        if (it.value() > 1) SharedOwnIds().insert(it.key());
     const auto textsOf = [&](int row) { return StatementTrnLookOfKey(keys[size_t(row - 1)].key); };
     QHash<QString, int> likes, held;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -249,15 +407,20 @@ void StampStatementTrnPlaces() {
         const int nth = keys[size_t(row - 1)].nth;
         if (nth <= 0 || ReviewRowTrnPlace(row) > 0) continue;
         QString place = QStringLiteral("nth=") + QString::number(nth);
+        bool hasOwn = false;
+        const QString own = ReviewRowOwnId(row, &hasOwn);
         if (IsSplitAddedRow(row)) {
-            MarkSplitAddedRow(row, place);
+            MarkSplitAddedRow(row, hasOwn ? place + QLatin1Char('&') + OwnIdPair(own) : place);
             continue;
         }
         const QVariant data = g.RowData(row);
-        if (!data.isNull() && !(data.typeId() == QMetaType::QString && data.toString().startsWith(QStringLiteral("nth="))))
+        if (!data.isNull() && !(data.typeId() == QMetaType::QString &&
+                                (data.toString().startsWith(QStringLiteral("nth=")) ||
+                                 data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')))))
             continue;
         if (const int of = std::max(likes.value(textsOf(row)), ReviewRowLikeCount(row)); of > 1)
             place += QStringLiteral("&of=") + QString::number(of);
+        if (hasOwn) place += QLatin1Char('&') + OwnIdPair(own);
         g.SetRowData(row, place);
     }
 }

@@ -5,6 +5,7 @@
 // statement gave it. Look-alike transactions (two fees of one day, amount and name in a
 // statement without IDs) are told apart by their place among the like ones, which a kept line
 // carries with it, so that a transaction keeps its key when another like one is posted.
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -69,5 +70,48 @@ int ReviewRowTrnPlace(int row);
 // line holds, as the line carries it (0: none carried): a like one the kept rows lack was
 // posted or dropped, and takes a booking of their look.
 int ReviewRowLikeCount(int row);
+
+// ---- The statement's own ID of a transaction. An OFX reader gives each row the FITID of its
+// transaction (a row it adds beside another of the same transaction, the buy of a reinvestment
+// or the accrued interest of a bond, carries the FITID and its own code after it), kept beside
+// the row and not among its cells: an investment row's column 13 holds its transaction type. A
+// row the reader gave no ID, or one loaded from a kept line written before rows carried it, has
+// no such field.
+// The row's own ID ("" for none); `given` tells whether the row carries the field at all.
+QString ReviewRowOwnId(int row, bool* given = nullptr);
+// Gives the review row its own ID (an empty one: the reader gave none).
+void SetReviewRowOwnId(int row, const QString& ownId);
+// The row-data pair that carries an own ID, as a review row's data and a kept line hold it.
+inline constexpr QLatin1StringView kOwnIdMark("fitid");
+QString OwnIdPair(const QString& ownId);
+// The own ID of a row the reader adds beside the first row of its OFX transaction.
+QString AddedRowOwnId(const QString& fitId, const QString& code);
+
+// How the record of what was booked names a statement transaction: its brokerage account and
+// its own ID where the statement gives one ("F:" and the ID; beyond 200 characters "D:" and its
+// SHA-256, so that any ID OFX allows fits the column on every engine and is compared exactly as
+// written); else "N:" and a digest of its account, date, texts and place among like ones, never
+// the statement file's name (a later download under another name names it alike). An ID the
+// statement gives to several transactions of an account is told apart by their dates and
+// amounts. `formerIds` are the names records written by earlier versions gave it: read, never
+// written.
+struct StatementTrnIdentity {
+    QString acct;
+    QString id;
+    QStringList formerIds;
+    // Names that are its own only while the record's date and amount are its own.
+    QStringList datedIds;
+    QDate date;       // the statement transaction's
+    qint64 cents = 0; // its amount: deposits up, charges down
+    // Whether a record (its account, ID, and the statement transaction's date and amount it
+    // keeps) is of this statement transaction, compared exactly: a server's collation may take
+    // "a1" and "A1" for one.
+    bool Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate,
+               qint64 recordCents) const;
+    QStringList AllIds() const { return QStringList{id} + formerIds + datedIds; }
+};
+// Of the statement transaction whose first row is `head`, with its key (ReviewRowTrnKeys), its
+// date and its signed amount in cents (deposits up).
+StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents);
 
 } // namespace mv

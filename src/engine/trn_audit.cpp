@@ -139,12 +139,14 @@ const QString kSplitAddedRow = QStringLiteral("split-added");
 void MarkSplitRows(int firstRow, int rowCount) {
     if (rowCount < 2 || firstRow < 1) return;
     // The split wrote its lines upwards from the row split: the rows above it are new, and
-    // carry the place of that row's statement transaction wherever a sort takes them.
+    // carry the place and own ID of that row's statement transaction wherever a sort takes them.
     auto& g = ReviewGrid();
     QStringList place;
     if (const QVariant data = g.RowData(firstRow + rowCount - 1); data.typeId() == QMetaType::QString)
         for (const QString& pair : data.toString().split(QLatin1Char('&')))
-            if (pair.startsWith(QLatin1String("nth=")) || pair.startsWith(QLatin1String("of="))) place << pair;
+            if (pair.startsWith(QLatin1String("nth=")) || pair.startsWith(QLatin1String("of=")) ||
+                pair.startsWith(QString(kOwnIdMark) + QLatin1Char('=')))
+                place << pair;
     for (int r = firstRow; r < firstRow + rowCount - 1; ++r)
         MarkSplitAddedRow(r, place.join(QLatin1Char('&')));
 }

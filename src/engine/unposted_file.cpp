@@ -134,6 +134,9 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     const PlaceMarks place = PlaceMarksOf(marks);
     if (place.nth > 0) data.insert(QStringLiteral("nth"), place.nth);
     if (place.of > 1) data.insert(QStringLiteral("of"), place.of);
+    // A line written before rows carried their own ID has none.
+    if (const auto own = marks.constFind(QString(kOwnIdMark)); own != marks.constEnd())
+        data.insert(QString(kOwnIdMark), own->isNull() ? QStringLiteral("") : *own);
     return data;
 }
 
@@ -143,18 +146,25 @@ void RestoreTypedCells(int row) {
     if (data.typeId() != QMetaType::QVariantMap) return;
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-        if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of"))
+        if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
+            it.key() != kOwnIdMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
+    // Its own ID stays with the row, as the reader gave it.
+    const QString own = cells.contains(kOwnIdMark)
+                            ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
+                            : QString();
     if (cells.contains(kSplitKey)) {
-        MarkSplitAddedRow(row, nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString());
+        MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {
         // Its place among like transactions, and how many there are, stay with the row (another
         // like one may be gone); the first place is the one a row without a place takes anyway.
         QString marks = QStringLiteral("nth=") + QString::number(std::max(nth, 1));
         if (of > 1) marks += QStringLiteral("&of=") + QString::number(of);
-        g.SetRowData(row, marks);
+        g.SetRowData(row, marks + own);
+    } else if (!own.isEmpty()) {
+        g.SetRowData(row, own.mid(1));
     }
 }
 
@@ -235,6 +245,9 @@ QString OwnerField(int row, int nth, int of) {
         if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
         if (of > 1) pairs.append({QStringLiteral("of"), QString::number(of)});
     }
+    // The statement's own ID of its transaction, as the reader gave it (an empty one: none).
+    bool given = false;
+    if (const QString own = ReviewRowOwnId(row, &given); given) pairs.append({QString(kOwnIdMark), own});
     return PercentPairs(pairs);
 }
 

@@ -117,7 +117,27 @@ std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qin
 }
 
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId) {
-    return ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id = ?"), {brokerAcct, trnId});
+    return BookingsOfTrn(brokerAcct, QStringList{trnId});
+}
+
+std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QStringList& trnIds) {
+    if (trnIds.isEmpty()) return {};
+    QVariantList params{brokerAcct};
+    QStringList marks;
+    for (const QString& id : trnIds) {
+        params << id;
+        marks << QStringLiteral("?");
+    }
+    std::vector<StatementBooking> out =
+        ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id IN (") +
+                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                     params);
+    // A server's collation may take IDs that differ in case, accents or trailing blanks for one:
+    // only those written exactly so are this transaction's.
+    std::erase_if(out, [&](const StatementBooking& b) {
+        return b.brokerAcct != brokerAcct || !trnIds.contains(b.trnId);
+    });
+    return out;
 }
 
 bool BookingsAdd(const std::vector<StatementBooking>& bookings) {

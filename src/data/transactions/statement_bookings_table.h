@@ -2,8 +2,9 @@
 // The StatementBookings table: the program's own record of what it booked for each statement
 // transaction, written in the same database transaction as the booking, so that neither is
 // kept without the other. A statement transaction is named by the brokerage account and its
-// FITID ("F:" and the FITID), so a later statement repeating it finds it; one without a FITID
-// by its statement file and its place there ("P:", the file's name and the place's digest).
+// FITID ("F:" and the FITID, or "D:" and a digest of a long one), so a later statement
+// repeating it finds it; one without a FITID by a digest of its texts and place ("N:"). Books
+// recorded by earlier versions name some by their statement file ("P:") and are read so too.
 // The administrator adds the table (schema/statement_bookings_*.sql); books without it keep no
 // record, and the program never makes it itself.
 #include <QDate>
@@ -16,7 +17,7 @@ namespace mv {
 
 struct StatementBooking {
     QString brokerAcct;  // the statement transaction's brokerage account
-    QString trnId;       // "F:<FITID>" or "P:<file>:<place digest>"
+    QString trnId;       // "F:<FITID>", "D:<digest>" or "N:<digest>" (earlier: "P:<file>:<digest>")
     QDate trnDate;       // the statement transaction's date
     qint64 trnCents = 0; // its amount: deposits up, charges down
     qint32 year = 0;     // the booked transaction
@@ -37,8 +38,10 @@ bool BookingsTableThere();
 // whether the books still hold it as recorded. Empty without the table.
 std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qint32 journalNo, const QDate& from,
                                              const QDate& to);
-// The same for one statement transaction, whatever its date.
+// The same for one statement transaction, whatever its date: those recorded under any of its
+// names, compared exactly as written.
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId);
+std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QStringList& trnIds);
 // Inside the posting unit: records the bookings (a record of a number given again replaces the
 // one it had). False without the table; a failure throws, undoing the unit.
 bool BookingsAdd(const std::vector<StatementBooking>& bookings);

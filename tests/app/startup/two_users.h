@@ -248,9 +248,11 @@ public:
     // Tools > Split Transaction... on the shown, unmatched row whose name starts so: its amount
     // over two lines (nothing when it is not shown).
     void SplitRow(const QString& name, const QString& first, const QString& second) {
+        if (const int row = UnmatchedRow(name); row > 0) SplitRowAt(row, first, second);
+    }
+    // The same for the review row.
+    void SplitRowAt(int row, const QString& first, const QString& second) {
         frmMVTrn* w = Main();
-        const int row = UnmatchedRow(name);
-        if (row <= 0) return;
         IfShown split("frmMVSplit", [first, second](QWidget* window) {
             auto* dialog = static_cast<frmMVSplit*>(window);
             hands::ReplaceInCell(dialog->grdSplitView, 0, 0, first);

@@ -1,0 +1,62 @@
+// The record of what was booked names a statement transaction by texts that may differ only in
+// case, accents, trailing blanks or length: each is read back under its own name alone, on
+// every engine, whatever the column's collation takes for equal.
+#include "data/core/sql_connection.h"
+#include "data/transactions/statement_bookings_table.h"
+#include "trn_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace mv;
+
+class StatementBookingsTable : public TrnDbTest {
+protected:
+    void SetUp() override {
+        TrnDbTest::SetUp();
+        ForgetBookingsTable();
+    }
+    void TearDown() override {
+        ForgetBookingsTable();
+        TrnDbTest::TearDown();
+    }
+};
+
+TEST_P(StatementBookingsTable, ARecordIsReadUnderItsOwnNameAlone) {
+    CheckConnection();
+    ASSERT_TRUE(BookingsTableThere());
+    const QStringList ids = {"F:fee-a", "F:FEE-A", "F:fee-a ", QString::fromUtf8("F:f\u00e9e-a"),
+                             "F:" + QString(200, 'x') + "Y", "D:" + QString(64, 'a'), "N:" + QString(40, '0')};
+    std::vector<StatementBooking> written;
+    for (int i = 0; i < ids.size(); ++i) {
+        StatementBooking b;
+        b.brokerAcct = "DEMO-1001";
+        b.trnId = ids[i];
+        b.trnDate = QDate(2024, 3, 14);
+        b.trnCents = -1200;
+        b.year = 2024;
+        b.transNo = 100 + i;
+        b.journalNo = 1;
+        b.date = b.trnDate;
+        b.cents = -700;
+        written.push_back(b);
+    }
+    ASSERT_TRUE(BookingsAdd(written));
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i].toStdString());
+        const std::vector<StatementBooking> read = BookingsOfTrn("DEMO-1001", ids[i]);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].transNo, 100 + i);
+        EXPECT_EQ(read[0].trnId, ids[i]);
+        EXPECT_TRUE(BookingsOfTrn("demo-1001", ids[i]).empty()) << "another account's";
+    }
+    const std::vector<StatementBooking> both = BookingsOfTrn("DEMO-1001", QStringList{ids[0], ids[1]});
+    std::vector<qint32> numbers;
+    for (const StatementBooking& b : both)
+        numbers.push_back(b.transNo);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<qint32>{100, 101}));
+}
+
+MARAVEL_DB_ENGINES(StatementBookingsTable);
