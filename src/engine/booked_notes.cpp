@@ -39,6 +39,7 @@ RowBookedAlready BookedAlreadyOfRow(int row, bool possibleParts) {
     out.shares = held.shares;
     out.wholeAmount = double(held.wholeCents) / 100;
     out.wholeShares = held.wholeShares;
+    out.refusal = held.refusal;
     const double cents = RowCents(row), shares = RowShares(row);
     const double beyondCents = double(held.cents) - (double(held.wholeCents) - cents);
     const double beyondShares = held.shares - (held.wholeShares - shares);
@@ -58,7 +59,9 @@ PostBoxBooked PostBoxBookedAlready(int row) {
     const RowBookedAlready booked = BookedAlreadyOfRow(row);
     if (!booked.Any()) return out;
     const QString held = BookedAlreadyText(booked.amount, booked.shares);
-    if (booked.rowAmount > 0 || booked.rowShares > 0) {
+    if (!booked.refusal.isEmpty()) {
+        out.refusal = booked.refusal + QLatin1Char('.');
+    } else if (booked.rowShares > 0) {
         out.refusal = QStringLiteral("its statement transaction of ") +
                       BookedAlreadyText(booked.wholeAmount, booked.wholeShares) +
                       QStringLiteral(" is in the books for ") + held +

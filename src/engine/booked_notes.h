@@ -14,6 +14,8 @@ struct RowBookedAlready {
     // The part of what is booked that falls on this row: beyond what the statement
     // transaction's other rows leave for it.
     double rowAmount = 0, rowShares = 0;
+    // Why the row may not be posted for what is held, as a Post would refuse it ("" when not).
+    QString refusal;
     bool Any() const { return amount >= 0.005 || shares > 1e-9; }
 };
 // Read now, outside a posting run (amounts in currency units, shares unsigned). `possibleParts`

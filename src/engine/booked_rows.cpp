@@ -30,6 +30,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +64,21 @@ struct InBooks {
     qint32 payNo = 0;
     qint64 cents = 0;
     QDate date;
+    bool recordedElsewhere = false; // recorded from another statement of its account, day and amount
+};
+
+// A booking a box named for a statement transaction, as it stood then: its number, journal, date
+// and amount. Any of them changed, it is another booking, and is asked about again.
+struct Asked {
+    QString trn; // the statement transaction's account and ID
+    qint32 transNo = 0;
+    qint32 journalNo = 0;
+    QDate date;
+    qint64 cents = 0;
+    bool operator<(const Asked& o) const {
+        return std::tie(trn, transNo, journalNo, date, cents) <
+               std::tie(o.trn, o.transNo, o.journalNo, o.date, o.cents);
+    }
 };
 
 struct BookedState {
@@ -102,7 +118,7 @@ struct BookedState {
     std::unordered_set<int> pendingRows;
     std::unordered_set<qint32> matchedNos;         // the existing grid's transactions paired here
     std::unordered_set<qint32> changedNos;         // read in the unit unlike the grid shows them
-    std::set<std::pair<QString, qint32>> namedNow; // possible parts this run's box names
+    std::set<Asked> namedNow;                      // bookings this run's box names
 };
 
 // What this window posted since the statement was loaded (the box's words only), and the
@@ -110,9 +126,9 @@ struct BookedState {
 // user decided on them, and they are not named again until the next load.
 struct WindowBooked {
     std::unordered_set<qint32> own;
-    std::set<std::pair<QString, qint32>> named;
+    std::set<Asked> named;
     // Those a sale was split around: the user took them as parts of it, and they count as held.
-    std::set<std::pair<QString, qint32>> told;
+    std::set<Asked> told;
 };
 
 WindowBooked& Window() {
@@ -257,22 +273,50 @@ bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
     return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
 }
 
-// The statement transaction's amount as the statement gave it: the grid may show only the parts
-// still to book (a split's rows kept after a part was posted), the record the whole as it was
-// when a part was booked.
-void TakeRecordedAmount(TrnIdentity& t, const std::vector<StatementBooking>& records,
-                        const std::vector<StatementBooking>* pending) {
+// A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
+// live transaction of the journal, booked the same way (a number given again to a booking the
+// other way round is another transaction).
+bool ChangedSince(const StatementBooking& r) {
+    return !r.held && r.inJournal && r.nowCents != 0 && (r.nowCents > 0) == (r.cents > 0);
+}
+
+// The recorded bookings of a statement transaction, as they name it now. A record names it only
+// while the statement still says what was booked: its date, and its amount (the rows' net, or,
+// for rows kept after a part was booked, their net with what is held of it). The statement's
+// amount is never taken from a record that says otherwise.
+struct RecordedOf {
+    std::vector<StatementBooking> counted; // held as recorded, for what the statement says now
+    std::vector<StatementBooking> differ;  // held as recorded, but the statement now says otherwise
+    std::vector<StatementBooking> changed; // its number a live transaction of the journal, changed since
+};
+
+RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& records,
+                       const std::vector<StatementBooking>* pending) {
+    RecordedOf out;
+    std::vector<const StatementBooking*> mine;
     for (const StatementBooking& r : records)
-        if (RecordOf(t, r) && r.trnCents != 0) {
-            t.cents = r.trnCents;
-            return;
-        }
+        if (RecordOf(t, r)) mine.push_back(&r);
     if (pending)
         for (const StatementBooking& r : *pending)
-            if (RecordOf(t, r) && r.trnCents != 0) {
-                t.cents = r.trnCents;
-                return;
-            }
+            if (RecordOf(t, r)) mine.push_back(&r);
+    qint64 heldCents = 0;
+    for (const StatementBooking* r : mine)
+        if (r->held) heldCents += r->cents;
+    qint64 whole = t.cents;
+    for (const StatementBooking* r : mine) {
+        const bool agrees = r->trnDate == t.date && (r->trnCents == t.cents ||
+                                                     (heldCents != 0 && r->trnCents == t.cents + heldCents));
+        if (r->held && agrees) {
+            out.counted.push_back(*r);
+            whole = r->trnCents;
+        } else if (r->held) {
+            out.differ.push_back(*r);
+        } else if (ChangedSince(*r)) {
+            out.changed.push_back(*r);
+        }
+    }
+    t.cents = whole;
+    return out;
 }
 
 // The review rows of a statement transaction, outside a posting run's check too.
@@ -303,7 +347,7 @@ void ReadRecords(BookedState& b) {
     b.records = BookingsOfDays(AccountsOfRows(b.heads), qint32(GetJournalNo()), b.from, b.to);
     b.recordsRead = true;
     for (const StatementBooking& r : b.records)
-        if (r.held) b.recordedNos.insert(r.transNo);
+        if (r.held || ChangedSince(r)) b.recordedNos.insert(r.transNo);
 }
 
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
@@ -500,14 +544,12 @@ void ClaimBooked(int head) {
         const std::vector<int> rows = StatementTrnRowsOf(head);
         TrnIdentity t =
             IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
-        TakeRecordedAmount(t, b.records, nullptr);
         qint64 net = 0;
         std::vector<qint32> transNos;
-        for (const StatementBooking& r : b.records)
-            if (r.held && RecordOf(t, r)) {
-                net += r.cents;
-                transNos.push_back(r.transNo);
-            }
+        for (const StatementBooking& r : RecordedFor(t, b.records, nullptr).counted) {
+            net += r.cents;
+            transNos.push_back(r.transNo);
+        }
         if (!transNos.empty() && net == t.cents) {
             b.booked[head] = transNos;
             return;
@@ -636,11 +678,6 @@ qint64 SignedCentsOfRow(int row) {
     return s.idClass < 0 ? s.cents : -s.cents;
 }
 
-// Whether a signed sum lies between nothing and the statement transaction's amount.
-bool WithinAmount(qint64 sum, qint64 whole) {
-    return whole >= 0 ? sum >= 0 && sum <= whole : sum <= 0 && sum >= whole;
-}
-
 // What the books hold of the statement transaction of these rows: the recorded bookings the books
 // still hold as recorded (of `records`, and of what the open unit posted for it), or its whole
 // amount where the matching pairs it whole with what the books hold.
@@ -659,17 +696,12 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         if (pending && found != b.booked.end()) h.transNos = found->second;
         return h;
     }
-    const auto add = [&](const StatementBooking& r) {
-        if (!RecordOf(t, r)) return;
+    TrnIdentity named = t;
+    for (const StatementBooking& r : RecordedFor(named, records, pending).counted) {
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);
-    };
-    for (const StatementBooking& r : records)
-        if (r.held) add(r);
-    if (pending)
-        for (const StatementBooking& r : *pending)
-            add(r);
+    }
     return h;
 }
 
@@ -687,18 +719,25 @@ RunTrn RunTrnOf(int row) {
     r.rows = StatementTrnRowsOf(r.head);
     r.t =
         IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
-    if (b.recordsRead) TakeRecordedAmount(r.t, b.records, &b.pendingRecords);
+    if (b.recordsRead) RecordedFor(r.t, b.records, &b.pendingRecords);
     return r;
 }
 
 // Who booked what the books hold, as the box says it.
 QString BookedByText(const std::vector<qint32>& transNos) {
+    // The record keeps no name of who booked: what this window did not book since its load is
+    // named by its numbers in the books.
     const auto& own = Window().own;
-    const auto mine =
-        std::count_if(transNos.begin(), transNos.end(), [&](qint32 n) { return own.count(n) > 0; });
-    return mine == qsizetype(transNos.size()) ? QStringLiteral("by another row of this window")
-           : mine == 0                        ? QStringLiteral("by another user or program")
-                       : QStringLiteral("by another row of this window and by another user or program");
+    QStringList others;
+    for (qint32 n : transNos)
+        if (!own.count(n)) others << QString::number(n);
+    const QString numbers = others.isEmpty() ? QString()
+                                             : (others.size() == 1 ? QStringLiteral("as transaction ")
+                                                                   : QStringLiteral("as transactions ")) +
+                                                   others.join(QStringLiteral(", "));
+    if (others.size() == qsizetype(transNos.size())) return numbers;
+    return others.isEmpty() ? QStringLiteral("by another row of this window")
+                            : QStringLiteral("by another row of this window and ") + numbers;
 }
 
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
@@ -724,19 +763,27 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     QString file;
     for (const QString& former : trn.t.formerIds)
         if (file.isEmpty()) file = fileOf(former);
-    const auto RecordedForAnother = [&](qint32 n) {
-        if (!b.recordedNos.count(n)) return false;
+    const auto RecordedFromAnotherCopy = [&](qint32 n) {
         for (const StatementBooking& r : b.records)
             if (r.held && r.transNo == n)
-                return !(r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
-                         !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file);
-        return true;
+                return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
+                       !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file;
+        return false;
+    };
+    const auto RecordedForAnother = [&](qint32 n) {
+        return b.recordedNos.count(n) && !RecordedFromAnotherCopy(n);
     };
     const auto nobodys = [&](qint32 n) {
         // A transaction the grid shows paired is the pair's only while the books hold it as shown
-        // (a number given again to another booking is not).
+        // (a number given again to another booking is not). What this window booked since its load
+        // is its rows', whether or not the books keep a record of it.
         const bool paired = b.matchedNos.count(n) && !b.changedNos.count(n);
-        return !b.taken.count(n) && !paired && !ownPending.count(n) && !RecordedForAnother(n);
+        return !b.taken.count(n) && !paired && !ownPending.count(n) && !Window().own.count(n) &&
+               !RecordedForAnother(n);
+    };
+    const auto mark = [&](InBooks k) {
+        k.recordedElsewhere = b.recordedNos.count(k.transNo) > 0;
+        parts.push_back(k);
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
@@ -754,12 +801,26 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                 others.erase(it);
                 continue;
             }
-            parts.push_back(k);
+            mark(k);
         }
     const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
     const double shares = WholeSharesOf(trn.rows);
     if (!symbol.isEmpty() && shares > 1e-9) {
         const qint16 memoType = SoldOrBought(trn.rows);
+        // Another statement transaction of this load trading the security the same way that day
+        // pairs whole with a trade of its amount: that trade is no part of this one.
+        std::vector<qint64> otherTrades;
+        if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
+            for (int other : day->second) {
+                if (other == trn.head) continue;
+                const std::vector<int> rows = StatementTrnRowsOf(other);
+                if (std::any_of(rows.begin(), rows.end(),
+                                [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+                    continue;
+                if (SoldOrBought(rows) == memoType &&
+                    GetTrnCell(ColRawSymbol, other).trimmed().compare(symbol, Qt::CaseInsensitive) == 0)
+                    otherTrades.push_back(std::llabs(NetCentsOf(rows)));
+            }
         for (const TrnTradeShares& trade : b.trades) {
             const auto in = b.inBooksOf.find(trade.transNo);
             if (in == b.inBooksOf.end() || in->second.date != trn.t.date || !nobodys(trade.transNo)) continue;
@@ -768,21 +829,33 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             if (std::any_of(parts.begin(), parts.end(),
                             [&](const InBooks& p) { return p.transNo == trade.transNo; }))
                 continue;
-            parts.push_back(in->second);
+            if (const auto it = std::find(otherTrades.begin(), otherTrades.end(), in->second.cents);
+                it != otherTrades.end()) {
+                otherTrades.erase(it);
+                continue;
+            }
+            mark(in->second);
         }
     }
     return parts;
 }
 
-// The bookings a sale was split around, still live in the books as read, counted as held.
+// A booking as a box names it for the statement transaction.
+Asked AskedOf(const RunTrn& trn, qint32 transNo, qint32 journalNo, const QDate& date, qint64 cents) {
+    return {trn.t.acct + QChar(0x1F) + trn.t.id, transNo, journalNo, date, cents};
+}
+
+Asked AskedOf(const RunTrn& trn, const InBooks& k) {
+    return AskedOf(trn, k.transNo, qint32(GetJournalNo()), k.date, k.cents);
+}
+
+// The bookings a sale was split around, still live in the books as read (as they were when the
+// sale was split), counted as held.
 void AddToldParts(const RunTrn& trn, BooksHeld& held) {
     const BookedState& b = B();
-    const QString key = trn.t.acct + QChar(0x1F) + trn.t.id;
-    for (const auto& [asked, transNo] : Window().told) {
-        if (asked != key) continue;
-        const auto in = b.inBooksOf.find(transNo);
-        if (in == b.inBooksOf.end()) continue;
-        held.cents += trn.t.cents > 0 ? in->second.cents : -in->second.cents;
+    for (const auto& [transNo, k] : b.inBooksOf) {
+        if (!Window().told.count(AskedOf(trn, k))) continue;
+        held.cents += trn.t.cents > 0 ? k.cents : -k.cents;
         for (const TrnTradeShares& trade : b.trades)
             if (trade.transNo == transNo) {
                 held.shares += std::abs(trade.shares);
@@ -790,6 +863,118 @@ void AddToldParts(const RunTrn& trn, BooksHeld& held) {
             }
         held.transNos.push_back(transNo);
     }
+}
+
+// Whether what the books hold of a statement transaction (signed cents), with the row and some
+// of the other rows of its split still to post, can end at its amount: every part counted by
+// its sign, so that a part may go beyond the amount or against it while the rest brings it back.
+bool PartsCanEndAtAmount(qint64 held, qint64 mine, const std::vector<qint64>& others, qint64 whole) {
+    const qint64 want = whole - held - mine;
+    std::set<qint64> sums{0};
+    for (qint64 c : others) {
+        if (sums.size() > 4096) break; // a split of that many ways: the rows all together decide
+        std::set<qint64> more = sums;
+        for (qint64 s : sums)
+            more.insert(s + c);
+        sums.swap(more);
+    }
+    if (sums.count(want)) return true;
+    const qint64 all = std::accumulate(others.begin(), others.end(), qint64(0));
+    return all == want;
+}
+
+// Why the row may not be posted for what the books hold of its statement transaction already, ""
+// when it may: a row that stands for the whole of a transaction with any part held is refused
+// (the rest needs a new split), and a part only where the parts can end at the amount.
+QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
+                    const std::function<bool(int)>& toPost) {
+    if (held.whole || held.transNos.empty()) return QString();
+    const qint64 mine = SignedCentsOfRow(row);
+    std::vector<qint64> others;
+    for (int r : trn.rows)
+        if (r != row && toPost(r)) others.push_back(SignedCentsOfRow(r));
+    const bool wholeRow = trn.rows.size() == 1 && mine == trn.t.cents;
+    if (!wholeRow && PartsCanEndAtAmount(held.cents, mine, others, trn.t.cents)) return QString();
+    // A part against the transaction's direction is told with its sign; a trade's shares beside.
+    const bool against = held.cents != 0 && (held.cents < 0) != (trn.t.cents < 0);
+    const double shares = WholeSharesOf(trn.rows);
+    const auto sharesText = [&](double n) {
+        return shares > 1e-9 && n > 1e-9 ? QStringLiteral(" (") + SharesText(n) + QStringLiteral(" shares)")
+                                         : QString();
+    };
+    return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
+           QStringLiteral(" is in the books for ") + (against ? QStringLiteral("-") : QString()) +
+           CentsText(held.cents) + sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
+           BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
+}
+
+// What the box says of the bookings of the statement transaction the user is to decide on: those
+// recorded for it while the statement said otherwise, those of it the suite's user changed since,
+// and those nobody recorded for it that may be parts of it. Each is named once as it stands; the
+// user decides (until the next load, or until it changes).
+QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& differ,
+                   const std::vector<StatementBooking>& changed, const std::vector<InBooks>& parts,
+                   std::set<Asked>& naming) {
+    const auto day = [](const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); };
+    QStringList said;
+    QStringList recorded;
+    bool otherDay = false;
+    for (const StatementBooking& r : differ) {
+        const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        if (Window().named.count(asked)) continue;
+        naming.insert(asked);
+        recorded << CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
+                        QStringLiteral(" (transaction ") + QString::number(r.transNo) + QLatin1Char(')');
+        otherDay = otherDay || r.trnDate != trn.t.date;
+    }
+    if (!recorded.isEmpty())
+        said << QStringLiteral("its statement transaction is recorded as booked for ") +
+                    recorded.join(QStringLiteral(" and for ")) + QStringLiteral("; the statement now says ") +
+                    CentsText(trn.t.cents) +
+                    (otherDay ? QStringLiteral(" on ") + day(trn.t.date) : QString()) +
+                    QStringLiteral(
+                        ": if the books are to hold what it says now, change that booking; if this row "
+                        "is to be booked besides it, tick the row and post it again");
+    QStringList now;
+    for (const StatementBooking& r : changed) {
+        const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        if (Window().named.count(asked)) continue;
+        naming.insert(asked);
+        now << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(", booked for ") +
+                   CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
+                   QStringLiteral(" for this statement transaction, is now of ") + day(r.nowDate) +
+                   QStringLiteral(" for ") + CentsText(r.nowCents);
+    }
+    if (!now.isEmpty())
+        said << now.join(QStringLiteral(", ")) +
+                    QStringLiteral(" (changed in the books since): if it is still ") +
+                    (now.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
+                    QStringLiteral(
+                        " of it, the rest needs a new split; if not, tick the row and post it again");
+    QStringList nobody, elsewhere;
+    for (const InBooks& k : parts) {
+        const Asked asked = AskedOf(trn, k);
+        if (Window().named.count(asked)) continue;
+        naming.insert(asked);
+        (k.recordedElsewhere ? elsewhere : nobody)
+            << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
+                   day(k.date) + QStringLiteral(" for ") + CentsText(k.cents);
+    }
+    const auto partsOf = [&](const QStringList& named, const QString& who) {
+        said << named.join(QStringLiteral(", ")) + who + QStringLiteral(", may be ") +
+                    (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
+                    QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents) +
+                    QStringLiteral(
+                        ": if so, the rest needs a new split; if not, tick the row and post it again");
+    };
+    if (!nobody.isEmpty())
+        partsOf(nobody, QStringLiteral(
+                            ", booked by another user or program and recorded for no statement transaction"));
+    if (!elsewhere.isEmpty())
+        partsOf(elsewhere,
+                QStringLiteral(", recorded for a statement transaction of this account, day and amount "
+                               "loaded from another statement file"));
+    return said.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -802,7 +987,7 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
     const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
-    TakeRecordedAmount(t, records, nullptr);
+    RecordedFor(t, records, nullptr);
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;
     return h;
@@ -817,34 +1002,12 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) return QString();
     AddToldParts(trn, held);
-    // A split group is counted by its signed net: a part may go beyond the amount, or against it,
-    // while the group's other rows still to post bring the net back within it.
-    const qint64 mine = SignedCentsOfRow(row);
-    qint64 rest = 0;
-    for (int r : trn.rows)
-        if (r != row && !IsRowPosted(r) && !b.pendingRows.count(r)) rest += SignedCentsOfRow(r);
-    if (!WithinAmount(held.cents + mine, trn.t.cents) && !WithinAmount(held.cents + mine + rest, trn.t.cents))
-        return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) +
-               QStringLiteral(" is in the books for ") + CentsText(held.cents) +
-               QStringLiteral(" already (booked ") + BookedByText(held.transNos) +
-               QStringLiteral("); the rest needs a new split");
-    // Bookings nobody recorded that may be parts of it: named once, and the user decides.
-    QStringList named;
-    for (const InBooks& k : PossiblePartsOf(trn)) {
-        const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
-        if (Window().named.count(asked)) continue;
-        b.namedNow.insert(asked);
-        named << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
-                     k.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") +
-                     CentsText(k.cents);
-    }
-    if (named.isEmpty()) return QString();
-    return named.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               ", booked by another user or program and recorded for no statement transaction, may be ") +
-           (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
-           QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents) +
-           QStringLiteral(": if so, the rest needs a new split; if not, tick the row and post it again");
+    const QString refused =
+        HeldRefusal(trn, row, held, [&](int r) { return !IsRowPosted(r) && !b.pendingRows.count(r); });
+    if (!refused.isEmpty()) return refused;
+    TrnIdentity t = trn.t;
+    const RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+    return AskedAbout(trn, recorded.differ, recorded.changed, PossiblePartsOf(trn), b.namedNow);
 }
 
 QString BookedBeyondItsShares(int row) {
@@ -893,21 +1056,23 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
     if (b.active && b.from.isValid()) {
         ReadBookedSinceGridRead();
         const RunTrn trn = RunTrnOf(row);
-        const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, nullptr);
+        BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, nullptr);
         out.wholeCents = std::llabs(trn.t.cents);
         out.wholeShares = WholeSharesOf(trn.rows);
         if (held.whole) {
             out.cents = out.wholeCents;
             out.shares = out.wholeShares;
         } else {
+            AddToldParts(trn, held);
+            out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
             out.cents = std::llabs(held.cents);
             out.shares = std::abs(held.shares);
             // Bookings nobody recorded (or recorded from another copy of its statement) that a
             // Post would ask about as parts of it count too, but those the user said were not.
             for (const InBooks& k : PossiblePartsOf(trn)) {
-                const std::pair<QString, qint32> asked{trn.t.acct + QChar(0x1F) + trn.t.id, k.transNo};
-                if (!told && !Window().told.count(asked) && (!possibleParts || Window().named.count(asked)))
-                    continue;
+                const Asked asked = AskedOf(trn, k);
+                if (Window().told.count(asked)) continue;
+                if (!told && (!possibleParts || Window().named.count(asked))) continue;
                 if (told) {
                     Window().named.insert(asked);
                     Window().told.insert(asked);
@@ -921,12 +1086,16 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             }
         }
     } else {
+        RunTrn trn;
+        trn.head = head;
+        trn.rows = GroupRowsOf(head, StatementTrnHeads());
         const BooksHeld held = BooksHoldOfStatementTrn(row);
-        const std::vector<int> rows = GroupRowsOf(head, StatementTrnHeads());
+        trn.t.cents = held.of;
         out.wholeCents = std::llabs(held.of);
-        out.wholeShares = WholeSharesOf(rows);
+        out.wholeShares = WholeSharesOf(trn.rows);
         out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
         out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
+        out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
     }
     B() = std::move(run);
     return out;
@@ -1049,7 +1218,7 @@ void MatchRecordedStatementTrns() {
             continue;
         TrnIdentity t =
             IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-        TakeRecordedAmount(t, records, nullptr);
+        RecordedFor(t, records, nullptr);
         const BooksHeld held = HeldOf(head, rows, t, records, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
         std::vector<int> existing;

@@ -90,6 +90,9 @@ struct BookedOfTrn {
     double shares = 0;
     qint64 wholeCents = 0;
     double wholeShares = 0;
+    // Why a Post of the row would be refused for what is held ("" when it would not): the one
+    // rule the posting's cap keeps, every part counted by its sign.
+    QString refusal;
 };
 // `possibleParts`: the bookings nobody recorded that a Post would ask about count too (those
 // a sale was split around always count; those the user said were not parts never do).

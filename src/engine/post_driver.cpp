@@ -6,6 +6,7 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/auto_entry.h"
 #include "engine/booked_rows.h"
@@ -14,8 +15,8 @@
 #include "engine/lot_checks.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
-#include "engine/refused_rows.h"
 #include "engine/posting_hooks.h"
+#include "engine/refused_rows.h"
 #include "engine/security_positions.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
@@ -23,9 +24,9 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
-#include "engine/unposted_file.h"
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
@@ -923,6 +924,14 @@ bool PostTransactions(int firstRow, int lastRow) {
     // Of like transactions, the one another window took out of the kept file is the one it
     // posted: this run does not take that booking for one of the rows to post.
     NoteTakenOutOfKeptFile(UnpostedFileName());
+    // Books made without the record of what each statement transaction booked get it at their
+    // first post, where this connection may create tables; the user is told once.
+    if (BookingsTableMake())
+        vb::MsgBox(
+            QStringLiteral("These books had no record of what each statement transaction booked (the table "
+                           "StatementBookings); it has been added, and from this post on every booking "
+                           "from a statement is recorded with it."),
+            vb::vbInformation);
     BeginBookedCheck();
     ForgetRowsSoldByRun();
     BeginRefusedRows();

@@ -70,8 +70,11 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
             const bool deposit = q.value(14).toInt() < 0;
             const double shares = q.isNull(15) ? 0 : std::abs(q.value(15).toDouble());
-            b.held = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
-                     cents == std::llabs(b.cents) && (b.cents == 0 || deposit == (b.cents > 0)) &&
+            b.inJournal = q.value(11).toInt() == b.journalNo;
+            b.nowDate = DateOf(q.value(12));
+            b.nowCents = deposit ? cents : -cents;
+            b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
+                     (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
         }
         out.push_back(std::move(b));
@@ -87,12 +90,42 @@ bool BookingsTableThere() {
     TableSeen& s = Seen();
     if (s.connection == &c && s.session == c.SessionNo()) return s.there;
     const bool server = c.GetEngine() == db::Engine::MariaDB;
-    QSqlQuery q = c.Run(server ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                                "DATABASE() AND TABLE_NAME = 'StatementBookings'")
-                               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
-                                                "name = 'StatementBookings'"));
+    QSqlQuery q =
+        c.Run(server ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND TABLE_NAME = 'StatementBookings' AND "
+                                      "TABLE_TYPE = 'BASE TABLE'")
+                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
+                                      "name = 'StatementBookings'"));
     s = TableSeen{&c, c.SessionNo(), q.next() && q.value(0).toInt() > 0};
     return s.there;
+}
+
+bool BookingsTableMake() {
+    if (BookingsTableThere()) return false;
+    db::Connection& c = SQLConn();
+    if (!c.IsOpen() || c.InTransaction()) return false;
+    const bool server = c.GetEngine() == db::Engine::MariaDB;
+    const QString table =
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS StatementBookings (Entity_No %1 NOT NULL, Yr %1 NOT NULL, "
+            "Trans_No %1 NOT NULL, Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, "
+            "Trn_Date DATE NOT NULL, Trn_Cents %2 DEFAULT 0, Journal_No %1 DEFAULT 0, Trans_Date DATE, "
+            "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, PRIMARY KEY (Entity_No, Yr, Trans_No))")
+            .arg(server ? QStringLiteral("INT") : QStringLiteral("INTEGER"),
+                 server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")) +
+        (server ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString());
+    try {
+        c.Run(table);
+        c.Run(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, "
+            "Broker_Acct, Trn_Date)"));
+    } catch (const db::DbError&) {
+        // A user who may not create tables posts as before; the administrator adds it.
+        ForgetBookingsTable();
+        return false;
+    }
+    ForgetBookingsTable();
+    return BookingsTableThere();
 }
 
 void ForgetBookingsTable() {

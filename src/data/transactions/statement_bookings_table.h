@@ -5,8 +5,9 @@
 // FITID ("F:" and the FITID, or "D:" and a digest of a long one), so a later statement
 // repeating it finds it; one without a FITID by a digest of its texts and place ("N:"). Books
 // recorded by earlier versions name some by their statement file ("P:") and are read so too.
-// The administrator adds the table (schema/statement_bookings_*.sql); books without it keep no
-// record, and the program never makes it itself.
+// Books made without the table get it the first time a post is made on a connection that may
+// create tables (BookingsTableMake); elsewhere the administrator adds it
+// (schema/statement_bookings_*.sql), and until then nothing is recorded.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,11 @@ struct StatementBooking {
     // Read back: whether the books still hold the transaction as recorded (live, in the same
     // journal, on the same day, of the same amount, direction and shares).
     bool held = false;
+    // What the books hold under its number now, when that is a live transaction in the same
+    // journal (a booking the suite's user changed since is asked about, never dropped).
+    bool inJournal = false;
+    QDate nowDate;
+    qint64 nowCents = 0; // deposits up, charges down
 };
 
 // Whether the books have the table (asked once a session).
@@ -45,6 +51,9 @@ std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QSt
 // Inside the posting unit: records the bookings (a record of a number given again replaces the
 // one it had). False without the table; a failure throws, undoing the unit.
 bool BookingsAdd(const std::vector<StatementBooking>& bookings);
+// Outside any unit (a table made on MariaDB ends the open transaction): adds the table to books
+// without it when the connection may create tables. True only when it was made now.
+bool BookingsTableMake();
 // Tests: the next question about the table is asked again.
 void ForgetBookingsTable();
 

@@ -67,6 +67,11 @@ protected:
                 .arg(day, QString::number(amount, 'f', 2)));
     }
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
+    // Books on which the record cannot be made: its name is taken by a view.
+    void BooksThatCannotHaveTheRecord() {
+        Hand().Exec("DROP TABLE StatementBookings");
+        Hand().Exec("CREATE VIEW StatementBookings AS SELECT 1 AS Entity_No");
+    }
     // The last box of refused rows this window showed.
     QString LastRefusal() const {
         const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
@@ -275,14 +280,14 @@ TEST_F(BookedRecord, AnotherStatementsTransactionIsNoPart_MariaDB) {
 
 } // namespace
 
-// Books whose administrator has not added the record's table (books of an older version): the
-// posting books as before, and a part booked earlier is no record's, so the Post of the whole
-// after the statement is opened again names it as a possible part and books nothing until the
-// user decides.
+// Books without the record's table where it cannot be made (books of an older version, on a
+// connection that may not create tables): the posting books as before, and a part booked before
+// the statement was opened again is no record's, so the Post of the whole names it as a possible
+// part and books nothing until the user decides.
 void BookedRecord::BooksWithoutTheRecord(db::Engine engine) {
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
-    Hand().Exec("DROP TABLE StatementBookings");
+    ASSERT_NO_FATAL_FAILURE(BooksThatCannotHaveTheRecord());
     const double before = DayNet("2026-03-14");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(Me().Prepare());
@@ -338,3 +343,305 @@ TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_SQLite) {
 TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_MariaDB) {
     SplitIntoADepositAndAChargePosts(db::Engine::MariaDB);
 }
+
+// A record names its statement transaction only while the statement still says what was booked,
+// parts are counted by their signs, and what this program booked is never another's.
+namespace {
+
+const char kAddedTable[] = "it has been added";
+const char kPower[] = "City Power and Light";
+
+class BookedRules : public BookedRecord, public ::testing::WithParamInterface<db::Engine> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(GetParam())); }
+    // The statement file written from the demo's original with the texts replaced.
+    void WriteStatement(const QString& from, const QString& name,
+                        const QList<QPair<QString, QString>>& edits) {
+        QString text = QString::fromLatin1(Read(dir_.filePath("originals/" + from)));
+        ASSERT_FALSE(text.isEmpty());
+        for (const auto& [was, now] : edits) {
+            ASSERT_TRUE(text.contains(was)) << was.toStdString();
+            text.replace(was, now);
+        }
+        QFile f(Me().Downloads(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+    // The journal's live transaction of the day with this amount (either sign), 0 when none.
+    qint64 BookingOf(const QString& day, double amount) {
+        const QDate d = QDate::fromString(day, Qt::ISODate);
+        return qint64(Hand().Scalar("SELECT COALESCE(MAX(Trans_No), 0)" +
+                                    Of(" AND Status > 0 AND Trans_Date >= '" + d.toString("yyyy-MM-dd") +
+                                       "' AND Trans_Date < '" + d.addDays(1).toString("yyyy-MM-dd") +
+                                       "' AND ABS(ABS(Amount) - " +
+                                       QString::number(std::abs(amount), 'f', 2) + ") < 0.005")));
+    }
+    // The shown rows the matching paired, by their net amounts.
+    static QList<double> MatchedShown() {
+        QList<double> nets;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && IsRowMatched(r))
+                nets << TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+        return nets;
+    }
+};
+
+// Two users, statements that overlap: the other user loads the March 15 statement, splits the fee
+// 7 / 5 and posts the 7.00; this user loads a later download that repeats the fee (same FITID).
+// Its Post of the fee whole books nothing and its box says truly what the 7.00 is; the user
+// splits off the rest and posts it; the other user's 5.00 is then no longer booked.
+TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmount) {
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fx032026.ofx",
+                                           {{"<DTEND>20260315160000", "<DTEND>20260320160000"},
+                                            {"<DTASOF>20260315160000", "<DTASOF>20260320160000"}}));
+    const double before = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("split-row %1|7|5").arg(kFee)));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -7"));
+    ASSERT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001);
+
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx032026.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << "booked beyond its amount\n"
+                                                             << Boxes().toStdString();
+    const QString told = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : told;
+    EXPECT_TRUE(said.contains("7.00")) << said.toStdString();
+    EXPECT_FALSE(said.contains("recorded for no statement transaction")) << said.toStdString();
+    // The rest split off and posted: the books hold the fee whole.
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -5"));
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << "the other user's part booked beyond it";
+}
+
+// One copy: City Power's 64.20 posted; the same statement downloaded again says 66.70. The row
+// does not show matched with the 64.20, and its Post books nothing, its box naming the recorded
+// booking and what the statement says now; the grocer's 125.00 beside it posts.
+TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountIsAskedAbout) {
+    if (IsSkipped()) return;
+    const double before = DayNet("2026-03-16");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(PostOnly(-64.20)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << Boxes().toStdString();
+    const qint64 power = BookingOf("2026-03-16", 64.20);
+    ASSERT_GT(power, 0);
+
+    QFile::remove(Me().Downloads("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStatement("fx031626.ofx", "fx031626.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.70"}}));
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031626.ofx", false));
+    EXPECT_TRUE(MatchedShown().isEmpty()) << "shown matched: " << MatchedShown().size();
+    const int corrected = ProgramUser::RowOfAmount(-66.70);
+    ASSERT_GT(corrected, 0) << "the corrected row is not shown unmatched";
+    EXPECT_TRUE(GetTrnCell(ColRawName, corrected).startsWith(kPower));
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(-66.70));
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << "booked with no word\n"
+                                                              << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    EXPECT_TRUE(LastRefusal().contains("recorded as booked for 64.20 on 03/16/2026"))
+        << LastRefusal().toStdString();
+    EXPECT_TRUE(LastRefusal().contains("the statement now says 66.70")) << LastRefusal().toStdString();
+    EXPECT_TRUE(LastRefusal().contains(QString::number(power))) << LastRefusal().toStdString();
+    // The grocer's row is the one that posts.
+    ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -189.20, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(LiveWithAmount(125.00), 1.0);
+    EXPECT_EQ(LiveWithAmount(66.70), 0.0);
+}
+
+// One copy: a statement transaction split into parts of both signs, one part posted alone.
+// Ticking the other part in the same window is taken and posts it (the parts end at the amount
+// by their signs); opened again with No to the kept rows, the whole row is refused, naming what is
+// held, and the kept part posts once the kept rows are loaded.
+struct MixedCase {
+    const char* name;
+    const char* day;
+    double whole;
+    const char *first, *second; // the split as typed
+    double lone, other;         // the nets of the part posted alone and of the other
+    const char* held;           // how the box names what is held
+};
+const MixedCase kMixedCases[] = {
+    {kTransfer, "2026-03-02", 2500.00, "3000", "-500", -500.00, 3000.00, "in the books for -500.00 already"},
+    {kFee, "2026-03-14", -12.00, "15", "-3", 3.00, -15.00, "in the books for -3.00 already"},
+};
+
+TEST_P(BookedRules, AMixedSplitPostedInPartFinishesAndItsWholeRowIsRefused) {
+    if (IsSkipped()) return;
+    for (const MixedCase& c : kMixedCases) {
+        SCOPED_TRACE(c.name);
+        const double before = DayNet(c.day);
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        ASSERT_NO_FATAL_FAILURE(Me().SplitRow(c.name, c.first, c.second));
+        ASSERT_TRUE(PostOnly(c.lone)) << Boxes().toStdString();
+        ASSERT_NEAR(DayNet(c.day) - before, c.lone, 0.001) << Boxes().toStdString();
+
+        // Opened again, No to the kept rows: the whole row shows and is refused.
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        const int refused = Me().prompter.Count(kRefused);
+        ASSERT_TRUE(PostOnly(c.whole)) << Boxes().toStdString();
+        EXPECT_NEAR(DayNet(c.day) - before, c.lone, 0.001) << "booked beyond its amount\n"
+                                                           << Boxes().toStdString();
+        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : status;
+        EXPECT_TRUE(said.contains(c.held)) << said.toStdString();
+
+        // Yes to the kept rows: the other part's Post? box takes its tick, and it posts.
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", true));
+        const int other = ProgramUser::RowOfAmount(c.other);
+        ASSERT_GT(other, 0) << Boxes().toStdString();
+        if (IsPostChecked(other)) ASSERT_NO_FATAL_FAILURE(Me().Tick(other));
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(other));
+        EXPECT_TRUE(IsPostChecked(other)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+        ASSERT_TRUE(PostOnly(c.other)) << Boxes().toStdString();
+        EXPECT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
+    }
+}
+
+// The same in one window, no load between: the other part ticked after the lone part's Post.
+TEST_P(BookedRules, TheOtherPartOfAMixedSplitIsTakenInTheSameWindow) {
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    for (const MixedCase& c : kMixedCases) {
+        SCOPED_TRACE(c.name);
+        const double before = DayNet(c.day);
+        ASSERT_NO_FATAL_FAILURE(Me().SplitRow(c.name, c.first, c.second));
+        ASSERT_TRUE(PostOnly(c.lone)) << Boxes().toStdString();
+        const int other = ProgramUser::RowOfAmount(c.other);
+        ASSERT_GT(other, 0);
+        if (IsPostChecked(other)) ASSERT_NO_FATAL_FAILURE(Me().Tick(other));
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(other));
+        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        EXPECT_TRUE(IsPostChecked(other)) << status.toStdString();
+        EXPECT_FALSE(status.startsWith("Transaction cannot be posted")) << status.toStdString();
+        ASSERT_TRUE(PostOnly(c.other)) << Boxes().toStdString();
+        EXPECT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
+    }
+}
+
+// Books on which the record cannot be made: what this window booked since its load is its own,
+// never a possible part of another row. Two charges of one day posted one by one, and a split
+// posted in two Posts, all post with no box; the books hold each once.
+TEST_P(BookedRules, WithoutTheRecordThisWindowsOwnBookingsAreNoPossibleParts) {
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(BooksThatCannotHaveTheRecord());
+    const double day16 = DayNet("2026-03-16"), day14 = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(PostOnly(-64.20)) << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - day16, -189.20, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-14") - day14, -12.00, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), 0) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
+}
+
+// Books without the record, on a connection that may create tables: the first Post adds it and
+// says so once; what it books is recorded, so a part posted is counted after the statement is
+// opened again.
+TEST_P(BookedRules, BooksWithoutTheRecordGetItAtTheirFirstPost) {
+    if (IsSkipped()) return;
+    Hand().Exec("DROP TABLE StatementBookings");
+    const double before = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAddedTable), 1) << Boxes().toStdString();
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Cents = -700"), 1.0);
+
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(-12.00));
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << Boxes().toStdString();
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : status;
+    EXPECT_TRUE(said.contains("in the books for 7.00 already")) << said.toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAddedTable), 1) << "told again\n" << Boxes().toStdString();
+}
+
+// The suite's user changes a recorded part (the 7.00 of the fee split 7 / 5): re-dated by a day,
+// or re-amounted. The Post of the fee whole books nothing and its box names the part as this
+// statement transaction's booking, now of its new date and amount; changed once more, it is asked
+// about again.
+struct ChangeCase {
+    const char* what;
+    const char* set;   // the change, as SQL
+    const char* now;   // how the box names the booking now
+    const char* again; // a second change
+    const char* nowAgain;
+};
+const ChangeCase kChangeCases[] = {
+    {"re-dated", "Trans_Date = '2026-03-15'", "is now of 03/15/2026 for 7.00", "Amount = 6.5",
+     "is now of 03/15/2026 for 6.50"},
+    {"re-amounted", "Amount = 6", "is now of 03/14/2026 for 6.00", "Trans_Date = '2026-03-13'",
+     "is now of 03/13/2026 for 6.00"},
+};
+
+TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
+    if (IsSkipped()) return;
+    for (const ChangeCase& c : kChangeCases) {
+        SCOPED_TRACE(c.what);
+        const double before = DayNet("2026-03-13") + DayNet("2026-03-14") + DayNet("2026-03-15");
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+        ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+        const qint64 part = BookingOf("2026-03-14", 7.00);
+        ASSERT_GT(part, 0);
+        const auto change = [&](const char* set) {
+            Hand().Exec(
+                QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
+                    .arg(set)
+                    .arg(part));
+        };
+        change(c.set);
+        const auto held = [&] {
+            return DayNet("2026-03-13") + DayNet("2026-03-14") + DayNet("2026-03-15") - before;
+        };
+        const double booked = held();
+
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        const int refused = Me().prompter.Count(kRefused);
+        ASSERT_TRUE(PostOnly(-12.00));
+        EXPECT_NEAR(held(), booked, 0.001) << "booked with no word\n" << Boxes().toStdString();
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+        EXPECT_TRUE(LastRefusal().contains("transaction " + QString::number(part) +
+                                           ", booked for 7.00 on 03/14/2026"))
+            << LastRefusal().toStdString();
+        EXPECT_TRUE(LastRefusal().contains(c.now)) << LastRefusal().toStdString();
+
+        change(c.again);
+        ASSERT_TRUE(PostOnly(-12.00));
+        EXPECT_NEAR(held(), booked + (std::string(c.again).find("Amount") != std::string::npos ? 0.5 : 0),
+                    0.001)
+            << "booked with no word\n"
+            << Boxes().toStdString();
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 2) << Boxes().toStdString();
+        EXPECT_TRUE(LastRefusal().contains(c.nowAgain)) << LastRefusal().toStdString();
+        // The part taken out of the books, for the next case.
+        Hand().Exec(
+            QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                .arg(part));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BookedRules, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
+} // namespace
