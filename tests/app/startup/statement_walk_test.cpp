@@ -23,14 +23,17 @@
 #include "support/step_copy.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -815,6 +818,615 @@ TEST_P(StatementWalk, AMemoKeptByTheOtherCopyStaysOnItsLikeFeeThroughASortedPost
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kOnMariaDB), EngineParamName);
+
+// ---- one statement downloaded again and again ----
+//
+// A seeded walk of this window and the suite's hand over the downloads a broker gives of one
+// investment statement, each of its transactions with a FITID of its own (the fee's as long as
+// the OFX allows, the new transfer's one character): the statement again under its name or under another (a
+// colon in some), listed in its order or newest first, a new transfer of the first one's day and look that a
+// later download lists first, an interest amount the broker corrects; the transfer and the fee
+// split into lines of one sign or of both, posted line by line or all at once, with Yes or No to
+// the kept rows when the statement is opened again; the suite's user re-dating or re-amounting a
+// booked line; every other seed on books made without the table of recorded bookings. The walk
+// keeps its own account of what each statement transaction holds (the bookings each Post made
+// for it, as the hand left them), and after each step holds the program to the rules:
+// - a row shows matched only when the books hold it: what was booked for it makes up its amount
+//   as the statement now gives it, or a booking of its amount lies within the match days (one
+//   day's deposits adding up to a deposit, likewise);
+// - a Post leaves what its statement transactions hold at their amount, or where the lines
+//   still to post bring it (in signed cents); an unsplit row of a transaction that holds a
+//   part is never posted;
+// - a transaction whose booking the hand changed, or whose amount the broker corrected after a
+//   booking, is posted only after a box named it; from then on it is the user's to decide;
+// - this window's own bookings are never named another user's.
+// MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
+// MARAVEL_WALK_TRACE prints each step and box).
+namespace redownload {
+
+struct BrokerTrn {
+    const char* fitid;
+    const char* name; // its row's name or comment begins so
+    const char* kind; // the bank transaction's type, "" for the dividend
+    QDate date;
+    qint64 cents;        // as first downloaded, deposits up
+    bool later;          // listed from a later download on
+    qint64 splits[3][2]; // the lines a split may give it (none: not split)
+};
+const BrokerTrn kBroker[] = {
+    {"DEMO-INV-0001",
+     "Transfer from savings",
+     "CREDIT",
+     QDate(2026, 3, 2),
+     250000,
+     false,
+     {{300000, -50000}, {150000, 100000}, {260000, -10000}}},
+    {"DEMO-INV-0002", "Quarterly dividend", "", QDate(2026, 3, 10), 4250, false, {}},
+    {"DEMO-INV-0003", "Interest on cash balance", "INT", QDate(2026, 3, 13), 317, false, {}},
+    {"DEMO-INV-0004",
+     "Account maintenance fee",
+     "FEE",
+     QDate(2026, 3, 14),
+     -1200,
+     false,
+     {{-1500, 300}, {-700, -500}, {-2000, 800}}},
+    // Alike the first in every text but its amount and FITID, one character long.
+    {"5", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 50000, true, {}},
+};
+constexpr int kN = int(std::size(kBroker));
+constexpr int kCorrected = 2; // the transaction whose amount the broker corrects
+
+// What a statement (or the kept rows of one) gives each transaction: its amount, or none.
+using Amounts = std::array<std::optional<qint64>, kN>;
+
+QString Money(qint64 cents) {
+    return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100, 'f', 2);
+}
+// Its FITID in the statement: the fee's is as long as the OFX allows.
+QByteArray FitId(int t) {
+    QByteArray id(kBroker[t].fitid);
+    if (t == 3) id = id + "-" + QByteArray(255 - id.size() - 1, 'F');
+    return id;
+}
+QString SignedMoney(qint64 cents) {
+    return (cents < 0 ? QStringLiteral("-") : QString()) + Money(cents);
+}
+QString OfxMoney(qint64 cents) {
+    return QString::number(double(cents) / 100, 'f', 2);
+}
+
+// The broker's statement of the amounts in that order.
+QByteArray Statement(const Amounts& amounts, bool newestFirst) {
+    QByteArray body;
+    // In the statement's order by day, the new transfer after the one of its day; newest first,
+    // the other way round.
+    std::vector<int> order;
+    for (int t : {0, 4, 1, 2, 3})
+        if (amounts[size_t(t)]) order.push_back(t);
+    if (newestFirst) std::reverse(order.begin(), order.end());
+    for (int t : order) {
+        const BrokerTrn& b = kBroker[t];
+        const QByteArray day = b.date.toString("yyyyMMdd").toLatin1() + "120000.000";
+        if (!*b.kind) {
+            body +=
+                "<INCOME>\n<INVTRAN>\n<FITID>" + FitId(t) + "\n<DTTRADE>" + day + "\n<MEMO>" + b.name +
+                "\n</INVTRAN>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<INCOMETYPE>DIV\n"
+                "<TOTAL>" +
+                OfxMoney(*amounts[size_t(t)]).toLatin1() +
+                "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INCOME>\n";
+        } else {
+            body += "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>" + QByteArray(b.kind) + "\n<DTPOSTED>" + day +
+                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + FitId(t) +
+                    "\n<NAME>" + b.name + "\n<MEMO>" +
+                    (t == 3   ? "Fee"
+                     : t == 2 ? "Interest"
+                              : "Deposit") +
+                    "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
+        }
+    }
+    return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+           "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n<SIGNONMSGSRSV1>\n<SONRS>\n<STATUS>"
+           "\n"
+           "<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<DTSERVER>20260315120000.000\n<LANGUAGE>ENG\n<FI>\n"
+           "<ORG>Demo Brokerage\n<FID>9999\n</FI>\n</SONRS>\n</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>\n"
+           "<INVSTMTTRNRS>\n<TRNUID>1001\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<INVSTMTRS>\n"
+           "<DTASOF>20260315160000.000\n<CURDEF>USD\n<INVACCTFROM>\n<BROKERID>demo-brokerage.invalid\n"
+           "<ACCTID>DEMO-1001\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>20260301000000.000\n"
+           "<DTEND>20260315160000.000\n" +
+           body +
+           "</INVTRANLIST>\n<INVBAL>\n<AVAILCASH>2533.67\n<MARGINBALANCE>0\n<SHORTBALANCE>0\n</INVBAL>\n"
+           "</INVSTMTRS>\n</INVSTMTTRNRS>\n</INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1>\n<SECLIST>\n<STOCKINFO>\n"
+           "<SECINFO>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<SECNAME>ACME Corp\n"
+           "<TICKER>ACME\n</SECINFO>\n</STOCKINFO>\n</SECLIST>\n</SECLISTMSGSRSV1>\n</OFX>\n";
+}
+
+// A booking a Post made for a statement transaction, as the books hold it now.
+struct Booked {
+    qint32 no = 0;
+    int trn = 0;
+    qint64 cents = 0; // signed, deposits up
+    QDate date;
+    qint64 trnCents = 0; // the transaction's amount in the statement it was posted from
+    bool line = false;   // a line of a split
+    bool amountChanged = false, dateChanged = false;
+};
+
+// The engine a walk runs on and its seed.
+struct WalkSeed {
+    EngineParam on;
+    quint32 seed;
+};
+
+class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
+protected:
+    void SetUp() override {
+        if (GetParam().on.engine == db::Engine::MariaDB &&
+            !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().on.engine));
+    }
+    void TearDown() override { EndRun(); }
+    static frmMVTrn* Main() { return programtest::MainWindow(); }
+    static qint64 RowCents(int r) {
+        return std::llround(vb::Val(GetTrnCell(ColDeposit, r).remove(',')) * 100) -
+               std::llround(vb::Val(GetTrnCell(ColCharge, r).remove(',')) * 100);
+    }
+    static bool Named(int r, const char* name) {
+        return GetTrnCell(ColRawName, r).startsWith(name) || GetTrnCell(ColRawComment, r).startsWith(name);
+    }
+    // The statement transaction a row stands for by its texts and amount (-1 none), and whether
+    // it is a split's line.
+    std::pair<int, bool> RowTrn(int r) const {
+        const qint64 cents = RowCents(r);
+        for (int t = 0; t < kN; ++t) {
+            if (!Named(r, kBroker[t].name)) continue;
+            if (wholes_[size_t(t)].count(cents)) return {t, false};
+            for (const auto& s : kBroker[t].splits)
+                if (s[0] != 0 && (s[0] == cents || s[1] == cents)) return {t, true};
+        }
+        return {-1, false};
+    }
+    qint64 Held(int t) const {
+        qint64 held = 0;
+        for (const Booked& b : booked_)
+            if (b.trn == t) held += b.cents;
+        return held;
+    }
+    // What the books hold of it no longer says what was booked for the statement as shown.
+    bool Disputed(int t, bool datesToo = true) const {
+        for (const Booked& b : booked_)
+            if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
+                               b.trnCents != shown_[size_t(t)].value_or(b.trnCents)))
+                return true;
+        return false;
+    }
+    bool Open(int r) const { return !IsRowPosted(r) && !IsRowMatched(r); }
+    // The lines of the transaction still to post.
+    qint64 OpenLines(int t) const {
+        qint64 rest = 0;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (Open(r) && RowTrn(r) == std::pair<int, bool>{t, true}) rest += RowCents(r);
+        return rest;
+    }
+    struct InBooks {
+        qint32 no;
+        qint64 cents;
+        QDate date;
+    };
+    std::vector<InBooks> BooksAfter(qint32 since) {
+        std::vector<InBooks> found;
+        db::Recordset rs(Books());
+        rs.Open(
+            QString("SELECT Trans_No, Check_No, Amount, Trans_Date FROM Transactions WHERE Entity_No = 1 AND "
+                    "Yr = 2026 AND Journal_No = 1 AND Status > 0 AND Trans_No > %1 ORDER BY Trans_No")
+                .arg(since));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
+            found.push_back({rs.Value(0).toInt(), rs.Value(1).toInt() < 0 ? cents : -cents,
+                             QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate)});
+        }
+        return found;
+    }
+    qint32 MaxTransNo() {
+        return qint32(BooksScalar(
+            "SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    }
+
+    // A matched row the books do not hold: the matching pairs a booking of its amount within
+    // the match days, a deposit with one day's deposits adding up to it, and a transaction with
+    // what was booked for it when that makes up its amount as the statement gives it.
+    QString CheckMatched() {
+        const std::vector<InBooks> books = BooksAfter(0);
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (IsRowPosted(r) || !IsRowMatched(r)) continue;
+            const auto [t, line] = RowTrn(r);
+            if (t < 0 || decided_.count(t)) continue;
+            const qint64 cents = RowCents(r);
+            const QDate day = TrnCellDate(ColDate, r);
+            if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            bool paired = false;
+            std::map<QDate, std::vector<qint64>> deposits;
+            for (const InBooks& b : books) {
+                if (std::abs(b.date.daysTo(day)) > 7) continue;
+                if (b.cents == cents) paired = true;
+                if (b.cents > 0) deposits[b.date].push_back(b.cents);
+            }
+            for (const auto& [d, list] : deposits) {
+                if (paired || cents <= 0 || list.size() > 16) {
+                    paired = paired || cents > 0;
+                    continue;
+                }
+                for (unsigned mask = 1; mask < (1u << list.size()) && !paired; ++mask) {
+                    qint64 sum = 0;
+                    for (size_t i = 0; i < list.size(); ++i)
+                        if (mask & (1u << i)) sum += list[i];
+                    paired = sum == cents;
+                }
+            }
+            if (!paired)
+                return QString("row %1 (%2 %3) shows matched, yet the books hold %4 of its statement "
+                               "transaction of %5 "
+                               "and no booking of its amount")
+                    .arg(r)
+                    .arg(kBroker[t].name, Money(cents))
+                    .arg(Money(Held(t)), Money(shown_[size_t(t)].value_or(0)));
+        }
+        return QString();
+    }
+
+    // A box of the step names what the books hold of the transaction that no longer agrees.
+    bool NamedInBox(int t, const QStringList& boxes) const {
+        for (const QString& box : boxes) {
+            for (const Booked& b : booked_) {
+                if (b.trn != t) continue;
+                static const QRegularExpression number(
+                    QStringLiteral("(?:transaction|booking|number|no\\.|#)\\s*(\\d+)"),
+                    QRegularExpression::CaseInsensitiveOption);
+                for (auto it = number.globalMatch(box); it.hasNext();)
+                    if (it.next().captured(1) == QString::number(b.no)) return true;
+                if ((b.amountChanged && box.contains(Money(b.cents))) ||
+                    (b.dateChanged && box.contains(b.date.toString("MM/dd/yyyy"))) ||
+                    (b.trnCents != shown_[size_t(t)].value_or(b.trnCents) &&
+                     box.contains(Money(b.trnCents)) && box.contains(Money(shown_[size_t(t)].value_or(0)))))
+                    return true;
+            }
+        }
+        return false;
+    }
+    // This window's booking named another user's.
+    QString OwnNamedAnothers(const QStringList& boxes) const {
+        static const QRegularExpression named(QStringLiteral("transaction (\\d+) of (\\d\\d/\\d\\d/\\d{4})"));
+        for (const QString& box : boxes) {
+            if (!box.contains("by another user or program")) continue;
+            for (auto it = named.globalMatch(box); it.hasNext();) {
+                const auto m = it.next();
+                for (const Booked& b : booked_)
+                    if (b.no == m.captured(1).toInt() && !b.amountChanged && !b.dateChanged)
+                        return "this window's booking " + m.captured(1) + " is named another's: " + box;
+            }
+        }
+        return QString();
+    }
+
+    QString Download(QRandomGenerator& random) {
+        if (!broker_[4] && random.bounded(3) == 0) broker_[4] = kBroker[4].cents;
+        if (random.bounded(4) == 0) *broker_[size_t(kCorrected)] += 40;
+        const bool newestFirst = random.bounded(2) == 0;
+        // Its own name most often; another, with a colon in some.
+        const char* const names[] = {"fx031526", "fx031526", "fx031526x", "fx:0315", "fx:0316"};
+        const QString name = names[random.bounded(5)];
+        keptYes_ = random.bounded(3) != 0;
+        QFile f(Downloads(name + ".ofx"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(broker_, newestFirst)) < 0)
+            return "cannot write";
+        f.close();
+        for (int t = 0; t < kN; ++t)
+            if (broker_[size_t(t)]) wholes_[size_t(t)].insert(*broker_[size_t(t)]);
+        KeptRowsRun::Load(Downloads(name + ".ofx"));
+        // Kept rows loaded instead give the interest as the statement they were kept from did.
+        shown_ = broker_;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (RowTrn(r) == std::pair<int, bool>{kCorrected, false})
+                shown_[size_t(kCorrected)] = RowCents(r);
+        loaded_ = name;
+        QStringList amounts;
+        for (int t = 0; t < kN; ++t)
+            amounts << (shown_[size_t(t)] ? Money(*shown_[size_t(t)]) : QString("-"));
+        return QString("download %1 (%2%3), %4 to kept rows: %5")
+            .arg(name, newestFirst ? "newest first" : "in order", broker_[4] ? ", the new transfer" : "",
+                 keptYes_ ? "Yes" : "No", amounts.join(' '));
+    }
+    QString Split(QRandomGenerator& random) {
+        std::vector<std::pair<int, int>> rows; // row, transaction
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (ReviewGrid().RowHiddenAt(r) || !Open(r)) continue;
+            const auto [t, line] = RowTrn(r);
+            if (t >= 0 && !line && kBroker[t].splits[0][0] != 0) rows.push_back({r, t});
+        }
+        if (rows.empty()) return QString();
+        const auto [r, t] = rows[size_t(random.bounded(int(rows.size())))];
+        const auto& pick = kBroker[t].splits[random.bounded(3)];
+        // The dialog takes a charge's lines as charges.
+        const int sign = kBroker[t].cents < 0 ? -1 : 1;
+        const QString whole = SignedMoney(RowCents(r));
+        const QString first = QString::number(double(pick[0] * sign) / 100, 'f', 2);
+        const QString second = QString::number(double(pick[1] * sign) / 100, 'f', 2);
+        hands::WhenShown("frmMVSplit", [&](QWidget* window) {
+            auto* split = static_cast<frmMVSplit*>(window);
+            hands::ReplaceInCell(split->grdSplitView, 0, 0, first);
+            hands::ReplaceInCell(split->grdSplitView, 1, 0, second);
+            hands::ClickButton(window, "cmdMVSplit_1");
+        });
+        hands::ClickCell(Main()->grdMVTrn, r - 1, ColDate - 1);
+        hands::ClickMenu(Main(), "Tools|Split Transaction...");
+        hands::Show(Main());
+        return QString("split %1 %2 into %3 and %4").arg(kBroker[t].name, whole, first, second);
+    }
+    QString Post(QRandomGenerator& random, QString& failure) {
+        frmMVTrn* w = Main();
+        const bool all = random.bounded(3) == 0;
+        QStringList ticked;
+        std::set<int> before;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (IsRowPosted(r)) before.insert(r);
+            if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
+                continue;
+            const bool tick = Open(r) && (all || random.bounded(2) == 0);
+            if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+            if (IsPostChecked(r))
+                ticked << GetTrnCell(ColRawName, r).left(12) + " " + SignedMoney(RowCents(r));
+        }
+        if (ticked.isEmpty()) return QString();
+        // Each transaction's rows still to post before the Post, and whether all are ticked.
+        std::array<qint64, kN> openBefore{};
+        std::array<bool, kN> allTicked{};
+        allTicked.fill(true);
+        std::set<int> tickedRows;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (!Open(r)) continue;
+            const int t = RowTrn(r).first;
+            if (t < 0) continue;
+            openBefore[size_t(t)] += RowCents(r);
+            if (IsPostChecked(r))
+                tickedRows.insert(r);
+            else
+                allTicked[size_t(t)] = false;
+        }
+        std::array<qint64, kN> heldBefore{};
+        std::array<bool, kN> disputedBefore{};
+        for (int t = 0; t < kN; ++t) {
+            heldBefore[size_t(t)] = Held(t);
+            disputedBefore[size_t(t)] = Disputed(t);
+        }
+        const qint32 since = MaxTransNo();
+        const int boxesBefore = int(prompter_.prompts.size());
+        hands::ClickMenu(w, "File|mnuFilePost");
+        hands::Show(w);
+        const QStringList boxes = prompter_.prompts.mid(boxesBefore);
+        const QString what = "post " + ticked.join(", ");
+        // The rows the Post marked posted, and the bookings it made: one for each.
+        std::vector<std::pair<int, bool>> posted; // transaction, line
+        std::vector<qint64> rowCents;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (IsRowPosted(r) && !before.count(r)) {
+                posted.push_back(RowTrn(r));
+                rowCents.push_back(RowCents(r));
+                if (posted.back().first < 0) {
+                    failure =
+                        QString(
+                            "row %1 (%2 %3) was posted, and the walk cannot tell its statement transaction")
+                            .arg(r)
+                            .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)));
+                    return what;
+                }
+            }
+        std::vector<bool> taken(posted.size());
+        for (const InBooks& b : BooksAfter(since)) {
+            size_t i = 0;
+            while (i < posted.size() && (taken[i] || rowCents[i] != b.cents))
+                ++i;
+            if (i == posted.size()) {
+                failure = QString("the books hold booking %1 of %2 that no row posted shows")
+                              .arg(b.no)
+                              .arg(Money(b.cents));
+                return what;
+            }
+            taken[i] = true;
+            const int t = posted[i].first;
+            booked_.push_back({b.no, t, b.cents, b.date, shown_[size_t(t)].value_or(0), posted[i].second});
+        }
+        if (std::count(taken.begin(), taken.end(), false) > 0) {
+            failure = "rows marked posted that the books do not hold";
+            return what;
+        }
+        if (failure = OwnNamedAnothers(boxes); !failure.isEmpty()) return what;
+        for (int t = 0; t < kN; ++t) {
+            if (decided_.count(t)) continue;
+            if (disputedBefore[size_t(t)] && NamedInBox(t, boxes)) {
+                // Told, the user decides what its bookings are.
+                decided_.insert(t);
+                continue;
+            }
+            bool any = false, whole = false;
+            for (const auto& [pt, line] : posted)
+                if (pt == t) {
+                    any = true;
+                    whole = whole || !line;
+                }
+            const qint64 amount = shown_[size_t(t)].value_or(0), held = Held(t);
+            // Its rows ticked make up the rest of it: the Post books them all.
+            if (!disputedBefore[size_t(t)] && allTicked[size_t(t)] && openBefore[size_t(t)] != 0 &&
+                heldBefore[size_t(t)] + openBefore[size_t(t)] == amount) {
+                for (int r : tickedRows)
+                    if (RowTrn(r).first == t && !IsRowPosted(r)) {
+                        failure = QString("row %1 (%2 %3) was refused, though with the other rows ticked it "
+                                          "finishes its statement transaction of %4 (%5 held)")
+                                      .arg(r)
+                                      .arg(kBroker[t].name, SignedMoney(RowCents(r)), Money(amount),
+                                           SignedMoney(heldBefore[size_t(t)]));
+                        return what;
+                    }
+            }
+            if (!any) continue;
+            if (disputedBefore[size_t(t)]) {
+                failure =
+                    QString("%1 was posted for %2 with no box naming what the books hold of it (%3, booked "
+                            "for %4 or changed since)")
+                        .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]))
+                        .arg(kBroker[t].fitid);
+                return what;
+            }
+            if (whole && heldBefore[size_t(t)] != 0) {
+                failure =
+                    QString("an unsplit row of %1 of %2 was posted while the books held %3 of it (now %4)")
+                        .arg(kBroker[t].name, Money(amount), Money(heldBefore[size_t(t)]), Money(held));
+                return what;
+            }
+            if (held != amount && held + OpenLines(t) != amount) {
+                failure =
+                    QString("%1 of %2 holds %3 in signed cents (%4 before), and its lines still to post "
+                            "(%5) cannot bring it back")
+                        .arg(kBroker[t].name, Money(amount))
+                        .arg(held)
+                        .arg(heldBefore[size_t(t)])
+                        .arg(OpenLines(t));
+                return what;
+            }
+        }
+        return what;
+    }
+    // The suite's user changes the day or the amount of a booked line.
+    QString HandChanges(QRandomGenerator& random) {
+        std::vector<size_t> lines;
+        for (size_t i = 0; i < booked_.size(); ++i)
+            if (booked_[i].line && !decided_.count(booked_[i].trn)) lines.push_back(i);
+        if (lines.empty()) return QString();
+        Booked& b = booked_[lines[size_t(random.bounded(int(lines.size())))]];
+        if (random.bounded(2) == 0) {
+            b.date = b.date.addDays(1 + random.bounded(2));
+            b.dateChanged = true;
+            BooksExecute(
+                QString("UPDATE Transactions SET Trans_Date = '%1' WHERE Entity_No = 1 AND Yr = 2026 AND "
+                        "Trans_No = %2")
+                    .arg(b.date.toString(Qt::ISODate))
+                    .arg(b.no));
+            return QString("the hand re-dates booking %1 to %2").arg(b.no).arg(b.date.toString(Qt::ISODate));
+        }
+        const qint64 by = 1 + random.bounded(99);
+        b.cents += b.cents > 0 ? -by : by;
+        b.amountChanged = true;
+        BooksExecute(
+            QString("UPDATE Transactions SET Amount = %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
+                .arg(OfxMoney(std::llabs(b.cents)))
+                .arg(b.no));
+        return QString("the hand re-amounts booking %1 to %2").arg(b.no).arg(Money(b.cents));
+    }
+
+    void Walk(quint32 seed, int steps) {
+        QRandomGenerator random(seed);
+        const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
+        for (int t = 0; t < kN; ++t)
+            if (!kBroker[t].later) broker_[size_t(t)] = kBroker[t].cents;
+        // Books made before the table of recorded bookings, every other seed.
+        const bool withoutTable = seed % 2 == 1;
+        if (withoutTable) BooksExecute("DROP TABLE StatementBookings");
+        if (trace) fprintf(stderr, "seed %u%s\n", seed, withoutTable ? ", books without the table" : "");
+        prompter_.answer = [this, trace](const QString& prompt) {
+            if (trace) fprintf(stderr, "  box: %s\n", qPrintable(prompt.left(400)));
+            if (prompt.contains(kOffer)) return int(keptYes_ ? vb::vbYes : vb::vbNo);
+            if (prompt.contains(kWriteOver)) return int(vb::vbYes);
+            return 0;
+        };
+        for (int step = 1; step <= steps; ++step) {
+            QString what, failure;
+            if (loaded_.isEmpty()) {
+                what = Download(random);
+                if (failure.isEmpty()) failure = CheckMatched();
+            } else {
+                switch (random.bounded(8)) {
+                case 0:
+                case 1:
+                    what = Split(random);
+                    break;
+                case 2:
+                case 3:
+                case 4:
+                    what = Post(random, failure);
+                    break;
+                case 5:
+                    what = HandChanges(random);
+                    break;
+                case 6:
+                    MatchTransactions(0);
+                    what = "match again";
+                    failure = CheckMatched();
+                    break;
+                default:
+                    what = "close";
+                    Restart();
+                    loaded_.clear();
+                    break;
+                }
+            }
+            if (what.isEmpty()) continue;
+            if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
+            if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
+                ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
+                              << "): " << failure.toStdString() << " (seed " << seed
+                              << ", MARAVEL_WALK_SEED=" << seed << " to walk it again)";
+                return;
+            }
+        }
+    }
+
+    Amounts broker_{};                        // what the broker's next download gives
+    Amounts shown_{};                         // what the statement loaded gives
+    std::array<std::set<qint64>, kN> wholes_; // every amount a statement gave each transaction
+    std::vector<Booked> booked_;
+    std::set<int> decided_;
+    QString loaded_;
+    bool keptYes_ = true;
+};
+
+// The seeds walked, each shown failing on the program that keys an investment statement's rows by
+// the file's name and their place among like rows and pairs a row with what was recorded under
+// its key, taking the record's amount:
+// - SQLite 20, at step 14: a later download under another name listing the new 500.00 transfer
+//   first shows it matched by the 2,500.00 booked;
+// - SQLite 14, at step 22: the fee split -20 / +8 with the +8 posted, which the suite's user
+//   re-amounted to 7.83, posted whole from the statement opened again, with no box naming the
+//   line (the books net 4.17 for 12.00);
+// - MariaDB 2, at step 15: the interest the broker corrected to 3.57 shown matched by the 3.17
+//   booked;
+// - MariaDB 18, at step 10: the fee split -20 / +8 and posted in full, then the statement under
+//   another name: the fee shows unmatched, and split and posted in full again, 24.00 for 12.00;
+// - on books without the table, SQLite 1 at step 9, the 3,000.00 line of a transfer split 3,000 /
+//   -500 refused once the -500 was posted, though it finishes the transfer, and MariaDB 3 at step
+//   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
+//   user's possible part of the 2,500.00 one.
+TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
+        if (GetParam().seed != 1 && GetParam().seed != 2)
+            GTEST_SKIP() << "the seed given walks on each engine once";
+        Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
+             qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS")
+                 ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS")
+                 : 50);
+        return;
+    }
+    Walk(GetParam().seed, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk,
+                         ::testing::Values(WalkSeed{kOnSQLite, 20}, WalkSeed{kOnSQLite, 14},
+                                           WalkSeed{kOnSQLite, 1}, WalkSeed{kOnMariaDB, 2},
+                                           WalkSeed{kOnMariaDB, 18}, WalkSeed{kOnMariaDB, 3}),
+                         [](const ::testing::TestParamInfo<WalkSeed>& info) {
+                             return std::string(info.param.on.name) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
+
+} // namespace redownload
 
 // The other copy of the walk: the program on the folder the parent names, taking its steps from
 // standard input: "open <statement index> <n>", "sort <n>", "split <n>", "post <n>",
