@@ -151,14 +151,15 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "031526");
     EXPECT_EQ(GetBrokerId(), "OFX");
-    // Unload wrote the folder into both sections and the account's date; the menu items left as
-    // they came up (defaults for keys the file lacks) are not written; the price program's firm
-    // and valuation date are not the statement's.
+    // Unload wrote the account's date; the folder the window showed and its user left is written
+    // nowhere (the common section keeps lacking it), and the menu items left as they came up
+    // (defaults for keys the file lacks) are not written; the price program's firm and valuation
+    // date are not the statement's.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "");
     for (const char* key : {"StatusBar", "MultiSelect"})
         EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", key, folders.dir.filePath("QMWIN.INI"))) << key;
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
+    EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", "PathOFX", folders.dir.filePath("QMWIN.INI")));
     EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
     EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
     // The toolbar the user left as it came up (the defaults) writes none of its keys.
