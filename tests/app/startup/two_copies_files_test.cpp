@@ -258,10 +258,13 @@ private:
             manage->resize(700, 400);
             hands::Show(manage.get());
         } else if (word == "manage-widen") {
-            // The user drags a column's edge in the list: column `name` to `text` pixels.
+            // The user drags the right border of column `name`'s header by `text` pixels.
             ASSERT_TRUE(manage) << "Manage User Profiles is not open";
-            manage->flexManageUser->horizontalHeader()->resizeSection(name.toInt(), text.toInt());
-            hands::Settle();
+            QHeaderView* header = manage->flexManageUser->horizontalHeader();
+            const int col = name.toInt();
+            const int edge = header->sectionViewportPosition(col) + header->sectionSize(col) - 1;
+            const int y = header->height() / 2;
+            hands::Drag(header->viewport(), QPoint(edge, y), QPoint(edge + text.toInt(), y));
         } else if (word == "manage-close") {
             ASSERT_TRUE(manage) << "Manage User Profiles is not open";
             hands::ClickWidget(manage->cmdManageUser[5]);
@@ -1414,8 +1417,8 @@ TEST_F(TwoCopiesFiles, AWidthWrittenWithAnotherCopysSetIsNoChangeOfItsWhereItEqu
         int refused;
     };
     const Case cases[] = {
-        {"another column", 1, 2, 1, 0},
-        {"the same column", 1, 1, 0, 1},
+        {"another column", 0, 1, 1, 0},
+        {"the same column", 0, 0, 0, 1},
     };
     const auto widths = [] {
         return ini::ProfileSectionEntries(
@@ -1432,11 +1435,11 @@ TEST_F(TwoCopiesFiles, AWidthWrittenWithAnotherCopysSetIsNoChangeOfItsWhereItEqu
         ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
         ASSERT_NO_FATAL_FAILURE(MeDoes("manage-open"));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("manage-open"));
-        ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("manage-widen %1 150").arg(c.theirColumn)));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("manage-widen %1 40").arg(c.theirColumn)));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("manage-close"));
         const QStringList theirs = widths();
         ASSERT_EQ(theirs.size(), 3) << theirs.join(", ").toStdString();
-        ASSERT_NO_FATAL_FAILURE(MeDoes(QString("manage-widen %1 190").arg(c.myColumn)));
+        ASSERT_NO_FATAL_FAILURE(MeDoes(QString("manage-widen %1 70").arg(c.myColumn)));
         ASSERT_NO_FATAL_FAILURE(MeDoes("manage-close"));
         const QStringList mine = widths();
         ASSERT_EQ(mine.size(), 3) << mine.join(", ").toStdString();
