@@ -60,6 +60,10 @@ PendingPayee* FindPendingPayee(const QString& file, const QString& section, cons
     return nullptr;
 }
 
+// Dates the user chose for an account that the options file did not take (a failed write the
+// user went past): this run shows them as the account's date and writes them at the next save.
+std::map<QString, QString> g_pendingDates;
+
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
 
@@ -173,6 +177,7 @@ void ResetTrnOptions() {
     g_readValues.clear();
     g_shownOptions.Clear();
     g_pendingPayees.clear();
+    g_pendingDates.clear();
     g_deletedGainTold = false;
     g_sectionReported = 0;
     TrnOptionsHooks() = TrnOptionsHooksSet();
@@ -524,7 +529,9 @@ QString LoadPostedDate(const QString& section) {
     return ReadKey(section, QStringLiteral("PostedDate"));
 }
 QString LoadDatemmddyy(const QString& section) {
-    return ReadKey(section, QStringLiteral("Datemmddyy"));
+    const QString stored = ReadKey(section, QStringLiteral("Datemmddyy"));
+    const auto pending = g_pendingDates.find(section);
+    return pending != g_pendingDates.end() ? pending->second : stored;
 }
 QString LoadToDate(const QString& section) {
     return ReadKey(section, QStringLiteral("ToDate"));
@@ -552,10 +559,17 @@ bool SavePostedDate(const QString& section, const QString& dateText) {
     return outcome == TrapOutcome::Done;
 }
 bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded) {
-    // The date is the user's choice: typed, or the one a statement was loaded with.
-    return TrappedStep(QStringLiteral("Error while saving Maravel Date"), [&] {
-        return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded);
+    // The date is the user's choice: typed, or the one a statement was loaded with. One the file
+    // did not take is still to be written, whatever the window showed of it.
+    const bool pending = g_pendingDates.count(section) > 0;
+    const bool stored = TrappedStep(QStringLiteral("Error while saving Maravel Date"), [&] {
+        return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded || pending);
     });
+    if (stored)
+        g_pendingDates.erase(section);
+    else
+        g_pendingDates[section] = dateText;
+    return stored;
 }
 bool SaveToDate(const QString& section, const QString& dateText) {
     return TrappedWrite(QStringLiteral("Error while saving Maravel To Date"), section,

@@ -141,6 +141,7 @@ void LoadRememberPayee(const QString& section);
 bool SaveRememberPayee();
 QString LoadBroker(const QString& section);
 QString LoadPostedDate(const QString& section);
+// The account's date: one this run could not store (see SaveDatemmddyy) before the file's.
 QString LoadDatemmddyy(const QString& section);
 QString LoadToDate(const QString& section);
 // `chosen`: the firm of a statement the user loaded now, written over whatever the file holds;
@@ -149,7 +150,9 @@ bool SaveBroker(const QString& section, const QString& brokerId, bool chosen = f
 bool SavePostedDate(const QString& section, const QString& dateText);
 // The date the user chose for the account's statements: typed in the file window, or
 // (`loaded`) the one a statement was loaded with just now. Written over whatever the file holds,
-// with no box; a window that shows it as it read it, with no load, writes nothing.
+// with no box; a window that shows it as it read it, with no load, writes nothing. A date the
+// file does not take (the user went past the error box) stays this run's date for the account,
+// shown by the next window and written at its close.
 bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded = false);
 bool SaveToDate(const QString& section, const QString& dateText);
 // A window shows a key of the account's section as `value` (as its save writes it), or its

@@ -821,6 +821,41 @@ TEST_F(FileWindow, AToolbarCustomizedAtTheFirstStartIsShownAtTheNext) {
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
+// The options file does not take the date the user loaded with (a file of another member's, or
+// read-only) and the user goes past the error box: the date is not lost. The next window of this
+// run shows it, and its close writes it once the file takes it.
+TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsShownAndWrittenAtTheNextClose) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx041526.ofx");
+    const QString options = OptionsFilePath();
+    const auto stored = [&] {
+        return ini::ReadProfileValue("ACCT-2040", "Datemmddyy", options).value_or("<none>").trimmed();
+    };
+    {
+        const testsupport::PlainUserPermissions plain;
+        ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        prompter.Answer(vb::vbIgnore);
+        Run([&](frmMVPrices* w) {
+            hands::ClickWidget(w->txtMVPrices[0]);
+            hands::Press(w, Qt::Key_End);
+            hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+            hands::Press(w, Qt::Key_Backspace);
+            hands::Type(w, "Apr 15 26");
+            ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error while saving Maravel Date"))
+            << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(stored(), "031526");
+    }
+    ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ResetStmtContext();
+    Run([&](frmMVPrices* w) { EXPECT_EQ(w->txtMVPrices[0]->text(), "Apr 15 26"); });
+    EXPECT_EQ(stored(), "041526");
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+}
+
 TEST(DISABLED_FileWindowOtherCopy, Steps) {
     EntityName = "Test Books";
     OptionsFileName = "Test Books.mvo";
