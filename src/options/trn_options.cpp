@@ -455,7 +455,10 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, 
             if (next < keys.size()) notStored.erase(keys[next].first);
             continue;
         }
-        if (answer != vb::vbIgnore) return false;
+        if (answer != vb::vbIgnore) {
+            if (saved) *saved = TrnOptionsSaved{kept, true};
+            return false;
+        }
         all = false;
         ++next;
     }
