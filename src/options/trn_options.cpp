@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace mv {
 
@@ -59,6 +60,10 @@ PendingPayee* FindPendingPayee(const QString& file, const QString& section, cons
     return nullptr;
 }
 
+// Dates the user chose for an account that the options file did not take (a failed write the
+// user went past): this run shows them as the account's date and writes them at the next save.
+std::map<QString, QString> g_pendingDates;
+
 bool g_deletedGainTold = false;
 int g_sectionReported = 0;
 
@@ -86,10 +91,12 @@ bool ReadFlag(const QString& section, const QString& key, bool defaultValue) {
 // A value the file cannot hold is told in the settings box (not as an error to retry) and sets
 // *unstorable.
 int WriteKeyStep(const QString& section, const QString& key, const std::optional<QString>& value,
-                 ShownSettings* shown = nullptr, bool* unstorable = nullptr) {
+                 ShownSettings* shown = nullptr, bool* unstorable = nullptr,
+                 SettingWrite* outcome = nullptr) {
     const std::optional<QString> v = value ? std::optional<QString>(OptionsValueText(*value)) : std::nullopt;
     const SettingWrite w = WriteSetting(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(key), v, shown);
     if (w == SettingWrite::Unstorable && unstorable) *unstorable = true;
+    if (outcome) *outcome = w;
     return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
 
@@ -105,6 +112,14 @@ int WriteKeyNow(const QString& section, const QString& key, const std::optional<
     return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
 }
 
+// A value the user chose in the window there and then (the date of a load): written over
+// whatever the file holds unless the window still shows it as it read it (WriteChoiceSetting).
+int WriteKeyChoice(const QString& section, const QString& key, const QString& value, bool chosenNow) {
+    const SettingWrite w = WriteChoiceSetting(OptionsFilePath(), OptionsSectionText(section),
+                                              OptionsKeyText(key), OptionsValueText(value), chosenNow);
+    return w == SettingWrite::Failed ? vb::errPathFileAccess : 0;
+}
+
 QString ErrorLines(int number) {
     QString text = ini::LastError();
     if (text.isEmpty()) text = vb::ErrorDescription(number);
@@ -113,13 +128,19 @@ QString ErrorLines(int number) {
 
 // A write inside the trap box: Retry repeats it, Ignore goes on, Abort leaves. True when
 // the value was stored.
-bool TrappedWrite(const QString& firstLine, const QString& section, const QString& key,
-                  const std::optional<QString>& value, bool* aborted = nullptr, bool chosen = false) {
-    const TrapOutcome outcome = RunTrapped(
-        [&] { return chosen ? WriteKeyNow(section, key, value) : WriteKeyStep(section, key, value); },
-        [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
+bool TrappedStep(const QString& firstLine, const std::function<int()>& write, bool* aborted = nullptr) {
+    const TrapOutcome outcome =
+        RunTrapped(write, [&](int number) { return firstLine + kCrLf + ErrorLines(number); });
     if (aborted) *aborted = outcome == TrapOutcome::Aborted;
     return outcome == TrapOutcome::Done;
+}
+
+bool TrappedWrite(const QString& firstLine, const QString& section, const QString& key,
+                  const std::optional<QString>& value, bool* aborted = nullptr, bool chosen = false) {
+    return TrappedStep(
+        firstLine,
+        [&] { return chosen ? WriteKeyNow(section, key, value) : WriteKeyStep(section, key, value); },
+        aborted);
 }
 
 QString StripDigitsOf(const QString& text) {
@@ -156,6 +177,7 @@ void ResetTrnOptions() {
     g_readValues.clear();
     g_shownOptions.Clear();
     g_pendingPayees.clear();
+    g_pendingDates.clear();
     g_deletedGainTold = false;
     g_sectionReported = 0;
     TrnOptionsHooks() = TrnOptionsHooksSet();
@@ -312,13 +334,80 @@ void LoadTrnOptions(const QString& section) {
     }
 }
 
-bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, ShownSettings* payeesShown) {
+namespace {
+
+// Copies one option, by its key, from one set to the current one (a gain account from its slot).
+void CopyOption(const QString& key, const TrnOptions& from, const std::map<int, short>& fromSlots) {
+    static const std::map<QString, std::function<void(const TrnOptions&, TrnOptions&)>> copy = {
+#define MV_COPY_OPTION(key, member)                                                                          \
+    {                                                                                                        \
+        QStringLiteral(key), [](const TrnOptions& f, TrnOptions& t) { t.member = f.member; }                 \
+    }
+        MV_COPY_OPTION("Status", Status),
+        MV_COPY_OPTION("SelectAccount", SelectAccount),
+        MV_COPY_OPTION("PostMonth", PostMonth),
+        MV_COPY_OPTION("MemosfromComments", MemosfromComments),
+        MV_COPY_OPTION("MemosfromName", MemosfromName),
+        MV_COPY_OPTION("MemosfromSymbols", MemosfromSymbols),
+        MV_COPY_OPTION("NumberofMemos", NumberofMemos),
+        MV_COPY_OPTION("NumberofMatchDays", NumberofMatchDays),
+        MV_COPY_OPTION("NumberofMatchDaysforChecks", NumberofMatchDaysforChecks),
+        MV_COPY_OPTION("RenameFile", RenameFile),
+        MV_COPY_OPTION("AddNewSymbol", AddNewSymbol),
+        MV_COPY_OPTION("UpdatePrice", UpdatePrice),
+        MV_COPY_OPTION("AutoPostInvTrans", AutoPostInvTrans),
+        MV_COPY_OPTION("CreateSecNameOnly", CreateSecNameOnly),
+        MV_COPY_OPTION("CreateSecNameSymbol", CreateSecNameSymbol),
+        MV_COPY_OPTION("CreateSecNameQty", CreateSecNameQty),
+        MV_COPY_OPTION("CreateSecNameDate", CreateSecNameDate),
+        MV_COPY_OPTION("CreateSecNameQual", CreateSecNameQual),
+        MV_COPY_OPTION("SecNameQual", SecNameQual),
+        MV_COPY_OPTION("AutoFillSecName", AutoFillSecName),
+        MV_COPY_OPTION("AddSectoCOA", AddSectoCOA),
+        {QStringLiteral("AddSectoCOAActCode"),
+         [](const TrnOptions& f, TrnOptions& t) {
+             t.AddSectoCOAActCode = f.AddSectoCOAActCode;
+             t.AddSectoCOACatName = f.AddSectoCOACatName;
+             t.AddSectoCOAFormat = f.AddSectoCOAFormat;
+         }},
+        MV_COPY_OPTION("StripDigits", StripDigits),
+        MV_COPY_OPTION("RememberBy", RememberBy),
+#undef MV_COPY_OPTION
+    };
+    static const std::map<QString, int> gainSlots = {{QStringLiteral("Unrealized Gain"), 44},
+                                                     {QStringLiteral("Long Term Cap Gain"), 64},
+                                                     {QStringLiteral("Short Term Cap Gain"), 63}};
+    if (const auto c = copy.find(key); c != copy.end()) c->second(from, g_opt);
+    if (const auto slot = gainSlots.find(key); slot != gainSlots.end())
+        SysSettings[slot->second] = fromSlots.at(slot->second);
+}
+
+// After a save where another copy's values stayed in the file: the program goes on with the
+// options as the file holds them, all but the ones this copy could not store, whose values its
+// user still has to save.
+void TakeStoredOptions(const QString& section, const std::set<QString>& notStored) {
+    const TrnOptions mine = g_opt;
+    const std::map<int, short> mySlots = {
+        {44, SysSettings[44]}, {64, SysSettings[64]}, {63, SysSettings[63]}};
+    LoadTrnOptions(section);
+    for (const QString& key : notStored)
+        CopyOption(key, mine, mySlots);
+}
+
+} // namespace
+
+bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, ShownSettings* payeesShown,
+                    TrnOptionsSaved* saved) {
     const SettingsBoxScope box; // told after the lock is let go
     const QString section = GetBrokerAcctNo();
     const QString first = QStringLiteral("Error while saving Maravel Transaction Options");
     const bool read = section == g_readSection;
     std::vector<std::pair<QString, QString>> keys, writes;
     bool chosen = false, all = true, unstorable = false;
+    // The options another copy saved meanwhile (its value stays in the file), and the ones
+    // this copy could not store (its user's value stays to be saved again).
+    bool kept = false;
+    std::set<QString> notStored;
     size_t next = 0;
     for (;;) {
         int error = 0;
@@ -348,29 +437,48 @@ bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, 
             for (; next < writes.size(); ++next) {
                 const auto& [key, value] = writes[next];
                 ShownSettings* shown = next < keys.size() ? &g_shownOptions : payeesShown;
-                error = read && shown ? WriteKeyStep(section, key, value, shown, &unstorable)
-                                      : WriteKeyNow(section, key, value, &unstorable);
+                SettingWrite outcome = SettingWrite::Written;
+                bool refused = false;
+                error = read && shown ? WriteKeyStep(section, key, value, shown, &refused, &outcome)
+                                      : WriteKeyNow(section, key, value, &refused);
+                if (next < keys.size()) {
+                    kept = kept || outcome == SettingWrite::KeptTheirs;
+                    if (refused || error != 0) notStored.insert(key);
+                }
+                unstorable = unstorable || refused;
                 if (error != 0) break;
             }
         }
         if (next >= writes.size()) break;
         const int answer = AlertAbortRetryIgnore(first + kCrLf + ErrorLines(error));
-        if (answer == vb::vbRetry) continue;
-        if (answer != vb::vbIgnore) return false;
+        if (answer == vb::vbRetry) {
+            if (next < keys.size()) notStored.erase(keys[next].first);
+            continue;
+        }
+        if (answer != vb::vbIgnore) {
+            if (saved) *saved = TrnOptionsSaved{kept, true};
+            return false;
+        }
         all = false;
         ++next;
     }
     // A value the file cannot hold was told in the settings box; the window keeps it as changed.
     if (unstorable) all = false;
-    if (all) {
+    if (all && !kept) {
         g_readSection = section;
         for (const auto& [key, value] : keys) g_readValues[key] = value;
     }
-    return all;
+    if (kept) TakeStoredOptions(section, notStored);
+    if (saved) *saved = TrnOptionsSaved{kept, !all};
+    return all && !kept;
 }
 
 void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed) {
-    if (SaveTrnOptions(nodePayees)) changed = false;
+    TrnOptionsSaved saved;
+    // Options another copy saved meanwhile are what the program now works with: nothing of this
+    // copy's is left to save for them.
+    SaveTrnOptions(nodePayees, nullptr, &saved);
+    if (!saved.failed) changed = false;
 }
 
 void LookupAddSectoCOACat() {
@@ -424,7 +532,9 @@ QString LoadPostedDate(const QString& section) {
     return ReadKey(section, QStringLiteral("PostedDate"));
 }
 QString LoadDatemmddyy(const QString& section) {
-    return ReadKey(section, QStringLiteral("Datemmddyy"));
+    const QString stored = ReadKey(section, QStringLiteral("Datemmddyy"));
+    const auto pending = g_pendingDates.find(section);
+    return pending != g_pendingDates.end() ? pending->second : stored;
 }
 QString LoadToDate(const QString& section) {
     return ReadKey(section, QStringLiteral("ToDate"));
@@ -451,9 +561,18 @@ bool SavePostedDate(const QString& section, const QString& dateText) {
         [&](int number) { return QStringLiteral("Error while saving Posted Date") + kCrLf + ErrorLines(number); });
     return outcome == TrapOutcome::Done;
 }
-bool SaveDatemmddyy(const QString& section, const QString& dateText) {
-    return TrappedWrite(QStringLiteral("Error while saving Maravel Date"), section,
-                        QStringLiteral("Datemmddyy"), dateText);
+bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded) {
+    // The date is the user's choice: typed, or the one a statement was loaded with. One the file
+    // did not take is still to be written, whatever the window showed of it.
+    const bool pending = g_pendingDates.count(section) > 0;
+    const bool stored = TrappedStep(QStringLiteral("Error while saving Maravel Date"), [&] {
+        return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded || pending);
+    });
+    if (stored)
+        g_pendingDates.erase(section);
+    else
+        g_pendingDates[section] = dateText;
+    return stored;
 }
 bool SaveToDate(const QString& section, const QString& dateText) {
     return TrappedWrite(QStringLiteral("Error while saving Maravel To Date"), section,

@@ -85,8 +85,16 @@ void LoadTrnOptions(const QString& section);
 // false (the window then keeps its changed flag).
 // `payeesShown`: the payees as the window's tree showed them (else each edited payee is written
 // as the user's choice of now).
+// An option another copy saved since the load keeps that copy's value (told in the settings box):
+// the save then answers false with keptTheirs set, and the option set in memory is the file's
+// (but for an option whose write failed, which keeps this copy's value to save again).
+struct TrnOptionsSaved {
+    bool keptTheirs = false; // another copy's value stayed for an option: the program now uses it
+    bool failed = false;     // a value of this copy's was not stored (a failed write ignored, or one
+                             // the file cannot hold): it is still to be saved
+};
 bool SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees,
-                    ShownSettings* payeesShown = nullptr);
+                    ShownSettings* payeesShown = nullptr, TrnOptionsSaved* saved = nullptr);
 // The same, clearing the caller's changed flag only after a save that stored everything.
 void SaveTrnOptions(const std::vector<std::pair<QString, QString>>& nodePayees, bool& changed);
 
@@ -133,13 +141,19 @@ void LoadRememberPayee(const QString& section);
 bool SaveRememberPayee();
 QString LoadBroker(const QString& section);
 QString LoadPostedDate(const QString& section);
+// The account's date: one this run could not store (see SaveDatemmddyy) before the file's.
 QString LoadDatemmddyy(const QString& section);
 QString LoadToDate(const QString& section);
 // `chosen`: the firm of a statement the user loaded now, written over whatever the file holds;
 // else compared with what the current window showed.
 bool SaveBroker(const QString& section, const QString& brokerId, bool chosen = false);
 bool SavePostedDate(const QString& section, const QString& dateText);
-bool SaveDatemmddyy(const QString& section, const QString& dateText);
+// The date the user chose for the account's statements: typed in the file window, or
+// (`loaded`) the one a statement was loaded with just now. Written over whatever the file holds,
+// with no box; a window that shows it as it read it, with no load, writes nothing. A date the
+// file does not take (the user went past the error box) stays this run's date for the account,
+// shown by the next window and written at its close.
+bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded = false);
 bool SaveToDate(const QString& section, const QString& dateText);
 // A window shows a key of the account's section as `value` (as its save writes it), or its
 // user chooses its value now (ShownSettings::Show, Choose), in the current memory.

@@ -137,9 +137,13 @@ QString ReadWinIni(const QString& section, const QString& key, long size) {
     return TrimBoth(NullTerm(buffer));
 }
 
-// A writer's result: 1 when the file holds what the settings should (written or kept).
+// A writer's result: 1 when the file holds what the settings should (written or kept); 0 when
+// nothing was stored, a key no window showed included (its caller must show it first, or write
+// the user's choice as one).
 int Stored(SettingWrite w) {
-    return w == SettingWrite::Failed || w == SettingWrite::Unstorable ? 0 : 1;
+    if (w == SettingWrite::NotShown)
+        ini::SetLastError(QStringLiteral("The setting was not shown by this window: nothing was written"));
+    return w == SettingWrite::Failed || w == SettingWrite::Unstorable || w == SettingWrite::NotShown ? 0 : 1;
 }
 
 long NumberOrDefault(const QString& text, long defaultValue) {
@@ -369,6 +373,7 @@ struct ToldSetting {
 int g_boxDepth = 0;
 std::vector<ToldSetting> g_kept;
 std::vector<ToldSetting> g_unstorable;
+std::vector<ToldSetting> g_failed;
 thread_local ShownSettings* t_current = nullptr;
 
 QString StoredText(const std::optional<QString>& value) {
@@ -376,13 +381,18 @@ QString StoredText(const std::optional<QString>& value) {
 }
 
 void TellSettings() {
-    QStringList kept, unstorable;
+    QStringList kept, unstorable, failed;
     for (const ToldSetting& k : g_kept)
         kept << k.name << k.first << k.second;
     for (const ToldSetting& k : g_unstorable)
         unstorable << k.name << k.first;
+    for (const ToldSetting& k : g_failed)
+        failed << k.name << k.first << k.second;
     g_kept.clear();
     g_unstorable.clear();
+    g_failed.clear();
+    if (!failed.isEmpty())
+        vb::MsgBox(SettingsFailedText(failed), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
     if (!unstorable.isEmpty())
         vb::MsgBox(SettingsUnstorableText(unstorable), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
     if (!kept.isEmpty()) vb::MsgBox(SettingsKeptText(kept), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
@@ -401,18 +411,34 @@ void Keep(const QString& path, const QString& section, const QString& key,
     if (g_boxDepth == 0) TellSettings();
 }
 
-// A name or value the file's code page cannot hold: told, never written as something else.
+// A name or value the file cannot hold (a character outside its code page, or a line break,
+// which would end the line): told, never written as something else.
 bool Storable(const QString& path, const QString& section, const QString& key,
               const std::optional<QString>& value) {
     const auto fits = [](const QString& text) {
         for (const QChar c : text)
-            if (vb::Cp1252Code(c) < 0) return false;
+            if (vb::Cp1252Code(c) < 0 || c == u'\r' || c == u'\n' || c == QChar(0)) return false;
         return true;
     };
     if (fits(section) && fits(key) && (!value || fits(*value))) return true;
     g_unstorable.push_back({NameOf(path, section, key), value.value_or(QString()), QString()});
     if (g_boxDepth == 0) TellSettings();
     return false;
+}
+
+// A write of the settings holds the file's lock: without it another copy could write between
+// the compare and the write. A folder where no lock file can be made takes no write either: the
+// write fails there by itself.
+bool LockHeld(const files::SharedFileLock& lock, const QString& path) {
+    if (lock.locked() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) return true;
+    ini::SetLastError(lock.error());
+    return false;
+}
+
+// A key of a window's set that was not stored: told when the window's close ends.
+void TellFailed(const QString& path, const QString& section, const QString& key, const QString& value) {
+    g_failed.push_back({NameOf(path, section, key), value, ini::LastError()});
+    if (g_boxDepth == 0) TellSettings();
 }
 
 } // namespace
@@ -500,14 +526,17 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     if (seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path);
+    if (!LockHeld(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     const auto remember = [&](const std::optional<QString>& v) {
         memory.Remember(file, section, key, v, v);
         if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (stored && !Same(stored, seen->stored) && !Same(stored, value)) {
+    if (stored && !Same(stored, seen->stored) && !Same(stored, value) && !Same(stored, seen->shown)) {
         // Another copy changed it since this window read it: its value stays. A key removed
-        // meanwhile holds nothing of another copy's to keep: the user's change is written.
+        // meanwhile holds nothing of another copy's to keep: the user's change is written. A
+        // value equal to what this window showed is no change of another copy's to keep (the
+        // other copy stored the same default, or the rest of a set it wrote whole).
         Keep(path, section, key, stored, seen->shown);
         remember(stored);
         return SettingWrite::KeptTheirs;
@@ -519,8 +548,19 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
                                 const std::optional<QString>& value) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
+    if (!LockHeld(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     return WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
+}
+
+SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
+                                const std::optional<QString>& value, bool chosenNow, ShownSettings* shown) {
+    ShownSettings& memory = shown ? *shown : CurrentShownSettings();
+    const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
+    if (!chosenNow && seen && seen->shown && value && Same(seen->shown, value))
+        return SettingWrite::Unchanged;
+    const ShownScope scope(memory);
+    return WriteChosenSetting(file, section, key, value);
 }
 
 void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
@@ -530,12 +570,16 @@ void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImag
 
 void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image, bool whole) {
     const SettingsBoxScope box;
-    bool written = false;
-    for (const SettingValue& v : image)
-        written = WriteSetting(file, v.section, v.key, v.value, &memory) == SettingWrite::Written || written;
-    if (!whole || !written) return;
     const QString path = IniFilePath(file);
+    bool written = false;
+    for (const SettingValue& v : image) {
+        const SettingWrite w = WriteSetting(file, v.section, v.key, v.value, &memory);
+        if (w == SettingWrite::Failed) TellFailed(path, v.section, v.key, v.value);
+        written = w == SettingWrite::Written || written;
+    }
+    if (!whole || !written) return;
     const files::SharedFileLock lock(path);
+    if (!LockHeld(lock, path)) return; // the keys written were told; the rest stay as the file holds them
     for (const SettingValue& v : image) {
         if (ini::ReadProfileValue(v.section, v.key, path)) continue;
         const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
@@ -543,6 +587,8 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
         if (!Storable(path, v.section, v.key, shown)) continue;
         if (ini::WritePrivateProfileString(v.section, v.key, shown, path))
             memory.Remember(file, v.section, v.key, shown, shown);
+        else
+            TellFailed(path, v.section, v.key, shown);
     }
 }
 
@@ -550,6 +596,7 @@ SettingWrite WriteOwnSetting(const QString& file, const QString& section, const 
                              const QString& value) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
+    if (!LockHeld(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (!Same(stored, value)) {
         if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
@@ -564,6 +611,7 @@ SettingWrite WriteLaterSetting(const QString& file, const QString& section, cons
                                const std::function<bool(const QString& a, const QString& b)>& isLater) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
+    if (!LockHeld(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (stored && (Same(stored, value) || isLater(*stored, value))) {
         ProgramShownSettings().Remember(file, section, key, stored, stored);
@@ -602,10 +650,19 @@ QString SettingsUnstorableText(const QStringList& keys) {
     return text;
 }
 
+QString SettingsFailedText(const QStringList& keys) {
+    QString text = QStringLiteral("These settings could not be saved:");
+    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+        text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    value: ") + keys[i + 1] +
+                QStringLiteral("\r\n    ") + keys[i + 2];
+    return text;
+}
+
 void ResetShownSettings() {
     ProgramShownSettings().Clear();
     g_kept.clear();
     g_unstorable.clear();
+    g_failed.clear();
     g_boxDepth = 0;
     t_current = nullptr;
 }

@@ -14,7 +14,9 @@
 // Settings are written as changes (WriteSetting, below): the layer-2 writers (WriteQMWinIni,
 // WriteSuiteKey, WriteIni, PutIniValue, SaveMenuChecked, SetEvaluationDate) write a key only
 // when its value differs from what the window showed of it, and never over a value another
-// copy of the program stored since. They return 0 for a value the file cannot hold.
+// copy of the program stored since. They return 0 for a value the file cannot hold, for a file
+// whose lock or write failed, and for a key no window showed (nothing is written: the caller
+// shows the key first, or writes its user's choice as one); ini::LastError tells which.
 #include <QString>
 #include <QStringList>
 
@@ -157,18 +159,22 @@ private:
 
 enum class SettingWrite {
     Unchanged, // left as shown, or what the file holds already: nothing written
-    NotShown,  // a key the window never showed: not its user's to change, nothing written
+    NotShown,  // a key the window never showed: not its user's to change, nothing written (the
+               // int writers answer 0)
     Written,
     KeptTheirs, // another copy stored a value since it was shown: that value stays
-    Unstorable, // a character the file cannot hold: nothing written, the user is told
-    Failed      // the file could not be written (ini::LastError tells why)
+    Unstorable, // a character the file cannot hold (a line break too): nothing written, the user is told
+    Failed      // the file's lock could not be had in time, or the file could not be written:
+                // nothing written (ini::LastError tells why)
 };
 // Writes one key as a change, under the file's lock; whole values are compared (blanks around
 // them aside), whatever a reader cuts. A value the window showed and its user left keeps what
 // the file holds now, whether or not the file holds the key. A changed value over a key the
 // file holds otherwise than at the window's read (another copy changed it since) is not
 // written: the other copy's stays, told in the settings box (SettingsBoxScope); a changed key
-// removed meanwhile holds nothing of another copy's to keep and is written. A key the
+// removed meanwhile holds nothing of another copy's to keep and is written, and so is one that
+// now holds what this window showed (another copy stored the same). Without the file's lock
+// (another copy holds it past the wait) nothing is written: Failed. A key the
 // window never read nor showed is not written (NotShown): its user did not see it, so did not
 // change it; a value the user chooses there and then goes by WriteChosenSetting. No value
 // (nullopt) deletes the key. A section,
@@ -182,8 +188,16 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
 // an earlier read and no box (an unstorable value is still told).
 SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value);
+// A value its user chooses in a window there and then (a date typed or loaded with, a folder
+// picked): left as the window showed it (`chosenNow` false), nothing is written, so an untouched
+// window puts back nothing over another copy's; otherwise it goes as WriteChosenSetting writes it,
+// with no compare with the window's read and no box. `shown` defaults to CurrentShownSettings().
+SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
+                                const std::optional<QString>& value, bool chosenNow = false,
+                                ShownSettings* shown = nullptr);
 // A window's keys as its save writes them: shown after its load (ShowSettings), written as
-// changes over that at its OK or close (WriteShownSettings, one box for the keys kept).
+// changes over that at its OK or close (WriteShownSettings, one box for the keys kept, one for
+// the keys it could not store).
 struct SettingValue {
     QString section;
     QString key;
@@ -218,6 +232,8 @@ public:
 QString SettingsKeptText(const QStringList& keys);
 // The text of the settings box for the values the file cannot hold ("<key> (...)", value).
 QString SettingsUnstorableText(const QStringList& keys);
+// The text of the box for a window's keys whose write failed ("<key> (...)", value, why).
+QString SettingsFailedText(const QStringList& keys);
 // Forgets every key shown, and any box not yet told (tests).
 void ResetShownSettings();
 

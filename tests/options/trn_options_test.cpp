@@ -451,7 +451,14 @@ TEST_F(OptionsFileTest, ASaveKeepsTheOptionsAnotherCopySavedMeanwhile) {
     LetNumberofMemos(2);
     testsupport::ScopedPrompter prompter;
     prompter.Answer(vb::vbOK);
-    ASSERT_TRUE(SaveTrnOptions({}));
+    // Not all of this copy's options are stored: the one the other copy saved is the one in force.
+    TrnOptionsSaved saved;
+    EXPECT_FALSE(SaveTrnOptions({}, nullptr, &saved));
+    EXPECT_TRUE(saved.keptTheirs);
+    EXPECT_FALSE(saved.failed);
+    EXPECT_EQ(GetNumberofMatchDays(), 12);
+    EXPECT_EQ(GetNumberofMemos(), 2);
+    EXPECT_FALSE(GetRenameFile());
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_TRUE(prompter.LastBox().prompt.contains("NumberofMatchDays ([X-1234] of Demo.mvo)\r\n    stored now: 12\r\n"
                                                    "    shown here: 7"))

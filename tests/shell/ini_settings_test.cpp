@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mv;
 
 namespace {
@@ -503,8 +505,12 @@ TEST_F(IniSettingsTest, AValueTheFileCannotHoldIsToldNotSavedAsSomethingElse) {
             EXPECT_TRUE(told.contains(c.told) && told.contains(c.value) && !told.contains("Another copy"))
                 << told.toStdString();
         }
-        // A value the file can hold is then written with no box about another copy.
-        EXPECT_EQ(WriteQMWinIni(c.section == entity ? QString("Maravel Prices") : c.section, c.key, "/plain"), 1);
+        // A value the file can hold is then written with no box about another copy (the other
+        // section's key shown first: a key no window showed is not written).
+        const QString plainSection = c.section == entity ? QString("Maravel Prices") : c.section;
+        ReadQMWinIni(plainSection, c.key);
+        EXPECT_EQ(WriteQMWinIni(plainSection, c.key, "/plain"), 1);
+        EXPECT_EQ(ReadQMWinIni(plainSection, c.key), "/plain");
         EXPECT_EQ(prompter.Boxes().size(), 2u);
     }
 }
@@ -531,7 +537,11 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
         {"a default shown, the other stored 0, I left it", "Missing", "0", "1", "0", false},
         {"a default shown, the other stored 0, I changed it", "Missing", "0", "5", "0", true},
         {"a default shown, I changed it", "Missing", nullptr, "0", "0", false},
-        // Never shown: not written, whatever it differs from.
+        // The other copy stored what this window showed (its own default): no change of its
+        // to keep, so this user's change is written.
+        {"a default shown, the other stored the same, I changed it", "Missing", "1", "5", "5", false},
+        {"shown 1200, the other stored 1200 again, I changed it", "Top", "1200", "900", "900", false},
+        // Never shown: not written, whatever it differs from, and not answered as stored.
         {"never shown", "Word", nullptr, "mine", "abc", false},
     };
     for (const Case& c : cases) {
@@ -553,7 +563,7 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
         {
             const ShownScope close(window);
             const SettingsBoxScope box;
-            EXPECT_EQ(WriteQMWinIni("frmMVTrn", c.key, c.mine), 1);
+            EXPECT_EQ(WriteQMWinIni("frmMVTrn", c.key, c.mine), QString(c.key) == "Word" ? 0 : 1);
         }
         EXPECT_EQ(ini::ReadProfileValue("frmMVTrn", c.key, QmWin()).value_or("<none>"),
                   c.kept ? c.kept : "<none>");
@@ -586,4 +596,73 @@ TEST_F(IniSettingsTest, AWindowComparesWithWhatItShowedAndWritesNoKeyItNeverShow
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Neg"), "-2");
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Zero"), "0");
     EXPECT_EQ(prompter.Boxes().size(), 1u);
+}
+
+// What the writers answer for what they did not store. A key no window showed is answered as
+// nothing stored by every writer of a key (its caller shows it first, or writes its user's choice
+// as one); a value holding a line break would end the line, so it is told and never written; a
+// window's set tells each key whose write failed.
+TEST_F(IniSettingsTest, WhatTheWritersDidNotStoreIsAnsweredAndTold) {
+    struct Case {
+        const char* name;
+        std::function<int()> write;
+        const char* key;
+        const char* told; // nullptr: no box
+    };
+    const QString named = program.filePath("named.ini");
+    const Case cases[] = {
+        {"WriteQMWinIni, a key never shown", [] { return WriteQMWinIni("frmMVTrn", "Word", "mine"); }, "Word",
+         nullptr},
+        {"WriteSuiteKey, a key never shown", [] { return WriteSuiteKey("Calculator", "Mine"); }, "Calculator",
+         nullptr},
+        {"WriteIni, a key never shown", [&] { return WriteIni(named, "S", "K", QString("v")); }, "K",
+         nullptr},
+        {"PutIniValue, a key never shown", [&] { return PutIniValue(named, "S", "K", QString("v")); }, "K",
+         nullptr},
+        {"a line feed in a value shown",
+         [] {
+             ReadQMWinIni("frmMVTrn", "Word");
+             return WriteQMWinIni("frmMVTrn", "Word", "two\nlines");
+         },
+         "Word", "Word ([frmMVTrn] of qmwin.ini)"},
+        {"a carriage return in a chosen value",
+         [] {
+             return int(WriteChosenSetting(QMWinIniName(), "frmMVTrn", "Word", QString("a\rb")) ==
+                        SettingWrite::Written);
+         },
+         "Word", "cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        const QByteArray before = Bytes(QmWin());
+        const bool namedBefore = QFile::exists(named);
+        if (c.told) prompter.Answer(vb::vbOK);
+        EXPECT_EQ(c.write(), 0);
+        EXPECT_EQ(Bytes(QmWin()), before);
+        EXPECT_EQ(QFile::exists(named), namedBefore);
+        ASSERT_EQ(prompter.Boxes().size(), c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_TRUE(prompter.LastBox().prompt.contains(c.told))
+                << prompter.LastBox().prompt.toStdString();
+    }
+
+    // A window's set whose file cannot be written: each key is named, with why.
+    SetUp();
+    testsupport::ScopedPrompter prompter;
+    ShownSettings window;
+    {
+        const ShownScope load(window);
+        ReadQMWinIni("frmMVTrn", "Top");
+    }
+    ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner));
+    prompter.Answer(vb::vbOK);
+    WriteShownSettings(window, QMWinIniName(), {{"frmMVTrn", "Top", "900"}});
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("These settings could not be saved:"));
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Top ([frmMVTrn] of qmwin.ini)\r\n    value: 900"))
+        << prompter.LastBox().prompt.toStdString();
+    QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "1200");
 }

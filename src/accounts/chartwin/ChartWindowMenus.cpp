@@ -554,9 +554,11 @@ std::vector<std::pair<QString, QString>> ChartWindowBase::ToolbarSettingsImage()
 }
 
 void ChartWindowBase::SaveToolbarSettings(const QString& file) {
-    const ShownScope scope(ToolbarShown);
-    const SettingsBoxScope box;
-    for (const auto& [key, value] : ToolbarSettingsImage()) PutIniValue(file, m_spec.section, key, value);
+    // The four keys are one set: a flag the file lacks beside a stored list reads as off.
+    SettingsImage image;
+    for (const auto& [key, value] : ToolbarSettingsImage())
+        image.push_back({m_spec.section, key, value});
+    WriteShownSettings(ToolbarShown, file, image, true);
 }
 
 void ChartWindowBase::ResetToolbar() {

@@ -642,6 +642,20 @@ void frmMVTrnOptions::ControlsToOptions() {
     LetRememberBy(optRememberBy[2]->isChecked() ? 2 : 1);
 }
 
+void frmMVTrnOptions::ShowStoredOptions() {
+    // The match days are compared with the ones this window filled, so that matching follows
+    // the days now in force.
+    const std::array<int, 2> filled = m_matchIndex;
+    const bool changed = m_changed;
+    OptionsToControls();
+    cboAcctQual->setEditText(GetSecNameQual());
+    RefreshExample();
+    RefreshChartButton();
+    m_matchIndex = filled;
+    m_changed = changed;
+    cmdMVTrnOpt[3]->setEnabled(m_changed && m_changeRight);
+}
+
 void frmMVTrnOptions::ForgetQualifiers() {
     QualList() = QualifierList();
 }
@@ -900,10 +914,14 @@ bool frmMVTrnOptions::SaveOptions() {
         if (answer != vb::vbYes) return false;
     }
     ControlsToOptions();
-    const bool stored = SaveTrnOptions(m_tree.NodePayeesToSave(), &m_shownPayees);
+    TrnOptionsSaved saved;
+    SaveTrnOptions(m_tree.NodePayeesToSave(), &m_shownPayees, &saved);
     const std::array<bool, 3> memo = {GetMemosfromComments(), GetMemosfromName(), GetMemosfromSymbols()};
     const bool memoChanged = memo != m_memoFlags;
     m_memoFlags = memo;
+    // Options another copy saved meanwhile stay, as the settings box said: the window shows them,
+    // and the rows are brought in line with them below.
+    if (saved.keptTheirs) ShowStoredOptions();
     const auto& s = Services();
     if (s.applyOptionsToRows)
         s.applyOptionsToRows(memoChanged);
@@ -916,7 +934,7 @@ bool frmMVTrnOptions::SaveOptions() {
             MatchTransactions(0);
     }
     // A write the file refused keeps the changes marked, so the user can try again.
-    if (!stored) return false;
+    if (saved.failed) return false;
     m_tree.MarkSaved();
     m_changed = false;
     cmdMVTrnOpt[3]->setEnabled(false);

@@ -135,6 +135,8 @@ private:
     void ApplyRights();
     void FillLists();
     void OptionsToControls();
+    // After a save that kept another copy's options: the controls show the options in force.
+    void ShowStoredOptions();
     void ControlsToOptions();
     void FillQualifiers();
     void RefreshExample();

@@ -504,6 +504,10 @@ QString LastError() {
     return t_lastError;
 }
 
+void SetLastError(const QString& why) {
+    t_lastError = why;
+}
+
 std::optional<QString> ReadProfileValue(const QString& section, const QString& key, const QString& file) {
     return FindValue(section, key, file);
 }

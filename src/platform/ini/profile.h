@@ -57,6 +57,9 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
 bool DeletePrivateProfileSection(const QString& section, const QString& file);
 // Why the last write of this thread failed ("" after a success).
 QString LastError();
+// Records why a write of settings failed above this layer (its lock could not be had), for the
+// caller that reads LastError.
+void SetLastError(const QString& why);
 
 // Plain forms for our own code.
 // The value of a key as GetPrivateProfileString reads it, whole; nullopt when missing.

@@ -703,6 +703,10 @@ void frmMVPrices::ShowWindowSettings() {
     m_shown.Show(QMWinIniName(), kSection, QStringLiteral("MultiSelect"),
                  IniFromBool(mnuMultiSelect->isChecked()));
     const QString id = SelectedBrokerId();
+    // The firm's folder as the window now shows it: the load's later steps read its keys again
+    // (each read remembers the file's value as shown), so what its close compares with is set
+    // only here, after the last of them.
+    ShowFirmSettings(id);
     if (IsPriceMode()) {
         m_shown.Show(QMWinIniName(), kSection, QStringLiteral("Broker"), id);
         return;
@@ -744,8 +748,7 @@ void frmMVPrices::SaveWindowSettings() {
     // The statement's firm is the account's option; the section's "Broker" is the price
     // program's firm, which a statement load must not replace.
     if (id.isEmpty() || FirmFolder.isEmpty()) return;
-    if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
-    WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
+    SaveFirmFolder(id);
     SaveFirmExt(id, kPriceTransactionSW, ShownFileExt());
     const QString acct = GetBrokerAcctNo();
     if (acct.trimmed().isEmpty()) return;
@@ -756,7 +759,7 @@ void frmMVPrices::SaveWindowSettings() {
             ChooseOptionKey(acct, QString::fromLatin1(key));
     // The date chosen here is kept for the next start, and so is the firm chosen.
     const QString from = DateToKeep();
-    if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from);
+    if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from, m_statementLoaded);
     SaveBroker(acct, id);
     SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
 }
@@ -769,10 +772,17 @@ void frmMVPrices::SavePriceWindowSettings() {
     const QString id = SelectedBrokerId();
     WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
     if (id.isEmpty() || FirmFolder.isEmpty()) return;
-    // The key the firm-folder lookup reads; the price program has no user section.
-    if (!EntityName.isEmpty()) WriteQMWinIni(EntityName, QStringLiteral("Path") + id, FirmFolder);
-    WriteQMWinIni(kSection, QStringLiteral("Path") + id, FirmFolder);
+    SaveFirmFolder(id);
     SaveFirmExt(id, kPriceProgramCode, ShownFileExt());
+}
+
+void frmMVPrices::SaveFirmFolder(const QString& id) {
+    // The folder the user picked a file in is a choice, written whatever the file holds; the
+    // folder the window showed and its user left is written nowhere. The price program has no
+    // user section.
+    const QString key = QStringLiteral("Path") + id;
+    if (!EntityName.isEmpty()) WriteChoiceSetting(QMWinIniName(), EntityName, key, FirmFolder);
+    WriteChoiceSetting(QMWinIniName(), kSection, key, FirmFolder);
 }
 
 void frmMVPrices::Unload() {
@@ -1137,6 +1147,7 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
         // The statement's dates go to the engine and the account's options; the valuation
         // date stored beside them is the price program's, which a statement does not set.
         if (failed) return;
+        m_statementLoaded = true;
         SetTrnDateFrom(mmddyy);
         QString to = txtMVPrices[1]->text();
         if (!to.trimmed().isEmpty()) to = DateToMMDDYY(to);

@@ -123,6 +123,7 @@ public:
     // load; the firm's folder and extension each time a firm is shown.
     void ShowWindowSettings();
     void ShowFirmSettings(const QString& brokerId);
+    void SaveFirmFolder(const QString& brokerId);
     // The statement date the close keeps for the account.
     QString DateToKeep() const;
     void ShowWindowHelp();
@@ -235,6 +236,7 @@ private:
     // What the window showed of its settings, and the account whose keys it showed.
     ShownSettings m_shown;
     QString m_shownAcct;
+    bool m_statementLoaded = false;  // a statement was loaded: its date is the user's choice
     bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file

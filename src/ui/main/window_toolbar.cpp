@@ -105,9 +105,12 @@ std::vector<std::pair<QString, QString>> WindowToolbar::SettingsImage() const {
 }
 
 void WindowToolbar::SaveToolbarSettings(const QString& file) {
-    const ShownScope scope(m_shown);
-    const SettingsBoxScope box;
-    for (const auto& [key, value] : SettingsImage()) PutIniValue(file, m_section, key, value);
+    // The four keys are one set: the readers take a flag the file lacks beside a stored list as
+    // off, so a list written alone (a first start's customizing) would hide the toolbar.
+    mv::SettingsImage image;
+    for (const auto& [key, value] : SettingsImage())
+        image.push_back({m_section, key, value});
+    WriteShownSettings(m_shown, file, image, true);
 }
 
 void WindowToolbar::SetIconSizeMenu(int size) {

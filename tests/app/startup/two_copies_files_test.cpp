@@ -26,13 +26,15 @@
 #include "users/user_profiles.h"
 
 #include <QCheckBox>
-#include <QDate>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -107,6 +109,7 @@ public:
     }
     ~FilesUser() {
         frmManageUser::SetEditorRunner(nullptr);
+        manage.reset();
         CloseEditor();
         SetQualifierListLoader(nullptr);
         ResetAddQualList();
@@ -129,6 +132,8 @@ public:
 
     FilesUserPrompter prompter;
     std::unique_ptr<frmEditQualTable> editor;
+    // Manage User Profiles, open across steps (its column widths).
+    std::unique_ptr<frmManageUser> manage;
     // The Signon window, open across steps: what it loaded and what its user typed.
     struct SignonWindow {
         QString acct;
@@ -248,6 +253,22 @@ private:
             hands::ClickWidget(editor->cmdEditQualTable[12]);
         } else if (word == "qual-close") {
             CloseEditor();
+        } else if (word == "manage-open") {
+            manage = std::make_unique<frmManageUser>();
+            manage->resize(700, 400);
+            hands::Show(manage.get());
+        } else if (word == "manage-widen") {
+            // The user drags the right border of column `name`'s header by `text` pixels.
+            ASSERT_TRUE(manage) << "Manage User Profiles is not open";
+            QHeaderView* header = manage->flexManageUser->horizontalHeader();
+            const int col = name.toInt();
+            const int edge = header->sectionViewportPosition(col) + header->sectionSize(col) - 1;
+            const int y = header->height() / 2;
+            hands::Drag(header->viewport(), QPoint(edge, y), QPoint(edge + text.toInt(), y));
+        } else if (word == "manage-close") {
+            ASSERT_TRUE(manage) << "Manage User Profiles is not open";
+            hands::ClickWidget(manage->cmdManageUser[5]);
+            manage.reset();
         } else if (word.startsWith("signon-") || word == "posted") {
             RunSignon(word, name, text);
         } else if (word.startsWith("options-")) {
@@ -1379,6 +1400,55 @@ void TwoCopiesFiles::WalkOnce(quint32 seed, int steps) {
                           << Other().Output().toStdString();
             return;
         }
+    }
+}
+
+// Both copies open Manage User Profiles on a first start (no widths stored); the other copy's
+// user widens a column and closes, which stores the list's widths as one set, each as its window
+// showed it. This copy's user then widens a column and closes: another column's width is stored
+// with no box (the other copy stored what this window showed for it), the same column keeps the
+// other copy's width and says so.
+TEST_F(TwoCopiesFiles, AWidthWrittenWithAnotherCopysSetIsNoChangeOfItsWhereItEqualsWhatWasShown) {
+    struct Case {
+        const char* name;
+        int theirColumn;
+        int myColumn;
+        int changedByMe; // stored widths my close changed
+        int refused;
+    };
+    const Case cases[] = {
+        {"another column", 0, 1, 1, 0},
+        {"the same column", 0, 0, 0, 1},
+    };
+    const auto widths = [] {
+        return ini::ProfileSectionEntries(
+                   "Manage User Profiles",
+                   QDir(qEnvironmentVariable("MARAVEL_WINDOWS_DIR")).filePath("QMWIN.INI"))
+            .filter(QRegularExpression("^ColWidth"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir_.filePath("QMWIN.INI"));
+        me_.reset();
+        other_.reset();
+        ASSERT_NO_FATAL_FAILURE(MeDoes("signon"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("signon"));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("manage-open"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("manage-open"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("manage-widen %1 40").arg(c.theirColumn)));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("manage-close"));
+        const QStringList theirs = widths();
+        ASSERT_EQ(theirs.size(), 3) << theirs.join(", ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(MeDoes(QString("manage-widen %1 70").arg(c.myColumn)));
+        ASSERT_NO_FATAL_FAILURE(MeDoes("manage-close"));
+        const QStringList mine = widths();
+        ASSERT_EQ(mine.size(), 3) << mine.join(", ").toStdString();
+        int changed = 0;
+        for (int i = 0; i < 3; ++i)
+            changed += mine[i] != theirs[i] ? 1 : 0;
+        EXPECT_EQ(changed, c.changedByMe)
+            << theirs.join(", ").toStdString() << " / " << mine.join(", ").toStdString();
+        EXPECT_EQ(Me().Refused(), c.refused);
     }
 }
 

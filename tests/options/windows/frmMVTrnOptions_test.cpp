@@ -14,6 +14,7 @@
 #include "options/windows/frmMVTrnOptions.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 #include "support/step_copy.h"
 
@@ -784,6 +785,50 @@ TEST_F(OptionsWindow, OKWritesOnlyTheNodesThisWindowChangedSinceItsLastSave) {
     }
 }
 
+// Another copy's user changes the same option while this window is open, and saves first: this
+// window's Apply keeps the other copy's value, says so, and from then on the window shows it
+// and the program works with it (matching re-runs for the days now in force, not this window's).
+TEST_F(OptionsWindow, AnOptionAnotherCopySavedMeanwhileIsTheOneInForce) {
+    struct Case {
+        const char* name;
+        const char* otherStep;
+        const char* key;
+        const char* picked; // what this window's user picks
+        const char* shown;  // what the window shows after Apply
+        int matched;        // matching runs
+    };
+    const Case cases[] = {
+        {"match days", "days 10", "NumberofMatchDays", "3 days", "10 days", 1},
+        {"memo lines", "memos 5", "NumberofMemos", "3 lines", "5 lines", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptions("NumberofMatchDays=7\r\nNumberofMemos=2\r\nMemosfromComments=1\r\n");
+        matched = 0;
+        testsupport::ScopedPrompter prompter;
+        auto& w = Open();
+        QComboBox* box = QString(c.key) == "NumberofMemos" ? w.cboMemos : w.cboMatchDays[0];
+        ASSERT_TRUE(hands::PickInCombo(box, c.picked));
+        {
+            OptionsOtherCopy other;
+            const QString answer = other.Do(c.otherStep);
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        }
+        prompter.Answer(vb::vbOK);
+        Click(Button(3)); // Apply
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Another copy of the program saved these settings"))
+            << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(Stored(c.key).trimmed(), QString(c.otherStep).section(' ', 1));
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_EQ(QString(c.key) == "NumberofMemos" ? GetNumberofMemos() : GetNumberofMatchDays(),
+                  QString(c.otherStep).section(' ', 1).toInt());
+        EXPECT_EQ(matched, c.matched);
+        EXPECT_FALSE(Button(3)->isEnabled()) << "nothing of this window's is left to save";
+        window.reset();
+    }
+}
+
 TEST(DISABLED_OptionsOtherCopy, Steps) {
     OptionsFileName = QStringLiteral("Demo.mvo");
     testsupport::AnswerSteps("options-copy: ", [](const QString& step) {
@@ -793,6 +838,16 @@ TEST(DISABLED_OptionsOtherCopy, Steps) {
             return QStringLiteral("ok renamed %1").arg(changed);
         }
         if (word == "forget") return QStringLiteral("ok forgot %1").arg(ForgetRememberedPayees(rest));
+        // The other copy's Transaction Options: one option changed, then OK.
+        if (word == "days" || word == "memos") {
+            SetBrokerAcctNo(kSection);
+            LoadTrnOptions(kSection);
+            if (word == "days")
+                LetNumberofMatchDays(short(rest.toInt()));
+            else
+                LetNumberofMemos(short(rest.toInt()));
+            return QString(SaveTrnOptions({}) ? "ok " : "failed ") + step;
+        }
         return QStringLiteral("failed unknown step ") + step;
     });
 }

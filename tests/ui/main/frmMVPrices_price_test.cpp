@@ -207,9 +207,11 @@ TEST_F(PriceWindow, LoadConvertsTheShownFileStoresTheDateAndEndsTheProgram) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(GetEvaluationDate(), "031726");
-    // The unload kept the window's settings under the price program's section.
+    // The unload kept the window's settings under the price program's section: the folder as it
+    // was; the extension the window showed by default for a key the file lacks is not written.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathCS"), downloads);
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "CSPriceExt"), ".pri");
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "CSPriceExt", IniFilePath(QMWinIniName())),
+              std::nullopt);
     // The menu items and the toolbar the user left as they came up (defaults for keys the file
     // lacks) write none of their keys.
     EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "MultiSelect", IniFilePath(QMWinIniName())),

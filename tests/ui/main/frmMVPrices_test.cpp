@@ -6,19 +6,22 @@
 #include "download/broker_directory.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
+#include "file_lines.h"
 #include "options/trn_options.h"
-#include "platform/ini/profile.h"
 #include "platform/desktop/chooser.h"
+#include "platform/ini/profile.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
 #include "support/plain_user.h"
-#include "file_lines.h"
 #include "support/scripted.h"
+#include "support/step_copy.h"
 #include "ui/main/frmMVTrn.h"
+#include "ui/toolkit/FrmCustomizeToolbar.h"
+#include "ui/toolkit/MhCal.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmListbox.h"
-#include "ui/toolkit/MhCal.h"
+#include "ui/toolkit/toolbar_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,14 +151,15 @@ TEST_F(FileWindow, LoadsTheStoredFirmAndDateAndHandsTheDatedFileToTheEngine) {
     EXPECT_EQ(GetTrnFileName(), downloads + "/fx031526.ofx");
     EXPECT_EQ(GetTrnDateFrom(), "031526");
     EXPECT_EQ(GetBrokerId(), "OFX");
-    // Unload wrote the folder into both sections and the account's date; the menu items left as
-    // they came up (defaults for keys the file lacks) are not written; the price program's firm
-    // and valuation date are not the statement's.
+    // Unload wrote the account's date; the folder the window showed and its user left is written
+    // nowhere (the common section keeps lacking it), and the menu items left as they came up
+    // (defaults for keys the file lacks) are not written; the price program's firm and valuation
+    // date are not the statement's.
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "Broker"), "");
     EXPECT_EQ(ReadQMWinIni("Maravel Prices", "EvaluationMMDDYY"), "");
     for (const char* key : {"StatusBar", "MultiSelect"})
         EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", key, folders.dir.filePath("QMWIN.INI"))) << key;
-    EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathOFX"), downloads);
+    EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", "PathOFX", folders.dir.filePath("QMWIN.INI")));
     EXPECT_EQ(ReadQMWinIni("Test Books", "PathOFX"), downloads);
     EXPECT_EQ(LoadDatemmddyy("ACCT-2040"), "031526");
     // The toolbar the user left as it came up (the defaults) writes none of its keys.
@@ -681,4 +685,186 @@ TEST_F(FileWindow, AnUntouchedToolbarLeavesWhatAnotherCopySaved) {
         });
         EXPECT_TRUE(prompter.Boxes().empty());
     }
+}
+
+namespace {
+
+// Another copy of the program on the same folder, as a second process: what its file window's
+// close stores after its user loaded a statement ("date <account> <mmddyy>"), or after its user
+// picked a folder ("folder <section> <firm> <folder>").
+class FileWindowOtherCopy : public testsupport::StepCopy {
+public:
+    FileWindowOtherCopy() : StepCopy("DISABLED_FileWindowOtherCopy.Steps", {}, "file-copy: ") {}
+    void Does(const QString& step) {
+        const QString answer = Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+    }
+};
+
+} // namespace
+
+// The date a user types, or loads a statement with, is that user's choice: written at the close
+// whatever another member stored since the window opened, with no box. A window whose user left
+// the date as it came up and loaded nothing writes nothing over the other member's date.
+TEST_F(FileWindow, TheDateTypedOrLoadedWithIsKeptOverAnotherCopysAndAnUntouchedOneIsNot) {
+    struct Case {
+        const char* name;
+        const char* typed; // nullptr: the date box left as it came up
+        bool load;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"typed, then loaded", "Apr 15 26", true, "041526"},
+        {"loaded with the date shown", nullptr, true, "031526"},
+        {"typed, closed without a load", "Apr 15 26", false, "041526"},
+        {"untouched, closed", nullptr, false, "051526"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        Touch("fx031526.ofx");
+        Touch("fx041526.ofx");
+        ClearTrnFileName();
+        ResetStmtContext();
+        Run([&](frmMVPrices* w) {
+            EXPECT_EQ(w->txtMVPrices[0]->text(), "Mar 15 26");
+            {
+                FileWindowOtherCopy other;
+                ASSERT_NO_FATAL_FAILURE(other.Does("date ACCT-2040 051526"));
+            }
+            if (c.typed) {
+                hands::ClickWidget(w->txtMVPrices[0]);
+                hands::Press(w, Qt::Key_End);
+                hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+                hands::Press(w, Qt::Key_Backspace);
+                hands::Type(w, c.typed);
+            }
+            if (c.load) ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+        });
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(
+            ini::ReadProfileValue("ACCT-2040", "Datemmddyy", OptionsFilePath()).value_or("<none>").trimmed(),
+            c.stored);
+    }
+}
+
+// A window closed untouched writes no folder: not where the file lacks the entity's key (the
+// window showed the common folder), and not over a folder of another member's this user cannot
+// read (the window started in the common one).
+TEST_F(FileWindow, AnUntouchedCloseWritesNoFolder) {
+    const QString closed = folders.dir.filePath("makers-own");
+    QDir().mkpath(closed);
+    struct Case {
+        const char* name;
+        std::optional<QString> entityFolder; // nullopt: the entity's section lacks the key
+    };
+    const Case cases[] = {
+        {"the entity's key missing", std::nullopt},
+        {"the entity's folder closed to this user", closed},
+    };
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    {
+        const testsupport::PlainUserPermissions plain;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            testsupport::ScopedPrompter prompter;
+            Store("OFX", "031526");
+            WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX", c.entityFolder);
+            WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathOFX", downloads);
+            Run([&](frmMVPrices* w) { EXPECT_EQ(w->FirmFolder, downloads); });
+            const QString file = folders.dir.filePath("QMWIN.INI");
+            EXPECT_EQ(ini::ReadProfileValue("Test Books", "PathOFX", file).value_or("<none>"),
+                      c.entityFolder.value_or("<none>"));
+            EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "PathOFX", file).value_or("<none>"), downloads);
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+    }
+    QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A toolbar customized at the first start (the file holds none of its keys) comes up at the next
+// start as the user left it: shown, with captions, the added button on it. Its four keys go
+// together, since a flag missing beside a stored list reads as off.
+TEST_F(FileWindow, AToolbarCustomizedAtTheFirstStartIsShownAtTheNext) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons"})
+        ASSERT_FALSE(ini::ReadProfileValue("Maravel Prices", key, file)) << key;
+    Run([&](frmMVPrices* w) {
+        bool customized = false;
+        hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+            auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
+            int row = -1;
+            for (int i = 0; i < d->ListView1->count(); ++i)
+                if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web") row = i;
+            EXPECT_GE(row, 0) << "Web is offered";
+            if (row >= 0) {
+                hands::ClickCell(d->ListView1, row, 0);
+                EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+            }
+            customized = hands::ClickButton(d, "Close");
+        });
+        ASSERT_TRUE(hands::ClickMenu(w, "Options|Customize Tool Bar..."));
+        hands::Settle();
+        ASSERT_TRUE(customized);
+        ASSERT_TRUE(TBButtonExists(w->tbrToolbar, "Web"));
+    });
+    Run([&](frmMVPrices* w) {
+        EXPECT_TRUE(w->mnuShowToolBar->isChecked());
+        EXPECT_TRUE(w->tbrToolbar->isVisibleTo(w));
+        EXPECT_TRUE(w->mnuShowToolBarText->isChecked());
+        EXPECT_TRUE(TBButtonExists(w->tbrToolbar, "Web"));
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// The options file does not take the date the user loaded with (a file of another member's, or
+// read-only) and the user goes past the error box: the date is not lost. The next window of this
+// run shows it, and its close writes it once the file takes it.
+TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsShownAndWrittenAtTheNextClose) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx041526.ofx");
+    const QString options = OptionsFilePath();
+    const auto stored = [&] {
+        return ini::ReadProfileValue("ACCT-2040", "Datemmddyy", options).value_or("<none>").trimmed();
+    };
+    {
+        const testsupport::PlainUserPermissions plain;
+        ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        prompter.Answer(vb::vbIgnore);
+        Run([&](frmMVPrices* w) {
+            hands::ClickWidget(w->txtMVPrices[0]);
+            hands::Press(w, Qt::Key_End);
+            hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+            hands::Press(w, Qt::Key_Backspace);
+            hands::Type(w, "Apr 15 26");
+            ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error while saving Maravel Date"))
+            << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(stored(), "031526");
+    }
+    ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ResetStmtContext();
+    Run([&](frmMVPrices* w) { EXPECT_EQ(w->txtMVPrices[0]->text(), "Apr 15 26"); });
+    EXPECT_EQ(stored(), "041526");
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+}
+
+TEST(DISABLED_FileWindowOtherCopy, Steps) {
+    EntityName = "Test Books";
+    OptionsFileName = "Test Books.mvo";
+    testsupport::AnswerSteps("file-copy: ", [](const QString& step) {
+        const QStringList words = step.split(' ');
+        if (words.value(0) == "date" && words.size() == 3) {
+            const SettingWrite w = WriteChosenSetting(OptionsFilePath(), words[1], "Datemmddyy", words[2]);
+            return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        return QStringLiteral("failed unknown step ") + step;
+    });
 }
