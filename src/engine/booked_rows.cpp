@@ -1000,7 +1000,13 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     const RunTrn trn = RunTrnOf(row);
     if (trn.t.cents == 0) return QString();
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
-    if (held.whole) return QString();
+    if (held.whole) {
+        // A line of the group the matching paired leaves the rest to the cap; a recorded booking
+        // of it the suite's user changed since is still named, never passed over in silence.
+        TrnIdentity t = trn.t;
+        const RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+        return AskedAbout(trn, {}, recorded.changed, {}, b.namedNow);
+    }
     AddToldParts(trn, held);
     const QString refused =
         HeldRefusal(trn, row, held, [&](int r) { return !IsRowPosted(r) && !b.pendingRows.count(r); });
