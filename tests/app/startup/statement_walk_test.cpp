@@ -1403,7 +1403,9 @@ protected:
 // - on books without the table, SQLite 1 at step 9, the 3,000.00 line of a transfer split 3,000 /
 //   -500 refused once the -500 was posted, though it finishes the transfer, and MariaDB 3 at step
 //   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
-//   user's possible part of the 2,500.00 one.
+//   user's possible part of the 2,500.00 one; and SQLite 49 at step 22, on the program that let a
+//   split line the matching paired pass over a booking of the same split the suite's user changed
+//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00.
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
         if (GetParam().seed != 1 && GetParam().seed != 2)
@@ -1419,7 +1421,8 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk,
                          ::testing::Values(WalkSeed{kOnSQLite, 20}, WalkSeed{kOnSQLite, 14},
-                                           WalkSeed{kOnSQLite, 1}, WalkSeed{kOnMariaDB, 2},
+                                           WalkSeed{kOnSQLite, 1}, WalkSeed{kOnSQLite, 49},
+                                           WalkSeed{kOnMariaDB, 2},
                                            WalkSeed{kOnMariaDB, 18}, WalkSeed{kOnMariaDB, 3}),
                          [](const ::testing::TestParamInfo<WalkSeed>& info) {
                              return std::string(info.param.on.name) + "_seed" +

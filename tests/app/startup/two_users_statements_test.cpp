@@ -121,6 +121,8 @@ void TwoUsers::PayeeDeletedWhileIPost(db::Engine engine) {
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(OtherDoes("load fx031626.ofx"));
+    // The delete is to wait for my post's commit, however slow a busy machine makes it.
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("lock-wait 60"));
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     const int transfer = ProgramUser::UnmatchedRow("Transfer from savings");
     ASSERT_GT(transfer, 0);

@@ -5,6 +5,7 @@
 // (the disabled case below) that takes its steps one line at a time from its standard input.
 // On MariaDB the two share a server; on SQLite they share the file.
 #include "two_users.h"
+#include "data/core/sql_connection.h"
 
 using namespace twousers;
 
@@ -116,6 +117,10 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 memos = ProgramUser::Main() ? ProgramUser::Memos() : QString();
             } else if (word == "prepare") {
                 ASSERT_NO_FATAL_FAILURE(user.Prepare());
+            } else if (word == "lock-wait") {
+                // "lock-wait <seconds>": how long this copy's server waits for a row another
+                // holds before its unit tries again, so a busy machine's slow commit is waited for.
+                mv::SQLConn().SetLockWaitTimeout(arg.toInt());
             } else if (word == "payee-name") {
                 // "payee-name <payee>|<new name>" (no new name: the payee deleted); the boxes
                 // of the step are told in its answer.
