@@ -112,14 +112,17 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
         m_goneRow = 0;
         // Another user changed the chart: the window shows it as stored before the row is
-        // entered, so the edit cannot land on an entry that moved.
+        // entered, so the edit cannot land on an entry that moved. The click names what it
+        // clicked, below; the reload names nothing itself.
         const GridEntry clicked = GridRowEntry(r);
-        if (GRPIDXCountChanged(ChartCount(Chart()))) Refresh();
+        if (GRPIDXCountChanged(ChartCount(Chart()))) ReloadChart();
         // A refilled grid may list the clicked entry in another row.
         const GridEntry now = GridRowEntry(r);
         const bool same = now.groupNo == clicked.groupNo && now.type == clicked.type;
         const long row = same ? r : GridRowOfEntry(clicked);
         if (row >= 1 || clicked.type == 0) {
+            // The user chose this row: it is entered even where the reload held it.
+            m_goneRow = 0;
             EnterGridRow(row);
             return;
         }
@@ -302,6 +305,11 @@ void frmCOA::SetCmdEnabled() {
 }
 
 void frmCOA::Refresh() {
+    // The entry the user was on, gone from the chart read again, is named once: here.
+    if (const GridEntry gone = ReloadChart(); gone.type != 0) ReportGone(gone);
+}
+
+frmCOA::GridEntry frmCOA::ReloadChart() {
     sbrCOA->showMessage(QStringLiteral("Refreshing Chart of Accounts..."));
     sbrCOA->repaint();
     // The reload may put other entries at the positions the tree and the grid showed (another
@@ -310,14 +318,16 @@ void frmCOA::Refresh() {
     QTreeWidgetItem* clicked = tvwCOA->Node(int(ClickedNodeIndex));
     m_reselectKey = clicked ? ChartTree::Key(clicked) : QString();
     const int activeCol = grdAcct.ActiveCol();
-    const GridEntry active = GridRowEntry(grdAcct.ActiveRow());
+    // A held row stands for no entry the user chose: the reload does not put the user on it.
+    const long activeRow = grdAcct.ActiveRow();
+    const GridEntry active = activeRow == m_goneRow ? GridEntry{} : GridRowEntry(activeRow);
     ChartWindowBase::Refresh();
     m_reselectKey.clear();
     if (GridRowsHoldTheirEntries()) {
         ShowKeptRowNames();
-        return;
+        return {};
     }
-    RefillGridAt(active, activeCol);
+    return RefillGridAt(active, activeCol) ? GridEntry{} : active;
 }
 
 void frmCOA::ReselectNode() {
@@ -371,7 +381,7 @@ void frmCOA::ShowKeptRowNames() {
     }
 }
 
-void frmCOA::RefillGridAt(const GridEntry& entry, int col) {
+bool frmCOA::RefillGridAt(const GridEntry& entry, int col) {
     grdShowData();
     CurGridRow = 0;
     // The user's place: the same entry, wherever it is listed now.
@@ -379,7 +389,18 @@ void frmCOA::RefillGridAt(const GridEntry& entry, int col) {
     if (row >= 1) {
         grdAcct.MoveActiveCell(col >= 1 ? col : 1, int(row));
         EnterGridRow(row);
+        return true;
     }
+    if (entry.type == 0) return true;
+    // The entry is listed no more (deleted, or moved out of view): the active row now shows
+    // another entry, which the user never chose. It takes no key until the user picks a row.
+    LeaveGridRow(CurGridRow);
+    CurGridRow = 0;
+    HiliteGridRow(0);
+    HighlightedRow = 0;
+    const long held = grdAcct.ActiveRow();
+    m_goneRow = held >= 1 && held <= FilledRows() ? held : 0;
+    return false;
 }
 
 bool frmCOA::RefuseStaleRow(int row) {
@@ -417,7 +438,7 @@ bool frmCOA::IsSelectionCurrent() {
     const QString key = before ? ChartTree::Key(before) : QString();
     const QString text = before ? before->text(0) : QString();
     const long tag = before ? ChartTree::Tag(before) : 0;
-    Refresh();
+    const GridEntry gone = ReloadChart();
     QTreeWidgetItem* node = key.isEmpty() ? nullptr : tvwCOA->NodeByKey(key);
     // A chosen node that is gone leaves the root selected, where nothing is renamed or added.
     QTreeWidgetItem* shown = node ? node : before ? tvwCOA->Node(1) : nullptr;
@@ -427,7 +448,11 @@ bool frmCOA::IsSelectionCurrent() {
         if (!node) ClickedNodeIndex = 1;
     }
     grdShowData();
-    if (node && (ChartTree::Tag(node) == tag || node->text(0) == text)) return true;
+    const bool current = node && (ChartTree::Tag(node) == tag || node->text(0) == text);
+    // The grid's entry gone is named once: not again when the box below names it.
+    if (gone.type != 0 && (current || gone.name.trimmed().compare(text.trimmed(), Qt::CaseInsensitive) != 0))
+        ReportGone(gone);
+    if (current) return true;
     vb::MsgBox(QStringLiteral("Selected account has been changed.") + Crlf() + text + Crlf() + Crlf() +
                QStringLiteral("Please reselect account."));
     return false;
@@ -489,8 +514,9 @@ void frmCOA::ShowNameTooLong(const QString& name) {
 void frmCOA::ReloadAndSelect(const QString& key) {
     // What each grid row shows before the reload: a change made in the grid that moved no
     // chart row keeps the rows, their order and the active cell, so the row under the cursor
-    // still holds the account the user is correcting.
-    Refresh();
+    // still holds the account the user is correcting. An entry gone from the grid was named
+    // by the box before this reload, or was this user's own change: no further box.
+    ReloadChart();
     if (QTreeWidgetItem* node = tvwCOA->NodeByKey(key)) {
         SelectNode(node);
         tvwCOA->scrollToItem(node);
@@ -569,9 +595,10 @@ void frmCOA::LeaveGridRow(long row) {
 
 void frmCOA::GridRowsReplaced() {
     // Another account may now sit in the row being edited: the edit row ends, and the active
-    // row is entered afresh from what it shows now.
+    // row is entered afresh from what it shows now. A row held for a vanished entry stays held:
+    // what a refill lists there is no entry the user chose either.
     CurGridRow = 0;
-    m_goneRow = 0;
+    if (m_goneRow != grdAcct.ActiveRow() || m_goneRow > FilledRows()) m_goneRow = 0;
     for (int r = 1; r <= grdAcct.MaxRows(); ++r)
         ResetRowCellTypes(r);
     EnterGridRow(grdAcct.ActiveRow());

@@ -112,8 +112,12 @@ private:
     // The key of the node clicked last, found again in the tree a Refresh rebuilds.
     QString m_reselectKey;
     void ShowKeptRowNames();
-    // Refills the grid and puts the active cell on the row of the entry (when listed).
-    void RefillGridAt(const GridEntry& entry, int col);
+    // The chart read again, the grid kept or refilled. Returns the entry the active row showed
+    // when the chart no longer lists it (its row is then held; nothing is told), else none.
+    GridEntry ReloadChart();
+    // Refills the grid and puts the active cell on the row of the entry (when listed); false
+    // when the entry is listed no more, its row then held.
+    bool RefillGridAt(const GridEntry& entry, int col);
     // True (after the box and a refill) when the row's position no longer holds its entry.
     bool RefuseStaleRow(int row);
     void ReportMoved(const QString& name);

@@ -630,6 +630,61 @@ TEST_P(COATwoCopiesTest, AnEditOnTheRowOfAnAccountDeletedMeanwhileIsWrittenNowhe
     }
 }
 
+// The root's accounts are listed; the current cell is on XYZ Sold's Description (or Starting
+// Balance) and the other copy deletes XYZ Sold, so that Visa takes its row when the chart is
+// read again. This user presses F5 (or does not) and types twice, each time with Enter: the
+// first typing without F5 is refused ("no longer at this location"), and the reload it makes
+// leaves no cell of another account to type into. One box names XYZ Sold; no account and no
+// balance changes.
+TEST_P(COATwoCopiesTest, TypingAfterAReloadFoundTheCurrentAccountGoneReachesNoOtherAccount) {
+    struct Case {
+        int col;
+        const char* typed;
+        bool f5;
+    };
+    const Case cases[] = {{25, "MY NOTE", true}, {3, "777", true}, {25, "MY NOTE", false}, {3, "777", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("column ") + std::to_string(k.col) + (k.f5 ? " after F5" : " without F5"));
+        Fresh();
+        Answers boxes;
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click(mv::RootNodeKey());
+        ElapseGridTimer();
+        if (View()->isColumnHidden(k.col - 1))
+            ShowColumn(View()->model()->headerData(k.col - 1, Qt::Horizontal).toString());
+        const int row = RowOfAccount(4);
+        ASSERT_GT(row, 0);
+        ASSERT_EQ(RowOfAccount(5), row + 1) << "Visa is listed after XYZ Sold";
+        ClickGrid(k.col, row);
+        hands::Settle();
+        ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("delete XYZ Sold"));
+        ASSERT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=4"), 0);
+        const QString books = ChartBooks(*other);
+        if (k.f5) {
+            hands::Press(&w, Qt::Key_F5);
+            hands::Settle();
+            EXPECT_EQ(RowOfAccount(5), row) << "Visa takes XYZ Sold's row";
+        }
+        for (int typing = 1; typing <= 2; ++typing)
+            for (const char key : std::string(k.typed) + '\r') {
+                // Each key goes where the user's would: to the cell's editor once one is open.
+                QWidget* target = hands::CellEditor(View()) ? QApplication::focusWidget() : View();
+                ASSERT_NE(target, nullptr);
+                if (key == '\r')
+                    QTest::keyClick(target, Qt::Key_Return);
+                else
+                    QTest::keyClick(target, key);
+                hands::Settle();
+            }
+        EXPECT_EQ(ChartBooks(*other).toStdString(), books.toStdString()) << boxes.All().toStdString();
+        EXPECT_EQ(Name(5), "Visa");
+        EXPECT_EQ(Name(1), "CASH");
+        EXPECT_EQ(boxes.prompts.filter("XYZ Sold").size(), 1) << boxes.All().toStdString();
+        ExpectRowsShowTheirPositions();
+    }
+}
+
 // The tree selects OPENING BALANCE, the last account above the Income class; the other copy
 // deletes it; this user clicks its node again (the chart is read again: "Selected account has
 // been changed") and renames with F2 or a double-click there: the root is selected, so no
