@@ -1,5 +1,7 @@
 #include "splits/frmMVSplit.h"
 
+#include "engine/booked_rows.h"
+#include "engine/post_checks.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 #include "platform/grid/grid_views.h"
@@ -11,6 +13,7 @@
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "splits/split_rows.h"
+#include "splits/split_sell.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/spread_helpers.h"
 
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,9 +92,17 @@ frmMVSplit::frmMVSplit(QWidget* parent) : QDialog(parent) {
         column->addWidget(button);
     }
     column->addStretch(1);
+    // Under the lines: what the books hold of the row already, shown only when they hold some.
+    lblBooked = new QLabel(this);
+    lblBooked->setObjectName(QStringLiteral("lblBooked"));
+    lblBooked->setWordWrap(true);
+    lblBooked->setVisible(false);
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(grdSplitView, 1);
+    lines->addWidget(lblBooked);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 4, 4);
-    layout->addWidget(grdSplitView, 1);
+    layout->addLayout(lines, 1);
     layout->addLayout(column);
     // The design size, grown so that all twelve rows show without scrolling.
     setMinimumSize(5220 / vb::TwipsPerPixel, 3195 / vb::TwipsPerPixel);
@@ -161,10 +173,22 @@ void frmMVSplit::FillSplitGrid() {
     const QString qty = GetRowQty(r);
     SetSplitText(1, kTrnRow, amount);
     SetSplitText(2, kTrnRow, qty);
-    SetSplitText(1, kRemainRow, amount);
-    SetSplitText(2, kRemainRow, qty);
+    // What the books hold of the row's statement transaction already is not shared out again:
+    // the lines take the rest, and the part booked keeps a row of its own.
+    const SaleBookedAlready booked = SplitSaleBookedAlready(r);
+    m_bookedAmount = (ValEdit(amount) < 0 ? -1 : 1) * booked.amount;
+    m_bookedQty = (ValEdit(qty) < 0 ? -1 : 1) * booked.shares;
+    lblBooked->setText(SaleBookedAlreadyText(booked));
+    lblBooked->setVisible(booked.Any());
+    if (booked.Any()) {
+        SetSplitText(1, kRemainRow, Fmt(RestAmount(), "#,##0.00"));
+        SetSplitText(2, kRemainRow, Fmt(RestQty(), "#,##0.0000"));
+    } else {
+        SetSplitText(1, kRemainRow, amount);
+        SetSplitText(2, kRemainRow, qty);
+    }
     m_filling = false;
-    if (GetSplitValue(2, kTrnRow) == 0 || GetSplitValue(1, kTrnRow) == 0) {
+    if (RestQty() == 0 || RestAmount() == 0) {
         cmdMVSplit[5]->setEnabled(false);
         cmdMVSplit[6]->setEnabled(false);
     }
@@ -189,6 +213,14 @@ void frmMVSplit::SetSplitText(int col, int row, const QString& text) {
     m_filling = filling;
 }
 
+double frmMVSplit::RestAmount() {
+    return GetSplitValue(1, kTrnRow) - m_bookedAmount;
+}
+
+double frmMVSplit::RestQty() {
+    return GetSplitValue(2, kTrnRow) - m_bookedQty;
+}
+
 bool frmMVSplit::SplitLineEmpty(int line) const {
     return GetSplitText(1, line).isEmpty() && GetSplitText(2, line).isEmpty();
 }
@@ -201,28 +233,28 @@ void frmMVSplit::RecalcSplitTotals() {
     }
     SetSplitText(1, kTotalRow, Fmt(amount, "#,##0.00"));
     SetSplitText(2, kTotalRow, Fmt(qty, "#,##0.0000"));
-    SetSplitText(1, kRemainRow, Fmt(ValEdit(GetSplitText(1, kTrnRow)) - amount, "#,##0.00"));
-    SetSplitText(2, kRemainRow, Fmt(ValEdit(GetSplitText(2, kTrnRow)) - qty, "#,##0.0000"));
+    SetSplitText(1, kRemainRow, Fmt(RestAmount() - amount, "#,##0.00"));
+    SetSplitText(2, kRemainRow, Fmt(RestQty() - qty, "#,##0.0000"));
     cmdMVSplit[4]->setEnabled(!(ShownValue(GetSplitText(1, kRemainRow)) == 0 &&
                                 ShownValue(GetSplitText(2, kRemainRow)) == 0));
 }
 
 void frmMVSplit::SplitCalcAmount() {
-    const double trnQty = GetSplitValue(2, kTrnRow);
+    const double trnQty = RestQty();
     if (trnQty == 0) return;
     const int row = grdSplit->ActiveRow();
     if (row < 1 || row > 9) return;
-    const double amount = GetSplitValue(2, row) / trnQty * GetSplitValue(1, kTrnRow);
+    const double amount = GetSplitValue(2, row) / trnQty * RestAmount();
     SetSplitText(1, row, Fmt(amount, "#,##0.00"));
     RecalcSplitTotals();
 }
 
 void frmMVSplit::SplitCalcQty() {
-    const double trnAmount = GetSplitValue(1, kTrnRow);
+    const double trnAmount = RestAmount();
     if (trnAmount == 0) return;
     const int row = grdSplit->ActiveRow();
     if (row < 1 || row > 9) return;
-    const double qty = GetSplitValue(1, row) / trnAmount * GetSplitValue(2, kTrnRow);
+    const double qty = GetSplitValue(1, row) / trnAmount * RestQty();
     SetSplitText(2, row, Fmt(qty, "#,##0.0000"));
     RecalcSplitTotals();
 }
@@ -265,6 +297,20 @@ void frmMVSplit::WriteSplitRows() {
     GetSpreadCellVar(review, ColID, r, idValue);
     const QString id = idValue.toString();
     int k = 0;
+    // What the books hold already keeps a row of its own, unticked (the rows still add up to
+    // the transaction): it is the row that was split, so the lines' rows come above it.
+    if (m_bookedAmount != 0 || m_bookedQty != 0) {
+        BookedPartsTold(r);
+        ++k;
+        const QString amount = QString::number(m_bookedAmount, 'f', 2);
+        const QString qty = m_bookedQty != 0 ? QString::number(m_bookedQty, 'g', 15)
+                                             : (GetSplitText(2, kTrnRow).isEmpty() ? QString() : QStringLiteral("0"));
+        SetRowAmount(r, amount, id);
+        SetRawAmount(r, amount);
+        SetRowQty(r, qty);
+        SetRawQty(r, qty);
+        ResetPostCell(r);
+    }
     for (int line = 9; line >= 1; --line) {
         if (SplitLineEmpty(line)) continue;
         ++k;

@@ -22,6 +22,7 @@ public:
     vb::SpreadGrid* grdSplit = nullptr;
     vb::SpreadView* grdSplitView = nullptr;
     std::array<QPushButton*, 8> cmdMVSplit{}; // 1 to 7
+    QLabel* lblBooked = nullptr;              // what the books hold of the row already
 
     bool Loaded() const { return m_loaded; }
     bool Changed() const { return m_changed; }
@@ -58,8 +59,15 @@ private:
     bool HandleDialogKey(int key, int shift);
     void OnGridKeyDown(int& key, int shift);
 
+    // The review row's amount and quantity less what the books hold of its statement
+    // transaction already: what the lines share out.
+    double RestAmount();
+    double RestQty();
+
     bool m_loaded = false;
     bool m_changed = false;
+    // What the books hold of the row already, in the row's signs.
+    double m_bookedAmount = 0, m_bookedQty = 0;
     bool m_closing = false;
     bool m_filling = false;
 };

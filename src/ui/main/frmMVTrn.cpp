@@ -678,7 +678,11 @@ void frmMVTrn::SetHook(std::function<Signature>& hook,
 void frmMVTrn::InstallHooks() {
     Current() = this;
     auto& h = TrnEngineHooks();
-    SetHook(h.setStatusText, [this](const QString& text) { sbrPanel1->setText(text); });
+    SetHook(h.setStatusText, [this](const QString& text) {
+        sbrPanel1->setText(text);
+        // A reason longer than the bar is wide is cut there: its tool tip shows it whole.
+        sbrPanel1->setToolTip(text);
+    });
     SetHook(h.allowEditChecked, [this] { return mnuAllowEdit->isChecked(); });
     SetHook(h.setPayeeCombo, [this](const QString& text, const QString& tag) {
         cboPayee->setEditText(text);

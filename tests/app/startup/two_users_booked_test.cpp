@@ -4,6 +4,9 @@
 // copy of the program in a process of its own; the suite's user as a connection of its own.
 #include "two_users.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 using namespace twousers;
 
 namespace {
@@ -80,6 +83,7 @@ protected:
 
     void PartThenWholeOneCopy(db::Engine engine, int which);
     void PartWithAnotherPayee(db::Engine engine);
+    void SplitOffersTheRest(db::Engine engine);
     void NumberGivenAgainHidesNoPart(db::Engine engine);
     void AnotherStatementsTransactionIsNoPart(db::Engine engine);
     void BooksWithoutTheRecord(db::Engine engine);
@@ -206,6 +210,86 @@ TEST_F(BookedRecord, APartWithAnotherPayeeIsCounted_SQLite) {
 }
 TEST_F(BookedRecord, APartWithAnotherPayeeIsCounted_MariaDB) {
     PartWithAnotherPayee(db::Engine::MariaDB);
+}
+
+// What a tool tip shows when the pointer rests on the widget ("" when none shows).
+QString TipOf(QWidget* w) {
+    const QPoint at = w->rect().center();
+    QTest::mouseMove(w, at);
+    QHelpEvent hover(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &hover);
+    QApplication::processEvents();
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+// Two copies: the other copy splits the fee 7 / 5 and posts the 7.00. Here the fee's Post? box is
+// ticked and refused; the status bar's reason, longer than the bar, shows whole as its tool tip.
+// Split Transaction on the fee says what is in the books ("In the books already: 7.00") and
+// offers the rest: Remaining 5.00, which Remainder puts on the first line. OK leaves the 7.00 a
+// row of its own, unticked, and the 5.00 posts: the books hold the fee whole, once.
+void BookedRecord::SplitOffersTheRest(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("split-row %1|7|5").arg(kFee)));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -7"));
+    ASSERT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001);
+
+    frmMVTrn* w = ProgramUser::Main();
+    w->resize(640, w->height());
+    hands::Settle();
+    const int fee = ProgramUser::RowOfAmount(-12.00);
+    ASSERT_GT(fee, 0);
+    if (IsPostChecked(fee)) Me().Tick(fee);
+    Me().Tick(fee);
+    EXPECT_FALSE(IsPostChecked(fee));
+    const QString reason = hands::LabelShows(w->sbrPanel1);
+    ASSERT_TRUE(reason.contains("in the books for 7.00 already")) << reason.toStdString();
+    ASSERT_TRUE(reason.endsWith("the rest needs a new split.")) << reason.toStdString();
+    EXPECT_LT(w->sbrPanel1->width(), w->sbrPanel1->fontMetrics().horizontalAdvance(reason))
+        << "the reason fits the bar";
+    EXPECT_EQ(TipOf(w->sbrPanel1).toStdString(), reason.toStdString());
+
+    bool shown = false;
+    QString booked, transaction, remaining;
+    hands::WhenShown("frmMVSplit", [&](QWidget* window) {
+        shown = true;
+        auto* split = static_cast<frmMVSplit*>(window);
+        const QLabel* label = window->findChild<QLabel*>("lblBooked");
+        booked = label && label->isVisible() ? hands::LabelShows(label) : QString();
+        transaction = split->GetSplitText(1, 11);
+        remaining = split->GetSplitText(1, 12);
+        hands::ClickCell(split->grdSplitView, 0, 0);
+        EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_4"));
+        EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_1"));
+        if (window->isVisible()) static_cast<QDialog*>(window)->reject();
+    });
+    hands::ClickCell(w->grdMVTrn, fee - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(booked.toStdString(), "In the books already: 7.00; only the rest is split.");
+    EXPECT_EQ(transaction.toStdString(), "12.00");
+    EXPECT_EQ(remaining.toStdString(), "5.00");
+    const int part = ProgramUser::RowOfAmount(-7.00), rest = ProgramUser::RowOfAmount(-5.00);
+    ASSERT_GT(part, 0) << Boxes().toStdString();
+    ASSERT_GT(rest, 0) << Boxes().toStdString();
+    EXPECT_EQ(ProgramUser::RowOfAmount(-12.00), 0);
+    EXPECT_FALSE(IsPostChecked(part));
+    ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
+}
+TEST_F(BookedRecord, SplitOffersWhatIsNotInTheBooks_SQLite) {
+    SplitOffersTheRest(db::Engine::SQLite);
+}
+TEST_F(BookedRecord, SplitOffersWhatIsNotInTheBooks_MariaDB) {
+    SplitOffersTheRest(db::Engine::MariaDB);
 }
 
 // Two copies and the suite's hand. After this window's load the suite's user deletes the year's
@@ -412,8 +496,9 @@ TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmou
     const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : told;
     EXPECT_TRUE(said.contains("7.00")) << said.toStdString();
     EXPECT_FALSE(said.contains("recorded for no statement transaction")) << said.toStdString();
-    // The rest split off and posted: the books hold the fee whole.
-    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    // The rest split off (the split window offers the 5.00 left) and posted: the books hold the
+    // fee whole.
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "5", ""));
     ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
     ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -5"));
