@@ -67,7 +67,8 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption);
 
 // What the books hold already of the sale in a review row, as far as it is this row's (another
 // user or copy, or this window, booked part of its statement transaction): the window shares
-// out only the rest, and on OK the part booked keeps a row of its own, unticked.
+// out only the rest, and on OK the part booked keeps a row of its own, unticked. The Split
+// Transaction window does the same with any row it splits.
 struct SaleBookedAlready {
     double amount = 0; // in currency units
     double shares = 0;

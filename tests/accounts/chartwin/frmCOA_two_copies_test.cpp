@@ -632,19 +632,21 @@ TEST_P(COATwoCopiesTest, AnEditOnTheRowOfAnAccountDeletedMeanwhileIsWrittenNowhe
 
 // The root's accounts are listed; the current cell is on XYZ Sold's Description (or Starting
 // Balance) and the other copy deletes XYZ Sold, so that Visa takes its row when the chart is
-// read again. This user presses F5 (or does not) and types twice, each time with Enter: the
-// first typing without F5 is refused ("no longer at this location"), and the reload it makes
+// read again. This user presses F5, or clicks the root's node again (the chart is read again)
+// and tabs back to the grid, or does neither; then types twice, each time with Enter. The first
+// typing without a reload is refused ("no longer at this location"), and the reload it makes
 // leaves no cell of another account to type into. One box names XYZ Sold; no account and no
 // balance changes.
 TEST_P(COATwoCopiesTest, TypingAfterAReloadFoundTheCurrentAccountGoneReachesNoOtherAccount) {
     struct Case {
         int col;
         const char* typed;
-        bool f5;
+        const char* reload; // "F5", "node" or ""
     };
-    const Case cases[] = {{25, "MY NOTE", true}, {3, "777", true}, {25, "MY NOTE", false}, {3, "777", false}};
+    const Case cases[] = {{25, "MY NOTE", "F5"}, {3, "777", "F5"}, {25, "MY NOTE", "node"},
+                          {3, "777", "node"},    {25, "MY NOTE", ""}, {3, "777", ""}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string("column ") + std::to_string(k.col) + (k.f5 ? " after F5" : " without F5"));
+        SCOPED_TRACE(std::string("column ") + std::to_string(k.col) + " reload " + k.reload);
         Fresh();
         Answers boxes;
         auto& w = OpenEdit();
@@ -661,10 +663,17 @@ TEST_P(COATwoCopiesTest, TypingAfterAReloadFoundTheCurrentAccountGoneReachesNoOt
         ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("delete XYZ Sold"));
         ASSERT_EQ(Value("SELECT COUNT(*) FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=4"), 0);
         const QString books = ChartBooks(*other);
-        if (k.f5) {
+        if (QString(k.reload) == "F5") {
             hands::Press(&w, Qt::Key_F5);
             hands::Settle();
             EXPECT_EQ(RowOfAccount(5), row) << "Visa takes XYZ Sold's row";
+        } else if (QString(k.reload) == "node") {
+            Click(mv::RootNodeKey());
+            ElapseGridTimer();
+            EXPECT_EQ(RowOfAccount(5), row) << "Visa takes XYZ Sold's row";
+            QTest::keyClick(w.tvwCOA, Qt::Key_Tab);
+            hands::Settle();
+            ASSERT_EQ(QApplication::focusWidget(), View());
         }
         for (int typing = 1; typing <= 2; ++typing)
             for (const char key : std::string(k.typed) + '\r') {
