@@ -233,8 +233,13 @@ void frmMVSplit::RecalcSplitTotals() {
     }
     SetSplitText(1, kTotalRow, Fmt(amount, "#,##0.00"));
     SetSplitText(2, kTotalRow, Fmt(qty, "#,##0.0000"));
-    SetSplitText(1, kRemainRow, Fmt(RestAmount() - amount, "#,##0.00"));
-    SetSplitText(2, kRemainRow, Fmt(RestQty() - qty, "#,##0.0000"));
+    // Lines that add up to the whole transaction share out the whole, what is booked among
+    // them (as the user typed them): nothing is then kept apart for the part booked.
+    const double trnAmount = GetSplitValue(1, kTrnRow), trnQty = GetSplitValue(2, kTrnRow);
+    m_splitsWhole = (m_bookedAmount != 0 || m_bookedQty != 0) &&
+                    std::round((trnAmount - amount) * 100) == 0 && std::round((trnQty - qty) * 10000) == 0;
+    SetSplitText(1, kRemainRow, Fmt((m_splitsWhole ? trnAmount : RestAmount()) - amount, "#,##0.00"));
+    SetSplitText(2, kRemainRow, Fmt((m_splitsWhole ? trnQty : RestQty()) - qty, "#,##0.0000"));
     cmdMVSplit[4]->setEnabled(!(ShownValue(GetSplitText(1, kRemainRow)) == 0 &&
                                 ShownValue(GetSplitText(2, kRemainRow)) == 0));
 }
@@ -299,7 +304,7 @@ void frmMVSplit::WriteSplitRows() {
     int k = 0;
     // What the books hold already keeps a row of its own, unticked (the rows still add up to
     // the transaction): it is the row that was split, so the lines' rows come above it.
-    if (m_bookedAmount != 0 || m_bookedQty != 0) {
+    if ((m_bookedAmount != 0 || m_bookedQty != 0) && !m_splitsWhole) {
         BookedPartsTold(r);
         ++k;
         const QString amount = QString::number(m_bookedAmount, 'f', 2);

@@ -66,8 +66,10 @@ private:
 
     bool m_loaded = false;
     bool m_changed = false;
-    // What the books hold of the row already, in the row's signs.
+    // What the books hold of the row already, in the row's signs; and whether the lines add up
+    // to the whole row instead of the rest.
     double m_bookedAmount = 0, m_bookedQty = 0;
+    bool m_splitsWhole = false;
     bool m_closing = false;
     bool m_filling = false;
 };

@@ -496,9 +496,8 @@ TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmou
     const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : told;
     EXPECT_TRUE(said.contains("7.00")) << said.toStdString();
     EXPECT_FALSE(said.contains("recorded for no statement transaction")) << said.toStdString();
-    // The rest split off (the split window offers the 5.00 left) and posted: the books hold the
-    // fee whole.
-    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "5", ""));
+    // The rest split off and posted: the books hold the fee whole.
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
     ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
     ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -5"));
