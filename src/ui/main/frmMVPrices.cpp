@@ -783,8 +783,8 @@ void frmMVPrices::SaveFirmFolder(const QString& id) {
     // folder the window showed and its user left is written nowhere. The price program has no
     // user section.
     const QString key = QStringLiteral("Path") + id;
-    if (!EntityName.isEmpty()) SaveChoice(QMWinIniName(), EntityName, key, FirmFolder);
-    SaveChoice(QMWinIniName(), kSection, key, FirmFolder);
+    if (!EntityName.isEmpty()) SaveChoice(QMWinIniName(), EntityName, key, FirmFolder, m_folderPicked);
+    SaveChoice(QMWinIniName(), kSection, key, FirmFolder, m_folderPicked);
 }
 
 void frmMVPrices::Unload() {
@@ -1102,6 +1102,7 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
     // What the dialog put in the box is no typing of the user's to check on leaving it.
     TakeDateBaseline();
     FirmFolder = FolderPartOf(first);
+    m_folderPicked = true;
     path = shown;
 }
 
@@ -1138,6 +1139,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     lblFileName[size_t(CurDateBox)]->setText(chosen);
     lblFileName[size_t(CurDateBox)]->repaint();
     FirmFolder = FolderPartOf(chosen);
+    m_folderPicked = true;
     path = chosen;
 }
 

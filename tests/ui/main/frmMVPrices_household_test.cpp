@@ -7,7 +7,9 @@
 #include "download/broker_directory.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
+#include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/ini_settings.h"
 #include "shell/globals.h"
 #include "support/hands.h"
 #include "support/household_users.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace mv;
 
@@ -49,8 +53,10 @@ private:
 } // namespace
 
 // One step of a member, in the member's own process: "first-start" opens the file window on the
-// household's books as the engine does and clicks Load. Prints the boxes, the window's folder and
-// the statement handed to the engine.
+// household's books as the engine does and clicks Load, and prints the boxes, the window's folder
+// and the statement handed to the engine. "pick|<file>" picks the file with Browse... and loads it;
+// it prints the boxes of the window's close, then waits for a line on its input and ends the
+// program's run as its main window's close does, and prints that end's boxes.
 TEST(HouseholdMember, Step) {
     const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
@@ -59,6 +65,36 @@ TEST(HouseholdMember, Step) {
     OptionsFileName = "Test Books.mvo";
     SetBrokerAcctNo("ACCT-2040");
     MemberPrompter prompter;
+    if (step.startsWith("pick|")) {
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        chooser.OpenFile(step.section('|', 1));
+        QTimer poll;
+        poll.setInterval(0);
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            frmMVPrices* w = frmMVPrices::Current();
+            if (done || !w || QApplication::activeModalWidget() != w) return;
+            done = true;
+            QApplication::setActiveWindow(w);
+            hands::ClickButton(w, "Browse...");
+            hands::ClickButton(w, "cmdMVPrices_4");
+            if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
+        });
+        poll.start();
+        ShowFileWindow();
+        std::printf("STEP-RESULT:closed boxes=%d|file=%s|%s\n", int(prompter.prompts.size()),
+                    qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        prompter.prompts.clear();
+        StorePendingChoices();
+        std::printf("STEP-RESULT:ended boxes=%d|%s\n", int(prompter.prompts.size()),
+                    qPrintable(prompter.prompts.join(" || ")));
+        std::fflush(stdout);
+        return;
+    }
     QString folder;
     QTimer poll;
     poll.setInterval(0);
@@ -112,6 +148,24 @@ protected:
     QString books, own, shared;
 };
 
+// The next `count` result lines of a running step, waited for.
+QStringList Results(QProcess& process, int count) {
+    QString out;
+    while (out.count("STEP-RESULT:") < count || !out.section("STEP-RESULT:", count).contains('\n')) {
+        if (!process.waitForReadyRead(60000)) break;
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << out.section("STEP-RESULT:", i, i).section('\n', 0, 0);
+    return lines;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 // Bob's first start on the books alice set up: the folder she stored is her own, closed to him.
@@ -139,4 +193,41 @@ TEST_F(HouseholdFileWindow, AMembersFirstStartGivesAtMostOneBoxAndOpensOnTheHous
         QDir(books).removeRecursively();
         QDir(own).removeRecursively();
     }
+}
+
+// In the sticky household folder the settings files are alice's, copied in by hand and open only
+// to her for writing (0644): bob's picked folder and the date he loaded with cannot be stored at
+// his file window's close. The folder is named in a box there (the date in its own error box,
+// passed with Ignore); both stay his choices for the run, and once alice lets the group write the
+// files, the end of bob's run stores them, with no further box.
+TEST_F(HouseholdFileWindow, ChoicesAFileOfAnotherMemberDidNotTakeAreStoredAtTheEndOfTheRun) {
+    ASSERT_NO_FATAL_FAILURE(SetUpBooks(true));
+    const QString qmwin = books + "/QMWIN.INI", options = books + "/Test Books.mvo";
+    const QString picked = shared + "/fx041526.ofx";
+    {
+        QFile f(picked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OFXHEADER:100\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(picked).constData(), 0664), 0);
+    for (const QString& file : {qmwin, options})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    const auto bob = Start("b", "pick|" + picked);
+    const QString closed = Results(*bob, 1).value(0);
+    EXPECT_TRUE(closed.startsWith("closed boxes=2|file=" + picked + "|")) << closed.toStdString();
+    EXPECT_TRUE(closed.contains("Error while saving Maravel Date")) << closed.toStdString();
+    for (const QString& part : {QString("PathOFX ([Maravel Prices] of QMWIN.INI)"), "value: " + shared,
+                                QString("Kept for this run")})
+        EXPECT_TRUE(closed.contains(part)) << part.toStdString() << " in: " << closed.toStdString();
+    EXPECT_TRUE(Bytes(options).contains("Datemmddyy=031526"));
+
+    for (const QString& file : {qmwin, options})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    bob->write("end\n");
+    const QString ended = Results(*bob, 1).value(0); // the first line was read already
+    ASSERT_TRUE(bob->state() == QProcess::NotRunning || bob->waitForFinished(60000));
+    EXPECT_EQ(ended, "ended boxes=0|");
+    EXPECT_TRUE(Bytes(options).contains("Datemmddyy=041526")) << Bytes(options).toStdString();
+    EXPECT_TRUE(Bytes(qmwin).contains("PathOFX=" + shared.toUtf8())) << Bytes(qmwin).toStdString();
+    EXPECT_FALSE(Bytes(qmwin).contains("PathOFX=" + own.toUtf8())) << Bytes(qmwin).toStdString();
 }
