@@ -675,6 +675,30 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
     }
 }
 
+void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsImage& image) {
+    const SettingsBoxScope box;
+    const QString path = IniFilePath(file);
+    const auto changed = [&](const SettingValue& v) {
+        const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
+        return !(seen && seen->shown && Same(seen->shown, v.value));
+    };
+    if (std::none_of(image.begin(), image.end(), changed)) return;
+    const files::SharedFileLock lock(path);
+    if (!LockHeldAndPendingWritten(lock, path)) {
+        for (const SettingValue& v : image)
+            if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value)) TellFailed(path, v.section, v.key, v.value);
+        return;
+    }
+    // The keys the user changed go over whatever the file holds; the others only where the file
+    // lacks them, so that the set stays whole.
+    for (const SettingValue& v : image) {
+        const std::optional<QString> stored = ini::ReadProfileValue(v.section, v.key, path);
+        if (!changed(v) && stored) continue;
+        if (WriteWhereItDiffers(memory, file, path, v.section, v.key, stored, v.value) == SettingWrite::Failed)
+            TellFailed(path, v.section, v.key, v.value);
+    }
+}
+
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key,
                              const QString& value) {
     const QString path = IniFilePath(file);

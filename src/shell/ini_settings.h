@@ -222,6 +222,11 @@ void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImag
 // are written as shown, so that the set stays whole; the others are left as the file holds them.
 void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image,
                         bool whole = false);
+// A set the user chooses in the window (a toolbar customized): left as shown, nothing is written;
+// otherwise, under one hold of the file's lock, the keys the user changed are written over what the
+// file holds, with no compare and no box, and the keys the file lacks as shown, so that the set
+// stays whole. Without the lock every key of the set the file does not hold is told.
+void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsImage& image);
 // A key that is the window's own, such as its place and size: the last window to close wins,
 // with no compare and no box (an unstorable value is still told).
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value);

@@ -948,6 +948,35 @@ TEST_F(FileWindow, ALockHeldPastItsWaitIsToldAndTheChoiceWrittenLater) {
     files::SharedFileLock::SetDefaultWait(files::SharedFileLock::kDefaultWaitMs);
 }
 
+// The toolbar the user customizes is the user's choice: written at the close over the toolbar
+// another copy stored since the window opened, with no box, and whole.
+TEST_F(FileWindow, AToolbarCustomizedGoesOverAnotherCopysWithNoBox) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    Run([&](frmMVPrices* w) {
+        {
+            FileWindowOtherCopy other;
+            ASSERT_NO_FATAL_FAILURE(other.Does("qmwin Maravel-Prices TBPreference Open:Close:"));
+        }
+        bool customized = false;
+        hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+            auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
+            for (int i = 0; i < d->ListView1->count(); ++i)
+                if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web") hands::ClickCell(d->ListView1, i, 0);
+            EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+            customized = hands::ClickButton(d, "Close");
+        });
+        ASSERT_TRUE(hands::ClickMenu(w, "Options|Customize Tool Bar..."));
+        hands::Settle();
+        ASSERT_TRUE(customized);
+    });
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "TBPreference", file).value_or("<none>"),
+              "Web:Open:Lo&ad:Ca&lendar:Help:Close:");
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "ToolBar", file).value_or("<none>"), "1");
+}
+
 TEST(DISABLED_FileWindowOtherCopy, Steps) {
     EntityName = "Test Books";
     OptionsFileName = "Test Books.mvo";
@@ -960,6 +989,11 @@ TEST(DISABLED_FileWindowOtherCopy, Steps) {
         }
         if (words.value(0) == "key" && words.size() == 4) {
             const SettingWrite w = WriteChosenSetting(OptionsFilePath(), words[1], words[2], words[3]);
+            return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "qmwin" && words.size() == 4) {
+            const SettingWrite w =
+                WriteChosenSetting(QMWinIniName(), QString(words[1]).replace('-', ' '), words[2], words[3]);
             return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
         }
         if (words.value(0) == "hold" && words.size() == 2) {
