@@ -78,10 +78,12 @@ QString LocalPath(const QString& stored, const QString& baseDir) {
 QString HouseholdDownloads() {
     const QString program = ProgramDir();
     if (program.isEmpty()) return QString();
-    for (const QString& folder : {QDir(program).filePath(QStringLiteral("Downloads")),
-                                  QDir(QDir(program).filePath(QStringLiteral(".."))).filePath(QStringLiteral("Downloads"))}) {
+    for (const QString& folder :
+         {QDir(program).filePath(QStringLiteral("Downloads")),
+          QDir(QDir(program).filePath(QStringLiteral(".."))).filePath(QStringLiteral("Downloads"))}) {
         const QString found = LocalPath(folder);
-        if (QFileInfo(found).isDir() && files::UnreachableReason(found).isEmpty()) return QDir::cleanPath(found);
+        if (QFileInfo(found).isDir() && files::UnreachableReason(found).isEmpty())
+            return QDir::cleanPath(found);
     }
     return QString();
 }

@@ -122,7 +122,8 @@ struct PendingChoice {
 };
 std::vector<PendingChoice> g_pendingChoices;
 
-std::vector<PendingChoice>::iterator FindPending(const QString& path, const QString& section, const QString& key) {
+std::vector<PendingChoice>::iterator FindPending(const QString& path, const QString& section,
+                                                 const QString& key) {
     return std::find_if(g_pendingChoices.begin(), g_pendingChoices.end(), [&](const PendingChoice& p) {
         return p.path == path && p.section.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0 &&
                p.key.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
@@ -609,7 +610,8 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
         return SettingWrite::Failed;
     }
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    const SettingWrite w = WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
+    const SettingWrite w =
+        WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
     if (w == SettingWrite::Failed) KeepPending(path, section, key, value);
     return w;
 }
@@ -686,7 +688,8 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
     const files::SharedFileLock lock(path);
     if (!LockHeldAndPendingWritten(lock, path)) {
         for (const SettingValue& v : image)
-            if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value)) TellFailed(path, v.section, v.key, v.value);
+            if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
+                TellFailed(path, v.section, v.key, v.value);
         return;
     }
     // The keys the user changed go over whatever the file holds; the others only where the file
@@ -694,7 +697,8 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
     for (const SettingValue& v : image) {
         const std::optional<QString> stored = ini::ReadProfileValue(v.section, v.key, path);
         if (!changed(v) && stored) continue;
-        if (WriteWhereItDiffers(memory, file, path, v.section, v.key, stored, v.value) == SettingWrite::Failed)
+        if (WriteWhereItDiffers(memory, file, path, v.section, v.key, stored, v.value) ==
+            SettingWrite::Failed)
             TellFailed(path, v.section, v.key, v.value);
     }
 }
@@ -770,8 +774,9 @@ SettingWrite SaveChoice(const QString& file, const QString& section, const QStri
     const SettingWrite w = WriteChoiceSetting(file, section, key, value, chosenNow, shown);
     if (w == SettingWrite::Failed)
         TellFailed(IniFilePath(file), section, key, value,
-                   QStringLiteral("\r\n    Kept for this run: it is saved with the next setting written to the file, "
-                                  "or named when the program ends."));
+                   QStringLiteral(
+                       "\r\n    Kept for this run: it is saved with the next setting written to the file, "
+                       "or named when the program ends."));
     return w;
 }
 

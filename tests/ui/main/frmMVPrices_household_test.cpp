@@ -9,8 +9,8 @@
 #include "engine/trn_engine.h"
 #include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
-#include "shell/ini_settings.h"
 #include "shell/globals.h"
+#include "shell/ini_settings.h"
 #include "support/hands.h"
 #include "support/household_users.h"
 
@@ -79,7 +79,8 @@ TEST(HouseholdMember, Step) {
             QApplication::setActiveWindow(w);
             hands::ClickButton(w, "Browse...");
             hands::ClickButton(w, "cmdMVPrices_4");
-            if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
+            if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible())
+                frmMVPrices::Current()->reject();
         });
         poll.start();
         ShowFileWindow();
@@ -110,8 +111,8 @@ TEST(HouseholdMember, Step) {
     });
     poll.start();
     ShowFileWindow();
-    std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|%s\n", int(prompter.prompts.size()), qPrintable(folder),
-                qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
+    std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|%s\n", int(prompter.prompts.size()),
+                qPrintable(folder), qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
     std::fflush(stdout);
 }
 
@@ -134,9 +135,11 @@ protected:
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         };
         const QByteArray path = own.toUtf8();
-        write(books + "/QMWIN.INI", "[Test Books]\r\nPathOFX=" + path + "\r\n\r\n[Maravel Prices]\r\nPathOFX=" + path + "\r\n",
+        write(books + "/QMWIN.INI",
+              "[Test Books]\r\nPathOFX=" + path + "\r\n\r\n[Maravel Prices]\r\nPathOFX=" + path + "\r\n",
               Uid("a"), 0660);
-        write(books + "/Test Books.mvo", "[ACCT-2040]\r\nBroker=OFX\r\nDatemmddyy=031526\r\n", Uid("a"), 0660);
+        write(books + "/Test Books.mvo", "[ACCT-2040]\r\nBroker=OFX\r\nDatemmddyy=031526\r\n", Uid("a"),
+              0660);
         write(own + "/fx031526.ofx", "OFXHEADER:100\r\n", Uid("a"), 0600);
         if (downloads) {
             shared = Folder("books/Downloads", 02770, household);
@@ -186,8 +189,8 @@ TEST_F(HouseholdFileWindow, AMembersFirstStartGivesAtMostOneBoxAndOpensOnTheHous
         } else {
             EXPECT_EQ(parts.value(0), "boxes=1") << result.toStdString();
             EXPECT_EQ(parts.value(2), "file=") << result.toStdString();
-            for (const QString& part : {own, "open only to its owner " + Member("a"), QString("Ask the folder's owner"),
-                                        QString("Browse to find file?")})
+            for (const QString& part : {own, "open only to its owner " + Member("a"),
+                                        QString("Ask the folder's owner"), QString("Browse to find file?")})
                 EXPECT_TRUE(result.contains(part)) << part.toStdString() << " in: " << result.toStdString();
         }
         QDir(books).removeRecursively();
