@@ -540,9 +540,14 @@ QString LoadToDate(const QString& section) {
     return ReadKey(section, QStringLiteral("ToDate"));
 }
 
-bool SaveBroker(const QString& section, const QString& brokerId, bool chosen) {
-    return TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
-                        QStringLiteral("Broker"), brokerId, nullptr, chosen);
+bool SaveBroker(const QString& section, const QString& brokerId, bool chosen, bool loaded) {
+    if (chosen)
+        return TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
+                            QStringLiteral("Broker"), brokerId, nullptr, true);
+    // The firm picked in the file window is the user's choice, as its dates are.
+    return TrappedStep(QStringLiteral("Error while saving Maravel Broker Id"), [&] {
+        return WriteKeyChoice(section, QStringLiteral("Broker"), brokerId, loaded);
+    });
 }
 bool SavePostedDate(const QString& section, const QString& dateText) {
     // The last posted date only moves on: another copy that posted a later row since this
@@ -574,9 +579,13 @@ bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded
         g_pendingDates[section] = dateText;
     return stored;
 }
-bool SaveToDate(const QString& section, const QString& dateText) {
-    return TrappedWrite(QStringLiteral("Error while saving Maravel To Date"), section,
-                        QStringLiteral("ToDate"), dateText.trimmed());
+bool SaveToDate(const QString& section, const QString& dateText, bool loaded) {
+    // The last date of a range is the user's choice, as the first is (a load without one leaves
+    // the file's as it is).
+    return TrappedStep(QStringLiteral("Error while saving Maravel To Date"), [&] {
+        return WriteKeyChoice(section, QStringLiteral("ToDate"), dateText.trimmed(),
+                              loaded && !dateText.trimmed().isEmpty());
+    });
 }
 
 void ShowOptionKey(const QString& section, const QString& key, const QString& value) {

@@ -145,8 +145,8 @@ QString LoadPostedDate(const QString& section);
 QString LoadDatemmddyy(const QString& section);
 QString LoadToDate(const QString& section);
 // `chosen`: the firm of a statement the user loaded now, written over whatever the file holds;
-// else compared with what the current window showed.
-bool SaveBroker(const QString& section, const QString& brokerId, bool chosen = false);
+// else the firm picked in the file window, written as its dates are (SaveDatemmddyy).
+bool SaveBroker(const QString& section, const QString& brokerId, bool chosen = false, bool loaded = false);
 bool SavePostedDate(const QString& section, const QString& dateText);
 // The date the user chose for the account's statements: typed in the file window, or
 // (`loaded`) the one a statement was loaded with just now. Written over whatever the file holds,
@@ -154,7 +154,7 @@ bool SavePostedDate(const QString& section, const QString& dateText);
 // file does not take (the user went past the error box) stays this run's date for the account,
 // shown by the next window and written at its close.
 bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded = false);
-bool SaveToDate(const QString& section, const QString& dateText);
+bool SaveToDate(const QString& section, const QString& dateText, bool loaded = false);
 // A window shows a key of the account's section as `value` (as its save writes it), or its
 // user chooses its value now (ShownSettings::Show, Choose), in the current memory.
 void ShowOptionKey(const QString& section, const QString& key, const QString& value);

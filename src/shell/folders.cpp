@@ -75,10 +75,26 @@ QString LocalPath(const QString& stored, const QString& baseDir) {
     return QDir::cleanPath(current);
 }
 
-QString ReadableDialogFolder(const QString& folder) {
+QString HouseholdDownloads() {
+    const QString program = ProgramDir();
+    if (program.isEmpty()) return QString();
+    for (const QString& folder :
+         {QDir(program).filePath(QStringLiteral("Downloads")),
+          QDir(QDir(program).filePath(QStringLiteral(".."))).filePath(QStringLiteral("Downloads"))}) {
+        const QString found = LocalPath(folder);
+        if (QFileInfo(found).isDir() && files::UnreachableReason(found).isEmpty())
+            return QDir::cleanPath(found);
+    }
+    return QString();
+}
+
+QString ReadableDialogFolder(const QString& folder, bool tell) {
     const QString why = files::UnreachableReason(folder);
     if (why.isEmpty()) return folder;
+    const QString household = HouseholdDownloads();
+    if (!household.isEmpty()) return household;
     const QString home = QDir::homePath();
+    if (!tell) return home;
     vb::MsgBox(why + QStringLiteral("\r\n\r\nThe file window opens in your home folder (%1) instead.")
                          .arg(QDir::toNativeSeparators(home)),
                vb::vbExclamation, ProgramTitle());
@@ -92,7 +108,9 @@ QString FirstReadableFolder(const QStringList& stored) {
         if (first.isEmpty()) first = folder;
         if (files::UnreachableReason(LocalPath(folder)).isEmpty()) return folder;
     }
-    return first;
+    // Folders another member stored, all closed to this user: the household's shared one.
+    const QString household = first.isEmpty() ? QString() : HouseholdDownloads();
+    return household.isEmpty() ? first : household;
 }
 
 } // namespace mv

@@ -28,11 +28,17 @@ QString FindFileNoCase(const QString& folder, const QString& name);
 // The folder a file dialog opens in: folder itself when this user can read it; otherwise a box
 // names it and says why, and the dialog opens in the user's home folder (never an empty list
 // with no word why).
-QString ReadableDialogFolder(const QString& folder);
+// `tell` false: the box was given already (the load named the folder): no second one.
+QString ReadableDialogFolder(const QString& folder, bool tell = true);
+
+// The household's statements folder: "Downloads" in the program folder, else beside it, when it
+// is a folder this user can read; "" otherwise.
+QString HouseholdDownloads();
 
 // Of the stored folders, in order, the first this user can read; a folder another member stored
 // that is closed to this user (their own downloads folder) is passed over. When none can be
-// read, the first stored one (the file window names it when it opens its dialog there).
+// read, the household's Downloads when there is one (a member's first start on the books another
+// member set up), else the first stored one (the file window names it when it loads from there).
 QString FirstReadableFolder(const QStringList& stored);
 
 } // namespace mv

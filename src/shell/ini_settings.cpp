@@ -110,6 +110,26 @@ std::optional<QString> ReadWhole(const QString& section, const QString& key, con
     return ini::ReadProfileValue(section, key, IniFilePath(file));
 }
 
+// Choices of the user's that the file did not take (its lock held past the wait by another
+// copy, a file this account may not write): kept for this run, read as if stored, written by the
+// next write of that file that can, and told at the program's end when still not stored.
+struct PendingChoice {
+    QString path;
+    QString section;
+    QString key;
+    std::optional<QString> value;
+    QString why;
+};
+std::vector<PendingChoice> g_pendingChoices;
+
+std::vector<PendingChoice>::iterator FindPending(const QString& path, const QString& section,
+                                                 const QString& key) {
+    return std::find_if(g_pendingChoices.begin(), g_pendingChoices.end(), [&](const PendingChoice& p) {
+        return p.path == path && p.section.trimmed().compare(section.trimmed(), Qt::CaseInsensitive) == 0 &&
+               p.key.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+}
+
 // What a buffer of size characters takes of a value: at most size - 1 of them.
 QString Copied(const std::optional<QString>& whole, long size) {
     return whole ? whole->left(std::max(0L, size - 1)) : QString();
@@ -120,7 +140,10 @@ QString Copied(const std::optional<QString>& whole, long size) {
 QString ReadCut(const QString& section, const QString& key, const QString& file, long size,
                 ShownSettings& memory) {
     const std::optional<QString> whole = ReadWhole(section, key, file);
-    const QString copied = Copied(whole, size);
+    // A choice still to be stored is what this run goes on with; the file's value stays the read.
+    const auto pending = FindPending(IniFilePath(file), section, key);
+    const std::optional<QString> taken = pending != g_pendingChoices.end() ? pending->value : whole;
+    const QString copied = Copied(taken, size);
     const QString value = copied.isEmpty() ? QString() : TrimTrailing(NullTerm(copied + QChar(0)));
     memory.Remember(file, section, key, whole, value);
     return value;
@@ -436,9 +459,40 @@ bool LockHeld(const files::SharedFileLock& lock, const QString& path) {
 }
 
 // A key of a window's set that was not stored: told when the window's close ends.
-void TellFailed(const QString& path, const QString& section, const QString& key, const QString& value) {
-    g_failed.push_back({NameOf(path, section, key), value, ini::LastError()});
+void TellFailed(const QString& path, const QString& section, const QString& key, const QString& value,
+                const QString& after = QString()) {
+    g_failed.push_back({NameOf(path, section, key), value, ini::LastError() + after});
     if (g_boxDepth == 0) TellSettings();
+}
+
+// With the file's lock held: the choices this run could not store there before go in first.
+void WritePendingChoices(const QString& path) {
+    for (auto it = g_pendingChoices.begin(); it != g_pendingChoices.end();) {
+        if (it->path != path) {
+            ++it;
+            continue;
+        }
+        if (!ini::WritePrivateProfileString(it->section, it->key, it->value, path)) {
+            it->why = ini::LastError();
+            return; // the file takes nothing now: the rest wait too
+        }
+        ProgramShownSettings().Remember(path, it->section, it->key, it->value, it->value);
+        it = g_pendingChoices.erase(it);
+    }
+}
+
+// A lock had for a write: the file takes this run's pending choices first.
+bool LockHeldAndPendingWritten(const files::SharedFileLock& lock, const QString& path) {
+    if (!LockHeld(lock, path)) return false;
+    WritePendingChoices(path);
+    return true;
+}
+
+void KeepPending(const QString& path, const QString& section, const QString& key,
+                 const std::optional<QString>& value) {
+    const auto it = FindPending(path, section, key);
+    if (it != g_pendingChoices.end()) g_pendingChoices.erase(it);
+    g_pendingChoices.push_back({path, section, key, value, ini::LastError()});
 }
 
 } // namespace
@@ -526,7 +580,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     if (seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path);
-    if (!LockHeld(lock, path)) return SettingWrite::Failed;
+    if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     const auto remember = [&](const std::optional<QString>& v) {
         memory.Remember(file, section, key, v, v);
@@ -547,17 +601,28 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
 SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value) {
     const QString path = IniFilePath(file);
+    // This choice replaces one of the same key still to be stored.
+    const auto earlier = FindPending(path, section, key);
+    if (earlier != g_pendingChoices.end()) g_pendingChoices.erase(earlier);
     const files::SharedFileLock lock(path);
-    if (!LockHeld(lock, path)) return SettingWrite::Failed;
+    if (!LockHeldAndPendingWritten(lock, path)) {
+        KeepPending(path, section, key, value);
+        return SettingWrite::Failed;
+    }
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    return WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
+    const SettingWrite w =
+        WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
+    if (w == SettingWrite::Failed) KeepPending(path, section, key, value);
+    return w;
 }
 
 SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value, bool chosenNow, ShownSettings* shown) {
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
-    if (!chosenNow && seen && seen->shown && value && Same(seen->shown, value))
+    // A choice the file did not take yet is still to be written, whatever the window showed.
+    const bool pending = FindPending(IniFilePath(file), section, key) != g_pendingChoices.end();
+    if (!chosenNow && !pending && seen && seen->shown && value && Same(seen->shown, value))
         return SettingWrite::Unchanged;
     const ShownScope scope(memory);
     return WriteChosenSetting(file, section, key, value);
@@ -571,6 +636,26 @@ void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImag
 void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image, bool whole) {
     const SettingsBoxScope box;
     const QString path = IniFilePath(file);
+    // A set that goes whole is written under one hold of the file's lock: had between its keys
+    // by another copy, the set would be left half written. Without the lock, every key of the
+    // set the file does not hold as shown is told.
+    std::optional<files::SharedFileLock> setLock;
+    if (whole) {
+        const auto changed = [&](const SettingValue& v) {
+            const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
+            const bool left = seen && seen->shown && Same(seen->shown, v.value);
+            return !left;
+        };
+        if (std::any_of(image.begin(), image.end(), changed)) {
+            setLock.emplace(path);
+            if (!LockHeldAndPendingWritten(*setLock, path)) {
+                for (const SettingValue& v : image)
+                    if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
+                        TellFailed(path, v.section, v.key, v.value);
+                return;
+            }
+        }
+    }
     bool written = false;
     for (const SettingValue& v : image) {
         const SettingWrite w = WriteSetting(file, v.section, v.key, v.value, &memory);
@@ -578,8 +663,8 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
         written = w == SettingWrite::Written || written;
     }
     if (!whole || !written) return;
-    const files::SharedFileLock lock(path);
-    if (!LockHeld(lock, path)) return; // the keys written were told; the rest stay as the file holds them
+    const files::SharedFileLock lock(path); // held already (setLock): this hold is at once
+    if (!LockHeld(lock, path)) return;
     for (const SettingValue& v : image) {
         if (ini::ReadProfileValue(v.section, v.key, path)) continue;
         const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
@@ -592,11 +677,37 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
     }
 }
 
+void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsImage& image) {
+    const SettingsBoxScope box;
+    const QString path = IniFilePath(file);
+    const auto changed = [&](const SettingValue& v) {
+        const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
+        return !(seen && seen->shown && Same(seen->shown, v.value));
+    };
+    if (std::none_of(image.begin(), image.end(), changed)) return;
+    const files::SharedFileLock lock(path);
+    if (!LockHeldAndPendingWritten(lock, path)) {
+        for (const SettingValue& v : image)
+            if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
+                TellFailed(path, v.section, v.key, v.value);
+        return;
+    }
+    // The keys the user changed go over whatever the file holds; the others only where the file
+    // lacks them, so that the set stays whole.
+    for (const SettingValue& v : image) {
+        const std::optional<QString> stored = ini::ReadProfileValue(v.section, v.key, path);
+        if (!changed(v) && stored) continue;
+        if (WriteWhereItDiffers(memory, file, path, v.section, v.key, stored, v.value) ==
+            SettingWrite::Failed)
+            TellFailed(path, v.section, v.key, v.value);
+    }
+}
+
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key,
                              const QString& value) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
-    if (!LockHeld(lock, path)) return SettingWrite::Failed;
+    if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (!Same(stored, value)) {
         if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
@@ -611,7 +722,7 @@ SettingWrite WriteLaterSetting(const QString& file, const QString& section, cons
                                const std::function<bool(const QString& a, const QString& b)>& isLater) {
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path);
-    if (!LockHeld(lock, path)) return SettingWrite::Failed;
+    if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (stored && (Same(stored, value) || isLater(*stored, value))) {
         ProgramShownSettings().Remember(file, section, key, stored, stored);
@@ -658,7 +769,52 @@ QString SettingsFailedText(const QStringList& keys) {
     return text;
 }
 
+SettingWrite SaveChoice(const QString& file, const QString& section, const QString& key, const QString& value,
+                        bool chosenNow, ShownSettings* shown) {
+    const SettingWrite w = WriteChoiceSetting(file, section, key, value, chosenNow, shown);
+    if (w == SettingWrite::Failed)
+        TellFailed(IniFilePath(file), section, key, value,
+                   QStringLiteral(
+                       "\r\n    Kept for this run: it is saved with the next setting written to the file, "
+                       "or named when the program ends."));
+    return w;
+}
+
+bool ChoicePending(const QString& file, const QString& section, const QString& key) {
+    return FindPending(IniFilePath(file), section, key) != g_pendingChoices.end();
+}
+
+void StorePendingChoices() {
+    QStringList paths;
+    for (const PendingChoice& p : g_pendingChoices)
+        if (!paths.contains(p.path)) paths << p.path;
+    for (const QString& path : paths) {
+        const files::SharedFileLock lock(path);
+        if (LockHeld(lock, path))
+            WritePendingChoices(path);
+        else
+            for (PendingChoice& p : g_pendingChoices)
+                if (p.path == path) p.why = lock.error();
+    }
+    if (g_pendingChoices.empty()) return;
+    QStringList keys;
+    for (const PendingChoice& p : g_pendingChoices)
+        keys << NameOf(p.path, p.section, p.key) << p.value.value_or(QStringLiteral("(removed)")) << p.why;
+    g_pendingChoices.clear();
+    vb::MsgBox(ChoicesNotStoredText(keys), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+}
+
+QString ChoicesNotStoredText(const QStringList& keys) {
+    QString text = QStringLiteral("These settings you chose in this run could not be saved, and are not kept "
+                                  "after the program ends:");
+    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+        text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    value: ") + keys[i + 1] +
+                QStringLiteral("\r\n    ") + keys[i + 2];
+    return text;
+}
+
 void ResetShownSettings() {
+    g_pendingChoices.clear();
     ProgramShownSettings().Clear();
     g_kept.clear();
     g_unstorable.clear();

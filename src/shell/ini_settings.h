@@ -195,6 +195,18 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
 SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value, bool chosenNow = false,
                                 ShownSettings* shown = nullptr);
+// A choice the file does not take (another copy holds its lock past the wait, a file this account
+// may not write) is kept for this run: the readers give it as if stored, WriteChoiceSetting writes
+// it whatever the window showed, and every later write of that file that has its lock writes it
+// first. The same as WriteChoiceSetting, a failed write told in the window's box
+// (SettingsBoxScope) as kept for this run.
+SettingWrite SaveChoice(const QString& file, const QString& section, const QString& key, const QString& value,
+                        bool chosenNow = false, ShownSettings* shown = nullptr);
+bool ChoicePending(const QString& file, const QString& section, const QString& key);
+// At the program's end: the choices still to be stored are written; the ones the files still do
+// not take are named in one box (ChoicesNotStoredText).
+void StorePendingChoices();
+QString ChoicesNotStoredText(const QStringList& keys);
 // A window's keys as its save writes them: shown after its load (ShowSettings), written as
 // changes over that at its OK or close (WriteShownSettings, one box for the keys kept, one for
 // the keys it could not store).
@@ -210,6 +222,11 @@ void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImag
 // are written as shown, so that the set stays whole; the others are left as the file holds them.
 void WriteShownSettings(ShownSettings& memory, const QString& file, const SettingsImage& image,
                         bool whole = false);
+// A set the user chooses in the window (a toolbar customized): left as shown, nothing is written;
+// otherwise, under one hold of the file's lock, the keys the user changed are written over what the
+// file holds, with no compare and no box, and the keys the file lacks as shown, so that the set
+// stays whole. Without the lock every key of the set the file does not hold is told.
+void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsImage& image);
 // A key that is the window's own, such as its place and size: the last window to close wins,
 // with no compare and no box (an unstorable value is still told).
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key, const QString& value);

@@ -3,6 +3,7 @@
 #include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
+#include "support/plain_user.h"
 #include "support/scripted.h"
 
 #include <QAction>
@@ -665,4 +666,52 @@ TEST_F(IniSettingsTest, WhatTheWritersDidNotStoreIsAnsweredAndTold) {
         << prompter.LastBox().prompt.toStdString();
     QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(ReadQMWinIni("frmMVTrn", "Top"), "1200");
+}
+
+// A choice the file does not take (here a file this account may not write) is not lost: it stays
+// this run's value, the next write of that file that can stores it first, and at the program's
+// end it is stored or named in one box. A later choice of the same key replaces it.
+TEST_F(IniSettingsTest, AChoiceTheFileDidNotTakeIsWrittenLaterOrNamedAtTheEnd) {
+    struct Case {
+        const char* name;
+        bool writableBeforeTheEnd;
+        bool anotherWriteFirst; // a write of another key of the file before the end
+    };
+    const Case cases[] = {
+        {"writable again at the end", true, false},
+        {"written by the next write that can", true, true},
+        {"still read-only at the end", false, false},
+    };
+    const testsupport::PlainUserPermissions plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner));
+        EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathBS", QString("/mine/first")),
+                  SettingWrite::Failed);
+        EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathBS", QString("/mine/bs")),
+                  SettingWrite::Failed);
+        EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathBS"), "/mine/bs") << "the run goes on with the choice";
+        EXPECT_TRUE(Bytes(QmWin()).contains("PathBS=/data/prices/bs\r\n"));
+        if (c.writableBeforeTheEnd)
+            ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (c.anotherWriteFirst) {
+            ReadQMWinIni("frmMVTrn", "Top");
+            EXPECT_EQ(WriteQMWinIni("frmMVTrn", "Top", "900"), 1);
+            EXPECT_TRUE(Bytes(QmWin()).contains("PathBS=/mine/bs\r\n"));
+        }
+        if (!c.writableBeforeTheEnd) prompter.Answer(vb::vbOK);
+        StorePendingChoices();
+        if (c.writableBeforeTheEnd) {
+            EXPECT_TRUE(prompter.Boxes().empty());
+            EXPECT_TRUE(Bytes(QmWin()).contains("PathBS=/mine/bs\r\n"));
+        } else {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("PathBS ([Maravel Prices] of qmwin.ini)\r\n    value: /mine/bs"))
+                << prompter.LastBox().prompt.toStdString();
+            EXPECT_FALSE(prompter.LastBox().prompt.contains("/mine/first"));
+        }
+        QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,11 @@ constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
 QString GroupName(gid_t gid) {
     if (const group* g = ::getgrgid(gid)) return QString::fromLocal8Bit(g->gr_name);
     return QString::number(gid);
+}
+
+QString OwnerName(uid_t uid) {
+    if (const passwd* p = ::getpwuid(uid)) return QString::fromLocal8Bit(p->pw_name);
+    return QString::number(uid);
 }
 
 } // namespace
@@ -115,10 +121,10 @@ QString UnreachableReason(const QString& path) {
         if (::faccessat(AT_FDCWD, name.constData(), need, AT_EACCESS) == 0) continue;
         const QString why =
             (st.st_mode & S_IRWXG)
-                ? QStringLiteral("it is open only to its owner and the group %1, and you are not "
+                ? QStringLiteral("it is open only to its owner %2 and the group %1, and you are not "
                                  "in that group (or have not signed on again since you were added)")
-                      .arg(GroupName(st.st_gid))
-                : QStringLiteral("it is open only to its owner");
+                      .arg(GroupName(st.st_gid), OwnerName(st.st_uid))
+                : QStringLiteral("it is open only to its owner %1").arg(OwnerName(st.st_uid));
         return QStringLiteral("You have no right to open the folder %1: %2.")
             .arg(QDir::toNativeSeparators(folder), why);
     }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -269,8 +270,17 @@ struct SharedFileLock::Held {
     QString error;
 };
 
+namespace {
+std::atomic<int> g_defaultWaitMs{SharedFileLock::kDefaultWaitMs};
+} // namespace
+
+void SharedFileLock::SetDefaultWait(int waitMs) {
+    g_defaultWaitMs = waitMs;
+}
+
 SharedFileLock::SharedFileLock(const QString& path, int waitMs)
     : held_(new Held(QFileInfo(path).absoluteFilePath())) {
+    if (waitMs == kDefaultWaitMs) waitMs = g_defaultWaitMs;
     if (path.isEmpty()) {
         held_->error = QStringLiteral("No file name was given");
         return;

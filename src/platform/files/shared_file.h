@@ -71,6 +71,9 @@ public:
     QString error() const;
 
     static constexpr int kDefaultWaitMs = 10000;
+    // The wait that kDefaultWaitMs stands for in this process (tests shorten it, so that a
+    // lock another copy holds is met at once).
+    static void SetDefaultWait(int waitMs);
 
 private:
     struct Held;

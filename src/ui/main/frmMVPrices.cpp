@@ -12,6 +12,7 @@
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/files/folder_share.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
@@ -741,8 +742,9 @@ QString frmMVPrices::DateToKeep() const {
 void frmMVPrices::SaveWindowSettings() {
     const ShownScope scope(m_shown);
     const SettingsBoxScope box;
-    WriteQMWinIni(kSection, QStringLiteral("StatusBar"), mnuShowStatusBar->isChecked() ? "1" : "0");
-    WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), mnuMultiSelect->isChecked() ? "1" : "0");
+    // Menu checks are the user's clicks: written over what the file holds, or told.
+    SaveChoice(QMWinIniName(), kSection, QStringLiteral("StatusBar"), IniFromBool(mnuShowStatusBar->isChecked()));
+    SaveChoice(QMWinIniName(), kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked()));
     const QString id = SelectedBrokerId();
     SetBrokerId(id);
     // The statement's firm is the account's option; the section's "Broker" is the price
@@ -760,15 +762,15 @@ void frmMVPrices::SaveWindowSettings() {
     // The date chosen here is kept for the next start, and so is the firm chosen.
     const QString from = DateToKeep();
     if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from, m_statementLoaded);
-    SaveBroker(acct, id);
-    SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
+    SaveBroker(acct, id, false, m_statementLoaded);
+    SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed(), m_statementLoaded);
 }
 
 void frmMVPrices::SavePriceWindowSettings() {
     const ShownScope scope(m_shown);
     const SettingsBoxScope box;
-    SaveStatusBarSetting(kSection, mnuShowStatusBar->isChecked());
-    WriteQMWinIni(kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked() ? -1 : 0));
+    SaveChoice(QMWinIniName(), kSection, QStringLiteral("StatusBar"), IniFromBool(mnuShowStatusBar->isChecked()));
+    SaveChoice(QMWinIniName(), kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked()));
     const QString id = SelectedBrokerId();
     WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
     if (id.isEmpty() || FirmFolder.isEmpty()) return;
@@ -781,8 +783,8 @@ void frmMVPrices::SaveFirmFolder(const QString& id) {
     // folder the window showed and its user left is written nowhere. The price program has no
     // user section.
     const QString key = QStringLiteral("Path") + id;
-    if (!EntityName.isEmpty()) WriteChoiceSetting(QMWinIniName(), EntityName, key, FirmFolder);
-    WriteChoiceSetting(QMWinIniName(), kSection, key, FirmFolder);
+    if (!EntityName.isEmpty()) SaveChoice(QMWinIniName(), EntityName, key, FirmFolder, m_folderPicked);
+    SaveChoice(QMWinIniName(), kSection, key, FirmFolder, m_folderPicked);
 }
 
 void frmMVPrices::Unload() {
@@ -790,6 +792,8 @@ void frmMVPrices::Unload() {
     m_unloaded = true;
     CloseHelp();
     if (Services().unloadAbout) Services().unloadAbout();
+    // One box for every setting of this close that was not stored.
+    const SettingsBoxScope box;
     SaveFormPosition(kSection, this);
     if (IsPriceMode())
         SavePriceWindowSettings();
@@ -807,6 +811,7 @@ void frmMVPrices::done(int result) {
 }
 
 void frmMVPrices::EndPriceProgram() {
+    StorePendingChoices();
     if (Services().endProgram)
         Services().endProgram();
     else
@@ -1097,6 +1102,7 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
     // What the dialog put in the box is no typing of the user's to check on leaving it.
     TakeDateBaseline();
     FirmFolder = FolderPartOf(first);
+    m_folderPicked = true;
     path = shown;
 }
 
@@ -1117,7 +1123,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     request.filter = OpenDialogFilter(id, name, prefix, ext);
     request.initialDir = LocalPath(initial);
     if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
-    request.initialDir = ReadableDialogFolder(request.initialDir);
+    request.initialDir = ReadableDialogFolder(request.initialDir, !m_unreachableTold);
     const QString file = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     request.fileName = file;
     request.defaultExt = QStringLiteral("Prn");
@@ -1133,6 +1139,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     lblFileName[size_t(CurDateBox)]->setText(chosen);
     lblFileName[size_t(CurDateBox)]->repaint();
     FirmFolder = FolderPartOf(chosen);
+    m_folderPicked = true;
     path = chosen;
 }
 
@@ -1140,6 +1147,25 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
                                     bool& failed) {
     Q_UNUSED(brokerId);
     failed = false;
+    // A statement behind a folder this user may not enter (another member's own) is not missing,
+    // nor a disk fault: one box names the folder, whose it is and what to do.
+    const QString unreachable = files::UnreachableReason(LocalPath(path));
+    if (!unreachable.isEmpty()) {
+        failed = true;
+        SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") cannot be reached."));
+        const QString prompt = unreachable + kCrLf + kCrLf +
+                               QStringLiteral("Ask the folder's owner to open it to your household's group, or "
+                                              "choose the statement in a folder you can read.") +
+                               kCrLf + kCrLf + QStringLiteral("Browse to find file?");
+        if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
+            m_unreachableTold = true;
+            bool cancelled = false;
+            BrowseForFile(103, cancelled);
+            m_unreachableTold = false;
+        }
+        SetFileStatusText(QString());
+        return;
+    }
     if (FileExists(LocalPath(path))) {
         int refused = 0;
         SetTrnFileName(path, refused);

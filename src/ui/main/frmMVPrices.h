@@ -238,6 +238,8 @@ private:
     QString m_shownAcct;
     bool m_statementLoaded = false;  // a statement was loaded: its date is the user's choice
     bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
+    bool m_unreachableTold = false;  // the load's box named the folder the dialog cannot open in
+    bool m_folderPicked = false;     // the user picked a file in the open dialog: its folder is a choice
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines

@@ -936,6 +936,8 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     SaveColumnWidths();
     if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
     UnloadAllForms(this);
+    // What the user chose in this run and a settings file did not take yet goes now, or is named.
+    StorePendingChoices();
     event->accept();
     if (Exit())
         Exit()();

@@ -110,7 +110,8 @@ void WindowToolbar::SaveToolbarSettings(const QString& file) {
     mv::SettingsImage image;
     for (const auto& [key, value] : SettingsImage())
         image.push_back({m_section, key, value});
-    WriteShownSettings(m_shown, file, image, true);
+    // The toolbar is the user's choice: a customized one goes over another copy's.
+    WriteChosenSet(m_shown, file, image);
 }
 
 void WindowToolbar::SetIconSizeMenu(int size) {

@@ -9,6 +9,7 @@
 #include "file_lines.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
@@ -856,14 +857,152 @@ TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsShownAndWrittenAtTheNextClose)
     EXPECT_EQ(prompter.Boxes().size(), 1u);
 }
 
+// The last date of a range and the firm the user picks in the window are the user's choices, as
+// the first date is: written at the close over what another member stored since the window
+// opened, with no box.
+TEST_F(FileWindow, TheToDateAndTheFirmPickedAreKeptOverAnotherCopys) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* otherStored;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a To date typed, then loaded", "ToDate", "033126", "041626"},
+        {"a firm picked, then closed", "Broker", "SB", "QIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        WriteChosenSetting(QMWinIniName(), "Test Books", "PathQIF", downloads);
+        Touch("fx031526.ofx");
+        ClearTrnFileName();
+        ResetStmtContext();
+        Run([&](frmMVPrices* w) {
+            {
+                FileWindowOtherCopy other;
+                ASSERT_NO_FATAL_FAILURE(other.Does(QString("key ACCT-2040 %1 %2").arg(c.key, c.otherStored)));
+            }
+            if (QString(c.key) == "ToDate") {
+                hands::ClickWidget(w->txtMVPrices[1]);
+                hands::Type(w, "Apr 16 26");
+                ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+            } else {
+                dialogtest::Driver<frmListbox> list;
+                list.Then([](frmListbox* l) { PickInList(l, "QIF"); });
+                ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
+                EXPECT_EQ(list.Shown(), 1);
+                EXPECT_EQ(hands::LabelShows(w->lblBroker), "QIF");
+            }
+        });
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(ini::ReadProfileValue("ACCT-2040", c.key, OptionsFilePath()).value_or("<none>").trimmed(), c.stored);
+    }
+}
+
+// Another copy holds the settings file's lock past the wait when this window closes: the Status
+// Bar the user switched off and a toolbar customized at the first start are named in one box,
+// every key of the toolbar's set with them (its flags the file lacks as well as its list), never
+// dropped in silence. The Status Bar choice stays for this run: the next window shows it, and its
+// close writes it once the lock is free.
+TEST_F(FileWindow, ALockHeldPastItsWaitIsToldAndTheChoiceWrittenLater) {
+    files::SharedFileLock::SetDefaultWait(0);
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    FileWindowOtherCopy other;
+    Run([&](frmMVPrices* w) {
+        ASSERT_TRUE(w->mnuShowStatusBar->isChecked());
+        ASSERT_TRUE(hands::ClickMenu(w, "Options|Show Status Bar"));
+        EXPECT_FALSE(w->sbrStatusBar->isVisibleTo(w));
+        bool customized = false;
+        hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+            auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
+            for (int i = 0; i < d->ListView1->count(); ++i)
+                if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web") hands::ClickCell(d->ListView1, i, 0);
+            EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+            customized = hands::ClickButton(d, "Close");
+        });
+        ASSERT_TRUE(hands::ClickMenu(w, "Options|Customize Tool Bar..."));
+        hands::Settle();
+        ASSERT_TRUE(customized);
+        ASSERT_NO_FATAL_FAILURE(other.Does("hold QMWIN.INI"));
+        prompter.Answer(vb::vbOK);
+    });
+    const QString told = prompter.Boxes().empty() ? QString() : prompter.Boxes()[0].prompt;
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    for (const char* key : {"StatusBar (", "TBPreference (", "ToolBar (", "ToolBarText (", "ToolBarIcons ("})
+        EXPECT_TRUE(told.contains(key)) << key << " in: " << told.toStdString();
+    EXPECT_TRUE(told.contains("is being written by")) << told.toStdString();
+    EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", "StatusBar", file));
+    EXPECT_FALSE(ini::ReadProfileValue("Maravel Prices", "TBPreference", file)) << "the set goes whole or not at all";
+
+    ASSERT_NO_FATAL_FAILURE(other.Does("release"));
+    Run([&](frmMVPrices* w) {
+        EXPECT_FALSE(w->mnuShowStatusBar->isChecked());
+        EXPECT_FALSE(w->sbrStatusBar->isVisibleTo(w));
+    });
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "StatusBar", file).value_or("<none>").trimmed(), "0");
+    files::SharedFileLock::SetDefaultWait(files::SharedFileLock::kDefaultWaitMs);
+}
+
+// The toolbar the user customizes is the user's choice: written at the close over the toolbar
+// another copy stored since the window opened, with no box, and whole.
+TEST_F(FileWindow, AToolbarCustomizedGoesOverAnotherCopysWithNoBox) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    Run([&](frmMVPrices* w) {
+        {
+            FileWindowOtherCopy other;
+            ASSERT_NO_FATAL_FAILURE(other.Does("qmwin Maravel-Prices TBPreference Open:Close:"));
+        }
+        bool customized = false;
+        hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+            auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
+            for (int i = 0; i < d->ListView1->count(); ++i)
+                if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web") hands::ClickCell(d->ListView1, i, 0);
+            EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+            customized = hands::ClickButton(d, "Close");
+        });
+        ASSERT_TRUE(hands::ClickMenu(w, "Options|Customize Tool Bar..."));
+        hands::Settle();
+        ASSERT_TRUE(customized);
+    });
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "TBPreference", file).value_or("<none>"),
+              "Web:Open:Lo&ad:Ca&lendar:Help:Close:");
+    EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "ToolBar", file).value_or("<none>"), "1");
+}
+
 TEST(DISABLED_FileWindowOtherCopy, Steps) {
     EntityName = "Test Books";
     OptionsFileName = "Test Books.mvo";
-    testsupport::AnswerSteps("file-copy: ", [](const QString& step) {
+    std::unique_ptr<files::SharedFileLock> held;
+    testsupport::AnswerSteps("file-copy: ", [&](const QString& step) {
         const QStringList words = step.split(' ');
         if (words.value(0) == "date" && words.size() == 3) {
             const SettingWrite w = WriteChosenSetting(OptionsFilePath(), words[1], "Datemmddyy", words[2]);
             return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "key" && words.size() == 4) {
+            const SettingWrite w = WriteChosenSetting(OptionsFilePath(), words[1], words[2], words[3]);
+            return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "qmwin" && words.size() == 4) {
+            const SettingWrite w =
+                WriteChosenSetting(QMWinIniName(), QString(words[1]).replace('-', ' '), words[2], words[3]);
+            return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "hold" && words.size() == 2) {
+            held = std::make_unique<files::SharedFileLock>(IniFilePath(words[1]));
+            return QString(held->locked() ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "release") {
+            held.reset();
+            return QStringLiteral("ok released");
         }
         return QStringLiteral("failed unknown step ") + step;
     });

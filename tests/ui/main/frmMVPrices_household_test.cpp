@@ -1,0 +1,236 @@
+// The file window as real members of one household meet it: the books, settings and statements in
+// a folder the household's group shares, set up by one member (alice) whose own downloads folder
+// is closed to the others. Each step runs as one of them in a process of its own. Needs root to
+// make the users; skips without it.
+#include "ui/main/frmMVPrices.h"
+
+#include "download/broker_directory.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "platform/desktop/chooser.h"
+#include "platform/msgbox/msgbox.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/hands.h"
+#include "support/household_users.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace mv;
+
+namespace {
+
+// Answers as a member does who wants the statement: Ignore to a file fault, No to a question,
+// OK to the rest; every box is kept.
+class MemberPrompter : public vb::Prompter {
+public:
+    MemberPrompter() { previous_ = vb::SetPrompter(this); }
+    ~MemberPrompter() override { vb::SetPrompter(previous_); }
+    int ShowMessage(const vb::MessageBoxRequest& box) override {
+        prompts << QString(box.prompt).replace("\r\n", " / ");
+        const int buttons = box.style & 7;
+        if (buttons == vb::vbAbortRetryIgnore) return vb::vbIgnore;
+        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
+        return vb::vbOK;
+    }
+    std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
+    QStringList prompts;
+
+private:
+    vb::Prompter* previous_ = nullptr;
+};
+
+} // namespace
+
+// One step of a member, in the member's own process: "first-start" opens the file window on the
+// household's books as the engine does and clicks Load, and prints the boxes, the window's folder
+// and the statement handed to the engine. "pick|<file>" picks the file with Browse... and loads it;
+// it prints the boxes of the window's close, then waits for a line on its input and ends the
+// program's run as its main window's close does, and prints that end's boxes.
+TEST(HouseholdMember, Step) {
+    const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
+    if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
+    ASSERT_TRUE(LoadBrokerDirectory(QStringLiteral(MARAVEL_SOURCE_DIR "/src/download/brokers.ini")));
+    EntityName = "Test Books";
+    OptionsFileName = "Test Books.mvo";
+    SetBrokerAcctNo("ACCT-2040");
+    MemberPrompter prompter;
+    if (step.startsWith("pick|")) {
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        chooser.OpenFile(step.section('|', 1));
+        QTimer poll;
+        poll.setInterval(0);
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            frmMVPrices* w = frmMVPrices::Current();
+            if (done || !w || QApplication::activeModalWidget() != w) return;
+            done = true;
+            QApplication::setActiveWindow(w);
+            hands::ClickButton(w, "Browse...");
+            hands::ClickButton(w, "cmdMVPrices_4");
+            if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible())
+                frmMVPrices::Current()->reject();
+        });
+        poll.start();
+        ShowFileWindow();
+        std::printf("STEP-RESULT:closed boxes=%d|file=%s|%s\n", int(prompter.prompts.size()),
+                    qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line);
+        prompter.prompts.clear();
+        StorePendingChoices();
+        std::printf("STEP-RESULT:ended boxes=%d|%s\n", int(prompter.prompts.size()),
+                    qPrintable(prompter.prompts.join(" || ")));
+        std::fflush(stdout);
+        return;
+    }
+    QString folder;
+    QTimer poll;
+    poll.setInterval(0);
+    bool done = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        frmMVPrices* w = frmMVPrices::Current();
+        if (done || !w || QApplication::activeModalWidget() != w) return;
+        done = true;
+        QApplication::setActiveWindow(w);
+        folder = w->FirmFolder;
+        hands::ClickButton(w, "cmdMVPrices_4");
+        if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
+    });
+    poll.start();
+    ShowFileWindow();
+    std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|%s\n", int(prompter.prompts.size()),
+                qPrintable(folder), qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
+    std::fflush(stdout);
+}
+
+namespace {
+
+class HouseholdFileWindow : public testsupport::HouseholdUsers {
+protected:
+    // The household's folder as alice left it: her firm and date for the account, and her own
+    // downloads folder (closed to everyone else) stored as the firm's folder in both sections.
+    void SetUpBooks(bool downloads) {
+        books = Folder("books", 03770, household);
+        own = Folder("alice-own", 0700, "users");
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), Uid("a"), Gid("users")), 0);
+        const auto write = [&](const QString& path, const QByteArray& bytes, uid_t owner, mode_t mode) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, Gid(household)), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+        const QByteArray path = own.toUtf8();
+        write(books + "/QMWIN.INI",
+              "[Test Books]\r\nPathOFX=" + path + "\r\n\r\n[Maravel Prices]\r\nPathOFX=" + path + "\r\n",
+              Uid("a"), 0660);
+        write(books + "/Test Books.mvo", "[ACCT-2040]\r\nBroker=OFX\r\nDatemmddyy=031526\r\n", Uid("a"),
+              0660);
+        write(own + "/fx031526.ofx", "OFXHEADER:100\r\n", Uid("a"), 0600);
+        if (downloads) {
+            shared = Folder("books/Downloads", 02770, household);
+            write(shared + "/fx031526.ofx", "OFXHEADER:100\r\n", Uid("a"), 0660);
+        }
+        qputenv("MARAVEL_PROGRAM_DIR", books.toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", books.toUtf8());
+    }
+    QString books, own, shared;
+};
+
+// The next `count` result lines of a running step, waited for.
+QStringList Results(QProcess& process, int count) {
+    QString out;
+    while (out.count("STEP-RESULT:") < count || !out.section("STEP-RESULT:", count).contains('\n')) {
+        if (!process.waitForReadyRead(60000)) break;
+        out += QString::fromUtf8(process.readAllStandardOutput());
+    }
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << out.section("STEP-RESULT:", i, i).section('\n', 0, 0);
+    return lines;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Bob's first start on the books alice set up: the folder she stored is her own, closed to him.
+// With the household's Downloads beside the program folder, the window opens on it and Load
+// takes the statement there, with no box; without it, one box in plain words names her folder,
+// that it is hers, and what to do (no disk fault, no "did not find", no second box about the
+// dialog's folder).
+TEST_F(HouseholdFileWindow, AMembersFirstStartGivesAtMostOneBoxAndOpensOnTheHouseholdsDownloads) {
+    for (const bool downloads : {true, false}) {
+        SCOPED_TRACE(downloads ? "the household's Downloads" : "no Downloads");
+        ASSERT_NO_FATAL_FAILURE(SetUpBooks(downloads));
+        const QString result = Step("b", "first-start");
+        const QStringList parts = result.split('|');
+        if (downloads) {
+            EXPECT_EQ(parts.value(0), "boxes=0") << result.toStdString();
+            EXPECT_EQ(parts.value(1), "folder=" + shared) << result.toStdString();
+            EXPECT_EQ(parts.value(2), "file=" + shared + "/fx031526.ofx") << result.toStdString();
+        } else {
+            EXPECT_EQ(parts.value(0), "boxes=1") << result.toStdString();
+            EXPECT_EQ(parts.value(2), "file=") << result.toStdString();
+            for (const QString& part : {own, "open only to its owner " + Member("a"),
+                                        QString("Ask the folder's owner"), QString("Browse to find file?")})
+                EXPECT_TRUE(result.contains(part)) << part.toStdString() << " in: " << result.toStdString();
+        }
+        QDir(books).removeRecursively();
+        QDir(own).removeRecursively();
+    }
+}
+
+// In the sticky household folder the settings files are alice's, copied in by hand and open only
+// to her for writing (0644): bob's picked folder and the date he loaded with cannot be stored at
+// his file window's close. The folder is named in a box there (the date in its own error box,
+// passed with Ignore); both stay his choices for the run, and once alice lets the group write the
+// files, the end of bob's run stores them, with no further box.
+TEST_F(HouseholdFileWindow, ChoicesAFileOfAnotherMemberDidNotTakeAreStoredAtTheEndOfTheRun) {
+    ASSERT_NO_FATAL_FAILURE(SetUpBooks(true));
+    const QString qmwin = books + "/QMWIN.INI", options = books + "/Test Books.mvo";
+    const QString picked = shared + "/fx041526.ofx";
+    {
+        QFile f(picked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OFXHEADER:100\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(picked).constData(), 0664), 0);
+    for (const QString& file : {qmwin, options})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    const auto bob = Start("b", "pick|" + picked);
+    const QString closed = Results(*bob, 1).value(0);
+    EXPECT_TRUE(closed.startsWith("closed boxes=2|file=" + picked + "|")) << closed.toStdString();
+    EXPECT_TRUE(closed.contains("Error while saving Maravel Date")) << closed.toStdString();
+    for (const QString& part : {QString("PathOFX ([Maravel Prices] of QMWIN.INI)"), "value: " + shared,
+                                QString("Kept for this run")})
+        EXPECT_TRUE(closed.contains(part)) << part.toStdString() << " in: " << closed.toStdString();
+    EXPECT_TRUE(Bytes(options).contains("Datemmddyy=031526"));
+
+    for (const QString& file : {qmwin, options})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    bob->write("end\n");
+    const QString ended = Results(*bob, 1).value(0); // the first line was read already
+    ASSERT_TRUE(bob->state() == QProcess::NotRunning || bob->waitForFinished(60000));
+    EXPECT_EQ(ended, "ended boxes=0|");
+    EXPECT_TRUE(Bytes(options).contains("Datemmddyy=041526")) << Bytes(options).toStdString();
+    EXPECT_TRUE(Bytes(qmwin).contains("PathOFX=" + shared.toUtf8())) << Bytes(qmwin).toStdString();
+    EXPECT_FALSE(Bytes(qmwin).contains("PathOFX=" + own.toUtf8())) << Bytes(qmwin).toStdString();
+}
