@@ -174,8 +174,8 @@ namespace {
 struct RunSaveCase {
     const char* name;
     db::Engine engine;
-    bool otherWritesOver;      // A's answer to "Write over them with the transactions shown?"
-    const char* greenValley;   // the memo kept on Green Valley at the end
+    bool otherWritesOver;    // A's answer to "Write over them with the transactions shown?"
+    const char* greenValley; // the memo kept on Green Valley at the end
 };
 
 const RunSaveCase kRunSaveCases[] = {
@@ -194,7 +194,9 @@ TEST_P(SavingWhileTheOthersRunTells, TheRunWritesItsRowsAfterItsBoxAndAsksAboutA
     ASSERT_NO_FATAL_FAILURE(Start(c.engine));
     otherLogin_ = kMyLogin;
     SetKeptRowsOwner(kMyLogin);
-    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    Me().prompter.answer = [](const QString& p) {
+        return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "kept: power"));
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
