@@ -707,6 +707,33 @@ OthersPart OtherUsersPart(const QByteArray& content, const GridLines& grid) {
     return part;
 }
 
+// The rows whose typed text a save found not used, as its box names them: typed in another
+// window, typed here, and this user's notices.
+struct NotUsed {
+    QStringList elsewhere, here;
+    QList<Notice> notices;
+    bool Empty() const { return elsewhere.isEmpty() && here.isEmpty() && notices.isEmpty(); }
+    // Those not told yet.
+    NotUsed Less(const NotUsed& told) const {
+        NotUsed left;
+        for (const QString& row : elsewhere)
+            if (!told.elsewhere.contains(row)) left.elsewhere << row;
+        for (const QString& row : here)
+            if (!told.here.contains(row)) left.here << row;
+        for (const Notice& n : notices)
+            if (std::none_of(told.notices.begin(), told.notices.end(), [&n](const Notice& t) {
+                    return t.key == n.key && t.row == n.row && t.by == n.by && t.posted == n.posted;
+                }))
+                left.notices << n;
+        return left;
+    }
+    void Add(const NotUsed& more) {
+        elsewhere << more.elsewhere;
+        here << more.here;
+        notices << more.notices;
+    }
+};
+
 // One box for every row whose typed text was not used: typed in another window of this user,
 // typed here, or kept by this user when another user's save found the transaction in the books.
 void TellNotUsed(const QStringList& elsewhere, const QStringList& here, const QList<Notice>& notices) {
@@ -910,10 +937,15 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     std::optional<int> writtenAsShown;
     int keptTheirs = 0;
     bool saved = true;
+    // What the save has told of typed text not used. It is told before the write, with the
+    // file's lock let go, and the file is read again after: what another window saved while
+    // the box was open is merged (and asked about when changed here too), never written over.
+    NotUsed told, toTell;
     // Nothing to keep and no file that holds anything: nothing to write or remove.
     for (bool nothing = grid.count == 0 && !QFileInfo::exists(path); !nothing;) {
         QList<Conflict> toAsk;
         QString error;
+        toTell = {};
         {
             // The file is shared with other copies of the program (other users of the same
             // downloads folder): their rows are read again under the lock, just before the
@@ -954,8 +986,9 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                     writtenAsShown = merge.count;
                     keptTheirs = merge.keptTheirs;
                 }
-                if (!toAsk.isEmpty()) {
-                    // asked below
+                if (toAsk.isEmpty()) toTell = NotUsed{dropped, typedHere, notices}.Less(told);
+                if (!toAsk.isEmpty() || !toTell.Empty()) {
+                    // asked or told below
                 } else if (own.isEmpty() && others.rows.isEmpty() && others.notices.isEmpty()) {
                     // Every row is posted: no empty file; an earlier one holds posted rows now.
                     if (!now.exists || QFile::remove(path)) break;
@@ -972,6 +1005,13 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
         if (!toAsk.isEmpty()) {
             HourglassOff();
             AskAboutConflicts(path, toAsk);
+            HourglassOn();
+            continue;
+        }
+        if (!toTell.Empty()) {
+            HourglassOff();
+            TellNotUsed(toTell.elsewhere, toTell.here, toTell.notices);
+            told.Add(toTell);
             HourglassOn();
             continue;
         }
@@ -998,7 +1038,6 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 written.Add(key, line);
         FileAtSync().insert(SyncKey(path), written);
     }
-    TellNotUsed(dropped, typedHere, notices);
     // The answer counts what was written as this window shows it, and says what was not.
     const int count = writtenAsShown.value_or(grid.count);
     const QString kept = keptTheirs == 0

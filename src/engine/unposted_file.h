@@ -42,7 +42,9 @@ bool RowGoesToUnposted(int row);
 // written: an earlier unposted file of that path, whose rows are now posted, is removed. The file is written whole (temporary file, then renamed),
 // so a failure leaves the old file as it was. False when nothing could be saved.
 // A transaction changed both here and in the file at the moment of writing that the user's word
-// (MayWriteUnpostedFile) does not cover is asked about then, with the file's lock let go.
+// (MayWriteUnpostedFile) does not cover is asked about then, with the file's lock let go; typed
+// text that is not used is told likewise before the write, and the file is read again after
+// either box, so that what another window saved while it was open is merged, not written over.
 bool SaveUnposted(const QString& path);
 // The same, but the rows the user chose not to load (No to the offer) are written
 // over by the rows shown, as File > Save Unposted's Yes says; changes made since by another

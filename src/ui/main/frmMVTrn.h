@@ -323,6 +323,8 @@ private:
     // Grid events.
     void ReviewButtonClicked(int col, int row, int state);
     void ReviewChange(int col, int row);
+    void ReviewClick(int col, int row);
+    void RecheckPostAfterTyping(int row);
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ReviewActiveCellChanged(int col, int row);
     void ReviewKeyDown(int& key, int shift);
@@ -371,6 +373,15 @@ private:
         bool rowChanged = false;
     };
     PendingMove m_pendingMove;
+    // A Post? box the end of typing checked or cleared, and its state before: when a click on
+    // that box is what ended the typing, the click does what the user saw it would. Armed once
+    // the click's press lands on the box; forgotten after that click (row 0: none).
+    struct TypingEndCheck {
+        int row = 0;
+        bool before = false;
+        bool armed = false;
+    };
+    TypingEndCheck m_typingEndCheck;
     QString FindText;
     bool FindWholeWord = false;
     bool FindMatchCase = false;

@@ -87,6 +87,19 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
             ResetPostCell(row);
         return;
     }
+    if (col == ColPost && m_typingEndCheck.armed && m_typingEndCheck.row == row) {
+        // The click ended typing that checked (or cleared) this box, and then turned it back:
+        // the box takes the state opposite to the one the user clicked on.
+        const bool meant = !m_typingEndCheck.before;
+        m_typingEndCheck = TypingEndCheck();
+        if ((state == 1) != meant) {
+            if (meant)
+                CheckPostRow(row);
+            else
+                UncheckPostRow(row);
+            state = meant ? 1 : 0;
+        }
+    }
     if (col == ColPost && state == 1) {
         // A box that cannot be ticked says why where the user looks, not only on hover; one
         // that can says what the books hold of its statement transaction already. Of the
@@ -115,7 +128,27 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
 }
 
 void frmMVTrn::ReviewChange(int col, int row) {
-    if (col != ColPost) SetPostCheck(row);
+    if (col != ColPost) RecheckPostAfterTyping(row);
+}
+
+void frmMVTrn::RecheckPostAfterTyping(int row) {
+    const bool before = IsPostChecked(row);
+    SetPostCheck(row);
+    if (IsPostChecked(row) == before) return;
+    // Typing ends when a click takes the focus, before the click reaches the grid: the click's
+    // press, should it land on this box, arms it; anything else forgets it once events run.
+    m_typingEndCheck = {row, before, false};
+    QTimer::singleShot(0, this, [this] {
+        if (!m_typingEndCheck.armed) m_typingEndCheck = TypingEndCheck();
+    });
+}
+
+void frmMVTrn::ReviewClick(int col, int row) {
+    // A matched row's Post? cell holds the status posting gives it, not a check box: a click on
+    // it says why the row is not posted, as a refused check does.
+    if (col == ColPost && row >= 1 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) &&
+        ReviewGrid().CellTypeAt(ColPost, row) != vb::CellTypeCheckBox)
+        SetStatusText(QStringLiteral("Matched transaction will not be posted again."));
 }
 
 void frmMVTrn::ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel) {
@@ -539,7 +572,7 @@ void frmMVTrn::ComboLostFocus(QComboBox* box) {
                 ResolveTypedPayee(row, t);
             else
                 ResolveTypedAccount(row, t);
-            if (row > 0) SetPostCheck(row);
+            if (row > 0) RecheckPostAfterTyping(row);
         }
     }
     QFont f = box->font();

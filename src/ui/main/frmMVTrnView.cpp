@@ -466,6 +466,19 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
             QToolTip::hideText();
         return true;
     }
+    // The press of a click that ended typing which changed a Post? box: on that box it arms the
+    // box's state as the user saw it; the click's release is the last event it serves.
+    if (watched == grdMVTrn->viewport() && m_typingEndCheck.row > 0) {
+        if (t == QEvent::MouseButtonPress) {
+            const QModelIndex at = grdMVTrn->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (at.isValid() && at.row() + 1 == m_typingEndCheck.row && at.column() + 1 == ColPost)
+                m_typingEndCheck.armed = true;
+            else
+                m_typingEndCheck = TypingEndCheck();
+        } else if (t == QEvent::MouseButtonRelease) {
+            QTimer::singleShot(0, this, [this] { m_typingEndCheck = TypingEndCheck(); });
+        }
+    }
     if ((watched == grdMVTrn->viewport() || watched == grdQMTrn->viewport()) && t == QEvent::MouseMove) {
         GridMouseMove(watched == grdMVTrn->viewport(),
                       static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -161,3 +161,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavingWhileTheOtherPosts, ::testing::ValuesIn(kP
                              name.replace(QRegularExpression("[^A-Za-z]+"), "_");
                              return name.toStdString();
                          });
+
+namespace {
+
+// Window B (this one) keeps a memo on City Power; window A (the other copy, of the same user)
+// loads it with the statement and makes its rows ready; B posts the refund alone. A types its
+// memo on Green Valley, leaves the refund unchecked and posts City Power: its run tells that
+// what was typed on the refund was not used (it is in the books). While that box is open, B types
+// on Green Valley and saves: nothing of A's is in the file yet, so B's memo is written unasked.
+// A's run then writes the rows it keeps, merged with B's save: Green Valley, changed on both
+// sides, is asked about in A, and A's answer decides which memo is kept.
+struct RunSaveCase {
+    const char* name;
+    db::Engine engine;
+    bool otherWritesOver;    // A's answer to "Write over them with the transactions shown?"
+    const char* greenValley; // the memo kept on Green Valley at the end
+};
+
+const RunSaveCase kRunSaveCases[] = {
+    {"Yes, SQLite", db::Engine::SQLite, true, "mine: green valley"},
+    {"No, SQLite", db::Engine::SQLite, false, "other: green valley"},
+    {"Yes, MariaDB", db::Engine::MariaDB, true, "mine: green valley"},
+    {"No, MariaDB", db::Engine::MariaDB, false, "other: green valley"},
+};
+
+class SavingWhileTheOthersRunTells : public TwoUsers, public ::testing::WithParamInterface<RunSaveCase> {};
+
+} // namespace
+
+TEST_P(SavingWhileTheOthersRunTells, TheRunWritesItsRowsAfterItsBoxAndAsksAboutARowSavedMeanwhile) {
+    const RunSaveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.engine));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    Me().prompter.answer = [](const QString& p) {
+        return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "kept: power"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    // A's answer to a row changed on both sides: Yes ("open-yes" leaves it so), or No.
+    if (!c.otherWritesOver) ASSERT_NO_FATAL_FAILURE(OtherDoes("keep-mine"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes(c.otherWritesOver ? "open-yes fx031626.ofx" : "open fx031626.ofx"));
+    ASSERT_EQ(OtherWasAsked("Load them instead"), 1);
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+
+    const double balance = JournalBalance();
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    const int refund = ProgramUser::RowNamed("Refund");
+    ASSERT_GT(refund, 0);
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == refund))
+            ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    ASSERT_TRUE(IsRowPosted(refund));
+    ASSERT_NEAR(JournalBalance(), balance + 15.00, 0.001);
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|mine: green valley"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("tick-only City Power"));
+    Other().Send("hold was not used|post-loaded");
+    const QString held = Other().Answer();
+    ASSERT_TRUE(held.startsWith("box") && held.contains("Refund 15.00")) << held.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "other: green valley"));
+    Me().prompter.prompts.clear();
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_TRUE(Kept("fx031626").contains(Encoded("other: green valley"))) << Kept("fx031626").toStdString();
+
+    Other().Send("go");
+    const QString done = Other().Answer();
+    ASSERT_TRUE(done.startsWith("ok")) << done.toStdString();
+    EXPECT_NEAR(JournalBalance(), balance + 15.00 - 64.20, 0.001) << "City Power is posted, the refund once";
+    EXPECT_EQ(OtherWasAsked("Green Valley Grocers 125.00"), 1);
+    EXPECT_EQ(OtherWasAsked("was not used"), 1) << "told once";
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded(c.greenValley))) << kept.toStdString();
+    EXPECT_EQ(kept.count("Green Valley"), 1) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("City Power")) << "posted: " << kept.toStdString();
+    EXPECT_FALSE(kept.contains("\"Refund\"")) << "in the books: " << kept.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavingWhileTheOthersRunTells, ::testing::ValuesIn(kRunSaveCases),
+                         [](const ::testing::TestParamInfo<RunSaveCase>& info) {
+                             QString name = info.param.name;
+                             name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+                             return name.toStdString();
+                         });

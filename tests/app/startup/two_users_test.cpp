@@ -141,6 +141,18 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 for (int r : ProgramUser::ReviewRows())
                     if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != all)
                         ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+            } else if (word == "tick-only") {
+                // "tick-only <name>|<name>...": the shown rows not matched whose names start so
+                // end checked, every other one unchecked, each by a click on its box.
+                const QStringList names = arg.split('|');
+                for (int r : ProgramUser::ReviewRows()) {
+                    if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r)) continue;
+                    const bool named = std::any_of(names.begin(), names.end(), [r](const QString& n) {
+                        return GetTrnCell(ColRawName, r).startsWith(n);
+                    });
+                    if (IsPostChecked(r) != named) ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+                    EXPECT_EQ(IsPostChecked(r), named) << GetTrnCell(ColRawName, r).toStdString();
+                }
             } else if (word == "split-row") {
                 // "split-row <name>|<first>|<second>": the shown unmatched row whose name starts
                 // so, split over two lines of those amounts.

@@ -1095,3 +1095,77 @@ TEST_F(MainWindow, EveryToolbarButtonHasAPictureOfTheIconTheme) {
             EXPECT_FALSE(button->icon().name().isEmpty()) << button->text().toStdString();
     w.hide();
 }
+
+// A click on a Post? box while a cell is still being typed in (the memo cell's editor, or the
+// payee box) ends the typing first, keeping what was typed, and then does what the click asked:
+// the box clicked on, of that row or of another, ends checked. (The typing's end checks its row
+// again, and the click then took that check away.)
+TEST_F(MainWindow, AClickOnPostWhileACellIsTypedInKeepsTheTypingAndChecksTheBox) {
+    frmMVTrn::Services().findPayee = [](QString& text, int) {
+        text = QStringLiteral("Acme Corp");
+        return 1;
+    };
+    TrnEngineHooks().currentPayeeDisplayName = [] { return QStringLiteral("Acme Corp"); };
+    TrnEngineHooks().currentPayeeNo = [] { return 7L; };
+    const struct {
+        const char* name;
+        int col;     // the cell typed in: memo (its editor) or payee (the payee box)
+        int typed;   // its row
+        int clicked; // the row whose Post? box is clicked
+    } cases[] = {
+        {"memo, its own row", ColMemo, 1, 1},
+        {"memo, another row", ColMemo, 1, 2},
+        {"payee box, its own row", ColPayee, 2, 2},
+        {"payee box, another row", ColPayee, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        FillRows(3);
+        for (int r = 1; r <= 3; ++r)
+            UncheckPostRow(r);
+        if (c.col == ColMemo) {
+            hands::TypeIntoCell(w.grdMVTrn, c.typed - 1, ColMemo - 1, "typed here", Qt::Key_unknown);
+            ASSERT_TRUE(w.grdMVTrn->IsEditing());
+        } else {
+            hands::ClickCell(w.grdMVTrn, c.typed - 1, ColPayee - 1);
+            ASSERT_TRUE(w.cboPayee->hasFocus());
+            hands::Type(&w, "acme");
+        }
+        ASSERT_TRUE(hands::ClickCellCheckBox(w.grdMVTrn, c.clicked - 1, ColPost - 1));
+        hands::Settle();
+        EXPECT_TRUE(IsPostChecked(c.clicked));
+        if (c.col == ColMemo)
+            EXPECT_EQ(GetTrnCell(ColMemo, c.typed), "typed here");
+        else
+            EXPECT_EQ(GetTrnCell(ColPayee, c.typed), "Acme Corp");
+        ReviewGrid().Reset();
+    }
+    frmMVTrn::Services().findPayee = nullptr;
+    TrnEngineHooks().currentPayeeDisplayName = nullptr;
+    TrnEngineHooks().currentPayeeNo = nullptr;
+}
+
+// A click on the Post? cell of a matched row, which posting never books, says why in the status
+// bar, as a refused check does.
+TEST_F(MainWindow, AClickOnAMatchedRowsPostCellSaysWhyInTheStatusBar) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    FillRows(2);
+    auto& g = ReviewGrid();
+    SetTrnCell(ColMatch, 2, "1");
+    g.SetBlockMode(false);
+    g.SetCol(ColPost);
+    g.SetRow(2);
+    g.SetCellType(vb::CellTypeStaticText);
+    g.SetText(" ");
+    hands::ClickCell(w.grdMVTrn, 0, ColDate - 1);
+    ClearStatusText();
+    hands::ClickCell(w.grdMVTrn, 1, ColPost - 1);
+    hands::Settle();
+    EXPECT_EQ(GetStatusText().toStdString(), "Matched transaction will not be posted again.");
+    EXPECT_EQ(g.CellText(ColPost, 2), " ");
+}
