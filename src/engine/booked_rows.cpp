@@ -92,6 +92,7 @@ struct BookedState {
     std::vector<int> heads;                            // review row -> its statement transaction's row
     std::unordered_map<int, std::vector<int>> members; // the rows of each one a split shared out
     std::map<int, std::vector<qint32>> booked;         // statement transaction -> the transactions found
+    std::map<int, std::vector<StatementBooking>> bookedRecorded; // those found by the record
     // Statement transactions the books cannot tell from this one (alike in every text but the
     // FITID, in amount and in date), each before it in the order the load-time matching takes
     // them: they are each one transaction of their own and take what the books hold first.
@@ -546,12 +547,14 @@ void ClaimBooked(int head) {
             IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
         qint64 net = 0;
         std::vector<qint32> transNos;
-        for (const StatementBooking& r : RecordedFor(t, b.records, nullptr).counted) {
+        const std::vector<StatementBooking> counted = RecordedFor(t, b.records, nullptr).counted;
+        for (const StatementBooking& r : counted) {
             net += r.cents;
             transNos.push_back(r.transNo);
         }
         if (!transNos.empty() && net == t.cents) {
             b.booked[head] = transNos;
+            b.bookedRecorded[head] = counted;
             return;
         }
     }
@@ -1253,10 +1256,31 @@ bool AnyStatementTrnBooked() {
     return !B().booked.empty();
 }
 
-QString BookedRowReason() {
-    return QStringLiteral(
-        "its statement transaction is already in the books (posted meanwhile by another user or "
-        "another copy of the program); it is shown as matched");
+QString BookedRowReason(int row) {
+    const BookedState& b = B();
+    const auto recorded = row > 0 ? b.bookedRecorded.find(HeadOf(row)) : b.bookedRecorded.end();
+    if (recorded == b.bookedRecorded.end() || recorded->second.empty())
+        return QStringLiteral(
+            "its statement transaction is already in the books (posted meanwhile by another user or "
+            "another copy of the program); it is shown as matched");
+    // The record says this program booked it, and when: a booking this window's picture of the
+    // books held already (or one of another year's books) was made before the statement was
+    // loaded, by whoever; only one booked since is another copy's meanwhile.
+    const StatementBooking& first = recorded->second.front();
+    QStringList named;
+    bool meanwhile = false;
+    for (const StatementBooking& r : recorded->second) {
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy"));
+        if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) meanwhile = true;
+    }
+    if (meanwhile)
+        return QStringLiteral("its statement transaction is already in the books (") +
+               named.join(QStringLiteral(", ")) +
+               QStringLiteral(", posted meanwhile from another copy of the program); it is shown as matched");
+    return QStringLiteral("its statement transaction is already in the books (") + named.join(QStringLiteral(", ")) +
+           (first.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(first.year) : QString()) +
+           QStringLiteral(", booked from a statement before this one was loaded); it is not posted again");
 }
 
 QString ExistingTrnChangedMeanwhile(int existingRow) {

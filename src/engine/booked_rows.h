@@ -124,8 +124,9 @@ bool AnyStatementTrnBooked();
 // the kept file): the row is shown matched, and the run's box of rows found booked does not
 // name it.
 bool BookedUnaskedByRun(int row);
-// Why such a row is not posted, as the box of refused rows tells it.
-QString BookedRowReason();
+// Why such a row is not posted, as the box of refused rows tells it: by whom and when its
+// statement transaction was booked, as far as the record tells (0: a row found booked meanwhile).
+QString BookedRowReason(int row = 0);
 
 // Inside the unit that writes a matched transaction's status, after the posting lock: the
 // transaction the existing row shows read again, held, and compared with what the row shows.

@@ -349,6 +349,12 @@ TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_MariaDB) {
 namespace {
 
 const char kAddedTable[] = "it has been added";
+const char kUnfitTable[] = "is not the record this program keeps";
+const char kRecordTable[] =
+    "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, Broker_Acct "
+    "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, Trn_Cents BIGINT DEFAULT 0, "
+    "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares DOUBLE DEFAULT 0, PRIMARY KEY "
+    "(Entity_No, Yr, Trans_No))";
 const char kPower[] = "City Power and Light";
 
 class BookedRules : public BookedRecord, public ::testing::WithParamInterface<db::Engine> {
@@ -572,6 +578,61 @@ TEST_P(BookedRules, BooksWithoutTheRecordGetItAtTheirFirstPost) {
     const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : status;
     EXPECT_TRUE(said.contains("in the books for 7.00 already")) << said.toStdString();
     EXPECT_EQ(Me().prompter.Count(kAddedTable), 1) << "told again\n" << Boxes().toStdString();
+}
+
+// Books without the record; another copy adds it after this one looked (the suite's user here,
+// as another copy's first Post would): this copy's Post finds it there, records its booking in it,
+// and says nothing of having added it.
+TEST_P(BookedRules, ARecordAnotherCopyAddedIsNotSaidToBeAddedHere) {
+    if (IsSkipped()) return;
+    Hand().Exec("DROP TABLE StatementBookings");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    Hand().Exec(kRecordTable);
+    ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Cents = -700"), 1.0);
+}
+
+// A table of that name made otherwise (by hand): one box says so, and statements load and post as
+// on books without the record, with no other box, however often they are loaded.
+struct OtherShape {
+    const char* what;
+    const char* table;
+};
+const OtherShape kOtherShapes[] = {
+    {"columns missing", "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT "
+                        "NULL, Note VARCHAR(20))"},
+    {"a column never left empty",
+     "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, Broker_Acct "
+     "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, Trn_Cents BIGINT DEFAULT 0, "
+     "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares DOUBLE DEFAULT 0, Note VARCHAR(20) "
+     "NOT NULL)"},
+};
+TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
+    if (IsSkipped()) return;
+    for (const OtherShape& c : kOtherShapes) {
+        SCOPED_TRACE(c.what);
+        Hand().Exec("DROP TABLE StatementBookings");
+        Hand().Exec(c.table);
+        Me().prompter.prompts.clear();
+        const double before = DayNet("2026-03-14");
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << Boxes().toStdString();
+        // Posted as on books without the record (shown matched once the books hold it).
+        if (const int fee = ProgramUser::RowOfAmount(-12.00); fee > 0) {
+            ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+            EXPECT_TRUE(IsRowPosted(fee)) << Boxes().toStdString();
+            EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        EXPECT_EQ(ProgramUser::RowOfAmount(-12.00), 0) << "the fee shows matched";
+        EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << "told again\n" << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count("Error"), 0) << Boxes().toStdString();
+        Me().Restart();
+    }
 }
 
 // The suite's user changes a recorded part (the 7.00 of the fee split 7 / 5): re-dated by a day,
