@@ -259,6 +259,8 @@ void frmMVTrn::OpenCommand() {
     grdMVTrn->show();
     ResetGridScrollBars();
     MatchTransactions(1);
+    // A corrected amount comes up as what is held and the difference, ready to post.
+    OfferCorrectedDifferences(true);
     GotoFirstShownRow();
     RememberRowsSaved();
     ViewSummaryAfterLoad();
