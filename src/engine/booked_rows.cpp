@@ -6,6 +6,7 @@
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -114,6 +116,11 @@ struct BookedState {
     bool recordsRead = false;
     std::vector<StatementBooking> records;
     std::unordered_set<qint32> recordedNos; // those the books still hold as recorded
+    std::unordered_map<qint32, size_t> heldRecordOf; // each booking held as recorded: its record
+    // The names of the statement transactions this load holds (made when first asked).
+    bool loadNamesMade = false;
+    QSet<QString> loadNames;             // account and name
+    std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
     // Recorded by the open unit, written just before its commit.
     std::vector<StatementBooking> pendingRecords;
     std::unordered_set<int> pendingRows;
@@ -264,10 +271,20 @@ void NoteAlikeStatementTrns(BookedState& b) {
 
 // How the record names a statement transaction (its brokerage account and own ID, else its
 // texts and place), with its date and its amount as the rows give it (deposits up).
-using TrnIdentity = StatementTrnIdentity;
+struct TrnIdentity : StatementTrnIdentity {
+    qint64 rowsCents = 0; // the net of its rows here, whatever the record makes its amount
+    // Its rows here are all lines a split added: the line that stood for it is posted or
+    // matched, so they are what is left of it.
+    bool part = false;
+};
 
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
-    return StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), NetCentsOf(rows));
+    const qint64 net = NetCentsOf(rows);
+    TrnIdentity t;
+    static_cast<StatementTrnIdentity&>(t) = StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
+    t.rowsCents = net;
+    t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
+    return t;
 }
 
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
@@ -286,11 +303,14 @@ bool ChangedSince(const StatementBooking& r) {
 // for rows kept after a part was booked, their net with what is held of it). The statement's
 // amount is never taken from a record that says otherwise.
 struct RecordedOf {
-    std::vector<StatementBooking> counted; // held as recorded, for what the statement says now
-    std::vector<StatementBooking> differ;  // held as recorded, but the statement now says otherwise
-    std::vector<StatementBooking> changed; // its number a live transaction of the journal, changed since
+    std::vector<StatementBooking> counted;   // held as recorded: what the books hold of it
+    std::vector<StatementBooking> corrected; // of those, booked while the statement gave another amount
+    std::vector<StatementBooking> differ;    // held as recorded, but the statement now gives another day
+    std::vector<StatementBooking> changed;   // its number a live transaction of the journal, changed since
 };
 
+// A booking recorded for it while its statement gave another amount on its day is its booking
+// still: the broker corrected the amount, and what is left to book is the difference.
 RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& records,
                        const std::vector<StatementBooking>* pending) {
     RecordedOf out;
@@ -303,19 +323,28 @@ RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& reco
     qint64 heldCents = 0;
     for (const StatementBooking* r : mine)
         if (r->held) heldCents += r->cents;
-    qint64 whole = t.cents;
+    qint64 whole = t.rowsCents;
+    bool anyAgrees = false;
     for (const StatementBooking* r : mine) {
-        const bool agrees = r->trnDate == t.date && (r->trnCents == t.cents ||
-                                                     (heldCents != 0 && r->trnCents == t.cents + heldCents));
+        const bool agrees =
+            r->trnDate == t.date && (r->trnCents == t.rowsCents ||
+                                     (heldCents != 0 && r->trnCents == t.rowsCents + heldCents));
         if (r->held && agrees) {
             out.counted.push_back(*r);
             whole = r->trnCents;
+            anyAgrees = true;
+        } else if (r->held && r->trnDate == t.date) {
+            out.counted.push_back(*r);
+            out.corrected.push_back(*r);
         } else if (r->held) {
             out.differ.push_back(*r);
         } else if (ChangedSince(*r)) {
             out.changed.push_back(*r);
         }
     }
+    // The lines left of a corrected transaction (its line of what is held matched, or posted):
+    // the statement gave what they and the bookings make together.
+    if (!anyAgrees && !out.corrected.empty() && t.part) whole = t.rowsCents + heldCents;
     t.cents = whole;
     return out;
 }
@@ -347,8 +376,11 @@ QStringList AccountsOfRows(const std::vector<int>& heads) {
 void ReadRecords(BookedState& b) {
     b.records = BookingsOfDays(AccountsOfRows(b.heads), qint32(GetJournalNo()), b.from, b.to);
     b.recordsRead = true;
-    for (const StatementBooking& r : b.records)
+    for (size_t i = 0; i < b.records.size(); ++i) {
+        const StatementBooking& r = b.records[i];
         if (r.held || ChangedSince(r)) b.recordedNos.insert(r.transNo);
+        if (r.held) b.heldRecordOf[r.transNo] = i;
+    }
 }
 
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
@@ -413,6 +445,7 @@ void ReadBookedSinceGridRead() {
     b.inBooksOf.clear();
     b.records.clear();
     b.recordedNos.clear();
+    b.heldRecordOf.clear();
     b.changedNos.clear();
     b.recordsRead = false;
     if (!b.active || !b.from.isValid()) return;
@@ -689,7 +722,13 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
     BooksHeld h;
     h.of = t.cents;
     const BookedState& b = B();
+    TrnIdentity named = t;
+    const RecordedOf recorded = RecordedFor(named, records, pending);
+    // A line the matching paired leaves the rest to the cap, but not where the statement corrected
+    // its amount since a booking: what is recorded for it is counted, whatever is matched (the
+    // line of what is held matched with those very bookings).
     const bool matched =
+        recorded.corrected.empty() &&
         std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
     const auto found = b.booked.find(head);
     if (matched || (pending && found != b.booked.end())) {
@@ -699,8 +738,7 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         if (pending && found != b.booked.end()) h.transNos = found->second;
         return h;
     }
-    TrnIdentity named = t;
-    for (const StatementBooking& r : RecordedFor(named, records, pending).counted) {
+    for (const StatementBooking& r : recorded.counted) {
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);
@@ -743,6 +781,24 @@ QString BookedByText(const std::vector<qint32>& transNos) {
                             : QStringLiteral("by another row of this window and ") + numbers;
 }
 
+// Whether the record names a statement transaction this load holds (posted here or not).
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+    if (!b.loadNamesMade) {
+        b.loadNamesMade = true;
+        for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+            if (b.heads[size_t(head)] != head) continue;
+            const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
+            for (const QString& id : QStringList{t.id} + t.formerIds)
+                b.loadNames.insert(t.acct + QChar(0x1F) + id);
+            if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
+        }
+    }
+    if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
+    return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
+        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+    });
+}
+
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
 // does not pair whole with it or with another statement transaction: of its direction for less
 // than its amount, or trading its security its way (for any shares: a split of the sale may have
@@ -755,26 +811,21 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     std::unordered_set<qint32> ownPending;
     for (const auto& p : b.pending)
         ownPending.insert(p.first);
-    // A booking recorded for another statement transaction is that one's; but one of the same
-    // account, day and amount recorded from another statement file may be this very one, loaded
-    // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
-    // of one statement are told apart by their places, and FITIDs by themselves.
-    // (A name of that kind is "P:", the file's name, ":" and a digest of 40 digits.)
-    const auto fileOf = [](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) && id.size() > 43 ? id.mid(2, id.size() - 43) : QString();
-    };
-    QString file;
-    for (const QString& former : trn.t.formerIds)
-        if (file.isEmpty()) file = fileOf(former);
-    const auto RecordedFromAnotherCopy = [&](qint32 n) {
-        for (const StatementBooking& r : b.records)
-            if (r.held && r.transNo == n)
-                return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
-                       !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file;
-        return false;
+    // A booking recorded for a statement transaction this load holds is that one's. One recorded
+    // under a name this load does not hold, for a statement transaction of this account, day and
+    // amount, may be this very one under another name: a FITID the bank gave anew, the statement
+    // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
+    // is asked about, at its amount too. (Kept rows hold only part of their statement: another
+    // transaction of it, posted, is told apart by its amount.)
+    const auto RecordedUnderAnotherName = [&](qint32 n) {
+        const auto it = b.heldRecordOf.find(n);
+        if (it == b.heldRecordOf.end()) return false;
+        const StatementBooking& r = b.records[it->second];
+        return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
+               !HeldByThisLoad(b, r);
     };
     const auto RecordedForAnother = [&](qint32 n) {
-        return b.recordedNos.count(n) && !RecordedFromAnotherCopy(n);
+        return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
     };
     const auto nobodys = [&](qint32 n) {
         // A transaction the grid shows paired is the pair's only while the books hold it as shown
@@ -794,7 +845,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     bool othersRead = false;
     if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
         for (const InBooks& k : day->second) {
-            if (!nobodys(k.transNo) || k.cents >= whole || k.cents == 0) continue;
+            if (!nobodys(k.transNo) || k.cents > whole || k.cents == 0) continue;
+            // One of its whole amount the matching pairs with it, unless its record keeps it apart.
+            if (k.cents == whole && !RecordedUnderAnotherName(k.transNo)) continue;
             if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
             if (!othersRead) {
                 others = OtherWholesNear(trn.t.date, trn.head, idClass);
@@ -893,22 +946,31 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                     const std::function<bool(int)>& toPost) {
     if (held.whole || held.transNos.empty()) return QString();
     const qint64 mine = SignedCentsOfRow(row);
+    // A matched line is never posted: it brings nothing back.
     std::vector<qint64> others;
     for (int r : trn.rows)
-        if (r != row && toPost(r)) others.push_back(SignedCentsOfRow(r));
+        if (r != row && toPost(r) && !IsRowMatched(r)) others.push_back(SignedCentsOfRow(r));
     const bool wholeRow = trn.rows.size() == 1 && mine == trn.t.cents;
     if (!wholeRow && PartsCanEndAtAmount(held.cents, mine, others, trn.t.cents)) return QString();
-    // A part against the transaction's direction is told with its sign; a trade's shares beside.
-    const bool against = held.cents != 0 && (held.cents < 0) != (trn.t.cents < 0);
+    // An amount against the transaction's direction is told with its sign; a trade's shares beside.
+    const auto signedText = [&](qint64 cents) {
+        const bool against = cents != 0 && (cents < 0) != (trn.t.cents < 0);
+        return (against ? QStringLiteral("-") : QString()) + CentsText(cents);
+    };
     const double shares = WholeSharesOf(trn.rows);
     const auto sharesText = [&](double n) {
         return shares > 1e-9 && n > 1e-9 ? QStringLiteral(" (") + SharesText(n) + QStringLiteral(" shares)")
                                          : QString();
     };
+    // In numbers: what the row would make of it, and what is left to book.
+    const qint64 left = trn.t.cents - held.cents;
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
-           QStringLiteral(" is in the books for ") + (against ? QStringLiteral("-") : QString()) +
-           CentsText(held.cents) + sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
-           BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
+           QStringLiteral(" is in the books for ") + signedText(held.cents) + sharesText(std::abs(held.shares)) +
+           QStringLiteral(" already (booked ") + BookedByText(held.transNos) + QStringLiteral("), and this row's ") +
+           signedText(mine) + QStringLiteral(" would make it ") + signedText(held.cents + mine) +
+           (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
+                            QStringLiteral(" is left to book")
+                      : QStringLiteral("; nothing of it is left to book"));
 }
 
 // What the box says of the bookings of the statement transaction the user is to decide on: those
@@ -936,8 +998,8 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                     CentsText(trn.t.cents) +
                     (otherDay ? QStringLiteral(" on ") + day(trn.t.date) : QString()) +
                     QStringLiteral(
-                        ": if the books are to hold what it says now, change that booking; if this row "
-                        "is to be booked besides it, tick the row and post it again");
+                        ": if that booking is this row's transaction, the books hold it and the row stays "
+                        "unposted; if the row is another transaction, tick it and post it again");
     QStringList now;
     for (const StatementBooking& r : changed) {
         const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
@@ -975,8 +1037,8 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                             ", booked by another user or program and recorded for no statement transaction"));
     if (!elsewhere.isEmpty())
         partsOf(elsewhere,
-                QStringLiteral(", recorded for a statement transaction of this account, day and amount "
-                               "loaded from another statement file"));
+                QStringLiteral(", recorded for a statement transaction of this account that this statement "
+                               "does not give (under another ID, or loaded with or without IDs)"));
     return said.join(QStringLiteral("; "));
 }
 
@@ -1236,6 +1298,81 @@ void MatchRecordedStatementTrns() {
                 it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
+    }
+}
+
+void OfferCorrectedDifferences(bool split) {
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    std::map<int, std::vector<int>> groups;
+    for (int row = 1; row <= n; ++row) {
+        groups[heads[size_t(row)]].push_back(row);
+        const QDate d = TrnCellDate(ColDate, row);
+        if (!d.isValid()) continue;
+        if (!from.isValid() || d < from) from = d;
+        if (!to.isValid() || d > to) to = d;
+    }
+    if (!from.isValid()) return;
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
+        return;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    struct Offer {
+        int row;
+        qint64 held, rest;
+        std::vector<int> existing;
+    };
+    std::vector<Offer> offers;
+    for (const auto& [head, rows] : groups) {
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+            continue;
+        // A trade's shares stay whole: its corrected amount is the cap's to tell.
+        if (WholeSharesOf(rows) > 1e-9) continue;
+        TrnIdentity t =
+            IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+        const RecordedOf recorded = RecordedFor(t, records, nullptr);
+        if (recorded.corrected.empty()) continue;
+        qint64 held = 0;
+        std::vector<int> existing;
+        for (const StatementBooking& r : recorded.counted) {
+            held += r.cents;
+            if (const auto it = existingRowOf.find(r.transNo);
+                it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                existing.push_back(it->second);
+        }
+        if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
+        // Its line of what is held: one of its rows of that amount, else its one row split in two.
+        const auto line = std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
+        if (line != rows.end()) {
+            MatchRowsWithExisting({*line}, existing, true);
+        } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
+            offers.push_back({rows.front(), held, t.cents - held, existing});
+        }
+    }
+    // Bottom up, so that the rows still to split keep their numbers.
+    std::sort(offers.begin(), offers.end(), [](const Offer& x, const Offer& y) { return x.row > y.row; });
+    for (const Offer& o : offers) {
+        const QString id = GetTrnCell(ColID, o.row).trimmed();
+        DuplicateReviewRow(o.row);
+        // The statement's own row keeps what is held; the line above it, the rest. Each amount in
+        // the row's own direction, as a split's line is typed (a deposit up, else a charge up).
+        const int heldRow = o.row + 1, restRow = o.row;
+        for (const auto& [row, cents] : {std::pair{heldRow, o.held}, std::pair{restRow, o.rest}}) {
+            const qint64 inDirection = id == QLatin1String("Dep") ? cents : -cents;
+            const QString amount = QString::number(double(inDirection) / 100.0, 'f', 2);
+            SetRowAmount(row, amount, id);
+            SetRawAmount(row, amount);
+        }
+        MarkSplitRows(restRow, 2);
+        MatchRowsWithExisting({heldRow}, o.existing, true);
+        SetPostCheck(restRow);
     }
 }
 

@@ -45,6 +45,12 @@ BooksHeld BooksHoldOfStatementTrn(int row);
 // After a matching: the statement transactions whose recorded bookings the books hold whole
 // (their net is its amount) come up matched with them.
 void MatchRecordedStatementTrns();
+// After a matching: a statement transaction whose amount the statement corrected since bookings
+// were recorded for it (on its day, at another amount) is what the books hold of it and the
+// difference: its line of what is held comes up matched with those bookings, and the rest is a
+// line of its own, ready to post. `split`: its one row is split so (else only lines split so
+// before are matched again); never inside a posting run, whose rows keep their numbers.
+void OfferCorrectedDifferences(bool split);
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.

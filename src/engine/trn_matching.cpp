@@ -1137,6 +1137,8 @@ void MatchTransactions(short showProgress) {
             report("Pass 2 of 2", row);
             if (cancelled) break;
         }
+        // The line of what is held of a corrected statement transaction is paired with what is held.
+        OfferCorrectedDifferences(false);
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

@@ -260,6 +260,8 @@ void frmMVTrn::OpenCommand() {
     grdMVTrn->show();
     ResetGridScrollBars();
     MatchTransactions(1);
+    // A corrected amount comes up as what is held and the difference, ready to post.
+    OfferCorrectedDifferences(true);
     // A record table of another shape is told of once; the statement loads without it.
     if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty()) vb::MsgBox(unfit, vb::vbInformation);
     GotoFirstShownRow();

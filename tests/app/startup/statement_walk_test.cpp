@@ -837,8 +837,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // - a Post leaves what its statement transactions hold at their amount, or where the lines
 //   still to post bring it (in signed cents); an unsplit row of a transaction that holds a
 //   part is never posted;
-// - a transaction whose booking the hand changed, or whose amount the broker corrected after a
-//   booking, is posted only after a box named it; from then on it is the user's to decide;
+// - a transaction whose booking the hand changed is posted only after a box named it; from then
+//   on it is the user's to decide;
+// - an amount the broker corrected after a booking comes up as what is held, matched, and the
+//   difference, a line of its own: posted, the books hold what the statement says;
 // - this window's own bookings are never named another user's.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
 // MARAVEL_WALK_TRACE prints each step and box).
@@ -983,6 +985,8 @@ protected:
             if (wholes_[size_t(t)].count(cents)) return {t, false};
             for (const auto& s : kBroker[t].splits)
                 if (s[0] != 0 && (s[0] == cents || s[1] == cents)) return {t, true};
+            // What the program offers of a corrected amount: the difference, or what is held.
+            if (t == kCorrected) return {t, true};
         }
         return {-1, false};
     }
@@ -996,7 +1000,7 @@ protected:
     bool Disputed(int t, bool datesToo = true) const {
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
-                               b.trnCents != shown_[size_t(t)].value_or(b.trnCents)))
+                               (t != kCorrected && b.trnCents != shown_[size_t(t)].value_or(b.trnCents))))
                 return true;
         return false;
     }
@@ -1123,11 +1127,24 @@ protected:
         for (int t = 0; t < kN; ++t)
             if (broker_[size_t(t)]) wholes_[size_t(t)].insert(*broker_[size_t(t)]);
         KeptRowsRun::Load(Downloads(name + ".ofx"));
-        // Kept rows loaded instead give the interest as the statement they were kept from did.
+        // Kept rows loaded instead give the interest as the statement they were kept from did:
+        // whole, or the lines left of it beside what is held.
         shown_ = broker_;
-        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-            if (RowTrn(r) == std::pair<int, bool>{kCorrected, false})
+        qint64 lines = 0;
+        bool whole = false, anyLine = false;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (!Open(r)) continue;
+            const auto [t, line] = RowTrn(r);
+            if (t != kCorrected) continue;
+            if (!line) {
                 shown_[size_t(kCorrected)] = RowCents(r);
+                whole = true;
+            } else {
+                lines += RowCents(r);
+                anyLine = true;
+            }
+        }
+        if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)

@@ -427,40 +427,38 @@ TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmou
 }
 
 // One copy: City Power's 64.20 posted; the same statement downloaded again says 66.70. The row
-// does not show matched with the 64.20, and its Post books nothing, its box naming the recorded
-// booking and what the statement says now; the grocer's 125.00 beside it posts.
-TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountIsAskedAbout) {
+// comes up as the 64.20 booked, shown matched with it, and the 2.50 the broker added, a line of its
+// own ready to post: its Post books the 2.50 alone with no box, and the grocer's 125.00 beside it
+// posts.
+TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountOffersTheDifference) {
     if (IsSkipped()) return;
     const double before = DayNet("2026-03-16");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(Me().Prepare());
     ASSERT_TRUE(PostOnly(-64.20)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << Boxes().toStdString();
-    const qint64 power = BookingOf("2026-03-16", 64.20);
-    ASSERT_GT(power, 0);
+    ASSERT_GT(BookingOf("2026-03-16", 64.20), 0);
 
     QFile::remove(Me().Downloads("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(
         WriteStatement("fx031626.ofx", "fx031626.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.70"}}));
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031626.ofx", false));
-    EXPECT_TRUE(MatchedShown().isEmpty()) << "shown matched: " << MatchedShown().size();
-    const int corrected = ProgramUser::RowOfAmount(-66.70);
-    ASSERT_GT(corrected, 0) << "the corrected row is not shown unmatched";
-    EXPECT_TRUE(GetTrnCell(ColRawName, corrected).startsWith(kPower));
+    EXPECT_EQ(MatchedShown(), QList<double>{-64.20});
+    EXPECT_EQ(ProgramUser::RowOfAmount(-66.70), 0) << "the corrected row shown whole";
+    const int difference = ProgramUser::RowOfAmount(-2.50);
+    ASSERT_GT(difference, 0) << "the difference is not shown as a line of its own";
+    EXPECT_TRUE(GetTrnCell(ColRawName, difference).startsWith(kPower));
+    EXPECT_TRUE(IsPostChecked(difference));
     const int refused = Me().prompter.Count(kRefused);
-    ASSERT_TRUE(PostOnly(-66.70));
-    EXPECT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << "booked with no word\n"
-                                                              << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("recorded as booked for 64.20 on 03/16/2026"))
-        << LastRefusal().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("the statement now says 66.70")) << LastRefusal().toStdString();
-    EXPECT_TRUE(LastRefusal().contains(QString::number(power))) << LastRefusal().toStdString();
-    // The grocer's row is the one that posts.
+    ASSERT_TRUE(PostOnly(-2.50));
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -66.70, 0.001) << Boxes().toStdString();
+    // The grocer's row posts too.
     ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
-    EXPECT_NEAR(DayNet("2026-03-16") - before, -189.20, 0.001) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -191.70, 0.001) << Boxes().toStdString();
     EXPECT_EQ(LiveWithAmount(125.00), 1.0);
     EXPECT_EQ(LiveWithAmount(66.70), 0.0);
+    EXPECT_EQ(LiveWithAmount(2.50), 1.0);
 }
 
 // One copy: a statement transaction split into parts of both signs, one part posted alone.
