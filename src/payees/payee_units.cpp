@@ -111,7 +111,12 @@ QString LineText(const std::vector<LineKey>& lines, size_t i) {
     GetActionInfo(std::abs(k.action), caption, formula);
     QString text = caption + QStringLiteral(" (") + QString::number(k.action) + QLatin1Char(')');
     if (k.account > 0) text += QStringLiteral(", account ") + QString::number(k.account);
-    if (k.amount.toDouble() != 0) text += QStringLiteral(", amount ") + k.amount;
+    // The amount as the window shows it: money in currency units, a factor or a rate as kept.
+    const int a = std::abs(k.action);
+    const bool money = a == 35 || (a >= 104 && a <= 111);
+    if (k.amount.toDouble() != 0)
+        text += QStringLiteral(", amount ") +
+                (money ? QString::number(k.amount.toDouble() / 100, 'f', 2) : QString::number(k.amount.toDouble(), 'g', 12));
     if (!k.memo.isEmpty()) text += QStringLiteral(", memo ") + k.memo;
     return text;
 }

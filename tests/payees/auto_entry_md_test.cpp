@@ -169,8 +169,7 @@ TEST_P(AutoEntryUntouched, ALinesConflictNamesTheLinesThatDiffer) {
     const QString box = prompter.Boxes()[0].prompt;
     EXPECT_TRUE(box.contains("was changed by another user since this window read it:")) << box.toStdString();
     EXPECT_TRUE(box.contains("Automatic entries line 3: stored now Remaining Amount x Factor (64), account 31, "
-                             "amount 0.250000000, shown Remaining Amount x Factor (64), account 31, amount "
-                             "0.400000000"))
+                             "amount 25, shown Remaining Amount x Factor (64), account 31, amount 40"))
         << box.toStdString();
     EXPECT_FALSE(box.contains("line(s)")) << box.toStdString();
     EXPECT_FALSE(box.contains("line 1:")) << "line 1 is the same in both\n" << box.toStdString();

@@ -593,6 +593,36 @@ TEST_P(BookedRules, ARecordAnotherCopyAddedIsNotSaidToBeAddedHere) {
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Cents = -700"), 1.0);
 }
 
+// The fee posted in the 2026 run; the program started in 2027 opens the same statement again.
+// Its Post books nothing more, and its box says the books held the fee before the statement was
+// loaded (in the books of 2026), never that another user or copy posted it meanwhile.
+TEST_P(BookedRules, AStatementPostedLastYearIsNotSaidToBePostedMeanwhileByAnother) {
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const auto fees = [&] {
+        return Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
+                             "ABS(ABS(Amount) - 12) < 0.005");
+    };
+    ASSERT_EQ(fees(), 1.0);
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    Me().Restart();
+    Hand().Exec("UPDATE Entity SET Year_List = '2025|2026|2027' WHERE Entity_No = 1");
+    Me().year = 2027;
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    const int refused = Me().prompter.Count(kRefused);
+    if (ProgramUser::RowOfAmount(-12.00) > 0) {
+        ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+        EXPECT_TRUE(LastRefusal().contains("already in the books")) << LastRefusal().toStdString();
+        EXPECT_TRUE(LastRefusal().contains("in the books of 2026")) << LastRefusal().toStdString();
+        EXPECT_FALSE(LastRefusal().contains("meanwhile")) << LastRefusal().toStdString();
+        EXPECT_FALSE(LastRefusal().contains("another user")) << LastRefusal().toStdString();
+    }
+    EXPECT_EQ(fees(), 1.0) << Boxes().toStdString();
+}
+
 // A table of that name made otherwise (by hand): one box says so, and statements load and post as
 // on books without the record, with no other box, however often they are loaded.
 struct OtherShape {
@@ -629,6 +659,7 @@ TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
         EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << "told again\n" << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.Count("Error"), 0) << Boxes().toStdString();
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
         Me().Restart();
     }
 }
