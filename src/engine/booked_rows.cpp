@@ -781,6 +781,12 @@ QString BookedByText(const std::vector<qint32>& transNos) {
                             : QStringLiteral("by another row of this window and ") + numbers;
 }
 
+// Whether the rows were loaded from a kept file (the statement's rows left unposted).
+bool LoadedFromKeptRows() {
+    const QString file = GetTrnFileName().toLower();
+    return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
+}
+
 // Whether the record names a statement transaction this load holds (posted here or not).
 bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
     if (!b.loadNamesMade) {
@@ -815,9 +821,11 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // under a name this load does not hold, for a statement transaction of this account, day and
     // amount, may be this very one under another name: a FITID the bank gave anew, the statement
     // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
-    // is asked about, at its amount too. (Kept rows hold only part of their statement: another
-    // transaction of it, posted, is told apart by its amount.)
+    // is asked about, at its amount too. Kept rows hold only what was left of their statement:
+    // a name they do not hold is as likely another transaction of it, posted, and is not asked
+    // about there (a Post from the statement itself asks).
     const auto RecordedUnderAnotherName = [&](qint32 n) {
+        if (LoadedFromKeptRows()) return false;
         const auto it = b.heldRecordOf.find(n);
         if (it == b.heldRecordOf.end()) return false;
         const StatementBooking& r = b.records[it->second];
