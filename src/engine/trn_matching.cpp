@@ -295,6 +295,13 @@ struct MatchIndex {
     std::vector<int> depositGroupOfRow; // -1: not a deposit
     QHash<long, std::vector<int>> depositGroupsByDay;
     std::vector<long> depositDays; // the days of depositGroupsByDay, in order
+    // What the record holds of the existing rows (null or empty: nothing recorded).
+    const MatchRecord* record = nullptr;
+    // Whether the existing row's booking is recorded for another statement transaction than
+    // the review row's: no pass pairs them.
+    bool RecordedForAnother(int existingRow, int row) const {
+        return record && !record->Empty() && record->ForAnother(existingRow, row);
+    }
 };
 
 // The ID with the amount as whole cents: the same classes as the shown amount text
@@ -536,6 +543,8 @@ void SetPairCells(int row, int existingRow, bool newNumber, bool post) {
     const bool show = ViewMatched();
     auto& r = R();
     MakeCheckedBox(r, ColMatch, row);
+    // The user may clear it: a pair the matching made is not the user's last word.
+    r.SetLock(false);
     r.SetCellRaw(ColMatchNo, row, number);
     if (post) {
         MakeTextCell(r, ColPost, row, QStringLiteral(" "));
@@ -564,8 +573,10 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
     if (g.stale) {
         g.open.clear();
         std::vector<qint64> cents;
+        // Pass 2 groups no deposit the record gives to a statement transaction.
+        const bool recorded = ix.record && !ix.record->Empty();
         for (int e : g.rows)
-            if (!ix.matched[size_t(e)]) {
+            if (!ix.matched[size_t(e)] && !(recorded && ix.record->Recorded(e))) {
                 g.open.push_back(e);
                 cents.push_back(ix.rows[size_t(e)].cents);
             }
@@ -595,9 +606,11 @@ Pass1Key ReviewKey(const QString& idT, int row) {
 
 // The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
 // days, nearest date first, else the first whose memo the row's begins with (0: none).
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key);
-int BestPass1Row(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
-    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row));
+// `anyRecord`: bookings recorded for other statement transactions are candidates too.
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key,
+                      bool anyRecord = false);
+int BestPass1Row(MatchIndex& ix, const QString& id, ReviewDate& date, int row, bool anyRecord = false) {
+    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row), anyRecord);
 }
 
 // The pass-1 key of a statement transaction a split shared out over `rows`: its ID and the
@@ -616,7 +629,8 @@ std::optional<Pass1Key> SplitGroupKey(const std::vector<int>& rows, const QStrin
     return whole;
 }
 
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key) {
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key,
+                      bool anyRecord) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -635,6 +649,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
             if (!RowWithinDays(e, info.day, date, window)) continue;
+            if (!anyRecord && ix.RecordedForAnother(e, row)) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
@@ -669,7 +684,8 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, ReviewDate& date, int row)
 // booking of its look that pass 1 would have given it, so that the like rows after it are not
 // paired with that one booking. Nothing is shown for it.
 bool TakeForMissingLike(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
-    const int best = BestPass1Row(ix, id, date, row);
+    // (The like one missing may be the one a booking is recorded for.)
+    const int best = BestPass1Row(ix, id, date, row, true);
     if (!best) return false;
     ix.matched[size_t(best)] = 1;
     if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0)
@@ -1040,9 +1056,10 @@ void MatchTransactions(short showProgress) {
         R().SetReDraw(false);
         // A statement transaction whose recorded bookings the books hold whole takes them first:
         // the record says whose they are, so no like one takes them by its place.
-        MatchRecordedStatementTrns();
+        const MatchRecord record = MatchRecordedStatementTrns();
         MatchIndex& ix = ReusedIndex();
         BuildIndex(ix);
+        ix.record = &record;
         bool cancelled = false;
         auto report = [&](const char* pass, int row) {
             if (!progress || !hooks.updateProgress) return;
@@ -1137,6 +1154,7 @@ void MatchTransactions(short showProgress) {
             report("Pass 2 of 2", row);
             if (cancelled) break;
         }
+        ix.record = nullptr;
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

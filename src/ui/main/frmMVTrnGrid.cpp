@@ -85,6 +85,8 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
             SetMatchedPostStatus(row, MatchedExistingRow(row));
         else if (GetTrnCell(ColPost, row) != QLatin1String("Posted"))
             ResetPostCell(row);
+        // A row unpaired is the user's to edit again (and one paired again is not).
+        SetRowEditState(row, mnuAllowEdit->isChecked());
         return;
     }
     if (col == ColPost && state == 1) {
