@@ -15,6 +15,7 @@
 #include "platform/vb/vb_runtime.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,12 @@ namespace {
 
 long g_lastMatchNo = 0;
 long g_matchedPairs = 0;
+// The pairs the user undid: a statement transaction's key and an existing transaction's number.
+QSet<QString> g_unpaired;
+
+QString UnpairedPairOf(const QString& key, long transNo) {
+    return key + QChar(0x1D) + QString::number(transNo);
+}
 
 // The status-changed mark: the Status cell drawn in this colour.
 const QColor kStatusChanged(192, 0, 0);
@@ -297,6 +304,12 @@ struct MatchIndex {
     std::vector<long> depositDays; // the days of depositGroupsByDay, in order
     // What the record holds of the existing rows (null or empty: nothing recorded).
     const MatchRecord* record = nullptr;
+    // The review rows' statement transactions, where the user undid a pair.
+    const std::vector<StatementTrnKey>* keys = nullptr;
+    bool UserUnpaired(int existingRow, int row) const {
+        if (g_unpaired.isEmpty() || !keys || row < 1 || row > int(keys->size())) return false;
+        return g_unpaired.contains(UnpairedPairOf((*keys)[size_t(row - 1)].key, GetExistingTransNo(existingRow)));
+    }
     // Whether the existing row's booking is recorded for another statement transaction than
     // the review row's: no pass pairs them.
     bool RecordedForAnother(int existingRow, int row) const {
@@ -649,7 +662,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
             if (!RowWithinDays(e, info.day, date, window)) continue;
-            if (!anyRecord && ix.RecordedForAnother(e, row)) continue;
+            if (!anyRecord && (ix.RecordedForAnother(e, row) || ix.UserUnpaired(e, row))) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
@@ -820,7 +833,7 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
                                        ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
                                        : std::vector<int>();
-    if (group.empty()) {
+    if (group.empty() || std::any_of(group.begin(), group.end(), [&](int e) { return ix.UserUnpaired(e, row); })) {
         MarkNoMatch(row);
         return false;
     }
@@ -1022,6 +1035,22 @@ void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>&
     ++g_matchedPairs;
 }
 
+void NoteUserUnpaired(int row, bool unpaired) {
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    if (row < 1 || row > int(keys.size())) return;
+    for (int e = NextMatchedExistingRow(row, 1); e > 0; e = NextMatchedExistingRow(row, e + 1)) {
+        const QString pair = UnpairedPairOf(keys[size_t(row - 1)].key, GetExistingTransNo(e));
+        if (unpaired)
+            g_unpaired.insert(pair);
+        else
+            g_unpaired.remove(pair);
+    }
+}
+
+void ForgetUserUnpaired() {
+    g_unpaired.clear();
+}
+
 long MatchedPairCount() {
     return g_matchedPairs;
 }
@@ -1072,6 +1101,7 @@ void MatchTransactions(short showProgress) {
         std::vector<int> order, missingBefore;
         // The rows' statement transactions, read once for the order and the split groups.
         const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        ix.keys = &keys;
         PassOneOrder(n, keys, order, missingBefore);
         // The rows of each statement transaction a split shared out: booked whole (by another
         // copy, or by hand), its parts are matched with that one transaction, as the posting's
@@ -1155,6 +1185,7 @@ void MatchTransactions(short showProgress) {
             if (cancelled) break;
         }
         ix.record = nullptr;
+        ix.keys = nullptr;
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

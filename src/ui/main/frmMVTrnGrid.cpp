@@ -81,6 +81,7 @@ namespace mv {
 void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
     if (col == ColMatch) {
         if (!cboAccount->isVisible()) return;
+        NoteUserUnpaired(row, !IsRowMatched(row));
         if (IsRowMatched(row))
             SetMatchedPostStatus(row, MatchedExistingRow(row));
         else if (GetTrnCell(ColPost, row) != QLatin1String("Posted"))

@@ -245,8 +245,8 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
     // it its own.
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, row, ColAccount, "Groceries"));
-    ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
-    EXPECT_TRUE(IsPostChecked(row)) << GetStatusText().toStdString();
+    EXPECT_FALSE(IsRowMatched(row)) << "paired again";
+    EXPECT_TRUE(IsPostChecked(row)) << "ticked once it has what a post needs: " << GetStatusText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
 }
