@@ -121,6 +121,13 @@ struct BookedState {
     bool loadNamesMade = false;
     QSet<QString> loadNames;             // account and name
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
+    // Like statement transactions without an own ID named by the places the record gives them.
+    std::unordered_map<int, QString> placed;
+    // While one statement transaction's booking is looked for: those recorded for it (the
+    // others of recordedNos are other statement transactions' alone).
+    bool claiming = false;
+    std::unordered_set<qint32> claimOwn;
+    bool RecordedForOther(qint32 n) const { return claiming && recordedNos.count(n) && !claimOwn.count(n); }
     // Recorded by the open unit, written just before its commit.
     std::vector<StatementBooking> pendingRecords;
     std::unordered_set<int> pendingRows;
@@ -291,6 +298,20 @@ bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
     return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
 }
 
+// Whether a booking is recorded for this statement transaction, under its names or, as earlier
+// books named one without an ID, by its texts and place from another copy of its statement file
+// (as it says still, of its account, day and amount).
+bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
+    if (RecordOf(t, r)) return true;
+    constexpr qsizetype kDigest = 40; // "P:", the file's name, ":" and the digest
+    if (!r.trnId.startsWith(QLatin1String("P:")) || r.trnId.size() <= kDigest + 3 || r.brokerAcct != t.acct ||
+        r.trnDate != t.date || r.trnCents != t.cents)
+        return false;
+    return std::any_of(t.formerIds.begin(), t.formerIds.end(), [&](const QString& id) {
+        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 && id.right(kDigest) == r.trnId.right(kDigest);
+    });
+}
+
 // A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
 // live transaction of the journal, booked the same way (a number given again to a booking the
 // other way round is another transaction).
@@ -358,6 +379,109 @@ std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
     return rows;
 }
 
+// The key of a statement transaction at another place among its like ones.
+QString KeyAtPlace(const QString& key, int nth) {
+    return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
+}
+
+// Like statement transactions without an own ID (alike in every text the statement gives them)
+// are told apart by their places among them; but a later file may list them in another order
+// (newest first) or hold others beside them. Each takes the place whose record agrees with its
+// date and amount, so that k recorded bookings hold k of them whatever their order and no like
+// one's booking is named as another's: a place recorded for it stays its own; the places
+// recorded for its amount go to those still without one, in their order; the rest take places
+// nobody recorded, their own first. Answered: the heads whose place changes, with their keys.
+using PlacedKeys = std::unordered_map<int, QString>;
+
+PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<StatementTrnKey>& keys,
+                      const std::function<std::vector<int>(int)>& rowsOf,
+                      const std::vector<StatementBooking>& records) {
+    PlacedKeys placed;
+    // Records under a name of texts and place, by account and statement date.
+    std::map<std::pair<QString, QDate>, std::vector<const StatementBooking*>> unnamed;
+    for (const StatementBooking& r : records)
+        if (r.trnId.startsWith(QLatin1String("N:")) && (r.held || ChangedSince(r)))
+            unnamed[{r.brokerAcct, r.trnDate}].push_back(&r);
+    if (unnamed.empty()) return placed;
+    struct Like {
+        int head = 0, nth = 0, place = 0;
+        qint64 cents = 0;
+    };
+    struct Group {
+        QString acct;
+        QDate date;
+        std::vector<Like> likes;
+    };
+    QHash<QString, Group> groups;
+    for (int head : headRows) {
+        if (head < 1 || head > int(keys.size())) continue;
+        const QString& key = keys[size_t(head - 1)].key;
+        const QDate date = TrnCellDate(ColDate, head);
+        const StatementTrnIdentity t = StatementTrnIdentityOf(head, key, date, NetCentsOf(rowsOf(head)));
+        if (!t.id.startsWith(QLatin1String("N:")) || !unnamed.count({t.acct, date})) continue;
+        Group& g = groups[t.acct + QChar(0x1D) + date.toString(Qt::ISODate) + QChar(0x1D) +
+                          key.left(key.lastIndexOf(QChar(0x1E)))];
+        g.acct = t.acct;
+        g.date = date;
+        g.likes.push_back({head, keys[size_t(head - 1)].nth, 0, t.cents});
+    }
+    for (Group& g : groups) {
+        std::vector<Like>& likes = g.likes;
+        const std::vector<const StatementBooking*>& recs = unnamed[{g.acct, g.date}];
+        const int head0 = likes.front().head;
+        const QString& key0 = keys[size_t(head0 - 1)].key;
+        int places = int(likes.size() + recs.size());
+        for (const Like& l : likes)
+            places = std::max(places, l.nth);
+        std::vector<std::vector<const StatementBooking*>> at(size_t(places) + 1);
+        bool any = false;
+        for (int j = 1; j <= places; ++j) {
+            const QString id = StatementTrnIdentityOf(head0, KeyAtPlace(key0, j), g.date, 0).id;
+            for (const StatementBooking* r : recs)
+                if (r->trnId == id) {
+                    at[size_t(j)].push_back(r);
+                    any = true;
+                }
+        }
+        if (!any) continue;
+        const auto recorded = [&](int j) { return j >= 1 && j <= places && !at[size_t(j)].empty(); };
+        // As RecordedFor takes a record to name what the statement says now.
+        const auto agrees = [&](int j, qint64 cents) {
+            if (!recorded(j)) return false;
+            qint64 held = 0;
+            for (const StatementBooking* r : at[size_t(j)])
+                if (r->held) held += r->cents;
+            return std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), [&](const StatementBooking* r) {
+                return r->trnCents == cents || (held != 0 && r->trnCents == cents + held);
+            });
+        };
+        std::sort(likes.begin(), likes.end(), [](const Like& x, const Like& y) { return x.nth < y.nth; });
+        std::set<int> taken;
+        for (Like& l : likes)
+            if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
+        for (Like& l : likes)
+            for (int j = 1; !l.place && j <= places; ++j)
+                if (!taken.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+        for (Like& l : likes) {
+            if (l.place) continue;
+            int j = l.nth;
+            if (j < 1 || taken.count(j) || recorded(j))
+                for (j = 1; taken.count(j) || recorded(j);)
+                    ++j;
+            taken.insert(l.place = j);
+        }
+        for (const Like& l : likes)
+            if (l.place != l.nth) placed[l.head] = KeyAtPlace(keys[size_t(l.head - 1)].key, l.place);
+    }
+    return placed;
+}
+
+// The key a statement transaction is named by: its own, or the place it takes among like ones.
+QString PlacedKeyOf(const PlacedKeys& placed, int head, const std::vector<StatementTrnKey>& keys) {
+    if (const auto it = placed.find(head); it != placed.end()) return it->second;
+    return head >= 1 && head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
+}
+
 // The statement transactions' accounts (the brokerage account's, when a row names none).
 QStringList AccountsOfRows(const std::vector<int>& heads) {
     QStringList accts;
@@ -371,6 +495,8 @@ QStringList AccountsOfRows(const std::vector<int>& heads) {
     return accts;
 }
 
+std::vector<int> StatementTrnRowsOf(int head);
+
 // Inside the posting unit: the record of the rows' accounts and days, and of the journal's
 // bookings in them.
 void ReadRecords(BookedState& b) {
@@ -381,6 +507,10 @@ void ReadRecords(BookedState& b) {
         if (r.held || ChangedSince(r)) b.recordedNos.insert(r.transNo);
         if (r.held) b.heldRecordOf[r.transNo] = i;
     }
+    std::vector<int> heads;
+    for (int row = 1; row < int(b.heads.size()); ++row)
+        if (b.heads[size_t(row)] == row) heads.push_back(row);
+    b.placed = LikePlaces(heads, b.keys, StatementTrnRowsOf, b.records);
 }
 
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
@@ -446,6 +576,7 @@ void ReadBookedSinceGridRead() {
     b.records.clear();
     b.recordedNos.clear();
     b.heldRecordOf.clear();
+    b.placed.clear();
     b.changedNos.clear();
     b.recordsRead = false;
     if (!b.active || !b.from.isValid()) return;
@@ -495,7 +626,7 @@ int BestCandidate(const Seen& r, const QString& id, const QString& date) {
     qint64 bestDistance = 0;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
         const Candidate& k = b.candidates[size_t(i)];
-        if (k.cents != r.cents) continue;
+        if (k.cents != r.cents || b.RecordedForOther(k.transNo)) continue;
         if (r.idClass < 0 ? k.checkNo >= 0 : k.checkNo != r.idClass) continue;
         if (!IsWithinMatchDays(k.date, date, id)) continue;
         const QDate kDay = QDate::fromString(k.date, QStringLiteral("MM/dd/yyyy"));
@@ -542,7 +673,8 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
     std::map<QString, std::vector<int>> byDay;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
         const Candidate& k = b.candidates[size_t(i)];
-        if (k.checkNo < 0 && IsWithinMatchDays(k.date, date, id)) byDay[k.date].push_back(i);
+        if (k.checkNo < 0 && !b.RecordedForOther(k.transNo) && IsWithinMatchDays(k.date, date, id))
+            byDay[k.date].push_back(i);
     }
     const QDate day = whole.date;
     std::vector<int> best;
@@ -574,10 +706,8 @@ void ClaimBooked(int head) {
     if (b.booked.count(head)) return;
     // Recorded bookings the books still hold that make up its whole amount are its booking
     // (like ones of a statement take the bookings of their look in their order, below).
+    TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), PlacedKeyOf(b.placed, head, b.keys));
     if (b.recordsRead && !b.alikeOf.count(head)) {
-        const std::vector<int> rows = StatementTrnRowsOf(head);
-        TrnIdentity t =
-            IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
         qint64 net = 0;
         std::vector<qint32> transNos;
         const std::vector<StatementBooking> counted = RecordedFor(t, b.records, nullptr).counted;
@@ -592,7 +722,13 @@ void ClaimBooked(int head) {
         }
     }
     if (b.candidates.empty()) return;
+    // A booking recorded for another statement transaction is that one's alone.
+    b.claiming = true;
+    b.claimOwn.clear();
+    for (const StatementBooking& r : b.records)
+        if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
+    b.claiming = false;
     if (picked.empty()) return;
     std::vector<qint32> transNos;
     for (int i : picked)
@@ -758,8 +894,7 @@ RunTrn RunTrnOf(int row) {
     RunTrn r;
     r.head = HeadOf(row);
     r.rows = StatementTrnRowsOf(r.head);
-    r.t =
-        IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
+    r.t = IdentityOf(r.head, r.rows, PlacedKeyOf(b.placed, r.head, b.keys));
     if (b.recordsRead) RecordedFor(r.t, b.records, &b.pendingRecords);
     return r;
 }
@@ -1058,8 +1193,26 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     const int head = heads[size_t(row)];
     const std::vector<int> rows = GroupRowsOf(head, heads);
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    const QString key = head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
+    TrnIdentity t = IdentityOf(head, rows, key);
+    std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    if (t.id.startsWith(QLatin1String("N:"))) {
+        // Like ones without an own ID take the places the record of their day gives them.
+        for (const StatementBooking& r : BookingsOfDays({t.acct}, qint32(GetJournalNo()), t.date, t.date))
+            if (r.brokerAcct == t.acct && r.trnDate == t.date && r.trnId.startsWith(QLatin1String("N:")) &&
+                std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
+                    return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
+                }))
+                records.push_back(r);
+        const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
+        std::vector<int> likes;
+        for (int r = 1; r < int(heads.size()) && r <= int(keys.size()); ++r)
+            if (heads[size_t(r)] == r && keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
+                likes.push_back(r);
+        const PlacedKeys placed =
+            LikePlaces(likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
+        t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+    }
     RecordedFor(t, records, nullptr);
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;
@@ -1269,9 +1422,17 @@ void NoteBookedRunTold() {
     b.namedNow.clear();
 }
 
-void MatchRecordedStatementTrns() {
+bool MatchRecord::ForAnother(int existingRow, int row) const {
+    const auto it = m_owners.find(existingRow);
+    if (it == m_owners.end()) return false;
+    const int head = row >= 1 && row < int(m_heads.size()) ? m_heads[size_t(row)] : row;
+    return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
+}
+
+MatchRecord MatchRecordedStatementTrns() {
+    MatchRecord out;
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
     std::map<int, std::vector<int>> groups;
@@ -1282,23 +1443,55 @@ void MatchRecordedStatementTrns() {
         if (!from.isValid() || d < from) from = d;
         if (!to.isValid() || d > to) to = d;
     }
-    if (!from.isValid()) return;
+    if (!from.isValid()) return out;
+    // The passes pair a row with a booking within the matching's days of it.
+    const int days = WidestMatchDays();
     const std::vector<StatementBooking> records =
-        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
-    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
-        return;
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from.addDays(-days), to.addDays(days));
+    const auto recorded = [](const StatementBooking& r) { return r.held || ChangedSince(r); };
+    if (std::none_of(records.begin(), records.end(), recorded)) return out;
     std::unordered_map<qint32, int> existingRowOf;
     const auto& e = ExistingGrid();
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    // The records by the names they give, and by the digest of an earlier book's file name.
+    QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
+    std::unordered_map<qint32, std::vector<int>> ownersOf;
+    for (const StatementBooking& r : records) {
+        if (!recorded(r)) continue;
+        ownersOf[r.transNo];
+        byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        if (r.trnId.startsWith(QLatin1String("P:"))) byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
+    }
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    for (const auto& [head, rows] : groups) {
-        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
-            continue;
-        TrnIdentity t =
-            IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-        RecordedFor(t, records, nullptr);
-        const BooksHeld held = HeldOf(head, rows, t, records, nullptr);
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed =
+        LikePlaces(headRows, keys, [&](int head) { return groups.at(head); }, records);
+    for (const auto& group : groups) {
+        const int head = group.first;
+        const std::vector<int>& rows = group.second;
+        if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        std::vector<StatementBooking> mine;
+        const auto consider = [&](const QString& name, const QHash<QString, std::vector<const StatementBooking*>>& index) {
+            for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
+                if (RecordedForIt(t, *r) &&
+                    std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
+                        return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
+                    })) {
+                    mine.push_back(*r);
+                    ownersOf[r->transNo].push_back(head);
+                }
+        };
+        for (const QString& id : t.AllIds()) {
+            consider(id, byName);
+            if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
+        }
+        if (mine.empty() || std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
+        RecordedFor(t, mine, nullptr);
+        const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
         std::vector<int> existing;
         for (qint32 no : held.transNos)
@@ -1307,6 +1500,11 @@ void MatchRecordedStatementTrns() {
                 existing.push_back(it->second);
         if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
     }
+    for (auto& [transNo, owners] : ownersOf)
+        if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
+            out.m_owners[it->second] = std::move(owners);
+    out.m_heads = heads;
+    return out;
 }
 
 void OfferCorrectedDifferences(bool split) {

@@ -1520,10 +1520,22 @@ protected:
 //   user's possible part of the 2,500.00 one; and SQLite 49 at step 22, on the program that let a
 //   split line the matching paired pass over a booking of the same split the suite's user changed
 //   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00.
+// The walks that grow, each shown failing on the program whose matching paired any booking of a
+// row's amount and whose possible parts knew only bookings recorded for no statement transaction:
+// - SQLite 2, at step 5: the weekly transfer of 03/06 posted from a download of the first week;
+//   the next, "since the last", shows the one of 03/10 matched with it, the books holding nothing
+//   of it;
+// - SQLite 7, at step 47: the 1,500.00 line of the 2,500.00 transfer split 1,500 / 1,000 posted;
+//   the statement downloaded without FITIDs, the transfer split 3,000 / -500 and the -500.00
+//   posted beside the 1,500.00 with no box;
+// - MariaDB 35, at step 18: the bank re-issues the FITID of the weekly transfer of 03/06, booked
+//   whole: the like 500.00 transfer of 03/02 shows matched with that booking;
+// - MariaDB 10, at step 13: the interest 3.17 booked, the broker corrects it to 3.57: the 3.57
+//   posts whole beside the 3.17, 6.74 for 3.57.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},        {kOnSQLite, 1},         {kOnSQLite, 49},
-    {kOnMariaDB, 2},        {kOnMariaDB, 18},       {kOnMariaDB, 3},        {kOnSQLite, 101, true},
-    {kOnSQLite, 102, true}, {kOnMariaDB, 103, true}, {kOnMariaDB, 104, true},
+    {kOnMariaDB, 2},      {kOnMariaDB, 18},      {kOnMariaDB, 3},        {kOnSQLite, 2, true},
+    {kOnSQLite, 7, true}, {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
