@@ -91,7 +91,8 @@ std::vector<LineKey> LineKeys(const PAYRec& r) {
             amount = 0;
         }
         if (i == 0 && r.MD == 1) account = 0;
-        lines.push_back({action, account, LineAmountKey(a, amount), a <= 119 ? QString() : r.Memos[size_t(i)].trimmed()});
+        lines.push_back(
+            {action, account, LineAmountKey(a, amount), a <= 119 ? QString() : r.Memos[size_t(i)].trimmed()});
     }
     return lines;
 }
@@ -99,8 +100,8 @@ std::vector<LineKey> LineKeys(const PAYRec& r) {
 QString LinesKey(const PAYRec& r) {
     QStringList lines;
     for (const LineKey& k : LineKeys(r))
-        lines << QString::number(k.action) + QLatin1Char('|') + QString::number(k.account) + QLatin1Char('|') +
-                     k.amount + QLatin1Char('|') + k.memo;
+        lines << QString::number(k.action) + QLatin1Char('|') + QString::number(k.account) +
+                     QLatin1Char('|') + k.amount + QLatin1Char('|') + k.memo;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -115,8 +116,8 @@ QString LineText(const std::vector<LineKey>& lines, size_t i) {
     const int a = std::abs(k.action);
     const bool money = a == 35 || (a >= 104 && a <= 111);
     if (k.amount.toDouble() != 0)
-        text += QStringLiteral(", amount ") +
-                (money ? QString::number(k.amount.toDouble() / 100, 'f', 2) : QString::number(k.amount.toDouble(), 'g', 12));
+        text += QStringLiteral(", amount ") + (money ? QString::number(k.amount.toDouble() / 100, 'f', 2)
+                                                     : QString::number(k.amount.toDouble(), 'g', 12));
     if (!k.memo.isEmpty()) text += QStringLiteral(", memo ") + k.memo;
     return text;
 }
@@ -128,8 +129,9 @@ QStringList LinesDifferText(const PAYRec& stored, const PAYRec& shown) {
     QStringList out;
     for (size_t i = 0; i < std::max(now.size(), was.size()); ++i) {
         if (i < now.size() && i < was.size() && now[i] == was[i]) continue;
-        out << QStringLiteral("Automatic entries line ") + QString::number(i + 1) + QStringLiteral(": stored now ") +
-                   LineText(now, i) + QStringLiteral(", shown ") + LineText(was, i);
+        out << QStringLiteral("Automatic entries line ") + QString::number(i + 1) +
+                   QStringLiteral(": stored now ") + LineText(now, i) + QStringLiteral(", shown ") +
+                   LineText(was, i);
     }
     return out;
 }
@@ -351,8 +353,8 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
                 if (f == &PayeeFields().back())
                     differs << LinesDifferText(rec, shown);
                 else
-                    differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") + f->text(rec) +
-                                   QStringLiteral(", shown ") + f->text(shown);
+                    differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
+                                   f->text(rec) + QStringLiteral(", shown ") + f->text(shown);
             }
         if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
         for (const PayeeField* f : changed)

@@ -137,7 +137,8 @@ protected:
         RunPayeeMenu(4, "Automatic Entries");
     }
     double Factor(int line) {
-        return Value(QString("SELECT Amount FROM PayeeAE WHERE Pay_No = 7 AND Line_No = %1").arg(line)).toDouble();
+        return Value(QString("SELECT Amount FROM PayeeAE WHERE Pay_No = 7 AND Line_No = %1").arg(line))
+            .toDouble();
     }
     long savedJournal_ = 1;
 };
@@ -153,7 +154,8 @@ TEST_P(AutoEntryUntouched, OkStoresNothing) {
                 if (otherChanges) Exec("UPDATE PayeeAE SET Amount = 0.25 WHERE Pay_No = 7 AND Line_No = 2");
             },
             QString());
-        EXPECT_TRUE(prompter.Boxes().empty()) << (prompter.Boxes().empty() ? "" : prompter.Boxes()[0].prompt.toStdString());
+        EXPECT_TRUE(prompter.Boxes().empty())
+            << (prompter.Boxes().empty() ? "" : prompter.Boxes()[0].prompt.toStdString());
         EXPECT_EQ(Value("SELECT Account_No FROM PayeeAE WHERE Pay_No = 7 AND Line_No = 0").toInt(), 0)
             << "line 0 as stored";
         EXPECT_EQ(Value("SELECT MD FROM Payee WHERE Entity_No = 1 AND Pay_No = 7").toInt(), 1);
@@ -168,8 +170,9 @@ TEST_P(AutoEntryUntouched, ALinesConflictNamesTheLinesThatDiffer) {
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     const QString box = prompter.Boxes()[0].prompt;
     EXPECT_TRUE(box.contains("was changed by another user since this window read it:")) << box.toStdString();
-    EXPECT_TRUE(box.contains("Automatic entries line 3: stored now Remaining Amount x Factor (64), account 31, "
-                             "amount 25, shown Remaining Amount x Factor (64), account 31, amount 40"))
+    EXPECT_TRUE(
+        box.contains("Automatic entries line 3: stored now Remaining Amount x Factor (64), account 31, "
+                     "amount 25, shown Remaining Amount x Factor (64), account 31, amount 40"))
         << box.toStdString();
     EXPECT_FALSE(box.contains("line(s)")) << box.toStdString();
     EXPECT_FALSE(box.contains("line 1:")) << "line 1 is the same in both\n" << box.toStdString();

@@ -263,7 +263,8 @@ void frmMVTrn::OpenCommand() {
     // A corrected amount comes up as what is held and the difference, ready to post.
     OfferCorrectedDifferences(true);
     // A record table of another shape is told of once; the statement loads without it.
-    if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty()) vb::MsgBox(unfit, vb::vbInformation);
+    if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty())
+        vb::MsgBox(unfit, vb::vbInformation);
     GotoFirstShownRow();
     RememberRowsSaved();
     ViewSummaryAfterLoad();

@@ -26,7 +26,11 @@ struct DistributionCase {
     bool told;                                 // the status bar names the account replaced
 };
 const DistributionCase kCases[] = {
-    {"two distributions", {{kInterestIncome, 0.6}, {kDividendIncome, 0.4}}, "Interest Income", kInterestIncome, false},
+    {"two distributions",
+     {{kInterestIncome, 0.6}, {kDividendIncome, 0.4}},
+     "Interest Income",
+     kInterestIncome,
+     false},
     {"one distribution", {{kDividendIncome, 1.0}}, "Dividend Income", kDividendIncome, true},
 };
 
@@ -38,9 +42,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start(engine));
         if (IsSkipped()) return;
         // Household Checking, the entity's journal; the program runs on the brokerage's register.
-        Hand().Exec(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
-                            "VALUES (1, %1, 'Household Checking', 1100, 0)")
-                        .arg(kHousehold));
+        Hand().Exec(
+            QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+                    "VALUES (1, %1, 'Household Checking', 1100, 0)")
+                .arg(kHousehold));
         Hand().Exec(QString("UPDATE Entity SET Journal = %1 WHERE Entity_No = 1").arg(kHousehold));
         ReindexAccounts();
         // The payee: line 0 the journal's line, then its distributions.
@@ -48,17 +53,19 @@ protected:
         Hand().Exec(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
                             "(1, %1, 'Interest Split', '', 3, 1)")
                         .arg(payNo));
-        Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                            "VALUES (1, %1, 0, 1, 16, 0)")
-                        .arg(payNo));
+        Hand().Exec(
+            QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                    "VALUES (1, %1, 0, 1, 16, 0)")
+                .arg(payNo));
         int line = 0;
         for (const auto& [account, factor] : c.lines)
-            Hand().Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                                "VALUES (1, %1, %2, %3, 64, %4)")
-                            .arg(payNo)
-                            .arg(++line)
-                            .arg(account)
-                            .arg(factor));
+            Hand().Exec(
+                QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                        "VALUES (1, %1, %2, %3, 64, %4)")
+                    .arg(payNo)
+                    .arg(++line)
+                    .arg(account)
+                    .arg(factor));
         ReindexPayees();
     }
     // The index tables in name order, as the suite keeps them (row 0 the count).
@@ -70,13 +77,15 @@ protected:
                     ", (SELECT COUNT(*) FROM " + table + " b WHERE b.Entity_No = 1 AND UPPER(b." + name +
                     ") <= UPPER(a." + name + ")) FROM " + table + " a WHERE a.Entity_No = 1");
         const int count = int(Hand().Scalar("SELECT COUNT(*) FROM " + table + " WHERE Entity_No = 1"));
-        Hand().Exec(QString("INSERT INTO %1 (Entity_No, %2, Index_No) VALUES (1, %3, 0)").arg(index, key).arg(count));
+        Hand().Exec(
+            QString("INSERT INTO %1 (Entity_No, %2, Index_No) VALUES (1, %3, 0)").arg(index, key).arg(count));
     }
     // An account's balance at the end of March as the books keep it (0 without a row).
     double March(int account) {
-        return Hand().Scalar(QString("SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND "
-                                     "Yr = 2026 AND Account_No = %1")
-                                 .arg(account));
+        return Hand().Scalar(
+            QString("SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND "
+                    "Yr = 2026 AND Account_No = %1")
+                .arg(account));
     }
 };
 
@@ -97,9 +106,10 @@ TEST_P(PayeeDistribution, TheJournalsLineIsNoAccountOfTheRow) {
     EXPECT_EQ(GetTrnCell(ColAccount, row).trimmed(), c.account);
     const QString status = hands::LabelShows(w->sbrPanel1);
     EXPECT_FALSE(status.contains("Household Checking")) << status.toStdString();
-    EXPECT_EQ(status.contains(QString("Account Interest Income replaced by %1, the account of payee Interest Split")
-                                  .arg(c.account)),
-              c.told)
+    EXPECT_EQ(
+        status.contains(QString("Account Interest Income replaced by %1, the account of payee Interest Split")
+                            .arg(c.account)),
+        c.told)
         << status.toStdString();
 
     // Only the interest posted.
@@ -107,9 +117,10 @@ TEST_P(PayeeDistribution, TheJournalsLineIsNoAccountOfTheRow) {
         if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == row)) Me().Tick(r);
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     ASSERT_TRUE(IsRowPosted(row)) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND Trans_Date >= '2026-03-13' AND Trans_Date < "
-                                                   "'2026-03-14' AND ABS(Amount - 3.17) < 0.005 AND Account_No = " +
-                                                   QString::number(c.booked))),
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" +
+                            Of(" AND Status > 0 AND Trans_Date >= '2026-03-13' AND Trans_Date < "
+                               "'2026-03-14' AND ABS(Amount - 3.17) < 0.005 AND Account_No = " +
+                               QString::number(c.booked))),
               1.0);
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*)" + Of(" AND Account_No = " + QString::number(kHousehold))), 0.0);
     EXPECT_NEAR(March(kHousehold), before[kHousehold], 0.001) << "the journal's account of the entity";

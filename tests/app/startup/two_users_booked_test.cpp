@@ -351,7 +351,8 @@ namespace {
 const char kAddedTable[] = "it has been added";
 const char kUnfitTable[] = "is not the record this program keeps";
 const char kRecordTable[] =
-    "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, Broker_Acct "
+    "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, "
+    "Broker_Acct "
     "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, Trn_Cents BIGINT DEFAULT 0, "
     "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares DOUBLE DEFAULT 0, PRIMARY KEY "
     "(Entity_No, Yr, Trans_No))";
@@ -630,13 +631,16 @@ struct OtherShape {
     const char* table;
 };
 const OtherShape kOtherShapes[] = {
-    {"columns missing", "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT "
-                        "NULL, Note VARCHAR(20))"},
-    {"a column never left empty",
-     "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, Broker_Acct "
-     "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, Trn_Cents BIGINT DEFAULT 0, "
-     "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares DOUBLE DEFAULT 0, Note VARCHAR(20) "
-     "NOT NULL)"},
+    {"columns missing",
+     "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT "
+     "NULL, Note VARCHAR(20))"},
+    {"a column never left empty", "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, "
+                                  "Trans_No INT NOT NULL, Broker_Acct "
+                                  "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT "
+                                  "NULL, Trn_Cents BIGINT DEFAULT 0, "
+                                  "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares "
+                                  "DOUBLE DEFAULT 0, Note VARCHAR(20) "
+                                  "NOT NULL)"},
 };
 TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
     if (IsSkipped()) return;
