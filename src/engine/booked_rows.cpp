@@ -290,7 +290,8 @@ bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
         r.trnDate != t.date || r.trnCents != t.cents)
         return false;
     return std::any_of(t.formerIds.begin(), t.formerIds.end(), [&](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 && id.right(kDigest) == r.trnId.right(kDigest);
+        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 &&
+               id.right(kDigest) == r.trnId.right(kDigest);
     });
 }
 
@@ -1134,10 +1135,11 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
         const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
         std::vector<int> likes;
         for (int r = 1; r < int(heads.size()) && r <= int(keys.size()); ++r)
-            if (heads[size_t(r)] == r && keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
+            if (heads[size_t(r)] == r &&
+                keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
                 likes.push_back(r);
-        const PlacedKeys placed =
-            LikePlaces(likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
+        const PlacedKeys placed = LikePlaces(
+            likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
         t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
     }
     RecordedFor(t, records, nullptr);
@@ -1388,21 +1390,23 @@ MatchRecord MatchRecordedStatementTrns() {
         if (!recorded(r)) continue;
         ownersOf[r.transNo];
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
-        if (r.trnId.startsWith(QLatin1String("P:"))) byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
+        if (r.trnId.startsWith(QLatin1String("P:")))
+            byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
     }
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     std::vector<int> headRows;
     for (const auto& group : groups)
         headRows.push_back(group.first);
-    const PlacedKeys placed =
-        LikePlaces(headRows, keys, [&](int head) { return groups.at(head); }, records);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
     for (const auto& group : groups) {
         const int head = group.first;
         const std::vector<int>& rows = group.second;
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         std::vector<StatementBooking> mine;
-        const auto consider = [&](const QString& name, const QHash<QString, std::vector<const StatementBooking*>>& index) {
+        const auto consider = [&](const QString& name,
+                                  const QHash<QString, std::vector<const StatementBooking*>>& index) {
             for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
                 if (RecordedForIt(t, *r) &&
                     std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {

@@ -77,8 +77,8 @@ protected:
         QStringList rows;
         for (int r : ProgramUser::ReviewRows())
             if ((matched || !ReviewGrid().RowHiddenAt(r)) && IsRowMatched(r) == matched)
-                rows << QString::number(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r), 'f', 2) + " " +
-                            TrnCellDate(ColDate, r).toString("MM/dd");
+                rows << QString::number(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r), 'f', 2) +
+                            " " + TrnCellDate(ColDate, r).toString("MM/dd");
         return rows;
     }
     // Every shown, unmatched row (of the amount, when given) ticked (the status bar's word on
@@ -87,7 +87,8 @@ protected:
         told_.clear();
         for (int r : ProgramUser::ReviewRows()) {
             if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r)) continue;
-            const bool post = !only || std::abs(TrnCellNumber(ColDeposit, r) - QByteArray(only).toDouble()) < 0.005;
+            const bool post =
+                !only || std::abs(TrnCellNumber(ColDeposit, r) - QByteArray(only).toDouble()) < 0.005;
             if (!post) {
                 if (IsPostChecked(r)) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
                 continue;
@@ -103,7 +104,8 @@ protected:
     QStringList Deposits() {
         QStringList out;
         db::Recordset rs(SQLConn());
-        rs.Open("SELECT Amount, Trans_Date" + Of(" AND Status > 0 AND Check_No < 0 ORDER BY Trans_Date, Amount"));
+        rs.Open("SELECT Amount, Trans_Date" +
+                Of(" AND Status > 0 AND Check_No < 0 ORDER BY Trans_Date, Amount"));
         for (; !rs.Eof(); rs.MoveNext()) {
             const QVariant day = rs.Value(1);
             QDate d = day.toDate();
@@ -162,7 +164,8 @@ const Redownload kRedownloads[] = {
     // Two like ones posted, the next download lists them the other way round with a third.
     {"two like ones posted, listed the other way round",
      {CashTrn("500.00", "20260406", ""), CashTrn("2500.00", "20260406", "")},
-     {CashTrn("300.00", "20260406", ""), CashTrn("2500.00", "20260406", ""), CashTrn("500.00", "20260406", "")},
+     {CashTrn("300.00", "20260406", ""), CashTrn("2500.00", "20260406", ""),
+      CashTrn("500.00", "20260406", "")},
      {"2500.00 04/06", "500.00 04/06"},
      {"300.00 04/06"},
      {"300.00 04/06", "500.00 04/06", "2500.00 04/06"}},
@@ -210,7 +213,8 @@ TEST_P(RecordPairsOf, TheRightRowShowsMatchedAndTheOtherPosts) {
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_NO_FATAL_FAILURE(PostAllShown());
     for (const QString& said : told_)
-        EXPECT_FALSE(said.contains("cannot be posted") || said.contains("recorded as booked")) << said.toStdString();
+        EXPECT_FALSE(said.contains("cannot be posted") || said.contains("recorded as booked"))
+            << said.toStdString();
     EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
     EXPECT_EQ(gained(), c.booked) << Boxes().toStdString();
     EXPECT_TRUE(Shown(false).isEmpty()) << "left unposted: " << Shown(false).join(", ").toStdString();
@@ -246,7 +250,8 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, row, ColAccount, "Groceries"));
     EXPECT_FALSE(IsRowMatched(row)) << "paired again";
-    EXPECT_TRUE(IsPostChecked(row)) << "ticked once it has what a post needs: " << GetStatusText().toStdString();
+    EXPECT_TRUE(IsPostChecked(row)) << "ticked once it has what a post needs: "
+                                    << GetStatusText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
 }
@@ -256,7 +261,9 @@ std::string EngineLabel(db::Engine e) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordPairsOn, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                         [](const ::testing::TestParamInfo<db::Engine>& info) { return EngineLabel(info.param); });
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return EngineLabel(info.param);
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, RecordPairsOf,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kRedownloads)),
