@@ -427,17 +427,26 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             });
         };
         std::sort(likes.begin(), likes.end(), [](const Like& x, const Like& y) { return x.nth < y.nth; });
+        // A place of the statement no row here holds is a like one's that was posted (from a kept
+        // file, here or elsewhere) or left out: what is recorded for it is its own.
+        int holds = int(likes.size());
+        std::set<int> shown;
+        for (const Like& l : likes) {
+            holds = std::max({holds, l.nth, ReviewRowLikeCount(l.head)});
+            shown.insert(l.nth);
+        }
+        const auto free = [&](int j) { return shown.count(j) || j > holds; };
         std::set<int> taken;
         for (Like& l : likes)
             if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
-                if (!taken.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+                if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         for (Like& l : likes) {
             if (l.place) continue;
             int j = l.nth;
             if (j < 1 || taken.count(j) || recorded(j))
-                for (j = 1; taken.count(j) || recorded(j);)
+                for (j = 1; taken.count(j) || recorded(j) || !free(j);)
                     ++j;
             taken.insert(l.place = j);
         }
@@ -687,8 +696,9 @@ void ClaimBooked(int head) {
         }
     }
     if (b.candidates.empty()) return;
-    // A booking recorded for another statement transaction is that one's alone.
-    b.claiming = true;
+    // A booking recorded for another statement transaction is that one's alone (like ones of
+    // one look take the bookings of their look in their order, as above).
+    b.claiming = !b.alikeOf.count(head);
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
         if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);

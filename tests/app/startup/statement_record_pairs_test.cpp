@@ -51,12 +51,12 @@ protected:
     }
     // The statement downloaded with these transactions in its list (and kept as the original
     // that a post's archive leaves the test to put back).
-    void Download(const QList<QByteArray>& trns) {
+    void Download(const QList<QByteArray>& trns, const QString& name = kName) {
         QByteArray ofx = head_;
         for (const QByteArray& t : trns)
             ofx += t;
         ofx += tail_;
-        for (const QString& path : {Me().Downloads(kName), dir_.filePath(QString("originals/") + kName)}) {
+        for (const QString& path : {Me().Downloads(name), dir_.filePath("originals/" + name)}) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
             f.write(ofx);
@@ -254,6 +254,26 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
                                     << GetStatusText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
+}
+
+// The posting's check honours the record as the matching does: while the next week's download
+// is open here, another copy posts the last week's transfer from its own download; this copy's
+// Post books the next week's, never taking the other's booking for it.
+TEST_P(RecordPairsOn, AnotherCopyPostsTheLastWeekWhileTheNextIsOpenHere) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("500.00", "20260406", "XFER-A")}, "fx040726.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("500.00", "20260410", "XFER-B")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Shown(false), QStringList{"500.00 04/10"});
+    const QStringList before = Deposits();
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx040726.ofx"));
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    QStringList gained = Deposits();
+    for (const QString& d : before)
+        gained.removeOne(d);
+    EXPECT_EQ(gained, (QStringList{"500.00 04/06", "500.00 04/10"})) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Boxes().toStdString();
 }
 
 std::string EngineLabel(db::Engine e) {
