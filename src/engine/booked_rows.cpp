@@ -308,7 +308,8 @@ bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
         r.trnDate != t.date || r.trnCents != t.cents)
         return false;
     return std::any_of(t.formerIds.begin(), t.formerIds.end(), [&](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 && id.right(kDigest) == r.trnId.right(kDigest);
+        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 &&
+               id.right(kDigest) == r.trnId.right(kDigest);
     });
 }
 
@@ -456,17 +457,26 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             });
         };
         std::sort(likes.begin(), likes.end(), [](const Like& x, const Like& y) { return x.nth < y.nth; });
+        // A place of the statement no row here holds is a like one's that was posted (from a kept
+        // file, here or elsewhere) or left out: what is recorded for it is its own.
+        int holds = int(likes.size());
+        std::set<int> shown;
+        for (const Like& l : likes) {
+            holds = std::max({holds, l.nth, ReviewRowLikeCount(l.head)});
+            shown.insert(l.nth);
+        }
+        const auto free = [&](int j) { return shown.count(j) || j > holds; };
         std::set<int> taken;
         for (Like& l : likes)
             if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
-                if (!taken.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+                if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         for (Like& l : likes) {
             if (l.place) continue;
             int j = l.nth;
             if (j < 1 || taken.count(j) || recorded(j))
-                for (j = 1; taken.count(j) || recorded(j);)
+                for (j = 1; taken.count(j) || recorded(j) || !free(j);)
                     ++j;
             taken.insert(l.place = j);
         }
@@ -722,8 +732,9 @@ void ClaimBooked(int head) {
         }
     }
     if (b.candidates.empty()) return;
-    // A booking recorded for another statement transaction is that one's alone.
-    b.claiming = true;
+    // A booking recorded for another statement transaction is that one's alone (like ones of
+    // one look take the bookings of their look in their order, as above).
+    b.claiming = !b.alikeOf.count(head);
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
         if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);
@@ -1207,10 +1218,11 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
         const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
         std::vector<int> likes;
         for (int r = 1; r < int(heads.size()) && r <= int(keys.size()); ++r)
-            if (heads[size_t(r)] == r && keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
+            if (heads[size_t(r)] == r &&
+                keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
                 likes.push_back(r);
-        const PlacedKeys placed =
-            LikePlaces(likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
+        const PlacedKeys placed = LikePlaces(
+            likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
         t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
     }
     RecordedFor(t, records, nullptr);
@@ -1461,21 +1473,23 @@ MatchRecord MatchRecordedStatementTrns() {
         if (!recorded(r)) continue;
         ownersOf[r.transNo];
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
-        if (r.trnId.startsWith(QLatin1String("P:"))) byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
+        if (r.trnId.startsWith(QLatin1String("P:")))
+            byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
     }
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     std::vector<int> headRows;
     for (const auto& group : groups)
         headRows.push_back(group.first);
-    const PlacedKeys placed =
-        LikePlaces(headRows, keys, [&](int head) { return groups.at(head); }, records);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
     for (const auto& group : groups) {
         const int head = group.first;
         const std::vector<int>& rows = group.second;
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         std::vector<StatementBooking> mine;
-        const auto consider = [&](const QString& name, const QHash<QString, std::vector<const StatementBooking*>>& index) {
+        const auto consider = [&](const QString& name,
+                                  const QHash<QString, std::vector<const StatementBooking*>>& index) {
             for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
                 if (RecordedForIt(t, *r) &&
                     std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {

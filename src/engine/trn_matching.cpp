@@ -308,7 +308,8 @@ struct MatchIndex {
     const std::vector<StatementTrnKey>* keys = nullptr;
     bool UserUnpaired(int existingRow, int row) const {
         if (g_unpaired.isEmpty() || !keys || row < 1 || row > int(keys->size())) return false;
-        return g_unpaired.contains(UnpairedPairOf((*keys)[size_t(row - 1)].key, GetExistingTransNo(existingRow)));
+        return g_unpaired.contains(
+            UnpairedPairOf((*keys)[size_t(row - 1)].key, GetExistingTransNo(existingRow)));
     }
     // Whether the existing row's booking is recorded for another statement transaction than
     // the review row's: no pass pairs them.
@@ -833,7 +834,8 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
                                        ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
                                        : std::vector<int>();
-    if (group.empty() || std::any_of(group.begin(), group.end(), [&](int e) { return ix.UserUnpaired(e, row); })) {
+    if (group.empty() ||
+        std::any_of(group.begin(), group.end(), [&](int e) { return ix.UserUnpaired(e, row); })) {
         MarkNoMatch(row);
         return false;
     }

@@ -647,7 +647,8 @@ void frmMVTrn::WireGrids() {
     });
     // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it.
     connect(r, &vb::SpreadGrid::Click, this, [](int col, int row) {
-        if (col == ColPost && row > 0 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) && !IsRowPosted(row))
+        if (col == ColPost && row > 0 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) &&
+            !IsRowPosted(row))
             SetStatusText(QStringLiteral("Matched transaction will not be posted again; clear its Match? box "
                                          "to post it as a transaction of its own."));
     });

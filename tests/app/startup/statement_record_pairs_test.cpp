@@ -51,12 +51,12 @@ protected:
     }
     // The statement downloaded with these transactions in its list (and kept as the original
     // that a post's archive leaves the test to put back).
-    void Download(const QList<QByteArray>& trns) {
+    void Download(const QList<QByteArray>& trns, const QString& name = kName) {
         QByteArray ofx = head_;
         for (const QByteArray& t : trns)
             ofx += t;
         ofx += tail_;
-        for (const QString& path : {Me().Downloads(kName), dir_.filePath(QString("originals/") + kName)}) {
+        for (const QString& path : {Me().Downloads(name), dir_.filePath("originals/" + name)}) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
             f.write(ofx);
@@ -77,8 +77,8 @@ protected:
         QStringList rows;
         for (int r : ProgramUser::ReviewRows())
             if ((matched || !ReviewGrid().RowHiddenAt(r)) && IsRowMatched(r) == matched)
-                rows << QString::number(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r), 'f', 2) + " " +
-                            TrnCellDate(ColDate, r).toString("MM/dd");
+                rows << QString::number(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r), 'f', 2) +
+                            " " + TrnCellDate(ColDate, r).toString("MM/dd");
         return rows;
     }
     // Every shown, unmatched row (of the amount, when given) ticked (the status bar's word on
@@ -87,7 +87,8 @@ protected:
         told_.clear();
         for (int r : ProgramUser::ReviewRows()) {
             if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r)) continue;
-            const bool post = !only || std::abs(TrnCellNumber(ColDeposit, r) - QByteArray(only).toDouble()) < 0.005;
+            const bool post =
+                !only || std::abs(TrnCellNumber(ColDeposit, r) - QByteArray(only).toDouble()) < 0.005;
             if (!post) {
                 if (IsPostChecked(r)) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
                 continue;
@@ -103,7 +104,8 @@ protected:
     QStringList Deposits() {
         QStringList out;
         db::Recordset rs(SQLConn());
-        rs.Open("SELECT Amount, Trans_Date" + Of(" AND Status > 0 AND Check_No < 0 ORDER BY Trans_Date, Amount"));
+        rs.Open("SELECT Amount, Trans_Date" +
+                Of(" AND Status > 0 AND Check_No < 0 ORDER BY Trans_Date, Amount"));
         for (; !rs.Eof(); rs.MoveNext()) {
             const QVariant day = rs.Value(1);
             QDate d = day.toDate();
@@ -162,7 +164,8 @@ const Redownload kRedownloads[] = {
     // Two like ones posted, the next download lists them the other way round with a third.
     {"two like ones posted, listed the other way round",
      {CashTrn("500.00", "20260406", ""), CashTrn("2500.00", "20260406", "")},
-     {CashTrn("300.00", "20260406", ""), CashTrn("2500.00", "20260406", ""), CashTrn("500.00", "20260406", "")},
+     {CashTrn("300.00", "20260406", ""), CashTrn("2500.00", "20260406", ""),
+      CashTrn("500.00", "20260406", "")},
      {"2500.00 04/06", "500.00 04/06"},
      {"300.00 04/06"},
      {"300.00 04/06", "500.00 04/06", "2500.00 04/06"}},
@@ -210,7 +213,8 @@ TEST_P(RecordPairsOf, TheRightRowShowsMatchedAndTheOtherPosts) {
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_NO_FATAL_FAILURE(PostAllShown());
     for (const QString& said : told_)
-        EXPECT_FALSE(said.contains("cannot be posted") || said.contains("recorded as booked")) << said.toStdString();
+        EXPECT_FALSE(said.contains("cannot be posted") || said.contains("recorded as booked"))
+            << said.toStdString();
     EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
     EXPECT_EQ(gained(), c.booked) << Boxes().toStdString();
     EXPECT_TRUE(Shown(false).isEmpty()) << "left unposted: " << Shown(false).join(", ").toStdString();
@@ -246,9 +250,30 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, row, ColAccount, "Groceries"));
     EXPECT_FALSE(IsRowMatched(row)) << "paired again";
-    EXPECT_TRUE(IsPostChecked(row)) << "ticked once it has what a post needs: " << GetStatusText().toStdString();
+    EXPECT_TRUE(IsPostChecked(row)) << "ticked once it has what a post needs: "
+                                    << GetStatusText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
+}
+
+// The posting's check honours the record as the matching does: while the next week's download
+// is open here, another copy posts the last week's transfer from its own download; this copy's
+// Post books the next week's, never taking the other's booking for it.
+TEST_P(RecordPairsOn, AnotherCopyPostsTheLastWeekWhileTheNextIsOpenHere) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("500.00", "20260406", "XFER-A")}, "fx040726.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("500.00", "20260410", "XFER-B")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Shown(false), QStringList{"500.00 04/10"});
+    const QStringList before = Deposits();
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx040726.ofx"));
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    QStringList gained = Deposits();
+    for (const QString& d : before)
+        gained.removeOne(d);
+    EXPECT_EQ(gained, (QStringList{"500.00 04/06", "500.00 04/10"})) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Boxes().toStdString();
 }
 
 std::string EngineLabel(db::Engine e) {
@@ -256,7 +281,9 @@ std::string EngineLabel(db::Engine e) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecordPairsOn, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                         [](const ::testing::TestParamInfo<db::Engine>& info) { return EngineLabel(info.param); });
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return EngineLabel(info.param);
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, RecordPairsOf,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kRedownloads)),
