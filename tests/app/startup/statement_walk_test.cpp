@@ -1048,6 +1048,8 @@ protected:
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
             if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            // The line of what is held of a corrected amount, matched with what is held.
+            if (t == kCorrected && Held(t) != 0 && cents == Held(t)) continue;
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
