@@ -1424,7 +1424,10 @@ protected:
 //   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
 //   user's possible part of the 2,500.00 one; and SQLite 49 at step 22, on the program that let a
 //   split line the matching paired pass over a booking of the same split the suite's user changed
-//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00.
+//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00;
+// - and on the program that asked about an interest the broker corrected after its booking and,
+//   ticked again, booked it whole beside what was held: SQLite 20 at step 43 (6.74 for 3.57),
+//   SQLite 14 at step 49 and 49 at step 47 (7.14 and 7.54 for 3.97).
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
         if (GetParam().seed != 1 && GetParam().seed != 2)
