@@ -6,8 +6,8 @@
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
-#include "engine/trn_audit.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -119,7 +119,7 @@ struct BookedState {
     std::unordered_map<qint32, size_t> heldRecordOf; // each booking held as recorded: its record
     // The names of the statement transactions this load holds (made when first asked).
     bool loadNamesMade = false;
-    QSet<QString> loadNames;             // account and name
+    QSet<QString> loadNames;                     // account and name
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
     // Like statement transactions without an own ID named by the places the record gives them.
     std::unordered_map<int, QString> placed;
@@ -288,7 +288,8 @@ struct TrnIdentity : StatementTrnIdentity {
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
     const qint64 net = NetCentsOf(rows);
     TrnIdentity t;
-    static_cast<StatementTrnIdentity&>(t) = StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
+    static_cast<StatementTrnIdentity&>(t) =
+        StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
     t.rowsCents = net;
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
     return t;
@@ -349,8 +350,8 @@ RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& reco
     bool anyAgrees = false;
     for (const StatementBooking* r : mine) {
         const bool agrees =
-            r->trnDate == t.date && (r->trnCents == t.rowsCents ||
-                                     (heldCents != 0 && r->trnCents == t.rowsCents + heldCents));
+            r->trnDate == t.date &&
+            (r->trnCents == t.rowsCents || (heldCents != 0 && r->trnCents == t.rowsCents + heldCents));
         if (r->held && agrees) {
             out.counted.push_back(*r);
             whole = r->trnCents;
@@ -874,9 +875,9 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
     // A line the matching paired leaves the rest to the cap, but not where the statement corrected
     // its amount since a booking: what is recorded for it is counted, whatever is matched (the
     // line of what is held matched with those very bookings).
-    const bool matched =
-        recorded.corrected.empty() &&
-        std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
+    const bool matched = recorded.corrected.empty() && std::any_of(rows.begin(), rows.end(), [](int r) {
+                             return !IsRowPosted(r) && IsRowMatched(r);
+                         });
     const auto found = b.booked.find(head);
     if (matched || (pending && found != b.booked.end())) {
         h.whole = true;
@@ -1119,9 +1120,10 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
     // In numbers: what the row would make of it, and what is left to book.
     const qint64 left = trn.t.cents - held.cents;
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
-           QStringLiteral(" is in the books for ") + signedText(held.cents) + sharesText(std::abs(held.shares)) +
-           QStringLiteral(" already (booked ") + BookedByText(held.transNos) + QStringLiteral("), and this row's ") +
-           signedText(mine) + QStringLiteral(" would make it ") + signedText(held.cents + mine) +
+           QStringLiteral(" is in the books for ") + signedText(held.cents) +
+           sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
+           BookedByText(held.transNos) + QStringLiteral("), and this row's ") + signedText(mine) +
+           QStringLiteral(" would make it ") + signedText(held.cents + mine) +
            (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
                             QStringLiteral(" is left to book")
                       : QStringLiteral("; nothing of it is left to book"));
@@ -1569,7 +1571,8 @@ void OfferCorrectedDifferences(bool split) {
         }
         if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
         // Its line of what is held: one of its rows of that amount, else its one row split in two.
-        const auto line = std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
+        const auto line =
+            std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
         if (line != rows.end()) {
             MatchRowsWithExisting({*line}, existing, true);
         } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {

@@ -42,11 +42,12 @@ protected:
     // March of the journal's account in Balances, and of every account together (double entry
     // keeps that one where it was).
     double JournalMarch() {
-        return Hand().Scalar(
-            "SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 1");
+        return Hand().Scalar("SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = "
+                             "2026 AND Account_No = 1");
     }
     double AllMarch() {
-        return Hand().Scalar("SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
+        return Hand().Scalar(
+            "SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
     }
     // Only the shown, unmatched row of the net amount ticked, and File > Post; false when no
     // such row is shown.
@@ -89,7 +90,8 @@ protected:
     static QList<double> OpenShown(const QString& name) {
         QList<double> nets;
         for (int r : ProgramUser::ReviewRows())
-            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(name))
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
+                GetTrnCell(ColRawName, r).startsWith(name))
                 nets << std::round((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) / 100;
         return nets;
     }
@@ -102,23 +104,59 @@ struct PartCase {
     const char* statement;
     const char* name;
     const char* day;
-    double whole;                // its net, deposits up
-    const char *first, *second;  // the split as typed
-    std::vector<double> posted;  // the nets of the lines posted
+    double whole;                          // its net, deposits up
+    const char *first, *second;            // the split as typed
+    std::vector<double> posted;            // the nets of the lines posted
     QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
 };
 
 const PartCase kPartCases[] = {
-    {"FeeNewId", "fx031526.ofx", "Account maintenance fee", "2026-03-14", -12.00, "7", "5", {-7.00},
+    {"FeeNewId",
+     "fx031526.ofx",
+     "Account maintenance fee",
+     "2026-03-14",
+     -12.00,
+     "7",
+     "5",
+     {-7.00},
      {{"<FITID>DEMO-INV-0004", "<FITID>DEMO-INV-0004-R"}}},
     {"FeeWithoutIds", "fx031526.ofx", "Account maintenance fee", "2026-03-14", -12.00, "7", "5", {-7.00}, {}},
-    {"PowerNewId", "fx031626.ofx", "City Power and Light", "2026-03-16", -64.20, "40", "24.20", {-40.00},
+    {"PowerNewId",
+     "fx031626.ofx",
+     "City Power and Light",
+     "2026-03-16",
+     -64.20,
+     "40",
+     "24.20",
+     {-40.00},
      {{"<FITID>DEMO-BANK-0001", "<FITID>DEMO-BANK-0001-R"}}},
-    {"PowerWithoutIds", "fx031626.ofx", "City Power and Light", "2026-03-16", -64.20, "40", "24.20", {-40.00}, {}},
-    {"GrocerOnePartWithoutIds", "fx031626.ofx", "Green Valley Grocers", "2026-03-16", -125.00, "100", "25",
-     {-100.00}, {}},
-    {"GrocerBothPartsNewId", "fx031626.ofx", "Green Valley Grocers", "2026-03-16", -125.00, "100", "25",
-     {-100.00, -25.00}, {{"<FITID>DEMO-BANK-0002", "<FITID>DEMO-BANK-0002-R"}}},
+    {"PowerWithoutIds",
+     "fx031626.ofx",
+     "City Power and Light",
+     "2026-03-16",
+     -64.20,
+     "40",
+     "24.20",
+     {-40.00},
+     {}},
+    {"GrocerOnePartWithoutIds",
+     "fx031626.ofx",
+     "Green Valley Grocers",
+     "2026-03-16",
+     -125.00,
+     "100",
+     "25",
+     {-100.00},
+     {}},
+    {"GrocerBothPartsNewId",
+     "fx031626.ofx",
+     "Green Valley Grocers",
+     "2026-03-16",
+     -125.00,
+     "100",
+     "25",
+     {-100.00, -25.00},
+     {{"<FITID>DEMO-BANK-0002", "<FITID>DEMO-BANK-0002-R"}}},
 };
 
 class PartUnderAnotherId : public BookedParts,
@@ -145,7 +183,8 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused);
-    ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n" << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
+                                   << Boxes().toStdString();
     EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts with no word\n"
                                                        << Boxes().toStdString();
     EXPECT_NEAR(JournalMarch(), journal, 0.001);
@@ -159,14 +198,14 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     EXPECT_FALSE(box.contains("another user or program")) << box.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PartUnderAnotherId,
-    ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                       ::testing::Range(0, int(std::size(kPartCases)))),
-    [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
-        return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_" : "SQLite_") +
-               kPartCases[std::get<1>(info.param)].what;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, PartUnderAnotherId,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kPartCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kPartCases[std::get<1>(info.param)].what;
+                         });
 
 // ---- An amount the broker corrected.
 
@@ -213,9 +252,9 @@ const CorrectionCase kCorrectionCases[] = {
 class CorrectedAmount : public BookedParts,
                         public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
 
-// Each statement opened in its turn (File > Open keeps the rows left): a booked interest comes up matched with what is held
-// and the difference as a line of its own, ticked; its Post books it with no box, and the day
-// holds what the statement says (Transactions and Balances).
+// Each statement opened in its turn (File > Open keeps the rows left): a booked interest comes up matched
+// with what is held and the difference as a line of its own, ticked; its Post books it with no box, and the
+// day holds what the statement says (Transactions and Balances).
 TEST_P(CorrectedAmount, ACorrectedAmountOffersItsDifference) {
     const CorrectionCase& c = kCorrectionCases[std::get<1>(GetParam())];
     ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
@@ -228,17 +267,20 @@ TEST_P(CorrectedAmount, ACorrectedAmountOffersItsDifference) {
         const QString file = QString("fxint%1.ofx").arg(QString(s.interest).remove('.'));
         ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", file, InterestOf(s.interest)));
         ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
-        EXPECT_EQ(OpenShown(kInterest), QList<double>{s.offered}) << "matched: "
-                                                                 << QStringList([&] {
-                                                                        QStringList l;
-                                                                        for (double m : MatchedShown(kInterest))
-                                                                            l << QString::number(m);
-                                                                        return l;
-                                                                    }()).join(' ').toStdString();
+        EXPECT_EQ(OpenShown(kInterest), QList<double>{s.offered})
+            << "matched: "
+            << QStringList([&] {
+                   QStringList l;
+                   for (double m : MatchedShown(kInterest))
+                       l << QString::number(m);
+                   return l;
+               }())
+                   .join(' ')
+                   .toStdString();
         const int offered = ProgramUser::RowOfAmount(s.offered);
         ASSERT_GT(offered, 0);
-        EXPECT_TRUE(IsPostChecked(offered)) << "ready to post: "
-                                            << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+        EXPECT_TRUE(IsPostChecked(offered))
+            << "ready to post: " << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
         if (*s.first) ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(offered, s.first, s.second));
         const int refused = Me().prompter.Count(kRefused);
         ASSERT_TRUE(PostOnly(s.posted)) << Boxes().toStdString();
@@ -250,14 +292,14 @@ TEST_P(CorrectedAmount, ACorrectedAmountOffersItsDifference) {
     EXPECT_EQ(Me().prompter.Count("recorded as booked for"), 0) << Boxes().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CorrectedAmount,
-    ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                       ::testing::Range(0, int(std::size(kCorrectionCases)))),
-    [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
-        return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_" : "SQLite_") +
-               kCorrectionCases[std::get<1>(info.param)].what;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kCorrectionCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kCorrectionCases[std::get<1>(info.param)].what;
+                         });
 
 class CorrectedMeanwhile : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
@@ -298,7 +340,8 @@ TEST_P(CorrectedMeanwhile, ARetickBeyondTheAmountIsToldInNumbers) {
     EXPECT_NEAR(DayNet(day) - before, 2.42, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                          [](const ::testing::TestParamInfo<db::Engine>& info) {
                              return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
                          });

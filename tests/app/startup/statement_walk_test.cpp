@@ -1105,6 +1105,8 @@ protected:
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
             if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            // The line of what is held of a corrected amount, matched with what is held.
+            if (t == kCorrected && Held(t) != 0 && cents == Held(t)) continue;
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
@@ -1519,7 +1521,10 @@ protected:
 //   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
 //   user's possible part of the 2,500.00 one; and SQLite 49 at step 22, on the program that let a
 //   split line the matching paired pass over a booking of the same split the suite's user changed
-//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00.
+//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00;
+// - and on the program that asked about an interest the broker corrected after its booking and,
+//   ticked again, booked it whole beside what was held: SQLite 20 at step 43 (6.74 for 3.57),
+//   SQLite 14 at step 49 and 49 at step 47 (7.14 and 7.54 for 3.97).
 // The walks that grow, each shown failing on the program whose matching paired any booking of a
 // row's amount and whose possible parts knew only bookings recorded for no statement transaction:
 // - SQLite 2, at step 5: the weekly transfer of 03/06 posted from a download of the first week;
