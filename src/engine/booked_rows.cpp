@@ -7,6 +7,7 @@
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +94,7 @@ struct BookedState {
     std::vector<int> heads;                            // review row -> its statement transaction's row
     std::unordered_map<int, std::vector<int>> members; // the rows of each one a split shared out
     std::map<int, std::vector<qint32>> booked;         // statement transaction -> the transactions found
+    std::map<int, std::vector<StatementBooking>> bookedRecorded; // those found by the record
     // Statement transactions the books cannot tell from this one (alike in every text but the
     // FITID, in amount and in date), each before it in the order the load-time matching takes
     // them: they are each one transaction of their own and take what the books hold first.
@@ -113,6 +116,18 @@ struct BookedState {
     bool recordsRead = false;
     std::vector<StatementBooking> records;
     std::unordered_set<qint32> recordedNos; // those the books still hold as recorded
+    std::unordered_map<qint32, size_t> heldRecordOf; // each booking held as recorded: its record
+    // The names of the statement transactions this load holds (made when first asked).
+    bool loadNamesMade = false;
+    QSet<QString> loadNames;                     // account and name
+    std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
+    // Like statement transactions without an own ID named by the places the record gives them.
+    std::unordered_map<int, QString> placed;
+    // While one statement transaction's booking is looked for: those recorded for it (the
+    // others of recordedNos are other statement transactions' alone).
+    bool claiming = false;
+    std::unordered_set<qint32> claimOwn;
+    bool RecordedForOther(qint32 n) const { return claiming && recordedNos.count(n) && !claimOwn.count(n); }
     // Recorded by the open unit, written just before its commit.
     std::vector<StatementBooking> pendingRecords;
     std::unordered_set<int> pendingRows;
@@ -263,14 +278,40 @@ void NoteAlikeStatementTrns(BookedState& b) {
 
 // How the record names a statement transaction (its brokerage account and own ID, else its
 // texts and place), with its date and its amount as the rows give it (deposits up).
-using TrnIdentity = StatementTrnIdentity;
+struct TrnIdentity : StatementTrnIdentity {
+    qint64 rowsCents = 0; // the net of its rows here, whatever the record makes its amount
+    // Its rows here are all lines a split added: the line that stood for it is posted or
+    // matched, so they are what is left of it.
+    bool part = false;
+};
 
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
-    return StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), NetCentsOf(rows));
+    const qint64 net = NetCentsOf(rows);
+    TrnIdentity t;
+    static_cast<StatementTrnIdentity&>(t) =
+        StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
+    t.rowsCents = net;
+    t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
+    return t;
 }
 
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
     return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+}
+
+// Whether a booking is recorded for this statement transaction, under its names or, as earlier
+// books named one without an ID, by its texts and place from another copy of its statement file
+// (as it says still, of its account, day and amount).
+bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
+    if (RecordOf(t, r)) return true;
+    constexpr qsizetype kDigest = 40; // "P:", the file's name, ":" and the digest
+    if (!r.trnId.startsWith(QLatin1String("P:")) || r.trnId.size() <= kDigest + 3 || r.brokerAcct != t.acct ||
+        r.trnDate != t.date || r.trnCents != t.cents)
+        return false;
+    return std::any_of(t.formerIds.begin(), t.formerIds.end(), [&](const QString& id) {
+        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 &&
+               id.right(kDigest) == r.trnId.right(kDigest);
+    });
 }
 
 // A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
@@ -285,11 +326,14 @@ bool ChangedSince(const StatementBooking& r) {
 // for rows kept after a part was booked, their net with what is held of it). The statement's
 // amount is never taken from a record that says otherwise.
 struct RecordedOf {
-    std::vector<StatementBooking> counted; // held as recorded, for what the statement says now
-    std::vector<StatementBooking> differ;  // held as recorded, but the statement now says otherwise
-    std::vector<StatementBooking> changed; // its number a live transaction of the journal, changed since
+    std::vector<StatementBooking> counted;   // held as recorded: what the books hold of it
+    std::vector<StatementBooking> corrected; // of those, booked while the statement gave another amount
+    std::vector<StatementBooking> differ;    // held as recorded, but the statement now gives another day
+    std::vector<StatementBooking> changed;   // its number a live transaction of the journal, changed since
 };
 
+// A booking recorded for it while its statement gave another amount on its day is its booking
+// still: the broker corrected the amount, and what is left to book is the difference.
 RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& records,
                        const std::vector<StatementBooking>* pending) {
     RecordedOf out;
@@ -302,19 +346,28 @@ RecordedOf RecordedFor(TrnIdentity& t, const std::vector<StatementBooking>& reco
     qint64 heldCents = 0;
     for (const StatementBooking* r : mine)
         if (r->held) heldCents += r->cents;
-    qint64 whole = t.cents;
+    qint64 whole = t.rowsCents;
+    bool anyAgrees = false;
     for (const StatementBooking* r : mine) {
-        const bool agrees = r->trnDate == t.date && (r->trnCents == t.cents ||
-                                                     (heldCents != 0 && r->trnCents == t.cents + heldCents));
+        const bool agrees =
+            r->trnDate == t.date &&
+            (r->trnCents == t.rowsCents || (heldCents != 0 && r->trnCents == t.rowsCents + heldCents));
         if (r->held && agrees) {
             out.counted.push_back(*r);
             whole = r->trnCents;
+            anyAgrees = true;
+        } else if (r->held && r->trnDate == t.date) {
+            out.counted.push_back(*r);
+            out.corrected.push_back(*r);
         } else if (r->held) {
             out.differ.push_back(*r);
         } else if (ChangedSince(*r)) {
             out.changed.push_back(*r);
         }
     }
+    // The lines left of a corrected transaction (its line of what is held matched, or posted):
+    // the statement gave what they and the bookings make together.
+    if (!anyAgrees && !out.corrected.empty() && t.part) whole = t.rowsCents + heldCents;
     t.cents = whole;
     return out;
 }
@@ -326,6 +379,118 @@ std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
         if (heads[size_t(r)] == head) rows.push_back(r);
     if (rows.empty()) rows.push_back(head);
     return rows;
+}
+
+// The key of a statement transaction at another place among its like ones.
+QString KeyAtPlace(const QString& key, int nth) {
+    return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
+}
+
+// Like statement transactions without an own ID (alike in every text the statement gives them)
+// are told apart by their places among them; but a later file may list them in another order
+// (newest first) or hold others beside them. Each takes the place whose record agrees with its
+// date and amount, so that k recorded bookings hold k of them whatever their order and no like
+// one's booking is named as another's: a place recorded for it stays its own; the places
+// recorded for its amount go to those still without one, in their order; the rest take places
+// nobody recorded, their own first. Answered: the heads whose place changes, with their keys.
+using PlacedKeys = std::unordered_map<int, QString>;
+
+PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<StatementTrnKey>& keys,
+                      const std::function<std::vector<int>(int)>& rowsOf,
+                      const std::vector<StatementBooking>& records) {
+    PlacedKeys placed;
+    // Records under a name of texts and place, by account and statement date.
+    std::map<std::pair<QString, QDate>, std::vector<const StatementBooking*>> unnamed;
+    for (const StatementBooking& r : records)
+        if (r.trnId.startsWith(QLatin1String("N:")) && (r.held || ChangedSince(r)))
+            unnamed[{r.brokerAcct, r.trnDate}].push_back(&r);
+    if (unnamed.empty()) return placed;
+    struct Like {
+        int head = 0, nth = 0, place = 0;
+        qint64 cents = 0;
+    };
+    struct Group {
+        QString acct;
+        QDate date;
+        std::vector<Like> likes;
+    };
+    QHash<QString, Group> groups;
+    for (int head : headRows) {
+        if (head < 1 || head > int(keys.size())) continue;
+        const QString& key = keys[size_t(head - 1)].key;
+        const QDate date = TrnCellDate(ColDate, head);
+        const StatementTrnIdentity t = StatementTrnIdentityOf(head, key, date, NetCentsOf(rowsOf(head)));
+        if (!t.id.startsWith(QLatin1String("N:")) || !unnamed.count({t.acct, date})) continue;
+        Group& g = groups[t.acct + QChar(0x1D) + date.toString(Qt::ISODate) + QChar(0x1D) +
+                          key.left(key.lastIndexOf(QChar(0x1E)))];
+        g.acct = t.acct;
+        g.date = date;
+        g.likes.push_back({head, keys[size_t(head - 1)].nth, 0, t.cents});
+    }
+    for (Group& g : groups) {
+        std::vector<Like>& likes = g.likes;
+        const std::vector<const StatementBooking*>& recs = unnamed[{g.acct, g.date}];
+        const int head0 = likes.front().head;
+        const QString& key0 = keys[size_t(head0 - 1)].key;
+        int places = int(likes.size() + recs.size());
+        for (const Like& l : likes)
+            places = std::max(places, l.nth);
+        std::vector<std::vector<const StatementBooking*>> at(size_t(places) + 1);
+        bool any = false;
+        for (int j = 1; j <= places; ++j) {
+            const QString id = StatementTrnIdentityOf(head0, KeyAtPlace(key0, j), g.date, 0).id;
+            for (const StatementBooking* r : recs)
+                if (r->trnId == id) {
+                    at[size_t(j)].push_back(r);
+                    any = true;
+                }
+        }
+        if (!any) continue;
+        const auto recorded = [&](int j) { return j >= 1 && j <= places && !at[size_t(j)].empty(); };
+        // As RecordedFor takes a record to name what the statement says now.
+        const auto agrees = [&](int j, qint64 cents) {
+            if (!recorded(j)) return false;
+            qint64 held = 0;
+            for (const StatementBooking* r : at[size_t(j)])
+                if (r->held) held += r->cents;
+            return std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), [&](const StatementBooking* r) {
+                return r->trnCents == cents || (held != 0 && r->trnCents == cents + held);
+            });
+        };
+        std::sort(likes.begin(), likes.end(), [](const Like& x, const Like& y) { return x.nth < y.nth; });
+        // A place of the statement no row here holds is a like one's that was posted (from a kept
+        // file, here or elsewhere) or left out: what is recorded for it is its own.
+        int holds = int(likes.size());
+        std::set<int> shown;
+        for (const Like& l : likes) {
+            holds = std::max({holds, l.nth, ReviewRowLikeCount(l.head)});
+            shown.insert(l.nth);
+        }
+        const auto free = [&](int j) { return shown.count(j) || j > holds; };
+        std::set<int> taken;
+        for (Like& l : likes)
+            if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
+        for (Like& l : likes)
+            for (int j = 1; !l.place && j <= places; ++j)
+                if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+        for (Like& l : likes) {
+            if (l.place) continue;
+            int j = l.nth;
+            if (j < 1 || taken.count(j) || recorded(j))
+                for (j = 1; taken.count(j) || recorded(j) || !free(j);)
+                    ++j;
+            taken.insert(l.place = j);
+        }
+        for (const Like& l : likes)
+            if (l.place != l.nth) placed[l.head] = KeyAtPlace(keys[size_t(l.head - 1)].key, l.place);
+    }
+    return placed;
+}
+
+// The key a statement transaction is named by: its own, or the place it takes among like ones.
+QString PlacedKeyOf(const PlacedKeys& placed, int head, const std::vector<StatementTrnKey>& keys) {
+    if (const auto it = placed.find(head); it != placed.end()) return it->second;
+    return head >= 1 && head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
 }
 
 // The statement transactions' accounts (the brokerage account's, when a row names none).
@@ -341,13 +506,22 @@ QStringList AccountsOfRows(const std::vector<int>& heads) {
     return accts;
 }
 
+std::vector<int> StatementTrnRowsOf(int head);
+
 // Inside the posting unit: the record of the rows' accounts and days, and of the journal's
 // bookings in them.
 void ReadRecords(BookedState& b) {
     b.records = BookingsOfDays(AccountsOfRows(b.heads), qint32(GetJournalNo()), b.from, b.to);
     b.recordsRead = true;
-    for (const StatementBooking& r : b.records)
+    for (size_t i = 0; i < b.records.size(); ++i) {
+        const StatementBooking& r = b.records[i];
         if (r.held || ChangedSince(r)) b.recordedNos.insert(r.transNo);
+        if (r.held) b.heldRecordOf[r.transNo] = i;
+    }
+    std::vector<int> heads;
+    for (int row = 1; row < int(b.heads.size()); ++row)
+        if (b.heads[size_t(row)] == row) heads.push_back(row);
+    b.placed = LikePlaces(heads, b.keys, StatementTrnRowsOf, b.records);
 }
 
 // The check made ready for the rows `look` picks: the days they cover, widened by the matching's
@@ -412,6 +586,8 @@ void ReadBookedSinceGridRead() {
     b.inBooksOf.clear();
     b.records.clear();
     b.recordedNos.clear();
+    b.heldRecordOf.clear();
+    b.placed.clear();
     b.changedNos.clear();
     b.recordsRead = false;
     if (!b.active || !b.from.isValid()) return;
@@ -461,7 +637,7 @@ int BestCandidate(const Seen& r, const QString& id, const QString& date) {
     qint64 bestDistance = 0;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
         const Candidate& k = b.candidates[size_t(i)];
-        if (k.cents != r.cents) continue;
+        if (k.cents != r.cents || b.RecordedForOther(k.transNo)) continue;
         if (r.idClass < 0 ? k.checkNo >= 0 : k.checkNo != r.idClass) continue;
         if (!IsWithinMatchDays(k.date, date, id)) continue;
         const QDate kDay = QDate::fromString(k.date, QStringLiteral("MM/dd/yyyy"));
@@ -508,7 +684,8 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
     std::map<QString, std::vector<int>> byDay;
     for (int i = 0; i < int(b.candidates.size()); ++i) {
         const Candidate& k = b.candidates[size_t(i)];
-        if (k.checkNo < 0 && IsWithinMatchDays(k.date, date, id)) byDay[k.date].push_back(i);
+        if (k.checkNo < 0 && !b.RecordedForOther(k.transNo) && IsWithinMatchDays(k.date, date, id))
+            byDay[k.date].push_back(i);
     }
     const QDate day = whole.date;
     std::vector<int> best;
@@ -540,23 +717,30 @@ void ClaimBooked(int head) {
     if (b.booked.count(head)) return;
     // Recorded bookings the books still hold that make up its whole amount are its booking
     // (like ones of a statement take the bookings of their look in their order, below).
+    TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), PlacedKeyOf(b.placed, head, b.keys));
     if (b.recordsRead && !b.alikeOf.count(head)) {
-        const std::vector<int> rows = StatementTrnRowsOf(head);
-        TrnIdentity t =
-            IdentityOf(head, rows, head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString());
         qint64 net = 0;
         std::vector<qint32> transNos;
-        for (const StatementBooking& r : RecordedFor(t, b.records, nullptr).counted) {
+        const std::vector<StatementBooking> counted = RecordedFor(t, b.records, nullptr).counted;
+        for (const StatementBooking& r : counted) {
             net += r.cents;
             transNos.push_back(r.transNo);
         }
         if (!transNos.empty() && net == t.cents) {
             b.booked[head] = transNos;
+            b.bookedRecorded[head] = counted;
             return;
         }
     }
     if (b.candidates.empty()) return;
+    // A booking recorded for another statement transaction is that one's alone (like ones of
+    // one look take the bookings of their look in their order, as above).
+    b.claiming = !b.alikeOf.count(head);
+    b.claimOwn.clear();
+    for (const StatementBooking& r : b.records)
+        if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
+    b.claiming = false;
     if (picked.empty()) return;
     std::vector<qint32> transNos;
     for (int i : picked)
@@ -686,8 +870,14 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
     BooksHeld h;
     h.of = t.cents;
     const BookedState& b = B();
-    const bool matched =
-        std::any_of(rows.begin(), rows.end(), [](int r) { return !IsRowPosted(r) && IsRowMatched(r); });
+    TrnIdentity named = t;
+    const RecordedOf recorded = RecordedFor(named, records, pending);
+    // A line the matching paired leaves the rest to the cap, but not where the statement corrected
+    // its amount since a booking: what is recorded for it is counted, whatever is matched (the
+    // line of what is held matched with those very bookings).
+    const bool matched = recorded.corrected.empty() && std::any_of(rows.begin(), rows.end(), [](int r) {
+                             return !IsRowPosted(r) && IsRowMatched(r);
+                         });
     const auto found = b.booked.find(head);
     if (matched || (pending && found != b.booked.end())) {
         h.whole = true;
@@ -696,8 +886,7 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         if (pending && found != b.booked.end()) h.transNos = found->second;
         return h;
     }
-    TrnIdentity named = t;
-    for (const StatementBooking& r : RecordedFor(named, records, pending).counted) {
+    for (const StatementBooking& r : recorded.counted) {
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);
@@ -717,8 +906,7 @@ RunTrn RunTrnOf(int row) {
     RunTrn r;
     r.head = HeadOf(row);
     r.rows = StatementTrnRowsOf(r.head);
-    r.t =
-        IdentityOf(r.head, r.rows, r.head <= int(b.keys.size()) ? b.keys[size_t(r.head - 1)].key : QString());
+    r.t = IdentityOf(r.head, r.rows, PlacedKeyOf(b.placed, r.head, b.keys));
     if (b.recordsRead) RecordedFor(r.t, b.records, &b.pendingRecords);
     return r;
 }
@@ -740,6 +928,30 @@ QString BookedByText(const std::vector<qint32>& transNos) {
                             : QStringLiteral("by another row of this window and ") + numbers;
 }
 
+// Whether the rows were loaded from a kept file (the statement's rows left unposted).
+bool LoadedFromKeptRows() {
+    const QString file = GetTrnFileName().toLower();
+    return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
+}
+
+// Whether the record names a statement transaction this load holds (posted here or not).
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+    if (!b.loadNamesMade) {
+        b.loadNamesMade = true;
+        for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+            if (b.heads[size_t(head)] != head) continue;
+            const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
+            for (const QString& id : QStringList{t.id} + t.formerIds)
+                b.loadNames.insert(t.acct + QChar(0x1F) + id);
+            if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
+        }
+    }
+    if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
+    return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
+        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+    });
+}
+
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
 // does not pair whole with it or with another statement transaction: of its direction for less
 // than its amount, or trading its security its way (for any shares: a split of the sale may have
@@ -752,26 +964,23 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     std::unordered_set<qint32> ownPending;
     for (const auto& p : b.pending)
         ownPending.insert(p.first);
-    // A booking recorded for another statement transaction is that one's; but one of the same
-    // account, day and amount recorded from another statement file may be this very one, loaded
-    // from another copy of its statement (no FITID to tell): that is asked about too. Like ones
-    // of one statement are told apart by their places, and FITIDs by themselves.
-    // (A name of that kind is "P:", the file's name, ":" and a digest of 40 digits.)
-    const auto fileOf = [](const QString& id) {
-        return id.startsWith(QLatin1String("P:")) && id.size() > 43 ? id.mid(2, id.size() - 43) : QString();
-    };
-    QString file;
-    for (const QString& former : trn.t.formerIds)
-        if (file.isEmpty()) file = fileOf(former);
-    const auto RecordedFromAnotherCopy = [&](qint32 n) {
-        for (const StatementBooking& r : b.records)
-            if (r.held && r.transNo == n)
-                return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
-                       !file.isEmpty() && !fileOf(r.trnId).isEmpty() && fileOf(r.trnId) != file;
-        return false;
+    // A booking recorded for a statement transaction this load holds is that one's. One recorded
+    // under a name this load does not hold, for a statement transaction of this account, day and
+    // amount, may be this very one under another name: a FITID the bank gave anew, the statement
+    // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
+    // is asked about, at its amount too. Kept rows hold only what was left of their statement:
+    // a name they do not hold is as likely another transaction of it, posted, and is not asked
+    // about there (a Post from the statement itself asks).
+    const auto RecordedUnderAnotherName = [&](qint32 n) {
+        if (LoadedFromKeptRows()) return false;
+        const auto it = b.heldRecordOf.find(n);
+        if (it == b.heldRecordOf.end()) return false;
+        const StatementBooking& r = b.records[it->second];
+        return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
+               !HeldByThisLoad(b, r);
     };
     const auto RecordedForAnother = [&](qint32 n) {
-        return b.recordedNos.count(n) && !RecordedFromAnotherCopy(n);
+        return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
     };
     const auto nobodys = [&](qint32 n) {
         // A transaction the grid shows paired is the pair's only while the books hold it as shown
@@ -791,7 +1000,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     bool othersRead = false;
     if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
         for (const InBooks& k : day->second) {
-            if (!nobodys(k.transNo) || k.cents >= whole || k.cents == 0) continue;
+            if (!nobodys(k.transNo) || k.cents > whole || k.cents == 0) continue;
+            // One of its whole amount the matching pairs with it, unless its record keeps it apart.
+            if (k.cents == whole && !RecordedUnderAnotherName(k.transNo)) continue;
             if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
             if (!othersRead) {
                 others = OtherWholesNear(trn.t.date, trn.head, idClass);
@@ -890,22 +1101,32 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                     const std::function<bool(int)>& toPost) {
     if (held.whole || held.transNos.empty()) return QString();
     const qint64 mine = SignedCentsOfRow(row);
+    // A matched line is never posted: it brings nothing back.
     std::vector<qint64> others;
     for (int r : trn.rows)
-        if (r != row && toPost(r)) others.push_back(SignedCentsOfRow(r));
+        if (r != row && toPost(r) && !IsRowMatched(r)) others.push_back(SignedCentsOfRow(r));
     const bool wholeRow = trn.rows.size() == 1 && mine == trn.t.cents;
     if (!wholeRow && PartsCanEndAtAmount(held.cents, mine, others, trn.t.cents)) return QString();
-    // A part against the transaction's direction is told with its sign; a trade's shares beside.
-    const bool against = held.cents != 0 && (held.cents < 0) != (trn.t.cents < 0);
+    // An amount against the transaction's direction is told with its sign; a trade's shares beside.
+    const auto signedText = [&](qint64 cents) {
+        const bool against = cents != 0 && (cents < 0) != (trn.t.cents < 0);
+        return (against ? QStringLiteral("-") : QString()) + CentsText(cents);
+    };
     const double shares = WholeSharesOf(trn.rows);
     const auto sharesText = [&](double n) {
         return shares > 1e-9 && n > 1e-9 ? QStringLiteral(" (") + SharesText(n) + QStringLiteral(" shares)")
                                          : QString();
     };
+    // In numbers: what the row would make of it, and what is left to book.
+    const qint64 left = trn.t.cents - held.cents;
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
-           QStringLiteral(" is in the books for ") + (against ? QStringLiteral("-") : QString()) +
-           CentsText(held.cents) + sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
-           BookedByText(held.transNos) + QStringLiteral("); the rest needs a new split");
+           QStringLiteral(" is in the books for ") + signedText(held.cents) +
+           sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
+           BookedByText(held.transNos) + QStringLiteral("), and this row's ") + signedText(mine) +
+           QStringLiteral(" would make it ") + signedText(held.cents + mine) +
+           (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
+                            QStringLiteral(" is left to book")
+                      : QStringLiteral("; nothing of it is left to book"));
 }
 
 // What the box says of the bookings of the statement transaction the user is to decide on: those
@@ -933,8 +1154,8 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                     CentsText(trn.t.cents) +
                     (otherDay ? QStringLiteral(" on ") + day(trn.t.date) : QString()) +
                     QStringLiteral(
-                        ": if the books are to hold what it says now, change that booking; if this row "
-                        "is to be booked besides it, tick the row and post it again");
+                        ": if that booking is this row's transaction, the books hold it and the row stays "
+                        "unposted; if the row is another transaction, tick it and post it again");
     QStringList now;
     for (const StatementBooking& r : changed) {
         const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
@@ -972,8 +1193,8 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                             ", booked by another user or program and recorded for no statement transaction"));
     if (!elsewhere.isEmpty())
         partsOf(elsewhere,
-                QStringLiteral(", recorded for a statement transaction of this account, day and amount "
-                               "loaded from another statement file"));
+                QStringLiteral(", recorded for a statement transaction of this account that this statement "
+                               "does not give (under another ID, or loaded with or without IDs)"));
     return said.join(QStringLiteral("; "));
 }
 
@@ -985,8 +1206,27 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     const int head = heads[size_t(row)];
     const std::vector<int> rows = GroupRowsOf(head, heads);
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    TrnIdentity t = IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-    const std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    const QString key = head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
+    TrnIdentity t = IdentityOf(head, rows, key);
+    std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    if (t.id.startsWith(QLatin1String("N:"))) {
+        // Like ones without an own ID take the places the record of their day gives them.
+        for (const StatementBooking& r : BookingsOfDays({t.acct}, qint32(GetJournalNo()), t.date, t.date))
+            if (r.brokerAcct == t.acct && r.trnDate == t.date && r.trnId.startsWith(QLatin1String("N:")) &&
+                std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
+                    return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
+                }))
+                records.push_back(r);
+        const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
+        std::vector<int> likes;
+        for (int r = 1; r < int(heads.size()) && r <= int(keys.size()); ++r)
+            if (heads[size_t(r)] == r &&
+                keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
+                likes.push_back(r);
+        const PlacedKeys placed = LikePlaces(
+            likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
+        t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+    }
     RecordedFor(t, records, nullptr);
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;
@@ -1196,7 +1436,94 @@ void NoteBookedRunTold() {
     b.namedNow.clear();
 }
 
-void MatchRecordedStatementTrns() {
+bool MatchRecord::ForAnother(int existingRow, int row) const {
+    const auto it = m_owners.find(existingRow);
+    if (it == m_owners.end()) return false;
+    const int head = row >= 1 && row < int(m_heads.size()) ? m_heads[size_t(row)] : row;
+    return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
+}
+
+MatchRecord MatchRecordedStatementTrns() {
+    MatchRecord out;
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    std::map<int, std::vector<int>> groups;
+    for (int row = 1; row <= n; ++row) {
+        groups[heads[size_t(row)]].push_back(row);
+        const QDate d = TrnCellDate(ColDate, row);
+        if (!d.isValid()) continue;
+        if (!from.isValid() || d < from) from = d;
+        if (!to.isValid() || d > to) to = d;
+    }
+    if (!from.isValid()) return out;
+    // The passes pair a row with a booking within the matching's days of it.
+    const int days = WidestMatchDays();
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from.addDays(-days), to.addDays(days));
+    const auto recorded = [](const StatementBooking& r) { return r.held || ChangedSince(r); };
+    if (std::none_of(records.begin(), records.end(), recorded)) return out;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    // The records by the names they give, and by the digest of an earlier book's file name.
+    QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
+    std::unordered_map<qint32, std::vector<int>> ownersOf;
+    for (const StatementBooking& r : records) {
+        if (!recorded(r)) continue;
+        ownersOf[r.transNo];
+        byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        if (r.trnId.startsWith(QLatin1String("P:")))
+            byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
+    }
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
+    for (const auto& group : groups) {
+        const int head = group.first;
+        const std::vector<int>& rows = group.second;
+        if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        std::vector<StatementBooking> mine;
+        const auto consider = [&](const QString& name,
+                                  const QHash<QString, std::vector<const StatementBooking*>>& index) {
+            for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
+                if (RecordedForIt(t, *r) &&
+                    std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
+                        return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
+                    })) {
+                    mine.push_back(*r);
+                    ownersOf[r->transNo].push_back(head);
+                }
+        };
+        for (const QString& id : t.AllIds()) {
+            consider(id, byName);
+            if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
+        }
+        if (mine.empty() || std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
+        RecordedFor(t, mine, nullptr);
+        const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
+        if (held.transNos.empty() || held.cents != t.cents) continue;
+        std::vector<int> existing;
+        for (qint32 no : held.transNos)
+            if (const auto it = existingRowOf.find(no);
+                it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                existing.push_back(it->second);
+        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
+    }
+    for (auto& [transNo, owners] : ownersOf)
+        if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
+            out.m_owners[it->second] = std::move(owners);
+    out.m_heads = heads;
+    return out;
+}
+
+void OfferCorrectedDifferences(bool split) {
     const int n = ReviewGrid().DataRowCnt();
     if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
     const std::vector<int> heads = StatementTrnHeads();
@@ -1219,20 +1546,56 @@ void MatchRecordedStatementTrns() {
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    struct Offer {
+        int row;
+        qint64 held, rest;
+        std::vector<int> existing;
+    };
+    std::vector<Offer> offers;
     for (const auto& [head, rows] : groups) {
         if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
             continue;
+        // A trade's shares stay whole: its corrected amount is the cap's to tell.
+        if (WholeSharesOf(rows) > 1e-9) continue;
         TrnIdentity t =
             IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
-        RecordedFor(t, records, nullptr);
-        const BooksHeld held = HeldOf(head, rows, t, records, nullptr);
-        if (held.transNos.empty() || held.cents != t.cents) continue;
+        const RecordedOf recorded = RecordedFor(t, records, nullptr);
+        if (recorded.corrected.empty()) continue;
+        qint64 held = 0;
         std::vector<int> existing;
-        for (qint32 no : held.transNos)
-            if (const auto it = existingRowOf.find(no);
+        for (const StatementBooking& r : recorded.counted) {
+            held += r.cents;
+            if (const auto it = existingRowOf.find(r.transNo);
                 it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
-        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
+        }
+        if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
+        // Its line of what is held: one of its rows of that amount, else its one row split in two.
+        const auto line =
+            std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
+        if (line != rows.end()) {
+            MatchRowsWithExisting({*line}, existing, true);
+        } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
+            offers.push_back({rows.front(), held, t.cents - held, existing});
+        }
+    }
+    // Bottom up, so that the rows still to split keep their numbers.
+    std::sort(offers.begin(), offers.end(), [](const Offer& x, const Offer& y) { return x.row > y.row; });
+    for (const Offer& o : offers) {
+        const QString id = GetTrnCell(ColID, o.row).trimmed();
+        DuplicateReviewRow(o.row);
+        // The statement's own row keeps what is held; the line above it, the rest. Each amount in
+        // the row's own direction, as a split's line is typed (a deposit up, else a charge up).
+        const int heldRow = o.row + 1, restRow = o.row;
+        for (const auto& [row, cents] : {std::pair{heldRow, o.held}, std::pair{restRow, o.rest}}) {
+            const qint64 inDirection = id == QLatin1String("Dep") ? cents : -cents;
+            const QString amount = QString::number(double(inDirection) / 100.0, 'f', 2);
+            SetRowAmount(row, amount, id);
+            SetRawAmount(row, amount);
+        }
+        MarkSplitRows(restRow, 2);
+        MatchRowsWithExisting({heldRow}, o.existing, true);
+        SetPostCheck(restRow);
     }
 }
 
@@ -1253,10 +1616,31 @@ bool AnyStatementTrnBooked() {
     return !B().booked.empty();
 }
 
-QString BookedRowReason() {
-    return QStringLiteral(
-        "its statement transaction is already in the books (posted meanwhile by another user or "
-        "another copy of the program); it is shown as matched");
+QString BookedRowReason(int row) {
+    const BookedState& b = B();
+    const auto recorded = row > 0 ? b.bookedRecorded.find(HeadOf(row)) : b.bookedRecorded.end();
+    if (recorded == b.bookedRecorded.end() || recorded->second.empty())
+        return QStringLiteral(
+            "its statement transaction is already in the books (posted meanwhile by another user or "
+            "another copy of the program); it is shown as matched");
+    // The record says this program booked it, and when: a booking this window's picture of the
+    // books held already (or one of another year's books) was made before the statement was
+    // loaded, by whoever; only one booked since is another copy's meanwhile.
+    const StatementBooking& first = recorded->second.front();
+    QStringList named;
+    bool meanwhile = false;
+    for (const StatementBooking& r : recorded->second) {
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy"));
+        if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) meanwhile = true;
+    }
+    if (meanwhile)
+        return QStringLiteral("its statement transaction is already in the books (") +
+               named.join(QStringLiteral(", ")) +
+               QStringLiteral(", posted meanwhile from another copy of the program); it is shown as matched");
+    return QStringLiteral("its statement transaction is already in the books (") + named.join(QStringLiteral(", ")) +
+           (first.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(first.year) : QString()) +
+           QStringLiteral(", booked from a statement before this one was loaded); it is not posted again");
 }
 
 QString ExistingTrnChangedMeanwhile(int existingRow) {

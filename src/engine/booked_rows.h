@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace mv {
@@ -42,9 +43,33 @@ struct BooksHeld {
 // Of the review row's statement transaction, read now (outside a posting unit; inside one, the
 // cap counts the same from what the unit read and posted).
 BooksHeld BooksHoldOfStatementTrn(int row);
-// After a matching: the statement transactions whose recorded bookings the books hold whole
-// (their net is its amount) come up matched with them.
-void MatchRecordedStatementTrns();
+// What the record holds of the existing grid's transactions, as one matching run reads it: a
+// booking recorded for one statement transaction is that one's, and no pass pairs it with
+// another.
+class MatchRecord {
+public:
+    // Whether the existing row's transaction is recorded as booked for a statement transaction
+    // other than the review row's (one this load does not hold, or another row's).
+    bool ForAnother(int existingRow, int row) const;
+    // Whether it is recorded as booked for any statement transaction.
+    bool Recorded(int existingRow) const { return !m_owners.empty() && m_owners.count(existingRow) > 0; }
+    bool Empty() const { return m_owners.empty(); }
+
+private:
+    friend MatchRecord MatchRecordedStatementTrns();
+    std::unordered_map<int, std::vector<int>> m_owners; // existing row -> the heads it is recorded for
+    std::vector<int> m_heads;                           // review row -> its statement transaction's row
+};
+// At the start of a matching: the statement transactions whose recorded bookings the books hold
+// whole (their net is its amount) come up matched with them; the record of the days the passes
+// look at (the review rows' within the matching's days), read in one query, is answered.
+MatchRecord MatchRecordedStatementTrns();
+// After a matching: a statement transaction whose amount the statement corrected since bookings
+// were recorded for it (on its day, at another amount) is what the books hold of it and the
+// difference: its line of what is held comes up matched with those bookings, and the rest is a
+// line of its own, ready to post. `split`: its one row is split so (else only lines split so
+// before are matched again); never inside a posting run, whose rows keep their numbers.
+void OfferCorrectedDifferences(bool split);
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.
@@ -124,8 +149,9 @@ bool AnyStatementTrnBooked();
 // the kept file): the row is shown matched, and the run's box of rows found booked does not
 // name it.
 bool BookedUnaskedByRun(int row);
-// Why such a row is not posted, as the box of refused rows tells it.
-QString BookedRowReason();
+// Why such a row is not posted, as the box of refused rows tells it: by whom and when its
+// statement transaction was booked, as far as the record tells (0: a row found booked meanwhile).
+QString BookedRowReason(int row = 0);
 
 // Inside the unit that writes a matched transaction's status, after the posting lock: the
 // transaction the existing row shows read again, held, and compared with what the row shows.

@@ -109,7 +109,7 @@ void CopyPostedRowToExisting(int row, qint32 transNo) {
 // statement transaction while it was under review here (the row is then left unposted).
 bool BookedMeanwhile(int row) {
     if (TakeBookedTrnOfRow(row) == 0) return false;
-    NoteRowRefused(row, BookedRowReason());
+    NoteRowRefused(row, BookedRowReason(row));
     return true;
 }
 
@@ -932,6 +932,8 @@ bool PostTransactions(int firstRow, int lastRow) {
                            "StatementBookings); it has been added, and from this post on every booking "
                            "from a statement is recorded with it."),
             vb::vbInformation);
+    else if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty())
+        vb::MsgBox(unfit, vb::vbInformation);
     BeginBookedCheck();
     ForgetRowsSoldByRun();
     BeginRefusedRows();

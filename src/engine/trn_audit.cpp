@@ -184,6 +184,7 @@ void AssignRowPayee(int row) {
     auto accountAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].second : 0L; };
     auto actionAt = [&](size_t i) { return i < lines.size() && i < 100 ? lines[i].first : 0; };
     int taken = 0;
+    QString assigned; // the account a payee's line put on the row
     for (size_t i = 0; i < lines.size() && i < 100; ++i) {
         const int action = actionAt(i);
         if (action == 0) break;
@@ -202,12 +203,14 @@ void AssignRowPayee(int row) {
             if (!accountName.startsWith(QStringLiteral("~Del~"))) {
                 int flag = 0;
                 AssignRowAccount(row, account, accountName, flag);
+                assigned = GetTrnCell(ColAccount, row).trimmed();
             }
         }
     }
-    // The payee's own account takes the place of one already on the row: the user is told.
+    // The payee's own account takes the place of one already on the row: the user is told (only
+    // of an account one of the payee's lines gave).
     const QString accountNow = GetTrnCell(ColAccount, row).trimmed();
-    if (!accountBefore.isEmpty() && accountNow != accountBefore)
+    if (!accountBefore.isEmpty() && accountNow != accountBefore && !assigned.isEmpty() && accountNow == assigned)
         SetStatusText(QStringLiteral("Account ") + accountBefore + QStringLiteral(" replaced by ") + accountNow +
                       QStringLiteral(", the account of payee ") + name.trimmed() + QStringLiteral(" (row") +
                       SignText(row) + QStringLiteral(")"));

@@ -5,6 +5,7 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_index.h"
+#include "data/transactions/statement_bookings_table.h"
 #include "engine/security_positions.h"
 
 #include "engine/engine_hooks.h"
@@ -252,6 +253,9 @@ void ResetTrnEngine() {
     CurPayIdxList.clear();
     ActIdxList.clear();
     CurCOAIdx = COAIdxArrays();
+    // The next run asks the books again whether they have the record of bookings, and tells
+    // again of one of another shape.
+    ForgetBookingsTable();
 }
 
 } // namespace mv

@@ -89,6 +89,9 @@ void SetRowAmount(int row, const QString& amount, const QString& id);
 void SetRowQty(int row, const QString& text);
 void SetRawAmount(int row, const QString& text);
 void SetRawQty(int row, const QString& text);
+// Inserts a row at r that copies row r (now r + 1): per column 1 to the last, the cell type,
+// text, colours, font name, size (whole points), bold and italic.
+void DuplicateReviewRow(int r);
 void GreyTrnCell(int col, int row);
 void UnGreyTrnCell(int col, int row);
 int UnusedAmountCol(int row);

@@ -9,6 +9,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/files/folder_share.h"
 #include "platform/msgbox/msgbox.h"
@@ -938,6 +939,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     ForgetExistingRowsPosted();
     ForgetUnpostedFilesHeld();
     ForgetBookedCheck();
+    ForgetUserUnpaired();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
     if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());

@@ -15,6 +15,7 @@
 #include "platform/vb/vb_runtime.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,12 @@ namespace {
 
 long g_lastMatchNo = 0;
 long g_matchedPairs = 0;
+// The pairs the user undid: a statement transaction's key and an existing transaction's number.
+QSet<QString> g_unpaired;
+
+QString UnpairedPairOf(const QString& key, long transNo) {
+    return key + QChar(0x1D) + QString::number(transNo);
+}
 
 // The status-changed mark: the Status cell drawn in this colour.
 const QColor kStatusChanged(192, 0, 0);
@@ -295,6 +302,20 @@ struct MatchIndex {
     std::vector<int> depositGroupOfRow; // -1: not a deposit
     QHash<long, std::vector<int>> depositGroupsByDay;
     std::vector<long> depositDays; // the days of depositGroupsByDay, in order
+    // What the record holds of the existing rows (null or empty: nothing recorded).
+    const MatchRecord* record = nullptr;
+    // The review rows' statement transactions, where the user undid a pair.
+    const std::vector<StatementTrnKey>* keys = nullptr;
+    bool UserUnpaired(int existingRow, int row) const {
+        if (g_unpaired.isEmpty() || !keys || row < 1 || row > int(keys->size())) return false;
+        return g_unpaired.contains(
+            UnpairedPairOf((*keys)[size_t(row - 1)].key, GetExistingTransNo(existingRow)));
+    }
+    // Whether the existing row's booking is recorded for another statement transaction than
+    // the review row's: no pass pairs them.
+    bool RecordedForAnother(int existingRow, int row) const {
+        return record && !record->Empty() && record->ForAnother(existingRow, row);
+    }
 };
 
 // The ID with the amount as whole cents: the same classes as the shown amount text
@@ -536,6 +557,8 @@ void SetPairCells(int row, int existingRow, bool newNumber, bool post) {
     const bool show = ViewMatched();
     auto& r = R();
     MakeCheckedBox(r, ColMatch, row);
+    // The user may clear it: a pair the matching made is not the user's last word.
+    r.SetLock(false);
     r.SetCellRaw(ColMatchNo, row, number);
     if (post) {
         MakeTextCell(r, ColPost, row, QStringLiteral(" "));
@@ -564,8 +587,10 @@ MatchIndex::DepositGroup& OpenDeposits(MatchIndex& ix, int group) {
     if (g.stale) {
         g.open.clear();
         std::vector<qint64> cents;
+        // Pass 2 groups no deposit the record gives to a statement transaction.
+        const bool recorded = ix.record && !ix.record->Empty();
         for (int e : g.rows)
-            if (!ix.matched[size_t(e)]) {
+            if (!ix.matched[size_t(e)] && !(recorded && ix.record->Recorded(e))) {
                 g.open.push_back(e);
                 cents.push_back(ix.rows[size_t(e)].cents);
             }
@@ -595,9 +620,11 @@ Pass1Key ReviewKey(const QString& idT, int row) {
 
 // The unmatched existing row pass 1 pairs the review row with: same ID and amount, within the
 // days, nearest date first, else the first whose memo the row's begins with (0: none).
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key);
-int BestPass1Row(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
-    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row));
+// `anyRecord`: bookings recorded for other statement transactions are candidates too.
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key,
+                      bool anyRecord = false);
+int BestPass1Row(MatchIndex& ix, const QString& id, ReviewDate& date, int row, bool anyRecord = false) {
+    return BestPass1RowOfKey(ix, id, date, row, ReviewKey(id.trimmed(), row), anyRecord);
 }
 
 // The pass-1 key of a statement transaction a split shared out over `rows`: its ID and the
@@ -616,7 +643,8 @@ std::optional<Pass1Key> SplitGroupKey(const std::vector<int>& rows, const QStrin
     return whole;
 }
 
-int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key) {
+int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key,
+                      bool anyRecord) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
@@ -635,6 +663,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
             const ExistingRowInfo& info = ix.rows[e];
             if (ix.matched[e]) continue;
             if (!RowWithinDays(e, info.day, date, window)) continue;
+            if (!anyRecord && (ix.RecordedForAnother(e, row) || ix.UserUnpaired(e, row))) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
@@ -669,7 +698,8 @@ bool MatchRowPass1(MatchIndex& ix, const QString& id, ReviewDate& date, int row)
 // booking of its look that pass 1 would have given it, so that the like rows after it are not
 // paired with that one booking. Nothing is shown for it.
 bool TakeForMissingLike(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
-    const int best = BestPass1Row(ix, id, date, row);
+    // (The like one missing may be the one a booking is recorded for.)
+    const int best = BestPass1Row(ix, id, date, row, true);
     if (!best) return false;
     ix.matched[size_t(best)] = 1;
     if (const int group = ix.depositGroupOfRow[size_t(best)]; group >= 0)
@@ -804,7 +834,8 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
                                        ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
                                        : std::vector<int>();
-    if (group.empty()) {
+    if (group.empty() ||
+        std::any_of(group.begin(), group.end(), [&](int e) { return ix.UserUnpaired(e, row); })) {
         MarkNoMatch(row);
         return false;
     }
@@ -1006,6 +1037,22 @@ void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>&
     ++g_matchedPairs;
 }
 
+void NoteUserUnpaired(int row, bool unpaired) {
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    if (row < 1 || row > int(keys.size())) return;
+    for (int e = NextMatchedExistingRow(row, 1); e > 0; e = NextMatchedExistingRow(row, e + 1)) {
+        const QString pair = UnpairedPairOf(keys[size_t(row - 1)].key, GetExistingTransNo(e));
+        if (unpaired)
+            g_unpaired.insert(pair);
+        else
+            g_unpaired.remove(pair);
+    }
+}
+
+void ForgetUserUnpaired() {
+    g_unpaired.clear();
+}
+
 long MatchedPairCount() {
     return g_matchedPairs;
 }
@@ -1040,9 +1087,10 @@ void MatchTransactions(short showProgress) {
         R().SetReDraw(false);
         // A statement transaction whose recorded bookings the books hold whole takes them first:
         // the record says whose they are, so no like one takes them by its place.
-        MatchRecordedStatementTrns();
+        const MatchRecord record = MatchRecordedStatementTrns();
         MatchIndex& ix = ReusedIndex();
         BuildIndex(ix);
+        ix.record = &record;
         bool cancelled = false;
         auto report = [&](const char* pass, int row) {
             if (!progress || !hooks.updateProgress) return;
@@ -1055,6 +1103,7 @@ void MatchTransactions(short showProgress) {
         std::vector<int> order, missingBefore;
         // The rows' statement transactions, read once for the order and the split groups.
         const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        ix.keys = &keys;
         PassOneOrder(n, keys, order, missingBefore);
         // The rows of each statement transaction a split shared out: booked whole (by another
         // copy, or by hand), its parts are matched with that one transaction, as the posting's
@@ -1137,6 +1186,10 @@ void MatchTransactions(short showProgress) {
             report("Pass 2 of 2", row);
             if (cancelled) break;
         }
+        ix.record = nullptr;
+        ix.keys = nullptr;
+        // The line of what is held of a corrected statement transaction is paired with what is held.
+        OfferCorrectedDifferences(false);
         R().SetReDraw(true);
         if (progress && hooks.closeProgress) hooks.closeProgress();
     }

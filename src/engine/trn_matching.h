@@ -34,6 +34,11 @@ void MarkNoMatch(int row);
 // pairs rises when counted, and both rows are hidden unless View > Matched Transactions is
 // checked.
 void MarkPairMatched(int row, int existingRow, bool counted);
+// The user cleared the Match? box of a matched review row: no matching pairs its statement
+// transaction with those existing transactions again until the next statement is loaded (and
+// one the user ticks again is paired again).
+void NoteUserUnpaired(int row, bool unpaired);
+void ForgetUserUnpaired();
 long MatchedPairCount();
 void ResetMatchedPairCount();
 long GetLastMatchNo();

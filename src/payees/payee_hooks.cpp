@@ -57,6 +57,9 @@ void InstallPayeeHooks() {
         lines.reserve(kPayAELines);
         for (int i = 0; i < kPayAELines; ++i)
             lines.emplace_back(CurPay.Actions[size_t(i)], long(CurPay.Accounts[size_t(i)]));
+        // Line 0 of a multiple distribution is the journal's own line: its account (the entity's
+        // journal, put there by the read) is no account of the payee's rows.
+        if (CurPay.MD == 1 && !lines.empty()) lines.front().second = 0;
         return lines;
     };
 }

@@ -15,6 +15,7 @@
 #include "engine/existing_grid.h"
 #include "engine/rows_follow_books.h"
 #include "options/trn_options.h"
+#include "payees/auto_entry_lines.h"
 #include "payees/frmChgPayName.h"
 #include "payees/frmPayBox.h"
 #include "payees/payee_dialog_drivers.h"
@@ -39,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -51,19 +53,6 @@ struct PayeeField {
     std::function<void(PAYRec& to, const PAYRec& from)> copy;
 };
 
-QString LinesText(const PAYRec& r) {
-    QStringList lines;
-    for (int i = 0; i < kPayAELines; ++i) {
-        if (r.Actions[size_t(i)] == 0) break;
-        lines << QString::number(r.Actions[size_t(i)]) + QLatin1Char(' ') +
-                     QString::number(r.Accounts[size_t(i)]) + QLatin1Char(' ') +
-                     QString::number(r.Amounts[size_t(i)], 'f', 2) + QLatin1Char(' ') +
-                     r.Memos[size_t(i)].trimmed();
-    }
-    return lines.isEmpty() ? QStringLiteral("none")
-                           : QString::number(lines.size()) + QStringLiteral(" line(s)");
-}
-
 // A line's amount at the precision it is kept in: money (a payment or a constant amount) in
 // whole cents; a factor or a rate as typed, to the nine decimals the window shows. A change the
 // user can see is never "no change", and noise below that is no change.
@@ -73,11 +62,21 @@ QString LineAmountKey(int action, double amount) {
     return QString::number(std::nearbyint(amount * 1e9) / 1e9 + 0.0, 'f', 9); // no "-0.000000000"
 }
 
-// The automatic-entry lines as the window stores them (see RunAutoEntryDialog): lines marked
-// -1 left out, the list ending at the first empty action, no account or amount on the actions
-// that take none, no memo below action 120.
-QString LinesKey(const PAYRec& r) {
-    QStringList lines;
+// One automatic-entry line as the window stores it (see RunAutoEntryDialog).
+struct LineKey {
+    qint16 action = 0;
+    qint32 account = 0;
+    QString amount;
+    QString memo;
+    bool operator==(const LineKey&) const = default;
+};
+
+// The automatic-entry lines as the window stores them: lines marked -1 left out, the list
+// ending at the first empty action, no account or amount on the actions that take none, no
+// memo below action 120. Line 0 of a multiple distribution holds no account of its own (a read
+// puts the entity's journal there, the window its placeholder).
+std::vector<LineKey> LineKeys(const PAYRec& r) {
+    std::vector<LineKey> lines;
     for (int i = 0; i < kPayAELines; ++i) {
         const qint16 action = r.Actions[size_t(i)];
         if (action == -1) continue;
@@ -91,11 +90,50 @@ QString LinesKey(const PAYRec& r) {
         } else if (a == 35) {
             amount = 0;
         }
-        lines << QString::number(action) + QLatin1Char('|') + QString::number(account) + QLatin1Char('|') +
-                     LineAmountKey(a, amount) + QLatin1Char('|') +
-                     (a <= 119 ? QString() : r.Memos[size_t(i)].trimmed());
+        if (i == 0 && r.MD == 1) account = 0;
+        lines.push_back(
+            {action, account, LineAmountKey(a, amount), a <= 119 ? QString() : r.Memos[size_t(i)].trimmed()});
     }
+    return lines;
+}
+
+QString LinesKey(const PAYRec& r) {
+    QStringList lines;
+    for (const LineKey& k : LineKeys(r))
+        lines << QString::number(k.action) + QLatin1Char('|') + QString::number(k.account) +
+                     QLatin1Char('|') + k.amount + QLatin1Char('|') + k.memo;
     return lines.join(QLatin1Char('\n'));
+}
+
+QString LineText(const std::vector<LineKey>& lines, size_t i) {
+    if (i >= lines.size()) return QStringLiteral("none");
+    const LineKey& k = lines[i];
+    QString caption, formula;
+    GetActionInfo(std::abs(k.action), caption, formula);
+    QString text = caption + QStringLiteral(" (") + QString::number(k.action) + QLatin1Char(')');
+    if (k.account > 0) text += QStringLiteral(", account ") + QString::number(k.account);
+    // The amount as the window shows it: money in currency units, a factor or a rate as kept.
+    const int a = std::abs(k.action);
+    const bool money = a == 35 || (a >= 104 && a <= 111);
+    if (k.amount.toDouble() != 0)
+        text += QStringLiteral(", amount ") + (money ? QString::number(k.amount.toDouble() / 100, 'f', 2)
+                                                     : QString::number(k.amount.toDouble(), 'g', 12));
+    if (!k.memo.isEmpty()) text += QStringLiteral(", memo ") + k.memo;
+    return text;
+}
+
+// The lines that differ between the payee as stored now and as the window showed it, each
+// with both of its versions.
+QStringList LinesDifferText(const PAYRec& stored, const PAYRec& shown) {
+    const std::vector<LineKey> now = LineKeys(stored), was = LineKeys(shown);
+    QStringList out;
+    for (size_t i = 0; i < std::max(now.size(), was.size()); ++i) {
+        if (i < now.size() && i < was.size() && now[i] == was[i]) continue;
+        out << QStringLiteral("Automatic entries line ") + QString::number(i + 1) +
+                   QStringLiteral(": stored now ") + LineText(now, i) + QStringLiteral(", shown ") +
+                   LineText(was, i);
+    }
+    return out;
 }
 
 const std::vector<PayeeField>& PayeeFields() {
@@ -312,10 +350,11 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
         differs.clear();
         for (const PayeeField* f : changed)
             if (f->text(rec) != f->text(shown)) {
-                const bool lines = f == &PayeeFields().back();
-                differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
-                               (lines ? LinesText(rec) : f->text(rec)) + QStringLiteral(", shown ") +
-                               (lines ? LinesText(shown) : f->text(shown));
+                if (f == &PayeeFields().back())
+                    differs << LinesDifferText(rec, shown);
+                else
+                    differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
+                                   f->text(rec) + QStringLiteral(", shown ") + f->text(shown);
             }
         if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
         for (const PayeeField* f : changed)

@@ -1,6 +1,7 @@
 #pragma once
 // What both split windows do to the review grid: the range of the rows made by the last
-// split (remembered payees are not spread into it) and the duplication of a review row.
+// split (remembered payees are not spread into it). A review row is duplicated by the engine
+// (DuplicateReviewRow).
 namespace mv {
 
 // (first row, row count); (0, 0) forgets the last split.
@@ -9,10 +10,6 @@ void SetSplitRowRange(int firstRow, int rowCount);
 bool InSplitRowRange(int row);
 int SplitRowFirst();
 int SplitRowCount();
-
-// Inserts a row at r that copies row r (now r + 1): per column 1 to the last, the cell type,
-// text, colours, font name, size (whole points), bold and italic.
-void DuplicateReviewRow(int r);
 
 // The engine's split hooks: the range, and the two split windows.
 void InstallSplitHooks();

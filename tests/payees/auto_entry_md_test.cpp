@@ -4,6 +4,7 @@
 // Driven through Automatic Entries and the real windows, stored and read back.
 #include "payee_test_support.h"
 
+#include "data/core/entity_table.h"
 #include "payees/frmAutoEntry3.h"
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_windows.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mv;
 
@@ -85,3 +88,96 @@ TEST_P(AutoEntryDistributionLine, ARealAccountTakesTheLinesPlace) {
 }
 
 MARAVEL_DB_ENGINES(AutoEntryDistributionLine);
+
+// A multiple distribution of books whose entity names another journal account than 1: every read
+// puts that account on line 0, the window its placeholder. O&K with nothing typed stores nothing
+// (line 0 as stored, another user's change to a line kept, no box); with a line typed over another
+// user's change, the box names the line that differs, as stored now and as shown.
+namespace {
+
+class AutoEntryUntouched : public AutoEntryDistributionLine {
+protected:
+    void SetUp() override {
+        AutoEntryDistributionLine::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        savedJournal_ = EntityJournalNo;
+        EntityJournalNo = 20;
+        Exec("UPDATE PayeeAE SET Account_No = 0 WHERE Pay_No = 7 AND Line_No = 0");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
+             "VALUES (1, 31, 'Water', 30200, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 31, 2)");
+        Exec("UPDATE AccountIdx SET Account_No = 2 WHERE Index_No = 0");
+        Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) "
+             "VALUES (1, 7, 1, 30, 64, '', 0.6), (1, 7, 2, 31, 64, '', 0.4)");
+    }
+    void TearDown() override {
+        EntityJournalNo = savedJournal_;
+        AutoEntryDistributionLine::TearDown();
+    }
+    // Automatic Entries for Gas Company; `meanwhile` runs while it is shown (another user's
+    // change), then `typed` (an account over line 1's, or nothing) and O&K.
+    void OkAfter(const std::function<void()>& meanwhile, const QString& typed) {
+        hands::WhenShown("frmPayBox", [&](QWidget* box) {
+            hands::WhenShown("frmAutoEntry3", [&](QWidget* w) {
+                if (meanwhile) meanwhile();
+                if (!typed.isEmpty()) {
+                    auto* cbo = w->findChild<QComboBox*>("cboAccount");
+                    ASSERT_NE(cbo, nullptr);
+                    cbo->lineEdit()->setFocus();
+                    QTest::keyClick(cbo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(cbo->lineEdit(), typed);
+                    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);
+                }
+                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+                EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+            });
+            EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
+        });
+        CurPay.Pay_No = 7;
+        RunPayeeMenu(4, "Automatic Entries");
+    }
+    double Factor(int line) {
+        return Value(QString("SELECT Amount FROM PayeeAE WHERE Pay_No = 7 AND Line_No = %1").arg(line))
+            .toDouble();
+    }
+    long savedJournal_ = 1;
+};
+
+} // namespace
+
+TEST_P(AutoEntryUntouched, OkStoresNothing) {
+    for (const bool otherChanges : {false, true}) {
+        SCOPED_TRACE(otherChanges ? "another user changed line 3" : "no other change");
+        const double other = otherChanges ? 0.25 : 0.4;
+        OkAfter(
+            [&] {
+                if (otherChanges) Exec("UPDATE PayeeAE SET Amount = 0.25 WHERE Pay_No = 7 AND Line_No = 2");
+            },
+            QString());
+        EXPECT_TRUE(prompter.Boxes().empty())
+            << (prompter.Boxes().empty() ? "" : prompter.Boxes()[0].prompt.toStdString());
+        EXPECT_EQ(Value("SELECT Account_No FROM PayeeAE WHERE Pay_No = 7 AND Line_No = 0").toInt(), 0)
+            << "line 0 as stored";
+        EXPECT_EQ(Value("SELECT MD FROM Payee WHERE Entity_No = 1 AND Pay_No = 7").toInt(), 1);
+        EXPECT_NEAR(Factor(1), 0.6, 1e-9);
+        EXPECT_NEAR(Factor(2), other, 1e-9) << "the other user's change";
+    }
+}
+
+TEST_P(AutoEntryUntouched, ALinesConflictNamesTheLinesThatDiffer) {
+    prompter.Answer(vb::vbOK); // the conflict
+    OkAfter([&] { Exec("UPDATE PayeeAE SET Amount = 0.25 WHERE Pay_No = 7 AND Line_No = 2"); }, "Utilities");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.Boxes()[0].prompt;
+    EXPECT_TRUE(box.contains("was changed by another user since this window read it:")) << box.toStdString();
+    EXPECT_TRUE(
+        box.contains("Automatic entries line 3: stored now Remaining Amount x Factor (64), account 31, "
+                     "amount 25, shown Remaining Amount x Factor (64), account 31, amount 40"))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains("line(s)")) << box.toStdString();
+    EXPECT_FALSE(box.contains("line 1:")) << "line 1 is the same in both\n" << box.toStdString();
+    EXPECT_NEAR(Factor(2), 0.25, 1e-9) << "nothing written";
+    EXPECT_EQ(Value("SELECT MD FROM Payee WHERE Entity_No = 1 AND Pay_No = 7").toInt(), 1);
+}
+
+MARAVEL_DB_ENGINES(AutoEntryUntouched);

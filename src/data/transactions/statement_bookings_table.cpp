@@ -17,7 +17,40 @@ struct TableSeen {
     const void* connection = nullptr;
     quint64 session = 0;
     bool there = false;
+    QString unfit; // why a table of that name is not the record ("" when it is, or is not there)
+    bool told = false;
 };
+
+// The columns the program reads and writes.
+const char* const kColumns[] = {"Entity_No", "Yr",         "Trans_No",   "Broker_Acct", "Trn_Id", "Trn_Date",
+                                "Trn_Cents", "Journal_No", "Trans_Date", "Cents",       "Shares"};
+
+// Why the table of that name cannot be the record: a column it lacks, or one it adds that an
+// insert of the record's columns cannot leave empty. "" when it can.
+QString UnfitShape(db::Connection& c, bool server) {
+    QSqlQuery q = c.Run(
+        server ? QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA NOT "
+                                "LIKE '%auto_increment%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                "DATABASE() AND TABLE_NAME = 'StatementBookings'")
+               : QStringLiteral("SELECT name, \"notnull\" <> 0 AND dflt_value IS NULL AND pk = 0 FROM "
+                                "pragma_table_info('StatementBookings')"));
+    QStringList present, required;
+    while (q.next()) {
+        present << q.value(0).toString().toLower();
+        if (q.value(1).toInt() != 0) required << q.value(0).toString();
+    }
+    QStringList missing;
+    for (const char* column : kColumns) {
+        const QString name = QString::fromLatin1(column);
+        if (!present.contains(name.toLower())) missing << name;
+        required.removeIf([&](const QString& r) { return r.compare(name, Qt::CaseInsensitive) == 0; });
+    }
+    if (!missing.isEmpty()) return QStringLiteral("it has no column ") + missing.join(QStringLiteral(", "));
+    if (!required.isEmpty())
+        return QStringLiteral("its column ") + required.join(QStringLiteral(", ")) +
+               QStringLiteral(" may not be left empty");
+    return QString();
+}
 
 TableSeen& Seen() {
     static TableSeen seen;
@@ -96,33 +129,67 @@ bool BookingsTableThere() {
                                       "TABLE_TYPE = 'BASE TABLE'")
                      : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                                       "name = 'StatementBookings'"));
-    s = TableSeen{&c, c.SessionNo(), q.next() && q.value(0).toInt() > 0};
+    const bool named = q.next() && q.value(0).toInt() > 0;
+    const bool told = s.connection == &c && s.told;
+    s = TableSeen{&c, c.SessionNo(), named};
+    // A table of that name made otherwise (by hand) is no record: the program goes on as on books
+    // without one, and the user is told once.
+    if (named) {
+        try {
+            s.unfit = UnfitShape(c, server);
+        } catch (const db::DbError& e) {
+            s.unfit = e.NativeText();
+        }
+        if (!s.unfit.isEmpty()) {
+            s.there = false;
+            s.told = told;
+        }
+    }
     return s.there;
 }
 
+QString BookingsTableUnfitToTell() {
+    BookingsTableThere();
+    TableSeen& s = Seen();
+    if (s.unfit.isEmpty() || s.told) return QString();
+    s.told = true;
+    return QStringLiteral("The table StatementBookings in these books is not the record this program keeps of "
+                          "what each statement transaction booked (") +
+           s.unfit +
+           QStringLiteral("). Statements are loaded and posted without it, as on books without the record, "
+                          "until the administrator replaces it (schema/statement_bookings_sqlite.sql or "
+                          "statement_bookings_mariadb.sql).");
+}
+
 bool BookingsTableMake() {
-    if (BookingsTableThere()) return false;
+    if (BookingsTableThere() || !Seen().unfit.isEmpty()) return false;
     db::Connection& c = SQLConn();
     if (!c.IsOpen() || c.InTransaction()) return false;
     const bool server = c.GetEngine() == db::Engine::MariaDB;
     const QString table =
         QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS StatementBookings (Entity_No %1 NOT NULL, Yr %1 NOT NULL, "
+            "CREATE TABLE StatementBookings (Entity_No %1 NOT NULL, Yr %1 NOT NULL, "
             "Trans_No %1 NOT NULL, Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, "
             "Trn_Date DATE NOT NULL, Trn_Cents %2 DEFAULT 0, Journal_No %1 DEFAULT 0, Trans_Date DATE, "
             "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, PRIMARY KEY (Entity_No, Yr, Trans_No))")
             .arg(server ? QStringLiteral("INT") : QStringLiteral("INTEGER"),
                  server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")) +
         (server ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString());
+    // Made here only when this CREATE makes it: another copy may have added it since this one
+    // looked, and then this copy added nothing.
     try {
         c.Run(table);
-        c.Run(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, "
-            "Broker_Acct, Trn_Date)"));
     } catch (const db::DbError&) {
         // A user who may not create tables posts as before; the administrator adds it.
         ForgetBookingsTable();
         return false;
+    }
+    try {
+        c.Run(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, "
+            "Broker_Acct, Trn_Date)"));
+    } catch (const db::DbError&) {
+        // The record works without its index (only slower).
     }
     ForgetBookingsTable();
     return BookingsTableThere();

@@ -37,8 +37,12 @@ struct StatementBooking {
     qint64 nowCents = 0; // deposits up, charges down
 };
 
-// Whether the books have the table (asked once a session).
+// Whether the books have the table (asked once a session). A table of that name without the
+// record's columns is taken for none.
 bool BookingsTableThere();
+// Once a session: why a table of that name is not the record, as the user is told; "" when it
+// is, when there is none, or when told already.
+QString BookingsTableUnfitToTell();
 // The recorded bookings of the current entity for statement transactions of these brokerage
 // accounts dated within the days, and those booked in the journal within the days, each with
 // whether the books still hold it as recorded. Empty without the table.

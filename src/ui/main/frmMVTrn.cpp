@@ -646,6 +646,13 @@ void frmMVTrn::WireGrids() {
     connect(r, &vb::SpreadGrid::DblClick, this, [this](int col, int row) {
         if (row == 0) SortReviewByColumn(ReviewGrid(), col);
     });
+    // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it.
+    connect(r, &vb::SpreadGrid::Click, this, [](int col, int row) {
+        if (col == ColPost && row > 0 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) &&
+            !IsRowPosted(row))
+            SetStatusText(QStringLiteral("Matched transaction will not be posted again; clear its Match? box "
+                                         "to post it as a transaction of its own."));
+    });
     connect(r, &vb::SpreadGrid::RightClick, this, [this](int, int) { ShowPopup(false, QCursor::pos()); });
     connect(r, &vb::SpreadGrid::ColWidthChange, this, [this](int col, int) { ReviewColWidthChange(col); });
     connect(r, &vb::SpreadGrid::RowHeightChange, this, [this](int, int) {

@@ -4,6 +4,7 @@
 #include "data/accounts/account_index.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/statement_bookings_table.h"
 #include "engine/auto_entry.h"
 #include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
@@ -259,6 +260,11 @@ void frmMVTrn::OpenCommand() {
     grdMVTrn->show();
     ResetGridScrollBars();
     MatchTransactions(1);
+    // A corrected amount comes up as what is held and the difference, ready to post.
+    OfferCorrectedDifferences(true);
+    // A record table of another shape is told of once; the statement loads without it.
+    if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty())
+        vb::MsgBox(unfit, vb::vbInformation);
     GotoFirstShownRow();
     RememberRowsSaved();
     ViewSummaryAfterLoad();

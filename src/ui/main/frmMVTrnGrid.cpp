@@ -81,10 +81,13 @@ namespace mv {
 void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
     if (col == ColMatch) {
         if (!cboAccount->isVisible()) return;
+        NoteUserUnpaired(row, !IsRowMatched(row));
         if (IsRowMatched(row))
             SetMatchedPostStatus(row, MatchedExistingRow(row));
         else if (GetTrnCell(ColPost, row) != QLatin1String("Posted"))
             ResetPostCell(row);
+        // A row unpaired is the user's to edit again (and one paired again is not).
+        SetRowEditState(row, mnuAllowEdit->isChecked());
         return;
     }
     if (col == ColPost && m_typingEndCheck.armed && m_typingEndCheck.row == row) {

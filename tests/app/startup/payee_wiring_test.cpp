@@ -21,6 +21,7 @@ TEST(PayeeWiring, TheMainWindowAndTheEngineReachThePayeeModule) {
     CurPay.Pay_No = 7;
     CurPay.Pay_Name = Pad255("Smith");
     CurPay.Pay_For = Pad255("Rent");
+    CurPay.MD = 0;
     CurPay.Actions[0] = 16;
     CurPay.Accounts[0] = 500;
     const auto& h = TrnEngineHooks();
@@ -29,4 +30,8 @@ TEST(PayeeWiring, TheMainWindowAndTheEngineReachThePayeeModule) {
     const auto lines = h.currentPayeeLines();
     ASSERT_EQ(lines.size(), 100u);
     EXPECT_EQ(lines[0], std::make_pair(16, 500L));
+    // Line 0 of a multiple distribution is the journal's line: no account of the payee's rows.
+    CurPay.MD = 1;
+    EXPECT_EQ(h.currentPayeeLines()[0], std::make_pair(16, 0L));
+    CurPay = PAYRec();
 }

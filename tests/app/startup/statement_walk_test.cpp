@@ -828,20 +828,26 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // later download lists first, an interest amount the broker corrects; the transfer and the fee
 // split into lines of one sign or of both, posted line by line or all at once, with Yes or No to
 // the kept rows when the statement is opened again; the suite's user re-dating or re-amounting a
-// booked line; every other seed on books made without the table of recorded bookings. The walk
+// booked line; every other seed on books made without the table of recorded bookings. The walks
+// that grow add weekly transfers of one amount within the match days of each other, downloads of
+// the first week and then "since the last" (no overlap), downloads without FITIDs (as a QIF or
+// CSV of the statement gives it) and FITIDs the bank re-issues between downloads. The walk
 // keeps its own account of what each statement transaction holds (the bookings each Post made
 // for it, as the hand left them), and after each step holds the program to the rules:
 // - a row shows matched only when the books hold it: what was booked for it makes up its amount
 //   as the statement now gives it, or a booking of its amount lies within the match days (one
-//   day's deposits adding up to a deposit, likewise);
+//   day's deposits adding up to a deposit, likewise) that the record does not hold for another;
 // - a Post leaves what its statement transactions hold at their amount, or where the lines
 //   still to post bring it (in signed cents); an unsplit row of a transaction that holds a
 //   part is never posted;
-// - a transaction whose booking the hand changed, or whose amount the broker corrected after a
-//   booking, is posted only after a box named it; from then on it is the user's to decide;
+// - a transaction whose booking the hand changed, or that holds a part recorded under an ID this
+//   load does not give it, is posted only after a box named it; from then on it is the user's to
+//   decide;
+// - an amount the broker corrected after a booking comes up as what is held, matched, and the
+//   difference, a line of its own: posted, the books hold what the statement says;
 // - this window's own bookings are never named another user's.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
-// MARAVEL_WALK_TRACE prints each step and box).
+// MARAVEL_WALK_GROWS grows it; MARAVEL_WALK_TRACE prints each step and box).
 namespace redownload {
 
 struct BrokerTrn {
@@ -872,8 +878,19 @@ const BrokerTrn kBroker[] = {
      {{-1500, 300}, {-700, -500}, {-2000, 800}}},
     // Alike the first in every text but its amount and FITID, one character long.
     {"5", "Transfer from savings", "CREDIT", QDate(2026, 3, 2), 50000, true, {}},
+    // A weekly transfer of one amount, within the match days of each other and of the one
+    // above (the walks that grow only).
+    {"XFER-A",
+     "Transfer from savings",
+     "CREDIT",
+     QDate(2026, 3, 6),
+     50000,
+     false,
+     {{30000, 20000}, {25000, 25000}, {60000, -10000}}},
+    {"XFER-B", "Transfer from savings", "CREDIT", QDate(2026, 3, 10), 50000, false, {}},
 };
 constexpr int kN = int(std::size(kBroker));
+constexpr int kFirstGrown = 5; // the transactions only the walks that grow give
 constexpr int kCorrected = 2; // the transaction whose amount the broker corrects
 
 // What a statement (or the kept rows of one) gives each transaction: its amount, or none.
@@ -882,9 +899,11 @@ using Amounts = std::array<std::optional<qint64>, kN>;
 QString Money(qint64 cents) {
     return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100, 'f', 2);
 }
-// Its FITID in the statement: the fee's is as long as the OFX allows.
-QByteArray FitId(int t) {
+// Its FITID in the statement: the fee's is as long as the OFX allows; a bank that re-issued it
+// `issue` times gives another.
+QByteArray FitId(int t, int issue = 0) {
     QByteArray id(kBroker[t].fitid);
+    if (issue > 0) id += "-R" + QByteArray::number(issue);
     if (t == 3) id = id + "-" + QByteArray(255 - id.size() - 1, 'F');
     return id;
 }
@@ -895,28 +914,37 @@ QString OfxMoney(qint64 cents) {
     return QString::number(double(cents) / 100, 'f', 2);
 }
 
+// How a download gives the statement: the FITIDs as the bank issued them (none: as a QIF or CSV
+// of the statement gives it), and the days it covers.
+struct Shape {
+    std::array<int, kN> issues{};
+    bool withoutIds = false;
+    QDate from = QDate(2026, 3, 1), to = QDate(2026, 3, 15);
+};
+
 // The broker's statement of the amounts in that order.
-QByteArray Statement(const Amounts& amounts, bool newestFirst) {
+QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shape = Shape()) {
     QByteArray body;
     // In the statement's order by day, the new transfer after the one of its day; newest first,
     // the other way round.
     std::vector<int> order;
-    for (int t : {0, 4, 1, 2, 3})
+    for (int t : {0, 4, 5, 1, 6, 2, 3})
         if (amounts[size_t(t)]) order.push_back(t);
     if (newestFirst) std::reverse(order.begin(), order.end());
     for (int t : order) {
         const BrokerTrn& b = kBroker[t];
         const QByteArray day = b.date.toString("yyyyMMdd").toLatin1() + "120000.000";
+        const QByteArray fitId = shape.withoutIds ? QByteArray() : "\n<FITID>" + FitId(t, shape.issues[size_t(t)]);
         if (!*b.kind) {
             body +=
-                "<INCOME>\n<INVTRAN>\n<FITID>" + FitId(t) + "\n<DTTRADE>" + day + "\n<MEMO>" + b.name +
+                "<INCOME>\n<INVTRAN>" + fitId + "\n<DTTRADE>" + day + "\n<MEMO>" + b.name +
                 "\n</INVTRAN>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<INCOMETYPE>DIV\n"
                 "<TOTAL>" +
                 OfxMoney(*amounts[size_t(t)]).toLatin1() +
                 "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INCOME>\n";
         } else {
             body += "<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>" + QByteArray(b.kind) + "\n<DTPOSTED>" + day +
-                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + "\n<FITID>" + FitId(t) +
+                    "\n<TRNAMT>" + OfxMoney(*amounts[size_t(t)]).toLatin1() + fitId +
                     "\n<NAME>" + b.name + "\n<MEMO>" +
                     (t == 3   ? "Fee"
                      : t == 2 ? "Interest"
@@ -931,8 +959,9 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst) {
            "<ORG>Demo Brokerage\n<FID>9999\n</FI>\n</SONRS>\n</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>\n"
            "<INVSTMTTRNRS>\n<TRNUID>1001\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<INVSTMTRS>\n"
            "<DTASOF>20260315160000.000\n<CURDEF>USD\n<INVACCTFROM>\n<BROKERID>demo-brokerage.invalid\n"
-           "<ACCTID>DEMO-1001\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>20260301000000.000\n"
-           "<DTEND>20260315160000.000\n" +
+           "<ACCTID>DEMO-1001\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>" +
+           shape.from.toString("yyyyMMdd").toLatin1() + "000000.000\n<DTEND>" +
+           shape.to.toString("yyyyMMdd").toLatin1() + "160000.000\n" +
            body +
            "</INVTRANLIST>\n<INVBAL>\n<AVAILCASH>2533.67\n<MARGINBALANCE>0\n<SHORTBALANCE>0\n</INVBAL>\n"
            "</INVSTMTRS>\n</INVSTMTTRNRS>\n</INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1>\n<SECLIST>\n<STOCKINFO>\n"
@@ -949,12 +978,16 @@ struct Booked {
     qint64 trnCents = 0; // the transaction's amount in the statement it was posted from
     bool line = false;   // a line of a split
     bool amountChanged = false, dateChanged = false;
+    QString id;            // the FITID its row carried ("" none)
+    bool recorded = false; // the books had the record of bookings when it was posted
 };
 
-// The engine a walk runs on and its seed.
+// The engine a walk runs on and its seed; a walk that grows downloads "since the last" and
+// without FITIDs, FITIDs the bank re-issues, and weekly transfers of one amount.
 struct WalkSeed {
     EngineParam on;
     quint32 seed;
+    bool grows = false;
 };
 
 class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
@@ -979,10 +1012,13 @@ protected:
     std::pair<int, bool> RowTrn(int r) const {
         const qint64 cents = RowCents(r);
         for (int t = 0; t < kN; ++t) {
-            if (!Named(r, kBroker[t].name)) continue;
+            // Transfers alike but for their day are told apart by it.
+            if (!Named(r, kBroker[t].name) || TrnCellDate(ColDate, r) != kBroker[t].date) continue;
             if (wholes_[size_t(t)].count(cents)) return {t, false};
             for (const auto& s : kBroker[t].splits)
                 if (s[0] != 0 && (s[0] == cents || s[1] == cents)) return {t, true};
+            // What the program offers of a corrected amount: the difference, or what is held.
+            if (t == kCorrected) return {t, true};
         }
         return {-1, false};
     }
@@ -994,11 +1030,36 @@ protected:
     }
     // What the books hold of it no longer says what was booked for the statement as shown.
     bool Disputed(int t, bool datesToo = true) const {
+        // A part recorded under an ID this load does not give it (the bank re-issued its FITID, or
+        // the statement comes without FITIDs) may be a part of it: asked about, never booked beside
+        // in silence.
+        const std::optional<QString> id = IdShown(t);
+        const bool part = Held(t) != shown_[size_t(t)].value_or(Held(t));
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
-                               b.trnCents != shown_[size_t(t)].value_or(b.trnCents)))
+                               (t != kCorrected && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
+                               (b.recorded && part && id && *id != b.id)))
                 return true;
         return false;
+    }
+    // The FITID the grid's rows of the transaction carry ("" none); nothing when it has no row.
+    std::optional<QString> IdShown(int t) const {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (RowTrn(r).first == t) return ReviewRowOwnId(r);
+        return std::nullopt;
+    }
+    // A booking the record holds for another transaction: never the matching's for this one.
+    bool OwnedByAnother(qint32 no, int t) const {
+        for (const Booked& b : booked_)
+            if (b.no == no && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged) return true;
+        return false;
+    }
+    bool RecordThere() {
+        return BooksScalar(GetParam().on.engine == db::Engine::SQLite
+                               ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                 "'StatementBookings'"
+                               : "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                 "DATABASE() AND TABLE_NAME = 'StatementBookings'") > 0;
     }
     bool Open(int r) const { return !IsRowPosted(r) && !IsRowMatched(r); }
     // The lines of the transaction still to post.
@@ -1044,10 +1105,12 @@ protected:
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
             if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            // The line of what is held of a corrected amount, matched with what is held.
+            if (t == kCorrected && Held(t) != 0 && cents == Held(t)) continue;
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
-                if (std::abs(b.date.daysTo(day)) > 7) continue;
+                if (std::abs(b.date.daysTo(day)) > 7 || OwnedByAnother(b.no, t)) continue;
                 if (b.cents == cents) paired = true;
                 if (b.cents > 0) deposits[b.date].push_back(b.cents);
             }
@@ -1066,7 +1129,7 @@ protected:
             if (!paired)
                 return QString("row %1 (%2 %3) shows matched, yet the books hold %4 of its statement "
                                "transaction of %5 "
-                               "and no booking of its amount")
+                               "and no booking of its amount but those recorded for another")
                     .arg(r)
                     .arg(kBroker[t].name, Money(cents))
                     .arg(Money(Held(t)), Money(shown_[size_t(t)].value_or(0)));
@@ -1116,24 +1179,68 @@ protected:
         const char* const names[] = {"fx031526", "fx031526", "fx031526x", "fx:0315", "fx:0316"};
         const QString name = names[random.bounded(5)];
         keptYes_ = random.bounded(3) != 0;
+        // A walk that grows: the first week, or "since the last" download (the days after it, no
+        // overlap), or the whole; at times without FITIDs (as a QIF or CSV gives the statement),
+        // and at times with one FITID the bank re-issued.
+        Shape shape;
+        QString how;
+        if (grows_) {
+            const int range = random.bounded(3);
+            if (range == 1) {
+                shape.to = QDate(2026, 3, 7);
+                how = ", the first week";
+            } else if (range == 2 && lastTo_.isValid() && lastTo_ < shape.to) {
+                shape.from = lastTo_.addDays(1);
+                how = ", since the last";
+            }
+            shape.withoutIds = random.bounded(4) == 0;
+            if (shape.withoutIds) how += ", without FITIDs";
+            if (random.bounded(4) == 0) {
+                const int t = random.bounded(kN);
+                ++issues_[size_t(t)];
+                how += QString(", %1 re-issued").arg(kBroker[t].fitid);
+            }
+            shape.issues = issues_;
+        }
+        lastTo_ = shape.to;
+        Amounts given = broker_;
+        for (int t = 0; t < kN; ++t)
+            if (kBroker[t].date < shape.from || kBroker[t].date > shape.to) given[size_t(t)].reset();
         QFile f(Downloads(name + ".ofx"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(broker_, newestFirst)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(given, newestFirst, shape)) < 0)
             return "cannot write";
         f.close();
         for (int t = 0; t < kN; ++t)
-            if (broker_[size_t(t)]) wholes_[size_t(t)].insert(*broker_[size_t(t)]);
+            if (given[size_t(t)]) wholes_[size_t(t)].insert(*given[size_t(t)]);
         KeptRowsRun::Load(Downloads(name + ".ofx"));
-        // Kept rows loaded instead give the interest as the statement they were kept from did.
-        shown_ = broker_;
+        // Kept rows loaded instead give the interest as the statement they were kept from did:
+        // whole, or the lines left of it beside what is held; and rows of the days this download
+        // leaves out as an earlier one of the name gave them.
+        shown_ = given;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-            if (RowTrn(r) == std::pair<int, bool>{kCorrected, false})
+            if (const int t = RowTrn(r).first; t >= 0 && !shown_[size_t(t)])
+                shown_[size_t(t)] = broker_[size_t(t)].value_or(kBroker[t].cents);
+        qint64 lines = 0;
+        bool whole = false, anyLine = false;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (!Open(r)) continue;
+            const auto [t, line] = RowTrn(r);
+            if (t != kCorrected) continue;
+            if (!line) {
                 shown_[size_t(kCorrected)] = RowCents(r);
+                whole = true;
+            } else {
+                lines += RowCents(r);
+                anyLine = true;
+            }
+        }
+        if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
             amounts << (shown_[size_t(t)] ? Money(*shown_[size_t(t)]) : QString("-"));
-        return QString("download %1 (%2%3), %4 to kept rows: %5")
-            .arg(name, newestFirst ? "newest first" : "in order", broker_[4] ? ", the new transfer" : "",
+        return QString("download %1 (%2%3%4), %5 to kept rows: %6")
+            .arg(name, newestFirst ? "newest first" : "in order", broker_[4] ? ", the new transfer" : "", how,
                  keptYes_ ? "Yes" : "No", amounts.join(' '));
     }
     QString Split(QRandomGenerator& random) {
@@ -1207,10 +1314,12 @@ protected:
         // The rows the Post marked posted, and the bookings it made: one for each.
         std::vector<std::pair<int, bool>> posted; // transaction, line
         std::vector<qint64> rowCents;
+        QStringList rowIds;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (IsRowPosted(r) && !before.count(r)) {
                 posted.push_back(RowTrn(r));
                 rowCents.push_back(RowCents(r));
+                rowIds << ReviewRowOwnId(r);
                 if (posted.back().first < 0) {
                     failure =
                         QString(
@@ -1221,6 +1330,7 @@ protected:
                 }
             }
         std::vector<bool> taken(posted.size());
+        const bool recorded = RecordThere();
         for (const InBooks& b : BooksAfter(since)) {
             size_t i = 0;
             while (i < posted.size() && (taken[i] || rowCents[i] != b.cents))
@@ -1234,6 +1344,8 @@ protected:
             taken[i] = true;
             const int t = posted[i].first;
             booked_.push_back({b.no, t, b.cents, b.date, shown_[size_t(t)].value_or(0), posted[i].second});
+            booked_.back().id = rowIds.value(int(i));
+            booked_.back().recorded = recorded;
         }
         if (std::count(taken.begin(), taken.end(), false) > 0) {
             failure = "rows marked posted that the books do not hold";
@@ -1325,8 +1437,9 @@ protected:
     void Walk(quint32 seed, int steps) {
         QRandomGenerator random(seed);
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
+        grows_ = GetParam().grows;
         for (int t = 0; t < kN; ++t)
-            if (!kBroker[t].later) broker_[size_t(t)] = kBroker[t].cents;
+            if (!kBroker[t].later && (grows_ || t < kFirstGrown)) broker_[size_t(t)] = kBroker[t].cents;
         // Books made before the table of recorded bookings, every other seed.
         const bool withoutTable = seed % 2 == 1;
         if (withoutTable) BooksExecute("DROP TABLE StatementBookings");
@@ -1386,6 +1499,9 @@ protected:
     std::set<int> decided_;
     QString loaded_;
     bool keptYes_ = true;
+    bool grows_ = false;
+    std::array<int, kN> issues_{}; // how often the bank re-issued each FITID
+    QDate lastTo_;                 // the last day the last download covered
 };
 
 // The seeds walked, each shown failing on the program that keys an investment statement's rows by
@@ -1405,10 +1521,36 @@ protected:
 //   3, this window's booking of the new 500.00 transfer, made in its Post before, named another
 //   user's possible part of the 2,500.00 one; and SQLite 49 at step 22, on the program that let a
 //   split line the matching paired pass over a booking of the same split the suite's user changed
-//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00.
+//   since (re-dated, re-amounted): the 3,000.00 line booked beside it, 5,499.46 for 2,500.00;
+// - and on the program that asked about an interest the broker corrected after its booking and,
+//   ticked again, booked it whole beside what was held: SQLite 20 at step 43 (6.74 for 3.57),
+//   SQLite 14 at step 49 and 49 at step 47 (7.14 and 7.54 for 3.97).
+// The walks that grow, each shown failing on the program whose matching paired any booking of a
+// row's amount and whose possible parts knew only bookings recorded for no statement transaction:
+// - SQLite 2, at step 5: the weekly transfer of 03/06 posted from a download of the first week;
+//   the next, "since the last", shows the one of 03/10 matched with it, the books holding nothing
+//   of it;
+// - SQLite 7, at step 47: the 1,500.00 line of the 2,500.00 transfer split 1,500 / 1,000 posted;
+//   the statement downloaded without FITIDs, the transfer split 3,000 / -500 and the -500.00
+//   posted beside the 1,500.00 with no box;
+// - MariaDB 35, at step 18: the bank re-issues the FITID of the weekly transfer of 03/06, booked
+//   whole: the like 500.00 transfer of 03/02 shows matched with that booking;
+// - MariaDB 10, at step 13: the interest 3.17 booked, the broker corrects it to 3.57: the 3.57
+//   posts whole beside the 3.17, 6.74 for 3.57.
+const WalkSeed kWalkSeeds[] = {
+    {kOnSQLite, 20},        {kOnSQLite, 14},        {kOnSQLite, 1},         {kOnSQLite, 49},
+    {kOnMariaDB, 2},      {kOnMariaDB, 18},      {kOnMariaDB, 3},        {kOnSQLite, 2, true},
+    {kOnSQLite, 7, true}, {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true},
+};
+
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
-        if (GetParam().seed != 1 && GetParam().seed != 2)
+        // The seed given walks once on each engine, grown when MARAVEL_WALK_GROWS is set.
+        const bool grows = qEnvironmentVariableIsSet("MARAVEL_WALK_GROWS");
+        const WalkSeed* first = nullptr;
+        for (const WalkSeed& w : kWalkSeeds)
+            if (!first && w.on.engine == GetParam().on.engine && w.grows == grows) first = &w;
+        if (!first || first->seed != GetParam().seed || GetParam().grows != grows)
             GTEST_SKIP() << "the seed given walks on each engine once";
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
              qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS")
@@ -1419,14 +1561,10 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
     Walk(GetParam().seed, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk,
-                         ::testing::Values(WalkSeed{kOnSQLite, 20}, WalkSeed{kOnSQLite, 14},
-                                           WalkSeed{kOnSQLite, 1}, WalkSeed{kOnSQLite, 49},
-                                           WalkSeed{kOnMariaDB, 2},
-                                           WalkSeed{kOnMariaDB, 18}, WalkSeed{kOnMariaDB, 3}),
+INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                          [](const ::testing::TestParamInfo<WalkSeed>& info) {
-                             return std::string(info.param.on.name) + "_seed" +
-                                    std::to_string(info.param.seed);
+                             return std::string(info.param.on.name) + "_seed" + std::to_string(info.param.seed) +
+                                    (info.param.grows ? "_grows" : "");
                          });
 
 } // namespace redownload

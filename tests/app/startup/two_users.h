@@ -119,7 +119,8 @@ public:
             w->mnuFileOpen->trigger();
         });
         if (!Main()) {
-            ASSERT_TRUE(StartUp(programtest::DemoCommandLine(dir_)));
+            ASSERT_TRUE(StartUp(QString(programtest::DemoCommandLine(dir_))
+                                    .replace(" 2026 ", " " + QString::number(year) + " ")));
         } else {
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         }
@@ -305,6 +306,7 @@ public:
 
     UserPrompter prompter;
     programtest::SummaryWatcher summaries;
+    int year = 2026; // the year the program is started in
 
 private:
     QString dir_;

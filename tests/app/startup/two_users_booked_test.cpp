@@ -433,6 +433,13 @@ TEST_F(BookedRecord, ASplitIntoADepositAndAChargePosts_MariaDB) {
 namespace {
 
 const char kAddedTable[] = "it has been added";
+const char kUnfitTable[] = "is not the record this program keeps";
+const char kRecordTable[] =
+    "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, "
+    "Broker_Acct "
+    "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, Trn_Cents BIGINT DEFAULT 0, "
+    "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares DOUBLE DEFAULT 0, PRIMARY KEY "
+    "(Entity_No, Yr, Trans_No))";
 const char kPower[] = "City Power and Light";
 
 class BookedRules : public BookedRecord, public ::testing::WithParamInterface<db::Engine> {
@@ -505,40 +512,38 @@ TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmou
 }
 
 // One copy: City Power's 64.20 posted; the same statement downloaded again says 66.70. The row
-// does not show matched with the 64.20, and its Post books nothing, its box naming the recorded
-// booking and what the statement says now; the grocer's 125.00 beside it posts.
-TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountIsAskedAbout) {
+// comes up as the 64.20 booked, shown matched with it, and the 2.50 the broker added, a line of its
+// own ready to post: its Post books the 2.50 alone with no box, and the grocer's 125.00 beside it
+// posts.
+TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountOffersTheDifference) {
     if (IsSkipped()) return;
     const double before = DayNet("2026-03-16");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(Me().Prepare());
     ASSERT_TRUE(PostOnly(-64.20)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << Boxes().toStdString();
-    const qint64 power = BookingOf("2026-03-16", 64.20);
-    ASSERT_GT(power, 0);
+    ASSERT_GT(BookingOf("2026-03-16", 64.20), 0);
 
     QFile::remove(Me().Downloads("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(
         WriteStatement("fx031626.ofx", "fx031626.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.70"}}));
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031626.ofx", false));
-    EXPECT_TRUE(MatchedShown().isEmpty()) << "shown matched: " << MatchedShown().size();
-    const int corrected = ProgramUser::RowOfAmount(-66.70);
-    ASSERT_GT(corrected, 0) << "the corrected row is not shown unmatched";
-    EXPECT_TRUE(GetTrnCell(ColRawName, corrected).startsWith(kPower));
+    EXPECT_EQ(MatchedShown(), QList<double>{-64.20});
+    EXPECT_EQ(ProgramUser::RowOfAmount(-66.70), 0) << "the corrected row shown whole";
+    const int difference = ProgramUser::RowOfAmount(-2.50);
+    ASSERT_GT(difference, 0) << "the difference is not shown as a line of its own";
+    EXPECT_TRUE(GetTrnCell(ColRawName, difference).startsWith(kPower));
+    EXPECT_TRUE(IsPostChecked(difference));
     const int refused = Me().prompter.Count(kRefused);
-    ASSERT_TRUE(PostOnly(-66.70));
-    EXPECT_NEAR(DayNet("2026-03-16") - before, -64.20, 0.001) << "booked with no word\n"
-                                                              << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("recorded as booked for 64.20 on 03/16/2026"))
-        << LastRefusal().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("the statement now says 66.70")) << LastRefusal().toStdString();
-    EXPECT_TRUE(LastRefusal().contains(QString::number(power))) << LastRefusal().toStdString();
-    // The grocer's row is the one that posts.
+    ASSERT_TRUE(PostOnly(-2.50));
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -66.70, 0.001) << Boxes().toStdString();
+    // The grocer's row posts too.
     ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
-    EXPECT_NEAR(DayNet("2026-03-16") - before, -189.20, 0.001) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-16") - before, -191.70, 0.001) << Boxes().toStdString();
     EXPECT_EQ(LiveWithAmount(125.00), 1.0);
     EXPECT_EQ(LiveWithAmount(66.70), 0.0);
+    EXPECT_EQ(LiveWithAmount(2.50), 1.0);
 }
 
 // One copy: a statement transaction split into parts of both signs, one part posted alone.
@@ -656,6 +661,95 @@ TEST_P(BookedRules, BooksWithoutTheRecordGetItAtTheirFirstPost) {
     const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : status;
     EXPECT_TRUE(said.contains("in the books for 7.00 already")) << said.toStdString();
     EXPECT_EQ(Me().prompter.Count(kAddedTable), 1) << "told again\n" << Boxes().toStdString();
+}
+
+// Books without the record; another copy adds it after this one looked (the suite's user here,
+// as another copy's first Post would): this copy's Post finds it there, records its booking in it,
+// and says nothing of having added it.
+TEST_P(BookedRules, ARecordAnotherCopyAddedIsNotSaidToBeAddedHere) {
+    if (IsSkipped()) return;
+    Hand().Exec("DROP TABLE StatementBookings");
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kFee, "7", "5"));
+    Hand().Exec(kRecordTable);
+    ASSERT_TRUE(PostOnly(-7.00)) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Cents = -700"), 1.0);
+}
+
+// The fee posted in the 2026 run; the program started in 2027 opens the same statement again.
+// Its Post books nothing more, and its box says the books held the fee before the statement was
+// loaded (in the books of 2026), never that another user or copy posted it meanwhile.
+TEST_P(BookedRules, AStatementPostedLastYearIsNotSaidToBePostedMeanwhileByAnother) {
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const auto fees = [&] {
+        return Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
+                             "ABS(ABS(Amount) - 12) < 0.005");
+    };
+    ASSERT_EQ(fees(), 1.0);
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    Me().Restart();
+    Hand().Exec("UPDATE Entity SET Year_List = '2025|2026|2027' WHERE Entity_No = 1");
+    Me().year = 2027;
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    const int refused = Me().prompter.Count(kRefused);
+    if (ProgramUser::RowOfAmount(-12.00) > 0) {
+        ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+        EXPECT_TRUE(LastRefusal().contains("already in the books")) << LastRefusal().toStdString();
+        EXPECT_TRUE(LastRefusal().contains("in the books of 2026")) << LastRefusal().toStdString();
+        EXPECT_FALSE(LastRefusal().contains("meanwhile")) << LastRefusal().toStdString();
+        EXPECT_FALSE(LastRefusal().contains("another user")) << LastRefusal().toStdString();
+    }
+    EXPECT_EQ(fees(), 1.0) << Boxes().toStdString();
+}
+
+// A table of that name made otherwise (by hand): one box says so, and statements load and post as
+// on books without the record, with no other box, however often they are loaded.
+struct OtherShape {
+    const char* what;
+    const char* table;
+};
+const OtherShape kOtherShapes[] = {
+    {"columns missing",
+     "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT "
+     "NULL, Note VARCHAR(20))"},
+    {"a column never left empty", "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, "
+                                  "Trans_No INT NOT NULL, Broker_Acct "
+                                  "VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT "
+                                  "NULL, Trn_Cents BIGINT DEFAULT 0, "
+                                  "Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, Shares "
+                                  "DOUBLE DEFAULT 0, Note VARCHAR(20) "
+                                  "NOT NULL)"},
+};
+TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
+    if (IsSkipped()) return;
+    for (const OtherShape& c : kOtherShapes) {
+        SCOPED_TRACE(c.what);
+        Hand().Exec("DROP TABLE StatementBookings");
+        Hand().Exec(c.table);
+        Me().prompter.prompts.clear();
+        const double before = DayNet("2026-03-14");
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << Boxes().toStdString();
+        // Posted as on books without the record (shown matched once the books hold it).
+        if (const int fee = ProgramUser::RowOfAmount(-12.00); fee > 0) {
+            ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+            EXPECT_TRUE(IsRowPosted(fee)) << Boxes().toStdString();
+            EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        EXPECT_EQ(ProgramUser::RowOfAmount(-12.00), 0) << "the fee shows matched";
+        EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << "told again\n" << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kAddedTable), 0) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count("Error"), 0) << Boxes().toStdString();
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+        Me().Restart();
+    }
 }
 
 // The suite's user changes a recorded part (the 7.00 of the fee split 7 / 5): re-dated by a day,

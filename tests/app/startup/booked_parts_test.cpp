@@ -1,0 +1,349 @@
+// What the record holds of a statement transaction when the statement comes back otherwise: a
+// part booked under one ID is asked about when the transaction comes back under another ID (a
+// bank giving new IDs) or without IDs (a QIF or CSV of the same statement), never booked beside
+// in silence; and an amount the broker corrected offers only its difference, as a line of its
+// own, ready to post. Driven through the windows on each database engine; the other copy of the
+// program in a process of its own where it posts meanwhile.
+#include "two_users.h"
+
+#include <QRegularExpression>
+
+using namespace twousers;
+
+namespace {
+
+const char kRefused[] = "no longer checked:";
+const char kInterest[] = "Interest on cash balance";
+
+class BookedParts : public TwoUsers {
+protected:
+    // The demo's statement written under another name, its texts replaced, and without its
+    // FITIDs when asked.
+    void WriteStatement(const QString& from, const QString& name, const QList<QPair<QString, QString>>& edits,
+                        bool withoutIds = false) {
+        QString text = QString::fromLatin1(Read(dir_.filePath("originals/" + from)));
+        ASSERT_FALSE(text.isEmpty());
+        for (const auto& [was, now] : edits) {
+            ASSERT_TRUE(text.contains(was)) << was.toStdString();
+            text.replace(was, now);
+        }
+        if (withoutIds) text.remove(QRegularExpression("<FITID>[^\\n]*\\n"));
+        QFile f(Me().Downloads(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+    }
+    // What the journal's live transactions of the day add up to (deposits add).
+    double DayNet(const QString& day) {
+        const QDate d = QDate::fromString(day, Qt::ISODate);
+        return Hand().Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
+                             Of(" AND Status > 0 AND Trans_Date >= '" + d.toString("yyyy-MM-dd") +
+                                "' AND Trans_Date < '" + d.addDays(1).toString("yyyy-MM-dd") + "'"));
+    }
+    // March of the journal's account in Balances, and of every account together (double entry
+    // keeps that one where it was).
+    double JournalMarch() {
+        return Hand().Scalar("SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = "
+                             "2026 AND Account_No = 1");
+    }
+    double AllMarch() {
+        return Hand().Scalar(
+            "SELECT COALESCE(SUM(Balance3), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
+    }
+    // Only the shown, unmatched row of the net amount ticked, and File > Post; false when no
+    // such row is shown.
+    bool PostOnly(double amount) {
+        const int target = ProgramUser::RowOfAmount(amount);
+        if (target <= 0) return false;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == target))
+                Me().Tick(r);
+        if (!IsPostChecked(target)) Me().Tick(target);
+        Me().Post();
+        return true;
+    }
+    // File > Open of the statement (the program started on it first), answering the offer of the
+    // kept rows.
+    void Open(const QString& file, bool keptRows = false) {
+        Me().prompter.answer = [keptRows](const QString& p) {
+            if (p.contains("Load them instead")) return int(keptRows ? vb::vbYes : vb::vbNo);
+            if (p.contains("Write over")) return int(vb::vbYes);
+            return 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Load(file));
+        Me().prompter.answer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    }
+    QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
+    QString LastRefusal() const {
+        const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
+        return boxes.isEmpty() ? QString() : boxes.last();
+    }
+    // The shown rows the matching paired, by their net amounts.
+    static QList<double> MatchedShown(const QString& name) {
+        QList<double> nets;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(name))
+                nets << std::round((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) / 100;
+        return nets;
+    }
+    // The shown rows not matched of the statement name, by their net amounts.
+    static QList<double> OpenShown(const QString& name) {
+        QList<double> nets;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
+                GetTrnCell(ColRawName, r).startsWith(name))
+                nets << std::round((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) / 100;
+        return nets;
+    }
+};
+
+// ---- A part booked under one ID, the transaction back under another or without IDs.
+
+struct PartCase {
+    const char* what;
+    const char* statement;
+    const char* name;
+    const char* day;
+    double whole;                          // its net, deposits up
+    const char *first, *second;            // the split as typed
+    std::vector<double> posted;            // the nets of the lines posted
+    QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
+};
+
+const PartCase kPartCases[] = {
+    {"FeeNewId",
+     "fx031526.ofx",
+     "Account maintenance fee",
+     "2026-03-14",
+     -12.00,
+     "7",
+     "5",
+     {-7.00},
+     {{"<FITID>DEMO-INV-0004", "<FITID>DEMO-INV-0004-R"}}},
+    {"FeeWithoutIds", "fx031526.ofx", "Account maintenance fee", "2026-03-14", -12.00, "7", "5", {-7.00}, {}},
+    {"PowerNewId",
+     "fx031626.ofx",
+     "City Power and Light",
+     "2026-03-16",
+     -64.20,
+     "40",
+     "24.20",
+     {-40.00},
+     {{"<FITID>DEMO-BANK-0001", "<FITID>DEMO-BANK-0001-R"}}},
+    {"PowerWithoutIds",
+     "fx031626.ofx",
+     "City Power and Light",
+     "2026-03-16",
+     -64.20,
+     "40",
+     "24.20",
+     {-40.00},
+     {}},
+    {"GrocerOnePartWithoutIds",
+     "fx031626.ofx",
+     "Green Valley Grocers",
+     "2026-03-16",
+     -125.00,
+     "100",
+     "25",
+     {-100.00},
+     {}},
+    {"GrocerBothPartsNewId",
+     "fx031626.ofx",
+     "Green Valley Grocers",
+     "2026-03-16",
+     -125.00,
+     "100",
+     "25",
+     {-100.00, -25.00},
+     {{"<FITID>DEMO-BANK-0002", "<FITID>DEMO-BANK-0002-R"}}},
+};
+
+class PartUnderAnotherId : public BookedParts,
+                           public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+// The statement transaction split, one line or both posted; the statement opened again under a
+// new FITID for it, or without FITIDs. Its Post whole books nothing: the box names each line
+// posted as a possible part, and Transactions and Balances hold only what was posted before.
+TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
+    const PartCase& c = kPartCases[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const double before = DayNet(c.day);
+    ASSERT_NO_FATAL_FAILURE(Open(c.statement));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(c.name, c.first, c.second));
+    double booked = 0;
+    for (double part : c.posted) {
+        ASSERT_TRUE(PostOnly(part)) << Boxes().toStdString();
+        booked += part;
+    }
+    ASSERT_NEAR(DayNet(c.day) - before, booked, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(c.statement, "fxagain.ofx", c.idEdit, c.idEdit.isEmpty()));
+    ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
+    const double journal = JournalMarch(), all = AllMarch();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
+                                   << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts with no word\n"
+                                                       << Boxes().toStdString();
+    EXPECT_NEAR(JournalMarch(), journal, 0.001);
+    EXPECT_NEAR(AllMarch(), all, 0.001);
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains(c.posted.size() == 1 ? "may be a part" : "may be parts")) << box.toStdString();
+    EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
+    for (double part : c.posted)
+        EXPECT_TRUE(box.contains(" for " + QString::number(std::abs(part), 'f', 2))) << box.toStdString();
+    EXPECT_FALSE(box.contains("another user or program")) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartUnderAnotherId,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kPartCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kPartCases[std::get<1>(info.param)].what;
+                         });
+
+// ---- An amount the broker corrected.
+
+// The statement of the 15th with its interest of 3.17 given as the amount.
+QList<QPair<QString, QString>> InterestOf(const char* amount) {
+    return {{"<TRNAMT>3.17", QString("<TRNAMT>") + amount}};
+}
+
+// One step of a case: the statement of that interest opened (Yes or No to the kept rows); the
+// line the window offers ready to post (its net, 0: none), split when asked and one line posted
+// alone, or posted; what the day holds then.
+struct CorrectionStep {
+    const char* interest;
+    bool keptRows;
+    double offered;
+    const char *first, *second; // the offered line split so ("": not split)
+    double posted;              // the net posted
+    double holds;               // the day's net after the step
+};
+struct CorrectionCase {
+    const char* what;
+    std::vector<CorrectionStep> steps;
+};
+
+const CorrectionCase kCorrectionCases[] = {
+    // 2.42 booked; 2.82 offers 0.40, then 3.22 offers 0.40 again.
+    {"TwiceCorrected",
+     {{"2.42", false, 2.42, "", "", 2.42, 2.42},
+      {"2.82", false, 0.40, "", "", 0.40, 2.82},
+      {"3.22", false, 0.40, "", "", 0.40, 3.22}}},
+    // The 0.40 of 2.82 split 20.29 / -19.89 and the 20.29 posted; the statement of 3.22 then
+    // offers what makes it up, -19.49.
+    {"SplitPostedOverTwoSessions",
+     {{"2.42", false, 2.42, "", "", 2.42, 2.42},
+      {"2.82", false, 0.40, "20.29", "-19.89", 20.29, 22.71},
+      {"3.22", false, -19.49, "", "", -19.49, 3.22}}},
+    // The same, the next session on the kept rows of 2.82: its -19.89 line finishes it.
+    {"SplitFinishedFromTheKeptRows",
+     {{"2.42", false, 2.42, "", "", 2.42, 2.42},
+      {"2.82", false, 0.40, "20.29", "-19.89", 20.29, 22.71},
+      {"2.82", true, -19.89, "", "", -19.89, 2.82}}},
+};
+
+class CorrectedAmount : public BookedParts,
+                        public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+// Each statement opened in its turn (File > Open keeps the rows left): a booked interest comes up matched
+// with what is held and the difference as a line of its own, ticked; its Post books it with no box, and the
+// day holds what the statement says (Transactions and Balances).
+TEST_P(CorrectedAmount, ACorrectedAmountOffersItsDifference) {
+    const CorrectionCase& c = kCorrectionCases[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day), journalBefore = JournalMarch(), allBefore = AllMarch();
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const CorrectionStep& s = c.steps[i];
+        SCOPED_TRACE(QString("step %1: interest %2").arg(i + 1).arg(s.interest).toStdString());
+        const QString file = QString("fxint%1.ofx").arg(QString(s.interest).remove('.'));
+        ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", file, InterestOf(s.interest)));
+        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
+        EXPECT_EQ(OpenShown(kInterest), QList<double>{s.offered})
+            << "matched: "
+            << QStringList([&] {
+                   QStringList l;
+                   for (double m : MatchedShown(kInterest))
+                       l << QString::number(m);
+                   return l;
+               }())
+                   .join(' ')
+                   .toStdString();
+        const int offered = ProgramUser::RowOfAmount(s.offered);
+        ASSERT_GT(offered, 0);
+        EXPECT_TRUE(IsPostChecked(offered))
+            << "ready to post: " << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+        if (*s.first) ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(offered, s.first, s.second));
+        const int refused = Me().prompter.Count(kRefused);
+        ASSERT_TRUE(PostOnly(s.posted)) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        EXPECT_NEAR(DayNet(day) - before, s.holds, 0.001) << Boxes().toStdString();
+        EXPECT_NEAR(JournalMarch() - journalBefore, s.holds, 0.001);
+        EXPECT_NEAR(AllMarch(), allBefore, 0.001);
+    }
+    EXPECT_EQ(Me().prompter.Count("recorded as booked for"), 0) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kCorrectionCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kCorrectionCases[std::get<1>(info.param)].what;
+                         });
+
+class CorrectedMeanwhile : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
+
+// This window has the statement of 3.22 open when the other copy posts the interest from the
+// statement of 2.42. The Post of the 3.22 whole is refused, saying in numbers what it would
+// make of the transaction and what is left; ticked again, the box says so at once and stays
+// unticked, and a Post books nothing more: the books hold 2.42.
+TEST_P(CorrectedMeanwhile, ARetickBeyondTheAmountIsToldInNumbers) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint322.ofx", InterestOf("3.22")));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint322.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fxint242.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount 2.42"));
+    ASSERT_NEAR(DayNet(day) - before, 2.42, 0.001);
+
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(3.22)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 2.42, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    for (const char* told : {"in the books for 2.42 already", "would make it 5.64", "0.80 is left to book"})
+        EXPECT_TRUE(box.contains(told)) << told << "\n" << box.toStdString();
+
+    const int row = ProgramUser::RowOfAmount(3.22);
+    ASSERT_GT(row, 0);
+    ASSERT_FALSE(IsPostChecked(row));
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_FALSE(IsPostChecked(row)) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("Transaction cannot be posted: ")) << status.toStdString();
+    EXPECT_TRUE(status.contains("would make it 5.64")) << status.toStdString();
+    ASSERT_TRUE(PostOnly(3.22)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 2.42, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
+} // namespace
