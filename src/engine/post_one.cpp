@@ -357,15 +357,20 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             pValue = tAmt;
         } else {
             last = 6;
-            // The holding at the sale's month (the year's row, or the Accounts row while the year
-            // has none): the ratio, the cost and the basis all come from it, so the part sold is
-            // one part of one position.
+            // The holding at the sale's month (what the account held then): the ratio, the cost
+            // and the basis all come from it, so the part sold is one part of one position.
             CurMonthNo = month;
             LoadPositionAccount(accountNo, 7);
             f = SoldFormatType(f);
             const double owned = std::abs(CurAct.Budget[3]);
             const double sold = q;
-            if (IsZeroAmount(sold - owned)) {
+            // The whole holding of the month is a complete sale only when nothing is held after
+            // it for good: a later buy keeps the account, and the part sold becomes its lot.
+            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold)) {
+                ratio = 1;
+                flag = QStringLiteral("1");
+                f = accountFt > 1 ? accountFt : 11;
+            } else if (IsZeroAmount(sold - owned)) {
                 ratio = 1;
             } else if (sold < owned) {
                 if (owned != 0) {

@@ -8,6 +8,7 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/accounts/format_classes.h"
+#include "data/core/table_module.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memos_table.h"
 #include "data/transactions/record_wrappers.h"
@@ -34,14 +35,6 @@ namespace {
 // The Accounts row of the last position account loaded, as stored (before the month's Balances
 // values and the sign reversal are laid over it): posting's write compares with this.
 AccountRec g_positionRowAsStored;
-// The posting month's cost and tax (cents) and quantity as the Balances row held them when the
-// position was read (0 when the year has no row), signs as stored: posting adds to each what
-// takes it from there to the value computed.
-struct MonthAsStored {
-    double cost = 0, tax = 0, qty = 0;
-};
-MonthAsStored g_positionMonthAsStored;
-
 void Check(bool ok, const QString& what) {
     if (!ok) throw PostingFailure(what);
 }
@@ -220,6 +213,66 @@ void WarnNotInIndexOnce(qint32 account) {
 
 } // namespace
 
+bool ApplyPositionChange(qint32 account, int year, int month, const PositionChange& change,
+                         HoldingPosition& accountRow, bool writeAccountRow) {
+    month = std::clamp(month, 0, 12);
+    HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
+    if (!h.holds) return false;
+    if (!h.Year(year)) {
+        // The year's first change: its row holds what the account held as the year began.
+        if (!BALSQLAddYearRow(account, year)) return false;
+        h = BALSQLReadHolding(account, year, ReadLock::Update);
+        if (!h.Year(year)) return false;
+    }
+    bool carrying = change.valuation.has_value();
+    for (const HoldingYear& y : h.years) {
+        if (y.year < year) continue;
+        ColumnValues wanted;
+        for (int m = y.year == year ? month : 0; m <= 12; ++m) {
+            HoldingPosition p = y.months[size_t(m)];
+            p.cost += change.cost;
+            p.tax += change.tax;
+            p.qty += change.qty;
+            if (carrying) {
+                // A later valuation stays, with every month after it.
+                const bool own = y.year == year && m == month;
+                if (!own && p.evalDate.isValid() && change.valuation->second.isValid() &&
+                    p.evalDate > change.valuation->second)
+                    carrying = false;
+                else {
+                    p.price = change.valuation->first;
+                    p.evalDate = change.valuation->second;
+                }
+            }
+            wanted << BALSQLPositionValues(m, p);
+            if (m == 12) accountRow = p;
+        }
+        if (!BALSQLWriteChanges(y.image, wanted).Stored()) return false;
+    }
+    if (!writeAccountRow) return true;
+    // Qty, Cost_Basis and Tax_Basis of the Accounts row, over their values read in the unit.
+    const RowImage held = ACTSQLReadImage(account, {19, 20, 21});
+    if (!held.found) return false;
+    return ACTSQLWriteChanges(held, {{19, DollarsFromCents(std::round(accountRow.tax))},
+                                     {20, DollarsFromCents(std::round(accountRow.cost))},
+                                     {21, accountRow.qty}})
+        .Stored();
+}
+
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
+    const HoldingHistory h = BALSQLReadHolding(account, year);
+    if (!h.holds) return true;
+    const double limit = std::abs(sold) + 1e-9;
+    const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
+    if (more(h.accountRow)) return false;
+    for (const HoldingYear& y : h.years) {
+        if (y.year < year) continue;
+        for (int m = y.year == year ? std::clamp(month, 0, 12) + 1 : 0; m <= 12; ++m)
+            if (more(y.months[size_t(m)])) return false;
+    }
+    return true;
+}
+
 void ResetPositionWarnings() {
     WarnedAccounts().clear();
 }
@@ -233,26 +286,23 @@ qint32 LoadPositionAccount(qint32 account, int iSell, qint16* dateAcquired, qint
     CurAct.BalanceKind = 4;
     ACTFileRead();
     g_positionRowAsStored = CurAct;
-    g_positionMonthAsStored = {};
-    if (account != -1) {
-        std::array<double, 13> bal{}, bud{}, cost{}, tax{}, q{}, price{};
-        std::array<qint16, 13> eval{};
-        double payment = 0;
-        BALSQLReadAll(account, 4, CurYear, bal, bud, payment, cost, tax, q, price, eval);
-        const int m = std::clamp(month, 0, 12);
-        g_positionMonthAsStored = {cost[m], tax[m], q[m]};
-        // The month's position is the Balances row's, zeros included (a position sold out
-        // stays sold out); only a year without a Balances row keeps the Accounts row's values.
-        // An income or expense account's position is its Accounts row's.
-        if (!IsIncExpCode(CurAct.Account_Code) &&
-            (cost[m] != 0 || tax[m] != 0 || q[m] != 0 || price[m] != 0 || eval[m] != 0 ||
-             BALSQLExist(account, CurYear))) {
-            CurAct.Budget[5] = cost[m];
-            CurAct.Budget[0] = tax[m];
-            CurAct.Budget[3] = q[m];
-            CurAct.Budget[2] = price[m];
-            CurAct.Dates[1] = eval[m];
-        }
+    if (account != -1 && !IsIncExpCode(CurAct.Account_Code)) {
+        // The month's position is what the account held then (zeros included: a position sold
+        // out stays sold out), whichever of the year's row, the year before's or the Accounts
+        // row less later years' changes keeps it.
+        HoldingPosition row;
+        row.cost = CurAct.Budget[5];
+        row.tax = CurAct.Budget[0];
+        row.qty = CurAct.Budget[3];
+        row.price = CurAct.Budget[2];
+        row.evalDate = PackedDateToDate(CurAct.Dates[1]);
+        const HoldingPosition p =
+            BALSQLReadHolding(account, CurYear, ReadLock::None, row).At(CurYear, std::clamp(month, 0, 12));
+        CurAct.Budget[5] = p.cost;
+        CurAct.Budget[0] = p.tax;
+        CurAct.Budget[3] = p.qty;
+        CurAct.Budget[2] = p.price;
+        CurAct.Dates[1] = p.evalDate.isValid() ? DateToPacked(p.evalDate) : 0;
     }
     ACTReverseSigns();
     qint32 position = 0;
@@ -500,48 +550,33 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     const qint16 newEval = a.Dates[1];
     const qint32 number = a.Account_No;
     a.MonthFrom = 0;
-    a.BalanceKind = 0; // the balances are the lines' business: write the account row only
-    // The month's cost, tax and quantity take posting's change added to what the row holds,
-    // so a change another writer made since this unit read the row stays: the month gets what
-    // takes it from its value as read to the value computed (an account whose signs the read
-    // turned over is written the value as computed), the later months the change.
-    const AmountWrite posted = AmountWrite::AddChange;
-    const MonthAsStored read = g_positionMonthAsStored;
+    a.BalanceKind = 0;                   // the balances are the lines' business: write the account row only
     const double sign = liabEq ? -1 : 1; // the read turned a liability's or equity's amounts over
+    // The trade's change, signs as stored, goes into its month and everything after it: the later
+    // months and years hold the trade too, and the Accounts row ends where the latest year does.
+    PositionChange change;
+    change.cost = sign * (newCost - oldCost);
+    change.tax = sign * (newTax - oldTax);
+    change.qty = sign * (newQty - oldQty);
+    const bool priceMoved = std::abs(newPrice - oldPrice) >= 0.01;
+    // A partial sale values the Accounts row only; its months keep their valuation.
+    if (!(iSell == 7 && partial) && (priceMoved || newEval != oldEval))
+        change.valuation =
+            std::make_pair(sign * (priceMoved ? newPrice : oldPrice), PackedDateToDate(newEval));
     InvalidateActList();
-    if (iSell == 7 && partial) {
-        ACTReverseSigns();
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),
-              QStringLiteral("cost"));
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted, read.tax),
-              QStringLiteral("tax"));
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted, read.qty),
-              QStringLiteral("qty"));
-        TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
-        Check(ACTFileWritePosted(before), QStringLiteral("security account"));
-        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
-        return;
-    }
     ACTReverseSigns();
-    // The months first: a year without its row yet makes it from the Accounts row as stored,
-    // which must still hold the position before this trade (a split posts no money line that
-    // would have made the row already).
-    if (newCost != oldCost)
-        Check(BALSQLUpdateAmount(number, CurYear, 7, newCost, newCost - oldCost, month, posted, read.cost),
-              QStringLiteral("cost"));
-    if (newTax != oldTax)
-        Check(BALSQLUpdateAmount(number, CurYear, 8, newTax, newTax - oldTax, month, posted, read.tax),
-              QStringLiteral("tax"));
-    if (newQty != oldQty)
-        Check(BALSQLUpdateAmount(number, CurYear, 9, newQty, newQty - oldQty, month, posted, read.qty),
-              QStringLiteral("qty"));
-    if (std::abs(newPrice - oldPrice) >= 0.01)
-        Check(BALSQLUpdateAmount(number, CurYear, 10, newPrice, newPrice - oldPrice, month),
-              QStringLiteral("price"));
-    if (newEval != oldEval)
-        Check(BALSQLUpdateDate(number, CurYear, 11, newEval, month), QStringLiteral("date"));
+    HoldingPosition latest;
+    const bool moved = change.Any();
+    if (moved)
+        Check(ApplyPositionChange(number, CurYear, month, change, latest, false), QStringLiteral("position"));
     TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
+    if (moved) {
+        a.Budget[5] = latest.cost;
+        a.Budget[0] = latest.tax;
+        a.Budget[3] = latest.qty;
+    }
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
+    if (iSell == 7 && partial) AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
 }
 
 void PlaceNewAccounts(qint32& idxCountBefore) {

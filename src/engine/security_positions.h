@@ -6,9 +6,13 @@
 //
 // Every writer here tells its failure by throwing PostingFailure, so the posting of the row
 // can be rolled back whole.
+#include "data/accounts/balances_table.h"
+
+#include <QDate>
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace mv {
@@ -45,6 +49,24 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
                         qint32 idxCountBefore);
+// A change of a holding: cost and tax basis in cents and quantity added, signs as stored; a
+// valuation (price and date) set from the month on, up to the first month holding a later one.
+struct PositionChange {
+    double cost = 0, tax = 0, qty = 0;
+    std::optional<std::pair<double, QDate>> valuation;
+    bool Any() const { return cost != 0 || tax != 0 || qty != 0 || valuation.has_value(); }
+};
+// The one writer of a holding, inside the caller's unit: the change goes into months `month` to
+// 12 of the year's Balances row (made, when missing, from what the account held as the year
+// began) and months 0 to 12 of every later year's row, each over its values read in the unit.
+// `accountRow` gets what the Accounts row must hold: the latest year's month 12. With
+// `writeAccountRow` the Accounts row's Qty, Cost_Basis and Tax_Basis are written here too;
+// else the caller writes them with the rest of its row. False when a write failed.
+bool ApplyPositionChange(qint32 account, int year, int month, const PositionChange& change,
+                         HoldingPosition& accountRow, bool writeAccountRow);
+// Whether selling `sold` at the month of the year empties the holding for good: no later month of
+// the year, no later year and not the Accounts row holds more than that.
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold);
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
 // symbol when the given one is empty.

@@ -413,6 +413,158 @@ TEST_P(PositionYear, ABatchKeepsWhatTheSuiteChangedOfAnAccountMeanwhile) {
     }
 }
 
+// ---- One history over several years: a trade posted into a year that later years' rows follow.
+
+class PositionHistory : public PositionYear {
+protected:
+    // Posts the row as a user started on the year and month would.
+    void PostIn(int year, int month, const RowSpec& row) {
+        CurYear = year;
+        PostInMonth(row, month);
+        ReviewGrid().SetMaxRows(0);
+    }
+    RowSpec Dated(RowSpec row, const QString& date) {
+        row.date = row.buySold = date;
+        return row;
+    }
+    Position At(int account, int year, int month) {
+        const QString where = QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1 AND Account_No = %2")
+                                  .arg(year)
+                                  .arg(account);
+        return {Scalar(QString("SELECT Qty%1").arg(month) + where),
+                Scalar(QString("SELECT Cost%1").arg(month) + where),
+                Scalar(QString("SELECT Tax%1").arg(month) + where)};
+    }
+    // Every month of the year's row: `before` up to the month before `from`, `after` from it on.
+    void ExpectYear(int account, int year, int from, const Position& before, const Position& after) {
+        for (int m = 0; m <= 12; ++m) {
+            const Position p = At(account, year, m), want = m < from ? before : after;
+            EXPECT_NEAR(p.qty, want.qty, 1e-9) << year << " month " << m;
+            EXPECT_NEAR(p.cost, want.cost, 0.001) << year << " month " << m;
+            EXPECT_NEAR(p.tax, want.tax, 0.001) << year << " month " << m;
+        }
+    }
+    void ExpectAccount(int account, const Position& want) {
+        const Position a = AccountPosition(account);
+        EXPECT_NEAR(a.qty, want.qty, 1e-9);
+        EXPECT_NEAR(a.cost, want.cost, 0.001);
+        EXPECT_NEAR(a.tax, want.tax, 0.001);
+    }
+    // Double entry holds in each month of the year: the stored balances of its accounts (debits
+    // positive) add up to nothing. Only for a year whose rows posting made.
+    void ExpectYearBalances(int year) {
+        for (int m = 0; m <= 12; ++m)
+            EXPECT_NEAR(
+                Scalar(QString("SELECT SUM(b.Balance%1) FROM Balances b JOIN Accounts a ON a.Entity_No = "
+                               "b.Entity_No AND a.Account_No = b.Account_No WHERE b.Yr = %2")
+                           .arg(m)
+                           .arg(year)),
+                0, 0.001)
+                << year << " month " << m;
+    }
+};
+
+// A December buy posted after the next year's February buy: 2004's December, every month of
+// 2005 and the Accounts row hold it, and the next year's sale of everything held is a sale of
+// what the books hold, without a box. With and without the year's row of 2004.
+TEST_P(PositionHistory, ABuyIntoTheYearBeforeMovesTheLaterYearsRowAndTheAccountsRow) {
+    for (const bool yearRow : {true, false}) {
+        SCOPED_TRACE(yearRow ? "with 2004's row" : "without it");
+        ResetBooks();
+        if (!yearRow) Exec("DELETE FROM Balances WHERE Account_No = 40");
+        testsupport::ScopedPrompter prompter;
+        PostIn(2005, 2, Dated(Trade("by", "5", "500.00"), "02/10/2005"));
+        const Books before = Snapshot();
+        const double balances2005 = Scalar("SELECT SUM(Balance12) FROM Balances WHERE Yr = 2005");
+        PostIn(2004, 12, Dated(Trade("by", "10", "1000.00"), "12/15/2004"));
+        ExpectBooksFollow(before);
+        ExpectYear(40, 2004, 12, {200, 2000, 2000}, {210, 3000, 3000});
+        ExpectYear(40, 2005, 2, {210, 3000, 3000}, {215, 3500, 3500});
+        ExpectAccount(40, {215, 3500, 3500});
+        // The money of a later year keeps the yearly rule: a post into 2004 books 2004's months.
+        EXPECT_NEAR(Scalar("SELECT SUM(Balance12) FROM Balances WHERE Yr = 2005"), balances2005, 0.001);
+        if (!yearRow) ExpectYearBalances(2004);
+        ExpectYearBalances(2005);
+        PostIn(2005, 3, Dated(Trade("sl", "215", "4300.00"), "03/20/2005"));
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        ExpectYearBalances(2005);
+    }
+}
+
+// A buy into a year without its row, of a security first bought the year after: the row made
+// holds what was held then (nothing), not today's holding; the later year's months follow.
+TEST_P(PositionHistory, ARowMadeForAPastYearHoldsWhatWasHeldThen) {
+    ResetBooks();
+    Exec("DELETE FROM Balances WHERE Account_No = 40");
+    Exec("UPDATE Accounts SET Qty = 0, Tax_Basis = 0, Cost_Basis = 0 WHERE Account_No = 40");
+    testsupport::ScopedPrompter prompter;
+    PostIn(2005, 2, Dated(Trade("by", "50", "500.00"), "02/10/2005"));
+    PostIn(2004, 12, Dated(Trade("by", "10", "100.00"), "12/15/2004"));
+    ExpectYear(40, 2004, 12, {0, 0, 0}, {10, 100, 100});
+    ExpectYear(40, 2005, 2, {10, 100, 100}, {60, 600, 600});
+    ExpectAccount(40, {60, 600, 600});
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// A lot held with no row of 2004 or 2005; January 2005 sells 30 of its 40. The late December sale
+// of 10 sells from the 40 held then: a partial sale with its lot, December keeps 30, and January
+// on and the Accounts row hold nothing. The lot's basis is a quarter of the 1,600.00.
+TEST_P(PositionHistory, ALateDecemberSaleSellsFromWhatWasHeldThen) {
+    ResetBooks();
+    Exec("DELETE FROM Balances WHERE Account_No = 40");
+    Exec("UPDATE Accounts SET Qty = 40, Tax_Basis = 1600, Cost_Basis = 1600 WHERE Account_No = 40");
+    testsupport::ScopedPrompter prompter;
+    PostIn(2005, 1, Dated(Trade("sl", "30", "1500.00"), "01/12/2005"));
+    ExpectYear(40, 2005, 1, {40, 1600, 1600}, {10, 400, 400});
+    PostIn(2004, 12, Dated(Trade("sl", "10", "500.00"), "12/22/2004"));
+    EXPECT_EQ(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7)
+        << "the account stays live";
+    ExpectYear(40, 2004, 12, {40, 1600, 1600}, {30, 1200, 1200});
+    ExpectYear(40, 2005, 1, {30, 1200, 1200}, {0, 0, 0});
+    ExpectAccount(40, {0, 0, 0});
+    EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%' AND "
+                       "Date_Sold >= '2004-12-22' AND Date_Sold < '2004-12-23'"),
+                400, 0.001);
+    EXPECT_NEAR(Scalar("SELECT SUM(Amount) FROM Distributions WHERE Yr = 2004 AND Account_No = 50"), -100,
+                0.001);
+    ExpectYearBalances(2004);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// May's sale of the month's whole holding posted after June's buy: the sale is partial (the buy
+// stays held), the 200 sold become a lot with their basis, and the account stays live.
+TEST_P(PositionHistory, ASaleOfTheMonthsWholeHoldingBeforeALaterBuyKeepsTheBuy) {
+    ResetBooks();
+    testsupport::ScopedPrompter prompter;
+    PostIn(2004, 6, Dated(Trade("by", "12", "799.44"), "06/10/2004"));
+    const Books before = Snapshot();
+    PostIn(2004, 5, Dated(Trade("sl", "200", "1000.00"), "05/20/2004"));
+    ExpectBooksFollow(before);
+    EXPECT_EQ(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7);
+    for (int m = 0; m <= 12; ++m) {
+        const Position want = m < 5    ? Position{200, 2000, 2000}
+                              : m == 5 ? Position{0, 0, 0}
+                                       : Position{12, 799.44, 799.44};
+        const Position p = At(40, 2004, m);
+        EXPECT_NEAR(p.qty, want.qty, 1e-9) << "month " << m;
+        EXPECT_NEAR(p.cost, want.cost, 0.001) << "month " << m;
+        EXPECT_NEAR(p.tax, want.tax, 0.001) << "month " << m;
+    }
+    ExpectAccount(40, {12, 799.44, 799.44});
+    EXPECT_NEAR(Scalar("SELECT Qty FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'"), 200, 1e-9);
+    EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'"), 2000,
+                0.001);
+    EXPECT_NEAR(Scalar("SELECT Proceeds FROM Accounts WHERE Account_Name LIKE 'ACME Stock_sld%'"), 1000,
+                0.001);
+    EXPECT_NEAR(LineOf(50), 1000, 0.001) << "a loss of 1,000.00";
+    EXPECT_TRUE(prompter.Boxes().empty());
+    // The next ACME row is no sale of a sold investment.
+    PostIn(2004, 7, Dated(Trade("by", "1", "70.00"), "07/10/2004"));
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ExpectAccount(40, {13, 869.44, 869.44});
+}
+
 MARAVEL_DB_ENGINES(PositionYear);
+MARAVEL_DB_ENGINES(PositionHistory);
 
 } // namespace

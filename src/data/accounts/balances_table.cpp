@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -143,36 +144,27 @@ QStringList KeyItems(qint32 account, int year) {
     return NumberSetItems({{F(1), CurEntityNo}, {F(2), account}, {F(3), year}});
 }
 
-// The position an account's year begins with, as the literals its Balances row stores: the
-// Qty, Cost_Basis, Tax_Basis, Price and Evaluation_Date of its Accounts row as stored now, read
-// in the unit that makes the row (a position is read from the Accounts row while the year has no
-// row, so the row made holds the same). Income and expense accounts, the total rows and a number
-// without an account hold none.
+// The position an account's year begins with, as the literals its Balances row stores: what the
+// account held as the year began (HoldingHistory::At), read in the unit that makes the row, never
+// the Accounts row as it stands after later years' trades. Income and expense accounts, the total
+// rows and a number without an account hold none.
 struct YearPosition {
     double cost = 0, tax = 0, qty = 0, price = 0; // dollars as stored
     QString evalDate = kNoDate;
 };
 
-YearPosition OpeningPosition(qint32 account) {
+YearPosition OpeningPosition(qint32 account, int year) {
     YearPosition p;
     if (account <= 0) return p;
-    const QString code = QStringLiteral("Account_Code"), cost = QStringLiteral("Cost_Basis"),
-                  tax = QStringLiteral("Tax_Basis"), qty = QStringLiteral("Qty"),
-                  price = QStringLiteral("Price"), eval = QStringLiteral("Evaluation_Date");
-    const RowImage row = ReadRowImage(
-        QStringLiteral("Accounts"),
-        {{QStringLiteral("Entity_No"), qint64(CurEntityNo)}, {QStringLiteral("Account_No"), qint64(account)}},
-        {code, cost, tax, qty, price, eval}, ReadLock::Share);
-    if (!row.found || IsIncExpCode(LongOfValue(row.Value(code)))) return p;
-    const auto money = [&](const QString& column) {
-        return DollarsFromCents(CentsFromDollars(DoubleOfValue(row.Value(column))));
-    };
-    p.cost = money(cost);
-    p.tax = money(tax);
-    p.qty = DoubleOfValue(row.Value(qty));
-    p.price = DoubleOfValue(row.Value(price));
-    const QDate date = FullDateOfValue(row.Value(eval));
-    if (date.isValid()) p.evalDate = date.toString(QStringLiteral("yyyy-MM-dd"));
+    HoldingHistory history = BALSQLReadHolding(account, year, ReadLock::Share);
+    // A row the year holds already is the one being made or written over, not what came before.
+    std::erase_if(history.years, [&](const HoldingYear& y) { return y.year == year; });
+    const HoldingPosition held = history.At(year, 0);
+    p.cost = DollarsFromCents(held.cost);
+    p.tax = DollarsFromCents(held.tax);
+    p.qty = held.qty;
+    p.price = held.price;
+    if (held.evalDate.isValid()) p.evalDate = held.evalDate.toString(QStringLiteral("yyyy-MM-dd"));
     return p;
 }
 
@@ -196,7 +188,7 @@ QString InsertStatement(qint32 account, int kind, int year, std::span<const doub
             values << SQLQuoteDouble(DollarsFromCents(balance[m]));
         }
     // The year begins with the position it held: every month holds it until a change applies.
-    const YearPosition position = OpeningPosition(account);
+    const YearPosition position = OpeningPosition(account, year);
     for (int m = 0; m <= 12; ++m) {
         for (int field = 7; field <= 10; ++field)
             columns << Col(field, m);
@@ -537,7 +529,10 @@ QStringList BALSQLPositionColumns() {
 
 RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read) {
     if (!read.found) return {};
-    const YearPosition position = OpeningPosition(account);
+    int year = CurYear;
+    for (const auto& [column, value] : read.key)
+        if (column == F(3)) year = value.toInt();
+    const YearPosition position = OpeningPosition(account, year);
     const QDate evalDate = QDate::fromString(position.evalDate, QStringLiteral("yyyy-MM-dd"));
     ColumnValues wanted;
     for (int m = 0; m <= 12; ++m)
@@ -548,6 +543,168 @@ RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read) {
     for (const auto& [column, value] : wanted)
         if (!read.Has(column)) return {RowWrite::Failed, {column}, {}};
     return WriteChangedColumns(read, wanted);
+}
+
+const HoldingYear* HoldingHistory::Year(int year) const {
+    for (const HoldingYear& y : years)
+        if (y.year == year) return &y;
+    return nullptr;
+}
+
+HoldingPosition HoldingHistory::At(int year, int month) const {
+    if (!holds) return {};
+    if (const HoldingYear* y = Year(year)) return y->months[size_t(std::clamp(month, 0, 12))];
+    if (const HoldingYear* before = Year(year - 1)) return before->months[12];
+    // The Accounts row is the latest year's month 12: less what each later year changed, it is
+    // what the account held before them; the valuation is the one the first later year began with.
+    HoldingPosition p = accountRow;
+    bool first = true;
+    for (const HoldingYear& y : years) {
+        if (y.year <= year) continue;
+        p.cost -= y.months[12].cost - y.months[0].cost;
+        p.tax -= y.months[12].tax - y.months[0].tax;
+        p.qty -= y.months[12].qty - y.months[0].qty;
+        if (first) {
+            p.price = y.months[0].price;
+            p.evalDate = y.months[0].evalDate;
+            first = false;
+        }
+    }
+    p.cost = std::round(p.cost);
+    p.tax = std::round(p.tax);
+    p.qty = std::round(p.qty * 1e9) / 1e9;
+    return p;
+}
+
+namespace {
+QDate EvalDateOfValue(const QVariant& v) {
+    const QDate date = FullDateOfValue(v);
+    return date.isValid() && date.year() >= 1900 ? date : QDate();
+}
+// One year's position columns from a row read with them after `first` other columns.
+void UnpackHoldingMonths(const std::vector<QVariant>& row, size_t first, HoldingYear& y) {
+    for (int m = 0; m <= 12; ++m) {
+        HoldingPosition& p = y.months[size_t(m)];
+        const size_t at = first + size_t(m * 5); // Cost, Tax, Qty, Price, Eval_Date of the month
+        p.cost = CentsFromDollars(DoubleOfValue(row[at]));
+        p.tax = CentsFromDollars(DoubleOfValue(row[at + 1]));
+        p.qty = DoubleOfValue(row[at + 2]);
+        p.price = DoubleOfValue(row[at + 3]);
+        p.evalDate = EvalDateOfValue(row[at + 4]);
+    }
+}
+} // namespace
+
+HoldingHistory BALSQLReadHolding(qint32 account, int year, ReadLock lock,
+                                 const std::optional<HoldingPosition>& accountRow) {
+    HoldingHistory h;
+    h.account = account;
+    if (account <= 0) return h;
+    if (accountRow) {
+        h.holds = true;
+        h.accountRow = *accountRow;
+    } else {
+        const QString code = QStringLiteral("Account_Code"), cost = QStringLiteral("Cost_Basis"),
+                      tax = QStringLiteral("Tax_Basis"), qty = QStringLiteral("Qty"),
+                      price = QStringLiteral("Price"), eval = QStringLiteral("Evaluation_Date");
+        const RowImage row = ReadRowImage(QStringLiteral("Accounts"),
+                                          {{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
+                                           {QStringLiteral("Account_No"), qint64(account)}},
+                                          {code, cost, tax, qty, price, eval},
+                                          lock == ReadLock::None ? ReadLock::None : ReadLock::Share);
+        if (!row.found || IsIncExpCode(LongOfValue(row.Value(code)))) return h;
+        h.holds = true;
+        h.accountRow.cost = CentsFromDollars(DoubleOfValue(row.Value(cost)));
+        h.accountRow.tax = CentsFromDollars(DoubleOfValue(row.Value(tax)));
+        h.accountRow.qty = DoubleOfValue(row.Value(qty));
+        h.accountRow.price = DoubleOfValue(row.Value(price));
+        h.accountRow.evalDate = EvalDateOfValue(row.Value(eval));
+    }
+    // Every year from the year before on, in one read.
+    const QStringList columns = BALSQLPositionColumns();
+    const QString sql =
+        LockingRead(SelectText(F(3) + QStringLiteral(", ") + columns.join(QStringLiteral(", ")), kTable,
+                               F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" = ? AND ") +
+                                   F(3) + QStringLiteral(" >= ?")) +
+                        QStringLiteral(" ORDER BY ") + F(3),
+                    lock);
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), account, year - 1}, result, errorNumber,
+                      false))
+        return h;
+    for (const std::vector<QVariant>& row : result.rows) {
+        HoldingYear y;
+        y.year = row[0].toInt();
+        y.image.table = kTable;
+        y.image.key = {{F(1), qint64(CurEntityNo)}, {F(2), qint64(account)}, {F(3), qint64(y.year)}};
+        y.image.found = true;
+        for (int i = 0; i < columns.size() && size_t(i + 1) < row.size(); ++i)
+            y.image.values << qMakePair(columns[i], row[size_t(i + 1)]);
+        UnpackHoldingMonths(row, 1, y);
+        h.years.push_back(std::move(y));
+    }
+    return h;
+}
+
+HoldingPosition BALSQLPositionAt(qint32 account, int year, int month, ReadLock lock) {
+    return BALSQLReadHolding(account, year, lock).At(year, month);
+}
+
+void ForEachHoldingAt(int year, int month,
+                      const std::function<void(qint32 account, const HoldingPosition&)>& visit) {
+    db::Connection::CachedResult accounts, rows;
+    long errorNumber = 0;
+    const QVariant entity = QVariant::fromValue<qint64>(CurEntityNo);
+    if (!SQLQueryKept(QStringLiteral("SELECT Account_No, Account_Code, Cost_Basis, Tax_Basis, Qty, Price, "
+                                     "Evaluation_Date FROM Accounts WHERE Entity_No = ? AND Account_No > 0"),
+                      {entity}, accounts, errorNumber, false))
+        return;
+    std::map<qint32, HoldingPosition> held;
+    for (const std::vector<QVariant>& r : accounts.rows) {
+        if (IsIncExpCode(LongOfValue(r[1]))) continue;
+        HoldingPosition& p = held[LongOfValue(r[0])];
+        p.cost = CentsFromDollars(DoubleOfValue(r[2]));
+        p.tax = CentsFromDollars(DoubleOfValue(r[3]));
+        p.qty = DoubleOfValue(r[4]);
+        p.price = DoubleOfValue(r[5]);
+        p.evalDate = EvalDateOfValue(r[6]);
+    }
+    const QString sql = SelectText(F(2) + QStringLiteral(", ") + F(3) + QStringLiteral(", ") +
+                                       BALSQLPositionColumns().join(QStringLiteral(", ")),
+                                   kTable,
+                                   F(1) + QStringLiteral(" = ? AND ") + F(2) + QStringLiteral(" > 0 AND ") +
+                                       F(3) + QStringLiteral(" >= ?")) +
+                        QStringLiteral(" ORDER BY ") + F(2) + QStringLiteral(", ") + F(3);
+    if (!SQLQueryKept(sql, {entity, year - 1}, rows, errorNumber, false)) return;
+    HoldingHistory h;
+    const auto flush = [&] {
+        if (h.holds) visit(h.account, h.At(year, month));
+    };
+    for (const std::vector<QVariant>& r : rows.rows) {
+        const qint32 account = LongOfValue(r[0]);
+        if (account != h.account) {
+            flush();
+            h = HoldingHistory();
+            h.account = account;
+            const auto it = held.find(account);
+            h.holds = it != held.end();
+            if (h.holds) h.accountRow = it->second;
+        }
+        HoldingYear y;
+        y.year = r[1].toInt();
+        UnpackHoldingMonths(r, 2, y);
+        h.years.push_back(std::move(y));
+    }
+    flush();
+}
+
+ColumnValues BALSQLPositionValues(int month, const HoldingPosition& p) {
+    return {{Col(7, month), QVariant(DollarsFromCents(std::round(p.cost)))},
+            {Col(8, month), QVariant(DollarsFromCents(std::round(p.tax)))},
+            {Col(9, month), QVariant(p.qty)},
+            {Col(10, month), QVariant(p.price)},
+            {Col(11, month), QVariant(p.evalDate)}};
 }
 
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
@@ -708,6 +865,10 @@ bool UpdateALColumns(qint32 account, int year, const QStringList& items, const Q
     return matched;
 }
 } // namespace
+
+bool BALSQLAddYearRow(qint32 account, int year) {
+    return AddYearRow(account, year);
+}
 
 bool BALSQLUpdateAmount(qint32 account, int year, int field, double value, double change, int month,
                         AmountWrite how, std::optional<double> monthAsRead) {

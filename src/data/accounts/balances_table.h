@@ -11,12 +11,14 @@
 #include "data/core/row_image.h"
 #include "data/core/sql_exec.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace mv {
 
@@ -91,6 +93,50 @@ QStringList BALSQLPositionColumns();
 // set to the position the account begins a year with (its Accounts row as stored now) in every
 // month, each over its value there. No row in the image: nothing.
 RowWrite BALSQLWriteOpeningPosition(qint32 account, const RowImage& read);
+// A holding at one point of its history: cost and tax basis in cents, quantity and price as
+// stored, signs as stored; the valuation date (invalid: none).
+struct HoldingPosition {
+    double cost = 0, tax = 0, qty = 0, price = 0;
+    QDate evalDate;
+};
+// One year's Balances row of a holding: its position columns as read (for the writes that rest
+// on them) and the months they hold.
+struct HoldingYear {
+    int year = 0;
+    RowImage image;
+    std::array<HoldingPosition, 13> months;
+};
+// A holding as the books keep it from a year on: the Accounts row and the Balances rows of the
+// year before and every later year, in year order.
+struct HoldingHistory {
+    qint32 account = 0;
+    bool holds = false; // an account of the books that holds a position (not income or expense)
+    HoldingPosition accountRow;
+    std::vector<HoldingYear> years;
+    const HoldingYear* Year(int year) const;
+    // The holding at the month of the year (read from the year on): the year's row; else the
+    // year before's month 12; else the Accounts row less the changes later years' rows hold
+    // (their months 12 less their months 0); zero where nothing is held.
+    HoldingPosition At(int year, int month) const;
+};
+// The account's holding from the year before `year` on, read with the lock asked for. Given
+// `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row
+// is not read again.
+HoldingHistory BALSQLReadHolding(qint32 account, int year, ReadLock lock = ReadLock::None,
+                                 const std::optional<HoldingPosition>& accountRow = std::nullopt);
+// The holding of the account at the month of the year (HoldingHistory::At).
+HoldingPosition BALSQLPositionAt(qint32 account, int year, int month, ReadLock lock = ReadLock::None);
+// The holding at the month of the year (HoldingHistory::At) of every account above 0 that holds a
+// position and has a Balances row of the year before or a later year, in account order: two reads
+// for the whole entity. Any other account holds what its Accounts row says.
+void ForEachHoldingAt(int year, int month,
+                      const std::function<void(qint32 account, const HoldingPosition&)>& visit);
+// The position columns of the month with the values as stored.
+ColumnValues BALSQLPositionValues(int month, const HoldingPosition& position);
+// Adds the account's row of the year (zero balances), holding in every month what the account
+// held as the year began; true when it is there now (another user's added meanwhile counts).
+bool BALSQLAddYearRow(qint32 account, int year);
+
 bool BALSQLUpdateALInfo(qint32 account, int year, std::span<const double> cost, std::span<const double> tax,
                         std::span<const double> qty, std::span<const double> price,
                         std::span<const qint16> evalDate);
