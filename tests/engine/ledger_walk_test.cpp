@@ -119,7 +119,7 @@ protected:
     QRandomGenerator rng;
     std::map<int, Security> securities;
     std::map<int, long> codes; // account number -> code, for the totals
-    int year = 2004; // the latest year of the books
+    int year = 2004;           // the latest year of the books
     QStringList log;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
@@ -144,14 +144,16 @@ protected:
         AddYearRow(43, "600, 600, 600, 50");
         Exec("UPDATE Accounts SET Account_Desc = 'ACME' WHERE Account_No = 44");
         Exec("DELETE FROM AccountIdx");
-        const int order[] = {43, 44, 40, kJournal, kGains, kDividends, kFees, 41, kInterest, kSavings, 42}; // by name
+        const int order[] = {43,    44, 40,        kJournal, kGains, kDividends,
+                             kFees, 41, kInterest, kSavings, 42}; // by name
         Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 11, 0)");
         for (int i = 0; i < 11; ++i)
             Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
                      .arg(order[i])
                      .arg(i + 1));
         Exec("DELETE FROM COAIdx");
-        const int chart[][2] = {{6, 0}, {2701, 40}, {2701, 41}, {2701, 42}, {2701, 43}, {2701, 44}, {20500, kGains}};
+        const int chart[][2] = {{6, 0},     {2701, 40}, {2701, 41},     {2701, 42},
+                                {2701, 43}, {2701, 44}, {20500, kGains}};
         for (int i = 0; i < 7; ++i)
             Exec(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
                          "Group_No) VALUES (1, %1, %2, %3, %4, %5, %6)")
@@ -165,7 +167,8 @@ protected:
                      .arg(chart[i][1]));
         EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
         LoadActIdx();
-        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money, QDate acquired) {
+        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money,
+                          QDate acquired) {
             Security s;
             s.no = no;
             s.name = name;
@@ -182,9 +185,9 @@ protected:
         add(42, "Umbrella Stock", "UMBR", 0, 0, QDate());
         add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
         add(44, "ACME Lot New", "ACME", 0, 0, QDate());
-        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100}, {40, 2701},
-                 {41, 2701},       {42, 2701},          {43, 2701},         {44, 2701},     {kGains, 20500},
-                 {kSavings, 1000}};
+        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
+                 {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
+                 {44, 2701},       {kGains, 20500},     {kSavings, 1000}};
     }
 
     Stored Read(int y) {
@@ -315,7 +318,8 @@ protected:
         if (whole) {
             // Empties the holding for good only when nothing later holds more: that is the
             // complete sale, not this step.
-            if (held < 1 || least < held || Bound(s, y, month, &Holding::qty, true) == held) return std::nullopt;
+            if (held < 1 || least < held || Bound(s, y, month, &Holding::qty, true) == held)
+                return std::nullopt;
             qty = held;
         } else {
             if (least < 2 || held < 2) return std::nullopt;
@@ -597,7 +601,8 @@ protected:
                            (b == before.balance.end() ? 0 : b->second[m]);
                 want[m] = m >= from && change.count(a) ? change[a] : 0;
             }
-            EXPECT_EQ(Text(moved, true), Text(want, true)) << "account " << a << " Balance0-12 of " << y << " moved by";
+            EXPECT_EQ(Text(moved, true), Text(want, true))
+                << "account " << a << " Balance0-12 of " << y << " moved by";
         }
     }
 
@@ -605,7 +610,8 @@ protected:
     // that does not exist, and every account's months (the totals' too) of that year moved by
     // exactly the model's lines; every other year's money stays as it was (each year keeps its
     // own balances).
-    void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll, const std::map<int, Stored>& afterAll) {
+    void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll,
+                      const std::map<int, Stored>& afterAll) {
         const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
         for (const auto& [y, books] : afterAll)
             if (y != st.year) {
@@ -691,7 +697,8 @@ protected:
             auto* lots = static_cast<frmMVSplitSecActList*>(window);
             const vb::FlexGrid& g = *lots->flexActList;
             for (int r = g.FixedRows(); r < g.Rows(); ++r)
-                if (!g.RowHidden(r)) shown[g.TextMatrix(r, LotNo).trimmed().toInt()] = g.TextMatrix(r, LotQtyAvailable);
+                if (!g.RowHidden(r))
+                    shown[g.TextMatrix(r, LotNo).trimmed().toInt()] = g.TextMatrix(r, LotQtyAvailable);
             EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
         });
         qint32 position = 0;
@@ -707,14 +714,15 @@ protected:
             const auto s = securities.find(no);
             ASSERT_TRUE(s != securities.end() && s->second.live && s->second.symbol == st.row.symbol)
                 << "account " << no << " is no lot of " << st.row.symbol.toStdString() << " held: " << list;
-            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))), s->second.years.at(st.year).qty[st.month])
+            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))),
+                      s->second.years.at(st.year).qty[st.month])
                 << "lot " << no << " held on " << st.row.date.toStdString() << ": " << list;
         }
         for (const auto& [no, s] : securities)
-            if (s.live && s.symbol == st.row.symbol && s.years.at(st.year).qty[st.month] > 0 && s.acquired.isValid() &&
-                s.acquired <= date)
-                EXPECT_TRUE(shown.count(no)) << "lot " << no << " held on " << st.row.date.toStdString()
-                                             << " is listed: " << list;
+            if (s.live && s.symbol == st.row.symbol && s.years.at(st.year).qty[st.month] > 0 &&
+                s.acquired.isValid() && s.acquired <= date)
+                EXPECT_TRUE(shown.count(no))
+                    << "lot " << no << " held on " << st.row.date.toStdString() << " is listed: " << list;
     }
 
     // Runs a step with the program started on year y (the suite's fourth command-line word).
@@ -802,7 +810,8 @@ protected:
             if (chart.Group_Type[size_t(i)] >= 4 && chart.Group_No[size_t(i)] == s.no) p = i;
         ASSERT_GT(p, 0) << "the account's chart row";
         AccountInfo stored;
-        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)), int(ChartEditResult::Done))
+        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
+                  int(ChartEditResult::Done))
             << "the typed value is written";
         CurYear = year;
         const auto after = ReadAll();
@@ -811,7 +820,8 @@ protected:
             ExpectBalancesMoved(y, before.at(y), books, 13, {});
         }
         ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
-        Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0, t.col == 21 ? t.change : 0);
+        Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
+             t.col == 21 ? t.change : 0);
         ExpectPositions();
     }
 
