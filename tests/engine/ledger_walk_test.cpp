@@ -712,10 +712,11 @@ protected:
         const std::string list = listed.join(", ").toStdString();
         for (const auto& [no, qty] : shown) {
             const auto s = securities.find(no);
-            ASSERT_TRUE(s != securities.end() && s->second.live && s->second.symbol == st.row.symbol)
-                << "account " << no << " is no lot of " << st.row.symbol.toStdString() << " held: " << list;
-            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))),
-                      s->second.years.at(st.year).qty[st.month])
+            ASSERT_TRUE(s != securities.end() && s->second.symbol == st.row.symbol)
+                << "account " << no << " is no lot of " << st.row.symbol.toStdString() << ": " << list;
+            // A lot sold whole, and the record of a part sold, hold nothing to sell.
+            const Cents held = s->second.live ? s->second.years.at(st.year).qty[st.month] : 0;
+            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))), held)
                 << "lot " << no << " held on " << st.row.date.toStdString() << ": " << list;
         }
         for (const auto& [no, s] : securities)
