@@ -43,6 +43,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace mv {
 
@@ -60,7 +61,8 @@ struct SplitSellStateT {
     QString title;
     std::vector<qint32> list{0}; // positions 1..count
     frmMVSplitSecActList* shown = nullptr;
-    SaleBookedAlready booked; // of the sale shown
+    SaleBookedAlready booked;         // of the sale shown
+    std::map<qint32, QDate> acquired; // each account's acquisition date, as the list was read
 };
 
 SplitSellStateT& S() {
@@ -86,6 +88,13 @@ void RefreshSplitLots() {
     for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
         for (int c = 0; c < kActListCols; ++c)
             SplitLots[n][size_t(c)] = copy[n][size_t(c)];
+    // The full acquisition dates (the list shows two-digit years): a lot bought after the sale's
+    // day is not offered for it.
+    S().acquired.clear();
+    ForEachAccountRow([](const AccountRow& r) {
+        const QDate acquired = PackedDateToDate(r.dates[2]);
+        if (acquired.isValid()) S().acquired[r.account] = acquired;
+    });
     HourglassOff();
 }
 
@@ -274,6 +283,38 @@ void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
     grid.SetTextMatrix(row, LotTaxBasis, QString::number(std::round(basis * 100) / 100, 'f', 2));
 }
 
+// The list without the lots bought after the sale's day that held nothing then: a sale never
+// takes shares the books hold only from a later day. `preselected` follows its lot.
+std::vector<qint32> LotsOfTheSalesDay(const std::vector<qint32>& list, qint32& count, int reviewRow,
+                                      qint32& preselected) {
+    QDate sale = TrnCellDate(ColBuySoldDate, reviewRow);
+    if (!sale.isValid()) sale = TrnCellDate(ColDate, reviewRow);
+    if (!sale.isValid()) return list;
+    std::set<qint32> later;
+    for (const auto& [account, acquired] : S().acquired)
+        if (acquired > sale) later.insert(account);
+    if (later.empty()) return list;
+    const auto heldNothing = [](qint32 a) {
+        if (a < 0 || a >= qint32(SplitLots.size())) return true;
+        QString qty = SplitLots[size_t(a)][LotQtyAvailable].trimmed();
+        qty.remove(QLatin1Char(','));
+        return vb::Val(qty) == 0;
+    };
+    std::vector<qint32> kept{0};
+    qint32 place = 0;
+    for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
+        const qint32 a = list[size_t(i)];
+        if (later.count(a) && heldNothing(a)) continue;
+        kept.push_back(a);
+        if (i == preselected) place = qint32(kept.size()) - 1;
+    }
+    count = qint32(kept.size()) - 1;
+    kept[0] = count;
+    preselected =
+        place > 0 ? place : std::min<qint32>(std::max<qint32>(preselected, 1), std::max<qint32>(count, 1));
+    return kept;
+}
+
 } // namespace
 
 void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>& list, qint32 count,
@@ -286,7 +327,10 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
     window.lblSymbol->setText(symbol);
     const bool includeSold = window.mnuIncludeSold->isChecked();
     const int view = window.ViewChoice();
-    FillActListGridRows(grid, list, count, [&](qint32 i, qint32 a) {
+    qint32 offeredCount = count;
+    const std::vector<qint32> offered =
+        LotsOfTheSalesDay(list, offeredCount, ReviewGrid().ActiveRow(), preselected);
+    FillActListGridRows(grid, offered, offeredCount, [&](qint32 i, qint32 a) {
         static const SplitSellLot kEmpty{};
         const SplitSellLot& lot = a >= 0 && a < qint32(SplitLots.size()) ? SplitLots[size_t(a)] : kEmpty;
         for (int c = 0; c < kLotCols; ++c)
@@ -311,7 +355,7 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
     }
     int current = preselected;
     SortSplitLots(grid, sortMethod, current);
-    if (count > 0 && preselected >= 1 && preselected <= count) {
+    if (offeredCount > 0 && preselected >= 1 && preselected <= offeredCount) {
         const int row = grid.RowHidden(preselected) ? NearestVisibleFlexRow(grid, preselected) : preselected;
         grid.SetRow(row);
         grid.SetCol(LotQtyToSell);

@@ -25,6 +25,7 @@
 #include "ui/toolkit/spread_helpers.h"
 #include "qualifiers/acct_qualifier.h"
 
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -128,6 +129,49 @@ protected:
         SetSpreadActiveCell(g, ColDate, row);
         return row;
     }
+    // A sale row of the lot, dated on its day, in the year and month the user started on.
+    int SaleRow(const QString& lot, int actNo, const QString& qty, const QString& amount, const QString& date) {
+        const int row = SellRow();
+        SetTrnCell(ColAccount, row, lot);
+        SetTrnCell(ColActNo, row, QString::number(actNo));
+        SetTrnCell(ColQty, row, qty);
+        SetTrnCell(ColDeposit, row, amount);
+        SetTrnCell(ColDate, row, date);
+        SetTrnCell(ColBuySoldDate, row, date);
+        SetTrnCell(ColCapGainActNo, row, "50");
+        CheckPostRow(row);
+        return row;
+    }
+    void StartOn(int year, int month) {
+        CurYear = year;
+        CurMonthNo = month;
+        SetPostMonthNo(month);
+        ReviewGrid().SetMaxRows(0);
+        InvalidateActList();
+    }
+    void PostSale(const QString& lot, int actNo, const QString& qty, const QString& amount, const QString& date) {
+        const int r = SaleRow(lot, actNo, qty, amount, date);
+        PostTransactions(r, r);
+        ASSERT_EQ(GetTrnCell(ColPost, r), "Posted") << date.toStdString();
+    }
+    // The lots Split Sell offers for the sale row (name and Qty Available), FIFO chosen and OK
+    // pressed: the rows it makes name their lots.
+    QMap<QString, QString> SplitFifo(int row) {
+        QMap<QString, QString> offered;
+        SetSpreadActiveCell(ReviewGrid(), ColDate, row);
+        QTimer::singleShot(0, [&] {
+            frmMVSplitSecActList* w = ShownSplitSellWindow();
+            ASSERT_NE(w, nullptr);
+            for (int r = 1; r < w->flexActList->Rows(); ++r)
+                if (!w->flexActList->RowHidden(r))
+                    offered[w->flexActList->TextMatrix(r, 0)] = w->flexActList->TextMatrix(r, LotQtyAvailable);
+            w->cmdListBox[1]->click();
+        });
+        qint32 position = 0;
+        short method = 1;
+        SplitSellSecurity(position, GetTrnCell(ColAccount, row), "ACME", method);
+        return offered;
+    }
     double Scalar(const QString& sql) {
         db::Recordset rs(SQLConn());
         rs.Open(sql);
@@ -187,6 +231,58 @@ TEST_P(SplitSellPost, FifoSplitPostsEachLotAndItsGain) {
     EXPECT_DOUBLE_EQ(Balance(5, 3), 6000);
     EXPECT_DOUBLE_EQ(Balance(50, 3), -600);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 2);
+}
+
+// January 2005 sells 40 of lot A's 60; the December 2004 sale of the other 20, posted after it,
+// leaves lot A nothing in 2005 too. February's FIFO sale of 30 then takes them from lot B: lot A
+// is offered with nothing to sell.
+TEST_P(SplitSellPost, ALateDecemberSaleLeavesTheNextYearsFifoNothingOfTheLotSold) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2005, 1);
+    PostSale("ACME Lot A", 40, "40", "2400.00", "01/12/2005");
+    StartOn(2004, 12);
+    PostSale("ACME Lot A", 40, "20", "1200.00", "12/22/2004");
+    StartOn(2005, 2);
+    const int r = SaleRow("ACME Lot A", 40, "30", "1800.00", "02/10/2005");
+    const QMap<QString, QString> offered = SplitFifo(r);
+    EXPECT_EQ(offered.value("ACME Lot A"), "") << "lot A holds nothing in February 2005";
+    EXPECT_EQ(offered.value("ACME Lot B"), "70");
+    EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot B");
+    EXPECT_EQ(GetTrnCell(ColQty, r).remove(',').toDouble(), 30);
+    EXPECT_EQ(GetTrnCell(ColAccount, r + 1), "");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// Started on December 2004 after lot D was bought on 01/12/2005: a sale of 12/22/2004 is offered
+// the lots held that day only, and FIFO sells from them.
+TEST_P(SplitSellPost, ASaleIsOfferedOnlyTheLotsHeldOnItsDay) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    // Lot D: bought in January 2005, its Accounts row and its 2005 row hold it, 2004 none.
+    Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, Qty, Tax_Basis, "
+         "Cost_Basis, Account_Desc, Date_Acquired) VALUES (1, 43, 'ACME Lot D', 2701, 7, 10, 700, 700, 'ACME', "
+         "'2005-01-12 00:00:00')");
+    QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr", vals = "VALUES (1, 43, 2005";
+    for (int m = 0; m <= 12; ++m) {
+        bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+        vals += m == 0 ? ", 0, 0, 0, 0" : ", 700, 700, 700, 10";
+    }
+    Exec(bal + ") " + vals + ")");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 43, 6)");
+    Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
+    Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+         "VALUES (1, 5, 2701, 0, 4, 3, 43)");
+    Exec("UPDATE COAIdx SET Account_Code = 5 WHERE Index_No = 0");
+    LoadActIdx();
+    StartOn(2004, 12);
+    const int r = SaleRow("ACME Lot C", 42, "5", "300.00", "12/22/2004");
+    const QMap<QString, QString> offered = SplitFifo(r);
+    EXPECT_FALSE(offered.contains("ACME Lot D")) << "bought after the sale's day";
+    EXPECT_EQ(offered.size(), 3);
+    EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
+    EXPECT_EQ(GetTrnCell(ColAccount, r + 1), "");
+    EXPECT_TRUE(prompter.Boxes().empty());
 }
 
 MARAVEL_DB_ENGINES(SplitSellPost);

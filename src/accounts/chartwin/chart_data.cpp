@@ -1,15 +1,18 @@
 #include "accounts/chartwin/chart_data.h"
 
 #include "accounts/chartwin/chart_keys.h"
+#include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_table.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
+#include "shell/numbers.h"
 
 #include <array>
 #include <cmath>
+#include <set>
 
 namespace mv {
 
@@ -119,6 +122,15 @@ void FillAccountBalances(AccountInfo& a, const BalanceScanRow& r) {
     a.evalDate = r.evalDate[size_t(m)];
 }
 
+void FillAccountPosition(AccountInfo& a, const HoldingPosition& p) {
+    const int s = BalanceSignOfCode(a.accountCode);
+    a.price = s * p.price;
+    a.costBasis = s * p.cost;
+    a.taxBasis = s * p.tax;
+    a.qty = s * p.qty;
+    a.evalDate = p.evalDate.isValid() ? DateToPacked(p.evalDate) : 0;
+}
+
 } // namespace
 
 void LoadAccountInfo(ChartData& data) {
@@ -128,8 +140,17 @@ void LoadAccountInfo(ChartData& data) {
 }
 
 void LoadAccountBalances(ChartData& data) {
-    ForEachBalanceRow(CurYear, [&data](const BalanceScanRow& r) {
+    std::set<qint32> withRow;
+    ForEachBalanceRow(CurYear, [&](const BalanceScanRow& r) {
+        withRow.insert(r.account);
         if (AccountInfo* a = data.AccountAt(r.account)) FillAccountBalances(*a, r);
+    });
+    // An account without the year's row shows what it held then, not its Accounts row after
+    // later years' trades.
+    const int m = std::clamp(CurMonthNo, 0, 12);
+    ForEachHoldingAt(CurYear, m, [&](qint32 account, const HoldingPosition& p) {
+        if (withRow.count(account)) return;
+        if (AccountInfo* a = data.AccountAt(account)) FillAccountPosition(*a, p);
     });
 }
 
@@ -139,7 +160,20 @@ AccountInfo ReadStoredAccountInfo(qint32 account, bool& live) {
     const QString name = r.name.trimmed();
     live = !name.isEmpty() && r.code != 0 && !name.startsWith(QStringLiteral("~Del"));
     FillAccountInfo(a, r);
-    if (!BALSQLExist(account, CurYear)) return a;
+    if (!BALSQLExist(account, CurYear)) {
+        // No row of the year: what the account held then, from the year before or the Accounts
+        // row less what later years changed.
+        if (IsIncExpCode(r.code)) return a;
+        HoldingPosition row;
+        row.tax = r.amounts[0];
+        row.price = r.amounts[2];
+        row.qty = r.amounts[3];
+        row.cost = r.amounts[5];
+        row.evalDate = PackedDateToDate(r.dates[1]);
+        FillAccountPosition(a,
+                            BALSQLReadHolding(account, CurYear, ReadLock::None, row).At(CurYear, CurMonthNo));
+        return a;
+    }
     BalanceScanRow b;
     b.account = account;
     BALSQLReadAll(account, 4, CurYear, b.balance, b.budget, b.payment, b.cost, b.tax, b.qty, b.price, b.evalDate);

@@ -13,6 +13,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
 #include "engine/post_driver.h"
+#include "engine/security_positions.h"
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
@@ -670,16 +671,18 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
                                   col == 19 ? typed.dateAcquired : typed.dateSold, held);
             break;
         case 20:
-            ok = BALSQLUpdateAmount(a, CurYear, 7, s * typed.costBasis, s * (typed.costBasis - stored.costBasis),
-                                    CurMonthNo);
-            break;
         case 21:
-            ok = BALSQLUpdateAmount(a, CurYear, 8, s * typed.taxBasis, s * (typed.taxBasis - stored.taxBasis),
-                                    CurMonthNo);
+        case 22: {
+            // A typed quantity or basis is a change of the holding from this month on: the later
+            // months and years and the Accounts row take it too, as a trade's would.
+            PositionChange change;
+            if (col == 20) change.cost = s * (typed.costBasis - stored.costBasis);
+            if (col == 21) change.tax = s * (typed.taxBasis - stored.taxBasis);
+            if (col == 22) change.qty = s * (typed.qty - stored.qty);
+            HoldingPosition latest;
+            ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
             break;
-        case 22:
-            ok = BALSQLUpdateAmount(a, CurYear, 9, s * typed.qty, s * (typed.qty - stored.qty), CurMonthNo);
-            break;
+        }
         case 24:
             ok = ACTSQLUpdateAmount(a, 22, code, s * typed.proceeds, held);
             break;

@@ -217,8 +217,16 @@ void CopyActList(ActListTableT& dest) {
 void LoadActListBalances(ActListTableT& table) {
     CurAct.MonthFrom = 0;
     CurAct.MonthTo = 12;
-    ForEachBalanceRow(CurYear, [&table](const BalanceScanRow& r) {
-        FillActListBalances(table, r.account, r.cost, r.tax, r.qty);
+    // What each account held in the month: the year's row, else the year before's December,
+    // else its Accounts row less what later years changed (a list on a past year never shows a
+    // lot bought or sold out after it as held then).
+    const int m = std::clamp(CurMonthNo, 0, 12);
+    ForEachHoldingAt(CurYear, m, [&table, m](qint32 account, const HoldingPosition& p) {
+        std::array<double, 13> cost{}, tax{}, qty{};
+        cost[size_t(m)] = p.cost;
+        tax[size_t(m)] = p.tax;
+        qty[size_t(m)] = p.qty;
+        FillActListBalances(table, account, cost, tax, qty);
     });
 }
 

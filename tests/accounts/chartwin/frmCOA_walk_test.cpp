@@ -330,6 +330,8 @@ protected:
             if (value == held) break;
             YearRow(a)[name + "3"] = NumText(s * value);
             AddMonths(a, name, 4, s * (value - held));
+            // A holding's change reaches its Accounts row, which ends where December does.
+            acc[name == "Qty" ? "Qty" : name + "_Basis"] = Bal(a)[name + "12"];
             break;
         }
         case 24:

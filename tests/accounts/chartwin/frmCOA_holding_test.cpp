@@ -1,0 +1,117 @@
+// A quantity, cost or tax basis typed in the chart is a change of the holding like a trade's: the
+// later months, every later year's row and the Accounts row take it, so the next year's chart and
+// its first row start from it. On both database engines.
+#include "coa_window_fixture.h"
+
+#include "shell/globals.h"
+
+using coatest::COAWindowTest;
+
+namespace {
+
+class COAHoldingTest : public COAWindowTest {
+protected:
+    // The books emptied for the next case of a table.
+    void ResetDatabase() {
+        edit.reset();
+        for (const char* table : {"COAIdx", "COA", "Accounts", "AccountIdx", "Balances"})
+            Exec(QString("DELETE FROM %1").arg(table));
+        mv::CurYear = 2026;
+        mv::CurCOAIdx = mv::COAIdxArrays{};
+        mv::SetActListLoaded(false);
+        mv::ResetActFind();
+    }
+    // IBM Stock (account 3) holds 10 shares for 1,000.00 in every month of 2026 and in its
+    // Accounts row; with `nextYear` 2027 has its row too, holding the same.
+    void HoldTen(bool nextYear) {
+        SeedSorted();
+        Exec("UPDATE Accounts SET Qty = 10, Cost_Basis = 1000, Tax_Basis = 1000 WHERE Entity_No=1 AND Account_No=3");
+        QString set;
+        for (int m = 0; m <= 12; ++m)
+            set += QString("%1Qty%2 = 10, Cost%2 = 1000, Tax%2 = 1000").arg(m ? ", " : "").arg(m);
+        Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2026");
+        if (nextYear)
+            Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,3,2027)"),
+                Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+    }
+    // The account's grid row in the chart opened on the year, the Securities category shown.
+    int OpenOnIbm(int year) {
+        edit.reset();
+        mv::CurYear = year;
+        auto& w = OpenEdit();
+        Click("A_IBM Stock");
+        w.grdShowData();
+        return GridRowOf("IBM Stock");
+    }
+    double Column(const QString& column, int year, int month) {
+        return Number(QString("SELECT %1%2 FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=%3")
+                          .arg(column)
+                          .arg(month)
+                          .arg(year));
+    }
+    double Shown(int col, int row) { return edit->grdAcct.CellText(col, row).remove(',').trimmed().toDouble(); }
+};
+
+// Typed in March 2026: months 3 to 12 of 2026, every month of 2027's row where there is one and
+// the Accounts row hold it; months 0 to 2 keep 10 / 1,000.00. The chart opened on 2027 shows it.
+TEST_P(COAHoldingTest, AValueTypedInTheChartReachesTheLaterYearsAndTheAccountsRow) {
+    const struct Case {
+        const char* what;
+        int col;
+        const char* column;
+        const char* account;
+        const char* typed;
+        double stored;
+    } cases[] = {
+        {"Qty", 22, "Qty", "Qty", "12", 12},
+        {"Cost", 20, "Cost", "Cost_Basis", "1200.00", 1200},
+        {"Tax", 21, "Tax", "Tax_Basis", "1500.00", 1500},
+    };
+    for (const Case& c : cases) {
+        for (const bool nextYear : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (nextYear ? " with" : " without") << " 2027's row");
+            ResetDatabase();
+            HoldTen(nextYear);
+            testsupport::ScopedPrompter prompter;
+            const int row = OpenOnIbm(2026);
+            ASSERT_GT(row, 0);
+            TypeInCell(c.col, row, c.typed);
+            const double before = std::string(c.column) == "Qty" ? 10 : 1000;
+            for (int m = 0; m <= 12; ++m)
+                EXPECT_DOUBLE_EQ(Column(c.column, 2026, m), m < 3 ? before : c.stored) << "2026 month " << m;
+            if (nextYear)
+                for (int m = 0; m <= 12; ++m)
+                    EXPECT_DOUBLE_EQ(Column(c.column, 2027, m), c.stored) << "2027 month " << m;
+            EXPECT_DOUBLE_EQ(Number(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=3").arg(c.account)),
+                             c.stored);
+            // The chart on the next year.
+            const int next = OpenOnIbm(2027);
+            ASSERT_GT(next, 0);
+            EXPECT_DOUBLE_EQ(Shown(c.col, next), c.stored);
+            EXPECT_TRUE(prompter.Boxes().empty());
+            mv::CurYear = 2026;
+        }
+    }
+}
+
+// A holding set up in the chart on an account that holds nothing (Qty 100, then Cost 5,000.00)
+// stands in its Accounts row, so the next year's chart starts from it.
+TEST_P(COAHoldingTest, AHoldingSetUpInTheChartIsThereInTheNextYear) {
+    SeedSorted();
+    testsupport::ScopedPrompter prompter;
+    const int row = OpenOnIbm(2026);
+    ASSERT_GT(row, 0);
+    TypeInCell(22, row, "100");
+    TypeInCell(20, row, "5000.00");
+    EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 100);
+    EXPECT_DOUBLE_EQ(Number("SELECT Cost_Basis FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 5000);
+    const int next = OpenOnIbm(2027);
+    ASSERT_GT(next, 0);
+    EXPECT_DOUBLE_EQ(Shown(22, next), 100);
+    EXPECT_DOUBLE_EQ(Shown(20, next), 5000);
+    mv::CurYear = 2026;
+}
+
+} // namespace
+
+MARAVEL_DB_ENGINES(COAHoldingTest);
