@@ -40,7 +40,10 @@ using Months = std::array<Cents, 13>;
 
 // The position of a security in one year, month by month (quantity in units, money in cents).
 struct Holding {
-    Months qty{}, cost{}, tax{};
+    Months qty{}, tax{};
+    // The cost in cents as the program holds it: a sale whose cost and basis differ takes off
+    // the cost in the basis' share, which need not be whole cents.
+    std::array<double, 13> cost{};
 };
 
 // What a security account's row of Accounts holds.
@@ -57,11 +60,14 @@ struct Security {
     std::map<int, int> lastTrade;    // the last month of a year a trade of it was posted in
     std::optional<AccountRow> fixed; // a sold account's or lot's Accounts row (live ones follow month 12)
     QDate acquired;                  // its Date_Acquired: the date of the last buy posted
+    // A lot sold out of a holding whose cost and basis differed: its cost rests on the rounding
+    // of a share of a share, which the walk does not restate; its cost is not compared.
+    bool costOpen = false;
 };
 
 // A position change at year y, month m: that month to December, and every month of every later
 // year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, Cents cost, Cents tax) {
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax) {
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {
@@ -74,8 +80,9 @@ void Move(Security& s, int y, int month, Cents qty, Cents cost, Cents tax) {
 }
 
 // The least (or most) a column holds from year y, month m on, later years included.
-Cents Bound(const Security& s, int y, int month, Months Holding::*column, bool most) {
-    Cents v = (s.years.at(y).*column)[month];
+template <typename Column>
+auto Bound(const Security& s, int y, int month, Column Holding::*column, bool most) {
+    auto v = (s.years.at(y).*column)[month];
     for (const auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m)
@@ -94,6 +101,12 @@ QString Dollars(Cents c) {
            QString::number(a % 100).rightJustified(2, '0');
 }
 
+// Cents within a hair of half a cent: where they round rests on how the value is held.
+bool Halfway(double cents) {
+    const double f = std::abs(cents - std::floor(cents));
+    return std::abs(f - 0.5) < 1e-6;
+}
+
 // Halves away from zero, as money is rounded at a sale (n / d with d > 0).
 Cents RoundedQuotient(Cents n, Cents d) {
     const Cents q = n / d, r = n % d;
@@ -104,7 +117,7 @@ Cents RoundedQuotient(Cents n, Cents d) {
 class LedgerWalk : public Posting {
 protected:
     static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
-                         kSavings = 60;
+                         kUnrealized = 51, kSavings = 60;
 
     // The stored books of one year: every Balances row's months, and every transaction.
     struct Stored {
@@ -136,6 +149,9 @@ protected:
         AddAccount(44, "ACME Lot New", 2701, 7);
         AddAccount(kInterest, "Interest Income", 20200, 0);
         AddAccount(kSavings, "Savings", 1000, 44);
+        // A sale whose cost and tax basis differ (one typed in the chart) books the difference
+        // as a realised unrealised gain.
+        AddAccount(kUnrealized, "Unrealized Gains", 20500, 0);
         Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 1500, Cost_Basis = 1500, Account_Desc = 'INTC', "
              "Date_Acquired = '2003-05-02 00:00:00' WHERE Account_No = 41");
         Exec("UPDATE Accounts SET Account_Desc = 'UMBR' WHERE Account_No = 42");
@@ -145,9 +161,9 @@ protected:
         Exec("UPDATE Accounts SET Account_Desc = 'ACME' WHERE Account_No = 44");
         Exec("DELETE FROM AccountIdx");
         const int order[] = {43,    44, 40,        kJournal, kGains, kDividends,
-                             kFees, 41, kInterest, kSavings, 42}; // by name
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 11, 0)");
-        for (int i = 0; i < 11; ++i)
+                             kFees, 41, kInterest, kSavings, 42,     kUnrealized}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 12, 0)");
+        for (int i = 0; i < 12; ++i)
             Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
                      .arg(order[i])
                      .arg(i + 1));
@@ -187,7 +203,7 @@ protected:
         add(44, "ACME Lot New", "ACME", 0, 0, QDate());
         codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
                  {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
-                 {44, 2701},       {kGains, 20500},     {kSavings, 1000}};
+                 {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
     }
 
     Stored Read(int y) {
@@ -202,7 +218,7 @@ protected:
             s.rows.insert(a);
             for (int m = 0; m <= 12; ++m) {
                 s.balance[a][m] = ToCents(rs.Value(1 + 4 * m).toDouble());
-                s.holding[a].cost[m] = ToCents(rs.Value(2 + 4 * m).toDouble());
+                s.holding[a].cost[m] = rs.Value(2 + 4 * m).toDouble() * 100;
                 s.holding[a].tax[m] = ToCents(rs.Value(3 + 4 * m).toDouble());
                 s.holding[a].qty[m] = std::llround(rs.Value(4 + 4 * m).toDouble());
             }
@@ -253,8 +269,9 @@ protected:
         std::vector<std::pair<int, Cents>> lines; // account, signed change of its balance
         std::function<void()> position;           // the model's position change
         bool makesLot = false;
-        bool sale = false; // a sale Split Sell offers lots for
-        Security lot;      // the sold lot's expected holding (partial sales)
+        bool sale = false;       // a sale Split Sell offers lots for
+        bool unrealized = false; // a sale: its unrealised gain account is set
+        Security lot;            // the sold lot's expected holding (partial sales)
         QString what;
     };
 
@@ -313,7 +330,12 @@ protected:
     std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false) {
         const Holding& h = s.years[y];
         const Cents least = Bound(s, y, month, &Holding::qty, false);
-        const Cents held = h.qty[month], tax = h.tax[month], cost = h.cost[month];
+        const Cents held = h.qty[month], tax = h.tax[month];
+        const double cost = h.cost[month];
+        // Where the month's cost and basis differ (one typed in the chart), the cost left and
+        // the lot's cost are shares of shares in fractions of a cent, rounded again at each later
+        // step: the walk sells part of a holding only where they agree.
+        if (std::llround(cost) != tax) return std::nullopt;
         Cents qty = 0;
         if (whole) {
             // Empties the holding for good only when nothing later holds more: that is the
@@ -327,14 +349,18 @@ protected:
         }
         // A basis exactly half a cent from two rounded values is left out: its rounding rests on
         // how the ratio is held, not on the rule.
-        for (int tries = 0;
-             (2 * std::llabs((qty * tax) % held) == held || 2 * std::llabs((qty * cost) % held) == held);
+        for (int tries = 0; (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held));
              ++tries) {
             if (tries > 20 || whole) return std::nullopt;
             qty = Rand(1, int(least - 1));
         }
         const Cents basis = RoundedQuotient(qty * tax, held);
-        const Cents costPart = RoundedQuotient(qty * cost, held);
+        // The security's line takes the quantity's share of the cost; the holding's cost goes
+        // down in the basis' share of the tax basis (the same where the two are equal).
+        const Cents costPart = std::llround(qty * cost / held);
+        const double costSold = tax == 0 || basis == 0 ? cost * qty / held
+                                : cost == 0            ? basis - tax
+                                                       : cost * basis / tax;
         const Cents proceeds = std::max<Cents>(1, basis + Rand(-int(basis / 4), int(basis / 3)));
         Step st;
         st.year = y;
@@ -344,6 +370,16 @@ protected:
         st.row.symbol = s.symbol;
         st.sale = st.row.code == "sl";
         st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
+        st.unrealized = true;
+        if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
+        // The sold lot's cost is its basis in the share the holding left keeps of cost to basis
+        // (its basis where no cost is left).
+        const double costLeft = cost - costSold;
+        const Cents taxLeft = tax - basis;
+        const double lotCost = std::abs(costLeft) < 0.5     ? double(basis)
+                               : taxLeft == 0 || basis == 0 ? costLeft * qty / double(held - qty)
+                                                            : basis * costLeft / double(taxLeft);
+        if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
         st.what = QString("%1 %2%3 of %4 %5 for %6 in month %7 (basis %8)")
                       .arg(st.row.code, whole ? "the month's whole " : "")
                       .arg(qty)
@@ -358,13 +394,14 @@ protected:
         Holding lot;
         for (int m = month; m <= 12; ++m) {
             lot.qty[m] = qty;
-            lot.cost[m] = costPart;
+            lot.cost[m] = std::llround(lotCost);
             lot.tax[m] = basis;
         }
         st.lot.years[y] = lot;
-        st.lot.fixed = AccountRow{qty, costPart, basis, proceeds, 48};
+        st.lot.fixed = AccountRow{qty, std::llround(lotCost), basis, proceeds, 48};
+        st.lot.costOpen = std::llround(cost) != tax;
         Security* p = &s;
-        st.position = [p, y, month, qty, basis, costPart] { Move(*p, y, month, -qty, -costPart, -basis); };
+        st.position = [p, y, month, qty, basis, costSold] { Move(*p, y, month, -qty, -costSold, -basis); };
         return st;
     }
 
@@ -376,7 +413,7 @@ protected:
         const int month = Rand(from, 12);
         const Holding& h = s.years[year];
         if (h.qty[month] < 1 || Live().size() < 2) return std::nullopt;
-        const Cents qty = h.qty[month], tax = h.tax[month], cost = h.cost[month];
+        const Cents qty = h.qty[month], tax = h.tax[month], cost = std::llround(h.cost[month]);
         const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
         Step st;
         st.year = year;
@@ -386,12 +423,15 @@ protected:
         st.row.symbol = s.symbol;
         st.sale = true;
         st.lines = {{kJournal, proceeds}, {s.no, -cost}, {kGains, -(proceeds - tax)}};
+        st.unrealized = true;
+        if (cost != tax) st.lines.push_back({kUnrealized, cost - tax});
         st.what =
             QString("sl all %1 %2 for %3 in month %4").arg(qty).arg(s.symbol, Dollars(proceeds)).arg(month);
         Security* p = &s;
-        st.position = [p, qty, tax, proceeds] {
+        // The sold record keeps the cost held (the basis where no cost was held).
+        st.position = [p, qty, cost, tax, proceeds] {
             p->live = false;
-            p->fixed = AccountRow{qty, tax, tax, proceeds, 48};
+            p->fixed = AccountRow{qty, cost == 0 ? tax : cost, tax, proceeds, 48};
         };
         return st;
     }
@@ -399,8 +439,8 @@ protected:
     std::optional<Step> ReturnOfCapital(Security& s, int y, int month) {
         const Holding& h = s.years[y];
         if (h.qty[month] < 1) return std::nullopt;
-        const Cents least =
-            std::min(Bound(s, y, month, &Holding::tax, false), Bound(s, y, month, &Holding::cost, false));
+        const Cents least = std::min(Bound(s, y, month, &Holding::tax, false),
+                                     Cents(Bound(s, y, month, &Holding::cost, false)));
         if (least < 200) return std::nullopt;
         const Cents amount = Rand(1, int(std::min<Cents>(least / 2, 50000)));
         Step st;
@@ -442,7 +482,8 @@ protected:
             const Cents least = Bound(s, y, month, &Holding::qty, false);
             t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
         } else {
-            const Cents least = Bound(s, y, month, col == 20 ? &Holding::cost : &Holding::tax, false);
+            const Cents least = col == 20 ? Cents(Bound(s, y, month, &Holding::cost, false))
+                                          : Bound(s, y, month, &Holding::tax, false);
             t.change = Rand(-int(std::min<Cents>(least, 200000)), 300000);
         }
         if (t.change == 0) return std::nullopt;
@@ -528,15 +569,15 @@ protected:
         return steps;
     }
 
-    static std::string Text(const Months& months, bool money) {
+    template <typename Values> static std::string Text(const Values& months, bool money) {
         QStringList out;
-        for (Cents v : months)
-            out << (money ? Dollars(v) : QString::number(v));
+        for (auto v : months)
+            out << (money ? Dollars(std::llround(v)) : QString::number(std::llround(v)));
         return out.join(' ').toStdString();
     }
-    void ExpectHolding(const QString& who, const Holding& want, const Holding& got) {
+    void ExpectHolding(const QString& who, const Holding& want, const Holding& got, bool cost = true) {
         EXPECT_EQ(Text(got.qty, false), Text(want.qty, false)) << who.toStdString() << " Qty0-12";
-        EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
+        if (cost) EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
         EXPECT_EQ(Text(got.tax, true), Text(want.tax, true)) << who.toStdString() << " Tax0-12";
     }
 
@@ -561,18 +602,19 @@ protected:
                     got.cost.fill(row.cost);
                     got.tax.fill(row.tax);
                 }
-                ExpectHolding(who + QString(" %1").arg(y), want, got);
+                ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
             }
             if (s.fixed) {
                 EXPECT_EQ(row.qty, s.fixed->qty) << who.toStdString() << " Accounts Qty";
-                EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
+                if (!s.costOpen)
+                    EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, s.fixed->tax) << who.toStdString() << " Accounts Tax_Basis";
                 EXPECT_EQ(row.proceeds, s.fixed->proceeds) << who.toStdString() << " Accounts Proceeds";
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
-                EXPECT_EQ(row.cost, h.cost[12]) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
                 EXPECT_NE(row.format, 48) << who.toStdString() << " is still held: not a sold account";
             }
@@ -753,6 +795,7 @@ protected:
             }
         }
         const int row = AddRow(st.row);
+        if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
         if (st.sale && st.month >= 1) {
             ExpectSplitSellLots(row, st);
             if (HasFailure()) return;
@@ -797,12 +840,12 @@ protected:
         const Holding& h = s.years.at(t.year);
         EXPECT_EQ(std::llround(shown.qty), h.qty[t.month]) << "the chart's Qty";
         // The grid holds money in cents.
-        EXPECT_EQ(std::llround(shown.costBasis), h.cost[t.month]) << "the chart's Cost";
+        EXPECT_EQ(std::llround(shown.costBasis), std::llround(h.cost[t.month])) << "the chart's Cost";
         EXPECT_EQ(std::llround(shown.taxBasis), h.tax[t.month]) << "the chart's Tax";
         if (HasFailure()) return;
         AccountInfo typed = shown;
         if (t.col == 22) typed.qty = double(h.qty[t.month] + t.change);
-        if (t.col == 20) typed.costBasis = double(h.cost[t.month] + t.change);
+        if (t.col == 20) typed.costBasis = std::llround(h.cost[t.month]) + t.change;
         if (t.col == 21) typed.taxBasis = double(h.tax[t.month] + t.change);
         COAIdxArrays chart;
         GRPIDXSQLReadAll(chart);
@@ -850,7 +893,7 @@ protected:
                 const Holding* h = sec == securities.end() ? nullptr : &sec->second.years[year];
                 vals += QString(", %1, %2, %3, %4")
                             .arg(Dollars(last.balance.at(a)[12]))
-                            .arg(Dollars(h ? h->cost[m] : 0))
+                            .arg(h ? h->cost[m] / 100 : 0.0, 0, 'f', 6)
                             .arg(Dollars(h ? h->tax[m] : 0))
                             .arg(h ? h->qty[m] : 0);
             }
