@@ -25,14 +25,15 @@ protected:
     // Accounts row; with `nextYear` 2027 has its row too, holding the same.
     void HoldTen(bool nextYear) {
         SeedSorted();
-        Exec("UPDATE Accounts SET Qty = 10, Cost_Basis = 1000, Tax_Basis = 1000 WHERE Entity_No=1 AND Account_No=3");
+        Exec("UPDATE Accounts SET Qty = 10, Cost_Basis = 1000, Tax_Basis = 1000 WHERE Entity_No=1 AND "
+             "Account_No=3");
         QString set;
         for (int m = 0; m <= 12; ++m)
             set += QString("%1Qty%2 = 10, Cost%2 = 1000, Tax%2 = 1000").arg(m ? ", " : "").arg(m);
         Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2026");
-        if (nextYear)
-            Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,3,2027)"),
-                Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+        if (!nextYear) return;
+        Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,3,2027)");
+        Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
     }
     // The account's grid row in the chart opened on the year, the Securities category shown.
     int OpenOnIbm(int year) {
@@ -49,7 +50,9 @@ protected:
                           .arg(month)
                           .arg(year));
     }
-    double Shown(int col, int row) { return edit->grdAcct.CellText(col, row).remove(',').trimmed().toDouble(); }
+    double Shown(int col, int row) {
+        return edit->grdAcct.CellText(col, row).remove(',').trimmed().toDouble();
+    }
 };
 
 // Typed in March 2026: months 3 to 12 of 2026, every month of 2027's row where there is one and
@@ -82,8 +85,9 @@ TEST_P(COAHoldingTest, AValueTypedInTheChartReachesTheLaterYearsAndTheAccountsRo
             if (nextYear)
                 for (int m = 0; m <= 12; ++m)
                     EXPECT_DOUBLE_EQ(Column(c.column, 2027, m), c.stored) << "2027 month " << m;
-            EXPECT_DOUBLE_EQ(Number(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=3").arg(c.account)),
-                             c.stored);
+            EXPECT_DOUBLE_EQ(
+                Number(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=3").arg(c.account)),
+                c.stored);
             // The chart on the next year.
             const int next = OpenOnIbm(2027);
             ASSERT_GT(next, 0);
