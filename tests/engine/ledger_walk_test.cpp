@@ -920,11 +920,12 @@ protected:
     }
 };
 
-// Two seeds here (7 opens the year of a holding without its row by a return of capital, 4 sells
-// part of a holding back-dated before its buys); MARAVEL_WALK_SEED=n runs the walk with that
-// seed, MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
+// Three seeds here (7 types Qty and Tax in the chart, crosses both year ends, posts into the year
+// before, sells a month's whole holding before a later buy and opens Split Sell on a sale booked
+// by its date while another month is picked); MARAVEL_WALK_SEED=n runs the walk with that seed,
+// MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
 TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u, 3u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
