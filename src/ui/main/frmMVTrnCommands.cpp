@@ -113,6 +113,7 @@ QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) co
     // own date's month of this year): a row dated in another year is named with where it will
     // be booked, so that the user can stop and start the program on that row's year instead.
     constexpr int kListed = 10;
+    if (CurYear < 1) return {}; // no year chosen: nothing to tell apart
     const auto& g = ReviewGrid();
     const QString year =
         FiscalYearLabel(FiscalMonths.left(36) + QStringLiteral("%1").arg(CurYear, 4, 10, QLatin1Char('0')));
