@@ -116,6 +116,29 @@ TEST_P(COAHoldingTest, AHoldingSetUpInTheChartIsThereInTheNextYear) {
     mv::CurYear = 2026;
 }
 
+// Opened on a year without the account's row, after the next year sold 6 of its 10 shares: the
+// chart shows the 10 held in that year, not the Accounts row's 4.
+TEST_P(COAHoldingTest, TheChartOfAPastYearShowsWhatWasHeldThen) {
+    SeedSorted();
+    Exec("DELETE FROM Balances WHERE Entity_No=1 AND Account_No=3");
+    Exec("UPDATE Accounts SET Qty = 4, Cost_Basis = 400, Tax_Basis = 400 WHERE Entity_No=1 AND Account_No=3");
+    Exec("INSERT INTO Balances (Entity_No,Account_No,Yr) VALUES (1,3,2027)");
+    QString set;
+    for (int m = 0; m <= 12; ++m)
+        set += QString("%1Qty%2 = %3, Cost%2 = %4, Tax%2 = %4")
+                   .arg(m ? ", " : "")
+                   .arg(m)
+                   .arg(m ? 4 : 10)
+                   .arg(m ? 400 : 1000);
+    Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+    testsupport::ScopedPrompter prompter;
+    const int row = OpenOnIbm(2026);
+    ASSERT_GT(row, 0);
+    EXPECT_DOUBLE_EQ(Shown(22, row), 10);
+    EXPECT_DOUBLE_EQ(Shown(20, row), 1000);
+    EXPECT_DOUBLE_EQ(Shown(21, row), 1000);
+}
+
 } // namespace
 
 MARAVEL_DB_ENGINES(COAHoldingTest);
