@@ -143,7 +143,9 @@ TEST_P(MainWindowCommands, MonthButtonNPostsIntoFiscalMonthN) {
     prompter.Answer(vb::vbYes);
     ASSERT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Post"));
     ASSERT_GE(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "Post 1 Transactions for Feb?");
+    // The statement is dated in another year than the one the program runs on: the question
+    // names it first.
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.endsWith("\r\n\r\nPost 1 Transactions for Feb?"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions"), 2);
 }

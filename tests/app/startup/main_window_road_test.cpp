@@ -131,7 +131,9 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     prompter.Answer(vb::vbYes);
     w->mnuFilePost->trigger();
     ASSERT_GE(prompter.Boxes().size(), 1u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt, "Post 1 Transactions for Mar?");
+    // The statement is dated in another year than the one the program runs on: the question
+    // names it first.
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.endsWith("\r\n\r\nPost 1 Transactions for Mar?"));
     // The posted row was the current one: it is hidden and the next row left to review
     // becomes current; two rows remain, so the window does not offer to end.
     ASSERT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
