@@ -629,7 +629,6 @@ void frmMVTrn::WireGrids() {
     }
     connect(r, &vb::SpreadGrid::ButtonClicked, this, &frmMVTrn::ReviewButtonClicked);
     connect(r, &vb::SpreadGrid::Change, this, &frmMVTrn::ReviewChange);
-    connect(r, &vb::SpreadGrid::Click, this, &frmMVTrn::ReviewClick);
     connect(r, &vb::SpreadGrid::LeaveCell, this, &frmMVTrn::ReviewLeaveCell);
     connect(r, &vb::SpreadGrid::ActiveCellChanged, this, &frmMVTrn::ReviewActiveCellChanged);
     connect(r, &vb::SpreadGrid::KeyDown, this, &frmMVTrn::ReviewKeyDown);

@@ -326,7 +326,6 @@ private:
     // Grid events.
     void ReviewButtonClicked(int col, int row, int state);
     void ReviewChange(int col, int row);
-    void ReviewClick(int col, int row);
     void RecheckPostAfterTyping(int row);
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ReviewActiveCellChanged(int col, int row);

@@ -146,13 +146,6 @@ void frmMVTrn::RecheckPostAfterTyping(int row) {
     });
 }
 
-void frmMVTrn::ReviewClick(int col, int row) {
-    // A matched row's Post? cell holds the status posting gives it, not a check box: a click on
-    // it says why the row is not posted, as a refused check does.
-    if (col == ColPost && row >= 1 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) &&
-        ReviewGrid().CellTypeAt(ColPost, row) != vb::CellTypeCheckBox)
-        SetStatusText(QStringLiteral("Matched transaction will not be posted again."));
-}
 
 void frmMVTrn::ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel) {
     if ((newCol == -1 && newRow == -1) || !CellMovesAllowed) {

@@ -251,7 +251,7 @@ void BookedRecord::SplitOffersTheRest(db::Engine engine) {
     EXPECT_FALSE(IsPostChecked(fee));
     const QString reason = hands::LabelShows(w->sbrPanel1);
     ASSERT_TRUE(reason.contains("in the books for 7.00 already")) << reason.toStdString();
-    ASSERT_TRUE(reason.endsWith("the rest needs a new split.")) << reason.toStdString();
+    ASSERT_TRUE(reason.endsWith("the rest needs a new split: 5.00 is left to book.")) << reason.toStdString();
     EXPECT_LT(w->sbrPanel1->width(), w->sbrPanel1->fontMetrics().horizontalAdvance(reason))
         << "the reason fits the bar";
     EXPECT_EQ(TipOf(w->sbrPanel1).toStdString(), reason.toStdString());

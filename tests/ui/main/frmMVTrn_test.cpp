@@ -1166,6 +1166,7 @@ TEST_F(MainWindow, AClickOnAMatchedRowsPostCellSaysWhyInTheStatusBar) {
     ClearStatusText();
     hands::ClickCell(w.grdMVTrn, 1, ColPost - 1);
     hands::Settle();
-    EXPECT_EQ(GetStatusText().toStdString(), "Matched transaction will not be posted again.");
+    EXPECT_EQ(GetStatusText().toStdString(), "Matched transaction will not be posted again; clear its Match? box "
+                                             "to post it as a transaction of its own.");
     EXPECT_EQ(g.CellText(ColPost, 2), " ");
 }
