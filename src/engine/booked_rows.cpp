@@ -121,6 +121,9 @@ struct BookedState {
     bool loadNamesMade = false;
     QSet<QString> loadNames;                     // account and name
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
+    // Of rows loaded from a kept file: how many like transactions of each look their statement
+    // held that the kept rows lack (posted or left out), as the kept lines carry it.
+    QHash<QString, int> keptLookLacks;
     // Like statement transactions without an own ID named by the places the record gives them.
     std::unordered_map<int, QString> placed;
     // While one statement transaction's booking is looked for: those recorded for it (the
@@ -934,8 +937,8 @@ bool LoadedFromKeptRows() {
     return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
 }
 
-// Whether the record names a statement transaction this load holds (posted here or not).
-bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+// The names of the statement transactions this load holds, made when first asked.
+void MakeLoadNames(BookedState& b) {
     if (!b.loadNamesMade) {
         b.loadNamesMade = true;
         for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
@@ -945,11 +948,38 @@ bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
             if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
         }
+        if (LoadedFromKeptRows()) {
+            QHash<QString, int> held, of;
+            for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+                if (b.heads[size_t(head)] != head) continue;
+                const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
+                const int n = ++held[look];
+                int& like = of[look];
+                like = std::max({like, n, ReviewRowLikeCount(head)});
+            }
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                if (of.value(it.key()) > it.value()) b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
+        }
     }
+}
+
+// Whether the record names a statement transaction this load holds (posted here or not).
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+    MakeLoadNames(b);
     if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
     return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
         return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
     });
+}
+
+// Whether the statement of kept rows held a like transaction of the statement transaction's look
+// that the kept rows lack: that one was posted from the statement (or left out), and a booking
+// recorded under a name the kept rows do not hold is as likely its own. Where none is lacking, a
+// booking recorded under another name is of no other transaction of that statement.
+bool KeptRowsLackALikeOne(BookedState& b, int head) {
+    if (!LoadedFromKeptRows() || head < 1 || head > int(b.keys.size())) return false;
+    MakeLoadNames(b);
+    return b.keptLookLacks.contains(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
 }
 
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
@@ -968,11 +998,12 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // under a name this load does not hold, for a statement transaction of this account, day and
     // amount, may be this very one under another name: a FITID the bank gave anew, the statement
     // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
-    // is asked about, at its amount too. Kept rows hold only what was left of their statement:
-    // a name they do not hold is as likely another transaction of it, posted, and is not asked
-    // about there (a Post from the statement itself asks).
+    // is asked about, at its amount too. Kept rows hold only what was left of their statement: a
+    // like one of its look they lack was posted from it, and a name they do not hold is as likely
+    // that one's (a Post from the statement itself asks).
+    const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.head);
     const auto RecordedUnderAnotherName = [&](qint32 n) {
-        if (LoadedFromKeptRows()) return false;
+        if (likeOnePostedFromKeptRows) return false;
         const auto it = b.heldRecordOf.find(n);
         if (it == b.heldRecordOf.end()) return false;
         const StatementBooking& r = b.records[it->second];
