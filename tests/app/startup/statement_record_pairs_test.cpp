@@ -12,6 +12,15 @@
 
 using namespace twousers;
 
+namespace {} // namespace
+
+// Lists of texts print as their texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << "{" << list.join(", ").toStdString() << "}";
+}
+QT_END_NAMESPACE
+
 namespace {
 
 const char kTransfer[] = "Transfer from savings";
