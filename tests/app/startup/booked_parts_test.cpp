@@ -4,6 +4,7 @@
 // in silence; and an amount the broker corrected offers only its difference, as a line of its
 // own, ready to post. Driven through the windows on each database engine; the other copy of the
 // program in a process of its own where it posts meanwhile.
+#include "engine/stmt_context.h"
 #include "two_users.h"
 
 #include <QRegularExpression>
@@ -205,10 +206,11 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(WriteStatement(c.statement, "fxagain.ofx", c.idEdit, c.idEdit.isEmpty()));
     ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
     if (c.keptRows) {
-        // Another statement opened keeps these rows; they are loaded back.
+        // A memo typed, another statement opened keeps these rows; they are loaded back.
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(c.name, "Left for later"));
         ASSERT_NO_FATAL_FAILURE(Open(c.statement));
         ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx", true));
-        ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << GetTrnFileName().toStdString();
+        ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     }
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused);
