@@ -713,6 +713,8 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
 
 namespace {
 
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r);
+
 // The transactions that book the statement transaction, taken from the candidates so that no
 // other takes them (once found, it stays found).
 void ClaimBooked(int head) {
@@ -737,11 +739,14 @@ void ClaimBooked(int head) {
     }
     if (b.candidates.empty()) return;
     // A booking recorded for another statement transaction is that one's alone (like ones of
-    // one look take the bookings of their look in their order, as above).
-    b.claiming = !b.alikeOf.count(head);
+    // one look take the bookings of their look in their order, as above). One recorded under a
+    // name this load does not hold is no like one's to take in silence: it may be a part of any
+    // of them, and is asked about at the Post.
+    const bool alike = b.alikeOf.count(head) > 0;
+    b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
-        if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);
+        if (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))) b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     b.claiming = false;
     if (picked.empty()) return;
@@ -1035,13 +1040,17 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // One of its whole amount the matching pairs with it, unless its record keeps it apart.
             if (k.cents == whole && !RecordedUnderAnotherName(k.transNo)) continue;
             if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
-            if (!othersRead) {
-                others = OtherWholesNear(trn.t.date, trn.head, idClass);
-                othersRead = true;
-            }
-            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-                others.erase(it);
-                continue;
+            // One recorded under another name for a statement transaction of this day and amount
+            // is as likely this one's as a like one's near it: asked about, never passed over.
+            if (!RecordedUnderAnotherName(k.transNo)) {
+                if (!othersRead) {
+                    others = OtherWholesNear(trn.t.date, trn.head, idClass);
+                    othersRead = true;
+                }
+                if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+                    others.erase(it);
+                    continue;
+                }
             }
             mark(k);
         }
