@@ -124,6 +124,10 @@ struct BookedState {
     // Of rows loaded from a kept file: how many like transactions of each look their statement
     // held that the kept rows lack (posted or left out), as the kept lines carry it.
     QHash<QString, int> keptLookLacks;
+    // The recorded bookings the suite's user changed since, by their statement transactions' days
+    // (made when first asked).
+    bool changedByDayMade = false;
+    std::map<QDate, std::vector<size_t>> changedByDay;
     // Like statement transactions without an own ID named by the places the record gives them.
     std::unordered_map<int, QString> placed;
     // While one statement transaction's booking is looked for: those recorded for it (the
@@ -987,6 +991,27 @@ bool KeptRowsLackALikeOne(BookedState& b, int head) {
     return b.keptLookLacks.contains(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
 }
 
+// Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name
+// this load does not hold for a statement transaction of this account, day and amount: it may be
+// this very one under another name, and is named as its own changed booking would be.
+std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
+    BookedState& b = B();
+    std::vector<StatementBooking> out;
+    if (KeptRowsLackALikeOne(b, trn.head)) return out;
+    if (!b.changedByDayMade) {
+        b.changedByDayMade = true;
+        for (size_t i = 0; i < b.records.size(); ++i)
+            if (ChangedSince(b.records[i])) b.changedByDay[b.records[i].trnDate].push_back(i);
+    }
+    const auto day = b.changedByDay.find(trn.t.date);
+    if (day == b.changedByDay.end()) return out;
+    for (size_t i : day->second) {
+        const StatementBooking& r = b.records[i];
+        if (r.brokerAcct == trn.t.acct && r.trnCents == trn.t.cents && !HeldByThisLoad(b, r)) out.push_back(r);
+    }
+    return out;
+}
+
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
 // does not pair whole with it or with another statement transaction: of its direction for less
 // than its amount, or trading its security its way (for any shares: a split of the sale may have
@@ -1292,7 +1317,11 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         HeldRefusal(trn, row, held, [&](int r) { return !IsRowPosted(r) && !b.pendingRows.count(r); });
     if (!refused.isEmpty()) return refused;
     TrnIdentity t = trn.t;
-    const RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+    RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+    for (const StatementBooking& r : ChangedUnderAnotherName(trn))
+        if (std::none_of(recorded.changed.begin(), recorded.changed.end(),
+                         [&](const StatementBooking& c) { return c.year == r.year && c.transNo == r.transNo; }))
+            recorded.changed.push_back(r);
     return AskedAbout(trn, recorded.differ, recorded.changed, PossiblePartsOf(trn), b.namedNow);
 }
 
