@@ -967,7 +967,8 @@ void MakeLoadNames(BookedState& b) {
                 like = std::max({like, n, ReviewRowLikeCount(head)});
             }
             for (auto it = held.cbegin(); it != held.cend(); ++it)
-                if (of.value(it.key()) > it.value()) b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
+                if (of.value(it.key()) > it.value())
+                    b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
         }
     }
 }
@@ -1007,7 +1008,8 @@ std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
     if (day == b.changedByDay.end()) return out;
     for (size_t i : day->second) {
         const StatementBooking& r = b.records[i];
-        if (r.brokerAcct == trn.t.acct && r.trnCents == trn.t.cents && !HeldByThisLoad(b, r)) out.push_back(r);
+        if (r.brokerAcct == trn.t.acct && r.trnCents == trn.t.cents && !HeldByThisLoad(b, r))
+            out.push_back(r);
     }
     return out;
 }
@@ -1319,8 +1321,9 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     TrnIdentity t = trn.t;
     RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
     for (const StatementBooking& r : ChangedUnderAnotherName(trn))
-        if (std::none_of(recorded.changed.begin(), recorded.changed.end(),
-                         [&](const StatementBooking& c) { return c.year == r.year && c.transNo == r.transNo; }))
+        if (std::none_of(recorded.changed.begin(), recorded.changed.end(), [&](const StatementBooking& c) {
+                return c.year == r.year && c.transNo == r.transNo;
+            }))
             recorded.changed.push_back(r);
     return AskedAbout(trn, recorded.differ, recorded.changed, PossiblePartsOf(trn), b.namedNow);
 }
