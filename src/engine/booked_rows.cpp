@@ -121,6 +121,13 @@ struct BookedState {
     bool loadNamesMade = false;
     QSet<QString> loadNames;                     // account and name
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
+    // Of rows loaded from a kept file: how many like transactions of each look their statement
+    // held that the kept rows lack (posted or left out), as the kept lines carry it.
+    QHash<QString, int> keptLookLacks;
+    // The recorded bookings the suite's user changed since, by their statement transactions' days
+    // (made when first asked).
+    bool changedByDayMade = false;
+    std::map<QDate, std::vector<size_t>> changedByDay;
     // Like statement transactions without an own ID named by the places the record gives them.
     std::unordered_map<int, QString> placed;
     // While one statement transaction's booking is looked for: those recorded for it (the
@@ -710,6 +717,8 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
 
 namespace {
 
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r);
+
 // The transactions that book the statement transaction, taken from the candidates so that no
 // other takes them (once found, it stays found).
 void ClaimBooked(int head) {
@@ -734,11 +743,14 @@ void ClaimBooked(int head) {
     }
     if (b.candidates.empty()) return;
     // A booking recorded for another statement transaction is that one's alone (like ones of
-    // one look take the bookings of their look in their order, as above).
-    b.claiming = !b.alikeOf.count(head);
+    // one look take the bookings of their look in their order, as above). One recorded under a
+    // name this load does not hold is no like one's to take in silence: it may be a part of any
+    // of them, and is asked about at the Post.
+    const bool alike = b.alikeOf.count(head) > 0;
+    b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
-        if (RecordedForIt(t, r)) b.claimOwn.insert(r.transNo);
+        if (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))) b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     b.claiming = false;
     if (picked.empty()) return;
@@ -934,8 +946,8 @@ bool LoadedFromKeptRows() {
     return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
 }
 
-// Whether the record names a statement transaction this load holds (posted here or not).
-bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+// The names of the statement transactions this load holds, made when first asked.
+void MakeLoadNames(BookedState& b) {
     if (!b.loadNamesMade) {
         b.loadNamesMade = true;
         for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
@@ -945,11 +957,61 @@ bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
             if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
         }
+        if (LoadedFromKeptRows()) {
+            QHash<QString, int> held, of;
+            for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+                if (b.heads[size_t(head)] != head) continue;
+                const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
+                const int n = ++held[look];
+                int& like = of[look];
+                like = std::max({like, n, ReviewRowLikeCount(head)});
+            }
+            for (auto it = held.cbegin(); it != held.cend(); ++it)
+                if (of.value(it.key()) > it.value())
+                    b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
+        }
     }
+}
+
+// Whether the record names a statement transaction this load holds (posted here or not).
+bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
+    MakeLoadNames(b);
     if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
     return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
         return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
     });
+}
+
+// Whether the statement of kept rows held a like transaction of the statement transaction's look
+// that the kept rows lack: that one was posted from the statement (or left out), and a booking
+// recorded under a name the kept rows do not hold is as likely its own. Where none is lacking, a
+// booking recorded under another name is of no other transaction of that statement.
+bool KeptRowsLackALikeOne(BookedState& b, int head) {
+    if (!LoadedFromKeptRows() || head < 1 || head > int(b.keys.size())) return false;
+    MakeLoadNames(b);
+    return b.keptLookLacks.contains(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
+}
+
+// Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name
+// this load does not hold for a statement transaction of this account, day and amount: it may be
+// this very one under another name, and is named as its own changed booking would be.
+std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
+    BookedState& b = B();
+    std::vector<StatementBooking> out;
+    if (KeptRowsLackALikeOne(b, trn.head)) return out;
+    if (!b.changedByDayMade) {
+        b.changedByDayMade = true;
+        for (size_t i = 0; i < b.records.size(); ++i)
+            if (ChangedSince(b.records[i])) b.changedByDay[b.records[i].trnDate].push_back(i);
+    }
+    const auto day = b.changedByDay.find(trn.t.date);
+    if (day == b.changedByDay.end()) return out;
+    for (size_t i : day->second) {
+        const StatementBooking& r = b.records[i];
+        if (r.brokerAcct == trn.t.acct && r.trnCents == trn.t.cents && !HeldByThisLoad(b, r))
+            out.push_back(r);
+    }
+    return out;
 }
 
 // Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
@@ -968,11 +1030,12 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // under a name this load does not hold, for a statement transaction of this account, day and
     // amount, may be this very one under another name: a FITID the bank gave anew, the statement
     // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
-    // is asked about, at its amount too. Kept rows hold only what was left of their statement:
-    // a name they do not hold is as likely another transaction of it, posted, and is not asked
-    // about there (a Post from the statement itself asks).
+    // is asked about, at its amount too. Kept rows hold only what was left of their statement: a
+    // like one of its look they lack was posted from it, and a name they do not hold is as likely
+    // that one's (a Post from the statement itself asks).
+    const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.head);
     const auto RecordedUnderAnotherName = [&](qint32 n) {
-        if (LoadedFromKeptRows()) return false;
+        if (likeOnePostedFromKeptRows) return false;
         const auto it = b.heldRecordOf.find(n);
         if (it == b.heldRecordOf.end()) return false;
         const StatementBooking& r = b.records[it->second];
@@ -1004,13 +1067,17 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // One of its whole amount the matching pairs with it, unless its record keeps it apart.
             if (k.cents == whole && !RecordedUnderAnotherName(k.transNo)) continue;
             if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
-            if (!othersRead) {
-                others = OtherWholesNear(trn.t.date, trn.head, idClass);
-                othersRead = true;
-            }
-            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-                others.erase(it);
-                continue;
+            // One recorded under another name for a statement transaction of this day and amount
+            // is as likely this one's as a like one's near it: asked about, never passed over.
+            if (!RecordedUnderAnotherName(k.transNo)) {
+                if (!othersRead) {
+                    others = OtherWholesNear(trn.t.date, trn.head, idClass);
+                    othersRead = true;
+                }
+                if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+                    others.erase(it);
+                    continue;
+                }
             }
             mark(k);
         }
@@ -1252,7 +1319,12 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         HeldRefusal(trn, row, held, [&](int r) { return !IsRowPosted(r) && !b.pendingRows.count(r); });
     if (!refused.isEmpty()) return refused;
     TrnIdentity t = trn.t;
-    const RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+    RecordedOf recorded = RecordedFor(t, b.records, &b.pendingRecords);
+    for (const StatementBooking& r : ChangedUnderAnotherName(trn))
+        if (std::none_of(recorded.changed.begin(), recorded.changed.end(), [&](const StatementBooking& c) {
+                return c.year == r.year && c.transNo == r.transNo;
+            }))
+            recorded.changed.push_back(r);
     return AskedAbout(trn, recorded.differ, recorded.changed, PossiblePartsOf(trn), b.namedNow);
 }
 

@@ -4,6 +4,7 @@
 // in silence; and an amount the broker corrected offers only its difference, as a line of its
 // own, ready to post. Driven through the windows on each database engine; the other copy of the
 // program in a process of its own where it posts meanwhile.
+#include "engine/stmt_context.h"
 #include "two_users.h"
 
 #include <QRegularExpression>
@@ -108,6 +109,7 @@ struct PartCase {
     const char *first, *second;            // the split as typed
     std::vector<double> posted;            // the nets of the lines posted
     QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
+    bool keptRows = false;                 // that statement's rows kept at once, and loaded back
 };
 
 const PartCase kPartCases[] = {
@@ -157,6 +159,28 @@ const PartCase kPartCases[] = {
      "25",
      {-100.00, -25.00},
      {{"<FITID>DEMO-BANK-0002", "<FITID>DEMO-BANK-0002-R"}}},
+    // The kept rows lack none of their statement's transactions alike to it: a booking under a
+    // name they do not hold is no other transaction's of that statement.
+    {"FeeNewIdFromKeptRows",
+     "fx031526.ofx",
+     "Account maintenance fee",
+     "2026-03-14",
+     -12.00,
+     "7",
+     "5",
+     {-7.00},
+     {{"<FITID>DEMO-INV-0004", "<FITID>DEMO-INV-0004-R"}},
+     true},
+    {"PowerWholeWithoutIdsFromKeptRows",
+     "fx031626.ofx",
+     "City Power and Light",
+     "2026-03-16",
+     -64.20,
+     "40",
+     "24.20",
+     {-40.00, -24.20},
+     {},
+     true},
 };
 
 class PartUnderAnotherId : public BookedParts,
@@ -181,6 +205,13 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
 
     ASSERT_NO_FATAL_FAILURE(WriteStatement(c.statement, "fxagain.ofx", c.idEdit, c.idEdit.isEmpty()));
     ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
+    if (c.keptRows) {
+        // A memo typed, another statement opened keeps these rows; they are loaded back.
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(c.name, "Left for later"));
+        ASSERT_NO_FATAL_FAILURE(Open(c.statement));
+        ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx", true));
+        ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+    }
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"

@@ -1030,15 +1030,14 @@ protected:
     }
     // What the books hold of it no longer says what was booked for the statement as shown.
     bool Disputed(int t, bool datesToo = true) const {
-        // A part recorded under an ID this load does not give it (the bank re-issued its FITID, or
-        // the statement comes without FITIDs) may be a part of it: asked about, never booked beside
-        // in silence.
+        // A part or the whole recorded under an ID this load does not give it (the bank re-issued
+        // its FITID, or the statement comes without FITIDs) may be a part of it, or of a like one of
+        // its day and amount: asked about, never booked beside in silence.
         const std::optional<QString> id = IdShown(t);
-        const bool part = Held(t) != shown_[size_t(t)].value_or(Held(t));
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
                                (t != kCorrected && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
-                               (b.recorded && part && id && *id != b.id)))
+                               (b.recorded && id && *id != b.id)))
                 return true;
         return false;
     }
