@@ -1,13 +1,27 @@
 // A seeded walk of statement rows of every kind posted one by one through the posting driver,
-// across every month of a year, back-dated among the months already posted, and over a year end
-// where some accounts have the new year's Balances row and some have not. The walk keeps its own
-// books from the rules of double entry and of a holding (never from what the program wrote) and
-// after every post compares the stored books with them: the transaction's lines, every account's
-// months, the totals, and every security's position in each month and in its Accounts row.
+// across every month of a year, back-dated among the months already posted, over two year ends
+// where some accounts have the new year's Balances row and some have not, and into the year
+// before (the program started on it) whether later rows follow or not; among the posts, a Qty,
+// Cost or Tax typed in the chart, and before a sale the lots Split Sell offers for it. The walk
+// keeps its own books from the rules of double entry and of a holding (never from what the
+// program wrote): a holding has one history, so a change at a year's month moves that month to
+// December, every month of every later year and the Accounts row, which is the latest year's
+// December; money keeps each year's own balances. After every step it compares the stored books
+// with them: the transaction's lines, every account's months in every year, the totals, and
+// every security's position in each month of each year and in its Accounts row.
 #include "posting_test_support.h"
 
+#include "accounts/chartwin/chart_data.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "data/accounts/coa_index.h"
 #include "engine/review_view.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/vb/vb_number.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
+#include "support/hands.h"
 #include "support/walk_seeds.h"
+#include "ui/toolkit/spread_helpers.h"
 
 #include <QRandomGenerator>
 
@@ -26,7 +40,10 @@ using Months = std::array<Cents, 13>;
 
 // The position of a security in one year, month by month (quantity in units, money in cents).
 struct Holding {
-    Months qty{}, cost{}, tax{};
+    Months qty{}, tax{};
+    // The cost in cents as the program holds it: a sale whose cost and basis differ takes off
+    // the cost in the basis' share, which need not be whole cents.
+    std::array<double, 13> cost{};
 };
 
 // What a security account's row of Accounts holds.
@@ -42,7 +59,37 @@ struct Security {
     std::map<int, Holding> years;    // the model's position by year
     std::map<int, int> lastTrade;    // the last month of a year a trade of it was posted in
     std::optional<AccountRow> fixed; // a sold account's or lot's Accounts row (live ones follow month 12)
+    QDate acquired;                  // its Date_Acquired: the date of the last buy posted
+    // A lot sold out of a holding whose cost and basis differed: its cost rests on the rounding
+    // of a share of a share, which the walk does not restate; its cost is not compared.
+    bool costOpen = false;
 };
+
+// A position change at year y, month m: that month to December, and every month of every later
+// year. (The Accounts row follows the latest year's December.)
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax) {
+    for (auto& [yy, h] : s.years) {
+        if (yy < y) continue;
+        for (int m = yy == y ? month : 0; m <= 12; ++m) {
+            h.qty[m] += qty;
+            h.cost[m] += cost;
+            h.tax[m] += tax;
+        }
+    }
+    s.lastTrade[y] = std::max(s.lastTrade.count(y) ? s.lastTrade[y] : 0, month);
+}
+
+// The least (or most) a column holds from year y, month m on, later years included.
+template <typename Column>
+auto Bound(const Security& s, int y, int month, Column Holding::*column, bool most) {
+    auto v = (s.years.at(y).*column)[month];
+    for (const auto& [yy, h] : s.years) {
+        if (yy < y) continue;
+        for (int m = yy == y ? month : 0; m <= 12; ++m)
+            v = most ? std::max(v, (h.*column)[m]) : std::min(v, (h.*column)[m]);
+    }
+    return v;
+}
 
 Cents ToCents(double dollars) {
     return std::llround(dollars * 100);
@@ -52,6 +99,12 @@ QString Dollars(Cents c) {
     const Cents a = std::llabs(c);
     return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +
            QString::number(a % 100).rightJustified(2, '0');
+}
+
+// Cents within a hair of half a cent: where they round rests on how the value is held.
+bool Halfway(double cents) {
+    const double f = std::abs(cents - std::floor(cents));
+    return std::abs(f - 0.5) < 1e-6;
 }
 
 // Halves away from zero, as money is rounded at a sale (n / d with d > 0).
@@ -64,7 +117,7 @@ Cents RoundedQuotient(Cents n, Cents d) {
 class LedgerWalk : public Posting {
 protected:
     static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
-                         kSavings = 60;
+                         kUnrealized = 51, kSavings = 60;
 
     // The stored books of one year: every Balances row's months, and every transaction.
     struct Stored {
@@ -79,7 +132,7 @@ protected:
     QRandomGenerator rng;
     std::map<int, Security> securities;
     std::map<int, long> codes; // account number -> code, for the totals
-    int year = 2004;
+    int year = 2004;           // the latest year of the books
     QStringList log;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
@@ -88,73 +141,90 @@ protected:
         // Beside the fixture's books (5 cash, 20 dividends, 30 fees, 40 ACME held 200 for
         // 2,000.00 with the year's row, 50 gains): Initech held 100 for 1,500.00 in its
         // Accounts row only (no row for the year), Umbrella not held, interest and a savings
-        // account for transfers.
+        // account for transfers, and two more lots of ACME for Split Sell to choose among: one
+        // of 2003 held 50 for 600.00 with the year's row, one not held until the walk buys it.
         AddAccount(41, "Initech Stock", 2701, 7);
         AddAccount(42, "Umbrella Stock", 2701, 7);
+        AddAccount(43, "ACME Lot 2003", 2701, 7);
+        AddAccount(44, "ACME Lot New", 2701, 7);
         AddAccount(kInterest, "Interest Income", 20200, 0);
         AddAccount(kSavings, "Savings", 1000, 44);
+        // A sale whose cost and tax basis differ (one typed in the chart) books the difference
+        // as a realised unrealised gain.
+        AddAccount(kUnrealized, "Unrealized Gains", 20500, 0);
         Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 1500, Cost_Basis = 1500, Account_Desc = 'INTC', "
              "Date_Acquired = '2003-05-02 00:00:00' WHERE Account_No = 41");
         Exec("UPDATE Accounts SET Account_Desc = 'UMBR' WHERE Account_No = 42");
+        Exec("UPDATE Accounts SET Qty = 50, Tax_Basis = 600, Cost_Basis = 600, Account_Desc = 'ACME', "
+             "Date_Acquired = '2003-06-02 00:00:00' WHERE Account_No = 43");
+        AddYearRow(43, "600, 600, 600, 50");
+        Exec("UPDATE Accounts SET Account_Desc = 'ACME' WHERE Account_No = 44");
         Exec("DELETE FROM AccountIdx");
-        const int order[] = {40, kJournal, kGains, kDividends, kFees, 41, kInterest, kSavings, 42}; // by name
-        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 9, 0)");
-        for (int i = 0; i < 9; ++i)
+        const int order[] = {43,    44, 40,        kJournal, kGains, kDividends,
+                             kFees, 41, kInterest, kSavings, 42,     kUnrealized}; // by name
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 12, 0)");
+        for (int i = 0; i < 12; ++i)
             Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
                      .arg(order[i])
                      .arg(i + 1));
         Exec("DELETE FROM COAIdx");
-        const int chart[][2] = {{4, 0}, {2701, 40}, {2701, 41}, {2701, 42}, {20500, kGains}};
-        for (int i = 0; i < 5; ++i)
+        const int chart[][2] = {{6, 0},     {2701, 40}, {2701, 41},     {2701, 42},
+                                {2701, 43}, {2701, 44}, {20500, kGains}};
+        for (int i = 0; i < 7; ++i)
             Exec(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
                          "Group_No) VALUES (1, %1, %2, %3, %4, %5, %6)")
                      .arg(i)
                      .arg(chart[i][0])
-                     .arg(i == 4 ? 15 : 0)
+                     .arg(i == 6 ? 15 : 0)
                      .arg(i == 0 ? 0 : 4)
                      .arg(i == 0   ? 0
-                          : i == 4 ? 0
+                          : i == 6 ? 0
                                    : 3)
                      .arg(chart[i][1]));
         EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
         LoadActIdx();
-        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money) {
+        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money,
+                          QDate acquired) {
             Security s;
             s.no = no;
             s.name = name;
             s.symbol = symbol;
+            s.acquired = acquired;
             Holding& h = s.years[year];
             h.qty.fill(qty);
             h.cost.fill(money);
             h.tax.fill(money);
             securities[no] = s;
         };
-        add(40, "ACME Stock", "ACME", 200, 200000);
-        add(41, "Initech Stock", "INTC", 100, 150000);
-        add(42, "Umbrella Stock", "UMBR", 0, 0);
-        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},  {40, 2701},
-                 {41, 2701},       {42, 2701},          {kGains, 20500},    {kSavings, 1000}};
+        add(40, "ACME Stock", "ACME", 200, 200000, QDate(2002, 1, 10));
+        add(41, "Initech Stock", "INTC", 100, 150000, QDate(2003, 5, 2));
+        add(42, "Umbrella Stock", "UMBR", 0, 0, QDate());
+        add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
+        add(44, "ACME Lot New", "ACME", 0, 0, QDate());
+        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
+                 {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
+                 {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
     }
 
-    Stored Read() {
+    Stored Read(int y) {
         Stored s;
         QString sql = "SELECT Account_No";
         for (int m = 0; m <= 12; ++m)
             sql += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
         db::Recordset rs(SQLConn());
-        rs.Open(sql + QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1").arg(year));
+        rs.Open(sql + QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1").arg(y));
         for (; !rs.Eof(); rs.MoveNext()) {
             const int a = rs.Value(0).toInt();
             s.rows.insert(a);
             for (int m = 0; m <= 12; ++m) {
                 s.balance[a][m] = ToCents(rs.Value(1 + 4 * m).toDouble());
-                s.holding[a].cost[m] = ToCents(rs.Value(2 + 4 * m).toDouble());
+                s.holding[a].cost[m] = rs.Value(2 + 4 * m).toDouble() * 100;
                 s.holding[a].tax[m] = ToCents(rs.Value(3 + 4 * m).toDouble());
                 s.holding[a].qty[m] = std::llround(rs.Value(4 + 4 * m).toDouble());
             }
         }
         db::Recordset t(SQLConn());
-        t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(year));
+        t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(y));
         for (; !t.Eof(); t.MoveNext())
             s.trans.insert(t.Value(0).toInt());
         db::Recordset a(SQLConn());
@@ -166,6 +236,14 @@ protected:
                 s.accountRows[no][a.FieldName(i)] = a.Value(i).toString();
         }
         return s;
+    }
+
+    // The stored books of every year of the walk.
+    std::map<int, Stored> ReadAll() {
+        std::map<int, Stored> books;
+        for (int y = 2004; y <= year; ++y)
+            books[y] = Read(y);
+        return books;
     }
 
     AccountRow StoredAccountRow(int no) {
@@ -186,15 +264,18 @@ protected:
     // One statement row as the walk posts it: what it is, and what the model says it books.
     struct Step {
         RowSpec row;
+        int year = 2004; // the year the program runs on for it (the row is dated in it)
         int month = 0;
         std::vector<std::pair<int, Cents>> lines; // account, signed change of its balance
         std::function<void()> position;           // the model's position change
         bool makesLot = false;
-        Security lot; // the sold lot's expected holding (partial sales)
+        bool sale = false;       // a sale Split Sell offers lots for
+        bool unrealized = false; // a sale: its unrealised gain account is set
+        Security lot;            // the sold lot's expected holding (partial sales)
         QString what;
     };
 
-    RowSpec Row(const QString& code, int month, Cents amount, bool deposit, int account,
+    RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
                 const QString& name) {
         RowSpec s;
         s.code = code;
@@ -202,7 +283,7 @@ protected:
         const QString date = QString("%1/%2/%3")
                                  .arg(std::max(month, 1), 2, 10, QChar('0'))
                                  .arg(month == 0 ? 1 : Rand(1, 28), 2, 10, QChar('0'))
-                                 .arg(year);
+                                 .arg(y);
         s.date = date;
         s.buySold = date;
         s.payee = "Broker";
@@ -221,10 +302,11 @@ protected:
         return v;
     }
 
-    Step Buy(Security& s, int month, Cents qty, Cents amount, const QString& code = "by") {
+    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by") {
         Step st;
+        st.year = y;
         st.month = month;
-        st.row = Row(code, month, amount, false, s.no, s.name);
+        st.row = Row(code, y, month, amount, false, s.no, s.name);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.lines = {{kJournal, -amount}, {s.no, amount}};
@@ -234,48 +316,72 @@ protected:
                       .arg(Dollars(amount))
                       .arg(month);
         Security* p = &s;
-        const int y = year;
-        st.position = [p, y, month, qty, amount] {
-            Holding& h = p->years[y];
-            for (int m = month; m <= 12; ++m) {
-                h.qty[m] += qty;
-                h.cost[m] += amount;
-                h.tax[m] += amount;
-            }
-            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
+        const QDate date = QDate::fromString(st.row.buySold, "MM/dd/yyyy");
+        st.position = [p, y, month, qty, amount, date] {
+            Move(*p, y, month, qty, amount, amount);
+            p->acquired = date;
         };
         return st;
     }
 
     // A sale of part of the holding: the ratio, cost and basis come from the holding of the
-    // sale's month; the sold part becomes a lot account of its own.
-    std::optional<Step> SellPart(Security& s, int month) {
-        const Holding& h = s.years[year];
-        Cents least = h.qty[month];
-        for (int m = month; m <= 12; ++m)
-            least = std::min(least, h.qty[m]);
-        if (least < 2 || h.qty[month] < 2) return std::nullopt;
-        const Cents held = h.qty[month], tax = h.tax[month], cost = h.cost[month];
-        Cents qty = Rand(1, int(least - 1));
+    // sale's month; the sold part becomes a lot account of its own. `whole` sells the month's
+    // whole holding where a later month or year holds more (a later buy): still a part.
+    std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false) {
+        const Holding& h = s.years[y];
+        const Cents least = Bound(s, y, month, &Holding::qty, false);
+        const Cents held = h.qty[month], tax = h.tax[month];
+        const double cost = h.cost[month];
+        // Where the month's cost and basis differ (one typed in the chart), the cost left and
+        // the lot's cost are shares of shares in fractions of a cent, rounded again at each later
+        // step: the walk sells part of a holding only where they agree.
+        if (std::llround(cost) != tax) return std::nullopt;
+        Cents qty = 0;
+        if (whole) {
+            // Empties the holding for good only when nothing later holds more: that is the
+            // complete sale, not this step.
+            if (held < 1 || least < held || Bound(s, y, month, &Holding::qty, true) == held)
+                return std::nullopt;
+            qty = held;
+        } else {
+            if (least < 2 || held < 2) return std::nullopt;
+            qty = Rand(1, int(least - 1));
+        }
         // A basis exactly half a cent from two rounded values is left out: its rounding rests on
         // how the ratio is held, not on the rule.
-        for (int tries = 0;
-             (2 * std::llabs((qty * tax) % held) == held || 2 * std::llabs((qty * cost) % held) == held);
+        for (int tries = 0; (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held));
              ++tries) {
-            if (tries > 20) return std::nullopt;
+            if (tries > 20 || whole) return std::nullopt;
             qty = Rand(1, int(least - 1));
         }
         const Cents basis = RoundedQuotient(qty * tax, held);
-        const Cents costPart = RoundedQuotient(qty * cost, held);
+        // The security's line takes the quantity's share of the cost; the holding's cost goes
+        // down in the basis' share of the tax basis (the same where the two are equal).
+        const Cents costPart = std::llround(qty * cost / held);
+        const double costSold = tax == 0 || basis == 0 ? cost * qty / held
+                                : cost == 0            ? basis - tax
+                                                       : cost * basis / tax;
         const Cents proceeds = std::max<Cents>(1, basis + Rand(-int(basis / 4), int(basis / 3)));
         Step st;
+        st.year = y;
         st.month = month;
-        st.row = Row(Rand(0, 3) == 0 ? "lo" : "sl", month, proceeds, true, s.no, s.name);
+        st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
+        st.sale = st.row.code == "sl";
         st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
-        st.what = QString("%1 %2 of %3 %4 for %5 in month %6 (basis %7)")
-                      .arg(st.row.code)
+        st.unrealized = true;
+        if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
+        // The sold lot's cost is its basis in the share the holding left keeps of cost to basis
+        // (its basis where no cost is left).
+        const double costLeft = cost - costSold;
+        const Cents taxLeft = tax - basis;
+        const double lotCost = std::abs(costLeft) < 0.5     ? double(basis)
+                               : taxLeft == 0 || basis == 0 ? costLeft * qty / double(held - qty)
+                                                            : basis * costLeft / double(taxLeft);
+        if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
+        st.what = QString("%1 %2%3 of %4 %5 for %6 in month %7 (basis %8)")
+                      .arg(st.row.code, whole ? "the month's whole " : "")
                       .arg(qty)
                       .arg(held)
                       .arg(s.symbol, Dollars(proceeds))
@@ -288,159 +394,202 @@ protected:
         Holding lot;
         for (int m = month; m <= 12; ++m) {
             lot.qty[m] = qty;
-            lot.cost[m] = costPart;
+            lot.cost[m] = std::llround(lotCost);
             lot.tax[m] = basis;
         }
-        st.lot.years[year] = lot;
-        st.lot.fixed = AccountRow{qty, costPart, basis, proceeds, 48};
+        st.lot.years[y] = lot;
+        st.lot.fixed = AccountRow{qty, std::llround(lotCost), basis, proceeds, 48};
+        st.lot.costOpen = std::llround(cost) != tax;
         Security* p = &s;
-        const int y = year;
-        st.position = [p, y, month, qty, basis, costPart] {
-            Holding& h = p->years[y];
-            for (int m = month; m <= 12; ++m) {
-                h.qty[m] -= qty;
-                h.cost[m] -= costPart;
-                h.tax[m] -= basis;
-            }
-            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
-        };
+        st.position = [p, y, month, qty, basis, costSold] { Move(*p, y, month, -qty, -costSold, -basis); };
         return st;
     }
 
-    // A sale of the whole holding, in or after the last month it was traded: the account keeps
-    // what was sold (quantity, basis, proceeds) and the sold type, and its months stay as held.
+    // A sale of the whole holding, in the latest year in or after the last month it was traded:
+    // it empties the holding for good. The account keeps what was sold (quantity, basis,
+    // proceeds) and the sold type, and its months stay as held.
     std::optional<Step> SellAll(Security& s) {
         const int from = s.lastTrade.count(year) ? s.lastTrade[year] : 0;
         const int month = Rand(from, 12);
         const Holding& h = s.years[year];
         if (h.qty[month] < 1 || Live().size() < 2) return std::nullopt;
-        const Cents qty = h.qty[month], tax = h.tax[month], cost = h.cost[month];
+        const Cents qty = h.qty[month], tax = h.tax[month], cost = std::llround(h.cost[month]);
         const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
         Step st;
+        st.year = year;
         st.month = month;
-        st.row = Row("sl", month, proceeds, true, s.no, s.name);
+        st.row = Row("sl", year, month, proceeds, true, s.no, s.name);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
+        st.sale = true;
         st.lines = {{kJournal, proceeds}, {s.no, -cost}, {kGains, -(proceeds - tax)}};
+        st.unrealized = true;
+        if (cost != tax) st.lines.push_back({kUnrealized, cost - tax});
         st.what =
             QString("sl all %1 %2 for %3 in month %4").arg(qty).arg(s.symbol, Dollars(proceeds)).arg(month);
         Security* p = &s;
-        st.position = [p, qty, tax, proceeds] {
+        // The sold record keeps the cost held (the basis where no cost was held).
+        st.position = [p, qty, cost, tax, proceeds] {
             p->live = false;
-            p->fixed = AccountRow{qty, tax, tax, proceeds, 48};
+            p->fixed = AccountRow{qty, cost == 0 ? tax : cost, tax, proceeds, 48};
         };
         return st;
     }
 
-    std::optional<Step> ReturnOfCapital(Security& s, int month) {
-        const Holding& h = s.years[year];
+    std::optional<Step> ReturnOfCapital(Security& s, int y, int month) {
+        const Holding& h = s.years[y];
         if (h.qty[month] < 1) return std::nullopt;
-        Cents least = h.tax[month];
-        for (int m = month; m <= 12; ++m)
-            least = std::min({least, h.tax[m], h.cost[m]});
+        const Cents least = std::min(Bound(s, y, month, &Holding::tax, false),
+                                     Cents(Bound(s, y, month, &Holding::cost, false)));
         if (least < 200) return std::nullopt;
         const Cents amount = Rand(1, int(std::min<Cents>(least / 2, 50000)));
         Step st;
+        st.year = y;
         st.month = month;
-        st.row = Row("rc", month, amount, true, s.no, s.name);
+        st.row = Row("rc", y, month, amount, true, s.no, s.name);
         st.row.symbol = s.symbol;
         st.lines = {{kJournal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
         Security* p = &s;
-        const int y = year;
-        st.position = [p, y, month, amount] {
-            Holding& h = p->years[y];
-            for (int m = month; m <= 12; ++m) {
-                h.cost[m] -= amount;
-                h.tax[m] -= amount;
-            }
-            p->lastTrade[y] = std::max(p->lastTrade.count(y) ? p->lastTrade[y] : 0, month);
-        };
+        st.position = [p, y, month, amount] { Move(*p, y, month, 0, -amount, -amount); };
         return st;
     }
 
     // Money in or out of the cash account against another account (income, fee, transfer).
-    Step Cash(const QString& code, int month, int account, const QString& name, Cents amount, bool deposit) {
+    Step Cash(const QString& code, int y, int month, int account, const QString& name, Cents amount,
+              bool deposit) {
         Step st;
+        st.year = y;
         st.month = month;
-        st.row = Row(code, month, amount, deposit, account, name);
+        st.row = Row(code, y, month, amount, deposit, account, name);
         const Cents c = deposit ? -amount : amount;
         st.lines = {{kJournal, -c}, {account, c}};
         st.what = QString("%1 %2 %3 in month %4").arg(code, name, Dollars(amount)).arg(month);
         return st;
     }
 
-    // The next step: a kind drawn at random, with the holding's limits; a back-dated month as
-    // often as a later one.
-    std::vector<Step> Draw() {
+    // A Qty (column 22), Cost (20) or Tax basis (21) typed in the chart, the program running on
+    // year y and month m: the chart shows the holding of that month, and what is typed moves it
+    // from there on as a trade would.
+    struct ChartTyping {
+        Security* s = nullptr;
+        int year = 2004, month = 0, col = 22;
+        Cents change = 0; // units for Qty, cents for the money
+    };
+    std::optional<ChartTyping> TypeInChart(Security& s, int y, int month, int col) {
+        ChartTyping t{&s, y, month, col, 0};
+        if (col == 22) {
+            const Cents least = Bound(s, y, month, &Holding::qty, false);
+            t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
+        } else {
+            const Cents least = col == 20 ? Cents(Bound(s, y, month, &Holding::cost, false))
+                                          : Bound(s, y, month, &Holding::tax, false);
+            t.change = Rand(-int(std::min<Cents>(least, 200000)), 300000);
+        }
+        if (t.change == 0) return std::nullopt;
+        return t;
+    }
+
+    using Action = std::function<void()>;
+
+    // The next steps: a kind drawn at random, with the holding's limits; a back-dated month as
+    // often as a later one, and now and then (once a year has ended) the year before, the
+    // program started on it.
+    std::vector<Action> Draw() {
+        const int y = year > 2004 && Rand(0, 3) == 0 ? year - 1 : year;
         const int month = Rand(0, 12);
         const auto live = Live();
         Security& s = *live[Rand(0, int(live.size()) - 1)];
         const Cents amount = Rand(100, 500000);
-        switch (Rand(0, 11)) {
+        const auto post = [this](std::optional<Step> st) -> Action {
+            if (!st) return nullptr;
+            return [this, st]() mutable { PostStep(*st); };
+        };
+        std::vector<Action> steps;
+        switch (Rand(0, 15)) {
         case 0:
         case 1:
-            return {Buy(s, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by")};
+            steps = {post(Buy(s, y, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by"))};
+            break;
         case 2:
         case 3:
-            if (auto st = SellPart(s, month)) return {*st};
+            steps = {post(SellPart(s, y, month))};
             break;
         case 4:
-            if (auto st = SellAll(s)) return {*st};
+            if (y == year) steps = {post(SellAll(s))};
             break;
         case 5:
-            if (auto st = ReturnOfCapital(s, month)) return {*st};
+            steps = {post(ReturnOfCapital(s, y, month))};
             break;
         case 6: {
             // A reinvested dividend: the dividend in cash, then a buy of it.
             const Cents d = Rand(100, 50000);
-            return {Cash("dv", month, kDividends, "Dividends", d, true), Buy(s, month, Rand(1, 20), d)};
+            steps = {post(Cash("dv", y, month, kDividends, "Dividends", d, true)),
+                     post(Buy(s, y, month, Rand(1, 20), d))};
+            break;
         }
         case 7:
-            return {Cash("in", month, kInterest, "Interest Income", Rand(1, 20000), true)};
+            steps = {post(Cash("in", y, month, kInterest, "Interest Income", Rand(1, 20000), true))};
+            break;
         case 8:
-            return {Cash("wd", month, kFees, "Fees", Rand(1, 5000), false)};
+            steps = {post(Cash("wd", y, month, kFees, "Fees", Rand(1, 5000), false))};
+            break;
         case 9:
-            return {Cash("dp", month, kSavings, "Savings", amount, true)};
+            steps = {post(Cash("dp", y, month, kSavings, "Savings", amount, true))};
+            break;
         case 10:
-            return {Cash("wd", month, kSavings, "Savings", amount, false)};
+            steps = {post(Cash("wd", y, month, kSavings, "Savings", amount, false))};
+            break;
         case 11:
             // A split: more shares, no money.
-            if (s.years[year].qty[12] > 0) {
-                Step st = Buy(s, month, Rand(1, 100), 0);
+            if (s.years[y].qty[12] > 0) {
+                Step st = Buy(s, y, month, Rand(1, 100), 0);
                 st.what = "split: " + st.what;
-                return {st};
+                steps = {post(st)};
+            }
+            break;
+        case 12: {
+            // A buy in a later month, then the month's whole holding sold before it: a part
+            // sold, the account still held from the buy on.
+            if (month >= 12) break;
+            const int sold = Rand(0, month);
+            Security* p = &s;
+            steps = {post(Buy(s, y, Rand(month + 1, 12), Rand(1, 100), amount)), [this, p, y, sold] {
+                         if (auto st = SellPart(*p, y, sold, true)) PostStep(*st);
+                     }};
+            break;
+        }
+        default:
+            if (auto t = TypeInChart(s, y, month, 20 + Rand(0, 2))) {
+                steps = {[this, t = *t] { ChartStep(t); }};
             }
             break;
         }
-        return {Buy(s, month, Rand(1, 100), amount)};
+        if (steps.empty() || !steps[0]) steps = {post(Buy(s, y, month, Rand(1, 100), amount))};
+        return steps;
     }
 
-    static std::string Text(const Months& months, bool money) {
+    template <typename Values> static std::string Text(const Values& months, bool money) {
         QStringList out;
-        for (Cents v : months)
-            out << (money ? Dollars(v) : QString::number(v));
+        for (auto v : months)
+            out << (money ? Dollars(std::llround(v)) : QString::number(std::llround(v)));
         return out.join(' ').toStdString();
     }
-    void ExpectHolding(const QString& who, const Holding& want, const Holding& got) {
+    void ExpectHolding(const QString& who, const Holding& want, const Holding& got, bool cost = true) {
         EXPECT_EQ(Text(got.qty, false), Text(want.qty, false)) << who.toStdString() << " Qty0-12";
-        EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
+        if (cost) EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
         EXPECT_EQ(Text(got.tax, true), Text(want.tax, true)) << who.toStdString() << " Tax0-12";
     }
 
-    // Every security's months (its Accounts row's position where the year has no row) and its
-    // Accounts row equal the model's, in every year the walk has books of.
+    // Every security's months (its Accounts row's position where the latest year has no row)
+    // and its Accounts row equal the model's, in every year the walk has books of.
     void ExpectPositions() {
-        std::map<int, Stored> stored;
-        const int keep = year;
-        for (year = 2004; year <= keep; ++year)
-            stored[year] = Read();
-        year = keep;
+        const std::map<int, Stored> stored = ReadAll();
         for (auto& [no, s] : securities) {
             const AccountRow row = StoredAccountRow(no);
             const QString who = QString("%1 (%2)").arg(s.name).arg(no);
             for (const auto& [y, want] : s.years) {
-                const Stored& st = stored[y];
+                const Stored& st = stored.at(y);
                 Holding got;
                 if (st.rows.count(no)) {
                     got = st.holding.at(no);
@@ -453,26 +602,64 @@ protected:
                     got.cost.fill(row.cost);
                     got.tax.fill(row.tax);
                 }
-                ExpectHolding(who + QString(" %1").arg(y), want, got);
+                ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
             }
             if (s.fixed) {
                 EXPECT_EQ(row.qty, s.fixed->qty) << who.toStdString() << " Accounts Qty";
-                EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
+                if (!s.costOpen)
+                    EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, s.fixed->tax) << who.toStdString() << " Accounts Tax_Basis";
                 EXPECT_EQ(row.proceeds, s.fixed->proceeds) << who.toStdString() << " Accounts Proceeds";
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
-                EXPECT_EQ(row.cost, h.cost[12]) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
+                EXPECT_NE(row.format, 48) << who.toStdString() << " is still held: not a sold account";
             }
         }
     }
 
-    // The transaction booked: its lines sum to zero, none on account 0 or an account that does
-    // not exist, and every account's months (the totals' too) moved by exactly the model's lines.
-    void ExpectBooked(const Step& st, const Stored& before, const Stored& after) {
+    // Every account's months of year y moved by exactly `change` from `from` on (the totals
+    // against them: account 0 the balance sheet's, account -1 income and expense).
+    void ExpectBalancesMoved(int y, const Stored& before, const Stored& after, int from,
+                             const std::vector<std::pair<int, Cents>>& lines) {
+        std::map<int, Cents> change;
+        for (const auto& [a, v] : lines) {
+            change[a] += v;
+            change[codes.at(a) >= 20000 ? -1 : 0] -= v;
+        }
+        std::set<int> accounts;
+        for (const auto& [a, v] : after.balance)
+            accounts.insert(a);
+        for (const auto& [a, v] : before.balance)
+            accounts.insert(a);
+        for (int a : accounts) {
+            const auto b = before.balance.find(a), f = after.balance.find(a);
+            Months moved{}, want{};
+            for (int m = 0; m <= 12; ++m) {
+                moved[m] = (f == after.balance.end() ? 0 : f->second[m]) -
+                           (b == before.balance.end() ? 0 : b->second[m]);
+                want[m] = m >= from && change.count(a) ? change[a] : 0;
+            }
+            EXPECT_EQ(Text(moved, true), Text(want, true))
+                << "account " << a << " Balance0-12 of " << y << " moved by";
+        }
+    }
+
+    // The transaction booked in its year: its lines sum to zero, none on account 0 or an account
+    // that does not exist, and every account's months (the totals' too) of that year moved by
+    // exactly the model's lines; every other year's money stays as it was (each year keeps its
+    // own balances).
+    void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll,
+                      const std::map<int, Stored>& afterAll) {
+        const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
+        for (const auto& [y, books] : afterAll)
+            if (y != st.year) {
+                EXPECT_EQ(books.trans, beforeAll.at(y).trans) << "the transactions of " << y;
+                ExpectBalancesMoved(y, beforeAll.at(y), books, 13, {});
+            }
         std::vector<int> fresh;
         for (int n : after.trans)
             if (!before.trans.count(n)) fresh.push_back(n);
@@ -482,7 +669,7 @@ protected:
         t.Open(
             QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
                     "%1 AND Trans_No = %2")
-                .arg(year)
+                .arg(st.year)
                 .arg(n));
         ASSERT_FALSE(t.Eof());
         const Cents amount = ToCents(t.Value(1).toDouble());
@@ -496,7 +683,7 @@ protected:
         d.Open(
             QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
                     "Trans_No = %2")
-                .arg(year)
+                .arg(st.year)
                 .arg(n));
         for (; !d.Eof(); d.MoveNext()) {
             const int a = d.Value(0).toInt();
@@ -513,56 +700,84 @@ protected:
         } else {
             EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
         }
-        // The model's changes, with the totals against them: account 0 the balance sheet's,
-        // account -1 income and expense.
-        std::map<int, Cents> change;
-        for (const auto& [a, v] : st.lines) {
-            change[a] += v;
-            change[codes.at(a) >= 20000 ? -1 : 0] -= v;
-        }
-        std::set<int> accounts;
-        for (const auto& [a, v] : after.balance)
-            accounts.insert(a);
-        for (const auto& [a, v] : before.balance)
-            accounts.insert(a);
-        for (int a : accounts) {
-            const auto b = before.balance.find(a), f = after.balance.find(a);
-            Months moved{}, want{};
-            for (int m = 0; m <= 12; ++m) {
-                moved[m] = (f == after.balance.end() ? 0 : f->second[m]) -
-                           (b == before.balance.end() ? 0 : b->second[m]);
-                want[m] = m >= st.month && change.count(a) ? change[a] : 0;
-            }
-            EXPECT_EQ(Text(moved, true), Text(want, true)) << "account " << a << " Balance0-12 moved by";
-        }
+        ExpectBalancesMoved(st.year, before, after, st.month, st.lines);
     }
 
-    // A post changes only the traded security's position columns of Accounts (the position,
+    // A step changes only the traded security's position columns of Accounts (the position,
     // its dates, type, symbol and price): every other column of it, and every other account's
     // row, stays as it was.
-    void ExpectAccountRowsKept(const Step& st, const Stored& before, const Stored& after) {
+    void ExpectAccountRowsKept(int traded, const Stored& before, const Stored& after) {
         static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
                                                "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
                                                "Price",     "Account_Desc"};
-        const bool trade = securities.count(st.row.actNo) > 0;
+        const bool trade = securities.count(traded) > 0;
         for (const auto& [no, columns] : before.accountRows) {
             const auto now = after.accountRows.find(no);
             ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
             for (const auto& [column, value] : columns) {
-                if (trade && no == st.row.actNo && position.contains(column)) continue;
+                if (trade && no == traded && position.contains(column)) continue;
                 EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
                     << "account " << no << " " << column.toStdString();
             }
         }
         if (trade) {
-            const auto row = after.accountRows.at(st.row.actNo);
-            EXPECT_EQ(row.at("Account_Desc").trimmed(), securities.at(st.row.actNo).symbol) << "the symbol";
+            const auto row = after.accountRows.at(traded);
+            EXPECT_EQ(row.at("Account_Desc").trimmed(), securities.at(traded).symbol) << "the symbol";
         }
     }
 
+    // Split Sell for the sale's row lists the lots of its symbol as held on the sale's date:
+    // each lot shown holds what the model held then, and every lot bought on or before that
+    // date and holding shares then is shown. The window is left with Cancel.
+    void ExpectSplitSellLots(int row, const Step& st) {
+        SetSpreadActiveCell(ReviewGrid(), ColDate, row);
+        CurAct.Account_No = st.row.actNo;
+        std::map<int, QString> shown;
+        bool opened = false;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            opened = true;
+            auto* lots = static_cast<frmMVSplitSecActList*>(window);
+            const vb::FlexGrid& g = *lots->flexActList;
+            for (int r = g.FixedRows(); r < g.Rows(); ++r)
+                if (!g.RowHidden(r))
+                    shown[g.TextMatrix(r, LotNo).trimmed().toInt()] = g.TextMatrix(r, LotQtyAvailable);
+            EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+        });
+        qint32 position = 0;
+        short method = 1;
+        SplitSellSecurity(position, st.row.account, st.row.symbol, method);
+        ASSERT_TRUE(opened) << "Split Sell showed its lots";
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        QStringList listed;
+        for (const auto& [no, qty] : shown)
+            listed << QString("%1: %2").arg(no).arg(qty);
+        const std::string list = listed.join(", ").toStdString();
+        for (const auto& [no, qty] : shown) {
+            const auto s = securities.find(no);
+            ASSERT_TRUE(s != securities.end() && s->second.symbol == st.row.symbol)
+                << "account " << no << " is no lot of " << st.row.symbol.toStdString() << ": " << list;
+            // A lot sold whole, and the record of a part sold, hold nothing to sell.
+            const Cents held = s->second.live ? s->second.years.at(st.year).qty[st.month] : 0;
+            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))), held)
+                << "lot " << no << " held on " << st.row.date.toStdString() << ": " << list;
+        }
+        for (const auto& [no, s] : securities)
+            if (s.live && s.symbol == st.row.symbol && s.years.at(st.year).qty[st.month] > 0 &&
+                s.acquired.isValid() && s.acquired <= date)
+                EXPECT_TRUE(shown.count(no))
+                    << "lot " << no << " held on " << st.row.date.toStdString() << " is listed: " << list;
+    }
+
+    // Runs a step with the program started on year y (the suite's fourth command-line word).
+    void OnYear(int y) {
+        CurYear = y;
+        if (y != year) log.back() += QString(" (the program started on %1)").arg(y);
+    }
+
     void PostStep(Step& st) {
-        log << QString("%1: %2").arg(year).arg(st.what);
-        const Stored before = Read();
+        log << QString("%1: %2 [account %3]").arg(st.year).arg(st.what).arg(st.row.actNo);
+        OnYear(st.year);
+        const auto before = ReadAll();
         // The month as the user picks it from the Month menu (month 0 only from the command
         // line), or now and then each row into the month of its own date, whatever the month
         // picked.
@@ -580,15 +795,21 @@ protected:
             }
         }
         const int row = AddRow(st.row);
+        if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        if (st.sale && st.month >= 1) {
+            ExpectSplitSellLots(row, st);
+            if (HasFailure()) return;
+        }
         PostTransactions(row, row);
+        CurYear = year;
         ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << "the row is posted";
-        const Stored after = Read();
+        const auto after = ReadAll();
         ExpectBooked(st, before, after);
         std::vector<int> made;
-        for (int a : after.accounts)
-            if (!before.accounts.count(a)) made.push_back(a);
+        for (int a : after.at(year).accounts)
+            if (!before.at(year).accounts.count(a)) made.push_back(a);
         ASSERT_EQ(made.size(), st.makesLot ? 1u : 0u) << "accounts made";
-        ExpectAccountRowsKept(st, before, after);
+        ExpectAccountRowsKept(st.row.actNo, before.at(year), after.at(year));
         if (st.position) st.position();
         if (st.makesLot) {
             st.lot.no = made[0];
@@ -598,10 +819,60 @@ protected:
         ExpectPositions();
     }
 
+    // A Qty, Cost or Tax typed in the chart's Account Properties grid (the chart's own edit, as
+    // the window makes it): the chart first shows the model's holding of that month.
+    void ChartStep(const ChartTyping& t) {
+        Security& s = *t.s;
+        static const char* names[] = {"Cost", "Tax", "Qty"};
+        log << QString("%1: chart %2 of %3 %4 by %5 in month %6")
+                   .arg(t.year)
+                   .arg(names[t.col - 20], s.symbol)
+                   .arg(s.no)
+                   .arg(t.col == 22 ? QString::number(t.change) : Dollars(t.change))
+                   .arg(t.month);
+        OnYear(t.year);
+        CurMonthNo = t.month;
+        const auto before = ReadAll();
+        ChartData data;
+        LoadAccountInfo(data);
+        LoadAccountBalances(data);
+        const AccountInfo shown = data.Account(s.no);
+        const Holding& h = s.years.at(t.year);
+        EXPECT_EQ(std::llround(shown.qty), h.qty[t.month]) << "the chart's Qty";
+        // The grid holds money in cents.
+        EXPECT_EQ(std::llround(shown.costBasis), std::llround(h.cost[t.month])) << "the chart's Cost";
+        EXPECT_EQ(std::llround(shown.taxBasis), h.tax[t.month]) << "the chart's Tax";
+        if (HasFailure()) return;
+        AccountInfo typed = shown;
+        if (t.col == 22) typed.qty = double(h.qty[t.month] + t.change);
+        if (t.col == 20) typed.costBasis = std::llround(h.cost[t.month]) + t.change;
+        if (t.col == 21) typed.taxBasis = double(h.tax[t.month] + t.change);
+        COAIdxArrays chart;
+        GRPIDXSQLReadAll(chart);
+        qint32 p = 0;
+        for (qint32 i = 1; i < qint32(chart.Group_No.size()) && i <= ChartCount(chart); ++i)
+            if (chart.Group_Type[size_t(i)] >= 4 && chart.Group_No[size_t(i)] == s.no) p = i;
+        ASSERT_GT(p, 0) << "the account's chart row";
+        AccountInfo stored;
+        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
+                  int(ChartEditResult::Done))
+            << "the typed value is written";
+        CurYear = year;
+        const auto after = ReadAll();
+        for (const auto& [y, books] : after) {
+            EXPECT_EQ(books.trans, before.at(y).trans) << "no transaction";
+            ExpectBalancesMoved(y, before.at(y), books, 13, {});
+        }
+        ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
+        Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
+             t.col == 21 ? t.change : 0);
+        ExpectPositions();
+    }
+
     // The year end: the suite closes the year for some accounts (their new row opens with the
     // year's closing balance and holding) and not for others; the holding carries either way.
     void CloseYear() {
-        const Stored last = Read();
+        const Stored last = Read(year);
         year += 1;
         log << QString("year end into %1").arg(year);
         for (auto& [no, s] : securities) {
@@ -622,7 +893,7 @@ protected:
                 const Holding* h = sec == securities.end() ? nullptr : &sec->second.years[year];
                 vals += QString(", %1, %2, %3, %4")
                             .arg(Dollars(last.balance.at(a)[12]))
-                            .arg(Dollars(h ? h->cost[m] : 0))
+                            .arg(h ? h->cost[m] / 100 : 0.0, 0, 'f', 6)
                             .arg(Dollars(h ? h->tax[m] : 0))
                             .arg(h ? h->qty[m] : 0);
             }
@@ -636,23 +907,25 @@ protected:
         rng.seed(seed);
         SetUpBooks();
         for (int i = 0; i < steps && !HasFailure(); ++i) {
-            if (i == steps / 2) CloseYear();
-            for (Step& st : Draw()) {
-                PostStep(st);
+            if (i == steps / 3 || i == 2 * steps / 3) CloseYear();
+            for (Action& step : Draw()) {
+                step();
                 if (HasFailure()) break;
             }
         }
+        CurYear = year;
         if (HasFailure())
             ADD_FAILURE() << "seed " << seed << " (MARAVEL_WALK_SEED=" << seed << "), steps:\n"
                           << log.join("\n").toStdString();
     }
 };
 
-// Two seeds here (7 opens the year of a holding without its row by a return of capital, 4 sells
-// part of a holding back-dated before its buys); MARAVEL_WALK_SEED=n runs the walk with that
-// seed, MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
+// Three seeds here (7 types Qty and Tax in the chart, crosses both year ends, posts into the year
+// before, sells a month's whole holding before a later buy and opens Split Sell on a sale booked
+// by its date while another month is picked); MARAVEL_WALK_SEED=n runs the walk with that seed,
+// MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
 TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u, 3u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

@@ -192,6 +192,9 @@ public:
     void GotoMarkedCell(vb::SpreadGrid& grid, int col, int row);
     // The number of rows of the range Post would post.
     int CountRowsToPost(int first, int last) const;
+    // The lines the Post question adds for the rows to post dated in another year than the
+    // one the program runs on; empty when there are none.
+    QString OtherYearRowsNote(int first, int last, int postMonthOption) const;
     // The grid the grid commands act on.
     vb::SpreadGrid& ActiveGrid() const;
     // The action of a command name (the menu item's objectName).

@@ -91,6 +91,58 @@ int frmMVTrn::CountRowsToPost(int first, int last) const {
     return n;
 }
 
+namespace {
+
+// The fiscal year a calendar date falls in: the calendar year its fiscal year begins in, as the
+// year label counts it ("97-98" begins in 1997).
+int FiscalYearOfDate(const QDate& date) {
+    return date.month() >= CalendarMonth(1) ? date.year() : date.year() - 1;
+}
+
+// The fiscal month (1-12) of a calendar month.
+int FiscalMonthOfCalendar(int calendarMonth) {
+    for (int m = 1; m <= 12; ++m)
+        if (CalendarMonth(m) == calendarMonth) return m;
+    return 1;
+}
+
+} // namespace
+
+QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) const {
+    // The run books every row in the year the program runs on (in the month chosen, or in its
+    // own date's month of this year): a row dated in another year is named with where it will
+    // be booked, so that the user can stop and start the program on that row's year instead.
+    constexpr int kListed = 10;
+    if (CurYear < 1) return {}; // no year chosen: nothing to tell apart
+    const auto& g = ReviewGrid();
+    const QString year =
+        FiscalYearLabel(FiscalMonths.left(36) + QStringLiteral("%1").arg(CurYear, 4, 10, QLatin1Char('0')));
+    QStringList lines;
+    int count = 0;
+    for (int row = first; row <= last; ++row) {
+        if (g.RowHiddenAt(row) || !IsRowToPost(row) || IsRowMatchedForPost(row)) continue;
+        const QDate date = TrnCellDate(ColDate, row);
+        if (!date.isValid() || FiscalYearOfDate(date) == CurYear) continue;
+        if (++count > kListed) continue;
+        const int month = postMonthOption == 2 ? FiscalMonthOfCalendar(date.month()) : CurMonthNo;
+        QString amount = GetTrnCell(ColDeposit, row).trimmed();
+        if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
+        QStringList what{date.toString(QStringLiteral("MM/dd/yyyy")), GetTrnCell(ColRawCode, row).trimmed(),
+                         GetTrnCell(ColSymbol, row).trimmed(), GetTrnCell(ColRawName, row).trimmed().left(40),
+                         amount};
+        what.removeAll(QString());
+        lines << QStringLiteral("  ") + what.join(QLatin1Char(' ')) + QStringLiteral(": booked in ") +
+                     FiscalMonths.mid(3 * (month - 1), 3) + QLatin1Char(' ') + year;
+    }
+    if (count == 0) return {};
+    if (count > kListed) lines << QStringLiteral("  and %1 more").arg(count - kListed);
+    return (count == 1 ? QStringLiteral("1 row to post is dated in another year than ")
+                       : QStringLiteral("%1 rows to post are dated in another year than ").arg(count)) +
+           year + QStringLiteral(":") + kCrLf + lines.join(kCrLf) + kCrLf +
+           QStringLiteral("To book a row in its own year, answer No and start ") + ApplicationTitle() +
+           QStringLiteral(" on that year.") + kCrLf + kCrLf;
+}
+
 void frmMVTrn::ExitIfAnswered(const QString& firstLine) {
     const int answer = vb::MsgBox(firstLine + kCrLf + kCrLf + QStringLiteral("Exit ") + ApplicationTitle() +
                                       QStringLiteral("?"),
@@ -121,7 +173,9 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
-    if (vb::MsgBox(PostQuestionText(n, selected, option, CurMonthNo), vb::vbYesNoCancel) != vb::vbYes) return;
+    if (vb::MsgBox(OtherYearRowsNote(first, last, option) + PostQuestionText(n, selected, option, CurMonthNo),
+                   vb::vbYesNoCancel) != vb::vbYes)
+        return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.
     if (!MayWriteUnpostedFile(UnpostedFileName())) return;

@@ -91,9 +91,14 @@ int CaptionTextWidth(const QWidget* window, const QString& text) {
 
 void SetCaptionEntityYear(QWidget* window, const QString& title) {
     if (!window) return;
-    const QString caption = FittedCaption(title, EntityName, YearLabelOfFiscalMonths(DateFiscalMonths()),
-                                          window->width() * kTwipsPerPixel,
-                                          [window](const QString& t) { return CaptionTextWidth(window, t); });
+    // The year the program runs on, which the window shows, whatever year the entity's
+    // calendar text still names.
+    QString months = DateFiscalMonths();
+    if (CurYear > 0 && months.size() >= 4)
+        months = months.left(months.size() - 4) + QStringLiteral("%1").arg(CurYear, 4, 10, QLatin1Char('0'));
+    const QString caption =
+        FittedCaption(title, EntityName, YearLabelOfFiscalMonths(months), window->width() * kTwipsPerPixel,
+                      [window](const QString& t) { return CaptionTextWidth(window, t); });
     window->setWindowTitle(caption);
 }
 

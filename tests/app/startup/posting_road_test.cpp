@@ -194,8 +194,12 @@ protected:
                           .arg(++position));
         c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
     }
-    frmMVTrn* Start() {
-        if (!StartUp(programtest::DemoCommandLine(dir_.path()))) return nullptr;
+    // The program started on the month and year of the suite's command line (the demo's March
+    // 2026 when none is given).
+    frmMVTrn* Start(int month = 0, int year = 0) {
+        QString line = programtest::DemoCommandLine(dir_.path());
+        if (month > 0) line = QString("1 %1 1 %2 ").arg(month).arg(year) + line.mid(line.indexOf('"'));
+        if (!StartUp(line)) return nullptr;
         frmMVTrn* w = programtest::MainWindow();
         if (w) hands::Show(w);
         return w;
@@ -524,6 +528,91 @@ TEST_P(PostingRoad, AMemoStillBeingTypedIsCountedByThePostQuestion) {
     EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before + 1);
     EXPECT_TRUE(IsRowPosted(interest));
+}
+
+// The demo's statement of March 2026 with the program started on another year: the Post's
+// question names the rows dated outside that year and the month and year each is booked in
+// (the month chosen, or with PostMonth 2 the row's own month), so that the user can say No;
+// No books nothing, Yes books the row in the year the program runs on. In the statement's own
+// year the question is the plain one.
+TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
+    struct Case {
+        int month, year, postMonth;
+        const char* note; // the lines before the question
+        const char* question;
+    };
+    const Case cases[] = {
+        {12, 2025, 1,
+         "1 row to post is dated in another year than 2025:\r\n"
+         "  03/20/2026 dp Interest on cash balance 1.25: booked in Dec 2025\r\n"
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "Post 1 Transactions for Dec?"},
+        {3, 2026, 1, "", "Post 1 Transactions for Mar?"},
+        {3, 2026, 2, "", "Post 1 Transactions for month based on date of each transaction?"},
+        {2, 2027, 2,
+         "1 row to post is dated in another year than 2027:\r\n"
+         "  03/20/2026 dp Interest on cash balance 1.25: booked in Mar 2027\r\n"
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "Post 1 Transactions for month based on date of each transaction?"},
+        {2, 2027, 1,
+         "1 row to post is dated in another year than 2027:\r\n"
+         "  03/20/2026 dp Interest on cash balance 1.25: booked in Feb 2027\r\n"
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "Post 1 Transactions for Feb?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "started on " << c.month << " " << c.year << ", PostMonth "
+                                        << c.postMonth);
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start(c.month, c.year);
+        ASSERT_NE(w, nullptr);
+        LetPostMonth(c.postMonth);
+        const int interest = InterestRow();
+        ASSERT_GT(interest, 0);
+        UncheckAllBut(interest);
+        const double before = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+        prompter.Answer(vb::vbNo);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), std::string(c.note) + c.question);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before) << "No books nothing";
+        EXPECT_FALSE(IsRowPosted(interest));
+        if (c.year == 2027 && c.postMonth == 1) {
+            // Yes books it where the question said: the year the program runs on.
+            prompter.Answer(vb::vbYes);
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+            EXPECT_TRUE(IsRowPosted(interest));
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before + 1);
+            EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2027 AND "
+                                     "Mth = 2 AND Amount = 1.25")),
+                      1);
+        }
+        LetPostMonth(1);
+        programtest::EndProgramRun();
+    }
+}
+
+// The chart window names the year the program runs on, which is the year whose books it
+// shows, not the year the entity's calendar text last named.
+TEST_P(PostingRoad, TheChartNamesTheYearItShows) {
+    for (const int year : {2026, 2027}) {
+        SCOPED_TRACE(year);
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start(2, year);
+        ASSERT_NE(w, nullptr);
+        QString title;
+        hands::WhenShown("frmCOA", [&](QWidget* chart) {
+            title = chart->windowTitle();
+            EXPECT_TRUE(hands::ClickMenu(chart, "File|Close"));
+        });
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|mnuToolsCOA"));
+        hands::Settle();
+        EXPECT_TRUE(title.startsWith("  Chart of Accounts - ")) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(QString(" - %1").arg(year))) << title.toStdString();
+        programtest::EndProgramRun();
+    }
 }
 
 // A buy and a sale posted on books whose journal had no transaction yet: File > Print
