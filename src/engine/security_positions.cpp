@@ -218,6 +218,13 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     month = std::clamp(month, 0, 12);
     HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     if (!h.holds) return false;
+    if (month == 0 && !h.Year(year - 1)) {
+        // A month-0 change is held in the year's month 0 with what came before it: the year
+        // before's row keeps what was held then, so a read of an earlier year tells them apart.
+        if (!BALSQLAddYearRow(account, year - 1)) return false;
+        h = BALSQLReadHolding(account, year, ReadLock::Update);
+        if (!h.Year(year - 1)) return false;
+    }
     if (!h.Year(year)) {
         // The year's first change: its row holds what the account held as the year began.
         if (!BALSQLAddYearRow(account, year)) return false;

@@ -58,7 +58,8 @@ struct PositionChange {
 };
 // The one writer of a holding, inside the caller's unit: the change goes into months `month` to
 // 12 of the year's Balances row (made, when missing, from what the account held as the year
-// began) and months 0 to 12 of every later year's row, each over its values read in the unit.
+// began; a month-0 change makes the year before's row too) and months 0 to 12 of every later
+// year's row, each over its values read in the unit.
 // `accountRow` gets what the Accounts row must hold: the latest year's month 12. With
 // `writeAccountRow` the Accounts row's Qty, Cost_Basis and Tax_Basis are written here too;
 // else the caller writes them with the rest of its row. False when a write failed.

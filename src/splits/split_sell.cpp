@@ -15,6 +15,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
 #include "engine/review_view.h"
 #include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
@@ -28,6 +29,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 #include "shell/numbers.h"
@@ -70,11 +72,28 @@ SplitSellStateT& S() {
     return state;
 }
 
+// The month a review row's sale is booked in: with rows booked by their dates, the fiscal month
+// of the row's date; else the month picked.
+int SaleBookingMonth(int reviewRow) {
+    const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
+    const QDate date = TrnCellDate(ColDate, reviewRow);
+    if (option != 2 || !date.isValid()) return CurMonthNo;
+    for (int m = 1; m <= 12; ++m)
+        if (CalendarMonth(m) == date.month()) return m;
+    return CurMonthNo;
+}
+
 // The lot table from the account list (columns 0 to 15), one row per account number, read
 // from the books each time the window opens: another user may have sold a lot (its quantity
-// lower, a whole lot become a sold record) or added lots since the list was last built.
+// lower, a whole lot become a sold record) or added lots since the list was last built. Each lot
+// holds what it held in the month the sale is booked in, not in the month picked.
 void RefreshSplitLots() {
     HourglassOn();
+    struct SaleMonth {
+        int chosen = CurMonthNo;
+        ~SaleMonth() { CurMonthNo = chosen; }
+    } saleMonth;
+    CurMonthNo = SaleBookingMonth(ReviewGrid().ActiveRow());
     ReloadActIdx();
     const qint32 highest = std::max<qint32>(MAXACTNo(), 0);
     InitFormatNames();
@@ -126,10 +145,10 @@ std::function<double(qint32)>& MonthBalanceReader() {
     return reader;
 }
 
-double MonthBalance(qint32 account) {
+double MonthBalance(qint32 account, int month) {
     if (MonthBalanceReader()) return MonthBalanceReader()(account);
     double amount = 0;
-    BALSQLGetAmount(account, CurYear, 5, amount, CurMonthNo);
+    BALSQLGetAmount(account, CurYear, 5, amount, month);
     return amount;
 }
 
@@ -597,7 +616,8 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         SetRowActNo(r, accountNo);
         const double taxBasis = std::round(SplitLotTaxBasisSold(grid, lot) * 100);
         const double proceedsCents = std::round(vb::Val(proceeds) * 100);
-        const double unrealized = MonthBalance(accountNo) * SplitLotQtyFraction(grid, lot) - taxBasis;
+        const double unrealized =
+            MonthBalance(accountNo, SaleBookingMonth(r)) * SplitLotQtyFraction(grid, lot) - taxBasis;
         SetCapGainCells(r, accountNo, SplitLotPackedDate(grid, LotDateAcq, lot),
                         GetCellPackedDate(ColBuySoldDate, r), taxBasis, proceedsCents, unrealized);
         SetPostCheck(r);

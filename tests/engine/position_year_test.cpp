@@ -564,6 +564,27 @@ TEST_P(PositionHistory, ASaleOfTheMonthsWholeHoldingBeforeALaterBuyKeepsTheBuy) 
     ExpectAccount(40, {13, 869.44, 869.44});
 }
 
+// A security held nowhere before a later year's month-0 buy of 88 (the year's opening trades):
+// a buy of 38 posted in August 2004 after it makes 2004's row from what was held then, nothing
+// before August; the later years hold both buys. The later year next to 2004, and one year past
+// it.
+TEST_P(PositionHistory, AMonthZeroTradeOfALaterYearIsNotHeldTheYearBefore) {
+    for (const int later : {2005, 2006}) {
+        SCOPED_TRACE(later);
+        ResetBooks();
+        Exec("DELETE FROM Balances WHERE Account_No = 40");
+        Exec("UPDATE Accounts SET Qty = 0, Tax_Basis = 0, Cost_Basis = 0 WHERE Account_No = 40");
+        testsupport::ScopedPrompter prompter;
+        PostIn(later, 0, Dated(Trade("by", "88", "3520.00"), QString("01/05/%1").arg(later)));
+        PostIn(2004, 8, Dated(Trade("by", "38", "1781.61"), "08/12/2004"));
+        ExpectYear(40, 2004, 8, {0, 0, 0}, {38, 1781.61, 1781.61});
+        if (later == 2006) ExpectYear(40, 2005, 0, {}, {38, 1781.61, 1781.61});
+        ExpectYear(40, later, 0, {}, {126, 5301.61, 5301.61});
+        ExpectAccount(40, {126, 5301.61, 5301.61});
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
 MARAVEL_DB_ENGINES(PositionYear);
 MARAVEL_DB_ENGINES(PositionHistory);
 

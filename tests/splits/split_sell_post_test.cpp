@@ -285,6 +285,34 @@ TEST_P(SplitSellPost, ASaleIsOfferedOnlyTheLotsHeldOnItsDay) {
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
+// March picked, a sale dated in January: booked by its date it is offered each lot's January
+// holding (lot A sold 10 in February), booked in the month picked March's.
+TEST_P(SplitSellPost, TheLotsHoldWhatTheyHeldInTheMonthTheSaleIsBookedIn) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    QStringList sold;
+    for (int m = 2; m <= 12; ++m)
+        sold << QString("Qty%1 = 50, Cost%1 = 2500, Tax%1 = 2500").arg(m);
+    Exec("UPDATE Balances SET " + sold.join(", ") + " WHERE Entity_No = 1 AND Account_No = 40");
+    Exec("UPDATE Accounts SET Qty = 50, Cost_Basis = 2500, Tax_Basis = 2500 WHERE Entity_No = 1 AND Account_No = 40");
+    const struct {
+        int postMonth;
+        const char* lotA;
+    } cases[] = {{2, "60"}, {1, "50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postMonth);
+        PostingHooks().postMonth = [&c] { return c.postMonth; };
+        StartOn(2004, 3);
+        const int r = SaleRow("ACME Lot A", 40, "5", "300.00", "01/19/2004");
+        const QMap<QString, QString> offered = SplitFifo(r);
+        EXPECT_EQ(offered.value("ACME Lot A"), c.lotA);
+        EXPECT_EQ(offered.value("ACME Lot B"), "70");
+        EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
+        EXPECT_EQ(CurMonthNo, 3) << "the month picked stays";
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 MARAVEL_DB_ENGINES(SplitSellPost);
 
 // The lots show March's figures of the Balances rows (not the account's own) however the

@@ -557,13 +557,18 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     if (const HoldingYear* before = Year(year - 1)) return before->months[12];
     // The Accounts row is the latest year's month 12: less what each later year changed, it is
     // what the account held before them; the valuation is the one the first later year began with.
+    // A year's change runs from the year before's month 12 where that row is kept (its month 0
+    // holds its month-0 trades already); a year without the row before it has no month-0 trade
+    // (ApplyPositionChange makes that row first), so it changes from its month 0.
     HoldingPosition p = accountRow;
     bool first = true;
     for (const HoldingYear& y : years) {
         if (y.year <= year) continue;
-        p.cost -= y.months[12].cost - y.months[0].cost;
-        p.tax -= y.months[12].tax - y.months[0].tax;
-        p.qty -= y.months[12].qty - y.months[0].qty;
+        const HoldingYear* before = Year(y.year - 1);
+        const HoldingPosition& from = before ? before->months[12] : y.months[0];
+        p.cost -= y.months[12].cost - from.cost;
+        p.tax -= y.months[12].tax - from.tax;
+        p.qty -= y.months[12].qty - from.qty;
         if (first) {
             p.price = y.months[0].price;
             p.evalDate = y.months[0].evalDate;

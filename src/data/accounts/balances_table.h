@@ -116,7 +116,8 @@ struct HoldingHistory {
     const HoldingYear* Year(int year) const;
     // The holding at the month of the year (read from the year on): the year's row; else the
     // year before's month 12; else the Accounts row less the changes later years' rows hold
-    // (their months 12 less their months 0); zero where nothing is held.
+    // (their months 12 less the year before's month 12, or their months 0 where the year before
+    // has no row); zero where nothing is held.
     HoldingPosition At(int year, int month) const;
 };
 // The account's holding from the year before `year` on, read with the lock asked for. Given
