@@ -1445,6 +1445,7 @@ TEST_P(COAWindowTest, WhatTheUserPicksGoesOverAnotherCopysWithNoBox) {
         SCOPED_TRACE(c.name);
         for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons", "ViewProp"})
             ASSERT_TRUE(ini::WritePrivateProfileString(section, key, std::nullopt, file));
+        const size_t boxesBefore = boxes.Boxes().size();
         auto& w = OpenEdit();
         hands::Show(&w);
         {
@@ -1474,7 +1475,7 @@ TEST_P(COAWindowTest, WhatTheUserPicksGoesOverAnotherCopysWithNoBox) {
         ASSERT_TRUE(hands::ClickMenu(&w, "File|Close"));
         hands::Settle();
         edit.reset();
-        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastBox().prompt.toStdString();
+        EXPECT_EQ(boxes.Boxes().size(), boxesBefore) << boxes.LastBox().prompt.toStdString();
         EXPECT_EQ(stored(c.key), c.stored ? QString(c.stored) : shownToolbar);
         if (pick == "customize") {
             // The set goes whole: the flags the file lacked are written with the list.
