@@ -800,7 +800,8 @@ void StorePendingChoices() {
     if (g_boxDepth > 0) {
         // A close that tells its settings in one box (SettingsBoxScope) names these there.
         for (const PendingChoice& p : g_pendingChoices)
-            g_failed.push_back({NameOf(p.path, p.section, p.key), p.value.value_or(QStringLiteral("(removed)")),
+            g_failed.push_back({NameOf(p.path, p.section, p.key),
+                                p.value.value_or(QStringLiteral("(removed)")),
                                 p.why + QStringLiteral("\r\n    Not kept after the program ends.")});
         g_pendingChoices.clear();
         return;

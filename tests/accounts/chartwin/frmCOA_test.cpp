@@ -1426,7 +1426,7 @@ TEST_P(COAWindowTest, WhatTheUserPicksGoesOverAnotherCopysWithNoBox) {
         const char* name;
         const char* key; // the key the other copy stores
         const char* theirs;
-        const char* pick; // this window's menu step; nullptr: none, "customize": Refresh added
+        const char* pick;   // this window's menu step; nullptr: none, "customize": Refresh added
         const char* stored; // nullptr: the toolbar this window shows, whole
     };
     const Case cases[] = {

@@ -252,7 +252,8 @@ TEST_F(MainWindowTwoCopies, ALockHeldAtTheCloseIsToldInOneBox) {
     hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
         auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
         for (int i = 0; i < d->ListView1->count(); ++i)
-            if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web") hands::ClickCell(d->ListView1, i, 0);
+            if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web")
+                hands::ClickCell(d->ListView1, i, 0);
         EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
         customized = hands::ClickButton(d, "Close");
     });
