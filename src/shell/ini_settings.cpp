@@ -797,6 +797,15 @@ void StorePendingChoices() {
                 if (p.path == path) p.why = lock.error();
     }
     if (g_pendingChoices.empty()) return;
+    if (g_boxDepth > 0) {
+        // A close that tells its settings in one box (SettingsBoxScope) names these there.
+        for (const PendingChoice& p : g_pendingChoices)
+            g_failed.push_back({NameOf(p.path, p.section, p.key),
+                                p.value.value_or(QStringLiteral("(removed)")),
+                                p.why + QStringLiteral("\r\n    Not kept after the program ends.")});
+        g_pendingChoices.clear();
+        return;
+    }
     QStringList keys;
     for (const PendingChoice& p : g_pendingChoices)
         keys << NameOf(p.path, p.section, p.key) << p.value.value_or(QStringLiteral("(removed)")) << p.why;

@@ -204,7 +204,8 @@ SettingWrite SaveChoice(const QString& file, const QString& section, const QStri
                         bool chosenNow = false, ShownSettings* shown = nullptr);
 bool ChoicePending(const QString& file, const QString& section, const QString& key);
 // At the program's end: the choices still to be stored are written; the ones the files still do
-// not take are named in one box (ChoicesNotStoredText).
+// not take are named in one box (ChoicesNotStoredText), or, inside a SettingsBoxScope, in that
+// scope's box with the other settings not stored.
 void StorePendingChoices();
 QString ChoicesNotStoredText(const QStringList& keys);
 // A window's keys as its save writes them: shown after its load (ShowSettings), written as

@@ -432,9 +432,13 @@ mv::SettingsImage frmMVSplitSecActList::ColumnsImage() const {
 
 void frmMVSplitSecActList::SaveSettings() {
     SaveFormPosition(m_section, this);
+    // One box for every setting of this close that was not stored.
+    const SettingsBoxScope box;
     // The widths are read together: they are stored together.
     WriteShownSettings(SettingsShown, QMWinIniName(), ColumnsImage(), true);
-    WriteShownSettings(SettingsShown, QMWinIniName(), ActListMenuSettingsImage(*this, m_section));
+    // The menu picks are the user's: one changed goes over what another copy stored, or is told.
+    for (const SettingValue& v : ActListMenuSettingsImage(*this, m_section))
+        SaveChoice(QMWinIniName(), v.section, v.key, v.value, false, &SettingsShown);
 }
 
 void frmMVSplitSecActList::ShowCurrentRow() {

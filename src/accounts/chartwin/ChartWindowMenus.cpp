@@ -558,7 +558,8 @@ void ChartWindowBase::SaveToolbarSettings(const QString& file) {
     SettingsImage image;
     for (const auto& [key, value] : ToolbarSettingsImage())
         image.push_back({m_spec.section, key, value});
-    WriteShownSettings(ToolbarShown, file, image, true);
+    // The toolbar is the user's choice: a customized one goes over another copy's, whole.
+    WriteChosenSet(ToolbarShown, file, image);
 }
 
 void ChartWindowBase::ResetToolbar() {
@@ -727,6 +728,8 @@ SettingsImage ChartWindowBase::WindowSettingsImage() const {
 
 void ChartWindowBase::SaveWindowSettings() {
     const QString& s = m_spec.section;
+    // One box for every setting of this close that was not stored.
+    const SettingsBoxScope box;
     SaveFormPosition(s, this);
     SaveToolbarSettings(ToolbarIniFile.isEmpty() ? QMWinIniName() : ToolbarIniFile);
     for (int i = 1; i <= kGridCols; ++i) {
@@ -736,7 +739,19 @@ void ChartWindowBase::SaveWindowSettings() {
             ColWidths[size_t(i)] = -std::labs(ColWidths[size_t(i)]);
         if (ColWidths[size_t(i)] == 0) ColWidths[size_t(i)] = -std::labs(DefaultColWidths[size_t(i)]);
     }
-    WriteShownSettings(WindowShown, QMWinIniName(), WindowSettingsImage());
+    // What the user picks in the menus is written over what another copy stored, or kept for
+    // the run and told; the splitter's place and the columns' widths are compared with what the
+    // window showed.
+    const QStringList picked = {QStringLiteral("StatusBar"), QStringLiteral("IncludeSold"),
+                                QStringLiteral("ViewProp"), QStringLiteral("ViewActive")};
+    SettingsImage compared;
+    for (const SettingValue& v : WindowSettingsImage()) {
+        if (picked.contains(v.key))
+            SaveChoice(QMWinIniName(), v.section, v.key, v.value, false, &WindowShown);
+        else
+            compared.push_back(v);
+    }
+    WriteShownSettings(WindowShown, QMWinIniName(), compared);
 }
 
 void ChartWindowBase::closeEvent(QCloseEvent* event) {

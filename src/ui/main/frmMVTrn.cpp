@@ -938,13 +938,17 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (Services().unloadAbout) Services().unloadAbout();
     if (Services().unloadPositions) Services().unloadPositions();
     if (!isMinimized()) SaveFormPosition(kSection, this);
-    Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
-    SaveViewSettings();
-    SaveColumnWidths();
-    if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
-    UnloadAllForms(this);
-    // What the user chose in this run and a settings file did not take yet goes now, or is named.
-    StorePendingChoices();
+    {
+        // One box at the end for every setting not stored, the choices of this run among them.
+        const SettingsBoxScope box;
+        Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
+        SaveViewSettings();
+        SaveColumnWidths();
+        if (!GetBrokerAcctNo().trimmed().isEmpty()) SaveRememberPayee();
+        UnloadAllForms(this);
+        // What the user chose in this run and a settings file did not take yet goes now, or is named.
+        StorePendingChoices();
+    }
     event->accept();
     if (Exit())
         Exit()();

@@ -163,7 +163,17 @@ SettingsImage frmMVTrn::ViewSettingsImage() const {
 }
 
 void frmMVTrn::SaveViewSettings() {
-    WriteShownSettings(ViewShown, QMWinIniName(), ViewSettingsImage());
+    // The menu checks are the user's clicks: one changed goes over what another copy stored, and
+    // one the file does not take is kept for the end of the run (StorePendingChoices names it).
+    // The splitter's place is compared with what the window showed.
+    SettingsImage compared;
+    for (const SettingValue& v : ViewSettingsImage()) {
+        if (v.key == QLatin1String("Split"))
+            compared.push_back(v);
+        else
+            WriteChoiceSetting(QMWinIniName(), v.section, v.key, v.value, false, &ViewShown);
+    }
+    WriteShownSettings(ViewShown, QMWinIniName(), compared);
 }
 
 void frmMVTrn::ReadColumnWidths() {

@@ -318,7 +318,11 @@ SettingsImage frmFont::FontImage() const {
 }
 
 void frmFont::SaveFontValues() {
-    WriteShownSettings(m_shown, QMWinIniName(), FontImage());
+    // The font picked at OK is the user's: a key changed goes over what another copy stored, or
+    // is told; the keys left as shown write nothing.
+    const SettingsBoxScope box;
+    for (const SettingValue& v : FontImage())
+        SaveChoice(QMWinIniName(), v.section, v.key, v.value, false, &m_shown);
 }
 
 void frmFont::cmdFont_Click(int index) {

@@ -22,7 +22,10 @@
 #include "ui/toolkit/spread_helpers.h"
 #include "platform/db/db_error.h"
 #include "data/accounts/group_cache.h"
+#include "platform/ini/profile.h"
+#include "shell/ini_settings.h"
 #include "support/scripted.h"
+#include "support/step_copy.h"
 #include "support/hands.h"
 #include "shell/globals.h"
 
@@ -1412,4 +1415,90 @@ TEST_P(COAWindowTest, TheQualifierButtonAddedThroughCustomizeToolbarNeedsTheQual
         mv::ResetChartQualifier();
         mv::ResetUserProfiles();
     }
+}
+
+// What the user picks in the chart window (a toolbar customized, a view chosen in the Options
+// menu) is that user's choice: written at the close over what another copy stored since the
+// window opened, whole and with no box. What the user left as it came up writes nothing over
+// the other copy's.
+TEST_P(COAWindowTest, WhatTheUserPicksGoesOverAnotherCopysWithNoBox) {
+    struct Case {
+        const char* name;
+        const char* key; // the key the other copy stores
+        const char* theirs;
+        const char* pick;   // this window's menu step; nullptr: none, "customize": Refresh added
+        const char* stored; // nullptr: the toolbar this window shows, whole
+    };
+    const Case cases[] = {
+        {"a toolbar customized", "TBPreference", "Refresh:Close:", "customize", nullptr},
+        {"the toolbar left as it came up", "TBPreference", "Refresh:Close:", nullptr, "Refresh:Close:"},
+        {"a view picked", "ViewProp", "2", "Options|View Properties By|Folders", "3"},
+        {"the view left as it came up", "ViewProp", "2", nullptr, "2"},
+    };
+    const QString section = "Chart of Accounts";
+    const QString file = mv::IniFilePath(mv::QMWinIniName());
+    const auto stored = [&](const char* key) {
+        return ini::ReadProfileValue(section, key, file).value_or("<none>");
+    };
+    SeedSorted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons", "ViewProp"})
+            ASSERT_TRUE(ini::WritePrivateProfileString(section, key, std::nullopt, file));
+        const size_t boxesBefore = boxes.Boxes().size();
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        {
+            testsupport::StepCopy other("DISABLED_ChartSettingsOtherCopy.Steps", {}, "chart-settings: ");
+            const QString answer = other.Do(QString("set %1|%2").arg(c.key, c.theirs));
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString() << other.Output().toStdString();
+        }
+        const QString pick = c.pick ? c.pick : "";
+        if (pick == "customize") {
+            bool customized = false;
+            hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+                auto* d = static_cast<mv::FrmCustomizeToolbar*>(dialog);
+                for (int i = 0; i < d->ListView1->count(); ++i)
+                    if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Refresh")
+                        hands::ClickCell(d->ListView1, i, 0);
+                EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+                customized = hands::ClickButton(d, "Close");
+            });
+            ASSERT_TRUE(hands::ClickMenu(&w, "Options|Customize Toolbar..."));
+            hands::Settle();
+            ASSERT_TRUE(customized);
+            ASSERT_TRUE(mv::TBButtonExists(w.tbrToolbar, "Refresh"));
+        } else if (!pick.isEmpty()) {
+            ASSERT_TRUE(hands::ClickMenu(&w, pick)) << c.pick;
+        }
+        const QString shownToolbar = mv::JoinTBList(w.CurrentButtons);
+        ASSERT_TRUE(hands::ClickMenu(&w, "File|Close"));
+        hands::Settle();
+        edit.reset();
+        EXPECT_EQ(boxes.Boxes().size(), boxesBefore) << boxes.LastBox().prompt.toStdString();
+        EXPECT_EQ(stored(c.key), c.stored ? QString(c.stored) : shownToolbar);
+        if (pick == "customize") {
+            // The set goes whole: the flags the file lacked are written with the list.
+            EXPECT_EQ(stored("ToolBar"), "1");
+            EXPECT_EQ(stored("ToolBarText"), "1");
+        } else {
+            EXPECT_EQ(stored("ToolBar"), "<none>") << "an untouched toolbar writes nothing";
+        }
+    }
+}
+
+// The other copy for the test above: this test program again on the same program folder (its
+// environment). "set <key>|<value>" stores the key in the chart window's section of the
+// settings file as that copy's user's choice; each step is answered "chart-settings: ok ..." or
+// "chart-settings: failed ...".
+TEST(DISABLED_ChartSettingsOtherCopy, Steps) {
+    testsupport::AnswerSteps("chart-settings: ", [](const QString& step) {
+        const QStringList words = step.section(' ', 1).split('|');
+        if (step.section(' ', 0, 0) == "set" && words.size() == 2) {
+            const mv::SettingWrite w =
+                mv::WriteChosenSetting(mv::QMWinIniName(), "Chart of Accounts", words[0], words[1]);
+            return QString(w == mv::SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        return QStringLiteral("failed unknown step ") + step;
+    });
 }

@@ -8,6 +8,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
@@ -15,8 +16,10 @@
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "support/step_copy.h"
+#include "ui/toolkit/FrmCustomizeToolbar.h"
 
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,10 +69,13 @@ void DragSplitter(frmMVTrn& w, int percent) {
 
 // One step of a user on a main window: "open", "click <menu path>", "split <percent>",
 // "close"; "remove <key>" takes a key of the window's section out of the file as another
-// program or a hand does.
+// program or a hand does, "set <key> <value>" writes it so.
 void RunStep(std::unique_ptr<frmMVTrn>& w, const QString& step) {
     const QString word = step.section(' ', 0, 0), rest = step.section(' ', 1);
-    if (word == "open") {
+    if (word == "set") {
+        ASSERT_TRUE(ini::WritePrivateProfileString("Maravel", rest.section(' ', 0, 0), rest.section(' ', 1),
+                                                   IniFilePath(QMWinIniName())));
+    } else if (word == "open") {
         w = std::make_unique<frmMVTrn>();
         w->resize(900, 700);
         hands::Show(w.get());
@@ -117,7 +123,8 @@ protected:
 // nothing or one key. A key this window showed and its user left keeps what the other copy
 // left, whether the file held it or this window showed a default for none, and whatever this
 // program read of it since; a key both changed keeps the other copy's value and one box names
-// it; only the keys this window's user changed are written.
+// it; only the keys this window's user changed are written. A menu check is the user's click:
+// one this window's user changed goes over the other copy's value, with no box.
 TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
     struct Case {
         const char* name;
@@ -168,6 +175,27 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
          false,
          {{"Split", "40"}, {"StatusBar", "1"}, {"ViewRowNo", nullptr}},
          true},
+        {"the other stores the status bar as -1, I hide it",
+         "StatusBar=1\r\n",
+         {"set StatusBar -1"},
+         "click Options|Show Status Bar",
+         false,
+         {{"StatusBar", "0"}, {"ViewRowNo", nullptr}},
+         false},
+        {"the other stores row numbers as -1, I turn them on",
+         "",
+         {"set ViewRowNo -1"},
+         "click View|Row Numbers",
+         false,
+         {{"ViewRowNo", "1"}, {"StatusBar", nullptr}},
+         false},
+        {"the other stores the status bar as -1, I change nothing",
+         "StatusBar=1\r\n",
+         {"set StatusBar -1"},
+         nullptr,
+         false,
+         {{"StatusBar", "-1"}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,15 +233,68 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
     }
 }
 
-// The other copy for the test above: this test program again on the same program folder (its
-// environment), its steps one a line (see RunStep), each answered "main-other: ok ..." or
-// "main-other: failed ...".
+// Another copy holds the settings file's lock past its wait when the main window closes: the
+// Status Bar its user switched off and the toolbar customized are named in one box, with why;
+// nothing of them is written half, and nothing is dropped in silence.
+TEST_F(MainWindowTwoCopies, ALockHeldAtTheCloseIsToldInOneBox) {
+    files::SharedFileLock::SetDefaultWait(0);
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Maravel]\r\nStatusBar=1\r\n");
+    }
+    testsupport::ScopedPrompter prompter;
+    std::unique_ptr<frmMVTrn> mine;
+    RunStep(mine, "open");
+    ASSERT_TRUE(mine->mnuShowStatusBar->isChecked());
+    RunStep(mine, "click Options|Show Status Bar");
+    bool customized = false;
+    hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+        auto* d = static_cast<FrmCustomizeToolbar*>(dialog);
+        for (int i = 0; i < d->ListView1->count(); ++i)
+            if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Web")
+                hands::ClickCell(d->ListView1, i, 0);
+        EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+        customized = hands::ClickButton(d, "Close");
+    });
+    RunStep(mine, "click Options|Customize Tool Bar...");
+    hands::Settle();
+    ASSERT_TRUE(customized);
+    {
+        testsupport::StepCopy other("DISABLED_MainWindowOtherCopy.Steps", {}, "main-other: ");
+        ASSERT_TRUE(other.Started());
+        ASSERT_TRUE(other.Do("hold").startsWith("ok"));
+        prompter.Answer(vb::vbOK);
+        RunStep(mine, "close");
+    }
+    files::SharedFileLock::SetDefaultWait(files::SharedFileLock::kDefaultWaitMs);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString told = prompter.LastBox().prompt;
+    for (const char* key : {"StatusBar (", "TBPreference ("})
+        EXPECT_TRUE(told.contains(key)) << key << " in: " << told.toStdString();
+    EXPECT_TRUE(told.contains("is being written by")) << told.toStdString();
+    EXPECT_EQ(Stored("StatusBar").value_or("<none>"), "1");
+    EXPECT_FALSE(Stored("TBPreference"));
+}
+
+// The other copy for the tests above: this test program again on the same program folder (its
+// environment), its steps one a line (see RunStep; "hold" takes the settings file's lock and
+// keeps it, "release" lets it go), each answered "main-other: ok ..." or "main-other: failed ...".
 TEST(DISABLED_MainWindowOtherCopy, Steps) {
     PrepareEngine();
     frmMVTrn::SetExitHandler([] {});
     testsupport::ScopedPrompter prompter;
     std::unique_ptr<frmMVTrn> w;
+    std::unique_ptr<files::SharedFileLock> held;
     testsupport::AnswerSteps("main-other: ", [&](const QString& step) {
+        if (step == "hold") {
+            held = std::make_unique<files::SharedFileLock>(IniFilePath(QMWinIniName()));
+            return QString(held->locked() ? "ok " : "failed ") + step;
+        }
+        if (step == "release") {
+            held.reset();
+            return QStringLiteral("ok release");
+        }
         const int before =
             ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         RunStep(w, step);

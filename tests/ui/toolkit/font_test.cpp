@@ -1,7 +1,9 @@
 #include "platform/desktop/chooser.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/ini_settings.h"
+#include "support/hands.h"
 #include "support/scripted.h"
+#include "support/step_copy.h"
 #include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/frmFont.h"
 #include "ui/toolkit/frmProgress.h"
@@ -214,6 +216,49 @@ TEST_F(Font, OptionsOnWriteTheirKeysLast) {
     }));
     // Only the two keys changed: the defaults shown for the others are not written.
     EXPECT_EQ(Keys("Maravel"), QStringList({"FontUnderline=-1", "FontAlignment= 7"}));
+}
+
+// The font the user picks at OK is that user's choice: a key changed goes over what another copy
+// stored while the dialog was open, with no box; a key left as shown keeps the other copy's.
+TEST_F(Font, APickGoesOverAnotherCopysWithNoBox) {
+    struct Case {
+        const char* name;
+        const char* pick; // the size typed; nullptr: none
+        const char* stored;
+    };
+    const Case cases[] = {{"a size typed", "14", "FontSize= 14"}, {"the size left", nullptr, "FontSize=12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni("[Maravel]\r\nFontSize=10\r\n");
+        EXPECT_TRUE(RunDialog("Maravel", [&](frmFont* w) {
+            {
+                testsupport::StepCopy other("DISABLED_FontOtherCopy.Steps", {}, "font-copy: ");
+                EXPECT_TRUE(other.Do("set FontSize 12").startsWith("ok")) << other.Output().toStdString();
+            }
+            if (c.pick) {
+                hands::ClickWidget(w->txtFont[3]);
+                QTest::keyClick(w->txtFont[3], Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(w->txtFont[3], c.pick);
+                EXPECT_EQ(w->txtFont[3]->text(), c.pick);
+            }
+            QTest::mouseClick(w->cmdFont[1], Qt::LeftButton);
+        }));
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(Keys("Maravel"), QStringList({c.stored}));
+    }
+}
+
+// The other copy for the test above: this test program again on the same program folder (its
+// environment); "set <key> <value>" stores a key of [Maravel] as that copy's user's choice.
+TEST(DISABLED_FontOtherCopy, Steps) {
+    testsupport::AnswerSteps("font-copy: ", [](const QString& step) {
+        const QStringList words = step.split(' ');
+        if (words.value(0) == "set" && words.size() == 3) {
+            const SettingWrite w = WriteChosenSetting(QMWinIniName(), "Maravel", words[1], words[2]);
+            return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        return QStringLiteral("failed unknown step ") + step;
+    });
 }
 
 TEST_F(Font, CancelWritesNothing) {
