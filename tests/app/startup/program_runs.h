@@ -37,7 +37,8 @@ public:
             const int given = answer(box.prompt);
             if (given != 0) return given;
         }
-        if (box.prompt.startsWith("Post ")) return vb::vbYes;
+        // The Post's question may follow a note of rows dated in another year: it is the last line.
+        if (box.prompt.split('\n').last().trimmed().startsWith("Post ")) return vb::vbYes;
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbOKCancel) return vb::vbOK;
