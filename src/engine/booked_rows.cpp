@@ -454,12 +454,14 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         }
         if (!any) continue;
         const auto recorded = [&](int j) { return j >= 1 && j <= places && !at[size_t(j)].empty(); };
-        // As RecordedFor takes a record to name what the statement says now.
+        // As RecordedFor takes a record to name what the statement says now; a part the suite's
+        // user changed since (re-dated, re-amounted) still stands for what was booked of it, so
+        // rows kept beside it keep its place and the Post names it.
         const auto agrees = [&](int j, qint64 cents) {
             if (!recorded(j)) return false;
             qint64 held = 0;
             for (const StatementBooking* r : at[size_t(j)])
-                if (r->held) held += r->cents;
+                if (r->held || ChangedSince(*r)) held += r->cents;
             return std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), [&](const StatementBooking* r) {
                 return r->trnCents == cents || (held != 0 && r->trnCents == cents + held);
             });

@@ -1535,15 +1535,14 @@ protected:
 // - MariaDB 35, at step 18: the bank re-issues the FITID of the weekly transfer of 03/06, booked
 //   whole: the like 500.00 transfer of 03/02 shows matched with that booking;
 // - MariaDB 10, at step 13: the interest 3.17 booked, the broker corrects it to 3.57: the 3.57
-//   posts whole beside the 3.17, 6.74 for 3.57.
-// Not walked here until it passes: grown SQLite 2 still fails at step 26 (the fee's 7.00 part,
-// recorded under the name a no-FITID load gave it and re-dated twice by the suite's user, is not
-// named when its -5.00 line, kept under another name, posts); MARAVEL_WALK_SEED=2
-// MARAVEL_WALK_GROWS=1 walks it.
+//   posts whole beside the 3.17, 6.74 for 3.57;
+// - SQLite 2, at step 26 (on the program that placed like rows without FITIDs by held records
+//   only): the fee's 7.00 part, re-dated twice by the suite's user, not named when the -5.00 line
+//   kept beside it posts, 12.00 booked besides the 7.00.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
-    {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true},
+    {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
