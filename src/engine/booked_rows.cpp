@@ -1065,21 +1065,24 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     bool othersRead = false;
     if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
         for (const InBooks& k : day->second) {
-            if (!nobodys(k.transNo) || k.cents > whole || k.cents == 0) continue;
-            // One of its whole amount the matching pairs with it, unless its record keeps it apart.
-            if (k.cents == whole && !RecordedUnderAnotherName(k.transNo)) continue;
-            if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
+            if (!nobodys(k.transNo) || k.cents == 0) continue;
             // One recorded under another name for a statement transaction of this day and amount
-            // is as likely this one's as a like one's near it: asked about, never passed over.
-            if (!RecordedUnderAnotherName(k.transNo)) {
-                if (!othersRead) {
-                    others = OtherWholesNear(trn.t.date, trn.head, idClass);
-                    othersRead = true;
-                }
-                if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-                    others.erase(it);
-                    continue;
-                }
+            // is as likely this one's as a like one's near it: asked about, never passed over,
+            // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
+            if (RecordedUnderAnotherName(k.transNo)) {
+                mark(k);
+                continue;
+            }
+            // One of its whole amount the matching pairs with it.
+            if (k.cents >= whole) continue;
+            if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
+            if (!othersRead) {
+                others = OtherWholesNear(trn.t.date, trn.head, idClass);
+                othersRead = true;
+            }
+            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+                others.erase(it);
+                continue;
             }
             mark(k);
         }

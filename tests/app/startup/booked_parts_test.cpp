@@ -159,6 +159,16 @@ const PartCase kPartCases[] = {
      "25",
      {-100.00, -25.00},
      {{"<FITID>DEMO-BANK-0002", "<FITID>DEMO-BANK-0002-R"}}},
+    // Lines of both signs, one beyond the whole.
+    {"FeeBothSignsWithoutIds",
+     "fx031526.ofx",
+     "Account maintenance fee",
+     "2026-03-14",
+     -12.00,
+     "15",
+     "-3",
+     {-15.00, 3.00},
+     {}},
     // The kept rows lack none of their statement's transactions alike to it: a booking under a
     // name they do not hold is no other transaction's of that statement.
     {"FeeNewIdFromKeptRows",

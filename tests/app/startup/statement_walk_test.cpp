@@ -1538,11 +1538,15 @@ protected:
 //   posts whole beside the 3.17, 6.74 for 3.57;
 // - SQLite 2, at step 26 (on the program that placed like rows without FITIDs by held records
 //   only): the fee's 7.00 part, re-dated twice by the suite's user, not named when the -5.00 line
-//   kept beside it posts, 12.00 booked besides the 7.00.
+//   kept beside it posts, 12.00 booked besides the 7.00;
+// - SQLite 3, at step 17 (on the program that asked about a line recorded under another name only
+//   when it was of the transaction's sign and within its amount): the weekly transfer of 03/06
+//   split 600.00 / -100.00 and posted under its FITID, the statement downloaded without FITIDs: the
+//   500.00 posts whole beside its lines with no box.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
-    {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},
+    {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
