@@ -128,6 +128,9 @@ struct BookedState {
     // (made when first asked).
     bool changedByDayMade = false;
     std::map<QDate, std::vector<size_t>> changedByDay;
+    // Every record by its statement transaction's day (made when first asked).
+    bool recordsByDayMade = false;
+    std::map<QDate, std::vector<size_t>> recordsByDay;
     // Like statement transactions without an own ID named by the places the record gives them.
     std::unordered_map<int, QString> placed;
     // While one statement transaction's booking is looked for: those recorded for it (the
@@ -988,10 +991,28 @@ bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
 // that the kept rows lack: that one was posted from the statement (or left out), and a booking
 // recorded under a name the kept rows do not hold is as likely its own. Where none is lacking, a
 // booking recorded under another name is of no other transaction of that statement.
-bool KeptRowsLackALikeOne(BookedState& b, int head) {
+// Only while the statement transactions recorded under names this load does not hold, of its
+// account, day and direction, are no more than the like ones lacking: one more, and one of them is
+// this very one's.
+bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int head) {
     if (!LoadedFromKeptRows() || head < 1 || head > int(b.keys.size())) return false;
     MakeLoadNames(b);
-    return b.keptLookLacks.contains(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
+    const int lacks = b.keptLookLacks.value(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
+    if (lacks == 0) return false;
+    if (!b.recordsByDayMade) {
+        b.recordsByDayMade = true;
+        for (size_t i = 0; i < b.records.size(); ++i)
+            b.recordsByDay[b.records[i].trnDate].push_back(i);
+    }
+    const auto day = b.recordsByDay.find(t.date);
+    if (day == b.recordsByDay.end()) return true;
+    QSet<QString> others;
+    for (size_t i : day->second) {
+        const StatementBooking& r = b.records[i];
+        if (r.brokerAcct == t.acct && (r.trnCents < 0) == (t.cents < 0) && !HeldByThisLoad(b, r))
+            others.insert(r.trnId);
+    }
+    return others.size() <= lacks;
 }
 
 // Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name
@@ -1000,7 +1021,7 @@ bool KeptRowsLackALikeOne(BookedState& b, int head) {
 std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
     BookedState& b = B();
     std::vector<StatementBooking> out;
-    if (KeptRowsLackALikeOne(b, trn.head)) return out;
+    if (KeptRowsLackALikeOne(b, trn.t, trn.head)) return out;
     if (!b.changedByDayMade) {
         b.changedByDayMade = true;
         for (size_t i = 0; i < b.records.size(); ++i)
@@ -1030,19 +1051,31 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         ownPending.insert(p.first);
     // A booking recorded for a statement transaction this load holds is that one's. One recorded
     // under a name this load does not hold, for a statement transaction of this account, day and
-    // amount, may be this very one under another name: a FITID the bank gave anew, the statement
-    // loaded without FITIDs (a QIF or CSV of it) or with them, another copy of its file. That one
-    // is asked about, at its amount too. Kept rows hold only what was left of their statement: a
+    // amount (or of its payee, at another amount), may be this very one under another name: a FITID
+    // the bank gave anew, the statement loaded without FITIDs (a QIF or CSV of it) or with them,
+    // another copy of its file, an amount the broker corrected. That one is asked about, whatever
+    // its own amount. Kept rows hold only what was left of their statement: a
     // like one of its look they lack was posted from it, and a name they do not hold is as likely
     // that one's (a Post from the statement itself asks).
-    const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.head);
+    const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.t, trn.head);
+    const qint32 rowPayNo = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, trn.head)));
     const auto RecordedUnderAnotherName = [&](qint32 n) {
         if (likeOnePostedFromKeptRows) return false;
         const auto it = b.heldRecordOf.find(n);
         if (it == b.heldRecordOf.end()) return false;
         const StatementBooking& r = b.records[it->second];
-        return r.brokerAcct == trn.t.acct && r.trnDate == trn.t.date && r.trnCents == trn.t.cents &&
-               !HeldByThisLoad(b, r);
+        if (r.brokerAcct != trn.t.acct || r.trnDate != trn.t.date || HeldByThisLoad(b, r)) return false;
+        if (r.trnCents == trn.t.cents) return true;
+        // An amount the broker corrected since comes back under another name too: of its
+        // direction, booked to the payee its row has; unless another statement transaction of this
+        // load that day is of the recorded amount, whose own it more likely is.
+        if ((r.trnCents < 0) != (trn.t.cents < 0)) return false;
+        const auto in = b.inBooksOf.find(n);
+        if (in == b.inBooksOf.end() || in->second.payNo == 0 || in->second.payNo != rowPayNo) return false;
+        if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
+            for (int other : day->second)
+                if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
+        return true;
     };
     const auto RecordedForAnother = [&](qint32 n) {
         return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);

@@ -1444,7 +1444,7 @@ protected:
         if (withoutTable) BooksExecute("DROP TABLE StatementBookings");
         if (trace) fprintf(stderr, "seed %u%s\n", seed, withoutTable ? ", books without the table" : "");
         prompter_.answer = [this, trace](const QString& prompt) {
-            if (trace) fprintf(stderr, "  box: %s\n", qPrintable(prompt.left(400)));
+            if (trace) fprintf(stderr, "  box: %s\n", qPrintable((qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_WHOLE") ? prompt : prompt.left(400))));
             if (prompt.contains(kOffer)) return int(keptYes_ ? vb::vbYes : vb::vbNo);
             if (prompt.contains(kWriteOver)) return int(vb::vbYes);
             return 0;
