@@ -342,6 +342,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
                                     kCorrectionCases[std::get<1>(info.param)].what;
                          });
 
+// An amount the broker corrected, the transaction back under another name as well: the booking
+// of the old amount is asked about before the new one is booked beside it.
+struct RenamedCorrection {
+    const char* what;
+    bool firstWithoutIds;
+    const char* now;                       // the corrected interest
+    QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
+};
+const RenamedCorrection kRenamedCorrections[] = {
+    {"WithoutIdsThenWithThem", true, "3.57", {}},
+    {"IdGivenAnewAndLess", false, "2.77", {{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R"}}},
+};
+
+class CorrectedUnderAnotherId : public BookedParts,
+                                public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
+    const RenamedCorrection& c = kRenamedCorrections[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxfirst.ofx", {}, c.firstWithoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxfirst.ofx"));
+    ASSERT_TRUE(PostOnly(3.17)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, 3.17, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStatement("fx031526.ofx", "fxnow.ofx", InterestOf(c.now) + c.idEdit, !c.firstWithoutIds && c.idEdit.isEmpty()));
+    ASSERT_NO_FATAL_FAILURE(Open("fxnow.ofx"));
+    const double journal = JournalMarch(), all = AllMarch();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 3.17, 0.001) << "booked beside the old amount with no word\n"
+                                                    << Boxes().toStdString();
+    EXPECT_NEAR(JournalMarch(), journal, 0.001);
+    EXPECT_NEAR(AllMarch(), all, 0.001);
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains(" for 3.17")) << box.toStdString();
+    EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
+    // Named once, it is the user's to decide: ticked again, it posts.
+    ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorrectedUnderAnotherId,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kRenamedCorrections)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kRenamedCorrections[std::get<1>(info.param)].what;
+                         });
+
 class CorrectedMeanwhile : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
 // This window has the statement of 3.22 open when the other copy posts the interest from the

@@ -1542,11 +1542,18 @@ protected:
 // - SQLite 3, at step 17 (on the program that asked about a line recorded under another name only
 //   when it was of the transaction's sign and within its amount): the weekly transfer of 03/06
 //   split 600.00 / -100.00 and posted under its FITID, the statement downloaded without FITIDs: the
-//   500.00 posts whole beside its lines with no box.
+//   500.00 posts whole beside its lines with no box;
+// - SQLite 14, at step 48 (on the program that asked about a booking recorded under another name
+//   only when its statement transaction's amount was the row's): the interest booked for 3.17
+//   from a download without FITIDs, the broker's 3.97 in a later one with them posted beside it;
+// - SQLite 24, at step 21 (on the program that, on kept rows lacking a like transaction, passed
+//   over every booking recorded under another name): the 2,500.00 transfer booked from a download
+//   without FITIDs, its kept row of the statement with them split 3,000 / -500 and posted beside it.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
+    {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
