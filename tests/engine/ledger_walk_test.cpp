@@ -428,8 +428,11 @@ protected:
         st.what =
             QString("sl all %1 %2 for %3 in month %4").arg(qty).arg(s.symbol, Dollars(proceeds)).arg(month);
         Security* p = &s;
-        // The sold record keeps the cost held (the basis where no cost was held).
-        st.position = [p, qty, cost, tax, proceeds] {
+        // The sold record keeps the cost held (the basis where no cost was held); the months from
+        // the sale's on hold what the record holds.
+        const int y = year;
+        st.position = [p, qty, cost, tax, proceeds, y, month] {
+            if (cost == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0);
             p->live = false;
             p->fixed = AccountRow{qty, cost == 0 ? tax : cost, tax, proceeds, 48};
         };
