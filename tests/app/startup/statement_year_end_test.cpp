@@ -77,7 +77,7 @@ void PrintTo(const YearCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-class YearEnd : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, YearCase>> {
+class YearEndBooks : public TwoUsers {
 protected:
     void StartOn(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
@@ -221,6 +221,10 @@ protected:
     QByteArray head_, tail_;
 };
 
+class YearEnd : public YearEndBooks,
+                public ::testing::WithParamInterface<std::tuple<db::Engine, YearCase>> {};
+class YearEndOn : public YearEndBooks, public ::testing::WithParamInterface<db::Engine> {};
+
 TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
@@ -250,10 +254,42 @@ TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
     }
 }
 
+// 7.00 of the fee posted in the 2026 run (2026's transaction 1); in the 2027 run this window posts
+// the interest as 2027's transaction 1, then the whole fee is ticked: it is refused, naming the
+// part by its year, never as booked by another row of this window.
+TEST_P(YearEndOn, APartOfLastYearIsNamedByItsYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({kInterest, kFee}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow("Account maintenance fee", "7", "5"));
+    ASSERT_NO_FATAL_FAILURE(Post(-7.00));
+    ASSERT_EQ(Live(7.00), 1.0) << Boxes().toStdString();
+    const qint32 part = Newest(2026);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    ASSERT_EQ(Newest(2027), part) << "both years give the number\n" << Boxes().toStdString();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00));
+    const QString said = Me().prompter.Count(kRefused) > refused
+                             ? Me().prompter.prompts.filter(kRefused).last()
+                             : hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(said.contains("in the books for -7.00 already") ||
+                said.contains("in the books for 7.00 already"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString("transaction %1 in the books of 2026").arg(part)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("this window")) << said.toStdString();
+    EXPECT_EQ(Live(12.00), 0.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(7.00), 1.0) << Boxes().toStdString();
+}
+
 std::string EngineLabel(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndOn, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return EngineLabel(info.param); });
 INSTANTIATE_TEST_SUITE_P(Engines, YearEnd,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kCases)),
