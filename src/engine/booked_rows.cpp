@@ -759,7 +759,8 @@ void ClaimBooked(int head) {
     b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
-        if (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))) b.claimOwn.insert(r.transNo);
+        if (r.year == CurYear && (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))))
+            b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     b.claiming = false;
     if (picked.empty()) return;

@@ -118,6 +118,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Me().Load(kName));
         Me().prompter.answer = nullptr;
     }
+    // The live transactions of the journal of this amount (either sign) dated on the day.
+    double LiveOn(double amount, const char* day) {
+        return Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND "
+                             "Status > 0 AND ABS(ABS(Amount) - " +
+                             QString::number(amount, 'f', 2) + ") < 0.005 AND Trans_Date >= '" + day +
+                             "' AND Trans_Date < '" +
+                             QDate::fromString(day, "yyyy-MM-dd").addDays(1).toString("yyyy-MM-dd") + "'");
+    }
     // The shown rows matched (or not) as "amount mm/dd", in grid order.
     static QStringList Shown(bool matched) {
         QStringList rows;
@@ -128,11 +136,12 @@ protected:
         return rows;
     }
     // The shown, unmatched rows ticked (those of the net amount alone, when given), and File > Post.
-    void Post(std::optional<double> only = std::nullopt) {
+    void Post(std::optional<double> only = std::nullopt, const QDate& on = {}) {
         for (int r : ProgramUser::ReviewRows()) {
             if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r)) continue;
             const double net = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
-            const bool post = !only || std::abs(net - *only) < 0.005;
+            const bool post =
+                (!only || std::abs(net - *only) < 0.005) && (!on.isValid() || TrnCellDate(ColDate, r) == on);
             if (IsPostChecked(r) != post) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
         }
         ASSERT_NO_FATAL_FAILURE(Me().Post());
@@ -282,6 +291,40 @@ TEST_P(YearEndOn, APartOfLastYearIsNamedByItsYear) {
     EXPECT_FALSE(said.contains("this window")) << said.toStdString();
     EXPECT_EQ(Live(12.00), 0.0) << Boxes().toStdString();
     EXPECT_EQ(Live(7.00), 1.0) << Boxes().toStdString();
+}
+
+// Two fees of 12.00 a day apart. The first was posted in the 2026 run as 2026's transaction 1 and
+// voided since by the suite's user; in the 2027 run, while the statement is open here, another copy
+// books and records the second as 2027's transaction 1. This window's Post of the first books it:
+// the other year's record of its number is no claim on 2027's transaction of that number, which
+// is the second fee's.
+TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const QByteArray second = BankTrn("FEE", "-12.00", "20270106", "YE-FEE-0106", "Account maintenance fee");
+    ASSERT_NO_FATAL_FAILURE(Download({kFee, second}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00, QDate(2027, 1, 5)));
+    const qint32 n = Newest(2026);
+    ASSERT_EQ(LiveOn(12.00, "2027-01-05"), 1.0) << Boxes().toStdString();
+    Hand().Exec(
+        QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+    ASSERT_EQ(Shown(false).join(", ").toStdString(), "-12.00 01/05, -12.00 01/06");
+    ASSERT_EQ(Newest(2027), 0);
+    // The other copy's post of the second fee, and its record.
+    HandBooks(2027, n, 1, "2027-01-06", 1, 12.00, 0);
+    Hand().Exec(
+        QString("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                "Trn_Cents, Journal_No, Trans_Date, Cents, Shares) SELECT Entity_No, 2027, %1, Broker_Acct, "
+                "'F:YE-FEE-0106', '2027-01-06', Trn_Cents, Journal_No, '2027-01-06', Cents, Shares FROM "
+                "StatementBookings WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Yr = 2027"), 1.0);
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00, QDate(2027, 1, 5)));
+    EXPECT_EQ(LiveOn(12.00, "2027-01-05"), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(12.00, "2027-01-06"), 1.0) << Boxes().toStdString();
 }
 
 std::string EngineLabel(db::Engine e) {
