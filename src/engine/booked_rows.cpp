@@ -73,13 +73,14 @@ struct InBooks {
 // and amount. Any of them changed, it is another booking, and is asked about again.
 struct Asked {
     QString trn; // the statement transaction's account and ID
+    qint32 year = 0; // the books' year: each year numbers its own transactions
     qint32 transNo = 0;
     qint32 journalNo = 0;
     QDate date;
     qint64 cents = 0;
     bool operator<(const Asked& o) const {
-        return std::tie(trn, transNo, journalNo, date, cents) <
-               std::tie(o.trn, o.transNo, o.journalNo, o.date, o.cents);
+        return std::tie(trn, year, transNo, journalNo, date, cents) <
+               std::tie(o.trn, o.year, o.transNo, o.journalNo, o.date, o.cents);
     }
 };
 
@@ -525,8 +526,11 @@ std::vector<int> StatementTrnRowsOf(int head);
 void ReadRecords(BookedState& b) {
     b.records = BookingsOfDays(AccountsOfRows(b.heads), qint32(GetJournalNo()), b.from, b.to);
     b.recordsRead = true;
+    // The books read beside the record are the current year's, numbered per year: a record of
+    // another year's transaction says nothing of this year's transaction of that number.
     for (size_t i = 0; i < b.records.size(); ++i) {
         const StatementBooking& r = b.records[i];
+        if (r.year != CurYear) continue;
         if (r.held || ChangedSince(r)) b.recordedNos.insert(r.transNo);
         if (r.held) b.heldRecordOf[r.transNo] = i;
     }
@@ -755,7 +759,8 @@ void ClaimBooked(int head) {
     b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
-        if (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))) b.claimOwn.insert(r.transNo);
+        if (r.year == CurYear && (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))))
+            b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     b.claiming = false;
     if (picked.empty()) return;
@@ -812,9 +817,16 @@ void MatchBookedStatementTrns() {
                 allMatched = allMatched && IsRowMatched(row);
             }
         if (allMatched) continue;
+        // The existing grid shows the current year's books: a recorded booking of another year is
+        // none of its rows, whatever this year's transaction of its number is.
+        std::vector<qint32> years(transNos.size(), qint32(CurYear));
+        if (const auto recorded = b.bookedRecorded.find(head);
+            recorded != b.bookedRecorded.end() && recorded->second.size() == transNos.size())
+            for (size_t i = 0; i < years.size(); ++i)
+                years[i] = recorded->second[i].year;
         std::vector<int> existing;
-        for (qint32 n : transNos)
-            if (const auto it = existingRowOf.find(n); it != existingRowOf.end())
+        for (size_t i = 0; i < transNos.size(); ++i)
+            if (const auto it = existingRowOf.find(transNos[i]); it != existingRowOf.end() && years[i] == CurYear)
                 existing.push_back(it->second);
         // A transaction the matching gave to another statement transaction is that one's alone.
         const bool free = std::none_of(existing.begin(), existing.end(), IsExistingRowMatched);
@@ -900,13 +912,21 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         h.whole = true;
         h.cents = t.cents;
         h.shares = WholeSharesOf(rows);
-        if (pending && found != b.booked.end()) h.transNos = found->second;
+        if (pending && found != b.booked.end()) {
+            h.transNos = found->second;
+            h.years.assign(h.transNos.size(), qint32(CurYear));
+            if (const auto recorded = b.bookedRecorded.find(head);
+                recorded != b.bookedRecorded.end() && recorded->second.size() == h.transNos.size())
+                for (size_t i = 0; i < h.years.size(); ++i)
+                    h.years[i] = recorded->second[i].year;
+        }
         return h;
     }
     for (const StatementBooking& r : recorded.counted) {
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);
+        h.years.push_back(r.year);
     }
     return h;
 }
@@ -929,13 +949,20 @@ RunTrn RunTrnOf(int row) {
 }
 
 // Who booked what the books hold, as the box says it.
-QString BookedByText(const std::vector<qint32>& transNos) {
+QString BookedByText(const std::vector<qint32>& transNos, const std::vector<qint32>& years) {
     // The record keeps no name of who booked: what this window did not book since its load is
-    // named by its numbers in the books.
+    // named by its numbers in the books. This window posts into the current year's books only,
+    // and each year numbers its own: another year's number is named with its year.
     const auto& own = Window().own;
     QStringList others;
-    for (qint32 n : transNos)
-        if (!own.count(n)) others << QString::number(n);
+    for (size_t i = 0; i < transNos.size(); ++i) {
+        const qint32 n = transNos[i];
+        const qint32 year = i < years.size() ? years[i] : qint32(CurYear);
+        if (year != CurYear)
+            others << QString::number(n) + QStringLiteral(" in the books of ") + QString::number(year);
+        else if (!own.count(n))
+            others << QString::number(n);
+    }
     const QString numbers = others.isEmpty() ? QString()
                                              : (others.size() == 1 ? QStringLiteral("as transaction ")
                                                                    : QStringLiteral("as transactions ")) +
@@ -1157,12 +1184,20 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
 }
 
 // A booking as a box names it for the statement transaction.
-Asked AskedOf(const RunTrn& trn, qint32 transNo, qint32 journalNo, const QDate& date, qint64 cents) {
-    return {trn.t.acct + QChar(0x1F) + trn.t.id, transNo, journalNo, date, cents};
+Asked AskedOf(const RunTrn& trn, qint32 year, qint32 transNo, qint32 journalNo, const QDate& date,
+              qint64 cents) {
+    return {trn.t.acct + QChar(0x1F) + trn.t.id, year, transNo, journalNo, date, cents};
 }
 
+// The books read beside the record (InBooks) are the current year's.
 Asked AskedOf(const RunTrn& trn, const InBooks& k) {
-    return AskedOf(trn, k.transNo, qint32(GetJournalNo()), k.date, k.cents);
+    return AskedOf(trn, qint32(CurYear), k.transNo, qint32(GetJournalNo()), k.date, k.cents);
+}
+
+// A recorded booking as a box names it: another year's number with its year.
+QString TransactionText(const StatementBooking& r) {
+    return QStringLiteral("transaction ") + QString::number(r.transNo) +
+           (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
 }
 
 // The bookings a sale was split around, still live in the books as read (as they were when the
@@ -1178,6 +1213,7 @@ void AddToldParts(const RunTrn& trn, BooksHeld& held) {
                 break;
             }
         held.transNos.push_back(transNo);
+        held.years.push_back(qint32(CurYear));
     }
 }
 
@@ -1227,7 +1263,7 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
            QStringLiteral(" is in the books for ") + signedText(held.cents) +
            sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
-           BookedByText(held.transNos) + QStringLiteral("), and this row's ") + signedText(mine) +
+           BookedByText(held.transNos, held.years) + QStringLiteral("), and this row's ") + signedText(mine) +
            QStringLiteral(" would make it ") + signedText(held.cents + mine) +
            (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
                             QStringLiteral(" is left to book")
@@ -1246,11 +1282,11 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
     QStringList recorded;
     bool otherDay = false;
     for (const StatementBooking& r : differ) {
-        const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        const Asked asked = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
         if (Window().named.count(asked)) continue;
         naming.insert(asked);
         recorded << CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
-                        QStringLiteral(" (transaction ") + QString::number(r.transNo) + QLatin1Char(')');
+                        QStringLiteral(" (") + TransactionText(r) + QLatin1Char(')');
         otherDay = otherDay || r.trnDate != trn.t.date;
     }
     if (!recorded.isEmpty())
@@ -1263,10 +1299,10 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                         "unposted; if the row is another transaction, tick it and post it again");
     QStringList now;
     for (const StatementBooking& r : changed) {
-        const Asked asked = AskedOf(trn, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        const Asked asked = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
         if (Window().named.count(asked)) continue;
         naming.insert(asked);
-        now << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(", booked for ") +
+        now << TransactionText(r) + QStringLiteral(", booked for ") +
                    CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
                    QStringLiteral(" for this statement transaction, is now of ") + day(r.nowDate) +
                    QStringLiteral(" for ") + CentsText(r.nowCents);
@@ -1379,7 +1415,7 @@ QString BookedBeyondItsShares(int row) {
     if (held.whole || held.shares + mine <= whole + 1e-9) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
            QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
-           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos) +
+           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) +
            QStringLiteral("); the rest needs a new split");
 }
 
@@ -1583,7 +1619,8 @@ MatchRecord MatchRecordedStatementTrns() {
     std::unordered_map<qint32, std::vector<int>> ownersOf;
     for (const StatementBooking& r : records) {
         if (!recorded(r)) continue;
-        ownersOf[r.transNo];
+        // Only the current year's transactions are the existing grid's rows (numbered per year).
+        if (r.year == CurYear) ownersOf[r.transNo];
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
         if (r.trnId.startsWith(QLatin1String("P:")))
             byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
@@ -1608,7 +1645,7 @@ MatchRecord MatchRecordedStatementTrns() {
                         return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
                     })) {
                     mine.push_back(*r);
-                    ownersOf[r->transNo].push_back(head);
+                    if (r->year == CurYear) ownersOf[r->transNo].push_back(head);
                 }
         };
         for (const QString& id : t.AllIds()) {
@@ -1616,15 +1653,16 @@ MatchRecord MatchRecordedStatementTrns() {
             if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
         }
         if (mine.empty() || std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
-        RecordedFor(t, mine, nullptr);
+        const std::vector<StatementBooking> counted = RecordedFor(t, mine, nullptr).counted;
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
+        // A booking of another year's books is not shown here: no row of this year's stands for it.
         std::vector<int> existing;
-        for (qint32 no : held.transNos)
-            if (const auto it = existingRowOf.find(no);
-                it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+        for (const StatementBooking& r : counted)
+            if (const auto it = existingRowOf.find(r.transNo);
+                r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
-        if (existing.size() == held.transNos.size()) MatchRowsWithExisting(rows, existing, true);
+        if (existing.size() == counted.size()) MatchRowsWithExisting(rows, existing, true);
     }
     for (auto& [transNo, owners] : ownersOf)
         if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
@@ -1676,7 +1714,7 @@ void OfferCorrectedDifferences(bool split) {
         for (const StatementBooking& r : recorded.counted) {
             held += r.cents;
             if (const auto it = existingRowOf.find(r.transNo);
-                it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         }
         if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;

@@ -39,6 +39,7 @@ struct BooksHeld {
     double shares = 0;           // the shares the bookings trade
     bool whole = false;          // the matching pairs it whole
     std::vector<qint32> transNos; // the bookings counted (those paired whole, when known)
+    std::vector<qint32> years;    // the books' year of each (numbers are given per year)
 };
 // Of the review row's statement transaction, read now (outside a posting unit; inside one, the
 // cap counts the same from what the unit read and posted).

@@ -1,0 +1,345 @@
+// A statement across a year end: the suite numbers transactions per year, so the December
+// interest booked as 2026's transaction N and the January fee booked as 2027's transaction N are
+// two bookings. The statement opened again, in either year's run, shows each row matched with its
+// own booking only where the year's books hold it, posts what is left once, and never takes one
+// year's booking for the other's (its pair, the Post's check, the possible-part question). One
+// user, driven through the windows; the suite's user as a connection of its own.
+#include "two_users.h"
+
+#include "engine/post_checks.h"
+#include "engine/trn_engine.h"
+
+using namespace twousers;
+
+namespace {
+
+const char kRefused[] = "no longer checked:";
+
+// A cash transaction of the brokerage account as its statement gives it.
+QByteArray BankTrn(const char* type, const char* amount, const char* day, const char* fitId,
+                   const char* name) {
+    return QByteArray("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>") + type + "\n<DTPOSTED>" + day +
+           "120000.000\n<TRNAMT>" + amount + "\n<FITID>" + fitId + "\n<NAME>" + name +
+           "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
+}
+const QByteArray kInterest = BankTrn("INT", "1.25", "20261228", "YE-INT-1228", "Interest on cash balance");
+const QByteArray kFee = BankTrn("FEE", "-12.00", "20270105", "YE-FEE-0105", "Account maintenance fee");
+
+// How the books come to hold the two bookings before the statement is opened again.
+enum class Books {
+    FeeByHand,               // December posted in the 2026 run; the suite's user books the fee in 2027
+    BothPosted,              // December posted in the 2026 run, the fee in the 2027 run
+    BothPostedFeeVoid,       // the same, then the suite's user voids the fee's booking
+    FeeIn2027DecemberByHand, // the fee posted in the 2027 run; the suite's user books December in 2026
+    PartByHand, // December posted in the 2026 run; the suite's user books 7.00 of the fee in 2027
+};
+
+struct YearCase {
+    const char* what;
+    Books books;
+    int reopenIn;                // the year the program is started in to open the statement again
+    bool newestFirst;            // the statement lists the fee before the interest
+    QStringList matched;         // the rows shown matched once opened again ("amount mm/dd")
+    double fees, interests;      // live bookings of each in the journal, any year, after the Post
+    const char* asked = nullptr; // what the Post's box of refused rows says of the fee
+};
+
+const YearCase kCases[] = {
+    {"fee booked by hand under the December booking's number",
+     Books::FeeByHand,
+     2027,
+     false,
+     {"-12.00 01/05"},
+     1,
+     1},
+    {"both posted from the statement", Books::BothPosted, 2027, false, {"-12.00 01/05"}, 1, 1},
+    {"both posted, newest first", Books::BothPosted, 2027, true, {"-12.00 01/05"}, 1, 1},
+    // Only the voided booking's row comes back unmatched and posts, once.
+    {"both posted, the fee voided in the books", Books::BothPostedFeeVoid, 2027, false, {}, 1, 1},
+    {"the 2026 run with the fee in the books of 2027 and December booked by hand",
+     Books::FeeIn2027DecemberByHand,
+     2026,
+     false,
+     {"1.25 12/28"},
+     1,
+     1},
+    {"a part of the fee booked by hand under the December booking's number",
+     Books::PartByHand,
+     2027,
+     false,
+     {},
+     0,
+     1,
+     "may be a part"},
+};
+
+void PrintTo(const YearCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class YearEndBooks : public TwoUsers {
+protected:
+    void StartOn(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        const QString statement = QString::fromLatin1(Read(dir_.filePath("originals/fx031526.ofx")));
+        const qsizetype from = statement.indexOf("<INVBANKTRAN>");
+        const qsizetype to = statement.indexOf("</INVTRANLIST>");
+        ASSERT_GT(from, 0);
+        ASSERT_GT(to, from);
+        head_ = statement.left(from).toLatin1();
+        tail_ = statement.mid(to).toLatin1();
+        Hand().Exec("UPDATE Entity SET Year_List = '2025|2026|2027' WHERE Entity_No = 1");
+    }
+    // The statement downloaded with these transactions in its list (kept as the original too, which
+    // a post's archive leaves the next load to put back).
+    void Download(const QList<QByteArray>& trns) {
+        QByteArray ofx = head_;
+        for (const QByteArray& t : trns)
+            ofx += t;
+        ofx += tail_;
+        for (const QString& path : {Me().Downloads(kName), dir_.filePath(QString("originals/") + kName)}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+            f.write(ofx);
+        }
+    }
+    // The program started in the year (after File > Close of a run), or File > Open in the running
+    // one: the statement (No to kept rows when offered).
+    void OpenIn(int year) {
+        if (ProgramUser::Main() && Me().year != year) {
+            ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+            Me().Restart();
+        }
+        Me().year = year;
+        Me().prompter.answer = [](const QString& p) {
+            return p.contains("Load them instead") ? int(vb::vbNo) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Load(kName));
+        Me().prompter.answer = nullptr;
+    }
+    // The live transactions of the journal of this amount (either sign) dated on the day.
+    double LiveOn(double amount, const char* day) {
+        return Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND "
+                             "Status > 0 AND ABS(ABS(Amount) - " +
+                             QString::number(amount, 'f', 2) + ") < 0.005 AND Trans_Date >= '" + day +
+                             "' AND Trans_Date < '" +
+                             QDate::fromString(day, "yyyy-MM-dd").addDays(1).toString("yyyy-MM-dd") + "'");
+    }
+    // The shown rows matched (or not) as "amount mm/dd", in grid order.
+    static QStringList Shown(bool matched) {
+        QStringList rows;
+        for (int r : ProgramUser::ReviewRows())
+            if ((matched || !ReviewGrid().RowHiddenAt(r)) && IsRowMatched(r) == matched)
+                rows << QString::number(TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r), 'f', 2) +
+                            " " + TrnCellDate(ColDate, r).toString("MM/dd");
+        return rows;
+    }
+    // The shown, unmatched rows ticked (those of the net amount alone, when given), and File > Post.
+    void Post(std::optional<double> only = std::nullopt, const QDate& on = {}) {
+        for (int r : ProgramUser::ReviewRows()) {
+            if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r)) continue;
+            const double net = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+            const bool post =
+                (!only || std::abs(net - *only) < 0.005) && (!on.isValid() || TrnCellDate(ColDate, r) == on);
+            if (IsPostChecked(r) != post) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+        }
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+    }
+    // The live transactions of the journal of this amount (either sign), of any year.
+    double Live(double amount) {
+        return Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND "
+                             "Status > 0 AND ABS(ABS(Amount) - " +
+                             QString::number(amount, 'f', 2) + ") < 0.005");
+    }
+    qint32 Newest(int year) {
+        return qint32(Hand().Scalar(
+            QString("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = %1")
+                .arg(year)));
+    }
+    // The number the program's next post in the year takes: a transaction of another journal
+    // numbered just below it, so that both years give the same number.
+    void NextNumberIn(int year, qint32 n) {
+        ASSERT_LT(Newest(year), n);
+        if (n > 1) HandBooks(year, n - 1, 2, "2027-01-02", 1, 99.00, 1);
+    }
+    // A transaction the suite's user books, cleared (journal; check number -1 for a deposit, 0 for
+    // a charge).
+    void HandBooks(int year, qint32 n, qint32 journal, const char* day, int month, double amount,
+                   qint32 checkNo) {
+        Hand().Exec(
+            QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                    "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, %2, %3, %4, "
+                    "%5, 0, '%6', 2, %7, 0, 0, 0)")
+                .arg(n)
+                .arg(year)
+                .arg(month)
+                .arg(journal)
+                .arg(checkNo)
+                .arg(day)
+                .arg(QString::number(amount, 'f', 2)));
+    }
+    // Every transaction's status by year and number.
+    std::map<std::pair<int, int>, int> Statuses() {
+        std::map<std::pair<int, int>, int> out;
+        db::Recordset rs(SQLConn());
+        rs.Open("SELECT Yr, Trans_No, Status FROM Transactions WHERE Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext())
+            out[{rs.Value(0).toInt(), rs.Value(1).toInt()}] = rs.Value(2).toInt();
+        return out;
+    }
+    // The books made to hold the case's bookings, each of the two years giving the same number.
+    void MakeBooks(const YearCase& c) {
+        const QList<QByteArray> trns =
+            c.newestFirst ? QList<QByteArray>{kFee, kInterest} : QList<QByteArray>{kInterest, kFee};
+        ASSERT_NO_FATAL_FAILURE(Download(trns));
+        const qint32 n = Newest(2026) + 1;
+        if (c.books == Books::FeeIn2027DecemberByHand) {
+            ASSERT_NO_FATAL_FAILURE(NextNumberIn(2027, n));
+            ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+            ASSERT_NO_FATAL_FAILURE(Post(-12.00));
+            ASSERT_EQ(Newest(2027), n) << Boxes().toStdString();
+            HandBooks(2026, n, 1, "2026-12-28", 12, 1.25, -1);
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+        ASSERT_NO_FATAL_FAILURE(Post(1.25));
+        ASSERT_EQ(Newest(2026), n) << Boxes().toStdString();
+        ASSERT_NO_FATAL_FAILURE(NextNumberIn(2027, n));
+        switch (c.books) {
+        case Books::FeeByHand:
+            HandBooks(2027, n, 1, "2027-01-05", 1, 12.00, 0);
+            break;
+        case Books::PartByHand:
+            HandBooks(2027, n, 1, "2027-01-05", 1, 7.00, 0);
+            break;
+        default:
+            ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+            ASSERT_NO_FATAL_FAILURE(Post(-12.00));
+            ASSERT_EQ(Newest(2027), n) << Boxes().toStdString();
+            if (c.books == Books::BothPostedFeeVoid)
+                Hand().Exec(
+                    QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2027 AND "
+                            "Trans_No = %1")
+                        .arg(n));
+        }
+    }
+    QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
+
+    static constexpr const char* kName = "fx123126.ofx";
+    QByteArray head_, tail_;
+};
+
+class YearEnd : public YearEndBooks,
+                public ::testing::WithParamInterface<std::tuple<db::Engine, YearCase>> {};
+class YearEndOn : public YearEndBooks, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(MakeBooks(c));
+    const double fees = Live(12.00), interests = Live(1.25);
+    ASSERT_EQ(interests, 1.0);
+
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.reopenIn));
+    EXPECT_EQ(Shown(true).join(", ").toStdString(), c.matched.join(", ").toStdString()) << "shown matched";
+    const auto before = Statuses();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Post());
+    EXPECT_EQ(Live(12.00), c.fees) << "fees, " << fees << " before\n" << Boxes().toStdString();
+    EXPECT_EQ(Live(1.25), c.interests) << Boxes().toStdString();
+    // No status is written over a transaction the statement's rows do not stand for.
+    const auto after = Statuses();
+    for (const auto& [key, status] : before) {
+        const auto it = after.find(key);
+        ASSERT_NE(it, after.end()) << key.first << "/" << key.second;
+        EXPECT_EQ(it->second, status) << "status of " << key.first << "/" << key.second;
+    }
+    if (c.asked) {
+        const QStringList boxes = Me().prompter.prompts.filter(kRefused);
+        ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        EXPECT_TRUE(boxes.last().contains(c.asked)) << boxes.last().toStdString();
+    }
+}
+
+// 7.00 of the fee posted in the 2026 run (2026's transaction 1); in the 2027 run this window posts
+// the interest as 2027's transaction 1, then the whole fee is ticked: it is refused, naming the
+// part by its year, never as booked by another row of this window.
+TEST_P(YearEndOn, APartOfLastYearIsNamedByItsYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({kInterest, kFee}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow("Account maintenance fee", "7", "5"));
+    ASSERT_NO_FATAL_FAILURE(Post(-7.00));
+    ASSERT_EQ(Live(7.00), 1.0) << Boxes().toStdString();
+    const qint32 part = Newest(2026);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    ASSERT_EQ(Newest(2027), part) << "both years give the number\n" << Boxes().toStdString();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00));
+    const QString said = Me().prompter.Count(kRefused) > refused
+                             ? Me().prompter.prompts.filter(kRefused).last()
+                             : hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(said.contains("in the books for -7.00 already") ||
+                said.contains("in the books for 7.00 already"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString("transaction %1 in the books of 2026").arg(part)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("this window")) << said.toStdString();
+    EXPECT_EQ(Live(12.00), 0.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(7.00), 1.0) << Boxes().toStdString();
+}
+
+// Two fees of 12.00 a day apart. The first was posted in the 2026 run as 2026's transaction 1 and
+// voided since by the suite's user; in the 2027 run, while the statement is open here, another copy
+// books and records the second as 2027's transaction 1. This window's Post of the first books it:
+// the other year's record of its number is no claim on 2027's transaction of that number, which
+// is the second fee's.
+TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const QByteArray second = BankTrn("FEE", "-12.00", "20270106", "YE-FEE-0106", "Account maintenance fee");
+    ASSERT_NO_FATAL_FAILURE(Download({kFee, second}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00, QDate(2027, 1, 5)));
+    const qint32 n = Newest(2026);
+    ASSERT_EQ(LiveOn(12.00, "2027-01-05"), 1.0) << Boxes().toStdString();
+    Hand().Exec(
+        QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+    ASSERT_EQ(Shown(false).join(", ").toStdString(), "-12.00 01/05, -12.00 01/06");
+    ASSERT_EQ(Newest(2027), 0);
+    // The other copy's post of the second fee, and its record.
+    HandBooks(2027, n, 1, "2027-01-06", 1, 12.00, 0);
+    Hand().Exec(
+        QString("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                "Trn_Cents, Journal_No, Trans_Date, Cents, Shares) SELECT Entity_No, 2027, %1, Broker_Acct, "
+                "'F:YE-FEE-0106', '2027-01-06', Trn_Cents, Journal_No, '2027-01-06', Cents, Shares FROM "
+                "StatementBookings WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Yr = 2027"), 1.0);
+    ASSERT_NO_FATAL_FAILURE(Post(-12.00, QDate(2027, 1, 5)));
+    EXPECT_EQ(LiveOn(12.00, "2027-01-05"), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(12.00, "2027-01-06"), 1.0) << Boxes().toStdString();
+}
+
+std::string EngineLabel(db::Engine e) {
+    return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndOn, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return EngineLabel(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, YearEnd,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                             QString what = QString::fromLatin1(std::get<1>(info.param).what);
+                             what.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+                             return EngineLabel(std::get<0>(info.param)) + "_" + what.toStdString();
+                         });
+
+} // namespace
