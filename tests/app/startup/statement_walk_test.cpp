@@ -832,7 +832,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // booked line; every other seed on books made without the table of recorded bookings. The walks
 // that grow add weekly transfers of one amount within the match days of each other, downloads of
 // the first week and then "since the last" (no overlap), downloads without FITIDs (as a QIF or
-// CSV of the statement gives it) and FITIDs the bank re-issues between downloads. The walk
+// CSV of the statement gives it) and FITIDs the bank re-issues between downloads; those with two
+// accounts a second brokerage account's statement too (its transactions alike the first's in look,
+// amount, day and FITID), posted with the program run on that account's register, and a payee of
+// split distributions typed on interest and transfer rows. The walk
 // keeps its own account of what each statement transaction holds (the bookings each Post made
 // for it, as the hand left them), and after each step holds the program to the rules:
 // - a row shows matched only when the books hold it: what was booked for it makes up its amount
@@ -846,9 +849,14 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 //   decide;
 // - an amount the broker corrected after a booking comes up as what is held, matched, and the
 //   difference, a line of its own: posted, the books hold what the statement says;
-// - this window's own bookings are never named another user's.
+// - this window's own bookings are never named another user's;
+// - with two accounts, a payee of split distributions typed on a row leaves its account (no line
+//   of the payee gives one), and after every Post each booking is on its row's account and every
+//   account's March balance (the registers', the other accounts' and the suite's total rows)
+//   holds what it held at the start and what the Posts booked on it, no more.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
-// MARAVEL_WALK_GROWS grows it; MARAVEL_WALK_TRACE prints each step and box).
+// MARAVEL_WALK_GROWS grows it, with two accounts unless MARAVEL_WALK_ACCOUNTS=0; MARAVEL_WALK_TRACE
+// prints each step and box).
 namespace redownload {
 
 struct BrokerTrn {
@@ -1798,11 +1806,21 @@ protected:
 // - SQLite 24, at step 21 (on the program that, on kept rows lacking a like transaction, passed
 //   over every booking recorded under another name): the 2,500.00 transfer booked from a download
 //   without FITIDs, its kept row of the statement with them split 3,000 / -500 and posted beside it.
+// The walks with two brokerage accounts, each shown failing on the program that put the account of
+// a payee's line 0 (the entity's journal) on a row whose payee has several distributions:
+// - SQLite 11 at step 13 and MariaDB 1 at step 10: the payee of split distributions typed on the
+//   second account's interest row, run on that account's register: the row's account becomes Demo
+//   Brokerage Cash (posted, the 3.17 is booked there, Interest Income unmoved);
+// and on a program that read the record of bookings by FITID alone, whatever the account it was
+// recorded for (a fault put in for the trial):
+// - SQLite 14 at step 8: the second account's interest, alike the first account's in FITID, day
+//   and amount, refused as held by the first account's booking, its account holding nothing.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
+    {kOnSQLite, 11, true, true}, {kOnMariaDB, 1, true, true}, {kOnSQLite, 14, true, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1826,7 +1844,7 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                          [](const ::testing::TestParamInfo<WalkSeed>& info) {
                              return std::string(info.param.on.name) + "_seed" + std::to_string(info.param.seed) +
-                                    (info.param.grows ? "_grows" : "");
+                                    (info.param.grows ? "_grows" : "") + (info.param.accounts ? "_accounts" : "");
                          });
 
 } // namespace redownload
