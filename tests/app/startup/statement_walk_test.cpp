@@ -856,7 +856,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 //   holds what it held at the start and what the Posts booked on it, no more.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
 // MARAVEL_WALK_GROWS grows it, with two accounts unless MARAVEL_WALK_ACCOUNTS=0; MARAVEL_WALK_TRACE
-// prints each step and box).
+// prints each step and box, MARAVEL_WALK_TRACE_ROWS the rows each download shows).
 namespace redownload {
 
 struct BrokerTrn {
@@ -970,7 +970,8 @@ struct Shape {
 };
 
 // The broker's statement of the amounts in that order.
-QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shape = Shape(), int account = 0) {
+QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shape = Shape(),
+                     int account = 0) {
     QByteArray body;
     // In the statement's order by day, the new transfer after the one of its day; newest first,
     // the other way round.
@@ -1006,10 +1007,10 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shap
            "<ORG>Demo Brokerage\n<FID>9999\n</FI>\n</SONRS>\n</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>\n"
            "<INVSTMTTRNRS>\n<TRNUID>1001\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<INVSTMTRS>\n"
            "<DTASOF>20260315160000.000\n<CURDEF>USD\n<INVACCTFROM>\n<BROKERID>demo-brokerage.invalid\n"
-           "<ACCTID>" + QByteArray(kAccounts[account].acctId) + "\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>" +
+           "<ACCTID>" +
+           QByteArray(kAccounts[account].acctId) + "\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>" +
            shape.from.toString("yyyyMMdd").toLatin1() + "000000.000\n<DTEND>" +
-           shape.to.toString("yyyyMMdd").toLatin1() + "160000.000\n" +
-           body +
+           shape.to.toString("yyyyMMdd").toLatin1() + "160000.000\n" + body +
            "</INVTRANLIST>\n<INVBAL>\n<AVAILCASH>2533.67\n<MARGINBALANCE>0\n<SHORTBALANCE>0\n</INVBAL>\n"
            "</INVSTMTRS>\n</INVSTMTTRNRS>\n</INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1>\n<SECLIST>\n<STOCKINFO>\n"
            "<SECINFO>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<SECNAME>ACME Corp\n"
@@ -1061,7 +1062,8 @@ protected:
         const qint64 cents = RowCents(r);
         for (int t = 0; t < kN; ++t) {
             // Transfers alike but for their day are told apart by it.
-            if (AccountOf(t) != acct_ || !Named(r, kBroker[t].name) || TrnCellDate(ColDate, r) != kBroker[t].date)
+            if (AccountOf(t) != acct_ || !Named(r, kBroker[t].name) ||
+                TrnCellDate(ColDate, r) != kBroker[t].date)
                 continue;
             if (wholes_[size_t(t)].count(cents)) return {t, false};
             for (const auto& s : kBroker[t].splits)
@@ -1127,14 +1129,17 @@ protected:
         std::vector<InBooks> found;
         db::Recordset rs(Books());
         rs.Open(
-            QString("SELECT Trans_No, Check_No, Amount, Trans_Date, Account_No FROM Transactions WHERE Entity_No = 1 "
-                    "AND Yr = 2026 AND Journal_No = %2 AND Status > 0 AND Trans_No > %1 ORDER BY Trans_No")
+            QString(
+                "SELECT Trans_No, Check_No, Amount, Trans_Date, Account_No FROM Transactions WHERE "
+                "Entity_No = 1 AND Yr = 2026 AND Journal_No = %2 AND Status > 0 AND Trans_No > %1 ORDER BY "
+                "Trans_No")
                 .arg(since)
                 .arg(kAccounts[acct_].journal));
         for (; !rs.Eof(); rs.MoveNext()) {
             const qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
             found.push_back({rs.Value(0).toInt(), rs.Value(1).toInt() < 0 ? cents : -cents,
-                             QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate), rs.Value(4).toInt()});
+                             QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate),
+                             rs.Value(4).toInt()});
         }
         return found;
     }
@@ -1287,6 +1292,13 @@ protected:
             }
         }
         if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
+                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
+                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
+                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
+                        qPrintable(ReviewRowOwnId(r).left(12)));
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
@@ -1302,19 +1314,22 @@ protected:
     // distributions (line 0 the journal's line as every read gives it, then 0.6 to Interest Income
     // and 0.4 to Dividend Income).
     void SetUpSecondAccount() {
-        BooksExecute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
-                             "Account_Desc) VALUES (1, %1, 'Second Brokerage Cash', 1000, 44, '%2')")
-                         .arg(kAccounts[1].journal)
-                         .arg(kAccounts[1].acctId));
+        BooksExecute(
+            QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                    "Account_Desc) VALUES (1, %1, 'Second Brokerage Cash', 1000, 44, '%2')")
+                .arg(kAccounts[1].journal)
+                .arg(kAccounts[1].acctId));
         Reindex("Accounts", "AccountIdx", "Account_No", "Account_Name");
         const int payNo = int(BooksScalar("SELECT MAX(Pay_No) FROM Payee WHERE Entity_No = 1")) + 1;
-        BooksExecute(QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
-                             "(1, %1, '%2', '', 3, 1)")
-                         .arg(payNo)
-                         .arg(kSplitPayee));
-        BooksExecute(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
-                             "VALUES (1, %1, 0, 1, 16, 0), (1, %1, 1, 5, 64, 0.6), (1, %1, 2, 4, 64, 0.4)")
-                         .arg(payNo));
+        BooksExecute(
+            QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
+                    "(1, %1, '%2', '', 3, 1)")
+                .arg(payNo)
+                .arg(kSplitPayee));
+        BooksExecute(
+            QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                    "VALUES (1, %1, 0, 1, 16, 0), (1, %1, 1, 5, 64, 0.6), (1, %1, 2, 4, 64, 0.4)")
+                .arg(payNo));
         Reindex("Payee", "PayeeIdx", "Pay_No", "Pay_Name");
         const QString options = QDir(dir_.path()).filePath("Demo Household.mvo");
         const char* const keys[][2] = {
@@ -1327,7 +1342,8 @@ protected:
             {"wd-other-account maintenance fee", "Brokerage Fee"},
         };
         for (const auto& [key, value] : keys)
-            ASSERT_TRUE(ini::WritePrivateProfileString(kAccounts[1].acctId, QString(key), QString(value), options));
+            ASSERT_TRUE(
+                ini::WritePrivateProfileString(kAccounts[1].acctId, QString(key), QString(value), options));
         ASSERT_TRUE(ini::WritePrivateProfileString("Known Brokerage Account Numbers", QString("2"),
                                                    QString(kAccounts[1].acctId), options));
     }
@@ -1372,8 +1388,9 @@ protected:
             const qint64 moved = moved_.count(a) ? moved_.at(a) : 0;
             const qint64 held = now.count(a) ? now.at(a) : 0;
             if (held != begun + moved)
-                return QString("account %1's March balance is %2, where the Posts since the walk began moved it "
-                               "from %3 by %4")
+                return QString(
+                           "account %1's March balance is %2, where the Posts since the walk began moved it "
+                           "from %3 by %4")
                     .arg(a)
                     .arg(SignedMoney(held), SignedMoney(begun), SignedMoney(moved));
         }
@@ -1428,7 +1445,8 @@ protected:
         for (int t = kFirstSecond; t < kN; ++t)
             amounts << (shown_[size_t(t)] ? Money(*shown_[size_t(t)]) : QString("-"));
         return QString("download %1 of the second account (%2%3), %4 to kept rows: %5")
-            .arg(name, newestFirst ? "newest first" : "in order", how, keptYes_ ? "Yes" : "No", amounts.join(' '));
+            .arg(name, newestFirst ? "newest first" : "in order", how, keptYes_ ? "Yes" : "No",
+                 amounts.join(' '));
     }
     // The payee of split distributions typed on an interest or transfer row as a user does: the
     // row keeps its account (no line of the payee gives it one), the status bar names no account
@@ -1439,14 +1457,17 @@ protected:
             if (ReviewGrid().RowHiddenAt(r) || !Open(r)) continue;
             const auto [t, line] = RowTrn(r);
             if (t < 0 || line || GetTrnCell(ColPayee, r).trimmed() == kSplitPayee) continue;
-            if (QString(kBroker[t].name).startsWith("Interest") || QString(kBroker[t].name).startsWith("Transfer"))
+            if (QString(kBroker[t].name).startsWith("Interest") ||
+                QString(kBroker[t].name).startsWith("Transfer"))
                 rows.push_back({r, t});
         }
         if (rows.empty()) return QString();
         const auto [r, t] = rows[size_t(random.bounded(int(rows.size())))];
         const QString account = AccountName(CounterAccount(t));
-        const QString what = QString("type %1 on row %2 (%3 %4)").arg(kSplitPayee).arg(r).arg(kBroker[t].name,
-                                                                                           SignedMoney(RowCents(r)));
+        const QString what = QString("type %1 on row %2 (%3 %4)")
+                                 .arg(kSplitPayee)
+                                 .arg(r)
+                                 .arg(kBroker[t].name, SignedMoney(RowCents(r)));
         const QString statusBefore = hands::LabelShows(Main()->sbrPanel1);
         programtest::TypeIntoBox(Main(), Main()->cboPayee, r, ColPayee, kSplitPayee);
         if (GetTrnCell(ColPayee, r).trimmed() != kSplitPayee)
@@ -1456,15 +1477,16 @@ protected:
                           .arg(GetTrnCell(ColAccount, r).trimmed(), account);
         static const QRegularExpression replaced(QStringLiteral("replaced by (.*), the account of payee"));
         const QString status = hands::LabelShows(Main()->sbrPanel1);
-        if (const auto m = replaced.match(status);
-            failure.isEmpty() && status != statusBefore && m.hasMatch() && m.captured(1) != "Interest Income" &&
-            m.captured(1) != "Dividend Income")
+        if (const auto m = replaced.match(status); failure.isEmpty() && status != statusBefore &&
+                                                   m.hasMatch() && m.captured(1) != "Interest Income" &&
+                                                   m.captured(1) != "Dividend Income")
             failure = "the status bar names an account of no line of the payee: " + status;
         return what;
     }
     QString AccountName(int account) {
         db::Recordset rs(Books());
-        rs.Open(QString("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(account));
+        rs.Open(QString("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_No = %1")
+                    .arg(account));
         return rs.Eof() ? QString() : rs.Value(0).toString().trimmed();
     }
     QString Split(QRandomGenerator& random) {
@@ -1545,11 +1567,11 @@ protected:
                 rowCents.push_back(RowCents(r));
                 rowIds << ReviewRowOwnId(r);
                 if (posted.back().first < 0) {
-                    failure =
-                        QString(
-                            "row %1 (%2 %3) was posted, and the walk cannot tell its statement transaction")
-                            .arg(r)
-                            .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)));
+                    failure = QString("row %1 (%2 %3 of %4) was posted, and the walk cannot tell its "
+                                      "statement transaction")
+                                  .arg(r)
+                                  .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)),
+                                       TrnCellDate(ColDate, r).toString("MM/dd/yyyy"));
                     return what;
                 }
             }
@@ -1574,11 +1596,12 @@ protected:
                 // Double entry: the register up by the row's signed cents, its account down.
                 const int other = CounterAccount(t);
                 if (b.account != other && failure.isEmpty())
-                    failure = QString("booking %1 of %2 (%3) is on account %4; its row's payee gives account %5")
-                                  .arg(b.no)
-                                  .arg(SignedMoney(b.cents), kBroker[t].name)
-                                  .arg(b.account)
-                                  .arg(other);
+                    failure =
+                        QString("booking %1 of %2 (%3) is on account %4; its row's payee gives account %5")
+                            .arg(b.no)
+                            .arg(SignedMoney(b.cents), kBroker[t].name)
+                            .arg(b.account)
+                            .arg(other);
                 Move(kAccounts[acct_].journal, b.cents);
                 Move(other, -b.cents);
             }
@@ -1677,10 +1700,9 @@ protected:
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         grows_ = GetParam().grows;
         // A seed given walks grown with two accounts unless MARAVEL_WALK_ACCOUNTS=0.
-        accounts_ = GetParam().accounts ||
-                    (grows_ && qEnvironmentVariableIsSet("MARAVEL_WALK_SEED") &&
-                     (!qEnvironmentVariableIsSet("MARAVEL_WALK_ACCOUNTS") ||
-                      qEnvironmentVariableIntValue("MARAVEL_WALK_ACCOUNTS") != 0));
+        accounts_ = GetParam().accounts || (grows_ && qEnvironmentVariableIsSet("MARAVEL_WALK_SEED") &&
+                                            (!qEnvironmentVariableIsSet("MARAVEL_WALK_ACCOUNTS") ||
+                                             qEnvironmentVariableIntValue("MARAVEL_WALK_ACCOUNTS") != 0));
         for (int t = 0; t < kN; ++t)
             if (!kBroker[t].later && (t < kFirstSecond ? grows_ || t < kFirstGrown : accounts_))
                 broker_[size_t(t)] = kBroker[t].cents;
@@ -1752,10 +1774,10 @@ protected:
     QString loaded_;
     bool keptYes_ = true;
     bool grows_ = false;
-    bool accounts_ = false;              // two brokerage accounts, a payee of split distributions
-    int acct_ = 0;                       // the account whose statement is loaded
-    std::map<int, qint64> balances0_;    // each account's March balance when the walk began
-    std::map<int, qint64> moved_;        // what the Posts booked on each account since
+    bool accounts_ = false;           // two brokerage accounts, a payee of split distributions
+    int acct_ = 0;                    // the account whose statement is loaded
+    std::map<int, qint64> balances0_; // each account's March balance when the walk began
+    std::map<int, qint64> moved_;     // what the Posts booked on each account since
     std::array<int, kN> issues_{}; // how often the bank re-issued each FITID
     QDate lastTo_;                 // the last day the last download covered
 };
@@ -1843,8 +1865,9 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                          [](const ::testing::TestParamInfo<WalkSeed>& info) {
-                             return std::string(info.param.on.name) + "_seed" + std::to_string(info.param.seed) +
-                                    (info.param.grows ? "_grows" : "") + (info.param.accounts ? "_accounts" : "");
+                             return std::string(info.param.on.name) + "_seed" +
+                                    std::to_string(info.param.seed) + (info.param.grows ? "_grows" : "") +
+                                    (info.param.accounts ? "_accounts" : "");
                          });
 
 } // namespace redownload
