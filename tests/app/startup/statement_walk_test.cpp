@@ -852,8 +852,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // - this window's own bookings are never named another user's;
 // - with two accounts, a payee of split distributions typed on a row leaves its account (no line
 //   of the payee gives one), and after every Post each booking is on its row's account and every
-//   account's March balance (the registers', the other accounts' and the suite's total rows)
-//   holds what it held at the start and what the Posts booked on it, no more.
+//   account's March and December balances (the registers', the other accounts' and the suite's
+//   total rows) hold what they held at the start and what the Posts booked on it, no more.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
 // MARAVEL_WALK_GROWS grows it, with two accounts unless MARAVEL_WALK_ACCOUNTS=0; MARAVEL_WALK_TRACE
 // prints each step and box, MARAVEL_WALK_TRACE_ROWS the rows each download shows).
@@ -1357,13 +1357,16 @@ protected:
         BooksExecute(
             QString("INSERT INTO %1 (Entity_No, %2, Index_No) VALUES (1, %3, 0)").arg(index, key).arg(count));
     }
-    // Every account's March balance as the books keep it, in cents.
-    std::map<int, qint64> MarchBalances() {
-        std::map<int, qint64> balances;
+    // Every account's balance at the end of March and of December as the books keep them, in cents
+    // (a Post in March moves every month from March on).
+    std::map<std::pair<int, int>, qint64> MonthBalances() {
+        std::map<std::pair<int, int>, qint64> balances;
         db::Recordset rs(Books());
-        rs.Open("SELECT Account_No, Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
-        for (; !rs.Eof(); rs.MoveNext())
-            balances[rs.Value(0).toInt()] += std::llround(rs.Value(1).toDouble() * 100);
+        rs.Open("SELECT Account_No, Balance3, Balance12 FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            balances[{rs.Value(0).toInt(), 3}] += std::llround(rs.Value(1).toDouble() * 100);
+            balances[{rs.Value(0).toInt(), 12}] += std::llround(rs.Value(2).toDouble() * 100);
+        }
         return balances;
     }
     // An account's balance moved, and the suite's total row of its kind the other way: row -1 for
@@ -1373,26 +1376,27 @@ protected:
         moved_[account] += cents;
         moved_[account >= 4 && account <= 6 ? -1 : 0] -= cents;
     }
-    // Each account's March balance holds what it held when the walk began and what the Posts
-    // booked on it since, no more: a booking on the wrong account, or on the other register,
-    // shows at once.
+    // Each account's March and December balances hold what they held when the walk began and
+    // what the Posts booked on the account since, no more: a booking on the wrong account, or on
+    // the other register, shows at once.
     QString CheckBalances() {
-        const std::map<int, qint64> now = MarchBalances();
-        std::set<int> accounts;
-        for (const auto& [a, cents] : now)
-            accounts.insert(a);
+        const std::map<std::pair<int, int>, qint64> now = MonthBalances();
+        std::set<std::pair<int, int>> kept;
+        for (const auto& [at, cents] : now)
+            kept.insert(at);
         for (const auto& [a, cents] : moved_)
-            accounts.insert(a);
-        for (int a : accounts) {
-            const qint64 begun = balances0_.count(a) ? balances0_.at(a) : 0;
-            const qint64 moved = moved_.count(a) ? moved_.at(a) : 0;
-            const qint64 held = now.count(a) ? now.at(a) : 0;
+            kept.insert({{a, 3}, {a, 12}});
+        for (const auto& at : kept) {
+            const qint64 begun = balances0_.count(at) ? balances0_.at(at) : 0;
+            const qint64 moved = moved_.count(at.first) ? moved_.at(at.first) : 0;
+            const qint64 held = now.count(at) ? now.at(at) : 0;
             if (held != begun + moved)
                 return QString(
-                           "account %1's March balance is %2, where the Posts since the walk began moved it "
-                           "from %3 by %4")
-                    .arg(a)
-                    .arg(SignedMoney(held), SignedMoney(begun), SignedMoney(moved));
+                           "account %1's balance of %2 is %3, where the Posts since the walk began moved it "
+                           "from %4 by %5")
+                    .arg(at.first)
+                    .arg(at.second == 3 ? "March" : "December", SignedMoney(held), SignedMoney(begun),
+                         SignedMoney(moved));
         }
         return QString();
     }
@@ -1711,7 +1715,7 @@ protected:
         if (withoutTable) BooksExecute("DROP TABLE StatementBookings");
         if (accounts_) {
             ASSERT_NO_FATAL_FAILURE(SetUpSecondAccount());
-            balances0_ = MarchBalances();
+            balances0_ = MonthBalances();
         }
         if (trace) fprintf(stderr, "seed %u%s\n", seed, withoutTable ? ", books without the table" : "");
         prompter_.answer = [this, trace](const QString& prompt) {
@@ -1774,10 +1778,10 @@ protected:
     QString loaded_;
     bool keptYes_ = true;
     bool grows_ = false;
-    bool accounts_ = false;           // two brokerage accounts, a payee of split distributions
-    int acct_ = 0;                    // the account whose statement is loaded
-    std::map<int, qint64> balances0_; // each account's March balance when the walk began
-    std::map<int, qint64> moved_;     // what the Posts booked on each account since
+    bool accounts_ = false; // two brokerage accounts, a payee of split distributions
+    int acct_ = 0;          // the account whose statement is loaded
+    std::map<std::pair<int, int>, qint64> balances0_; // each account's balances when the walk began
+    std::map<int, qint64> moved_;                     // what the Posts booked on each account since
     std::array<int, kN> issues_{}; // how often the bank re-issued each FITID
     QDate lastTo_;                 // the last day the last download covered
 };
