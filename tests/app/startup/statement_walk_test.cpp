@@ -18,6 +18,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/grid/flex_grid.h"
+#include "platform/ini/profile.h"
 #include "platform/vb/vb_number.h"
 #include "splits/frmMVSplit.h"
 #include "support/step_copy.h"
@@ -831,7 +832,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 // booked line; every other seed on books made without the table of recorded bookings. The walks
 // that grow add weekly transfers of one amount within the match days of each other, downloads of
 // the first week and then "since the last" (no overlap), downloads without FITIDs (as a QIF or
-// CSV of the statement gives it) and FITIDs the bank re-issues between downloads. The walk
+// CSV of the statement gives it) and FITIDs the bank re-issues between downloads; those with two
+// accounts a second brokerage account's statement too (its transactions alike the first's in look,
+// amount, day and FITID), posted with the program run on that account's register, and a payee of
+// split distributions typed on interest and transfer rows. The walk
 // keeps its own account of what each statement transaction holds (the bookings each Post made
 // for it, as the hand left them), and after each step holds the program to the rules:
 // - a row shows matched only when the books hold it: what was booked for it makes up its amount
@@ -845,9 +849,14 @@ INSTANTIATE_TEST_SUITE_P(Engines, StatementWalk, ::testing::Values(kOnSQLite, kO
 //   decide;
 // - an amount the broker corrected after a booking comes up as what is held, matched, and the
 //   difference, a line of its own: posted, the books hold what the statement says;
-// - this window's own bookings are never named another user's.
+// - this window's own bookings are never named another user's;
+// - with two accounts, a payee of split distributions typed on a row leaves its account (no line
+//   of the payee gives one), and after every Post each booking is on its row's account and every
+//   account's March and December balances (the registers', the other accounts' and the suite's
+//   total rows) hold what they held at the start and what the Posts booked on it, no more.
 // MARAVEL_WALK_SEED=n walks with that seed instead (MARAVEL_WALK_STEPS steps, 50 unless set;
-// MARAVEL_WALK_GROWS grows it; MARAVEL_WALK_TRACE prints each step and box).
+// MARAVEL_WALK_GROWS grows it, with two accounts unless MARAVEL_WALK_ACCOUNTS=0; MARAVEL_WALK_TRACE
+// prints each step and box, MARAVEL_WALK_TRACE_ROWS the rows each download shows).
 namespace redownload {
 
 struct BrokerTrn {
@@ -888,10 +897,48 @@ const BrokerTrn kBroker[] = {
      false,
      {{30000, 20000}, {25000, 25000}, {60000, -10000}}},
     {"XFER-B", "Transfer from savings", "CREDIT", QDate(2026, 3, 10), 50000, false, {}},
+    // The household's second brokerage account (the walks with two accounts only): alike the
+    // first account's in look, amount, day and even FITID (a FITID is unique only within its
+    // account), and a fee of its own.
+    {"XFER-A",
+     "Transfer from savings",
+     "CREDIT",
+     QDate(2026, 3, 6),
+     50000,
+     false,
+     {{40000, 10000}, {25000, 25000}, {60000, -10000}}},
+    {"DEMO-INV-0003", "Interest on cash balance", "INT", QDate(2026, 3, 13), 317, false, {}},
+    {"SECOND-FEE", "Account maintenance fee", "FEE", QDate(2026, 3, 14), -900, false, {}},
 };
 constexpr int kN = int(std::size(kBroker));
 constexpr int kFirstGrown = 5; // the transactions only the walks that grow give
 constexpr int kCorrected = 2; // the transaction whose amount the broker corrects
+constexpr int kFirstSecond = 7; // the second brokerage account's transactions
+
+// The brokerage accounts: their number in the statement, and the register (journal) the suite
+// starts the program on for them. The entity's journal stays the first account's.
+struct Brokerage {
+    const char* acctId;
+    int journal;
+};
+const Brokerage kAccounts[] = {{"DEMO-1001", 1}, {"DEMO-2002", 14}};
+int AccountOf(int t) {
+    return t >= kFirstSecond ? 1 : 0;
+}
+// The payee of split distributions: line 0 the journal's line, then 0.6 to Interest Income and
+// 0.4 to Dividend Income.
+const char kSplitPayee[] = "Interest Split";
+// The account a booking of the transaction goes to besides the register: the account of the
+// payee the options remember for its row (a payee of several distributions typed on it leaves it
+// so). The demo's accounts: 4 Dividend Income, 5 Interest Income, 6 Brokerage Fees, 8 Opening
+// Balance Equity.
+int CounterAccount(int t) {
+    const QString name = kBroker[t].name;
+    if (name.startsWith("Transfer")) return 8;
+    if (name.startsWith("Interest")) return 5;
+    if (name.startsWith("Account maintenance")) return 6;
+    return 4;
+}
 
 // What a statement (or the kept rows of one) gives each transaction: its amount, or none.
 using Amounts = std::array<std::optional<qint64>, kN>;
@@ -923,12 +970,13 @@ struct Shape {
 };
 
 // The broker's statement of the amounts in that order.
-QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shape = Shape()) {
+QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shape = Shape(),
+                     int account = 0) {
     QByteArray body;
     // In the statement's order by day, the new transfer after the one of its day; newest first,
     // the other way round.
     std::vector<int> order;
-    for (int t : {0, 4, 5, 1, 6, 2, 3})
+    for (int t : account == 0 ? std::vector<int>{0, 4, 5, 1, 6, 2, 3} : std::vector<int>{7, 8, 9})
         if (amounts[size_t(t)]) order.push_back(t);
     if (newestFirst) std::reverse(order.begin(), order.end());
     for (int t : order) {
@@ -959,10 +1007,10 @@ QByteArray Statement(const Amounts& amounts, bool newestFirst, const Shape& shap
            "<ORG>Demo Brokerage\n<FID>9999\n</FI>\n</SONRS>\n</SIGNONMSGSRSV1>\n<INVSTMTMSGSRSV1>\n"
            "<INVSTMTTRNRS>\n<TRNUID>1001\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n<INVSTMTRS>\n"
            "<DTASOF>20260315160000.000\n<CURDEF>USD\n<INVACCTFROM>\n<BROKERID>demo-brokerage.invalid\n"
-           "<ACCTID>DEMO-1001\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>" +
+           "<ACCTID>" +
+           QByteArray(kAccounts[account].acctId) + "\n</INVACCTFROM>\n<INVTRANLIST>\n<DTSTART>" +
            shape.from.toString("yyyyMMdd").toLatin1() + "000000.000\n<DTEND>" +
-           shape.to.toString("yyyyMMdd").toLatin1() + "160000.000\n" +
-           body +
+           shape.to.toString("yyyyMMdd").toLatin1() + "160000.000\n" + body +
            "</INVTRANLIST>\n<INVBAL>\n<AVAILCASH>2533.67\n<MARGINBALANCE>0\n<SHORTBALANCE>0\n</INVBAL>\n"
            "</INVSTMTRS>\n</INVSTMTTRNRS>\n</INVSTMTMSGSRSV1>\n<SECLISTMSGSRSV1>\n<SECLIST>\n<STOCKINFO>\n"
            "<SECINFO>\n<SECID>\n<UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID>\n<SECNAME>ACME Corp\n"
@@ -988,6 +1036,7 @@ struct WalkSeed {
     EngineParam on;
     quint32 seed;
     bool grows = false;
+    bool accounts = false; // grown further: two brokerage accounts and a payee of split distributions
 };
 
 class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
@@ -1013,7 +1062,9 @@ protected:
         const qint64 cents = RowCents(r);
         for (int t = 0; t < kN; ++t) {
             // Transfers alike but for their day are told apart by it.
-            if (!Named(r, kBroker[t].name) || TrnCellDate(ColDate, r) != kBroker[t].date) continue;
+            if (AccountOf(t) != acct_ || !Named(r, kBroker[t].name) ||
+                TrnCellDate(ColDate, r) != kBroker[t].date)
+                continue;
             if (wholes_[size_t(t)].count(cents)) return {t, false};
             for (const auto& s : kBroker[t].splits)
                 if (s[0] != 0 && (s[0] == cents || s[1] == cents)) return {t, true};
@@ -1072,18 +1123,23 @@ protected:
         qint32 no;
         qint64 cents;
         QDate date;
+        int account = 0; // the account besides the register
     };
     std::vector<InBooks> BooksAfter(qint32 since) {
         std::vector<InBooks> found;
         db::Recordset rs(Books());
         rs.Open(
-            QString("SELECT Trans_No, Check_No, Amount, Trans_Date FROM Transactions WHERE Entity_No = 1 AND "
-                    "Yr = 2026 AND Journal_No = 1 AND Status > 0 AND Trans_No > %1 ORDER BY Trans_No")
-                .arg(since));
+            QString(
+                "SELECT Trans_No, Check_No, Amount, Trans_Date, Account_No FROM Transactions WHERE "
+                "Entity_No = 1 AND Yr = 2026 AND Journal_No = %2 AND Status > 0 AND Trans_No > %1 ORDER BY "
+                "Trans_No")
+                .arg(since)
+                .arg(kAccounts[acct_].journal));
         for (; !rs.Eof(); rs.MoveNext()) {
             const qint64 cents = std::llround(std::abs(rs.Value(2).toDouble()) * 100);
             found.push_back({rs.Value(0).toInt(), rs.Value(1).toInt() < 0 ? cents : -cents,
-                             QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate)});
+                             QDate::fromString(rs.Value(3).toString().left(10), Qt::ISODate),
+                             rs.Value(4).toInt()});
         }
         return found;
     }
@@ -1195,7 +1251,7 @@ protected:
             shape.withoutIds = random.bounded(4) == 0;
             if (shape.withoutIds) how += ", without FITIDs";
             if (random.bounded(4) == 0) {
-                const int t = random.bounded(kN);
+                const int t = random.bounded(kFirstSecond);
                 ++issues_[size_t(t)];
                 how += QString(", %1 re-issued").arg(kBroker[t].fitid);
             }
@@ -1204,13 +1260,15 @@ protected:
         lastTo_ = shape.to;
         Amounts given = broker_;
         for (int t = 0; t < kN; ++t)
-            if (kBroker[t].date < shape.from || kBroker[t].date > shape.to) given[size_t(t)].reset();
+            if (AccountOf(t) != 0 || kBroker[t].date < shape.from || kBroker[t].date > shape.to)
+                given[size_t(t)].reset();
         QFile f(Downloads(name + ".ofx"));
         if (!f.open(QIODevice::WriteOnly) || f.write(Statement(given, newestFirst, shape)) < 0)
             return "cannot write";
         f.close();
         for (int t = 0; t < kN; ++t)
             if (given[size_t(t)]) wholes_[size_t(t)].insert(*given[size_t(t)]);
+        acct_ = 0;
         KeptRowsRun::Load(Downloads(name + ".ofx"));
         // Kept rows loaded instead give the interest as the statement they were kept from did:
         // whole, or the lines left of it beside what is held; and rows of the days this download
@@ -1234,6 +1292,13 @@ protected:
             }
         }
         if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
+                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
+                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
+                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
+                        qPrintable(ReviewRowOwnId(r).left(12)));
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
@@ -1241,6 +1306,192 @@ protected:
         return QString("download %1 (%2%3%4), %5 to kept rows: %6")
             .arg(name, newestFirst ? "newest first" : "in order", broker_[4] ? ", the new transfer" : "", how,
                  keptYes_ ? "Yes" : "No", amounts.join(' '));
+    }
+    // ---- the second brokerage account ----
+    // The suite's user sets up the household's second brokerage account: its register (journal
+    // 14, the entity's journal staying the first account's), the options of its statements (the
+    // payees their rows' names are remembered with, as the first account's), and a payee of split
+    // distributions (line 0 the journal's line as every read gives it, then 0.6 to Interest Income
+    // and 0.4 to Dividend Income).
+    void SetUpSecondAccount() {
+        BooksExecute(
+            QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                    "Account_Desc) VALUES (1, %1, 'Second Brokerage Cash', 1000, 44, '%2')")
+                .arg(kAccounts[1].journal)
+                .arg(kAccounts[1].acctId));
+        Reindex("Accounts", "AccountIdx", "Account_No", "Account_Name");
+        const int payNo = int(BooksScalar("SELECT MAX(Pay_No) FROM Payee WHERE Entity_No = 1")) + 1;
+        BooksExecute(
+            QString("INSERT INTO Payee (Entity_No, Pay_No, Pay_Name, Pay_For, PayeePayor, MD) VALUES "
+                    "(1, %1, '%2', '', 3, 1)")
+                .arg(payNo)
+                .arg(kSplitPayee));
+        BooksExecute(
+            QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount) "
+                    "VALUES (1, %1, 0, 1, 16, 0), (1, %1, 1, 5, 64, 0.6), (1, %1, 2, 4, 64, 0.4)")
+                .arg(payNo));
+        Reindex("Payee", "PayeeIdx", "Pay_No", "Pay_Name");
+        const QString options = QDir(dir_.path()).filePath("Demo Household.mvo");
+        const char* const keys[][2] = {
+            {"Broker", "OFX"},
+            {"MemosfromComments", "1"},
+            {"MemosfromName", "0"},
+            {"MemosfromSymbols", "0"},
+            {"dp-other-transfer from savings", "Savings Transfer"},
+            {"dp-other-interest on cash balance", "Cash Interest"},
+            {"wd-other-account maintenance fee", "Brokerage Fee"},
+        };
+        for (const auto& [key, value] : keys)
+            ASSERT_TRUE(
+                ini::WritePrivateProfileString(kAccounts[1].acctId, QString(key), QString(value), options));
+        ASSERT_TRUE(ini::WritePrivateProfileString("Known Brokerage Account Numbers", QString("2"),
+                                                   QString(kAccounts[1].acctId), options));
+    }
+    // An index table in name order, as the suite keeps it (row 0 the count).
+    void Reindex(const QString& table, const QString& index, const QString& key, const QString& name) {
+        BooksExecute("DELETE FROM " + index + " WHERE Entity_No = 1");
+        BooksExecute("INSERT INTO " + index + " (Entity_No, " + key + ", Index_No) SELECT 1, a." + key +
+                     ", (SELECT COUNT(*) FROM " + table + " b WHERE b.Entity_No = 1 AND UPPER(b." + name +
+                     ") <= UPPER(a." + name + ")) FROM " + table + " a WHERE a.Entity_No = 1");
+        const int count = int(BooksScalar("SELECT COUNT(*) FROM " + table + " WHERE Entity_No = 1"));
+        BooksExecute(
+            QString("INSERT INTO %1 (Entity_No, %2, Index_No) VALUES (1, %3, 0)").arg(index, key).arg(count));
+    }
+    // Every account's balance at the end of March and of December as the books keep them, in cents
+    // (a Post in March moves every month from March on).
+    std::map<std::pair<int, int>, qint64> MonthBalances() {
+        std::map<std::pair<int, int>, qint64> balances;
+        db::Recordset rs(Books());
+        rs.Open("SELECT Account_No, Balance3, Balance12 FROM Balances WHERE Entity_No = 1 AND Yr = 2026");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            balances[{rs.Value(0).toInt(), 3}] += std::llround(rs.Value(1).toDouble() * 100);
+            balances[{rs.Value(0).toInt(), 12}] += std::llround(rs.Value(2).toDouble() * 100);
+        }
+        return balances;
+    }
+    // An account's balance moved, and the suite's total row of its kind the other way: row -1 for
+    // income and expense accounts (the demo's 4, 5 and 6 of the accounts the walk books on), row 0
+    // for the balance sheet's.
+    void Move(int account, qint64 cents) {
+        moved_[account] += cents;
+        moved_[account >= 4 && account <= 6 ? -1 : 0] -= cents;
+    }
+    // Each account's March and December balances hold what they held when the walk began and
+    // what the Posts booked on the account since, no more: a booking on the wrong account, or on
+    // the other register, shows at once.
+    QString CheckBalances() {
+        const std::map<std::pair<int, int>, qint64> now = MonthBalances();
+        std::set<std::pair<int, int>> kept;
+        for (const auto& [at, cents] : now)
+            kept.insert(at);
+        for (const auto& [a, cents] : moved_)
+            kept.insert({{a, 3}, {a, 12}});
+        for (const auto& at : kept) {
+            const qint64 begun = balances0_.count(at) ? balances0_.at(at) : 0;
+            const qint64 moved = moved_.count(at.first) ? moved_.at(at.first) : 0;
+            const qint64 held = now.count(at) ? now.at(at) : 0;
+            if (held != begun + moved)
+                return QString(
+                           "account %1's balance of %2 is %3, where the Posts since the walk began moved it "
+                           "from %4 by %5")
+                    .arg(at.first)
+                    .arg(at.second == 3 ? "March" : "December", SignedMoney(held), SignedMoney(begun),
+                         SignedMoney(moved));
+        }
+        return QString();
+    }
+    // The program started on the register (or, running, File > Open) of the statement.
+    void LoadOn(int journal, const QString& path) {
+        NextFileWindowLoads(path);
+        if (!Main()) {
+            QString line = programtest::DemoCommandLine(dir_.path());
+            line.replace(0, line.indexOf(' '), QString::number(journal));
+            ASSERT_TRUE(StartUp(line));
+        } else {
+            ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
+        }
+        EXPECT_FALSE(onFileWindow_) << "the file window did not come up";
+        onFileWindow_ = nullptr;
+        ASSERT_NE(Main(), nullptr) << prompter_.prompts.join("\n").toStdString();
+        hands::Show(Main());
+    }
+    // The second account's statement downloaded, in its order or newest first, at times without
+    // FITIDs or with one the bank re-issued; the program run on that account's register.
+    QString DownloadSecond(QRandomGenerator& random) {
+        const bool newestFirst = random.bounded(2) == 0;
+        const char* const names[] = {"fx2-0315", "fx2-0315", "fx2:0315"};
+        const QString name = names[random.bounded(3)];
+        keptYes_ = random.bounded(3) != 0;
+        Shape shape;
+        QString how;
+        shape.withoutIds = random.bounded(4) == 0;
+        if (shape.withoutIds) how += ", without FITIDs";
+        if (random.bounded(4) == 0) {
+            const int t = kFirstSecond + random.bounded(kN - kFirstSecond);
+            ++issues_[size_t(t)];
+            how += QString(", %1 re-issued").arg(kBroker[t].fitid);
+        }
+        shape.issues = issues_;
+        Amounts given{};
+        for (int t = kFirstSecond; t < kN; ++t)
+            given[size_t(t)] = broker_[size_t(t)];
+        QFile f(Downloads(name + ".ofx"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(Statement(given, newestFirst, shape, 1)) < 0)
+            return "cannot write";
+        f.close();
+        for (int t = 0; t < kN; ++t)
+            if (given[size_t(t)]) wholes_[size_t(t)].insert(*given[size_t(t)]);
+        acct_ = 1;
+        LoadOn(kAccounts[1].journal, Downloads(name + ".ofx"));
+        shown_ = given;
+        loaded_ = name;
+        QStringList amounts;
+        for (int t = kFirstSecond; t < kN; ++t)
+            amounts << (shown_[size_t(t)] ? Money(*shown_[size_t(t)]) : QString("-"));
+        return QString("download %1 of the second account (%2%3), %4 to kept rows: %5")
+            .arg(name, newestFirst ? "newest first" : "in order", how, keptYes_ ? "Yes" : "No",
+                 amounts.join(' '));
+    }
+    // The payee of split distributions typed on an interest or transfer row as a user does: the
+    // row keeps its account (no line of the payee gives it one), the status bar names no account
+    // but one of the payee's lines.
+    QString TypeSplitPayee(QRandomGenerator& random, QString& failure) {
+        std::vector<std::pair<int, int>> rows; // row, transaction
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            if (ReviewGrid().RowHiddenAt(r) || !Open(r)) continue;
+            const auto [t, line] = RowTrn(r);
+            if (t < 0 || line || GetTrnCell(ColPayee, r).trimmed() == kSplitPayee) continue;
+            if (QString(kBroker[t].name).startsWith("Interest") ||
+                QString(kBroker[t].name).startsWith("Transfer"))
+                rows.push_back({r, t});
+        }
+        if (rows.empty()) return QString();
+        const auto [r, t] = rows[size_t(random.bounded(int(rows.size())))];
+        const QString account = AccountName(CounterAccount(t));
+        const QString what = QString("type %1 on row %2 (%3 %4)")
+                                 .arg(kSplitPayee)
+                                 .arg(r)
+                                 .arg(kBroker[t].name, SignedMoney(RowCents(r)));
+        const QString statusBefore = hands::LabelShows(Main()->sbrPanel1);
+        programtest::TypeIntoBox(Main(), Main()->cboPayee, r, ColPayee, kSplitPayee);
+        if (GetTrnCell(ColPayee, r).trimmed() != kSplitPayee)
+            failure = "the payee typed did not stay: " + GetTrnCell(ColPayee, r).trimmed();
+        else if (GetTrnCell(ColAccount, r).trimmed() != account)
+            failure = QString("the row's account became %1; no line of the payee gives one, it stays %2")
+                          .arg(GetTrnCell(ColAccount, r).trimmed(), account);
+        static const QRegularExpression replaced(QStringLiteral("replaced by (.*), the account of payee"));
+        const QString status = hands::LabelShows(Main()->sbrPanel1);
+        if (const auto m = replaced.match(status); failure.isEmpty() && status != statusBefore &&
+                                                   m.hasMatch() && m.captured(1) != "Interest Income" &&
+                                                   m.captured(1) != "Dividend Income")
+            failure = "the status bar names an account of no line of the payee: " + status;
+        return what;
+    }
+    QString AccountName(int account) {
+        db::Recordset rs(Books());
+        rs.Open(QString("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_No = %1")
+                    .arg(account));
+        return rs.Eof() ? QString() : rs.Value(0).toString().trimmed();
     }
     QString Split(QRandomGenerator& random) {
         std::vector<std::pair<int, int>> rows; // row, transaction
@@ -1320,11 +1571,11 @@ protected:
                 rowCents.push_back(RowCents(r));
                 rowIds << ReviewRowOwnId(r);
                 if (posted.back().first < 0) {
-                    failure =
-                        QString(
-                            "row %1 (%2 %3) was posted, and the walk cannot tell its statement transaction")
-                            .arg(r)
-                            .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)));
+                    failure = QString("row %1 (%2 %3 of %4) was posted, and the walk cannot tell its "
+                                      "statement transaction")
+                                  .arg(r)
+                                  .arg(GetTrnCell(ColRawName, r), Money(RowCents(r)),
+                                       TrnCellDate(ColDate, r).toString("MM/dd/yyyy"));
                     return what;
                 }
             }
@@ -1345,11 +1596,26 @@ protected:
             booked_.push_back({b.no, t, b.cents, b.date, shown_[size_t(t)].value_or(0), posted[i].second});
             booked_.back().id = rowIds.value(int(i));
             booked_.back().recorded = recorded;
+            if (accounts_) {
+                // Double entry: the register up by the row's signed cents, its account down.
+                const int other = CounterAccount(t);
+                if (b.account != other && failure.isEmpty())
+                    failure =
+                        QString("booking %1 of %2 (%3) is on account %4; its row's payee gives account %5")
+                            .arg(b.no)
+                            .arg(SignedMoney(b.cents), kBroker[t].name)
+                            .arg(b.account)
+                            .arg(other);
+                Move(kAccounts[acct_].journal, b.cents);
+                Move(other, -b.cents);
+            }
         }
         if (std::count(taken.begin(), taken.end(), false) > 0) {
             failure = "rows marked posted that the books do not hold";
             return what;
         }
+        if (accounts_ && failure.isEmpty()) failure = CheckBalances();
+        if (!failure.isEmpty()) return what;
         if (failure = OwnNamedAnothers(boxes); !failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t)) continue;
@@ -1437,11 +1703,20 @@ protected:
         QRandomGenerator random(seed);
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         grows_ = GetParam().grows;
+        // A seed given walks grown with two accounts unless MARAVEL_WALK_ACCOUNTS=0.
+        accounts_ = GetParam().accounts || (grows_ && qEnvironmentVariableIsSet("MARAVEL_WALK_SEED") &&
+                                            (!qEnvironmentVariableIsSet("MARAVEL_WALK_ACCOUNTS") ||
+                                             qEnvironmentVariableIntValue("MARAVEL_WALK_ACCOUNTS") != 0));
         for (int t = 0; t < kN; ++t)
-            if (!kBroker[t].later && (grows_ || t < kFirstGrown)) broker_[size_t(t)] = kBroker[t].cents;
+            if (!kBroker[t].later && (t < kFirstSecond ? grows_ || t < kFirstGrown : accounts_))
+                broker_[size_t(t)] = kBroker[t].cents;
         // Books made before the table of recorded bookings, every other seed.
         const bool withoutTable = seed % 2 == 1;
         if (withoutTable) BooksExecute("DROP TABLE StatementBookings");
+        if (accounts_) {
+            ASSERT_NO_FATAL_FAILURE(SetUpSecondAccount());
+            balances0_ = MonthBalances();
+        }
         if (trace) fprintf(stderr, "seed %u%s\n", seed, withoutTable ? ", books without the table" : "");
         prompter_.answer = [this, trace](const QString& prompt) {
             if (trace) fprintf(stderr, "  box: %s\n", qPrintable((qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_WHOLE") ? prompt : prompt.left(400))));
@@ -1452,10 +1727,10 @@ protected:
         for (int step = 1; step <= steps; ++step) {
             QString what, failure;
             if (loaded_.isEmpty()) {
-                what = Download(random);
+                what = accounts_ && random.bounded(3) == 0 ? DownloadSecond(random) : Download(random);
                 if (failure.isEmpty()) failure = CheckMatched();
             } else {
-                switch (random.bounded(8)) {
+                switch (random.bounded(accounts_ ? 10 : 8)) {
                 case 0:
                 case 1:
                     what = Split(random);
@@ -1472,6 +1747,10 @@ protected:
                     MatchTransactions(0);
                     what = "match again";
                     failure = CheckMatched();
+                    break;
+                case 8: // with two accounts only
+                case 9:
+                    what = TypeSplitPayee(random, failure);
                     break;
                 default:
                     what = "close";
@@ -1499,6 +1778,10 @@ protected:
     QString loaded_;
     bool keptYes_ = true;
     bool grows_ = false;
+    bool accounts_ = false; // two brokerage accounts, a payee of split distributions
+    int acct_ = 0;          // the account whose statement is loaded
+    std::map<std::pair<int, int>, qint64> balances0_; // each account's balances when the walk began
+    std::map<int, qint64> moved_;                     // what the Posts booked on each account since
     std::array<int, kN> issues_{}; // how often the bank re-issued each FITID
     QDate lastTo_;                 // the last day the last download covered
 };
@@ -1549,11 +1832,21 @@ protected:
 // - SQLite 24, at step 21 (on the program that, on kept rows lacking a like transaction, passed
 //   over every booking recorded under another name): the 2,500.00 transfer booked from a download
 //   without FITIDs, its kept row of the statement with them split 3,000 / -500 and posted beside it.
+// The walks with two brokerage accounts, each shown failing on the program that put the account of
+// a payee's line 0 (the entity's journal) on a row whose payee has several distributions:
+// - SQLite 11 at step 13 and MariaDB 1 at step 10: the payee of split distributions typed on the
+//   second account's interest row, run on that account's register: the row's account becomes Demo
+//   Brokerage Cash (posted, the 3.17 is booked there, Interest Income unmoved);
+// and on a program that read the record of bookings by FITID alone, whatever the account it was
+// recorded for (a fault put in for the trial):
+// - SQLite 14 at step 8: the second account's interest, alike the first account's in FITID, day
+//   and amount, refused as held by the first account's booking, its account holding nothing.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
+    {kOnSQLite, 11, true, true}, {kOnMariaDB, 1, true, true}, {kOnSQLite, 14, true, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1576,8 +1869,9 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                          [](const ::testing::TestParamInfo<WalkSeed>& info) {
-                             return std::string(info.param.on.name) + "_seed" + std::to_string(info.param.seed) +
-                                    (info.param.grows ? "_grows" : "");
+                             return std::string(info.param.on.name) + "_seed" +
+                                    std::to_string(info.param.seed) + (info.param.grows ? "_grows" : "") +
+                                    (info.param.accounts ? "_accounts" : "");
                          });
 
 } // namespace redownload
