@@ -1094,11 +1094,15 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         if (r.brokerAcct != trn.t.acct || r.trnDate != trn.t.date || HeldByThisLoad(b, r)) return false;
         if (r.trnCents == trn.t.cents) return true;
         // An amount the broker corrected since comes back under another name too: of its
-        // direction, booked to the payee its row has; unless another statement transaction of this
-        // load that day is of the recorded amount, whose own it more likely is.
+        // direction; unless another statement transaction of this load that day is of the
+        // recorded amount, whose own it more likely is. Kept rows lack what was posted from their
+        // statement (any of which may be the recorded one): there only a booking to the payee the
+        // row has is taken for its own.
         if ((r.trnCents < 0) != (trn.t.cents < 0)) return false;
-        const auto in = b.inBooksOf.find(n);
-        if (in == b.inBooksOf.end() || in->second.payNo == 0 || in->second.payNo != rowPayNo) return false;
+        if (LoadedFromKeptRows()) {
+            const auto in = b.inBooksOf.find(n);
+            if (in == b.inBooksOf.end() || in->second.payNo == 0 || in->second.payNo != rowPayNo) return false;
+        }
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second)
                 if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
