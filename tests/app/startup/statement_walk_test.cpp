@@ -1840,13 +1840,19 @@ protected:
 // and on a program that read the record of bookings by FITID alone, whatever the account it was
 // recorded for (a fault put in for the trial):
 // - SQLite 14 at step 8: the second account's interest, alike the first account's in FITID, day
-//   and amount, refused as held by the first account's booking, its account holding nothing.
+//   and amount, refused as held by the first account's booking, its account holding nothing;
+// and on the program that took a booking recorded under another name at another amount for the
+// row's only when booked to the payee the row has:
+// - SQLite 110 at step 30: the interest booked for 3.17 under its FITID, the broker's 3.57 in a
+//   download without FITIDs, the payee of split distributions typed on its row: posted beside the
+//   3.17 with no box, 6.74 for 3.57.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
     {kOnSQLite, 11, true, true}, {kOnMariaDB, 1, true, true}, {kOnSQLite, 14, true, true},
+    {kOnSQLite, 110, true, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
