@@ -1085,7 +1085,6 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // like one of its look they lack was posted from it, and a name they do not hold is as likely
     // that one's (a Post from the statement itself asks).
     const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.t, trn.head);
-    const qint32 rowPayNo = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, trn.head)));
     const auto RecordedUnderAnotherName = [&](qint32 n) {
         if (likeOnePostedFromKeptRows) return false;
         const auto it = b.heldRecordOf.find(n);
@@ -1096,13 +1095,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         // An amount the broker corrected since comes back under another name too: of its
         // direction; unless another statement transaction of this load that day is of the
         // recorded amount, whose own it more likely is. Kept rows lack what was posted from their
-        // statement (any of which may be the recorded one): there only a booking to the payee the
-        // row has is taken for its own.
-        if ((r.trnCents < 0) != (trn.t.cents < 0)) return false;
-        if (LoadedFromKeptRows()) {
-            const auto in = b.inBooksOf.find(n);
-            if (in == b.inBooksOf.end() || in->second.payNo == 0 || in->second.payNo != rowPayNo) return false;
-        }
+        // statement, any of which may be the recorded one: there a booking of another amount is
+        // not taken for the row's.
+        if ((r.trnCents < 0) != (trn.t.cents < 0) || LoadedFromKeptRows()) return false;
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second)
                 if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
