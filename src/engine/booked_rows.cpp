@@ -1097,10 +1097,21 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         // recorded amount, whose own it more likely is. Kept rows lack what was posted from their
         // statement, any of which may be the recorded one: there a booking of another amount is
         // not taken for the row's.
+        // Nor is one booked to the payee of another statement transaction of this load that day,
+        // and not to this row's: that one's corrected amount.
         if ((r.trnCents < 0) != (trn.t.cents < 0) || LoadedFromKeptRows()) return false;
+        const auto PayeeOf = [](int head) {
+            return static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
+        };
+        const auto in = b.inBooksOf.find(n);
+        const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
+        const bool ownPayee = bookedPayee != 0 && bookedPayee == PayeeOf(trn.head);
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
-            for (int other : day->second)
-                if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
+            for (int other : day->second) {
+                if (other == trn.head) continue;
+                if (NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
+                if (!ownPayee && bookedPayee != 0 && PayeeOf(other) == bookedPayee) return false;
+            }
         return true;
     };
     const auto RecordedForAnother = [&](qint32 n) {

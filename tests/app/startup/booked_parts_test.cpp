@@ -388,6 +388,47 @@ TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
     EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
 }
 
+// Two payments of one day booked under their FITIDs; the statement again without them, one amount
+// corrected. Each row's question names its own booking only: the corrected one's booking went to
+// its payee, not to the other row's.
+class CorrectedBesideAnother : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-16";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
+    ASSERT_TRUE(PostOnly(-64.20)) << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxpower.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.20"}}, true));
+    ASSERT_NO_FATAL_FAILURE(Open("fxpower.ofx"));
+    const int refused = Me().prompter.Count(kRefused);
+    for (double net : {-66.20, -125.00}) {
+        const int row = ProgramUser::RowOfAmount(net);
+        ASSERT_GT(row, 0) << net;
+        if (!IsPostChecked(row)) Me().Tick(row);
+    }
+    Me().Post();
+    EXPECT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    const QStringList rows = box.split("Row ");
+    ASSERT_EQ(rows.size(), 3) << box.toStdString();
+    for (const QString& row : rows.mid(1)) {
+        const bool power = row.contains("City Power");
+        EXPECT_EQ(row.contains(" for 64.20"), power) << row.toStdString();
+        EXPECT_EQ(row.contains(" for 125.00,"), !power) << row.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CorrectedBesideAnother, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, CorrectedUnderAnotherId,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::Range(0, int(std::size(kRenamedCorrections)))),
