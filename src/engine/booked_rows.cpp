@@ -488,6 +488,12 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         for (Like& l : likes) {
             if (l.place) continue;
             int j = l.nth;
+            // The statement's only one of its look that day: what is recorded at its place was
+            // booked for it, at an amount the broker corrected since (as with an own ID).
+            if (holds == 1 && j == 1 && !taken.count(j)) {
+                taken.insert(l.place = j);
+                continue;
+            }
             if (j < 1 || taken.count(j) || recorded(j))
                 for (j = 1; taken.count(j) || recorded(j) || !free(j);)
                     ++j;
@@ -1656,6 +1662,13 @@ void OfferCorrectedDifferences(bool split) {
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    // Like ones without an own ID are named by the places the record gives them, as the Post
+    // names them: a like one's booking is never taken for a corrected amount of this one.
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
     struct Offer {
         int row;
         qint64 held, rest;
@@ -1667,8 +1680,7 @@ void OfferCorrectedDifferences(bool split) {
             continue;
         // A trade's shares stay whole: its corrected amount is the cap's to tell.
         if (WholeSharesOf(rows) > 1e-9) continue;
-        TrnIdentity t =
-            IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         const RecordedOf recorded = RecordedFor(t, records, nullptr);
         if (recorded.corrected.empty()) continue;
         qint64 held = 0;
