@@ -342,9 +342,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
                                     kCorrectionCases[std::get<1>(info.param)].what;
                          });
 
-// The difference of a corrected amount posted, then changed in the books by the suite's user
-// (re-amounted, re-dated); the broker corrects the amount once more: what its Post books is
-// asked about first, the changed booking named, and nothing is booked until the user decides.
+// The statements without FITIDs (as a QIF or CSV gives them): the difference of a corrected
+// amount posted, then changed in the books by the suite's user (re-amounted, re-dated); the
+// broker corrects the amount once more: what its Post books is asked about first, the changed
+// booking named, and nothing is booked until the user decides.
 struct ChangedDifference {
     const char* what;
     const char* change; // what the suite's user sets on the difference's booking
@@ -364,10 +365,10 @@ TEST_P(CorrectedDifferenceChanged, TheChangedBookingIsNamedBeforeAnythingIsBooke
     if (IsSkipped()) return;
     const QString day = "2026-03-13";
     const double before = DayNet(day);
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42"), true));
     ASSERT_NO_FATAL_FAILURE(Open("fxint242.ofx"));
     ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint282.ofx", InterestOf("2.82")));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint282.ofx", InterestOf("2.82"), true));
     ASSERT_NO_FATAL_FAILURE(Open("fxint282.ofx"));
     ASSERT_TRUE(PostOnly(0.40)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, 2.82, 0.001) << Boxes().toStdString();
@@ -379,7 +380,7 @@ TEST_P(CorrectedDifferenceChanged, TheChangedBookingIsNamedBeforeAnythingIsBooke
                     .arg(difference));
     const double held = 2.42 + (std::string(c.change).find("Date") == std::string::npos ? c.changedTo : 0);
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint322.ofx", InterestOf("3.22")));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint322.ofx", InterestOf("3.22"), true));
     ASSERT_NO_FATAL_FAILURE(Open("fxint322.ofx"));
     const QList<double> open = OpenShown(kInterest);
     ASSERT_EQ(open.size(), 1) << Boxes().toStdString();

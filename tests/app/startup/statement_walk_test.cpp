@@ -988,6 +988,7 @@ struct WalkSeed {
     EngineParam on;
     quint32 seed;
     bool grows = false;
+    int steps = 50; // walked so far
 };
 
 class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
@@ -1549,11 +1550,20 @@ protected:
 // - SQLite 24, at step 21 (on the program that, on kept rows lacking a like transaction, passed
 //   over every booking recorded under another name): the 2,500.00 transfer booked from a download
 //   without FITIDs, its kept row of the statement with them split 3,000 / -500 and posted beside it.
+// Walked 150 steps, on the program that offered a corrected amount's difference by the place its
+// rows had among like ones without FITIDs rather than the place the record gives them:
+// - SQLite 353, at step 105: the interest's difference 0.80 offered from a load without FITIDs
+//   and booked under another place than its rows keep; re-dated and re-amounted by the suite's
+//   user, it was offered again from the kept rows and booked beside it with no box;
+// - SQLite 302, at step 80, and 328, at step 117: the new 500.00 transfer listed first in a load
+//   without FITIDs, offered -2,000.00, the difference to the 2,500.00 booked for the like one
+//   beside it, ready to post.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
-    {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
+    {kOnSQLite, 14, true},  {kOnSQLite, 24, true},  {kOnSQLite, 353, true, 150}, {kOnSQLite, 302, true, 150},
+    {kOnSQLite, 328, true, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1571,7 +1581,7 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
                  : 50);
         return;
     }
-    Walk(GetParam().seed, 50);
+    Walk(GetParam().seed, GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
