@@ -372,8 +372,8 @@ TEST_P(CorrectedDifferenceChanged, TheChangedBookingIsNamedBeforeAnythingIsBooke
     ASSERT_NO_FATAL_FAILURE(Open("fxint282.ofx"));
     ASSERT_TRUE(PostOnly(0.40)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, 2.82, 0.001) << Boxes().toStdString();
-    const qint32 difference = qint32(Hand().Scalar(
-        "SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 0.40) < 0.005")));
+    const qint32 difference =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 0.40) < 0.005")));
     ASSERT_GT(difference, 0);
     Hand().Exec(QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
                     .arg(c.change)
