@@ -265,6 +265,37 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
 }
 
+// Without FITIDs, a transfer split 2,600 / -100 with only the 2,600 posted; the next download
+// lists a new like 500.00 transfer first (newest first). The 500.00 is a transaction of its own:
+// it shows whole, unmatched, and posts alone; it is never offered the difference between its
+// amount and what the like one's part holds.
+TEST_P(RecordPairsOn, ANewLikeOneIsNotOfferedTheDifferenceOfAnothersPart) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kTransfer, "2600.00", "-100.00"));
+    const QStringList before = Deposits();
+    ASSERT_NO_FATAL_FAILURE(PostAllShown("2600.00"));
+    ASSERT_EQ(Deposits().size(), before.size() + 1) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({CashTrn("500.00", "20260406", ""), CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QStringList unmatched = Shown(false);
+    unmatched.sort();
+    EXPECT_EQ(unmatched, QStringList({"2500.00 04/06", "500.00 04/06"}))
+        << "shown to post: " << unmatched.join(", ").toStdString();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(PostAllShown("500.00"));
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    QStringList gained = Deposits();
+    for (const QString& d : before)
+        gained.removeOne(d);
+    EXPECT_EQ(gained, QStringList({"500.00 04/06", "2600.00 04/06"}))
+        << gained.join(", ").toStdString() << "\n" << Boxes().toStdString();
+}
+
 // The posting's check honours the record as the matching does: while the next week's download
 // is open here, another copy posts the last week's transfer from its own download; this copy's
 // Post books the next week's, never taking the other's booking for it.
