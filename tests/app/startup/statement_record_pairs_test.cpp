@@ -293,7 +293,8 @@ TEST_P(RecordPairsOn, ANewLikeOneIsNotOfferedTheDifferenceOfAnothersPart) {
     for (const QString& d : before)
         gained.removeOne(d);
     EXPECT_EQ(gained, QStringList({"500.00 04/06", "2600.00 04/06"}))
-        << gained.join(", ").toStdString() << "\n" << Boxes().toStdString();
+        << gained.join(", ").toStdString() << "\n"
+        << Boxes().toStdString();
 }
 
 // The posting's check honours the record as the matching does: while the next week's download
