@@ -324,11 +324,11 @@ bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
     });
 }
 
-// A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
-// live transaction of the journal, booked the same way (a number given again to a booking the
-// other way round is another transaction).
+// A recorded booking the suite's user changed since (re-dated, re-amounted, to nothing too): its
+// number still a live transaction of the journal, booked the same way (a number given again to a
+// booking the other way round is another transaction).
 bool ChangedSince(const StatementBooking& r) {
-    return !r.held && r.inJournal && r.nowCents != 0 && (r.nowCents > 0) == (r.cents > 0);
+    return !r.held && r.inJournal && (r.nowCents == 0 || (r.nowCents > 0) == (r.cents > 0));
 }
 
 // The recorded bookings of a statement transaction, as they name it now. A record names it only

@@ -353,6 +353,7 @@ struct ChangedDifference {
 };
 const ChangedDifference kChangedDifferences[] = {
     {"ReAmounted", "Amount = 0.31", 0.31},
+    {"ReAmountedToNothing", "Amount = 0", 0},
     {"ReDated", "Trans_Date = '2026-03-15'", 0.40},
 };
 

@@ -1557,13 +1557,16 @@ protected:
 //   user, it was offered again from the kept rows and booked beside it with no box;
 // - SQLite 302, at step 80, and 328, at step 117: the new 500.00 transfer listed first in a load
 //   without FITIDs, offered -2,000.00, the difference to the 2,500.00 booked for the like one
-//   beside it, ready to post.
+//   beside it, ready to post;
+// - MariaDB 200, at step 53 (on the program that took a recorded booking the suite's user
+//   re-amounted to 0.00 for none): the interest's difference 0.40, so changed, offered again from
+//   a download "since the last" and booked with no box.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},  {kOnSQLite, 353, true, 150}, {kOnSQLite, 302, true, 150},
-    {kOnSQLite, 328, true, 150},
+    {kOnSQLite, 328, true, 150}, {kOnMariaDB, 200, true, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
