@@ -1012,13 +1012,27 @@ bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int hea
     }
     const auto day = b.recordsByDay.find(t.date);
     if (day == b.recordsByDay.end()) return true;
-    QSet<QString> others;
+    // A name without an own ID and one with it, of one amount, are taken for one transaction: the
+    // statement loaded without FITIDs (a QIF or CSV of it) and with them.
+    QHash<QString, qint64> withIds, withoutIds;
     for (size_t i : day->second) {
         const StatementBooking& r = b.records[i];
-        if (r.brokerAcct == t.acct && (r.trnCents < 0) == (t.cents < 0) && !HeldByThisLoad(b, r))
-            others.insert(r.trnId);
+        if (r.brokerAcct != t.acct || (r.trnCents < 0) != (t.cents < 0) || HeldByThisLoad(b, r)) continue;
+        const bool ownId =
+            !r.trnId.startsWith(QLatin1String("N:")) && !r.trnId.startsWith(QLatin1String("P:"));
+        (ownId ? withIds : withoutIds).insert(r.trnId, r.trnCents);
     }
-    return others.size() <= lacks;
+    std::multiset<qint64> unpaired;
+    for (qint64 cents : std::as_const(withIds))
+        unpaired.insert(cents);
+    int others = int(withIds.size());
+    for (qint64 cents : std::as_const(withoutIds)) {
+        if (const auto it = unpaired.find(cents); it != unpaired.end())
+            unpaired.erase(it);
+        else
+            ++others;
+    }
+    return others <= lacks;
 }
 
 // Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name

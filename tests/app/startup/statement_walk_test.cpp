@@ -1560,13 +1560,16 @@ protected:
 //   beside it, ready to post;
 // - MariaDB 200, at step 53 (on the program that took a recorded booking the suite's user
 //   re-amounted to 0.00 for none): the interest's difference 0.40, so changed, offered again from
-//   a download "since the last" and booked with no box.
+//   a download "since the last" and booked with no box;
+// - MariaDB 214, at step 34 (on the program that counted a transaction recorded from a load
+//   without FITIDs and from one with them as two): the new 500.00 transfer, left on kept rows that
+//   lack only the 2,500.00 booked under both names, asked whether those bookings are its parts.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
     {kOnMariaDB, 35, true}, {kOnMariaDB, 10, true}, {kOnSQLite, 2, true},  {kOnSQLite, 3, true},
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},  {kOnSQLite, 353, true, 150}, {kOnSQLite, 302, true, 150},
-    {kOnSQLite, 328, true, 150}, {kOnMariaDB, 200, true, 150},
+    {kOnSQLite, 328, true, 150}, {kOnMariaDB, 200, true, 150}, {kOnMariaDB, 214, true, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
