@@ -325,11 +325,11 @@ bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
     });
 }
 
-// A recorded booking the suite's user changed since (re-dated, re-amounted): its number still a
-// live transaction of the journal, booked the same way (a number given again to a booking the
-// other way round is another transaction).
+// A recorded booking the suite's user changed since (re-dated, re-amounted, to nothing too): its
+// number still a live transaction of the journal, booked the same way (a number given again to a
+// booking the other way round is another transaction).
 bool ChangedSince(const StatementBooking& r) {
-    return !r.held && r.inJournal && r.nowCents != 0 && (r.nowCents > 0) == (r.cents > 0);
+    return !r.held && r.inJournal && (r.nowCents == 0 || (r.nowCents > 0) == (r.cents > 0));
 }
 
 // The recorded bookings of a statement transaction, as they name it now. A record names it only
@@ -489,6 +489,12 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         for (Like& l : likes) {
             if (l.place) continue;
             int j = l.nth;
+            // The statement's only one of its look that day: what is recorded at its place was
+            // booked for it, at an amount the broker corrected since (as with an own ID).
+            if (holds == 1 && j == 1 && !taken.count(j)) {
+                taken.insert(l.place = j);
+                continue;
+            }
             if (j < 1 || taken.count(j) || recorded(j))
                 for (j = 1; taken.count(j) || recorded(j) || !free(j);)
                     ++j;
@@ -1033,13 +1039,27 @@ bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int hea
     }
     const auto day = b.recordsByDay.find(t.date);
     if (day == b.recordsByDay.end()) return true;
-    QSet<QString> others;
+    // A name without an own ID and one with it, of one amount, are taken for one transaction: the
+    // statement loaded without FITIDs (a QIF or CSV of it) and with them.
+    QHash<QString, qint64> withIds, withoutIds;
     for (size_t i : day->second) {
         const StatementBooking& r = b.records[i];
-        if (r.brokerAcct == t.acct && (r.trnCents < 0) == (t.cents < 0) && !HeldByThisLoad(b, r))
-            others.insert(r.trnId);
+        if (r.brokerAcct != t.acct || (r.trnCents < 0) != (t.cents < 0) || HeldByThisLoad(b, r)) continue;
+        const bool ownId =
+            !r.trnId.startsWith(QLatin1String("N:")) && !r.trnId.startsWith(QLatin1String("P:"));
+        (ownId ? withIds : withoutIds).insert(r.trnId, r.trnCents);
     }
-    return others.size() <= lacks;
+    std::multiset<qint64> unpaired;
+    for (qint64 cents : std::as_const(withIds))
+        unpaired.insert(cents);
+    int others = int(withIds.size());
+    for (qint64 cents : std::as_const(withoutIds)) {
+        if (const auto it = unpaired.find(cents); it != unpaired.end())
+            unpaired.erase(it);
+        else
+            ++others;
+    }
+    return others <= lacks;
 }
 
 // Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name
@@ -1094,18 +1114,25 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         if (r.trnCents == trn.t.cents) return true;
         // An amount the broker corrected since comes back under another name too: of its
         // direction; unless another statement transaction of this load that day is of the
-        // recorded amount, whose own it more likely is. Kept rows lack what was posted from their
-        // statement, any of which may be the recorded one: there a booking of another amount is
-        // not taken for the row's.
-        // Nor is one booked to the payee of another statement transaction of this load that day,
-        // and not to this row's: that one's corrected amount.
-        if ((r.trnCents < 0) != (trn.t.cents < 0) || LoadedFromKeptRows()) return false;
+        // recorded amount, whose own it more likely is, or one booked to the payee of another
+        // statement transaction of this load that day, and not to this row's: that one's
+        // corrected amount.
+        if ((r.trnCents < 0) != (trn.t.cents < 0)) return false;
         const auto PayeeOf = [](int head) {
             return static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
         };
         const auto in = b.inBooksOf.find(n);
         const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
         const bool ownPayee = bookedPayee != 0 && bookedPayee == PayeeOf(trn.head);
+        // Kept rows lack what was posted from their statement, any of which may be the recorded
+        // one: there only a booking to the row's payee is taken for its own, and not one recorded
+        // under an ID of the statement's where the row has an ID of its own (another transaction's).
+        if (LoadedFromKeptRows()) {
+            const auto ByOwnId = [](const QString& id) {
+                return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
+            };
+            if (!ownPayee || (ByOwnId(r.trnId) && ByOwnId(trn.t.id))) return false;
+        }
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second) {
                 if (other == trn.head) continue;
@@ -1704,6 +1731,13 @@ void OfferCorrectedDifferences(bool split) {
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    // Like ones without an own ID are named by the places the record gives them, as the Post
+    // names them: a like one's booking is never taken for a corrected amount of this one.
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
     struct Offer {
         int row;
         qint64 held, rest;
@@ -1715,8 +1749,7 @@ void OfferCorrectedDifferences(bool split) {
             continue;
         // A trade's shares stay whole: its corrected amount is the cap's to tell.
         if (WholeSharesOf(rows) > 1e-9) continue;
-        TrnIdentity t =
-            IdentityOf(head, rows, head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString());
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         const RecordedOf recorded = RecordedFor(t, records, nullptr);
         if (recorded.corrected.empty()) continue;
         qint64 held = 0;

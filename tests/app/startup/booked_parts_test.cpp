@@ -342,6 +342,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
                                     kCorrectionCases[std::get<1>(info.param)].what;
                          });
 
+// The statements without FITIDs (as a QIF or CSV gives them): the difference of a corrected
+// amount posted, then changed in the books by the suite's user (re-amounted, re-dated); the
+// broker corrects the amount once more: what its Post books is asked about first, the changed
+// booking named, and nothing is booked until the user decides.
+struct ChangedDifference {
+    const char* what;
+    const char* change; // what the suite's user sets on the difference's booking
+    double changedTo;   // that booking's amount then
+};
+const ChangedDifference kChangedDifferences[] = {
+    {"ReAmounted", "Amount = 0.31", 0.31},
+    {"ReAmountedToNothing", "Amount = 0", 0},
+    {"ReDated", "Trans_Date = '2026-03-15'", 0.40},
+};
+
+class CorrectedDifferenceChanged : public BookedParts,
+                                   public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(CorrectedDifferenceChanged, TheChangedBookingIsNamedBeforeAnythingIsBooked) {
+    const ChangedDifference& c = kChangedDifferences[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42"), true));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint242.ofx"));
+    ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint282.ofx", InterestOf("2.82"), true));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint282.ofx"));
+    ASSERT_TRUE(PostOnly(0.40)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, 2.82, 0.001) << Boxes().toStdString();
+    const qint32 difference =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 0.40) < 0.005")));
+    ASSERT_GT(difference, 0);
+    Hand().Exec(QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
+                    .arg(c.change)
+                    .arg(difference));
+    const double held = 2.42 + (std::string(c.change).find("Date") == std::string::npos ? c.changedTo : 0);
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint322.ofx", InterestOf("3.22"), true));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint322.ofx"));
+    const QList<double> open = OpenShown(kInterest);
+    ASSERT_EQ(open.size(), 1) << Boxes().toStdString();
+    const double journal = JournalMarch(), all = AllMarch();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(open.front())) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, held, 0.001) << "booked with no word of the changed booking\n"
+                                                   << Boxes().toStdString();
+    EXPECT_NEAR(JournalMarch(), journal, 0.001);
+    EXPECT_NEAR(AllMarch(), all, 0.001);
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains("transaction " + QString::number(difference))) << box.toStdString();
+    EXPECT_TRUE(box.contains("changed in the books since")) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorrectedDifferenceChanged,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kChangedDifferences)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kChangedDifferences[std::get<1>(info.param)].what;
+                         });
+
 // An amount the broker corrected, the transaction back under another name as well: the booking
 // of the old amount is asked about before the new one is booked beside it.
 struct RenamedCorrection {

@@ -8,6 +8,7 @@
 #include "two_users.h"
 
 #include "engine/post_checks.h"
+#include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 
 using namespace twousers;
@@ -263,6 +264,94 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
                                     << GetStatusText().toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
+}
+
+// Without FITIDs, a transfer split 2,600 / -100 with only the 2,600 posted; the next download
+// lists a new like 500.00 transfer first (newest first). The 500.00 is a transaction of its own:
+// it shows whole, unmatched, and posts alone; it is never offered the difference between its
+// amount and what the like one's part holds.
+TEST_P(RecordPairsOn, ANewLikeOneIsNotOfferedTheDifferenceOfAnothersPart) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kTransfer, "2600.00", "-100.00"));
+    const QStringList before = Deposits();
+    ASSERT_NO_FATAL_FAILURE(PostAllShown("2600.00"));
+    ASSERT_EQ(Deposits().size(), before.size() + 1) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({CashTrn("500.00", "20260406", ""), CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QStringList unmatched = Shown(false);
+    unmatched.sort();
+    EXPECT_EQ(unmatched, QStringList({"2500.00 04/06", "500.00 04/06"}))
+        << "shown to post: " << unmatched.join(", ").toStdString();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(PostAllShown("500.00"));
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    QStringList gained = Deposits();
+    for (const QString& d : before)
+        gained.removeOne(d);
+    EXPECT_EQ(gained, QStringList({"500.00 04/06", "2600.00 04/06"}))
+        << gained.join(", ").toStdString() << "\n"
+        << Boxes().toStdString();
+}
+
+// A transfer booked from a download without FITIDs and, the user told of that booking, again from
+// one with them; the next download gives it beside a new 500.00 like transfer of its day, and the
+// 500.00 is left for later (a memo typed, another statement opened). Its kept rows lack only the
+// transfer the record holds under both names: the 500.00 posts from them with no box.
+TEST_P(RecordPairsOn, AKeptLikeOnePostsBesideOneBookedUnderTwoNames) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const QStringList before = Deposits();
+    const auto gained = [&] {
+        QStringList now = Deposits();
+        for (const QString& d : before)
+            now.removeOne(d);
+        return now;
+    };
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "XFER-1")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const int asked = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    ASSERT_EQ(Me().prompter.Count(kRefused), asked + 1) << Boxes().toStdString();
+    // Told, the user posts it again.
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    ASSERT_EQ(gained(), QStringList({"2500.00 04/06", "2500.00 04/06"})) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        Download({CashTrn("500.00", "20260406", "5"), CashTrn("2500.00", "20260406", "XFER-1")}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Shown(false), QStringList{"500.00 04/06"}) << Boxes().toStdString();
+    int row = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r)) row = r;
+    ASSERT_GT(row, 0);
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, "Left for later");
+    hands::Settle();
+    // Another statement opened keeps the rows; this one opened again, they are loaded back.
+    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("100.00", "20260420", "OTHER-1")}, "fx042026.ofx"));
+    Me().prompter.answer = [](const QString& p) { return p.contains("Write over") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx042026.ofx"));
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Load them instead") ? int(vb::vbYes) : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(kName));
+    Me().prompter.answer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+    ASSERT_EQ(Shown(false), QStringList{"500.00 04/06"}) << Boxes().toStdString();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(PostAllShown("500.00"));
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_EQ(gained(), QStringList({"500.00 04/06", "2500.00 04/06", "2500.00 04/06"}))
+        << gained().join(", ").toStdString() << "\n"
+        << Boxes().toStdString();
 }
 
 // The posting's check honours the record as the matching does: while the next week's download

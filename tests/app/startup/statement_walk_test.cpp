@@ -1037,6 +1037,7 @@ struct WalkSeed {
     quint32 seed;
     bool grows = false;
     bool accounts = false; // grown further: two brokerage accounts and a payee of split distributions
+    int steps = 50;        // walked so far
 };
 
 class RedownloadWalk : public ::testing::TestWithParam<WalkSeed>, public KeptRowsRun {
@@ -1846,6 +1847,20 @@ protected:
 // - SQLite 110 at step 30: the interest booked for 3.17 under its FITID, the broker's 3.57 in a
 //   download without FITIDs, the payee of split distributions typed on its row: posted beside the
 //   3.17 with no box, 6.74 for 3.57.
+// Walked 150 steps, on the program that offered a corrected amount's difference by the place its
+// rows had among like ones without FITIDs rather than the place the record gives them:
+// - SQLite 353, at step 105: the interest's difference 0.80 offered from a load without FITIDs
+//   and booked under another place than its rows keep; re-dated and re-amounted by the suite's
+//   user, it was offered again from the kept rows and booked beside it with no box;
+// - SQLite 302, at step 80, and 328, at step 117: the new 500.00 transfer listed first in a load
+//   without FITIDs, offered -2,000.00, the difference to the 2,500.00 booked for the like one
+//   beside it, ready to post;
+// - MariaDB 200, at step 53 (on the program that took a recorded booking the suite's user
+//   re-amounted to 0.00 for none): the interest's difference 0.40, so changed, offered again from
+//   a download "since the last" and booked with no box;
+// - MariaDB 214, at step 34 (on the program that counted a transaction recorded from a load
+//   without FITIDs and from one with them as two): the new 500.00 transfer, left on kept rows that
+//   lack only the 2,500.00 booked under both names, asked whether those bookings are its parts.
 const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 20},        {kOnSQLite, 14},       {kOnSQLite, 1},        {kOnSQLite, 49},
     {kOnMariaDB, 2},        {kOnMariaDB, 18},      {kOnMariaDB, 3},       {kOnSQLite, 7, true},
@@ -1853,6 +1868,8 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 14, true},  {kOnSQLite, 24, true},
     {kOnSQLite, 11, true, true}, {kOnMariaDB, 1, true, true}, {kOnSQLite, 14, true, true},
     {kOnSQLite, 110, true, true},
+    {kOnSQLite, 353, true, false, 150}, {kOnSQLite, 302, true, false, 150}, {kOnSQLite, 328, true, false, 150},
+    {kOnMariaDB, 200, true, false, 150}, {kOnMariaDB, 214, true, false, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1870,7 +1887,7 @@ TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughE
                  : 50);
         return;
     }
-    Walk(GetParam().seed, 50);
+    Walk(GetParam().seed, GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
