@@ -1125,14 +1125,8 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
         const bool ownPayee = bookedPayee != 0 && bookedPayee == PayeeOf(trn.head);
         // Kept rows lack what was posted from their statement, any of which may be the recorded
-        // one: there only a booking to the row's payee is taken for its own, and not one recorded
-        // under an ID of the statement's where the row has an ID of its own (another transaction's).
-        if (LoadedFromKeptRows()) {
-            const auto ByOwnId = [](const QString& id) {
-                return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
-            };
-            if (!ownPayee || (ByOwnId(r.trnId) && ByOwnId(trn.t.id))) return false;
-        }
+        // one: there only a booking to the row's payee is taken for its own.
+        if (LoadedFromKeptRows() && !ownPayee) return false;
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second) {
                 if (other == trn.head) continue;

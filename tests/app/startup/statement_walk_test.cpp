@@ -1093,6 +1093,20 @@ protected:
                 return true;
         return false;
     }
+    // A booking the record holds for another transaction of its account, day and direction, at or
+    // below its amount, under an ID this load does not give that one: it may be a part of this one
+    // under another name, and a box may ask about it before this one is booked.
+    bool MayBeAskedAbout(int t) const {
+        const qint64 amount = shown_[size_t(t)].value_or(0);
+        for (const Booked& b : booked_) {
+            if (b.trn == t || !b.recorded || AccountOf(b.trn) != AccountOf(t) || b.date != kBroker[t].date)
+                continue;
+            if ((b.trnCents < 0) != (amount < 0) || std::llabs(b.trnCents) > std::llabs(amount)) continue;
+            const std::optional<QString> id = IdShown(b.trn);
+            if (!id || *id != b.id) return true;
+        }
+        return false;
+    }
     // The FITID the grid's rows of the transaction carry ("" none); nothing when it has no row.
     std::optional<QString> IdShown(int t) const {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
@@ -1551,10 +1565,11 @@ protected:
                 allTicked[size_t(t)] = false;
         }
         std::array<qint64, kN> heldBefore{};
-        std::array<bool, kN> disputedBefore{};
+        std::array<bool, kN> disputedBefore{}, askableBefore{};
         for (int t = 0; t < kN; ++t) {
             heldBefore[size_t(t)] = Held(t);
             disputedBefore[size_t(t)] = Disputed(t);
+            askableBefore[size_t(t)] = MayBeAskedAbout(t);
         }
         const qint32 since = MaxTransNo();
         const int boxesBefore = int(prompter_.prompts.size());
@@ -1633,7 +1648,8 @@ protected:
                 }
             const qint64 amount = shown_[size_t(t)].value_or(0), held = Held(t);
             // Its rows ticked make up the rest of it: the Post books them all.
-            if (!disputedBefore[size_t(t)] && allTicked[size_t(t)] && openBefore[size_t(t)] != 0 &&
+            if (!disputedBefore[size_t(t)] && !askableBefore[size_t(t)] && allTicked[size_t(t)] &&
+                openBefore[size_t(t)] != 0 &&
                 heldBefore[size_t(t)] + openBefore[size_t(t)] == amount) {
                 for (int r : tickedRows)
                     if (RowTrn(r).first == t && !IsRowPosted(r)) {
