@@ -1620,20 +1620,27 @@ bool MatchRecord::ForAnother(int existingRow, int row) const {
     return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
 }
 
-MatchRecord MatchRecordedStatementTrns() {
-    MatchRecord out;
-    const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
-    const std::vector<int> heads = StatementTrnHeads();
-    QDate from, to;
+// The review rows of each statement transaction by its first row, and the days they cover
+// (invalid when no row has a date).
+static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>& heads, QDate& from, QDate& to) {
     std::map<int, std::vector<int>> groups;
-    for (int row = 1; row <= n; ++row) {
+    for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row) {
         groups[heads[size_t(row)]].push_back(row);
         const QDate d = TrnCellDate(ColDate, row);
         if (!d.isValid()) continue;
         if (!from.isValid() || d < from) from = d;
         if (!to.isValid() || d > to) to = d;
     }
+    return groups;
+}
+
+MatchRecord MatchRecordedStatementTrns() {
+    MatchRecord out;
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
     if (!from.isValid()) return out;
     // The passes pair a row with a booking within the matching's days of it.
     const int days = WidestMatchDays();
@@ -1707,14 +1714,7 @@ void OfferCorrectedDifferences(bool split) {
     if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
-    std::map<int, std::vector<int>> groups;
-    for (int row = 1; row <= n; ++row) {
-        groups[heads[size_t(row)]].push_back(row);
-        const QDate d = TrnCellDate(ColDate, row);
-        if (!d.isValid()) continue;
-        if (!from.isValid() || d < from) from = d;
-        if (!to.isValid() || d > to) to = d;
-    }
+    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
     if (!from.isValid()) return;
     const std::vector<StatementBooking> records =
         BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
