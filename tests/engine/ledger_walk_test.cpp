@@ -16,6 +16,7 @@
 #include "data/accounts/coa_index.h"
 #include "engine/review_view.h"
 #include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
 #include "platform/vb/vb_number.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <vector>
@@ -63,11 +65,47 @@ struct Security {
     // A lot sold out of a holding whose cost and basis differed: its cost rests on the rounding
     // of a share of a share, which the walk does not restate; its cost is not compared.
     bool costOpen = false;
+    // The holding by day: what it held before the walk, and every change of its quantity on the
+    // day it is dated (a typed Qty on the first day of its month).
+    Cents opening = 0;
+    std::vector<std::pair<QDate, Cents>> days;
 };
+
+// The day a change typed in the chart for a month is dated: the month's first.
+QDate FirstDay(int y, int month) {
+    return QDate(y, std::max(month, 1), 1);
+}
+
+// What the holding holds at the end of a day.
+Cents HeldOn(const Security& s, QDate day) {
+    Cents held = s.opening;
+    for (const auto& [d, qty] : s.days)
+        if (d <= day) held += qty;
+    return held;
+}
+
+// What the holding can give to a sale dated `day`: the least it holds from that day on (a lot
+// bought after that day holds nothing on it); a sold whole account or lot record gives nothing.
+Cents GivesOn(const Security& s, QDate day) {
+    if (!s.live) return 0;
+    Cents least = HeldOn(s, day);
+    for (const auto& [d, qty] : s.days)
+        if (d > day) least = std::min(least, HeldOn(s, d));
+    return std::max<Cents>(least, 0);
+}
+
+// Whether shares came into the holding after `day` (a buy, a split, a typed Qty): its stored
+// Date_Acquired may then be later than the sale while older shares are still held.
+bool BoughtAfter(const Security& s, QDate day) {
+    for (const auto& [d, qty] : s.days)
+        if (d > day && qty > 0) return true;
+    return false;
+}
 
 // A position change at year y, month m: that month to December, and every month of every later
 // year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax) {
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day) {
+    if (qty != 0) s.days.push_back({day, qty});
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {
@@ -114,6 +152,28 @@ Cents RoundedQuotient(Cents n, Cents d) {
     return q;
 }
 
+// What a sale of part of a holding takes, from the holding of the sale's month: the basis in
+// proportion, rounded half away from zero; the security's line takes the quantity's share of the
+// cost; the holding's cost goes down in the basis' share of the tax basis (the same where the two
+// are equal); the sold lot's cost is its basis in the share the holding left keeps of cost to
+// basis (its basis where no cost is left).
+struct PartShares {
+    Cents basis = 0, costPart = 0;
+    double costSold = 0, lotCost = 0;
+};
+PartShares SharesOf(Cents held, Cents tax, double cost, Cents qty) {
+    PartShares p;
+    p.basis = RoundedQuotient(qty * tax, held);
+    p.costPart = std::llround(qty * cost / held);
+    p.costSold = tax == 0 || p.basis == 0 ? cost * qty / held : cost == 0 ? p.basis - tax : cost * p.basis / tax;
+    const double costLeft = cost - p.costSold;
+    const Cents taxLeft = tax - p.basis;
+    p.lotCost = std::abs(costLeft) < 0.5       ? double(p.basis)
+                : taxLeft == 0 || p.basis == 0 ? costLeft * qty / double(held - qty)
+                                               : p.basis * costLeft / double(taxLeft);
+    return p;
+}
+
 class LedgerWalk : public Posting {
 protected:
     static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
@@ -134,6 +194,10 @@ protected:
     std::map<int, long> codes; // account number -> code, for the totals
     int year = 2004;           // the latest year of the books
     QStringList log;
+    // Lots walked by day: sales split over lots by every method, and back-dated sales of more
+    // than later months keep, which the Post refuses.
+    bool lots = false;
+    testsupport::ScopedPrompter* prompter = nullptr;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
 
@@ -181,6 +245,12 @@ protected:
                           : i == 6 ? 0
                                    : 3)
                      .arg(chart[i][1]));
+        if (lots) {
+            // The gain accounts of the options, which Split Sell's rows take by the sale's term.
+            SysSettings[44] = kUnrealized;
+            SysSettings[63] = kGains;
+            SysSettings[64] = kGains;
+        }
         EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
         LoadActIdx();
         auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money,
@@ -194,6 +264,7 @@ protected:
             h.qty.fill(qty);
             h.cost.fill(money);
             h.tax.fill(money);
+            s.opening = qty;
             securities[no] = s;
         };
         add(40, "ACME Stock", "ACME", 200, 200000, QDate(2002, 1, 10));
@@ -276,13 +347,13 @@ protected:
     };
 
     RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
-                const QString& name) {
+                const QString& name, int day = 0) {
         RowSpec s;
         s.code = code;
         s.id = deposit ? "Dep" : "Chg";
         const QString date = QString("%1/%2/%3")
                                  .arg(std::max(month, 1), 2, 10, QChar('0'))
-                                 .arg(month == 0 ? 1 : Rand(1, 28), 2, 10, QChar('0'))
+                                 .arg(month == 0 ? 1 : day > 0 ? day : Rand(1, 28), 2, 10, QChar('0'))
                                  .arg(y);
         s.date = date;
         s.buySold = date;
@@ -302,11 +373,11 @@ protected:
         return v;
     }
 
-    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by") {
+    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by", int day = 0) {
         Step st;
         st.year = y;
         st.month = month;
-        st.row = Row(code, y, month, amount, false, s.no, s.name);
+        st.row = Row(code, y, month, amount, false, s.no, s.name, day);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.lines = {{kJournal, -amount}, {s.no, amount}};
@@ -318,7 +389,7 @@ protected:
         Security* p = &s;
         const QDate date = QDate::fromString(st.row.buySold, "MM/dd/yyyy");
         st.position = [p, y, month, qty, amount, date] {
-            Move(*p, y, month, qty, amount, amount);
+            Move(*p, y, month, qty, amount, amount, date);
             p->acquired = date;
         };
         return st;
@@ -329,7 +400,11 @@ protected:
     // whole holding where a later month or year holds more (a later buy): still a part.
     std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false) {
         const Holding& h = s.years[y];
-        const Cents least = Bound(s, y, month, &Holding::qty, false);
+        Cents least = Bound(s, y, month, &Holding::qty, false);
+        // Walking lots by day, the sale's day is drawn first: it sells no more than the holding
+        // keeps from that day on.
+        const int day = lots && month >= 1 ? Rand(1, 28) : 0;
+        if (day > 0) least = std::min(least, GivesOn(s, QDate(y, month, day)));
         const Cents held = h.qty[month], tax = h.tax[month];
         const double cost = h.cost[month];
         // Where the month's cost and basis differ (one typed in the chart), the cost left and
@@ -354,31 +429,20 @@ protected:
             if (tries > 20 || whole) return std::nullopt;
             qty = Rand(1, int(least - 1));
         }
-        const Cents basis = RoundedQuotient(qty * tax, held);
-        // The security's line takes the quantity's share of the cost; the holding's cost goes
-        // down in the basis' share of the tax basis (the same where the two are equal).
-        const Cents costPart = std::llround(qty * cost / held);
-        const double costSold = tax == 0 || basis == 0 ? cost * qty / held
-                                : cost == 0            ? basis - tax
-                                                       : cost * basis / tax;
+        const PartShares part = SharesOf(held, tax, cost, qty);
+        const Cents basis = part.basis, costPart = part.costPart;
+        const double costSold = part.costSold, lotCost = part.lotCost;
         const Cents proceeds = std::max<Cents>(1, basis + Rand(-int(basis / 4), int(basis / 3)));
         Step st;
         st.year = y;
         st.month = month;
-        st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name);
+        st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name, day);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = st.row.code == "sl";
         st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
         st.unrealized = true;
         if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
-        // The sold lot's cost is its basis in the share the holding left keeps of cost to basis
-        // (its basis where no cost is left).
-        const double costLeft = cost - costSold;
-        const Cents taxLeft = tax - basis;
-        const double lotCost = std::abs(costLeft) < 0.5     ? double(basis)
-                               : taxLeft == 0 || basis == 0 ? costLeft * qty / double(held - qty)
-                                                            : basis * costLeft / double(taxLeft);
         if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
         st.what = QString("%1 %2%3 of %4 %5 for %6 in month %7 (basis %8)")
                       .arg(st.row.code, whole ? "the month's whole " : "")
@@ -401,7 +465,10 @@ protected:
         st.lot.fixed = AccountRow{qty, std::llround(lotCost), basis, proceeds, 48};
         st.lot.costOpen = std::llround(cost) != tax;
         Security* p = &s;
-        st.position = [p, y, month, qty, basis, costSold] { Move(*p, y, month, -qty, -costSold, -basis); };
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.position = [p, y, month, qty, basis, costSold, date] {
+            Move(*p, y, month, -qty, -costSold, -basis, date);
+        };
         return st;
     }
 
@@ -414,11 +481,13 @@ protected:
         const Holding& h = s.years[year];
         if (h.qty[month] < 1 || Live().size() < 2) return std::nullopt;
         const Cents qty = h.qty[month], tax = h.tax[month], cost = std::llround(h.cost[month]);
+        const int day = lots && month >= 1 ? Rand(1, 28) : 0;
+        if (day > 0 && GivesOn(s, QDate(year, month, day)) != qty) return std::nullopt;
         const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
         Step st;
         st.year = year;
         st.month = month;
-        st.row = Row("sl", year, month, proceeds, true, s.no, s.name);
+        st.row = Row("sl", year, month, proceeds, true, s.no, s.name, day);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = true;
@@ -432,7 +501,7 @@ protected:
         // the sale's on hold what the record holds.
         const int y = year;
         st.position = [p, qty, cost, tax, proceeds, y, month] {
-            if (cost == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0);
+            if (cost == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0, QDate());
             p->live = false;
             p->fixed = AccountRow{qty, cost == 0 ? tax : cost, tax, proceeds, 48};
         };
@@ -454,7 +523,7 @@ protected:
         st.lines = {{kJournal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
         Security* p = &s;
-        st.position = [p, y, month, amount] { Move(*p, y, month, 0, -amount, -amount); };
+        st.position = [p, y, month, amount] { Move(*p, y, month, 0, -amount, -amount, QDate()); };
         return st;
     }
 
@@ -482,7 +551,8 @@ protected:
     std::optional<ChartTyping> TypeInChart(Security& s, int y, int month, int col) {
         ChartTyping t{&s, y, month, col, 0};
         if (col == 22) {
-            const Cents least = Bound(s, y, month, &Holding::qty, false);
+            Cents least = Bound(s, y, month, &Holding::qty, false);
+            if (lots) least = std::min(least, GivesOn(s, FirstDay(y, month)));
             t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
         } else {
             const Cents least = col == 20 ? Cents(Bound(s, y, month, &Holding::cost, false))
@@ -509,7 +579,7 @@ protected:
             return [this, st]() mutable { PostStep(*st); };
         };
         std::vector<Action> steps;
-        switch (Rand(0, 15)) {
+        switch (Rand(0, lots ? 20 : 15)) {
         case 0:
         case 1:
             steps = {post(Buy(s, y, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by"))};
@@ -562,6 +632,41 @@ protected:
                      }};
             break;
         }
+        case 16:
+        case 17: {
+            // A sale split over the symbol's lots, by FIFO, LIFO or typed by lot.
+            const int sold = std::max(month, 1), day = Rand(1, 28), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            steps = {[this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 18: {
+            // A buy into a lot later in the same month, then a sale split over the lots dated
+            // before it: the lot gives nothing of what it holds only from the buy on.
+            const int sold = std::max(month, 1), day = Rand(1, 27), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            steps = {post(Buy(s, y, sold, Rand(1, 100), amount, "by", Rand(day + 1, 28))),
+                     [this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 19: {
+            // A sale in a later month posted first, then the earlier month's split sale.
+            if (month >= 12) break;
+            const int sold = std::max(month, 1), day = Rand(1, 28), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            Security* p = &s;
+            const int later = Rand(sold + 1, 12);
+            steps = {[this, p, y, later] {
+                         if (auto st = SellPart(*p, y, later)) PostStep(*st);
+                     },
+                     [this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 20: {
+            Security* p = &s;
+            steps = {[this, p, y, month] { PostOversale(*p, y, month); }};
+            break;
+        }
         default:
             if (auto t = TypeInChart(s, y, month, 20 + Rand(0, 2))) {
                 steps = {[this, t = *t] { ChartStep(t); }};
@@ -605,6 +710,9 @@ protected:
                     got.cost.fill(row.cost);
                     got.tax.fill(row.tax);
                 }
+                if (lots)
+                    for (int m = 0; m <= 12; ++m)
+                        EXPECT_GE(got.qty[m], 0) << who.toStdString() << " " << y << " Qty" << m << " is below zero";
                 ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
             }
             if (s.fixed) {
@@ -616,6 +724,7 @@ protected:
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
+                if (lots) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
                 EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
@@ -656,7 +765,7 @@ protected:
     // exactly the model's lines; every other year's money stays as it was (each year keeps its
     // own balances).
     void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll,
-                      const std::map<int, Stored>& afterAll) {
+                      const std::map<int, Stored>& afterAll, size_t rows = 1) {
         const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
         for (const auto& [y, books] : afterAll)
             if (y != st.year) {
@@ -666,109 +775,142 @@ protected:
         std::vector<int> fresh;
         for (int n : after.trans)
             if (!before.trans.count(n)) fresh.push_back(n);
-        ASSERT_EQ(fresh.size(), 1u) << "one transaction per posted row";
-        const int n = fresh[0];
-        db::Recordset t(SQLConn());
-        t.Open(
-            QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
-                    "%1 AND Trans_No = %2")
-                .arg(st.year)
-                .arg(n));
-        ASSERT_FALSE(t.Eof());
-        const Cents amount = ToCents(t.Value(1).toDouble());
-        const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
-        const int account = t.Value(2).toInt();
-        EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
-        EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
-        Cents lines = 0;
-        int moneyLines = 0;
-        db::Recordset d(SQLConn());
-        d.Open(
-            QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
-                    "Trans_No = %2")
-                .arg(st.year)
-                .arg(n));
-        for (; !d.Eof(); d.MoveNext()) {
-            const int a = d.Value(0).toInt();
-            const Cents v = ToCents(d.Value(1).toDouble());
-            const bool memo = a == 0 && v == 0 && !d.Value(2).toString().trimmed().isEmpty();
-            if (memo) continue;
-            ++moneyLines;
-            EXPECT_TRUE(a >= 1 && after.accounts.count(a))
-                << "a line of " << Dollars(v).toStdString() << " on account " << a;
-            lines += v;
-        }
-        if (account == GetJournalNo()) {
-            EXPECT_EQ(lines, c) << "the lines balance the journal's amount";
-        } else {
-            EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
+        ASSERT_EQ(fresh.size(), rows) << "one transaction per posted row";
+        for (const int n : fresh) {
+            db::Recordset t(SQLConn());
+            t.Open(
+                QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
+                        "%1 AND Trans_No = %2")
+                    .arg(st.year)
+                    .arg(n));
+            ASSERT_FALSE(t.Eof());
+            const Cents amount = ToCents(t.Value(1).toDouble());
+            const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
+            const int account = t.Value(2).toInt();
+            EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
+            EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
+            Cents lines = 0;
+            int moneyLines = 0;
+            db::Recordset d(SQLConn());
+            d.Open(
+                QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
+                        "Trans_No = %2")
+                    .arg(st.year)
+                    .arg(n));
+            for (; !d.Eof(); d.MoveNext()) {
+                const int a = d.Value(0).toInt();
+                const Cents v = ToCents(d.Value(1).toDouble());
+                const bool memo = a == 0 && v == 0 && !d.Value(2).toString().trimmed().isEmpty();
+                if (memo) continue;
+                ++moneyLines;
+                EXPECT_TRUE(a >= 1 && after.accounts.count(a))
+                    << "a line of " << Dollars(v).toStdString() << " on account " << a;
+                lines += v;
+            }
+            if (account == GetJournalNo()) {
+                EXPECT_EQ(lines, c) << "the lines balance the journal's amount";
+            } else {
+                EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
+            }
         }
         ExpectBalancesMoved(st.year, before, after, st.month, st.lines);
     }
 
-    // A step changes only the traded security's position columns of Accounts (the position,
-    // its dates, type, symbol and price): every other column of it, and every other account's
+    // A step changes only the traded securities' position columns of Accounts (the position,
+    // its dates, type, symbol and price): every other column of them, and every other account's
     // row, stays as it was.
     void ExpectAccountRowsKept(int traded, const Stored& before, const Stored& after) {
+        ExpectAccountRowsKept(std::set<int>{traded}, before, after);
+    }
+    void ExpectAccountRowsKept(const std::set<int>& traded, const Stored& before, const Stored& after) {
         static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
                                                "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
                                                "Price",     "Account_Desc"};
-        const bool trade = securities.count(traded) > 0;
+        const auto trade = [&](int no) { return traded.count(no) > 0 && securities.count(no) > 0; };
         for (const auto& [no, columns] : before.accountRows) {
             const auto now = after.accountRows.find(no);
             ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
             for (const auto& [column, value] : columns) {
-                if (trade && no == traded && position.contains(column)) continue;
+                if (trade(no) && position.contains(column)) continue;
                 EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
                     << "account " << no << " " << column.toStdString();
             }
         }
-        if (trade) {
-            const auto row = after.accountRows.at(traded);
-            EXPECT_EQ(row.at("Account_Desc").trimmed(), securities.at(traded).symbol) << "the symbol";
-        }
+        for (int no : traded)
+            if (trade(no))
+                EXPECT_EQ(after.accountRows.at(no).at("Account_Desc").trimmed(), securities.at(no).symbol)
+                    << "the symbol";
     }
 
-    // Split Sell for the sale's row lists the lots of its symbol as held on the sale's date:
-    // each lot shown holds what the model held then, and every lot bought on or before that
-    // date and holding shares then is shown. The window is left with Cancel.
-    void ExpectSplitSellLots(int row, const Step& st) {
+    // Opens Split Sell for the review row and reads the lots it lists (account, Qty Available);
+    // `act` works the window, which is else left with Cancel.
+    using LotRows = std::map<int, int>; // account -> row of the lot grid
+    std::map<int, Cents> SplitSellLots(
+        int row, const RowSpec& spec,
+        const std::function<void(frmMVSplitSecActList&, const std::map<int, Cents>&, const LotRows&)>& act = {}) {
         SetSpreadActiveCell(ReviewGrid(), ColDate, row);
-        CurAct.Account_No = st.row.actNo;
-        std::map<int, QString> shown;
+        CurAct.Account_No = spec.actNo;
+        std::map<int, Cents> shown;
         bool opened = false;
         hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
             opened = true;
             auto* lots = static_cast<frmMVSplitSecActList*>(window);
             const vb::FlexGrid& g = *lots->flexActList;
+            LotRows rows;
             for (int r = g.FixedRows(); r < g.Rows(); ++r)
-                if (!g.RowHidden(r))
-                    shown[g.TextMatrix(r, LotNo).trimmed().toInt()] = g.TextMatrix(r, LotQtyAvailable);
-            EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+                if (!g.RowHidden(r)) {
+                    const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
+                    shown[no] = std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyAvailable)).remove(',')));
+                    rows[no] = r;
+                }
+            if (act)
+                act(*lots, shown, rows);
+            else
+                EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
         });
         qint32 position = 0;
         short method = 1;
-        SplitSellSecurity(position, st.row.account, st.row.symbol, method);
-        ASSERT_TRUE(opened) << "Split Sell showed its lots";
-        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        SplitSellSecurity(position, spec.account, spec.symbol, method);
+        EXPECT_TRUE(opened) << "Split Sell showed its lots";
+        return shown;
+    }
+
+    // Split Sell lists the lots of the row's symbol as held on the sale's date: each lot shown
+    // holds what the model held in the sale's month, and every lot bought on or before that date
+    // and holding shares then is shown. Walking lots by day, each lot shown offers what it gives
+    // from the sale's day on (never more where shares came in after that day, when its stored
+    // date of acquisition may be the later one), and every lot that gives shares is shown.
+    void ExpectListed(const std::map<int, Cents>& shown, int y, int month, const RowSpec& spec) {
+        const QDate date = QDate::fromString(spec.date, "MM/dd/yyyy");
         QStringList listed;
         for (const auto& [no, qty] : shown)
             listed << QString("%1: %2").arg(no).arg(qty);
         const std::string list = listed.join(", ").toStdString();
         for (const auto& [no, qty] : shown) {
             const auto s = securities.find(no);
-            ASSERT_TRUE(s != securities.end() && s->second.symbol == st.row.symbol)
-                << "account " << no << " is no lot of " << st.row.symbol.toStdString() << ": " << list;
-            // A lot sold whole, and the record of a part sold, hold nothing to sell.
-            const Cents held = s->second.live ? s->second.years.at(st.year).qty[st.month] : 0;
-            EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))), held)
-                << "lot " << no << " held on " << st.row.date.toStdString() << ": " << list;
+            ASSERT_TRUE(s != securities.end() && s->second.symbol == spec.symbol)
+                << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
+            if (!lots) {
+                // A lot sold whole, and the record of a part sold, hold nothing to sell.
+                const Cents held = s->second.live ? s->second.years.at(y).qty[month] : 0;
+                EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
+            } else if (BoughtAfter(s->second, date)) {
+                EXPECT_LE(qty, GivesOn(s->second, date))
+                    << "lot " << no << " offers no more than it keeps from " << spec.date.toStdString() << ": "
+                    << list;
+            } else {
+                EXPECT_EQ(qty, GivesOn(s->second, date))
+                    << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;
+            }
         }
-        for (const auto& [no, s] : securities)
-            if (s.live && s.symbol == st.row.symbol && s.years.at(st.year).qty[st.month] > 0 &&
-                s.acquired.isValid() && s.acquired <= date)
+        for (const auto& [no, s] : securities) {
+            if (!s.live || s.symbol != spec.symbol) continue;
+            const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
+                                      : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
+            if (offered)
                 EXPECT_TRUE(shown.count(no))
-                    << "lot " << no << " held on " << st.row.date.toStdString() << " is listed: " << list;
+                    << "lot " << no << " held on " << spec.date.toStdString() << " is listed: " << list;
+        }
     }
 
     // Runs a step with the program started on year y (the suite's fourth command-line word).
@@ -777,19 +919,14 @@ protected:
         if (y != year) log.back() += QString(" (the program started on %1)").arg(y);
     }
 
-    void PostStep(Step& st) {
-        log << QString("%1: %2 [account %3]").arg(st.year).arg(st.what).arg(st.row.actNo);
-        OnYear(st.year);
-        const auto before = ReadAll();
-        // The month as the user picks it from the Month menu (month 0 only from the command
-        // line), or now and then each row into the month of its own date, whatever the month
-        // picked.
-        if (st.month >= 1 && Rand(0, 2) == 0) {
+    // The month as the user picks it from the Month menu (month 0 only from the command line),
+    // or now and then each row into the month of its own date, whatever the month picked.
+    void PickMonth(int month) {
+        if (month >= 1 && Rand(0, 2) == 0) {
             PostingHooks().postMonth = [] { return 2; };
             log.back() += QString(" (by its date, month %1 picked)").arg(CurMonthNo);
         } else {
             PostingHooks().postMonth = [] { return 1; };
-            int month = st.month;
             if (month == 0) {
                 CurMonthNo = 0;
                 SetPostMonthNo(0);
@@ -797,10 +934,17 @@ protected:
                 SelectMonth(month);
             }
         }
+    }
+
+    void PostStep(Step& st) {
+        log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
+        OnYear(st.year);
+        const auto before = ReadAll();
+        PickMonth(st.month);
         const int row = AddRow(st.row);
         if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
         if (st.sale && st.month >= 1) {
-            ExpectSplitSellLots(row, st);
+            ExpectListed(SplitSellLots(row, st.row), st.year, st.month, st.row);
             if (HasFailure()) return;
         }
         PostTransactions(row, row);
@@ -868,7 +1012,236 @@ protected:
         }
         ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
         Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
-             t.col == 21 ? t.change : 0);
+             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+        ExpectPositions();
+    }
+
+    // One lot's row of a split sale as the model books it: the lot's holding of the sale's month
+    // gives the ratio, the cost and the basis, as for a sale of part of it; its whole holding,
+    // with no later month holding more, is sold for good (the lot becomes its sold record).
+    struct LotSale {
+        std::vector<std::pair<int, Cents>> lines;
+        std::function<void()> position;
+        std::optional<Security> record; // the sold part's own lot, made by the posting
+        Cents qty = 0, proceeds = 0;
+    };
+    std::optional<LotSale> SaleOfLot(Security& s, int y, int month, QDate day, Cents qty, Cents proceeds) {
+        const Holding& h = s.years.at(y);
+        const Cents held = h.qty[month], tax = h.tax[month];
+        const double cost = h.cost[month];
+        if (qty < 1 || qty > held || std::llround(cost) != tax) return std::nullopt;
+        LotSale sale;
+        sale.qty = qty;
+        sale.proceeds = proceeds;
+        Security* p = &s;
+        if (qty == held && Bound(s, y, month, &Holding::qty, true) == held) {
+            const Cents c = std::llround(cost);
+            sale.lines = {{kJournal, proceeds}, {s.no, -c}, {kGains, -(proceeds - tax)}};
+            if (c != tax) sale.lines.push_back({kUnrealized, c - tax});
+            sale.position = [p, qty, c, tax, proceeds, y, month] {
+                if (c == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0, QDate());
+                p->live = false;
+                p->fixed = AccountRow{qty, c == 0 ? tax : c, tax, proceeds, 48};
+            };
+            return sale;
+        }
+        if (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held)) return std::nullopt;
+        const PartShares part = SharesOf(held, tax, cost, qty);
+        if (Halfway(part.costSold) || Halfway(part.lotCost)) return std::nullopt;
+        sale.lines = {{kJournal, proceeds}, {s.no, -part.costPart}, {kGains, -(proceeds - part.basis)}};
+        if (part.costPart != part.basis) sale.lines.push_back({kUnrealized, part.costPart - part.basis});
+        Security lot;
+        lot.name = s.name;
+        lot.symbol = s.symbol;
+        lot.live = false;
+        Holding months;
+        for (int m = month; m <= 12; ++m) {
+            months.qty[m] = qty;
+            months.cost[m] = std::llround(part.lotCost);
+            months.tax[m] = part.basis;
+        }
+        lot.years[y] = months;
+        lot.fixed = AccountRow{qty, std::llround(part.lotCost), part.basis, proceeds, 48};
+        sale.record = lot;
+        sale.position = [p, y, month, qty, part, day] { Move(*p, y, month, -qty, -part.costSold, -part.basis, day); };
+        return sale;
+    }
+
+    // A sale of a symbol split over its lots in Split Sell, by FIFO, LIFO or typed by lot, its
+    // rows posted together: the window offers each lot what it keeps from the sale's day on, the
+    // allocation takes no lot past that, and each lot is booked as the model books its part.
+    void PostSplitSale(const QString& symbol, int y, int month, int day, int method) {
+        const QDate date(y, month, day);
+        std::map<int, Cents> gives;
+        Cents total = 0;
+        int account = 0;
+        for (auto& [no, s] : securities) {
+            if (!s.live || s.symbol != symbol) continue;
+            // A month whose cost and basis differ sells shares of shares (see SellPart).
+            const Holding& h = s.years.at(y);
+            if (std::llround(h.cost[month]) != h.tax[month]) return;
+            gives[no] = GivesOn(s, date);
+            total += gives[no];
+            if (account == 0 || gives[no] > gives[account]) account = no;
+        }
+        if (total < 1) return;
+        const Cents qty = Rand(1, int(std::min<Cents>(total, 100000)));
+        const Cents proceeds = Rand(int(qty * 100), int(std::min<Cents>(qty * 4000, 2000000000)));
+        static const char* const methods[] = {"FIFO", "LIFO", "by lot"};
+        QStringList offers;
+        for (const auto& [no, g] : gives)
+            offers << QString("%1: %2").arg(no).arg(g);
+        log << QString("%1: sl %2 %3 for %4 on %5 split by %6 (the lots keep %7)")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(symbol, Dollars(proceeds), date.toString("MM/dd/yyyy"), methods[method], offers.join(", "));
+        OnYear(y);
+        PickMonth(month);
+        const auto before = ReadAll();
+        RowSpec spec = Row("sl", y, month, proceeds, true, account, securities.at(account).name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = symbol;
+        const int row = AddRow(spec);
+        int written = 0;
+        SplitSellLots(row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>& shown, const LotRows& rows) {
+            ExpectListed(shown, y, month, spec);
+            if (HasFailure()) {
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+                return;
+            }
+            if (method < 2) {
+                EXPECT_TRUE(hands::ClickButton(&w, methods[method]));
+            } else {
+                // Typed lot by lot, in random order, each no more than it gives.
+                EXPECT_TRUE(hands::ClickButton(&w, "Reset"));
+                std::vector<int> order;
+                for (const auto& [no, r] : rows)
+                    if (gives.count(no) && gives.at(no) > 0) order.push_back(no);
+                for (size_t i = order.size(); i > 1; --i)
+                    std::swap(order[i - 1], order[size_t(Rand(0, int(i) - 1))]);
+                Cents left = qty, room = 0;
+                for (int no : order)
+                    room += gives.at(no);
+                for (int no : order) {
+                    room -= gives.at(no);
+                    const Cents take = Rand(int(std::max<Cents>(0, left - room)), int(std::min(left, gives.at(no))));
+                    if (take > 0) hands::TypeIntoCell(w.flexActListView, rows.at(no) - 1, LotQtyToSell, QString::number(take));
+                    left -= take;
+                }
+            }
+            // A method's button sorts the lots: each is found again by its number.
+            const vb::FlexGrid& g = *w.flexActList;
+            for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                if (g.RowHidden(r)) continue;
+                const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
+                const Cents taken = std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyToSell)).remove(',')));
+                if (taken == 0) continue;
+                ++written;
+                EXPECT_LE(taken, gives.count(no) ? gives.at(no) : 0)
+                    << "lot " << no << " is taken for no more than it keeps from " << spec.date.toStdString();
+            }
+            EXPECT_EQ(w.flexTotal->TextMatrix(1, LotQtyToSell), "0") << "the whole sale is taken from the lots";
+            if (HasFailure())
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+            else
+                w.cmdListBox[1]->click();
+        });
+        if (HasFailure()) return;
+        ASSERT_EQ(ReviewGrid().MaxRows(), row + written - 1) << "one review row per lot sold from";
+        // Each lot's row, as the model books it.
+        std::vector<std::pair<int, LotSale>> sales;
+        Step st;
+        st.year = y;
+        st.month = month;
+        std::set<int> traded;
+        for (int r = row; r < row + written; ++r) {
+            SetTrnCell(ColCapGainActNo, r, QString::number(kGains));
+            SetTrnCell(ColUnrealActNo, r, QString::number(kUnrealized));
+            const int no = int(vb::Val(GetTrnCell(ColActNo, r)));
+            ASSERT_TRUE(securities.count(no)) << "the row's lot " << no;
+            const Cents q = std::llround(vb::Val(GetTrnCell(ColQty, r).remove(',')));
+            const Cents amount = ToCents(vb::Val(GetTrnCell(ColDeposit, r).remove(',')));
+            auto sale = SaleOfLot(securities.at(no), y, month, date, q, amount);
+            if (!sale) {
+                // A basis half a cent from two rounded values (see SellPart): left unposted.
+                log.back() += " (not posted: a lot's basis falls on half a cent)";
+                ReviewGrid().SetMaxRows(row - 1);
+                return;
+            }
+            log << QString("  lot %1 sells %2 for %3").arg(no).arg(q).arg(Dollars(amount));
+            st.lines.insert(st.lines.end(), sale->lines.begin(), sale->lines.end());
+            traded.insert(no);
+            sales.push_back({no, *sale});
+        }
+        PostTransactions(row, row + written - 1);
+        CurYear = year;
+        for (int r = row; r < row + written; ++r)
+            ASSERT_EQ(GetTrnCell(ColPost, r), "Posted") << "the lot's row " << r << " is posted";
+        const auto after = ReadAll();
+        ExpectBooked(st, before, after, size_t(written));
+        // The sold parts' lots, each found by what it holds and what it was sold for.
+        std::set<int> made;
+        for (int a : after.at(year).accounts)
+            if (!before.at(year).accounts.count(a)) made.insert(a);
+        size_t records = 0;
+        for (auto& [no, sale] : sales)
+            if (sale.record) {
+                ++records;
+                for (int a : made) {
+                    const AccountRow r = StoredAccountRow(a);
+                    if (securities.count(a) || r.qty != sale.qty || r.proceeds != sale.proceeds) continue;
+                    sale.record->no = a;
+                    codes[a] = 2701;
+                    securities[a] = *sale.record;
+                    break;
+                }
+                EXPECT_NE(sale.record->no, 0) << "the part sold of lot " << no << " is a lot of its own";
+            }
+        ASSERT_EQ(made.size(), records) << "accounts made";
+        ExpectAccountRowsKept(traded, before.at(year), after.at(year));
+        for (auto& [no, sale] : sales)
+            sale.position();
+        ExpectPositions();
+    }
+
+    // A back-dated sale of more than later months keep of the holding (a later sale already sold
+    // those shares): the Post refuses the row whole with a box, and books nothing of it.
+    void PostOversale(Security& s, int y, int month) {
+        if (month < 1 || !s.live) return;
+        const Cents held = s.years.at(y).qty[month], least = Bound(s, y, month, &Holding::qty, false);
+        if (held <= std::max<Cents>(least, 0)) return;
+        const Cents qty = Rand(int(std::max<Cents>(least, 0) + 1), int(held));
+        const Cents proceeds = Rand(int(qty * 100), int(qty * 4000));
+        RowSpec spec = Row("sl", y, month, proceeds, true, s.no, s.name);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 of %3 %4 on %5, later months keep %6: refused [account %7]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(held)
+                   .arg(s.symbol, spec.date)
+                   .arg(least)
+                   .arg(s.no);
+        OnYear(y);
+        PickMonth(month);
+        const auto before = ReadAll();
+        const int row = AddRow(spec);
+        SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        prompter->Clear();
+        prompter->Answer(vb::vbOK);
+        PostTransactions(row, row);
+        CurYear = year;
+        EXPECT_GE(prompter->Boxes().size(), 1u) << "a box says why the sale is refused";
+        prompter->Clear();
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is refused";
+        const auto after = ReadAll();
+        for (const auto& [yy, books] : after) {
+            EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
+            ExpectBalancesMoved(yy, before.at(yy), books, 13, {});
+        }
+        EXPECT_EQ(after.at(year).accounts, before.at(year).accounts) << "no account made";
+        ExpectAccountRowsKept(std::set<int>{}, before.at(year), after.at(year));
+        ReviewGrid().SetMaxRows(row - 1);
         ExpectPositions();
     }
 
@@ -917,6 +1290,8 @@ protected:
             }
         }
         CurYear = year;
+        if (!HasFailure() && qEnvironmentVariableIsSet("MARAVEL_WALK_LOG"))
+            std::cout << "seed " << seed << ", steps:\n" << log.join("\n").toStdString() << std::endl;
         if (HasFailure())
             ADD_FAILURE() << "seed " << seed << " (MARAVEL_WALK_SEED=" << seed << "), steps:\n"
                           << log.join("\n").toStdString();
@@ -936,6 +1311,34 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         testsupport::ScopedPrompter prompter;
         Walk(seed, steps);
+        if (HasFailure()) return;
+        securities.clear();
+        log.clear();
+        year = 2004;
+        CurYear = 2004;
+        Exec("DELETE FROM StatementBookings");
+        ResetBooks();
+    }
+}
+
+// The walk of lots by day (set MARAVEL_LEDGER_LOTS=1 to run it; it is skipped otherwise): the
+// same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
+// later in the month of a split sale, later sales posted before earlier ones, and back-dated
+// sales of more than later months keep. MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above.
+TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
+    if (qEnvironmentVariableIntValue("MARAVEL_LEDGER_LOTS") != 1)
+        GTEST_SKIP() << "the walk of lots by day runs with MARAVEL_LEDGER_LOTS=1";
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 5u});
+    int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        Walk(seed, steps);
+        prompter = nullptr;
         if (HasFailure()) return;
         securities.clear();
         log.clear();
