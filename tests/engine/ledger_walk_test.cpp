@@ -8,7 +8,9 @@
 // December, every month of every later year and the Accounts row, which is the latest year's
 // December; money keeps each year's own balances. After every step it compares the stored books
 // with them: the transaction's lines, every account's months in every year, the totals, and
-// every security's position in each month of each year and in its Accounts row.
+// every security's position in each month of each year and in its Accounts row. Walking lots
+// (MARAVEL_LEDGER_LOTS=1) it also keeps each holding by day: what a lot gives a sale is the least
+// it holds from the sale's day on, and a sale of more is refused whole.
 #include "posting_test_support.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -894,6 +896,9 @@ protected:
                 // A lot sold whole, and the record of a part sold, hold nothing to sell.
                 const Cents held = s->second.live ? s->second.years.at(y).qty[month] : 0;
                 EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
+            } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
+                EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
+                                  << ", offers nothing on it: " << list;
             } else if (BoughtAfter(s->second, date)) {
                 EXPECT_LE(qty, GivesOn(s->second, date))
                     << "lot " << no << " offers no more than it keeps from " << spec.date.toStdString() << ": "
@@ -1035,6 +1040,12 @@ protected:
         sale.proceeds = proceeds;
         Security* p = &s;
         if (qty == held && Bound(s, y, month, &Holding::qty, true) == held) {
+            // Sold for good: which money a later month's Cost or Tax typed after the sale leaves
+            // to the sold record is not the walk's to say.
+            if (Bound(s, y, month, &Holding::tax, false) != Bound(s, y, month, &Holding::tax, true) ||
+                std::llround(Bound(s, y, month, &Holding::cost, false)) !=
+                    std::llround(Bound(s, y, month, &Holding::cost, true)))
+                return std::nullopt;
             const Cents c = std::llround(cost);
             sale.lines = {{kJournal, proceeds}, {s.no, -c}, {kGains, -(proceeds - tax)}};
             if (c != tax) sale.lines.push_back({kUnrealized, c - tax});
@@ -1163,8 +1174,9 @@ protected:
             const Cents amount = ToCents(vb::Val(GetTrnCell(ColDeposit, r).remove(',')));
             auto sale = SaleOfLot(securities.at(no), y, month, date, q, amount);
             if (!sale) {
-                // A basis half a cent from two rounded values (see SellPart): left unposted.
-                log.back() += " (not posted: a lot's basis falls on half a cent)";
+                // A basis half a cent from two rounded values (see SellPart), or a lot sold for
+                // good whose later months hold other money: left unposted.
+                log.back() += " (not posted: the model leaves this lot's money open)";
                 ReviewGrid().SetMaxRows(row - 1);
                 return;
             }
@@ -1324,11 +1336,16 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
 // The walk of lots by day (set MARAVEL_LEDGER_LOTS=1 to run it; it is skipped otherwise): the
 // same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
 // later in the month of a split sale, later sales posted before earlier ones, and back-dated
-// sales of more than later months keep. MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above.
+// sales of more than later months keep. Four seeds here, on both engines: 8 (Split Sell offers
+// the sale's month's holding where a later sale already sold part of it), 2 (it offers shares
+// bought later in the sale's month), 11 (a lot bought after the sale's day offers shares) and 29
+// (a back-dated sale of more than later months keep is booked, taking them below zero).
+// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above; MARAVEL_WALK_LOG=1 prints the steps of
+// a seed that passes.
 TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
     if (qEnvironmentVariableIntValue("MARAVEL_LEDGER_LOTS") != 1)
         GTEST_SKIP() << "the walk of lots by day runs with MARAVEL_LEDGER_LOTS=1";
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 5u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
