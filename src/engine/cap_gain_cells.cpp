@@ -140,6 +140,8 @@ int SaleMonthOf(int row) {
 // already counts on it.
 double HeldInBooksFrom(long accountNo, int month) {
     if (const auto& hook = TrnEngineHooks().heldForSale) return std::abs(hook(accountNo, month));
+    // An account given by the reader hook stands for the books.
+    if (TrnEngineHooks().readAccountPeriods) return std::abs(CurAct.Budget[3]);
     const HoldingHistory h = BALSQLReadHolding(static_cast<qint32>(accountNo), CurYear);
     if (!h.holds) return std::abs(CurAct.Budget[3]);
     double least = std::abs(h.At(CurYear, month).qty);
