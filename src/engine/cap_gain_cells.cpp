@@ -1,16 +1,20 @@
 #include "engine/cap_gain_cells.h"
 
+#include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
@@ -112,13 +116,71 @@ void CheckAcquisition(int row) {
         SetTrnCell(ColBuySoldDate, row, text);
 }
 
+bool IsAcquisitionCode(const QString& code) {
+    return code == QLatin1String("by") || code == QLatin1String("li") || code == QLatin1String("ss");
+}
+
+bool IsDisposalCode(const QString& code) {
+    return code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
+}
+
+// The month the row's sale is booked in: its own month when each row posts in its date's month,
+// else the month chosen.
+int SaleMonthOf(int row) {
+    const auto& option = PostingHooks().postMonth;
+    const QDate date = TrnCellDate(ColDate, row);
+    if (option && option() == 2 && date.isValid())
+        for (int m = 1; m <= 12; ++m)
+            if (CalendarMonth(m) == date.month()) return m;
+    return std::clamp(CurMonthNo, 0, 12);
+}
+
+// What the books let a sale booked at the month take: the least the account holds from that
+// month on (every later month, later year and the Accounts row), since each later holding
+// already counts on it.
+double HeldInBooksFrom(long accountNo, int month) {
+    if (const auto& hook = TrnEngineHooks().heldForSale) return std::abs(hook(accountNo, month));
+    // An account given by the reader hook stands for the books.
+    if (TrnEngineHooks().readAccountPeriods) return std::abs(CurAct.Budget[3]);
+    const HoldingHistory h = BALSQLReadHolding(static_cast<qint32>(accountNo), CurYear);
+    if (!h.holds) return std::abs(CurAct.Budget[3]);
+    double least = std::abs(h.At(CurYear, month).qty);
+    for (const HoldingYear& y : h.years) {
+        if (y.year < CurYear) continue;
+        for (int m = y.year == CurYear ? month + 1 : 0; m <= 12; ++m)
+            least = std::min(least, std::abs(y.months[size_t(m)].qty));
+    }
+    return std::min(least, std::abs(h.accountRow.qty));
+}
+
+// The shares the statement's own rows of the account, dated before the sale's row (or on its day
+// above it), add or take: they post before it, though the books do not hold them yet.
+double OwnEarlierRows(int row, long accountNo) {
+    const QDate saleDate = TrnCellDate(ColDate, row);
+    double shares = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        if (r == row || ReviewGrid().RowHiddenAt(r) || !IsRowToPost(r) || IsRowPosted(r)) continue;
+        if (static_cast<long>(CellNumber(ColActNo, r)) != accountNo) continue;
+        const QDate date = TrnCellDate(ColDate, r);
+        const bool earlier = saleDate.isValid() && date.isValid() && (date < saleDate || (date == saleDate && r < row));
+        if (!earlier) continue;
+        const QString code = GetTrnCell(ColRawCode, r).trimmed().toLower();
+        const double q = std::abs(CellNumber(ColQty, r));
+        if (IsAcquisitionCode(code)) shares += q;
+        if (IsDisposalCode(code)) shares -= q;
+    }
+    return shares;
+}
+
 // The share of the holding sold: 1 for all of it, q / h for part of it. More sold than held
 // asks to split the row (the split leaves the share at 0) or to take it as a complete sale.
-double SoldRatio(int row) {
+// Held is what the sale's day holds for good, with the statement's own earlier rows; the share
+// values the account as read (its basis), so it is taken of the quantity read with it.
+double SoldRatio(int row, long accountNo) {
     const double q = CellNumber(ColQty, row);
-    const double h = std::abs(CurAct.Budget[3]);
-    if (std::abs(q - h) < 0.5) return 1;
-    if (q > h) {
+    const double h = std::max(0.0, HeldInBooksFrom(accountNo, SaleMonthOf(row)) + OwnEarlierRows(row, accountNo));
+    const double read = std::abs(CurAct.Budget[3]);
+    if (std::abs(q - h) >= 0.5 && q > h) {
         const QString prompt = QStringLiteral("More sold than held in this account:") + kCrLf +
                                CurAct.Account_Name.trimmed() + kCrLf + QStringLiteral("Sold: ") + vb::Str(q) +
                                kCrLf + QStringLiteral("Held: ") + vb::Str(h) + kCrLf + kCrLf +
@@ -137,8 +199,8 @@ double SoldRatio(int row) {
         SetTrnCell(ColQty, row, vb::Str(h).trimmed());
         return 1;
     }
-    if (h == 0) return 1;
-    return std::abs(q / h);
+    if (std::abs(q - read) < 0.5 || read == 0) return 1;
+    return std::min(1.0, std::abs(q / read));
 }
 
 void CheckDisposal(int row, long accountNo, const QString& code) {
@@ -147,7 +209,7 @@ void CheckDisposal(int row, long accountNo, const QString& code) {
         TakeAccountOutOfRow(row);
         return;
     }
-    const double ratio = SoldRatio(row);
+    const double ratio = SoldRatio(row, accountNo);
     if (ratio == kSaleCancelled) SaleCancelled() = true;
     if (ratio < 0) return;
     const bool credit = IsLiabilityOrEquityCode(CurAct.Account_Code);

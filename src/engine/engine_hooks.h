@@ -89,6 +89,9 @@ struct EngineHooksSet {
     std::function<void(const QString& amount, const QString& qty)> splitActiveRow;
     std::function<void(long accountNo)> readAccountPeriods;
     std::function<short(long accountNo)> accountTaxCode;
+    // What the account can give a sale booked at the month of the program's year (quantity, as
+    // stored); unset: the books.
+    std::function<double(long accountNo, int month)> heldForSale;
     // Known brokerage account numbers (the options file): a number used (old number empty)
     // or replaced by the Edit command, and the whole list.
     std::function<void(const QString& oldNumber, const QString& newNumber)> recordKnownBrokerAcctNo;

@@ -13,6 +13,7 @@
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
 #include "engine/lot_checks.h"
+#include "engine/sold_record_guard.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
@@ -130,9 +131,17 @@ void MatchBookedRows() {
             ResetPostCell(row);
 }
 
+// A trade dated (or booked) before the sale that sold its account whole: refused (why), since it
+// would change what that sale sold.
+QString RowChangesACompleteSale(int row, qint32 accountNo, int month) {
+    QDate date = TrnCellDate(ColBuySoldDate, row);
+    if (!date.isValid()) date = TrnCellDate(ColDate, row);
+    return ChangeBeforeCompleteSale(accountNo, CurYear, month, TrnCellNumber(ColQty, row), date);
+}
+
 // Inside the posting transaction, after its lock: what the row rests on still stands (its payee
 // and account, the lot it sells). A row refused is unticked and told of at the run's end.
-bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
+bool RowStillPostable(int row, qint32 payNo, qint32 accountNo, int month) {
     if (!RowPayeeAndAccountLive(row, payNo, accountNo)) {
         NoteRowRefused(row, PostRefusalReason(row, true));
         return false;
@@ -146,6 +155,10 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
         return false;
     }
     if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
+        NoteRowRefused(row, why);
+        return false;
+    }
+    if (const QString why = RowChangesACompleteSale(row, accountNo, month); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;
     }
@@ -217,7 +230,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             }
             // A payee or account deleted since the row took it is not booked.
             posted = false;
-            if (RowStillPostable(row, payeeNo, accountNo))
+            if (RowStillPostable(row, payeeNo, accountNo, month))
                 PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo, row);
@@ -741,7 +754,7 @@ public:
                 } held;
                 // A payee or account deleted since the row took it is not booked.
                 r.posted = false;
-                if (RowStillPostable(r.row, r.payNo, r.actNo))
+                if (RowStillPostable(r.row, r.payNo, r.actNo, r.month))
                     PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
                                        r.amount);
             }

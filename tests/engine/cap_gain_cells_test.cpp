@@ -5,6 +5,7 @@
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/row_writers.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -13,6 +14,9 @@
 #include "support/scripted.h"
 
 #include <QDate>
+
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,7 @@ protected:
             CurAct.Account_No = static_cast<qint32>(n);
             ++reads;
         };
+        h.heldForSale = [this](long, int) { return held ? *held : account.Budget[3]; };
         account.Account_Name = QString("ABC Corp").leftJustified(255);
         account.Account_Code = 1500;
         account.Format_Type = kHeldFt;
@@ -92,6 +97,7 @@ protected:
     }
 
     AccountRec account;
+    std::optional<double> held; // what the books let a sale take, when not the account's quantity
     short taxCode = 0;
     int reads = 0;
 };
@@ -225,6 +231,60 @@ TEST_F(CapGainCellsTest, SellingMoreThanHeldAsksToSplit) {
     const int row2 = Row("sl", "120", "4800");
     CheckSecurityAccount(row2);
     EXPECT_DOUBLE_EQ(CellValue(ColTaxBasis, row2), 5000); // a complete sale
+}
+
+// The sell check counts the statement's own rows of the account that post before the sale: a
+// statement that buys 25 in May and sells them in July asks nothing, though the books hold none
+// yet. A buy dated after the sale, one not ticked to post, one of another account and the books'
+// own figure for the sale's day (less than the account row's) are the controls.
+TEST_F(CapGainCellsTest, TheSellCheckCountsTheStatementsOwnEarlierRows) {
+    struct Other {
+        const char* code;
+        const char* qty;
+        const char* date;
+        bool ticked;
+        long account;
+    };
+    const struct Case {
+        const char* what;
+        double row, books; // the account row's quantity; what the books let the sale take
+        std::vector<Other> others;
+        const char* sold;
+        const char* held; // the box's held figure; "" for no box
+    } cases[] = {
+        {"a May buy", 0, 0, {{"by", "25", "05/10/2024", true, kSecurityAct}}, "25", ""},
+        {"a May buy and a June sale", 0, 0,
+         {{"by", "40", "05/10/2024", true, kSecurityAct}, {"sl", "15", "06/01/2024", true, kSecurityAct}}, "25", ""},
+        {"an August buy", 0, 0, {{"by", "25", "08/10/2024", true, kSecurityAct}}, "25", "0"},
+        {"a May buy not ticked", 0, 0, {{"by", "25", "05/10/2024", false, kSecurityAct}}, "25", "0"},
+        {"a May buy of another account", 0, 0, {{"by", "25", "05/10/2024", true, kSecurityAct + 1}}, "25", "0"},
+        {"the books hold less from the sale on", 100, 30, {}, "40", "30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReviewGrid().SetMaxRows(0);
+        account.Budget[3] = c.row;
+        held = c.books;
+        for (const Other& o : c.others) {
+            const int r = Row(o.code, o.qty, o.code == QString("by") ? "" : "100.00", o.date);
+            ReviewGrid().SetText(ColDate, r, o.date);
+            ReviewGrid().SetText(ColActNo, r, QString::number(o.account));
+            if (o.ticked) CheckPostRow(r);
+        }
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbCancel);
+        const int sale = Row("sl", c.sold, "2,500.00", "07/15/2024");
+        ReviewGrid().SetText(ColDate, sale, "07/15/2024");
+        CheckPostRow(sale);
+        CheckSecurityAccount(sale);
+        if (QString(c.held).isEmpty()) {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        } else {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_TRUE(prompter.LastBox().prompt.contains(QString("Held:  %1\r\n").arg(c.held)))
+                << prompter.LastBox().prompt.toStdString();
+        }
+    }
 }
 
 TEST_F(CapGainCellsTest, LiabilityAccountNegatesAndCoverShort) {

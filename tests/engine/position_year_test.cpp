@@ -4,6 +4,8 @@
 // account of the books.
 #include "posting_test_support.h"
 
+#include "engine/cap_gain_cells.h"
+
 using namespace mv;
 using postingtest::Posting;
 using postingtest::RowSpec;
@@ -582,6 +584,119 @@ TEST_P(PositionHistory, AMonthZeroTradeOfALaterYearIsNotHeldTheYearBefore) {
         ExpectYear(40, later, 0, {}, {126, 5301.61, 5301.61});
         ExpectAccount(40, {126, 5301.61, 5301.61});
         EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
+// Everything the books hold: every Balances and Accounts row and the transactions' lines.
+QString BooksText() {
+    QString text;
+    for (const char* sql : {"SELECT * FROM Balances ORDER BY Account_No, Yr", "SELECT * FROM Accounts ORDER BY Account_No",
+                            "SELECT * FROM Transactions ORDER BY Yr, Trans_No",
+                            "SELECT * FROM Distributions ORDER BY Yr, Trans_No, Line_No"}) {
+        db::Recordset rs(SQLConn());
+        rs.Open(sql);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                text += rs.Value(i).toString() + '|';
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// ACME's 200 shares (2,000.00) are all sold on 04/15/2005 for 3,000.00, so the account becomes its
+// sold record. A buy of 2 for 200.00 dated before that sale would change what the sale sold: it
+// is refused whole, with a box naming the sale, whether posted in 2004's run (a late
+// reinvestment), in March 2005, or in the sale's own month. Controls: a buy dated after the sale
+// is booked, and the same buy posted in date order (before the sale) is booked, and the sale
+// then sells the 202 held, without a box.
+TEST_P(PositionHistory, AChangeDatedBeforeACompleteSaleIsRefusedWhole) {
+    const struct Case {
+        const char* what;
+        int year, month;
+        const char* date;
+        bool refused;
+    } cases[] = {
+        {"posted in 2004's run", 2004, 3, "03/20/2004", true},
+        {"posted in March 2005", 2005, 3, "03/20/2005", true},
+        {"posted in the sale's month", 2005, 4, "03/20/2005", true},
+        {"dated after the sale", 2005, 5, "05/10/2005", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        PostIn(2005, 4, Dated(Trade("sl", "200", "3000.00"), "04/15/2005"));
+        const double soldFt = Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40");
+        ASSERT_NE(soldFt, 7) << "the sale was complete";
+        const QString before = BooksText();
+        CurYear = c.year;
+        SetPostMonthNo(c.month);
+        CurMonthNo = c.month;
+        const int r = AddRow(Dated(Trade("by", "2", "200.00"), c.date));
+        if (c.refused) prompter.Answer(vb::vbOK);
+        PostTransactions(r, r);
+        ReviewGrid().SetMaxRows(0);
+        if (!c.refused) {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_NE(BooksText(), before);
+            continue;
+        }
+        EXPECT_EQ(BooksText().toStdString(), before.toStdString()) << "nothing of the row is booked";
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        const QString box = prompter.LastBox().prompt;
+        EXPECT_TRUE(box.startsWith("1 transaction checked to post was not posted")) << box.toStdString();
+        EXPECT_TRUE(box.contains(": ACME Stock was sold whole on 04/15/2005: a change of its shares before that "
+                                 "sale would change what the sale sold"))
+            << box.toStdString();
+    }
+    ResetBooks();
+    testsupport::ScopedPrompter prompter;
+    PostIn(2005, 3, Dated(Trade("by", "2", "200.00"), "03/20/2005"));
+    PostIn(2005, 4, Dated(Trade("sl", "202", "3000.00"), "04/15/2005"));
+    EXPECT_NE(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7);
+    EXPECT_NEAR(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 202, 1e-9);
+    EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), 2200, 0.001);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+}
+
+// The review's sell check reads what the sale's month holds for good, not the Accounts row: a
+// June buy of 100 posted leaves the Accounts row at 300, but a May sale can take only the 200
+// held then. The check of a sale of 200 asks nothing.
+TEST_P(PositionHistory, TheSellCheckReadsTheHoldingOfTheSalesMonth) {
+    // The gain accounts are set: the check asks only about the holding.
+    const struct GainAccounts {
+        short shortTerm = SysSettings[63], longTerm = SysSettings[64];
+        GainAccounts() { SysSettings[63] = SysSettings[64] = 50; }
+        ~GainAccounts() {
+            SysSettings[63] = shortTerm;
+            SysSettings[64] = longTerm;
+        }
+    } gains;
+    const struct Case {
+        const char* sold;
+        bool asks;
+    } cases[] = {{"250", true}, {"200", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sold);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        PostIn(2004, 6, Dated(Trade("by", "100", "1000.00"), "06/10/2004"));
+        ASSERT_NEAR(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300, 1e-9);
+        CurMonthNo = 5;
+        if (c.asks) prompter.Answer(vb::vbCancel);
+        const int r = AddRow(Dated(Trade("sl", c.sold, "2500.00"), "05/20/2004"));
+        CheckSecurityAccount(r);
+        if (c.asks) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+                      std::string("More sold than held in this account:\r\nACME Stock\r\nSold:  ") + c.sold +
+                          "\r\nHeld:  200\r\n\r\nSplit Transaction?\r\nOtherwise assume complete sale with new "
+                          "quantity sold.");
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        }
+        ReviewGrid().SetMaxRows(0);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "engine/cap_gain.h"
 #include "engine/post_driver.h"
 #include "engine/security_positions.h"
+#include "engine/sold_record_guard.h"
+#include "engine/valuation_carry.h"
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
 #include "platform/msgbox/msgbox.h"
@@ -627,7 +629,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
     const qint32 a = At(chart.Group_No, p);
     const qint32 code = At(chart.Account_Code, p);
     const double s = ACTBalanceSign(code);
-    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+    QString refusal; // told once the unit is undone
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         // The account's columns these edits write, held for the unit: each write rests on them.
         const RowImage held = ACTSQLReadImage(a, {5, 6, 10, 11, 12, 15, 22, 23});
@@ -650,10 +653,12 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             break;
         case 15:
             // The later months move from the value stored, read in this unit.
-            ok = BALSQLUpdateAmount(a, CurYear, 10, s * typed.price, s * (typed.price - stored.price), CurMonthNo);
+            ok = BALSQLUpdateAmount(a, CurYear, 10, s * typed.price, s * (typed.price - stored.price), CurMonthNo) &&
+                 CarryTypedValuation(a, CurYear, CurMonthNo, s * typed.price, std::nullopt);
             break;
         case 16:
-            ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo);
+            ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo) &&
+                 CarryTypedValuation(a, CurYear, CurMonthNo, std::nullopt, PackedDateToDate(typed.evalDate));
             break;
         case 17:
             ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, held);
@@ -679,6 +684,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (col == 20) change.cost = s * (typed.costBasis - stored.costBasis);
             if (col == 21) change.tax = s * (typed.taxBasis - stored.taxBasis);
             if (col == 22) change.qty = s * (typed.qty - stored.qty);
+            refusal = ChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.qty, QDate());
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
             break;
@@ -696,6 +703,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
+    if (!refusal.isEmpty()) AlertExclaim(refusal + QLatin1Char('.'));
+    return result;
 }
 
 ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,

@@ -141,7 +141,12 @@ QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) co
                        : QStringLiteral("%1 rows to post are dated in another year than ").arg(count)) +
            year + QStringLiteral(":") + kCrLf + lines.join(kCrLf) + kCrLf +
            QStringLiteral("To book a row in its own year, answer No and start ") + ApplicationTitle() +
-           QStringLiteral(" on that year.") + kCrLf + kCrLf;
+           QStringLiteral(" on that year.") + kCrLf +
+           // Money balances are carried into a later year by the suite's year end, not by a post:
+           // said here so that a later year's differing figures are not "fixed" by hand.
+           QStringLiteral("The balances of the years after ") + year +
+           QStringLiteral(" will include what is booked in ") + year +
+           QStringLiteral(" once the Quenmark year end is run again.") + kCrLf + kCrLf;
 }
 
 void frmMVTrn::ExitIfAnswered(const QString& firstLine) {

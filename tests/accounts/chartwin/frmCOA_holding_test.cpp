@@ -98,6 +98,109 @@ TEST_P(COAHoldingTest, AValueTypedInTheChartReachesTheLaterYearsAndTheAccountsRo
     }
 }
 
+// A price or valuation date typed in March 2026 goes on past December as it goes through the
+// year's later months: into every month of 2027 and the Accounts row, up to the first month that
+// holds a later valuation date; only what was typed moves. Every month and the Accounts row are
+// valued at 100 on 01/31/2026, or from a later valuation on (2027's May: 130 on 05/31/2027; or
+// 2026's June: 110 on 06/30/2026, which keeps the carry inside 2026).
+TEST_P(COAHoldingTest, APriceOrDateTypedInTheChartIsCarriedIntoTheLaterYearsAndTheAccountsRow) {
+    const struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+        int laterYear, laterMonth; // the first month holding a later valuation (none: 0)
+        const char *price2027, *date2027, *priceRow, *dateRow; // month 0 of 2027; the Accounts row
+    } cases[] = {
+        {"price", 15, "120", 0, 0, "120", "2026-01-31", "120", "2026-01-31"},
+        {"date", 16, "03/15/2026", 0, 0, "100", "2026-03-15", "100", "2026-03-15"},
+        {"price before 2027's May", 15, "120", 2027, 5, "120", "2026-01-31", "130", "2027-05-31"},
+        {"date before 2027's May", 16, "03/15/2026", 2027, 5, "100", "2026-03-15", "130", "2027-05-31"},
+        {"price before June", 15, "120", 2026, 6, "110", "2026-06-30", "110", "2026-06-30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDatabase();
+        HoldTen(true);
+        const bool laterRow = c.laterYear != 0;
+        // The valuation from the later month on, else the one every month holds.
+        const char* laterPrice = !laterRow ? "100" : c.laterYear == 2026 ? "110" : "130";
+        const char* laterDate = !laterRow ? "2026-01-31" : c.laterYear == 2026 ? "2026-06-30" : "2027-05-31";
+        Exec(QString("UPDATE Accounts SET Price = %1, Evaluation_Date = '%2' WHERE Entity_No=1 AND Account_No=3")
+                 .arg(QString(laterPrice), QString(laterDate)));
+        for (const int year : {2026, 2027})
+            for (int m = 0; m <= 12; ++m) {
+                const bool later = laterRow && (year > c.laterYear || (year == c.laterYear && m >= c.laterMonth));
+                const char* price = later ? laterPrice : "100";
+                const char* date = later ? laterDate : "2026-01-31";
+                Exec(QString("UPDATE Balances SET Price%1 = %2, Eval_Date%1 = '%3' WHERE Entity_No=1 AND "
+                             "Account_No=3 AND Yr=%4")
+                         .arg(m)
+                         .arg(price)
+                         .arg(date)
+                         .arg(year));
+            }
+        testsupport::ScopedPrompter prompter;
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        TypeInCell(c.col, row, c.typed);
+        const auto date = [&](const QString& sql) { return Text(sql).left(10).toStdString(); };
+        const QString month0 = " FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2027";
+        EXPECT_EQ(Column("Price", 2026, 2), 100) << "the months before keep theirs";
+        EXPECT_EQ(Column("Price", 2026, 12), laterRow && c.laterYear == 2026 ? 110 : c.col == 15 ? 120 : 100);
+        EXPECT_EQ(Column("Price", 2027, 0), QString(c.price2027).toDouble());
+        EXPECT_EQ(date("SELECT Eval_Date0" + month0), c.date2027);
+        if (c.laterYear == 2027) {
+            EXPECT_EQ(Column("Price", 2027, 4), QString(c.price2027).toDouble()) << "up to the later valuation";
+            EXPECT_EQ(Column("Price", 2027, 5), 130) << "the later valuation stays";
+            EXPECT_EQ(date("SELECT Eval_Date5" + month0), "2027-05-31");
+        }
+        EXPECT_EQ(Number("SELECT Price FROM Accounts WHERE Entity_No=1 AND Account_No=3"),
+                  QString(c.priceRow).toDouble());
+        EXPECT_EQ(date("SELECT Evaluation_Date FROM Accounts WHERE Entity_No=1 AND Account_No=3"), c.dateRow);
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
+// IBM Stock's 10 shares were sold whole, so the account is its sold record (format 48). A Qty
+// typed for March 2026, before the sale (April 2026, or April 2027 from a year on), would change
+// what the sale sold: it is refused whole with a box naming the sale, and no month nor the
+// Accounts row changes. Sold in February 2026, the sale is before the month: the Qty is written.
+TEST_P(COAHoldingTest, AQtyTypedBeforeACompleteSaleIsRefused) {
+    const struct Case {
+        const char* sold;
+        const char* shown; // the sale's date in the box ("" for no box)
+    } cases[] = {{"2026-04-15", "04/15/2026"}, {"2027-04-15", "04/15/2027"}, {"2026-02-15", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sold);
+        ResetDatabase();
+        HoldTen(true);
+        Exec(QString("UPDATE Accounts SET Format_Type = 48, Date_Sold = '%1 00:00:00' WHERE Entity_No=1 AND "
+                     "Account_No=3")
+                 .arg(c.sold));
+        const bool refused = QString(c.shown) != "";
+        testsupport::ScopedPrompter prompter;
+        if (refused) prompter.Answer(vb::vbOK);
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        TypeInCell(22, row, "12");
+        const double qty = refused ? 10 : 12;
+        EXPECT_DOUBLE_EQ(Column("Qty", 2026, 2), 10);
+        EXPECT_DOUBLE_EQ(Column("Qty", 2026, 3), qty);
+        EXPECT_DOUBLE_EQ(Column("Qty", 2027, 12), qty);
+        EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), qty);
+        EXPECT_DOUBLE_EQ(Shown(22, row), qty);
+        if (!refused) {
+            EXPECT_TRUE(prompter.Boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+                  std::string("IBM Stock was sold whole on ") + c.shown +
+                      ": a change of its shares before that sale would change what the sale sold, so nothing of "
+                      "it is written (to make it, reverse the sale first).");
+    }
+}
+
 // A holding set up in the chart on an account that holds nothing (Qty 100, then Cost 5,000.00)
 // stands in its Accounts row, so the next year's chart starts from it.
 TEST_P(COAHoldingTest, AHoldingSetUpInTheChartIsThereInTheNextYear) {

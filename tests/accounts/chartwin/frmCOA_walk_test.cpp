@@ -304,10 +304,13 @@ protected:
             if (IsYear(text)) acc[col == 13 ? "Start_Date" : "Delete_Date"] = Year(text, col == 13);
             break;
         case 15:
-            // The price goes to the month and the later months (no later entry date stops it).
-            if (!incExp && Number(text, v) && (HasYear(a) || s * v != Held(a, "Price")))
+            // The price goes to the month and the later months (no later entry date stops it),
+            // and on into the Accounts row, which ends where December does.
+            if (!incExp && Number(text, v) && (HasYear(a) || s * v != Held(a, "Price"))) {
                 for (int m = 3; m <= 12; ++m)
                     YearRow(a)["Price" + QString::number(m)] = NumText(s * v);
+                acc["Price"] = NumText(s * v);
+            }
             break;
         case 17:
             if (!incExp && Number(text, v)) acc["Last_Check_No"] = NumText(double(std::llround(v)));

@@ -47,6 +47,7 @@ const std::set<std::string> kWaitingForWindows = {
 // a failure injected in the middle of a posted row.
 const std::set<std::string> kTestOnly = {"posting.faultPoint", "options.accountUsable", "options.readCategory",
                                          "engine.readAccountPeriods", "engine.accountTaxCode",
+                                         "engine.heldForSale",
                                          // Unset, the options window calls the engine, the account and
                                          // chart selection and the qualifier modules itself.
                                          "trnOptionsWindow.applyOptionsToRows", "trnOptionsWindow.matchTransactions",
@@ -122,6 +123,7 @@ std::vector<HookEntry> EngineHooksSetEntries() {
         HOOK(splitActiveRow),
         HOOK(readAccountPeriods),
         HOOK(accountTaxCode),
+        HOOK(heldForSale),
         HOOK(recordKnownBrokerAcctNo),
         HOOK(knownBrokerAcctNos),
         HOOK(showSignonWindow),

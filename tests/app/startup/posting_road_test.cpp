@@ -545,19 +545,25 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         {12, 2025, 1,
          "1 row to post is dated in another year than 2025:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Dec 2025\r\n"
-         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n"
+         "The balances of the years after 2025 will include what is booked in 2025 once the Quenmark "
+         "year end is run again.\r\n\r\n",
          "Post 1 Transactions for Dec?"},
         {3, 2026, 1, "", "Post 1 Transactions for Mar?"},
         {3, 2026, 2, "", "Post 1 Transactions for month based on date of each transaction?"},
         {2, 2027, 2,
          "1 row to post is dated in another year than 2027:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Mar 2027\r\n"
-         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n"
+         "The balances of the years after 2027 will include what is booked in 2027 once the Quenmark "
+         "year end is run again.\r\n\r\n",
          "Post 1 Transactions for month based on date of each transaction?"},
         {2, 2027, 1,
          "1 row to post is dated in another year than 2027:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Feb 2027\r\n"
-         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n"
+         "The balances of the years after 2027 will include what is booked in 2027 once the Quenmark "
+         "year end is run again.\r\n\r\n",
          "Post 1 Transactions for Feb?"},
     };
     for (const Case& c : cases) {
