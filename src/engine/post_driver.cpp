@@ -132,7 +132,7 @@ void MatchBookedRows() {
 
 // Inside the posting transaction, after its lock: what the row rests on still stands (its payee
 // and account, the lot it sells). A row refused is unticked and told of at the run's end.
-bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
+bool RowStillPostable(int row, qint32 payNo, qint32 accountNo, int month) {
     if (!RowPayeeAndAccountLive(row, payNo, accountNo)) {
         NoteRowRefused(row, PostRefusalReason(row, true));
         return false;
@@ -145,7 +145,7 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo) {
         NoteRowRefused(row, why);
         return false;
     }
-    if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
+    if (const QString why = LotSaleRefusal(row, accountNo, month); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;
     }
@@ -217,7 +217,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             }
             // A payee or account deleted since the row took it is not booked.
             posted = false;
-            if (RowStillPostable(row, payeeNo, accountNo))
+            if (RowStillPostable(row, payeeNo, accountNo, month))
                 PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
             if (posted) {
                 NoteRunPosted(LastPostedRow().transNo, row);
@@ -228,6 +228,21 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             SQLConn().CommitEnclosingTrans(rowIsThere);
             BookedUnitCommitted();
             return finish();
+        } catch (const PositionRefused& e) {
+            // The row would sell what a later sale holds: nothing of it is booked, and it is
+            // told with the run's other refused rows.
+            try {
+                SQLConn().RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+            ActIdxList = idxBefore;
+            ActCodeCache() = cacheBefore;
+            CurAct = actBefore;
+            CurMonthNo = monthNoBefore;
+            posted = false;
+            BookedUnitUndone();
+            NoteRowRefused(row, e.Why());
+            return true;
         } catch (const db::DbError& e) {
             description = e.Description();
             number = e.Number();
@@ -741,7 +756,7 @@ public:
                 } held;
                 // A payee or account deleted since the row took it is not booked.
                 r.posted = false;
-                if (RowStillPostable(r.row, r.payNo, r.actNo))
+                if (RowStillPostable(r.row, r.payNo, r.actNo, r.month))
                     PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted,
                                        r.amount);
             }
@@ -758,6 +773,8 @@ public:
                 return Commit(monthCount, monthAmount);
             return true;
         } catch (const BoxNeeded&) {
+        } catch (const PositionRefused&) {
+            // Refused alone, after the rows before it are committed.
         } catch (const db::DbError& e) {
             failure = PostFailure{e.Description(), e.Number(), IsBusy(e), e.Kind() == db::ErrorKind::LostSession};
         } catch (const std::exception& e) {

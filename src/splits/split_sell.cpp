@@ -104,6 +104,17 @@ void RefreshSplitLots() {
     if (qint32(SplitLots.size()) != highest + 1) SplitLots.resize(size_t(highest) + 1);
     ActListTableT copy;
     CopyActList(copy);
+    // Each lot offers what it keeps for good from the sale's month on, not what the month holds:
+    // a sale posted already with a later date keeps the shares it sold.
+    const int month = std::clamp(CurMonthNo, 0, 12);
+    ForEachHolding(CurYear, [&copy, month](const HoldingHistory& h) {
+        const HoldingPosition p = h.LeastFrom(CurYear, month);
+        std::array<double, 13> cost{}, tax{}, qty{};
+        cost[size_t(month)] = p.cost;
+        tax[size_t(month)] = p.tax;
+        qty[size_t(month)] = p.qty;
+        FillActListBalances(copy, h.account, cost, tax, qty);
+    });
     for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
         for (int c = 0; c < kActListCols; ++c)
             SplitLots[n][size_t(c)] = copy[n][size_t(c)];
@@ -302,8 +313,8 @@ void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
     grid.SetTextMatrix(row, LotTaxBasis, QString::number(std::round(basis * 100) / 100, 'f', 2));
 }
 
-// The list without the lots bought after the sale's day that held nothing then: a sale never
-// takes shares the books hold only from a later day. `preselected` follows its lot.
+// The list without the lots bought after the sale's day, whatever their month holds: a sale never
+// takes shares bought after it. `preselected` follows its lot.
 std::vector<qint32> LotsOfTheSalesDay(const std::vector<qint32>& list, qint32& count, int reviewRow,
                                       qint32& preselected) {
     QDate sale = TrnCellDate(ColBuySoldDate, reviewRow);
@@ -313,17 +324,11 @@ std::vector<qint32> LotsOfTheSalesDay(const std::vector<qint32>& list, qint32& c
     for (const auto& [account, acquired] : S().acquired)
         if (acquired > sale) later.insert(account);
     if (later.empty()) return list;
-    const auto heldNothing = [](qint32 a) {
-        if (a < 0 || a >= qint32(SplitLots.size())) return true;
-        QString qty = SplitLots[size_t(a)][LotQtyAvailable].trimmed();
-        qty.remove(QLatin1Char(','));
-        return vb::Val(qty) == 0;
-    };
     std::vector<qint32> kept{0};
     qint32 place = 0;
     for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
         const qint32 a = list[size_t(i)];
-        if (later.count(a) && heldNothing(a)) continue;
+        if (later.count(a)) continue;
         kept.push_back(a);
         if (i == preselected) place = qint32(kept.size()) - 1;
     }

@@ -627,7 +627,9 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
     const qint32 a = At(chart.Group_No, p);
     const qint32 code = At(chart.Account_Code, p);
     const double s = ACTBalanceSign(code);
-    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+    QString refusal; // told once the unit is undone
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        refusal.clear();
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         // The account's columns these edits write, held for the unit: each write rests on them.
         const RowImage held = ACTSQLReadImage(a, {5, 6, 10, 11, 12, 15, 22, 23});
@@ -681,6 +683,9 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (col == 22) change.qty = s * (typed.qty - stored.qty);
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
+            // A quantity a later sale sold already is not taken away again.
+            refusal = ok ? QString() : PositionRefusal();
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
             break;
         }
         case 24:
@@ -696,6 +701,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
+    if (result == ChartEditResult::Refused && !refusal.isEmpty()) AlertInfo(refusal);
+    return result;
 }
 
 ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,
