@@ -80,17 +80,19 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     if (!day.isValid()) day = TrnCellDate(ColDate, row);
     const QDate acquired = PackedDateToDate(lot.Dates[2]);
     const QString mdy = QStringLiteral("MM/dd/yyyy");
-    if (day.isValid() && acquired.isValid() && acquired > day)
+    const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
+    if (h.BoughtAfter(CurYear, month, day, acquired))
         return name + QStringLiteral(" was bought on ") + acquired.toString(mdy) +
                QStringLiteral(", after this sale of ") + day.toString(mdy) + QStringLiteral(": split the sale again");
     std::pair<int, int> where{CurYear, month};
-    const double held = std::abs(BALSQLReadHolding(accountNo, CurYear).LeastFrom(CurYear, month, &where).qty);
+    const double held = std::abs(h.LeastFrom(CurYear, month, &where).qty);
     if (selling - held <= 1e-6) return QString();
     const bool later = where.first > CurYear || where.second > month;
     if (later && !OwnRowSoldFrom(row, accountNo)) {
         // A sale dated after this one, posted already, keeps the shares: nobody else's doing.
         const QDate sale = where.second <= 12 ? TRNSQLLastDateOnAccount(accountNo, where.first, where.second) : QDate();
-        return name + QStringLiteral(": ") + vb::NumberText(held) + QStringLiteral(" left after ") +
+        return QStringLiteral("lot ") + lot.Account_Name.trimmed() + QStringLiteral(": ") + vb::NumberText(held) +
+               QStringLiteral(" left after ") +
                (sale.isValid() ? QStringLiteral("the sale of ") + sale.toString(mdy)
                                : QStringLiteral("the sales of ") + QString::number(where.first)) +
                QStringLiteral(", less than the ") + vb::NumberText(selling) +

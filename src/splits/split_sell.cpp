@@ -65,6 +65,7 @@ struct SplitSellStateT {
     frmMVSplitSecActList* shown = nullptr;
     SaleBookedAlready booked;         // of the sale shown
     std::map<qint32, QDate> acquired; // each account's acquisition date, as the list was read
+    std::set<qint32> boughtAfter;     // the lots bought after the active row's sale, as read
 };
 
 SplitSellStateT& S() {
@@ -107,17 +108,6 @@ void RefreshSplitLots() {
     // Each lot offers what it keeps for good from the sale's month on, not what the month holds:
     // a sale posted already with a later date keeps the shares it sold.
     const int month = std::clamp(CurMonthNo, 0, 12);
-    ForEachHolding(CurYear, [&copy, month](const HoldingHistory& h) {
-        const HoldingPosition p = h.LeastFrom(CurYear, month);
-        std::array<double, 13> cost{}, tax{}, qty{};
-        cost[size_t(month)] = p.cost;
-        tax[size_t(month)] = p.tax;
-        qty[size_t(month)] = p.qty;
-        FillActListBalances(copy, h.account, cost, tax, qty);
-    });
-    for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
-        for (int c = 0; c < kActListCols; ++c)
-            SplitLots[n][size_t(c)] = copy[n][size_t(c)];
     // The full acquisition dates (the list shows two-digit years): a lot bought after the sale's
     // day is not offered for it.
     S().acquired.clear();
@@ -125,6 +115,34 @@ void RefreshSplitLots() {
         const QDate acquired = PackedDateToDate(r.dates[2]);
         if (acquired.isValid()) S().acquired[r.account] = acquired;
     });
+    const int active = ReviewGrid().ActiveRow();
+    QDate sale = TrnCellDate(ColBuySoldDate, active);
+    if (!sale.isValid()) sale = TrnCellDate(ColDate, active);
+    S().boughtAfter.clear();
+    std::set<qint32> read;
+    ForEachHolding(CurYear, [&copy, &read, month, sale](const HoldingHistory& h) {
+        read.insert(h.account);
+        if (const auto it = S().acquired.find(h.account);
+            it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second))
+            S().boughtAfter.insert(h.account);
+        const HoldingPosition p = h.LeastFrom(CurYear, month);
+        std::array<double, 13> cost{}, tax{}, qty{};
+        cost[size_t(month)] = p.cost;
+        tax[size_t(month)] = p.tax;
+        qty[size_t(month)] = p.qty;
+        FillActListBalances(copy, h.account, cost, tax, qty);
+    });
+    // An account without Balances rows from the year before on holds its Accounts row throughout.
+    for (const auto& [account, acquired] : S().acquired) {
+        if (read.count(account) || !sale.isValid() || acquired <= sale) continue;
+        const size_t a = size_t(account);
+        QString qty = a < copy.size() ? copy[a][LotQtyAvailable].trimmed() : QString();
+        qty.remove(QLatin1Char(','));
+        if (vb::Val(qty) == 0) S().boughtAfter.insert(account);
+    }
+    for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
+        for (int c = 0; c < kActListCols; ++c)
+            SplitLots[n][size_t(c)] = copy[n][size_t(c)];
     HourglassOff();
 }
 
@@ -313,16 +331,12 @@ void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
     grid.SetTextMatrix(row, LotTaxBasis, QString::number(std::round(basis * 100) / 100, 'f', 2));
 }
 
-// The list without the lots bought after the sale's day, whatever their month holds: a sale never
-// takes shares bought after it. `preselected` follows its lot.
+// The list without the lots bought after the sale's day (HoldingHistory::BoughtAfter), whatever
+// their month holds: a sale never takes shares bought after it. `preselected` follows its lot.
 std::vector<qint32> LotsOfTheSalesDay(const std::vector<qint32>& list, qint32& count, int reviewRow,
                                       qint32& preselected) {
-    QDate sale = TrnCellDate(ColBuySoldDate, reviewRow);
-    if (!sale.isValid()) sale = TrnCellDate(ColDate, reviewRow);
-    if (!sale.isValid()) return list;
-    std::set<qint32> later;
-    for (const auto& [account, acquired] : S().acquired)
-        if (acquired > sale) later.insert(account);
+    (void)reviewRow;
+    const std::set<qint32>& later = S().boughtAfter;
     if (later.empty()) return list;
     std::vector<qint32> kept{0};
     qint32 place = 0;

@@ -759,8 +759,10 @@ protected:
             const auto s = securities.find(no);
             ASSERT_TRUE(s != securities.end() && s->second.symbol == st.row.symbol)
                 << "account " << no << " is no lot of " << st.row.symbol.toStdString() << ": " << list;
-            // A lot sold whole, and the record of a part sold, hold nothing to sell.
-            const Cents held = s->second.live ? s->second.years.at(st.year).qty[st.month] : 0;
+            // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
+            // the least it holds from the sale's month on (later sales posted already keep theirs).
+            const Cents held =
+                s->second.live ? std::max<Cents>(0, Bound(s->second, st.year, st.month, &Holding::qty, false)) : 0;
             EXPECT_EQ(std::llround(vb::Val(QString(qty).remove(','))), held)
                 << "lot " << no << " held on " << st.row.date.toStdString() << ": " << list;
         }

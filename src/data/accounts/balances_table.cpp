@@ -608,6 +608,15 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
     return least;
 }
 
+bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const {
+    if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
+    month = std::clamp(month, 0, 12);
+    if (std::abs(At(year, month).qty) < 1e-9) return true;
+    if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
+    const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);
+    return std::abs(before.qty) < 1e-9;
+}
+
 namespace {
 QDate EvalDateOfValue(const QVariant& v) {
     const QDate date = FullDateOfValue(v);

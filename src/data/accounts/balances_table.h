@@ -127,6 +127,11 @@ struct HoldingHistory {
     // (the position zero, taken at that point). `where` gets that point's year and month (month
     // 13: the Accounts row).
     HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr) const;
+    // Whether the holding, acquired on `acquired`, was bought after `day`, the day of a sale booked
+    // in the month of the year: it gives that sale nothing. Acquired after the day and holding
+    // nothing before (nothing in the month, or, acquired in the sale's own calendar month, nothing
+    // in the month before); an account a later buy added to keeps what it held before.
+    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const;
 };
 // The account's holding from the year before `year` on, read with the lock asked for. Given
 // `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row
