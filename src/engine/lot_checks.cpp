@@ -1,14 +1,20 @@
 #include "engine/lot_checks.h"
 
+#include "data/accounts/balances_table.h"
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "shell/globals.h"
 #include "platform/vb/vb_number.h"
 #include "shell/numbers.h"
+
+#include <QDate>
+#include <map>
 
 #include <cmath>
 #include <set>
@@ -52,8 +58,12 @@ void ForgetRowsSoldByRun() {
     SoldByRun().clear();
 }
 
-QString LotSaleRefusal(int row, qint32 accountNo) {
-    if (accountNo <= 0 || !IsClosingSale(GetTrnCell(ColRawCode, row).trimmed())) return QString();
+namespace {
+
+// Why the lot may not give `selling` shares to the sale of the row, booked in the month: what it
+// keeps for good from then on (HoldingHistory::LeastFrom) is less, or it was bought after the
+// sale's day. "" when it may.
+QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     const AccountRec saved = CurAct;
     ACTFileReadPeriods(accountNo);
     const AccountRec lot = CurAct;
@@ -65,12 +75,61 @@ QString LotSaleRefusal(int row, qint32 accountNo) {
     // A lot sold whole becomes a record of the sale: its format the sold one of its held format.
     if (IsSoldFt(lot.Format_Type) || HeldFormatofFt(lot.Format_Type) != lot.Format_Type)
         return name + QStringLiteral(" was sold meanwhile (") + by + QStringLiteral("): split the sale again");
-    const double held = std::abs(lot.Budget[3]);
-    const double selling = std::abs(TrnCellNumber(ColQty, row));
-    if (IsSplitSellRow(row) && selling - held > 1e-6)
-        return name + QStringLiteral(" holds ") + vb::NumberText(held) + QStringLiteral(", less than the ") +
-               vb::NumberText(selling) + QStringLiteral(" this row sells (sold meanwhile ") + by +
-               QStringLiteral("): split the sale again");
+    if (!IsSplitSellRow(row)) return QString();
+    QDate day = TrnCellDate(ColBuySoldDate, row);
+    if (!day.isValid()) day = TrnCellDate(ColDate, row);
+    const QDate acquired = PackedDateToDate(lot.Dates[2]);
+    const QString mdy = QStringLiteral("MM/dd/yyyy");
+    const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
+    if (h.BoughtAfter(CurYear, month, day, acquired))
+        return name + QStringLiteral(" was bought on ") + acquired.toString(mdy) +
+               QStringLiteral(", after this sale of ") + day.toString(mdy) + QStringLiteral(": split the sale again");
+    std::pair<int, int> where{CurYear, month};
+    const double held = std::abs(h.LeastFrom(CurYear, month, &where).qty);
+    if (selling - held <= 1e-6) return QString();
+    const bool later = where.first > CurYear || where.second > month;
+    if (later && !OwnRowSoldFrom(row, accountNo)) {
+        // A sale dated after this one, posted already, keeps the shares: nobody else's doing.
+        const QDate sale = where.second <= 12 ? TRNSQLLastDateOnAccount(accountNo, where.first, where.second) : QDate();
+        return QStringLiteral("lot ") + lot.Account_Name.trimmed() + QStringLiteral(": ") + vb::NumberText(held) +
+               QStringLiteral(" left after ") +
+               (sale.isValid() ? QStringLiteral("the sale of ") + sale.toString(mdy)
+                               : QStringLiteral("the sales of ") + QString::number(where.first)) +
+               QStringLiteral(", less than the ") + vb::NumberText(selling) +
+               QStringLiteral(" this sale takes of it: split the sale again");
+    }
+    return name + QStringLiteral(" holds ") + vb::NumberText(held) + QStringLiteral(", less than the ") +
+           vb::NumberText(selling) + QStringLiteral(" this row sells (sold meanwhile ") + by +
+           QStringLiteral("): split the sale again");
+}
+
+} // namespace
+
+QString LotSaleRefusal(int row, qint32 accountNo, int month) {
+    if (accountNo <= 0 || !IsClosingSale(GetTrnCell(ColRawCode, row).trimmed())) return QString();
+    if (!IsSplitSellRow(row)) return LotGivesRefusal(row, accountNo, 0, month);
+    // The rows a split made of one sale are booked together or not at all: before the first of
+    // them is booked, every lot they sell is checked with what all of them take of it.
+    std::map<qint32, double> selling;
+    const std::vector<int> heads = StatementTrnHeads();
+    const int n = ReviewGrid().DataRowCnt();
+    for (int r = 1; r <= n; ++r) {
+        const bool sameSale = r == row || (r < int(heads.size()) && row < int(heads.size()) &&
+                                           heads[size_t(r)] == heads[size_t(row)]);
+        // A row of the sale refused earlier in the run (unticked then) still counts.
+        if (!sameSale || (r != row && (SoldByRun().count(r) || IsRowPosted(r))) ||
+            !IsClosingSale(GetTrnCell(ColRawCode, r).trimmed()) || !IsSplitSellRow(r))
+            continue;
+        const qint32 a = qint32(vb::Val(GetTrnCell(ColActNo, r)));
+        if (a > 0) selling[a] += std::abs(TrnCellNumber(ColQty, r));
+    }
+    if (const QString why = LotGivesRefusal(row, accountNo, selling[accountNo], month); !why.isEmpty()) return why;
+    for (const auto& [a, shares] : selling) {
+        if (a == accountNo) continue;
+        if (const QString why = LotGivesRefusal(row, a, shares, month); !why.isEmpty())
+            return QStringLiteral("Another row of this sale cannot be posted (") + why +
+                   QStringLiteral("), so nothing of the sale was posted");
+    }
     return QString();
 }
 

@@ -154,7 +154,7 @@ bool RowStillPostable(int row, qint32 payNo, qint32 accountNo, int month) {
         NoteRowRefused(row, why);
         return false;
     }
-    if (const QString why = LotSaleRefusal(row, accountNo); !why.isEmpty()) {
+    if (const QString why = LotSaleRefusal(row, accountNo, month); !why.isEmpty()) {
         NoteRowRefused(row, why);
         return false;
     }
@@ -241,6 +241,21 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             SQLConn().CommitEnclosingTrans(rowIsThere);
             BookedUnitCommitted();
             return finish();
+        } catch (const PositionRefused& e) {
+            // The row would sell what a later sale holds: nothing of it is booked, and it is
+            // told with the run's other refused rows.
+            try {
+                SQLConn().RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+            ActIdxList = idxBefore;
+            ActCodeCache() = cacheBefore;
+            CurAct = actBefore;
+            CurMonthNo = monthNoBefore;
+            posted = false;
+            BookedUnitUndone();
+            NoteRowRefused(row, e.Why());
+            return true;
         } catch (const db::DbError& e) {
             description = e.Description();
             number = e.Number();
@@ -771,6 +786,8 @@ public:
                 return Commit(monthCount, monthAmount);
             return true;
         } catch (const BoxNeeded&) {
+        } catch (const PositionRefused&) {
+            // Refused alone, after the rows before it are committed.
         } catch (const db::DbError& e) {
             failure = PostFailure{e.Description(), e.Number(), IsBusy(e), e.Kind() == db::ErrorKind::LostSession};
         } catch (const std::exception& e) {

@@ -12,12 +12,14 @@
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memos_table.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/posting_hooks.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"
+#include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/date_texts.h"
@@ -211,13 +213,65 @@ void WarnNotInIndexOnce(qint32 account) {
     WarnedAccounts().insert(account);
 }
 
+QString& LastPositionRefusal() {
+    static QString why;
+    return why;
+}
+
+// Why a change of `qtyChange` shares (signs as stored) at the month of the year may not be
+// written: it would take a later point of the holding (a later month of the year, a month of a
+// later year's row, the Accounts row) past zero, below zero for a long position and above it for
+// a short one, so selling shares a later sale already sold. "" when it may. The position's side
+// is the month's holding's, or the change's where the month holds nothing.
+QString PastZeroRefusal(const HoldingHistory& h, int year, int month, double qtyChange) {
+    if (qtyChange == 0) return QString();
+    const double held = h.At(year, month).qty;
+    const double side = held > 0 ? 1 : held < 0 ? -1 : (qtyChange > 0 ? 1 : -1);
+    if (qtyChange * side > 0) return QString(); // towards the position's side: nothing is sold
+    const double eps = 1e-9;
+    const HoldingPosition* least = nullptr;
+    int atYear = year, atMonth = month;
+    const auto look = [&](const HoldingPosition& p, int y, int m) {
+        const double q = p.qty * side;
+        if (q < -eps) return; // on the other side already: not this change's doing
+        if (least && q >= least->qty * side - eps) return;
+        least = &p;
+        atYear = y;
+        atMonth = m;
+    };
+    if (const HoldingYear* own = h.Year(year))
+        for (int m = month + 1; m <= 12; ++m)
+            look(own->months[size_t(m)], year, m);
+    for (const HoldingYear& y : h.years)
+        if (y.year > year)
+            for (int m = 0; m <= 12; ++m)
+                look(y.months[size_t(m)], y.year, m);
+    look(h.accountRow, h.years.empty() ? year : std::max(year, h.years.back().year), 13);
+    if (!least || (least->qty + qtyChange) * side >= -eps) return QString();
+    const QString name = ACTNameOf(h.account).trimmed();
+    const QString left = vb::NumberText(std::abs(least->qty));
+    const QDate sale = atMonth <= 12 ? TRNSQLLastDateOnAccount(h.account, atYear, atMonth) : QDate();
+    const QString after = sale.isValid() ? QStringLiteral("the sale of ") + sale.toString(QStringLiteral("MM/dd/yyyy"))
+                                         : QStringLiteral("the sales of ") + QString::number(atYear);
+    return QStringLiteral("lot ") + name + QStringLiteral(": ") + left + QStringLiteral(" left after ") + after +
+           QStringLiteral(", less than the ") + vb::NumberText(std::abs(qtyChange)) + QStringLiteral(" taken here");
+}
+
 } // namespace
+
+QString PositionRefusal() {
+    return LastPositionRefusal();
+}
 
 bool ApplyPositionChange(qint32 account, int year, int month, const PositionChange& change,
                          HoldingPosition& accountRow, bool writeAccountRow) {
     month = std::clamp(month, 0, 12);
+    LastPositionRefusal().clear();
     HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     if (!h.holds) return false;
+    // Before anything is written: a change never sells what a later sale holds.
+    LastPositionRefusal() = PastZeroRefusal(h, year, month, change.qty);
+    if (!LastPositionRefusal().isEmpty()) return false;
     if (month == 0 && !h.Year(year - 1)) {
         // A month-0 change is held in the year's month 0 with what came before it: the year
         // before's row keeps what was held then, so a read of an earlier year tells them apart.
@@ -269,6 +323,8 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
 bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
+    // A later sale posted already keeps less: this sale is not the one that empties it.
+    if (std::abs(h.LeastFrom(year, month).qty) < std::abs(sold) - 1e-9) return false;
     const double limit = std::abs(sold) + 1e-9;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
@@ -574,8 +630,10 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     ACTReverseSigns();
     HoldingPosition latest;
     const bool moved = change.Any();
-    if (moved)
-        Check(ApplyPositionChange(number, CurYear, month, change, latest, false), QStringLiteral("position"));
+    if (moved && !ApplyPositionChange(number, CurYear, month, change, latest, false)) {
+        if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
+        Check(false, QStringLiteral("position"));
+    }
     TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
     if (moved) {
         a.Budget[5] = latest.cost;

@@ -65,8 +65,21 @@ struct PositionChange {
 // else the caller writes them with the rest of its row. False when a write failed.
 bool ApplyPositionChange(qint32 account, int year, int month, const PositionChange& change,
                          HoldingPosition& accountRow, bool writeAccountRow);
-// Whether selling `sold` at the month of the year empties the holding for good: no later month of
-// the year, no later year and not the Accounts row holds more than that.
+// Why the last ApplyPositionChange wrote nothing because its change would take a later point of
+// the holding past zero (what a later sale left); "" when it did not refuse so.
+QString PositionRefusal();
+// A row refused whole because it would sell what a later sale holds: told, never retried.
+class PositionRefused : public PostingFailure {
+public:
+    explicit PositionRefused(const QString& why) : PostingFailure(why), why_(why) {}
+    const QString& Why() const { return why_; }
+
+private:
+    QString why_;
+};
+// Whether selling `sold` at the month of the year empties the holding for good: it is what the
+// holding keeps from that month on (HoldingHistory::LeastFrom) and no later month of the year, no
+// later year and not the Accounts row holds more than that.
 bool SaleEmptiesHolding(qint32 account, int year, int month, double sold);
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and

@@ -65,6 +65,7 @@ struct SplitSellStateT {
     frmMVSplitSecActList* shown = nullptr;
     SaleBookedAlready booked;         // of the sale shown
     std::map<qint32, QDate> acquired; // each account's acquisition date, as the list was read
+    std::set<qint32> boughtAfter;     // the lots bought after the active row's sale, as read
 };
 
 SplitSellStateT& S() {
@@ -104,9 +105,9 @@ void RefreshSplitLots() {
     if (qint32(SplitLots.size()) != highest + 1) SplitLots.resize(size_t(highest) + 1);
     ActListTableT copy;
     CopyActList(copy);
-    for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
-        for (int c = 0; c < kActListCols; ++c)
-            SplitLots[n][size_t(c)] = copy[n][size_t(c)];
+    // Each lot offers what it keeps for good from the sale's month on, not what the month holds:
+    // a sale posted already with a later date keeps the shares it sold.
+    const int month = std::clamp(CurMonthNo, 0, 12);
     // The full acquisition dates (the list shows two-digit years): a lot bought after the sale's
     // day is not offered for it.
     S().acquired.clear();
@@ -114,6 +115,34 @@ void RefreshSplitLots() {
         const QDate acquired = PackedDateToDate(r.dates[2]);
         if (acquired.isValid()) S().acquired[r.account] = acquired;
     });
+    const int active = ReviewGrid().ActiveRow();
+    QDate sale = TrnCellDate(ColBuySoldDate, active);
+    if (!sale.isValid()) sale = TrnCellDate(ColDate, active);
+    S().boughtAfter.clear();
+    std::set<qint32> read;
+    ForEachHolding(CurYear, [&copy, &read, month, sale](const HoldingHistory& h) {
+        read.insert(h.account);
+        if (const auto it = S().acquired.find(h.account);
+            it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second))
+            S().boughtAfter.insert(h.account);
+        const HoldingPosition p = h.LeastFrom(CurYear, month);
+        std::array<double, 13> cost{}, tax{}, qty{};
+        cost[size_t(month)] = p.cost;
+        tax[size_t(month)] = p.tax;
+        qty[size_t(month)] = p.qty;
+        FillActListBalances(copy, h.account, cost, tax, qty);
+    });
+    // An account without Balances rows from the year before on holds its Accounts row throughout.
+    for (const auto& [account, acquired] : S().acquired) {
+        if (read.count(account) || !sale.isValid() || acquired <= sale) continue;
+        const size_t a = size_t(account);
+        QString qty = a < copy.size() ? copy[a][LotQtyAvailable].trimmed() : QString();
+        qty.remove(QLatin1Char(','));
+        if (vb::Val(qty) == 0) S().boughtAfter.insert(account);
+    }
+    for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
+        for (int c = 0; c < kActListCols; ++c)
+            SplitLots[n][size_t(c)] = copy[n][size_t(c)];
     HourglassOff();
 }
 
@@ -302,28 +331,18 @@ void LeaveOutTaken(vb::FlexGrid& grid, int row, double taken) {
     grid.SetTextMatrix(row, LotTaxBasis, QString::number(std::round(basis * 100) / 100, 'f', 2));
 }
 
-// The list without the lots bought after the sale's day that held nothing then: a sale never
-// takes shares the books hold only from a later day. `preselected` follows its lot.
+// The list without the lots bought after the sale's day (HoldingHistory::BoughtAfter), whatever
+// their month holds: a sale never takes shares bought after it. `preselected` follows its lot.
 std::vector<qint32> LotsOfTheSalesDay(const std::vector<qint32>& list, qint32& count, int reviewRow,
                                       qint32& preselected) {
-    QDate sale = TrnCellDate(ColBuySoldDate, reviewRow);
-    if (!sale.isValid()) sale = TrnCellDate(ColDate, reviewRow);
-    if (!sale.isValid()) return list;
-    std::set<qint32> later;
-    for (const auto& [account, acquired] : S().acquired)
-        if (acquired > sale) later.insert(account);
+    (void)reviewRow;
+    const std::set<qint32>& later = S().boughtAfter;
     if (later.empty()) return list;
-    const auto heldNothing = [](qint32 a) {
-        if (a < 0 || a >= qint32(SplitLots.size())) return true;
-        QString qty = SplitLots[size_t(a)][LotQtyAvailable].trimmed();
-        qty.remove(QLatin1Char(','));
-        return vb::Val(qty) == 0;
-    };
     std::vector<qint32> kept{0};
     qint32 place = 0;
     for (qint32 i = 1; i <= count && i < qint32(list.size()); ++i) {
         const qint32 a = list[size_t(i)];
-        if (later.count(a) && heldNothing(a)) continue;
+        if (later.count(a)) continue;
         kept.push_back(a);
         if (i == preselected) place = qint32(kept.size()) - 1;
     }

@@ -893,8 +893,10 @@ protected:
             ASSERT_TRUE(s != securities.end() && s->second.symbol == spec.symbol)
                 << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
             if (!lots) {
-                // A lot sold whole, and the record of a part sold, hold nothing to sell.
-                const Cents held = s->second.live ? s->second.years.at(y).qty[month] : 0;
+                // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
+                // the least it holds from the sale's month on (later sales posted already keep theirs).
+                const Cents held =
+                    s->second.live ? std::max<Cents>(0, Bound(s->second, y, month, &Holding::qty, false)) : 0;
                 EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
             } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()

@@ -2,6 +2,7 @@
 // the books, the window's FIFO allocation, the review rows, and the posting that leaves each
 // lot with what remains and the gain in the gain account.
 #include "data/accounts/account_index.h"
+#include "data/accounts/format_classes.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/engine_hooks.h"
@@ -156,7 +157,9 @@ protected:
     }
     // The lots Split Sell offers for the sale row (name and Qty Available), FIFO chosen and OK
     // pressed: the rows it makes name their lots.
-    QMap<QString, QString> SplitFifo(int row) {
+    QMap<QString, QString> SplitFifo(int row) { return SplitBy(row, 1); }
+    // The same with the selling method given (1 FIFO, 2 LIFO).
+    QMap<QString, QString> SplitBy(int row, short method) {
         QMap<QString, QString> offered;
         SetSpreadActiveCell(ReviewGrid(), ColDate, row);
         QTimer::singleShot(0, [&] {
@@ -165,12 +168,62 @@ protected:
             for (int r = 1; r < w->flexActList->Rows(); ++r)
                 if (!w->flexActList->RowHidden(r))
                     offered[w->flexActList->TextMatrix(r, 0)] = w->flexActList->TextMatrix(r, LotQtyAvailable);
+            if (method != 1) w->cmdTrans[size_t(method)]->click();
             w->cmdListBox[1]->click();
         });
         qint32 position = 0;
-        short method = 1;
         SplitSellSecurity(position, GetTrnCell(ColAccount, row), "ACME", method);
         return offered;
+    }
+    // The rows of the review grid from `first` on that sell, split or not, and are not posted.
+    std::vector<int> UnpostedSaleRows(int first = 1) {
+        std::vector<int> rows;
+        for (int r = first; r <= ReviewGrid().MaxRows(); ++r)
+            if (GetTrnCell(ColRawCode, r) == "sl" && GetTrnCell(ColPost, r) != "Posted") rows.push_back(r);
+        return rows;
+    }
+    // A sale split by the method and every row it made posted.
+    void SplitAndPost(const QString& qty, const QString& amount, const QString& date, short method,
+                      const char* offeredA) {
+        const int r = SaleRow("ACME Lot A", 40, qty, amount, date);
+        EXPECT_EQ(SplitBy(r, method).value("ACME Lot A"), offeredA) << date.toStdString();
+        const std::vector<int> rows = UnpostedSaleRows(r);
+        ASSERT_FALSE(rows.empty());
+        for (int row : rows)
+            CheckPostRow(row);
+        PostTransactions(rows.front(), rows.back());
+        for (int row : rows)
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << date.toStdString() << " row " << row;
+    }
+    double Qty(int account, int year, int month) {
+        return Scalar(QString("SELECT Qty%1 FROM Balances WHERE Entity_No = 1 AND Yr = %2 AND Account_No = %3")
+                          .arg(month)
+                          .arg(year)
+                          .arg(account));
+    }
+    // What the account holds: nothing once it is the record of a sale (which keeps the quantity
+    // it sold).
+    double Held(int account) {
+        if (IsSoldFt(qint16(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(account)))))
+            return 0;
+        return Scalar(QString("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(account));
+    }
+    // The least quantity any month of any year's row or the Accounts row holds of the account.
+    double LeastHeld(int account) {
+        double least = Scalar(QString("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(account));
+        for (int year : {2004, 2005})
+            for (int m = 0; m <= 12; ++m)
+                least = std::min(least, Qty(account, year, m));
+        return least;
+    }
+    // What lots A and B hold at the end, whatever order the sales of 70 of them were posted in:
+    // lot A nothing anywhere, lot B 60 of its 70 with their basis.
+    void ExpectLotsAAndBAfterSeventySold() {
+        EXPECT_DOUBLE_EQ(Held(40), 0);
+        EXPECT_GE(LeastHeld(40), 0) << "no month of lot A below zero";
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 60);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 41"), 3600);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 42"), 30);
     }
     double Scalar(const QString& sql) {
         db::Recordset rs(SQLConn());
@@ -286,19 +339,19 @@ TEST_P(SplitSellPost, ASaleIsOfferedOnlyTheLotsHeldOnItsDay) {
 }
 
 // March picked, a sale dated in January: booked by its date it is offered each lot's January
-// holding (lot A sold 10 in February), booked in the month picked March's.
+// holding (lot A bought 10 more in February), booked in the month picked March's.
 TEST_P(SplitSellPost, TheLotsHoldWhatTheyHeldInTheMonthTheSaleIsBookedIn) {
     testsupport::ScopedPrompter prompter;
     LetSelectAccount(1);
-    QStringList sold;
+    QStringList bought;
     for (int m = 2; m <= 12; ++m)
-        sold << QString("Qty%1 = 50, Cost%1 = 2500, Tax%1 = 2500").arg(m);
-    Exec("UPDATE Balances SET " + sold.join(", ") + " WHERE Entity_No = 1 AND Account_No = 40");
-    Exec("UPDATE Accounts SET Qty = 50, Cost_Basis = 2500, Tax_Basis = 2500 WHERE Entity_No = 1 AND Account_No = 40");
+        bought << QString("Qty%1 = 70, Cost%1 = 3500, Tax%1 = 3500").arg(m);
+    Exec("UPDATE Balances SET " + bought.join(", ") + " WHERE Entity_No = 1 AND Account_No = 40");
+    Exec("UPDATE Accounts SET Qty = 70, Cost_Basis = 3500, Tax_Basis = 3500 WHERE Entity_No = 1 AND Account_No = 40");
     const struct {
         int postMonth;
         const char* lotA;
-    } cases[] = {{2, "60"}, {1, "50"}};
+    } cases[] = {{2, "60"}, {1, "70"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.postMonth);
         PostingHooks().postMonth = [&c] { return c.postMonth; };
@@ -310,6 +363,184 @@ TEST_P(SplitSellPost, TheLotsHoldWhatTheyHeldInTheMonthTheSaleIsBookedIn) {
         EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot A");
         EXPECT_EQ(CurMonthNo, 3) << "the month picked stays";
     }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// February sells 40 of lot A's 60 and is posted first: January's FIFO sale of 30 is offered
+// the 20 of lot A that stay unsold for good and takes the other 10 from lot B. Posted in date
+// order (the control) the books end the same.
+TEST_P(SplitSellPost, ASaleBeforeALaterOnePostedTakesOnlyWhatStaysUnsold) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2004, 2);
+    PostSale("ACME Lot A", 40, "40", "2400.00", "02/16/2004");
+    StartOn(2004, 1);
+    SplitAndPost("30", "1800.00", "01/20/2004", 1, "20");
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 1), 40);
+    ExpectLotsAAndBAfterSeventySold();
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_P(SplitSellPost, TwoSalesPostedInDateOrderLeaveWhatOutOfOrderLeaves) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2004, 1);
+    SplitAndPost("30", "1800.00", "01/20/2004", 1, "60");
+    StartOn(2004, 2);
+    SplitAndPost("40", "2400.00", "02/16/2004", 1, "30");
+    ExpectLotsAAndBAfterSeventySold();
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// The same across the year end: January 2005's sale of 40 posted first, then the late December
+// 2004 sale of 30.
+TEST_P(SplitSellPost, ALateDecemberSaleTakesOnlyWhatTheNextYearLeavesUnsold) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2005, 1);
+    PostSale("ACME Lot A", 40, "40", "2400.00", "01/12/2005");
+    StartOn(2004, 12);
+    SplitAndPost("30", "1800.00", "12/22/2004", 1, "20");
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 12), 40);
+    EXPECT_DOUBLE_EQ(Qty(40, 2005, 0), 40);
+    ExpectLotsAAndBAfterSeventySold();
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_P(SplitSellPost, SalesAcrossTheYearEndInDateOrderLeaveWhatOutOfOrderLeaves) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2004, 12);
+    SplitAndPost("30", "1800.00", "12/22/2004", 1, "60");
+    StartOn(2005, 1);
+    SplitAndPost("40", "2400.00", "01/12/2005", 1, "30");
+    ExpectLotsAAndBAfterSeventySold();
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// February 2005 sells 5 and January 2005 20 of lot A, posted first; a December 2004 sale of lot
+// A's whole December holding (60) would sell 25 shares they sold: it is not a complete sale, the
+// row is refused whole naming the sale that holds them, and Split Sell offers the 35 left.
+TEST_P(SplitSellPost, ASaleOfTheMonthsWholeHoldingIsNotCompleteWhenALaterSaleSoldPartOfIt) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2005, 2);
+    PostSale("ACME Lot A", 40, "5", "300.00", "02/16/2005");
+    StartOn(2005, 1);
+    PostSale("ACME Lot A", 40, "20", "1200.00", "01/12/2005");
+    StartOn(2004, 12);
+    const int r = SaleRow("ACME Lot A", 40, "60", "3600.00", "12/22/2004");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(r, r);
+    EXPECT_NE(GetTrnCell(ColPost, r), "Posted");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("lot ACME Lot A: 35 left after the sale of 02/16/2005"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_FALSE(prompter.LastBox().prompt.contains("another user"));
+    // Nothing of the row is in the books: lot A is no sold record and holds what it held.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Yr = 2004"), 0);
+    EXPECT_EQ(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 35);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 12), 60);
+    EXPECT_DOUBLE_EQ(Qty(40, 2005, 2), 35);
+    prompter.Clear();
+    StartOn(2004, 12);
+    SplitAndPost("60", "3600.00", "12/22/2004", 1, "35");
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 0);
+    EXPECT_DOUBLE_EQ(LeastHeld(40), 0);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 45);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// A January sale split over lots A (60) and B (10); then a February sale of 40 of lot A, from
+// the same window, is posted before it. Lot A's row would sell what February sold: the sale is
+// refused whole (lot B's row too), named as this window's doing, and nothing of it is booked.
+TEST_P(SplitSellPost, ASplitSaleIsBookedWholeOrNotAtAll) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    PostingHooks().postMonth = [] { return 2; }; // each row booked in its own month
+    StartOn(2004, 2);
+    const int january = SaleRow("ACME Lot A", 40, "70", "2450.00", "01/20/2004");
+    EXPECT_EQ(SplitFifo(january).value("ACME Lot A"), "60");
+    const std::vector<int> split = UnpostedSaleRows();
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(GetTrnCell(ColAccount, split[0]), "ACME Lot A");
+    EXPECT_EQ(GetTrnCell(ColAccount, split[1]), "ACME Lot B");
+    const int february = SaleRow("ACME Lot A", 40, "40", "1600.00", "02/16/2004");
+    PostTransactions(february, february);
+    ASSERT_EQ(GetTrnCell(ColPost, february), "Posted");
+    prompter.Answer(vb::vbOK);
+    for (int row : split)
+        CheckPostRow(row);
+    PostTransactions(split.front(), split.back());
+    for (int row : split)
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << row;
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.LastBox().prompt;
+    EXPECT_TRUE(box.contains("by another row of this window")) << box.toStdString();
+    EXPECT_FALSE(box.contains("another user")) << box.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 70);
+    EXPECT_DOUBLE_EQ(Qty(41, 2004, 1), 70);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 1), 60);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 2), 20);
+}
+
+// A lot bought on 03/25 (posted first) is not offered to a sale of 03/20 of the same month,
+// though the month holds it: LIFO takes the latest lot held on 03/20.
+TEST_P(SplitSellPost, ALotBoughtLaterInTheSalesMonthIsNotOffered) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, Qty, Tax_Basis, "
+         "Cost_Basis, Account_Desc, Date_Acquired) VALUES (1, 43, 'ACME Lot E', 2701, 7, 10, 625, 625, 'ACME', "
+         "'2004-03-25 00:00:00')");
+    QString bal = "INSERT INTO Balances (Entity_No, Account_No, Yr", vals = "VALUES (1, 43, 2004";
+    for (int m = 0; m <= 12; ++m) {
+        bal += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+        vals += m < 3 ? ", 0, 0, 0, 0" : ", 625, 625, 625, 10";
+    }
+    Exec(bal + ") " + vals + ")");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 43, 6)");
+    Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Index_No = 0");
+    Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
+         "VALUES (1, 5, 2701, 0, 4, 3, 43)");
+    Exec("UPDATE COAIdx SET Account_Code = 5 WHERE Index_No = 0");
+    LoadActIdx();
+    StartOn(2004, 3);
+    const int r = SaleRow("ACME Lot A", 40, "10", "595.00", "03/20/2004");
+    const QMap<QString, QString> offered = SplitBy(r, 2);
+    EXPECT_FALSE(offered.contains("ACME Lot E")) << "bought after the sale's day";
+    EXPECT_EQ(GetTrnCell(ColAccount, r), "ACME Lot C");
+    EXPECT_EQ(GetTrnCell(ColQty, r).remove(',').toDouble(), 10);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// A security sold without Split Sell: June sells 50 of 60 and is posted first. A May sale of 30
+// would take June below zero: refused whole, naming June's sale; a May sale of the 10 June
+// leaves posts.
+TEST_P(SplitSellPost, ABackDatedSaleNeverTakesALaterMonthBelowZero) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2004, 6);
+    PostSale("ACME Lot A", 40, "50", "3000.00", "06/10/2004");
+    StartOn(2004, 5);
+    const int refused = SaleRow("ACME Lot A", 40, "30", "1800.00", "05/12/2004");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(refused, refused);
+    EXPECT_NE(GetTrnCell(ColPost, refused), "Posted");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("lot ACME Lot A: 10 left after the sale of 06/10/2004"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions"), 1);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 5), 60);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 6), 10);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 10);
+    prompter.Clear();
+    StartOn(2004, 5);
+    PostSale("ACME Lot A", 40, "10", "600.00", "05/12/2004");
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 5), 50);
+    EXPECT_DOUBLE_EQ(Qty(40, 2004, 6), 0);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 0);
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 

@@ -631,6 +631,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
     const double s = ACTBalanceSign(code);
     QString refusal; // told once the unit is undone
     const ChartEditResult result = InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        refusal.clear();
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         // The account's columns these edits write, held for the unit: each write rests on them.
         const RowImage held = ACTSQLReadImage(a, {5, 6, 10, 11, 12, 15, 22, 23});
@@ -688,6 +689,9 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (!refusal.isEmpty()) return ChartEditResult::Refused;
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
+            // A quantity a later sale sold already is not taken away again.
+            refusal = ok ? QString() : PositionRefusal();
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
             break;
         }
         case 24:
@@ -703,7 +707,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
-    if (!refusal.isEmpty()) AlertExclaim(refusal + QLatin1Char('.'));
+    if (result == ChartEditResult::Refused && !refusal.isEmpty())
+        AlertExclaim(refusal.endsWith(QLatin1Char('.')) ? refusal : refusal + QLatin1Char('.'));
     return result;
 }
 

@@ -581,6 +581,42 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     return p;
 }
 
+HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where) const {
+    month = std::clamp(month, 0, 12);
+    HoldingPosition least = At(year, month);
+    if (where) *where = {year, month};
+    // A long position is held above zero and a short one below: the month's holding tells which.
+    const double side = least.qty > 0 ? 1 : least.qty < 0 ? -1 : 0;
+    bool gone = side == 0;
+    const auto take = [&](const HoldingPosition& p, int y, int m) {
+        if (gone) return;
+        const double held = p.qty * side; // on the position's side of zero
+        if (held > 1e-9 && held >= std::abs(least.qty) - 1e-9) return; // ties keep the earlier point
+        least = p;
+        if (where) *where = {y, m};
+        gone = held <= 1e-9;
+    };
+    if (const HoldingYear* own = Year(year))
+        for (int m = month + 1; m <= 12; ++m)
+            take(own->months[size_t(m)], year, m);
+    for (const HoldingYear& y : years)
+        if (y.year > year)
+            for (int m = 0; m <= 12; ++m)
+                take(y.months[size_t(m)], y.year, m);
+    take(accountRow, years.empty() ? year : std::max(year, years.back().year), 13);
+    if (gone) least.qty = least.cost = least.tax = 0;
+    return least;
+}
+
+bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const {
+    if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
+    month = std::clamp(month, 0, 12);
+    if (std::abs(At(year, month).qty) < 1e-9) return true;
+    if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
+    const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);
+    return std::abs(before.qty) < 1e-9;
+}
+
 namespace {
 QDate EvalDateOfValue(const QVariant& v) {
     const QDate date = FullDateOfValue(v);
@@ -658,6 +694,10 @@ HoldingPosition BALSQLPositionAt(qint32 account, int year, int month, ReadLock l
 
 void ForEachHoldingAt(int year, int month,
                       const std::function<void(qint32 account, const HoldingPosition&)>& visit) {
+    ForEachHolding(year, [&](const HoldingHistory& h) { visit(h.account, h.At(year, month)); });
+}
+
+void ForEachHolding(int year, const std::function<void(const HoldingHistory&)>& visit) {
     db::Connection::CachedResult accounts, rows;
     long errorNumber = 0;
     const QVariant entity = QVariant::fromValue<qint64>(CurEntityNo);
@@ -684,7 +724,7 @@ void ForEachHoldingAt(int year, int month,
     if (!SQLQueryKept(sql, {entity, year - 1}, rows, errorNumber, false)) return;
     HoldingHistory h;
     const auto flush = [&] {
-        if (h.holds) visit(h.account, h.At(year, month));
+        if (h.holds) visit(h);
     };
     for (const std::vector<QVariant>& r : rows.rows) {
         const qint32 account = LongOfValue(r[0]);

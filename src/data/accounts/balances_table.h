@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -119,6 +120,18 @@ struct HoldingHistory {
     // (their months 12 less the year before's month 12, or their months 0 where the year before
     // has no row); zero where nothing is held.
     HoldingPosition At(int year, int month) const;
+    // What the holding keeps for good from the month of the year on, as the writes of the books
+    // hold it (the month after the sales of it already posted): the point nearest zero among that
+    // month, every later month of the year, every month of each later year's row and the Accounts
+    // row. A point at zero or on the other side of zero from the month's holding keeps nothing
+    // (the position zero, taken at that point). `where` gets that point's year and month (month
+    // 13: the Accounts row).
+    HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr) const;
+    // Whether the holding, acquired on `acquired`, was bought after `day`, the day of a sale booked
+    // in the month of the year: it gives that sale nothing. Acquired after the day and holding
+    // nothing before (nothing in the month, or, acquired in the sale's own calendar month, nothing
+    // in the month before); an account a later buy added to keeps what it held before.
+    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const;
 };
 // The account's holding from the year before `year` on, read with the lock asked for. Given
 // `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row
@@ -132,6 +145,9 @@ HoldingPosition BALSQLPositionAt(qint32 account, int year, int month, ReadLock l
 // for the whole entity. Any other account holds what its Accounts row says.
 void ForEachHoldingAt(int year, int month,
                       const std::function<void(qint32 account, const HoldingPosition&)>& visit);
+// The same from every account's whole history: `visit` gets each holding read from the year
+// before `year` on (ForEachHoldingAt's two reads).
+void ForEachHolding(int year, const std::function<void(const HoldingHistory&)>& visit);
 // The position columns of the month with the values as stored.
 ColumnValues BALSQLPositionValues(int month, const HoldingPosition& position);
 // Adds the account's row of the year (zero balances), holding in every month what the account

@@ -4,6 +4,7 @@
 
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
+#include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/table_helpers.h"
@@ -1160,6 +1161,20 @@ std::vector<TrnTradeShares> TRNSQLJournalTradesSince(qint32 journalNo, const QDa
     }
     TRNSQLRangeClose(rs);
     return trades;
+}
+
+QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month) {
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const QString sql = QStringLiteral(
+        "SELECT t.Trans_Date FROM Transactions t, Distributions d WHERE t.Entity_No = ? AND t.Yr = ? AND "
+        "t.Mth = ? AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND "
+        "d.Account_No = ? ORDER BY t.Trans_Date DESC, t.Trans_No DESC LIMIT 1");
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), year, month, accountNo}, result, errorNumber,
+                      false) ||
+        result.rows.empty() || result.rows.front().empty())
+        return QDate();
+    return FullDateOfValue(result.rows.front().front());
 }
 
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {

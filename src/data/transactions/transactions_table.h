@@ -206,6 +206,10 @@ struct TrnHeld {
     double amount = 0; // cents
 };
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
+// The date of the latest transaction of the year's month (fiscal month, 0 the opening) with a
+// line on the account: the trade that left a holding what it held from that month on. Invalid
+// when there is none.
+QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month);
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
 // nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);

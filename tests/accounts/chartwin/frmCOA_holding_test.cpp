@@ -3,6 +3,7 @@
 // its first row start from it. On both database engines.
 #include "coa_window_fixture.h"
 
+#include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 
 using coatest::COAWindowTest;
@@ -240,6 +241,39 @@ TEST_P(COAHoldingTest, TheChartOfAPastYearShowsWhatWasHeldThen) {
     EXPECT_DOUBLE_EQ(Shown(22, row), 10);
     EXPECT_DOUBLE_EQ(Shown(20, row), 1000);
     EXPECT_DOUBLE_EQ(Shown(21, row), 1000);
+}
+
+// 2026 holds 10 in every month; 2027 sold 6 in January, so its later months and the Accounts row
+// hold 4. A Qty of 5 typed in March 2026 would take them below zero: refused with a box naming
+// what the later year left, nothing written. A Qty of 7 leaves 2027 holding 1.
+TEST_P(COAHoldingTest, AQtyTypedNeverTakesWhatALaterYearSoldBelowZero) {
+    HoldTen(true);
+    Exec("UPDATE Accounts SET Qty = 4, Cost_Basis = 400, Tax_Basis = 400 WHERE Entity_No=1 AND Account_No=3");
+    QString sold;
+    for (int m = 1; m <= 12; ++m)
+        sold += QString("%1Qty%2 = 4, Cost%2 = 400, Tax%2 = 400").arg(m > 1 ? ", " : "").arg(m);
+    Exec("UPDATE Balances SET " + sold + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    int row = OpenOnIbm(2026);
+    ASSERT_GT(row, 0);
+    TypeInCell(22, row, "5");
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("lot IBM Stock: 4 left after the sales of 2027"))
+        << prompter.LastBox().prompt.toStdString();
+    for (int m = 0; m <= 12; ++m) {
+        EXPECT_DOUBLE_EQ(Column("Qty", 2026, m), 10) << "2026 month " << m;
+        EXPECT_DOUBLE_EQ(Column("Qty", 2027, m), m == 0 ? 10 : 4) << "2027 month " << m;
+    }
+    EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 4);
+    EXPECT_DOUBLE_EQ(Shown(22, row), 10) << "the chart shows what is stored";
+    row = OpenOnIbm(2026);
+    TypeInCell(22, row, "7");
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_DOUBLE_EQ(Column("Qty", 2026, 3), 7);
+    EXPECT_DOUBLE_EQ(Column("Qty", 2027, 5), 1);
+    EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 1);
+    mv::CurYear = 2026;
 }
 
 } // namespace
