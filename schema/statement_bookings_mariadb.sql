@@ -21,6 +21,7 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Trans_Date DATE,
   Cents BIGINT DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
+  Stmt_Date DATE,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
