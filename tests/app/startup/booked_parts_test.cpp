@@ -364,11 +364,12 @@ struct AccountCase {
 };
 
 const AccountCase kAccountCases[] = {
-    // 2.42 booked, the newer statement's 2.82 booked; the older file opened again ticks nothing and
-    // shows the row in the books; a statement newer still (3.22) is offered its difference.
+    // The interest of 2.42 left unposted, the newer statement's 2.82 booked; the older file opened
+    // again ticks nothing and shows the row in the books; a statement newer still (3.22) is offered
+    // its difference.
     {"OlderFileAfterANewerOne",
-     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
-      {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
+      {"2.82", "20260320", false, {2.82}, true, "", "", 2.82, 2.82},
       {"2.42", "20260315", false, {}, false, "", "", 0, 2.82},
       {"3.22", "20260325", false, {0.40}, true, "", "", 0.40, 3.22}}},
     // The older statement's rows kept unposted, the newer one's amount booked, the kept rows
