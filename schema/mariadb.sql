@@ -419,7 +419,9 @@ CREATE TABLE Address (
 -- the SHA-256 of a FITID beyond 200 characters, else "N:" and a digest of its texts and place;
 -- books written by earlier versions also hold "P:", a statement file and a place, which are read
 -- but no longer written; the program compares Trn_Id exactly as written, whatever the column's
--- collation), its date and amount in cents (deposits up),
+-- collation), its date and amount in cents (deposits up), the date of the statement that gave that
+-- amount (Stmt_Date: its server date, else its end date, else its latest transaction's date; empty in
+-- records of earlier versions, which count as older than any dated statement),
 -- and the booked transaction's year, number, journal, date, amount in cents and shares. A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.
@@ -435,6 +437,7 @@ CREATE TABLE StatementBookings (
   Trans_Date DATE,
   Cents BIGINT DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
+  Stmt_Date DATE,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -21,6 +21,11 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Trans_Date DATE,
   Cents INTEGER DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
+  Stmt_Date DATE,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
+-- A table made by an earlier version gets the statement's date (a Post adds it itself where its
+-- user may alter the table). Run once on such books; on books that have it already it only says
+-- the column exists:
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"

@@ -1,6 +1,7 @@
 #include "engine/trn_loader.h"
 
 #include "engine/booked_rows.h"
+#include "engine/statement_trn_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
@@ -804,6 +805,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
+                        NoteStatementLine(line);
                         const bool messageSet = ofxOpen.Scan(line);
                         RouteOFXLine(line, messageSet, inBankStatement, !continues,
                                      [&](const QString& piece, bool bank, bool ends) {
@@ -939,6 +941,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     ForgetExistingRowsPosted();
     ForgetUnpostedFilesHeld();
     ForgetBookedCheck();
+    ForgetStatementDates();
     ForgetUserUnpaired();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());

@@ -6,6 +6,7 @@
 #include "engine/post_driver.h"
 #include "engine/statement_trn_key.h"
 #include "engine/statement_readers.h"
+#include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -854,12 +855,19 @@ void TellKeptRowsNotUsed(const QString& path) {
 }
 
 QString StatementField() {
-    return PercentPairs({{QStringLiteral("asof"), GetStmtBalDate()}, {QStringLiteral("balance"), GetStmtBalAmt()}});
+    QList<std::pair<QString, QString>> pairs{{QStringLiteral("asof"), GetStmtBalDate()},
+                                             {QStringLiteral("balance"), GetStmtBalAmt()}};
+    // The statement's date goes with its rows: a row kept from an older statement books nothing
+    // of what a newer one gave.
+    if (const QDate dated = LoadStatementDate(); dated.isValid())
+        pairs.append({QStringLiteral("dated"), dated.toString(QStringLiteral("yyyyMMdd"))});
+    return PercentPairs(pairs);
 }
 
 void TakeStatementField(const QString& field) {
-    if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
     const auto pairs = ParsePercentPairs(field);
+    NoteKeptStatementDate(QDate::fromString(pairs.value(QStringLiteral("dated")), QStringLiteral("yyyyMMdd")));
+    if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
     const QString amount = pairs.value(QStringLiteral("balance"));
     if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);
 }

@@ -27,6 +27,9 @@ struct StatementBooking {
     QDate date;
     qint64 cents = 0;    // its amount as booked for it: deposits up, charges down
     double shares = 0;   // the shares it trades (0: none)
+    // The date of the statement that gave the amount (its server date, else its end date, else
+    // its latest transaction's date); none in records of earlier versions: older than any dated.
+    QDate stmtDate;
     // Read back: whether the books still hold the transaction as recorded (live, in the same
     // journal, on the same day, of the same amount, direction and shares).
     bool held = false;
@@ -56,7 +59,8 @@ std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QSt
 // one it had). False without the table; a failure throws, undoing the unit.
 bool BookingsAdd(const std::vector<StatementBooking>& bookings);
 // Outside any unit (a table made on MariaDB ends the open transaction): adds the table to books
-// without it when the connection may create tables. True only when it was made now.
+// without it when the connection may create tables, and to a table made by an earlier version the
+// statement's date where the connection may alter it. True only when the table was made now.
 bool BookingsTableMake();
 // Tests: the next question about the table is asked again.
 void ForgetBookingsTable();

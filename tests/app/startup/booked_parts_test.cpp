@@ -342,6 +342,112 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
                                     kCorrectionCases[std::get<1>(info.param)].what;
                          });
 
+// ---- Each statement transaction's whole is the amount its newest statement gives.
+
+// One step: the statement of the 15th with that interest, served on that day, opened (Yes or No
+// to its kept rows); the interest rows it shows unmatched (their nets) and whether they are
+// ticked; the row of that net split when asked, and the line of `posted` posted alone (0: only
+// the fee of the 14th, the rows left kept); what the day holds then.
+struct AccountStep {
+    const char* interest;
+    const char* served; // yyyyMMdd
+    bool keptRows;
+    QList<double> shown;
+    bool ticked;
+    const char *first, *second;
+    double posted;
+    double holds;
+};
+struct AccountCase {
+    const char* what;
+    std::vector<AccountStep> steps;
+};
+
+const AccountCase kAccountCases[] = {
+    // The interest of 2.42 left unposted, the newer statement's 2.82 booked; the older file opened
+    // again ticks nothing and shows the row in the books; a statement newer still (3.22) is offered
+    // its difference.
+    {"OlderFileAfterANewerOne",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
+      {"2.82", "20260320", false, {2.82}, true, "", "", 2.82, 2.82},
+      {"2.42", "20260315", false, {}, false, "", "", 0, 2.82},
+      {"3.22", "20260325", false, {0.40}, true, "", "", 0.40, 3.22}}},
+    // The older statement's rows kept unposted, the newer one's amount booked, the kept rows
+    // loaded back: they book nothing of it.
+    {"OlderKeptRowsAfterANewerOne",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
+      {"2.82", "20260320", false, {2.82}, true, "", "", 2.82, 2.82},
+      {"2.42", "20260315", true, {}, false, "", "", 0, 2.82}}},
+    // A control: a newer statement lower than what is booked is offered its difference.
+    {"NewerLowerStatement",
+     {{"2.82", "20260315", false, {2.82}, true, "", "", 2.82, 2.82},
+      {"2.42", "20260320", false, {-0.40}, true, "", "", -0.40, 2.42}}},
+    // A difference line kept from an older offer: the newer statement's difference booked since,
+    // the kept line is no part of what is left, and books nothing.
+    {"KeptDifferenceFromAnOlderOffer",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260320", false, {0.40}, true, "", "", 0, 2.42},
+      {"3.22", "20260325", false, {0.80}, true, "", "", 0.80, 3.22},
+      {"2.82", "20260320", true, {}, false, "", "", 0, 3.22}}},
+    // A deposit of 100.00 split 30 + 70 and the 30 booked; the next statement gives it as 70.00
+    // (what is left by coincidence): it is a correction, offered as what makes the books 70.00.
+    {"CorrectionEqualToTheRest",
+     {{"100.00", "20260315", false, {100.00}, true, "30", "70", 30.00, 30.00},
+      {"70.00", "20260320", false, {40.00}, true, "", "", 40.00, 70.00}}},
+};
+
+class StatementAccount : public BookedParts,
+                         public ::testing::WithParamInterface<std::tuple<db::Engine, bool, int>> {};
+
+// Each statement opened in its turn, with or without FITIDs: what it shows unmatched, ticked or not, and what
+// its Post leaves in the books (Transactions and Balances) follow the newest statement's amount.
+TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const AccountCase& c = kAccountCases[index];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day), journalBefore = JournalMarch(), allBefore = AllMarch();
+    double fees = 0;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const AccountStep& s = c.steps[i];
+        SCOPED_TRACE(QString("step %1: interest %2 of %3").arg(i + 1).arg(s.interest, s.served).toStdString());
+        const QString file = QString("fx%1s%2.ofx").arg(QString(s.interest).remove('.'), QString(s.served).mid(4));
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(
+            "fx031526.ofx", file,
+            InterestOf(s.interest) + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}},
+            withoutIds));
+        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
+        if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+        EXPECT_EQ(OpenShown(kInterest), s.shown) << Boxes().toStdString();
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(kInterest))
+                EXPECT_EQ(IsPostChecked(r), s.ticked) << "row " << r;
+        if (*s.first) ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(ProgramUser::RowOfAmount(s.shown.front()), s.first, s.second));
+        // Nothing of the interest posted: the fee of the 14th alone is, and the rows left are kept.
+        const double post = s.posted != 0 ? s.posted : ProgramUser::RowOfAmount(-12.00) > 0 ? -12.00 : 0;
+        if (post != 0) {
+            const int refused = Me().prompter.Count(kRefused);
+            ASSERT_TRUE(PostOnly(post)) << Boxes().toStdString();
+            EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+            if (s.posted == 0) fees += 12.00;
+        }
+        EXPECT_NEAR(DayNet(day) - before, s.holds, 0.001) << Boxes().toStdString();
+        EXPECT_NEAR(JournalMarch() - journalBefore, s.holds - fees, 0.001);
+        EXPECT_NEAR(AllMarch(), allBefore, 0.001);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatementAccount,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Range(0, int(std::size(kAccountCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    kAccountCases[std::get<2>(info.param)].what;
+                         });
+
 // The statements without FITIDs (as a QIF or CSV gives them): the difference of a corrected
 // amount posted, then changed in the books by the suite's user (re-amounted, re-dated); the
 // broker corrects the amount once more: what its Post books is asked about first, the changed

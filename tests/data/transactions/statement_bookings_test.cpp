@@ -59,4 +59,48 @@ TEST_P(StatementBookingsTable, ARecordIsReadUnderItsOwnNameAlone) {
     EXPECT_EQ(numbers, (std::vector<qint32>{100, 101}));
 }
 
+// Each record keeps the date of the statement that gave its amount. A table made by an earlier
+// version (without the column) is read and written as before, its records without a date, until a
+// connection that may alter it adds the column; from then on the date is kept.
+TEST_P(StatementBookingsTable, TheStatementsDateIsKeptOnceTheTableHasItsColumn) {
+    CheckConnection();
+    const auto record = [](qint32 transNo, const QDate& stmtDate) {
+        StatementBooking b;
+        b.brokerAcct = "DEMO-1001";
+        b.trnId = "F:int-" + QString::number(transNo);
+        b.trnDate = QDate(2024, 3, 13);
+        b.trnCents = 282;
+        b.year = 2024;
+        b.transNo = transNo;
+        b.journalNo = 1;
+        b.date = b.trnDate;
+        b.cents = 40;
+        b.stmtDate = stmtDate;
+        return b;
+    };
+    const auto stmtDateOf = [](qint32 transNo) {
+        const std::vector<StatementBooking> read = BookingsOfTrn("DEMO-1001", "F:int-" + QString::number(transNo));
+        return read.size() == 1 ? read[0].stmtDate : QDate(1900, 1, 1);
+    };
+    ASSERT_TRUE(BookingsTableThere());
+    ASSERT_TRUE(BookingsAdd({record(1, QDate(2024, 3, 20))}));
+    EXPECT_EQ(stmtDateOf(1), QDate(2024, 3, 20));
+
+    SQLConn().Run("DROP TABLE StatementBookings");
+    SQLConn().Run("CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, "
+                  "Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, "
+                  "Trn_Cents BIGINT DEFAULT 0, Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, "
+                  "Shares DOUBLE DEFAULT 0, PRIMARY KEY (Entity_No, Yr, Trans_No))");
+    ForgetBookingsTable();
+    ASSERT_TRUE(BookingsTableThere()) << "an earlier version's table is the record";
+    ASSERT_TRUE(BookingsAdd({record(2, QDate(2024, 3, 20))}));
+    EXPECT_EQ(stmtDateOf(2), QDate()) << "no date where the table keeps none";
+
+    EXPECT_FALSE(BookingsTableMake()) << "the table was there already";
+    ASSERT_TRUE(BookingsTableThere());
+    ASSERT_TRUE(BookingsAdd({record(3, QDate(2024, 3, 25))}));
+    EXPECT_EQ(stmtDateOf(3), QDate(2024, 3, 25));
+    EXPECT_EQ(stmtDateOf(2), QDate()) << "a record of the earlier version stays without a date";
+}
+
 MARAVEL_DB_ENGINES(StatementBookingsTable);

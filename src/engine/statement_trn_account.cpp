@@ -1,0 +1,614 @@
+#include "engine/statement_trn_account.h"
+
+#include "data/transactions/statement_bookings_table.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/existing_grid.h"
+#include "engine/post_checks.h"
+#include "engine/statement_trn.h"
+#include "engine/statement_trn_key.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_audit.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+#include "platform/vb/vb_number.h"
+#include "platform/vb/vb_runtime.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace mv {
+qint32 IdClassOfText(const QString& id, bool deposit) {
+    if (deposit || id == QLatin1String("Dep")) return -1;
+    if (id == QLatin1String("Chg")) return 0;
+    const double n = vb::Val(id);
+    return n >= 1 ? qint32(std::fmod(std::floor(n), 1000000000.0)) : 0;
+}
+
+double CellNumberOf(const QString& raw) {
+    QString t = raw.trimmed();
+    t.remove(QLatin1Char(','));
+    return t.isEmpty() ? 0 : CellLeadingNumber(t);
+}
+
+// The review row as the posting writes it.
+Seen SeenOfReviewRow(int row) {
+    double a = TrnCellNumber(ColCharge, row);
+    if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
+    const double c = vb::RoundHalfEven(a * 100);
+    Seen s;
+    s.live = true;
+    s.cents = qint64(std::llround(std::abs(c)));
+    s.idClass = c < 0 ? -1 : IdClassOfText(GetTrnCell(ColID, row).trimmed(), false);
+    s.date = TrnCellDate(ColDate, row);
+    return s;
+}
+
+// The net of the rows in cents: deposits up, charges down.
+qint64 NetCentsOf(const std::vector<int>& rows) {
+    qint64 net = 0;
+    for (int row : rows) {
+        const Seen part = SeenOfReviewRow(row);
+        net += part.idClass < 0 ? part.cents : -part.cents;
+    }
+    return net;
+}
+
+// The ID class of a statement transaction of that net as posting writes it whole.
+qint32 WholeIdClassOf(qint64 net, int head) {
+    return net > 0 ? -1 : IdClassOfText(GetTrnCell(ColID, head).trimmed(), false);
+}
+
+// The shares a statement row trades, as the statement gives them (0 when it names no security).
+double RawSharesOf(int row) {
+    if (GetTrnCell(ColRawSymbol, row).trimmed().isEmpty()) return 0;
+    return CellNumberOf(GetTrnCell(ColRawQty, row));
+}
+
+double WholeSharesOf(const std::vector<int>& rows) {
+    double whole = 0;
+    for (int r : rows)
+        whole += RawSharesOf(r);
+    return std::abs(whole);
+}
+
+// What a review row books, in cents: deposits up, charges down.
+qint64 SignedCentsOfRow(int row) {
+    const Seen s = SeenOfReviewRow(row);
+    return s.idClass < 0 ? s.cents : -s.cents;
+}
+
+TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
+    const qint64 net = NetCentsOf(rows);
+    TrnIdentity t;
+    static_cast<StatementTrnIdentity&>(t) =
+        StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
+    t.rowsCents = net;
+    t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
+    return t;
+}
+
+bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
+    return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+}
+
+// Whether a booking is recorded for this statement transaction, under its names or, as earlier
+// books named one without an ID, by its texts and place from another copy of its statement file
+// (as it says still, of its account, day and amount).
+bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r) {
+    if (RecordOf(t, r)) return true;
+    constexpr qsizetype kDigest = 40; // "P:", the file's name, ":" and the digest
+    if (!r.trnId.startsWith(QLatin1String("P:")) || r.trnId.size() <= kDigest + 3 || r.brokerAcct != t.acct ||
+        r.trnDate != t.date || r.trnCents != t.cents)
+        return false;
+    return std::any_of(t.formerIds.begin(), t.formerIds.end(), [&](const QString& id) {
+        return id.startsWith(QLatin1String("P:")) && id.size() > kDigest + 3 &&
+               id.right(kDigest) == r.trnId.right(kDigest);
+    });
+}
+
+// A recorded booking the suite's user changed since (re-dated, re-amounted, to nothing too): its
+// number still a live transaction of the journal, booked the same way (a number given again to a
+// booking the other way round is another transaction).
+bool ChangedSince(const StatementBooking& r) {
+    return !r.held && r.inJournal && (r.nowCents == 0 || (r.nowCents > 0) == (r.cents > 0));
+}
+
+namespace {
+
+// The statement being loaded, as its file dates it.
+struct LoadDates {
+    QDate server, end;
+    QDate kept;              // of rows loaded from a kept file: as the lines carry it
+    bool latestMade = false; // the latest transaction's date, read once a load
+    QDate latest;
+};
+
+LoadDates& Dates() {
+    static LoadDates dates;
+    return dates;
+}
+
+// The date of an OFX tag on the line ("" when the line has none).
+QDate TagDate(const QString& line, QLatin1String tag) {
+    const qsizetype at = line.indexOf(tag, 0, Qt::CaseInsensitive);
+    if (at < 0) return {};
+    return QDate::fromString(line.mid(at + tag.size()).trimmed().left(8), QStringLiteral("yyyyMMdd"));
+}
+
+// Whether record `a` is of a newer statement than `b`: by the statement's date, a record without
+// one older than any dated; of one date, the one booked later (records come in booking order).
+bool NewerOrAsNew(const StatementBooking& a, const StatementBooking& b) {
+    if (a.stmtDate.isValid() != b.stmtDate.isValid()) return a.stmtDate.isValid();
+    return !a.stmtDate.isValid() || a.stmtDate >= b.stmtDate;
+}
+
+} // namespace
+
+void NoteStatementLine(const QString& line) {
+    LoadDates& d = Dates();
+    if (!d.server.isValid()) d.server = TagDate(line, QLatin1String("<DTSERVER>"));
+    if (const QDate end = TagDate(line, QLatin1String("<DTEND>")); end.isValid() && (!d.end.isValid() || end > d.end))
+        d.end = end;
+}
+
+void NoteKeptStatementDate(const QDate& date) {
+    LoadDates& d = Dates();
+    if (date.isValid() && (!d.kept.isValid() || date > d.kept)) d.kept = date;
+}
+
+void ForgetStatementDates() {
+    Dates() = LoadDates{};
+}
+
+QDate LoadStatementDate() {
+    LoadDates& d = Dates();
+    if (d.server.isValid()) return d.server;
+    if (d.end.isValid()) return d.end;
+    // Kept rows of an earlier version carry no date: none is told, and nothing is taken as older.
+    if (LoadedFromKeptRows()) return d.kept;
+    if (!d.latestMade) {
+        d.latestMade = true;
+        for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
+            if (const QDate day = TrnCellDate(ColDate, row); day.isValid() && (!d.latest.isValid() || day > d.latest))
+                d.latest = day;
+    }
+    return d.latest;
+}
+
+// The whole is the amount the newest statement gives. Rows the statement gives whole (a fresh
+// load, or an unsplit row kept) are their statement's own amount: a record of another amount is
+// a correction of it (this statement newer) or one this statement is too old to book (a newer
+// statement's record). Rows left of a transaction booked in part (lines a split added, or kept
+// rows that with what is held make a recorded amount) are parts of the newest recorded amount.
+StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
+                              const std::vector<StatementBooking>* pending) {
+    StatementTrnAccount out;
+    std::vector<const StatementBooking*> mine;
+    for (const StatementBooking& r : records)
+        if (RecordOf(t, r)) mine.push_back(&r);
+    if (pending)
+        for (const StatementBooking& r : *pending)
+            if (RecordOf(t, r)) mine.push_back(&r);
+    qint64 heldCents = 0;
+    const StatementBooking* newest = nullptr;
+    for (const StatementBooking* r : mine)
+        if (r->held) {
+            heldCents += r->cents;
+            if (r->trnDate == t.date && (!newest || NewerOrAsNew(*r, *newest))) newest = r;
+        }
+    qint64 whole = t.rowsCents;
+    if (newest) {
+        // Of the records, the newest that the rows with what is held make up: the rows are what is
+        // left of it.
+        const StatementBooking* leftOf = nullptr;
+        if (heldCents != 0)
+            for (const StatementBooking* r : mine)
+                if (r->held && r->trnDate == t.date && r->trnCents == t.rowsCents + heldCents &&
+                    (!leftOf || NewerOrAsNew(*r, *leftOf)))
+                    leftOf = r;
+        const bool part = t.part || (LoadedFromKeptRows() && leftOf);
+        const qint64 given = part ? (leftOf ? leftOf->trnCents : t.rowsCents + heldCents) : t.rowsCents;
+        const QDate load = newest->trnCents != given && newest->stmtDate.isValid() ? LoadStatementDate() : QDate();
+        if (load.isValid() && newest->stmtDate > load) {
+            // A statement older than the newest one seen books nothing of it.
+            out.newest = false;
+            out.newerCents = newest->trnCents;
+            out.newerStatement = newest->stmtDate;
+            whole = newest->trnCents;
+        } else {
+            whole = given;
+        }
+    }
+    for (const StatementBooking* r : mine) {
+        if (r->held && r->trnDate == t.date) {
+            out.counted.push_back(*r);
+            if (r->trnCents != whole) out.corrected.push_back(*r);
+        } else if (r->held) {
+            out.differ.push_back(*r);
+        } else if (ChangedSince(*r)) {
+            out.changed.push_back(*r);
+        }
+    }
+    t.cents = whole;
+    out.whole = whole;
+    for (const StatementBooking& r : out.counted)
+        out.held += r.cents;
+    return out;
+}
+
+QString OlderStatementRefusal(const StatementTrnAccount& account) {
+    const auto money = [](qint64 cents) {
+        return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
+    };
+    return QStringLiteral("a newer statement (of ") + account.newerStatement.toString(QStringLiteral("MM/dd/yyyy")) +
+           QStringLiteral(") gives its statement transaction as ") + money(account.newerCents) +
+           QStringLiteral(", and the books hold ") + money(account.held) +
+           QStringLiteral(" of it; this older statement books nothing of it");
+}
+
+// The review rows of a statement transaction, outside a posting run's check too.
+std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
+    std::vector<int> rows;
+    for (int r = 1; r < int(heads.size()); ++r)
+        if (heads[size_t(r)] == head) rows.push_back(r);
+    if (rows.empty()) rows.push_back(head);
+    return rows;
+}
+
+// The key of a statement transaction at another place among its like ones.
+QString KeyAtPlace(const QString& key, int nth) {
+    return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
+}
+
+// Like statement transactions without an own ID (alike in every text the statement gives them)
+// are told apart by their places among them; but a later file may list them in another order
+// (newest first) or hold others beside them. Each takes the place whose record agrees with its
+// date and amount, so that k recorded bookings hold k of them whatever their order and no like
+// one's booking is named as another's: a place recorded for it stays its own; the places
+// recorded for its amount go to those still without one, in their order; the rest take places
+// nobody recorded, their own first. Answered: the heads whose place changes, with their keys.
+using PlacedKeys = std::unordered_map<int, QString>;
+
+PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<StatementTrnKey>& keys,
+                      const std::function<std::vector<int>(int)>& rowsOf,
+                      const std::vector<StatementBooking>& records) {
+    PlacedKeys placed;
+    // Records under a name of texts and place, by account and statement date.
+    std::map<std::pair<QString, QDate>, std::vector<const StatementBooking*>> unnamed;
+    for (const StatementBooking& r : records)
+        if (r.trnId.startsWith(QLatin1String("N:")) && (r.held || ChangedSince(r)))
+            unnamed[{r.brokerAcct, r.trnDate}].push_back(&r);
+    if (unnamed.empty()) return placed;
+    struct Like {
+        int head = 0, nth = 0, place = 0;
+        qint64 cents = 0;
+    };
+    struct Group {
+        QString acct;
+        QDate date;
+        std::vector<Like> likes;
+    };
+    QHash<QString, Group> groups;
+    for (int head : headRows) {
+        if (head < 1 || head > int(keys.size())) continue;
+        const QString& key = keys[size_t(head - 1)].key;
+        const QDate date = TrnCellDate(ColDate, head);
+        const StatementTrnIdentity t = StatementTrnIdentityOf(head, key, date, NetCentsOf(rowsOf(head)));
+        if (!t.id.startsWith(QLatin1String("N:")) || !unnamed.count({t.acct, date})) continue;
+        Group& g = groups[t.acct + QChar(0x1D) + date.toString(Qt::ISODate) + QChar(0x1D) +
+                          key.left(key.lastIndexOf(QChar(0x1E)))];
+        g.acct = t.acct;
+        g.date = date;
+        g.likes.push_back({head, keys[size_t(head - 1)].nth, 0, t.cents});
+    }
+    for (Group& g : groups) {
+        std::vector<Like>& likes = g.likes;
+        const std::vector<const StatementBooking*>& recs = unnamed[{g.acct, g.date}];
+        const int head0 = likes.front().head;
+        const QString& key0 = keys[size_t(head0 - 1)].key;
+        int places = int(likes.size() + recs.size());
+        for (const Like& l : likes)
+            places = std::max(places, l.nth);
+        std::vector<std::vector<const StatementBooking*>> at(size_t(places) + 1);
+        bool any = false;
+        for (int j = 1; j <= places; ++j) {
+            const QString id = StatementTrnIdentityOf(head0, KeyAtPlace(key0, j), g.date, 0).id;
+            for (const StatementBooking* r : recs)
+                if (r->trnId == id) {
+                    at[size_t(j)].push_back(r);
+                    any = true;
+                }
+        }
+        if (!any) continue;
+        const auto recorded = [&](int j) { return j >= 1 && j <= places && !at[size_t(j)].empty(); };
+        // As RecordedFor takes a record to name what the statement says now; a part the suite's
+        // user changed since (re-dated, re-amounted) still stands for what was booked of it, so
+        // rows kept beside it keep its place and the Post names it.
+        const auto agrees = [&](int j, qint64 cents) {
+            if (!recorded(j)) return false;
+            qint64 held = 0;
+            for (const StatementBooking* r : at[size_t(j)])
+                if (r->held || ChangedSince(*r)) held += r->cents;
+            return std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), [&](const StatementBooking* r) {
+                return r->trnCents == cents || (held != 0 && r->trnCents == cents + held);
+            });
+        };
+        std::sort(likes.begin(), likes.end(), [](const Like& x, const Like& y) { return x.nth < y.nth; });
+        // A place of the statement no row here holds is a like one's that was posted (from a kept
+        // file, here or elsewhere) or left out: what is recorded for it is its own.
+        int holds = int(likes.size());
+        std::set<int> shown;
+        for (const Like& l : likes) {
+            holds = std::max({holds, l.nth, ReviewRowLikeCount(l.head)});
+            shown.insert(l.nth);
+        }
+        const auto free = [&](int j) { return shown.count(j) || j > holds; };
+        std::set<int> taken;
+        for (Like& l : likes)
+            if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
+        for (Like& l : likes)
+            for (int j = 1; !l.place && j <= places; ++j)
+                if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+        for (Like& l : likes) {
+            if (l.place) continue;
+            int j = l.nth;
+            // The statement's only one of its look that day: what is recorded at its place was
+            // booked for it, at an amount the broker corrected since (as with an own ID).
+            if (holds == 1 && j == 1 && !taken.count(j)) {
+                taken.insert(l.place = j);
+                continue;
+            }
+            if (j < 1 || taken.count(j) || recorded(j))
+                for (j = 1; taken.count(j) || recorded(j) || !free(j);)
+                    ++j;
+            taken.insert(l.place = j);
+        }
+        for (const Like& l : likes)
+            if (l.place != l.nth) placed[l.head] = KeyAtPlace(keys[size_t(l.head - 1)].key, l.place);
+    }
+    return placed;
+}
+
+// The key a statement transaction is named by: its own, or the place it takes among like ones.
+QString PlacedKeyOf(const PlacedKeys& placed, int head, const std::vector<StatementTrnKey>& keys) {
+    if (const auto it = placed.find(head); it != placed.end()) return it->second;
+    return head >= 1 && head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
+}
+
+// The statement transactions' accounts (the brokerage account's, when a row names none).
+QStringList AccountsOfRows(const std::vector<int>& heads) {
+    QStringList accts;
+    accts << GetBrokerAcctNo().trimmed();
+    for (int r = 1; r < int(heads.size()); ++r)
+        if (heads[size_t(r)] == r) {
+            const QString a = GetTrnCell(ColRawAccount, r).trimmed();
+            if (!a.isEmpty() && !accts.contains(a)) accts << a;
+        }
+    accts.removeAll(QString());
+    return accts;
+}
+
+// Whether the rows were loaded from a kept file (the statement's rows left unposted).
+bool LoadedFromKeptRows() {
+    const QString file = GetTrnFileName().toLower();
+    return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
+}
+
+BooksHeld BooksHoldOfStatementTrn(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    const std::vector<int> heads = StatementTrnHeads();
+    const int head = heads[size_t(row)];
+    const std::vector<int> rows = GroupRowsOf(head, heads);
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const QString key = head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
+    TrnIdentity t = IdentityOf(head, rows, key);
+    std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    if (t.id.startsWith(QLatin1String("N:"))) {
+        // Like ones without an own ID take the places the record of their day gives them.
+        for (const StatementBooking& r : BookingsOfDays({t.acct}, qint32(GetJournalNo()), t.date, t.date))
+            if (r.brokerAcct == t.acct && r.trnDate == t.date && r.trnId.startsWith(QLatin1String("N:")) &&
+                std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
+                    return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
+                }))
+                records.push_back(r);
+        const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
+        std::vector<int> likes;
+        for (int r = 1; r < int(heads.size()) && r <= int(keys.size()); ++r)
+            if (heads[size_t(r)] == r &&
+                keys[size_t(r - 1)].key.left(keys[size_t(r - 1)].key.lastIndexOf(QChar(0x1E))) == texts)
+                likes.push_back(r);
+        const PlacedKeys placed = LikePlaces(
+            likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
+        t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+    }
+    AccountOf(t, records, nullptr);
+    BooksHeld h = HeldOf(head, rows, t, records, nullptr);
+    h.of = t.cents;
+    return h;
+}
+
+// The review rows of each statement transaction by its first row, and the days they cover
+// (invalid when no row has a date).
+static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>& heads, QDate& from, QDate& to) {
+    std::map<int, std::vector<int>> groups;
+    for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row) {
+        groups[heads[size_t(row)]].push_back(row);
+        const QDate d = TrnCellDate(ColDate, row);
+        if (!d.isValid()) continue;
+        if (!from.isValid() || d < from) from = d;
+        if (!to.isValid() || d > to) to = d;
+    }
+    return groups;
+}
+
+MatchRecord MatchRecordedStatementTrns() {
+    MatchRecord out;
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
+    if (!from.isValid()) return out;
+    // The passes pair a row with a booking within the matching's days of it.
+    const int days = WidestMatchDays();
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from.addDays(-days), to.addDays(days));
+    const auto recorded = [](const StatementBooking& r) { return r.held || ChangedSince(r); };
+    if (std::none_of(records.begin(), records.end(), recorded)) return out;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    // The records by the names they give, and by the digest of an earlier book's file name.
+    QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
+    std::unordered_map<qint32, std::vector<int>> ownersOf;
+    for (const StatementBooking& r : records) {
+        if (!recorded(r)) continue;
+        // Only the current year's transactions are the existing grid's rows (numbered per year).
+        if (r.year == CurYear) ownersOf[r.transNo];
+        byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        if (r.trnId.startsWith(QLatin1String("P:")))
+            byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
+    }
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
+    for (const auto& group : groups) {
+        const int head = group.first;
+        const std::vector<int>& rows = group.second;
+        if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        std::vector<StatementBooking> mine;
+        const auto consider = [&](const QString& name,
+                                  const QHash<QString, std::vector<const StatementBooking*>>& index) {
+            for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
+                if (RecordedForIt(t, *r) &&
+                    std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
+                        return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
+                    })) {
+                    mine.push_back(*r);
+                    if (r->year == CurYear) ownersOf[r->transNo].push_back(head);
+                }
+        };
+        for (const QString& id : t.AllIds()) {
+            consider(id, byName);
+            if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
+        }
+        if (mine.empty() || std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
+        const std::vector<StatementBooking> counted = AccountOf(t, mine, nullptr).counted;
+        const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
+        if (held.transNos.empty() || held.cents != t.cents) continue;
+        // A booking of another year's books is not shown here: no row of this year's stands for it.
+        std::vector<int> existing;
+        for (const StatementBooking& r : counted)
+            if (const auto it = existingRowOf.find(r.transNo);
+                r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                existing.push_back(it->second);
+        if (existing.size() == counted.size()) MatchRowsWithExisting(rows, existing, true);
+    }
+    for (auto& [transNo, owners] : ownersOf)
+        if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
+            out.m_owners[it->second] = std::move(owners);
+    out.m_heads = heads;
+    return out;
+}
+
+void OfferCorrectedDifferences(bool split) {
+    const int n = ReviewGrid().DataRowCnt();
+    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
+    if (!from.isValid()) return;
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
+        return;
+    std::unordered_map<qint32, int> existingRowOf;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    // Like ones without an own ID are named by the places the record gives them, as the Post
+    // names them: a like one's booking is never taken for a corrected amount of this one.
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
+    struct Offer {
+        int row;
+        qint64 held, rest;
+        std::vector<int> existing;
+    };
+    std::vector<Offer> offers;
+    for (const auto& [head, rows] : groups) {
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
+            continue;
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        const StatementTrnAccount recorded = AccountOf(t, records, nullptr);
+        // A statement older than the newest one seen ticks nothing of it.
+        if (!recorded.newest) {
+            for (int r : rows)
+                if (IsPostChecked(r)) UncheckPostRow(r);
+            continue;
+        }
+        // A trade's shares stay whole: its corrected amount is the cap's to tell.
+        if (WholeSharesOf(rows) > 1e-9) continue;
+        if (recorded.corrected.empty()) continue;
+        qint64 held = 0;
+        std::vector<int> existing;
+        for (const StatementBooking& r : recorded.counted) {
+            held += r.cents;
+            if (const auto it = existingRowOf.find(r.transNo);
+                r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
+                existing.push_back(it->second);
+        }
+        if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
+        // Its line of what is held: one of its rows of that amount, else its one row split in two.
+        const auto line =
+            std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
+        if (line != rows.end()) {
+            MatchRowsWithExisting({*line}, existing, true);
+        } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
+            offers.push_back({rows.front(), held, t.cents - held, existing});
+        }
+    }
+    // Bottom up, so that the rows still to split keep their numbers.
+    std::sort(offers.begin(), offers.end(), [](const Offer& x, const Offer& y) { return x.row > y.row; });
+    for (const Offer& o : offers) {
+        const QString id = GetTrnCell(ColID, o.row).trimmed();
+        DuplicateReviewRow(o.row);
+        // The statement's own row keeps what is held; the line above it, the rest. Each amount in
+        // the row's own direction, as a split's line is typed (a deposit up, else a charge up).
+        const int heldRow = o.row + 1, restRow = o.row;
+        for (const auto& [row, cents] : {std::pair{heldRow, o.held}, std::pair{restRow, o.rest}}) {
+            const qint64 inDirection = id == QLatin1String("Dep") ? cents : -cents;
+            const QString amount = QString::number(double(inDirection) / 100.0, 'f', 2);
+            SetRowAmount(row, amount, id);
+            SetRawAmount(row, amount);
+        }
+        MarkSplitRows(restRow, 2);
+        MatchRowsWithExisting({heldRow}, o.existing, true);
+        SetPostCheck(restRow);
+    }
+}
+
+} // namespace mv
