@@ -50,6 +50,8 @@ protected:
             // The like transfers: by the FITID the row carries, else by its place among them (the
             // walk judges what their day holds together).
             if (t == kLikeA && cents == kBroker[t].cents) {
+                // The corrected one is the other.
+                if (shown_[size_t(kLikeB)] && *shown_[size_t(kLikeB)] != cents) return {kLikeA, false};
                 const QString id = ReviewRowOwnId(r);
                 if (id.startsWith("LIKE-")) return {id.startsWith("LIKE-B") ? kLikeB : kLikeA, false};
                 return {ReviewRowTrnPlace(r) == 2 ? kLikeB : kLikeA, false};
@@ -276,7 +278,7 @@ protected:
                 ++issues_[size_t(t)];
                 how += QString(", %1 re-issued").arg(kBroker[t].fitid);
             }
-            if (reopens_) how += Corrections(random);
+            if (reopens_) how += Corrections(random, shape);
             shape.issues = issues_;
         }
         if (reopens_) shape.server = QDate(2026, 3, 16).addDays(downloads_++);
@@ -337,7 +339,7 @@ protected:
     // The broker's corrections before a download of the walks that reopen: the second like
     // transfer by 0.40, the deposit split 30 + 70 to what is left of it once a part is booked, a
     // booked interest to 0.00; and at times one of the like transfers' FITIDs re-issued.
-    QString Corrections(QRandomGenerator& random) {
+    QString Corrections(QRandomGenerator& random, const Shape& shape) {
         QString how;
         if (random.bounded(4) == 0) {
             *broker_[size_t(kLikeB)] += 40;
@@ -345,7 +347,7 @@ protected:
         }
         const qint64 part = Held(kLess);
         if (broker_[size_t(kLess)] == kBroker[kLess].cents && (part == 3000 || part == 7000) &&
-            !HandChanged(kLess) && random.bounded(2) == 0) {
+            !HandChanged(kLess) && shape.from <= kBroker[kLess].date && kBroker[kLess].date <= shape.to) {
             broker_[size_t(kLess)] = kBroker[kLess].cents - part;
             how += QString(", the deposit corrected to %1 (the old less the %2 booked)")
                        .arg(Money(*broker_[size_t(kLess)]), Money(part));
