@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -56,6 +57,20 @@ GoneNumbers& GonePayees() {
 GoneNumbers& GoneAccounts() {
     static GoneNumbers gone;
     return gone;
+}
+
+// The names of accounts deleted under rows, by the texts the statement gave the row (a split
+// or a sort keeps them; a split changes only the amount, quantity and commission).
+QString DeletedUnderKey(int row) {
+    QString key;
+    for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
+        if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission)
+            key += GetTrnCell(col, row) + QLatin1Char('\x1f');
+    return key;
+}
+std::map<std::pair<long, QString>, QString>& AccountsDeletedUnderRows() {
+    static std::map<std::pair<long, QString>, QString> names;
+    return names;
 }
 
 // The numbers already checked in the open database transaction.
@@ -162,8 +177,13 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (GonePayees().Has(CellNo(ColPayNo, row)))
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
     const double actNo = TrnCellNumber(ColActNo, row);
-    if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0))
+    if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0)) {
+        const auto& deleted = AccountsDeletedUnderRows();
+        const auto was = deleted.empty() ? deleted.end() : deleted.find({CurEntityNo, DeletedUnderKey(row)});
+        if (was != deleted.end() && GetTrnCell(ColAccount, row).trimmed().isEmpty())
+            return QStringLiteral("it needs an account (its account ") + was->second + QStringLiteral(" was deleted)");
         return QStringLiteral("it needs an account");
+    }
     if (GoneAccounts().Has(CellNo(ColActNo, row)) || GoneAccounts().Has(CellNo(ColCapGainActNo, row)))
         return QStringLiteral("its account is no longer listed (deleted)");
     if (actNo > 0 && static_cast<long>(vb::RoundHalfEven(actNo)) == GetJournalNo())
@@ -215,7 +235,13 @@ bool RowPayeeAndAccountLive(int row, qint32 payNo, qint32 accountNo) {
     return false;
 }
 
+void NoteAccountDeletedUnderRow(int row, const QString& accountName) {
+    if (row < 1 || accountName.trimmed().isEmpty()) return;
+    AccountsDeletedUnderRows()[{CurEntityNo, DeletedUnderKey(row)}] = accountName.trimmed();
+}
+
 void ForgetGonePayeesAndAccounts() {
+    AccountsDeletedUnderRows().clear();
     GonePayees().Clear();
     GoneAccounts().Clear();
     CheckedInTransaction() = {};

@@ -21,6 +21,9 @@ void NewPostingTransaction();
 bool RowPayeeAndAccountLive(int row, qint32 payNo, qint32 accountNo);
 // Forgets the numbers found gone (another set of books opened; tests).
 void ForgetGonePayeesAndAccounts();
+// The row's account was deleted under it (its cell is emptied): the row's refusal names it
+// until the row has an account again.
+void NoteAccountDeletedUnderRow(int row, const QString& accountName);
 bool IsRowToPost(int row);
 bool IsPostChecked(int row);
 void SetPostCheck(int row);

@@ -91,6 +91,7 @@ void FollowAccountInRows(long accountNo, const QString& newName) {
 
 void ForgetAccountInRows(long accountNo) {
     EachRowHolding(ColActNo, accountNo, [&](int row) {
+        NoteAccountDeletedUnderRow(row, GetTrnCell(ColAccount, row));
         ShowAccount(row, QString(), 0);
         JudgePostBox(row);
     });
@@ -184,6 +185,7 @@ void KeptRowFollowsBooks(int row, QStringList& lost, BooksNames* names) {
             lost << prefix + QString::fromLatin1(a.what) + GetTrnCell(a.nameCol, row).trimmed() +
                         QStringLiteral(" (deleted)");
             if (a.numberCol == ColActNo) {
+                NoteAccountDeletedUnderRow(row, GetTrnCell(ColAccount, row));
                 ShowAccount(row, QString(), 0);
             } else {
                 SetTrnCell(a.nameCol, row, QString());

@@ -204,6 +204,9 @@ void AssignRowPayee(int row) {
                 int flag = 0;
                 AssignRowAccount(row, account, accountName, flag);
                 assigned = GetTrnCell(ColAccount, row).trimmed();
+            } else if (GetTrnCell(ColAccount, row).trimmed().isEmpty()) {
+                // The payee's account was deleted: the row's refusal names it.
+                NoteAccountDeletedUnderRow(row, accountName.mid(5));
             }
         }
     }

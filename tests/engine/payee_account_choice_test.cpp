@@ -2,6 +2,7 @@
 // already held another account, the user is told which account took its place. A security
 // row keeps its own account.
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -64,6 +65,38 @@ TEST_F(PayeeAccountChoice, AReplacedAccountIsNamedAndAnEmptyOrSameOneIsNot) {
         EXPECT_EQ(GetTrnCell(ColAccount, 1), c.after);
         EXPECT_EQ(GetStatusText().contains("Account Dividends replaced by Fees"), c.told)
             << GetStatusText().toStdString();
+    }
+}
+
+// A payee whose account was deleted gives the row none: the row's Post? refusal names the
+// account deleted, not only that the row needs one; a live account, or one the row has, is
+// not named.
+TEST_F(PayeeAccountChoice, ARowWhosePayeesAccountWasDeletedNamesIt) {
+    TrnEngineHooks().accountName = [](long no) {
+        return no == 40 ? QStringLiteral("~Del~Utilities") : QStringLiteral("Fees");
+    };
+    const struct {
+        long payeeAccount;
+        const char* before; // the row's account before the payee is chosen
+        const char* reason;
+    } cases[] = {
+        {40, "", "it needs an account (its account Utilities was deleted)"},
+        {30, "", ""},
+        {40, "Fees", ""},
+        {0, "", "it needs an account"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.payeeAccount) + " " + c.before);
+        ForgetGonePayeesAndAccounts();
+        SetTrnCell(ColRawCode, 1, "chg");
+        SetTrnCell(ColID, 1, "Chg");
+        SetTrnCell(ColCharge, 1, "12.00");
+        SetTrnCell(ColDate, 1, "03/15/2026");
+        SetTrnCell(ColStatus, 1, "C");
+        SetRowAccount(1, c.before, QString(c.before).isEmpty() ? 0 : 30);
+        lines = {{2, c.payeeAccount}};
+        AssignRowPayee(1);
+        EXPECT_EQ(PostRefusalReason(1, true).toStdString(), c.reason);
     }
 }
 

@@ -480,6 +480,9 @@ protected:
     virtual void ShowGridPopupMenu() {}
     // The grid's rows were refilled or sorted: a row may now show another entry.
     virtual void GridRowsReplaced() {}
+    // A row that shows an entry the user never chose (another user's change put it there):
+    // it is not marked as the row being edited.
+    virtual bool RowHeld(long) const { return false; }
     // The rights that guard toolbar buttons, applied again whenever the toolbar is rebuilt.
     void ApplyToolbarRights();
     // The editing window's grid: cells open only by the user's rights, inactive accounts in

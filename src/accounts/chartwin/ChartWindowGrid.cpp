@@ -405,7 +405,7 @@ void ChartWindowBase::SortGridOnColumn(int column, int order) {
 }
 
 void ChartWindowBase::MoveGridHilite(long row) {
-    if (row <= 0 || row == HighlightedRow) return;
+    if (row <= 0 || row == HighlightedRow || RowHeld(row)) return;
     ResetRowCellTypes(HighlightedRow);
     HighlightedRow = row;
     HiliteGridRow(row);
@@ -628,7 +628,7 @@ void ChartWindowBase::grdAcct_DblClick(int col, int row) {
 void ChartWindowBase::grdAcct_GotFocus() {
     LblGotFocus(lblCOA[3]);
     MoveGridHilite(grdAcct.ActiveRow());
-    SetSpreadCellBold(grdAcct, grdAcct.ActiveCol(), grdAcct.ActiveRow(), true);
+    if (!RowHeld(grdAcct.ActiveRow())) SetSpreadCellBold(grdAcct, grdAcct.ActiveCol(), grdAcct.ActiveRow(), true);
 }
 
 void ChartWindowBase::grdAcct_LostFocus() {
@@ -671,7 +671,7 @@ void ChartWindowBase::grdAcct_KeyPress(int& keyAscii) {
 void ChartWindowBase::grdAcct_LeaveCell(int col, int row, int newCol, int newRow) {
     if (newRow != row && newRow != -1) MoveGridHilite(newRow);
     SetSpreadCellBold(grdAcct, col, row, false);
-    if (newCol > 0 && newRow > 0) SetSpreadCellBold(grdAcct, newCol, newRow, true);
+    if (newCol > 0 && newRow > 0 && !RowHeld(newRow)) SetSpreadCellBold(grdAcct, newCol, newRow, true);
 }
 
 bool ChartWindowBase::eventFilter(QObject* watched, QEvent* event) {

@@ -105,37 +105,15 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
     if (QClipboard* clip = QGuiApplication::clipboard())
         connect(clip, &QClipboard::dataChanged, this, [this] { EnablePasteIfClipboard(true); });
     connect(&grdAcct, &vb::SpreadGrid::ActiveCellChanged, this, [this](int, int r) {
-        // The user moved to another row: the row of a vanished entry is left behind.
-        if (r != m_goneRow) m_goneRow = 0;
+        // The user moved to another row: the row of a vanished entry is left behind, and so
+        // is the word on it.
+        if (r != m_goneRow && m_goneRow != 0) {
+            m_goneRow = 0;
+            if (sbrCOA->currentMessage() == HeldRowText()) sbrCOA->clearMessage();
+        }
         EnterGridRow(r);
     });
-    connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) {
-        m_goneRow = 0;
-        // Another user changed the chart: the window shows it as stored before the row is
-        // entered, so the edit cannot land on an entry that moved. The click names what it
-        // clicked, below; the reload names nothing itself.
-        const GridEntry clicked = GridRowEntry(r);
-        if (GRPIDXCountChanged(ChartCount(Chart()))) ReloadChart();
-        // A refilled grid may list the clicked entry in another row.
-        const GridEntry now = GridRowEntry(r);
-        const bool same = now.groupNo == clicked.groupNo && now.type == clicked.type;
-        const long row = same ? r : GridRowOfEntry(clicked);
-        if (row >= 1 || clicked.type == 0) {
-            // The user chose this row: it is entered even where the reload held it.
-            m_goneRow = 0;
-            EnterGridRow(row);
-            return;
-        }
-        // The entry clicked is listed no more (another user deleted or moved it): the row
-        // clicked now shows another entry, which this click never chose. Nothing there is
-        // entered or edited until the user picks a row again.
-        LeaveGridRow(CurGridRow);
-        CurGridRow = 0;
-        HiliteGridRow(0);
-        HighlightedRow = 0;
-        m_goneRow = r;
-        ReportGone(clicked);
-    });
+    connect(&grdAcct, &vb::SpreadGrid::Click, this, [this](int, int r) { GridRowClicked(r); });
     LoadWindow();
     // A double-click opens the cell's editor itself: on the row of a vanished entry it is held.
     grdAcctView->viewport()->installEventFilter(this);
@@ -381,38 +359,6 @@ void frmCOA::ShowKeptRowNames() {
     }
 }
 
-bool frmCOA::RefillGridAt(const GridEntry& entry, int col) {
-    grdShowData();
-    CurGridRow = 0;
-    // The user's place: the same entry, wherever it is listed now.
-    const long row = GridRowOfEntry(entry);
-    if (row >= 1) {
-        grdAcct.MoveActiveCell(col >= 1 ? col : 1, int(row));
-        EnterGridRow(row);
-        return true;
-    }
-    if (entry.type == 0) return true;
-    // The entry is listed no more (deleted, or moved out of view): the active row now shows
-    // another entry, which the user never chose. It takes no key until the user picks a row.
-    LeaveGridRow(CurGridRow);
-    CurGridRow = 0;
-    HiliteGridRow(0);
-    HighlightedRow = 0;
-    const long held = grdAcct.ActiveRow();
-    m_goneRow = held >= 1 && held <= FilledRows() ? held : 0;
-    return false;
-}
-
-bool frmCOA::RefuseStaleRow(int row) {
-    if (GridRowHoldsItsEntry(row)) return false;
-    // The row still shows an entry whose position another user's change gave to another
-    // entry: nothing is written, the user is told, and the grid shows the chart as loaded.
-    const GridEntry entry = GridRowEntry(row);
-    ReportMoved(entry.name);
-    RefillGridAt(entry, grdAcct.ActiveCol());
-    return true;
-}
-
 void frmCOA::RootTitled(const QString& title) {
     SetCaptionEntityYear(this, title);
 }
@@ -531,33 +477,6 @@ void frmCOA::ReloadAndSelect(const QString& key) {
     CurGridRow = 0;
 }
 
-void frmCOA::ReportGone(const GridEntry& entry) {
-    const COAIdxArrays& c = Chart();
-    for (qint32 p = 1; p <= ChartCount(c); ++p)
-        if (c.Group_No[size_t(p)] == entry.groupNo &&
-            std::min<int>(c.Group_Type[size_t(p)], 4) == entry.type) {
-            ReportMoved(entry.name);
-            return;
-        }
-    AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + entry.name + Crlf() +
-              QStringLiteral("has been deleted by another user.") + Crlf() + Crlf() +
-              QStringLiteral("Nothing was changed."));
-}
-
-void frmCOA::ReportMoved(const QString& name) {
-    AlertInfo(QStringLiteral("Account:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
-              QStringLiteral("is no longer at this location in the Chart of Accounts") + Crlf() + Crlf() +
-              QStringLiteral("Chart of account is being refreshed.") + Crlf() + QStringLiteral("Reselect account."));
-}
-
-void frmCOA::ReportChangedMeanwhile(const QString& what, const QString& name, const QString& stored,
-                                    const QString& shown) {
-    AlertInfo(what + QStringLiteral(" of:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
-              QStringLiteral("was changed meanwhile by another user.") + Crlf() + Crlf() +
-              QStringLiteral("Stored now: ") + stored + Crlf() + QStringLiteral("Shown here: ") + shown + Crlf() +
-              Crlf() + QStringLiteral("Nothing was changed."));
-}
-
 QString frmCOA::AccountName(qint32 p) const {
     const COAIdxArrays& c = Chart();
     if (p < 1 || size_t(p) >= c.Group_No.size()) return {};
@@ -664,7 +583,10 @@ void frmCOA::grdAcct_KeyPress(int& keyAscii) {
         return;
     }
     // Typing starts an edit only where the user may change the cell.
-    if (!MayEditCell(col, grdAcct.ActiveRow())) keyAscii = 0;
+    if (!MayEditCell(col, grdAcct.ActiveRow())) {
+        TellHeldRow(grdAcct.ActiveRow());
+        keyAscii = 0;
+    }
 }
 
 void frmCOA::grdAcct_DblClick(int col, int row) {
@@ -691,8 +613,10 @@ void frmCOA::grdAcct_KeyDown(int& keyCode, int shift) {
             return;
         }
         // F2 ends edit mode, or starts it where the user may edit the cell.
-        if (grdAcctView->IsEditing() || !MayEditCell(col, grdAcct.ActiveRow()))
+        if (grdAcctView->IsEditing() || !MayEditCell(col, grdAcct.ActiveRow())) {
+            TellHeldRow(grdAcct.ActiveRow());
             keyCode = 0;
+        }
         else
             EnterGridRow(grdAcct.ActiveRow());
         return;
@@ -746,7 +670,7 @@ void frmCOA::UndoGridCell() {
 
 void frmCOA::ClearGridCell() {
     const int col = grdAcct.ActiveCol(), row = grdAcct.ActiveRow();
-    if (row < 1 || row > FilledRows()) return;
+    if (row < 1 || row > FilledRows() || TellHeldRow(row)) return;
     if (col != 13 && col != 14 && col != 16 && col != 19 && col != 23 && col != 25) return;
     // Only a cell the user may change is emptied: the column's right, and a cell that is not
     // locked (an income or expense account's dates and description are blank and locked).
@@ -800,6 +724,7 @@ void frmCOA::GridChange(int col, int row) {
     // vanished entry takes nothing until the user picks a row again.
     if (row == m_goneRow) {
         ShowKeptRowNames();
+        TellHeldRow(row);
         return;
     }
     if (RefuseStaleRow(row)) return;
@@ -1370,6 +1295,7 @@ bool frmCOA::eventFilter(QObject* watched, QEvent* event) {
             const QModelIndex under =
                 grdAcctView->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             if (under.isValid() && under.row() + 1 == m_goneRow) {
+                TellHeldRow(m_goneRow);
                 m_heldDblClick = true;
                 return true;
             }

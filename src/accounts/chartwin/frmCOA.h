@@ -126,6 +126,17 @@ private:
     // The grid row whose clicked entry a reload showed gone (0 when none): it now shows another
     // entry, which takes no edit until the user picks a row again.
     long m_goneRow = 0;
+    // What the held row's entry was and whether it was deleted (else moved out of view).
+    QString m_goneName;
+    bool m_goneDeleted = false;
+    // Holds the row (0: none) for the entry gone from it.
+    void HoldRow(long row, const GridEntry& entry);
+    bool EntryStillCharted(const GridEntry& entry) const;
+    // On the held row: the status bar says what happened and what to do; true when held.
+    bool TellHeldRow(long row);
+    QString HeldRowText() const;
+    bool RowHeld(long row) const override { return row >= 1 && row == m_goneRow; }
+    void GridRowClicked(int row);
     bool m_heldDblClick = false;
     // The one box of a write refused because another user changed the value meanwhile: what
     // is stored now and what this window showed; nothing was written.

@@ -326,7 +326,10 @@ private:
     // Grid events.
     void ReviewButtonClicked(int col, int row, int state);
     void ReviewChange(int col, int row);
-    void RecheckPostAfterTyping(int row);
+    // The typing on the row ended: its Post? box is judged again; `before` is the box as the
+    // user saw it while typing.
+    void RecheckPostAfterTyping(int row, bool before);
+    void ForgetPostRefusalText();
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ReviewActiveCellChanged(int col, int row);
     void ReviewKeyDown(int& key, int shift);

@@ -520,6 +520,13 @@ void frmMVTrn::SplitCommand() {
     if (Services().splitSellSecurity)
         Services().splitSellSecurity(position, cboAccount->currentText(), symbol, method, title);
     LookupBusy[9] = false;
+    // The window comes back with the current cell as the user left it: a payee or account box
+    // the new rows' placing focused is no editor the user opened.
+    const int col = g.ActiveCol();
+    if (col != ColPayee && col != ColAccount && (focusWidget() == cboPayee || focusWidget() == cboAccount ||
+                                                  focusWidget() == cboPayee->lineEdit() ||
+                                                  focusWidget() == cboAccount->lineEdit()))
+        grdMVTrn->setFocus();
 }
 
 void frmMVTrn::PayeeCommand(int command, QAction* item) {

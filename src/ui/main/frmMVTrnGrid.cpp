@@ -126,17 +126,25 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
                 told = booked.note;
             }
         }
-        if (!told.isEmpty()) SetStatusText(told);
+        if (!told.isEmpty())
+            SetStatusText(told);
+        else if (IsPostChecked(row))
+            ForgetPostRefusalText();
     }
 }
 
-void frmMVTrn::ReviewChange(int col, int row) {
-    if (col != ColPost) RecheckPostAfterTyping(row);
+void frmMVTrn::ForgetPostRefusalText() {
+    // A reason a box could not be ticked no longer holds once it is ticked.
+    if (GetStatusText().startsWith(QLatin1String("Transaction cannot be posted"))) ClearStatusText();
 }
 
-void frmMVTrn::RecheckPostAfterTyping(int row) {
-    const bool before = IsPostChecked(row);
+void frmMVTrn::ReviewChange(int col, int row) {
+    if (col != ColPost) RecheckPostAfterTyping(row, IsPostChecked(row));
+}
+
+void frmMVTrn::RecheckPostAfterTyping(int row, bool before) {
     SetPostCheck(row);
+    if (IsPostChecked(row)) ForgetPostRefusalText();
     if (IsPostChecked(row) == before) return;
     // Typing ends when a click takes the focus, before the click reaches the grid: the click's
     // press, should it land on this box, arms it; anything else forgets it once events run.
@@ -564,11 +572,13 @@ void frmMVTrn::ComboLostFocus(QComboBox* box) {
         const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
         if (t != stored && !t.isEmpty()) {
             const int row = box == cboPayee ? PayeeComboRow : AccountComboRow;
+            // The box as the user saw it while typing: taking the name may judge it already.
+            const bool shown = row > 0 && row <= ReviewGrid().DataRowCnt() && IsPostChecked(row);
             if (box == cboPayee)
                 ResolveTypedPayee(row, t);
             else
                 ResolveTypedAccount(row, t);
-            if (row > 0) RecheckPostAfterTyping(row);
+            if (row > 0) RecheckPostAfterTyping(row, shown);
         }
     }
     QFont f = box->font();

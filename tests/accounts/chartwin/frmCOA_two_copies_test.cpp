@@ -16,7 +16,10 @@
 #include "users/user_profiles.h"
 
 #include <QAction>
+#include <QColor>
+#include <QItemSelectionModel>
 #include <QSqlRecord>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -626,6 +629,9 @@ TEST_P(COATwoCopiesTest, AnEditOnTheRowOfAnAccountDeletedMeanwhileIsWrittenNowhe
         EXPECT_EQ(boxes.prompts.filter("has been deleted by another user").size(), 1)
             << boxes.All().toStdString();
         EXPECT_TRUE(boxes.All().contains(gone)) << boxes.All().toStdString();
+        // What was typed is not dropped unseen: the status bar says why, and what to do.
+        EXPECT_EQ(w.sbrCOA->currentMessage().toStdString(),
+                  (gone + " was deleted by another user; click a row to edit it").toStdString());
         ExpectRowsShowTheirPositions();
     }
 }
@@ -690,6 +696,17 @@ TEST_P(COATwoCopiesTest, TypingAfterAReloadFoundTheCurrentAccountGoneReachesNoOt
         EXPECT_EQ(Name(5), "Visa");
         EXPECT_EQ(Name(1), "CASH");
         EXPECT_EQ(boxes.prompts.filter("XYZ Sold").size(), 1) << boxes.All().toStdString();
+        // The row Visa took is not shown as the row being edited (not in the selection's or the
+        // edited row's colours), and the keys typed there are told of.
+        const int held = RowOfAccount(5);
+        ASSERT_EQ(held, row);
+        for (int col = 1; col <= View()->model()->columnCount(); ++col) {
+            const QModelIndex cell = View()->model()->index(held - 1, col - 1);
+            EXPECT_FALSE(View()->selectionModel()->isSelected(cell)) << "column " << col;
+            EXPECT_NE(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0)) << "column " << col;
+        }
+        EXPECT_EQ(w.sbrCOA->currentMessage().toStdString(),
+                  "XYZ Sold was deleted by another user; click a row to edit it");
         ExpectRowsShowTheirPositions();
     }
 }

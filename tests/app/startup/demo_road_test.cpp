@@ -125,6 +125,29 @@ protected:
         EXPECT_TRUE(hands::ClickButton(files, files->cmdMVPrices[5]->objectName()));
     }
 
+    // Starts the program and loads the demo's statement of March 18 through the file window,
+    // as a newcomer does: the main window, shown and active.
+    frmMVTrn* LoadTheSaleStatement() {
+        bool firmChosen = false;
+        hands::WhenShown("frmMVPrices", [&](QWidget* window) {
+            auto* files = static_cast<frmMVPrices*>(window);
+            hands::Show(files);
+            ChooseFirm(files, "(any other OFX/QFX broker)", firmChosen);
+            hands::Show(files);
+            QTest::mouseClick(files->txtMVPrices[0], Qt::LeftButton);
+            hands::Press(files, Qt::Key_Home);
+            hands::Press(files, Qt::Key_End, Qt::ShiftModifier);
+            hands::Type(files, "Mar 18 26");
+            hands::Press(files, Qt::Key_Tab);
+            EXPECT_TRUE(hands::ClickButton(files, files->cmdMVPrices[4]->objectName()));
+        });
+        if (!StartUp(CommandLine())) return nullptr;
+        EXPECT_TRUE(firmChosen);
+        frmMVTrn* w = Main();
+        if (w) hands::Show(w);
+        return w;
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<testsupport::TestDatabase> database_;
     int exits_ = 0;
@@ -361,6 +384,118 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     EXPECT_FALSE(kept.contains("Sold ACME Corp"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Account_No = " + QString::number(added)),
               0);
+}
+
+// One click on a row's Post? box takes effect whatever the user was doing on the row just
+// before: a payee the books lack added through the New Payee/Payor window (the click itself
+// ending the typing, or Tab), a payee of the books typed into the empty cell with or without
+// Enter, an account typed, a sale split over its lots with Split Sell. A click while a name is
+// still being typed ticks the box as the user saw it (unticked); after a finished edit it turns
+// the box over. The status bar keeps no reason that no longer holds.
+TEST_P(DemoRoad, OneClickOnPostTakesEffectWhateverWasJustDoneOnTheRow) {
+    testsupport::ScopedPrompter prompter;
+    SummaryWatcher summaries;
+    frmMVTrn* w = LoadTheSaleStatement();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
+    enum Step { NewPayeeByTheClick, NewPayeeTab, PayeeNoEnter, PayeeEnter, AccountNoEnter, SplitSell };
+    const struct {
+        const char* name;
+        const char* code; // the statement code of the row ("in": the interest's row)
+        Step step;
+    } cases[] = {
+        {"a payee the books lack typed, the click ends it: New Payee/Payor's OK", "by", NewPayeeByTheClick},
+        {"a payee the books lack typed and Tab: New Payee/Payor's OK", "by", NewPayeeTab},
+        {"a payee of the books typed into the empty cell, no Enter", "by", PayeeNoEnter},
+        {"a payee of the books typed into the empty cell and Enter", "by", PayeeEnter},
+        {"an account of the books typed into the empty cell, no Enter", "in", AccountNoEnter},
+        {"the sale split over its lots, Split Sell's OK", "sl", SplitSell},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int row = QString(c.code) == "in" ? RowNamed("Interest on cash balance") : RowWithCode(c.code);
+        ASSERT_GT(row, 0);
+        hands::Show(w);
+        // The row starts without the payee (or the account) the step gives it, and unticked.
+        if (c.step == AccountNoEnter)
+            SetRowAccount(row, QString(), 0);
+        else if (c.step != SplitSell)
+            SetRowPayee(row, QString(), 0);
+        UncheckPostRow(row);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        ClearStatusText();
+        bool dialogOk = false;
+        if (c.step == NewPayeeByTheClick || c.step == NewPayeeTab) {
+            // Yes to the question whether to add it, then OK in the New Payee/Payor window.
+            hands::WhenShown("frmAlertB3", [&](QWidget* question) {
+                hands::WhenShown("frmChgPayName", [&](QWidget* box) {
+                    EXPECT_EQ(box->windowTitle().toStdString(), "New Payee/Payor");
+                    dialogOk = hands::ClickButton(box, "OK");
+                });
+                EXPECT_TRUE(hands::ClickButton(question, "cmdAlertB3_1"));
+            });
+        }
+        switch (c.step) {
+        case NewPayeeByTheClick:
+        case NewPayeeTab:
+            ++added;
+            hands::ClickCell(w->grdMVTrn, row - 1, ColPayee - 1);
+            ASSERT_TRUE(w->cboPayee->hasFocus());
+            hands::Type(w, added == 1 ? "Corner Broker" : "Harbor Broker");
+            if (c.step == NewPayeeTab) {
+                hands::Press(w, Qt::Key_Tab);
+                hands::Settle();
+                EXPECT_TRUE(dialogOk);
+            }
+            break;
+        case PayeeNoEnter:
+        case PayeeEnter:
+            hands::ClickCell(w->grdMVTrn, row - 1, ColPayee - 1);
+            ASSERT_TRUE(w->cboPayee->hasFocus());
+            hands::Type(w, "Demo Brokerage");
+            if (c.step == PayeeEnter) hands::Press(w, Qt::Key_Return);
+            break;
+        case AccountNoEnter:
+            hands::ClickCell(w->grdMVTrn, row - 1, ColAccount - 1);
+            ASSERT_TRUE(w->cboAccount->hasFocus());
+            hands::Type(w, "Interest Income");
+            break;
+        case SplitSell:
+            // The sale's payee typed first, as the newcomer does; the split is made from its date.
+            TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage");
+            hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+            UncheckPostRow(row);
+            hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+                EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+                dialogOk = hands::ClickButton(window, "OK");
+            });
+            ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+            hands::Show(w);
+            EXPECT_TRUE(dialogOk);
+            ASSERT_EQ(ReviewGrid().DataRowCnt(), 4);
+            row = RowWithCode(c.code);
+            // Split Sell leaves no editor open on the row: the current cell is the date's.
+            EXPECT_FALSE(w->grdMVTrn->IsEditing());
+            EXPECT_FALSE(w->cboPayee->hasFocus());
+            EXPECT_FALSE(w->cboAccount->hasFocus());
+            break;
+        }
+        // The box as the user sees it before the click (a name still being typed has not
+        // judged it yet).
+        const bool shown = IsPostChecked(row);
+        ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1));
+        hands::Settle();
+        if (c.step == NewPayeeByTheClick) EXPECT_TRUE(dialogOk);
+        EXPECT_EQ(IsPostChecked(row), !shown) << "status: " << GetStatusText().toStdString();
+        if (IsPostChecked(row))
+            EXPECT_FALSE(GetStatusText().startsWith("Transaction cannot be posted")) << GetStatusText().toStdString();
+        EXPECT_FALSE(GetTrnCell(c.step == AccountNoEnter ? ColAccount : ColPayee, row).trimmed().isEmpty());
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1 AND Pay_Name IN ('Corner Broker', "
+                     "'Harbor Broker')"),
+              2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DemoRoad,

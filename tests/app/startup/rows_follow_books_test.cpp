@@ -258,7 +258,8 @@ TEST_P(RowsFollow, AnAccountDeletedInTheChartWhileARowHoldsIt) {
     EXPECT_EQ(Shows(w, fee, ColAccount), "");
     EXPECT_TRUE(GetTrnCell(ColActNo, fee).trimmed().isEmpty());
     EXPECT_FALSE(IsPostChecked(fee));
-    EXPECT_EQ(PostTip(w, fee).toStdString(), "Transaction cannot be posted: it needs an account.");
+    EXPECT_EQ(PostTip(w, fee).toStdString(),
+              "Transaction cannot be posted: it needs an account (its account Groceries was deleted).");
     TickOnly(w, fee);
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);

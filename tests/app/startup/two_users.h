@@ -225,6 +225,57 @@ public:
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
     }
+    // One of the edits a user ends with a single click on the row's Post? box, on the shown,
+    // unmatched row of the net amount (its payee taken off and its box unticked first): the
+    // payee typed and left open ("open"), typed and Enter ("enter"), or one the books lack,
+    // typed and left open so that the click adds it (Yes, then OK in the New Payee/Payor
+    // window: "new"). The click must tick the box, or the status bar must say why the row cannot
+    // be ticked (not for want of the payee typed). "" when so (or no such row), else what failed.
+    QString EditThenClickPost(double net, const QString& payee, const QString& end) {
+        frmMVTrn* w = Main();
+        const int row = RowOfAmount(net);
+        if (!w || row <= 0) return QString();
+        hands::Show(w);
+        SetRowPayee(row, QString(), 0);
+        UncheckPostRow(row);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColPayee - 1);
+        if (!w->cboPayee->hasFocus()) return "the payee box took no focus";
+        hands::Type(w, payee);
+        if (end == "enter") hands::Press(w, Qt::Key_Return);
+        IfShown question("frmAlertB3", [](QWidget* box) {
+            hands::WhenShown("frmChgPayName", [](QWidget* add) { hands::ClickButton(add, "OK"); });
+            hands::ClickButton(box, "cmdAlertB3_1");
+        });
+        ClearStatusText();
+        if (!hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1)) return "no Post? box to click";
+        hands::Show(w);
+        const QString said = GetStatusText();
+        if (IsPostChecked(row)) {
+            if (said.startsWith("Transaction cannot be posted")) return "ticked, and the status bar says: " + said;
+            return QString();
+        }
+        if (!said.startsWith("Transaction cannot be posted") || said.contains("needs a payee"))
+            return "one click left the box unticked; the status bar says: " + said;
+        return QString();
+    }
+    // The sale split over its lots (as SplitSale), then a single click on the sale's Post? box:
+    // it turns over; a box it turned off is ticked again. "" when so, else what failed.
+    QString SplitSaleThenClickPost(const QString& how) {
+        SplitSale(how);
+        frmMVTrn* w = Main();
+        const int sale = UnmatchedCode("sl");
+        if (!w || sale <= 0) return QString();
+        if (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus())
+            return "Split Sell left an editor open";
+        const bool shown = IsPostChecked(sale);
+        if (!hands::ClickCellCheckBox(w->grdMVTrn, sale - 1, ColPost - 1)) return "no Post? box to click";
+        hands::Show(w);
+        if (IsPostChecked(sale) == shown && !(!shown && GetStatusText().startsWith("Transaction cannot be posted")))
+            return "one click left the box as it was; the status bar says: " + GetStatusText();
+        if (shown) Tick(sale);
+        return QString();
+    }
     // Tools > Split Transaction... on the shown, unmatched transfer from savings: 2,000.00 and
     // 500.00 (nothing when it is not shown whole).
     void SplitTransfer() {

@@ -131,6 +131,14 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 boxes.replace("\r\n", " / ");
             } else if (word == "split-sale") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitSale(arg));
+            } else if (word == "split-sale-click") {
+                const QString failed = user.SplitSaleThenClickPost(arg);
+                EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+            } else if (word == "payee-click") {
+                // "payee-click <net>|<payee>|<end>": EditThenClickPost.
+                const QString failed = user.EditThenClickPost(arg.section('|', 0, 0).toDouble(),
+                                                              arg.section('|', 1, 1), arg.section('|', 2, 2));
+                EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
             } else if (word == "split-transfer") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitTransfer());
             } else if (word == "post-loaded") {

@@ -570,12 +570,18 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 static const char* const ways[] = {"FIFO", "LIFO", "hand"};
                 static const char* const splits[] = {"split-transfer", "split-row Transfer from savings|3000|-500",
                                                      "split-row Account maintenance fee|7|5"};
-                what = statement[u] == files[1] ? QString("split-sale ") + ways[random.bounded(3)]
+                // A split sale's Post? box then takes one click, which turns it over.
+                what = statement[u] == files[1] ? QString("split-sale-click ") + ways[random.bounded(3)]
                                                 : QString(splits[random.bounded(3)]);
             } else if (choice < 55) {
+                // A payee typed into a row, left open, ended with Enter or added as new, then one
+                // click on the row's Post? box, which ticks it (or says why it cannot).
                 static const char* const parts[] = {"2000", "500", "3000", "-500", "-7", "-5"};
-                what = QString(random.bounded(2) ? "payee-amount %1|City Power" : "post-amount %1")
-                           .arg(parts[random.bounded(6)]);
+                static const char* const ends[] = {"open", "enter", "new"};
+                const char* end = ends[step % 3];
+                const QString payee = QString(end) == "new" ? QString("Walk Payee %1").arg(step) : "City Power";
+                what = random.bounded(2) ? QString("payee-click %1|" + payee + "|" + end) : QString("post-amount %1");
+                what = what.arg(parts[random.bounded(6)]);
             } else if (choice < 65) {
                 what = "tick all";
             } else {
