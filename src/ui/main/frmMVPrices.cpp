@@ -1066,23 +1066,8 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
                                     bool& failed) {
     Q_UNUSED(brokerId);
     failed = false;
-    // A statement behind a folder this user may not enter (another member's own) is not missing,
-    // nor a disk fault: one box names the folder, whose it is and what to do.
-    const QString unreachable = files::UnreachableReason(LocalPath(path));
-    if (!unreachable.isEmpty()) {
+    if (TellUnreachableFile(path, 103)) {
         failed = true;
-        SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") cannot be reached."));
-        const QString prompt = unreachable + kCrLf + kCrLf +
-                               QStringLiteral("Ask the folder's owner to open it to your household's group, or "
-                                              "choose the statement in a folder you can read.") +
-                               kCrLf + kCrLf + QStringLiteral("Browse to find file?");
-        if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
-            m_unreachableTold = true;
-            bool cancelled = false;
-            BrowseForFile(103, cancelled);
-            m_unreachableTold = false;
-        }
-        SetFileStatusText(QString());
         return;
     }
     if (FileExists(LocalPath(path))) {
@@ -1102,6 +1087,28 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
     failed = true;
     OfferBrowseForMissingFile(path, 103);
     SetFileStatusText(QString());
+}
+
+bool frmMVPrices::TellUnreachableFile(const QString& path, int helpId) {
+    // A file behind a folder this user may not enter (another member's own) is not missing, nor a
+    // disk fault: one box names the folder, whose it is and what to do.
+    const QString unreachable = files::UnreachableReason(LocalPath(path));
+    if (unreachable.isEmpty()) return false;
+    SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") cannot be reached."));
+    const QString prompt = unreachable + kCrLf + kCrLf +
+                           QStringLiteral("Ask the folder's owner to open it to your household's group, or "
+                                          "choose the ") +
+                           (IsPriceMode() ? QStringLiteral("price file") : QStringLiteral("statement")) +
+                           QStringLiteral(" in a folder you can read.") + kCrLf + kCrLf +
+                           QStringLiteral("Browse to find file?");
+    if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
+        m_unreachableTold = true;
+        bool cancelled = false;
+        BrowseForFile(helpId, cancelled);
+        m_unreachableTold = false;
+    }
+    SetFileStatusText(QString());
+    return true;
 }
 
 void frmMVPrices::OfferBrowseForMissingFile(const QString& path, int helpId) {
@@ -1272,6 +1279,10 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
 
 void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,
                                    int& result) {
+    if (TellUnreachableFile(path, PriceFileDialogHelpId())) {
+        result = 1;
+        return;
+    }
     if (FileExists(LocalPath(path))) {
         UpdatePriceFile(brokerId, mmddyy, LocalPath(path), appendFlag, result);
         // A cancelled date prompt leaves the stored date as it was; blanks are never stored.

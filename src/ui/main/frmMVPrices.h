@@ -214,6 +214,9 @@ private:
     // box the focus.
     // A file to load was not found: says so in the status line and offers to browse for it.
     void OfferBrowseForMissingFile(const QString& path, int helpId);
+    // A file behind a folder this user may not enter: one box says whose it is and offers to
+    // browse. False when the file's folder is open to the user.
+    bool TellUnreachableFile(const QString& path, int helpId);
     void FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
                     const QString& storedDate);
     void CheckReminderAtLoad();

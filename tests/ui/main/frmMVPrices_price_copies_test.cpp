@@ -15,13 +15,16 @@
 #include "support/scripted.h"
 #include "support/step_copy.h"
 #include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmEditBox.h"
 #include "ui/toolkit/frmListbox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +54,9 @@ protected:
         picked = dir.filePath("picked");
         QDir().mkpath(cs);
         QDir().mkpath(picked);
-        QFile f(picked + "/CS031726.pri");
+        QFile f(picked + "/prices.pri");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EQACME        42.17        ACME CORP\r\n");
         WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
         WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Broker", "CS");
         WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", cs);
@@ -82,11 +86,26 @@ protected:
         ASSERT_EQ(list.Shown(), 1);
         EXPECT_EQ(hands::LabelShows(w->lblBroker), name);
     }
-    // File > Open Price File..., the file picked in the folder `picked`.
+    // File > Open Price File..., a file picked in the folder `picked` whose name carries no date:
+    // the valuation date it asks for is cancelled, so the window stays open with the file shown.
     void PickFile(frmMVPrices* w) {
-        chooser.OpenFile(picked + "/CS031726.pri");
+        chooser.OpenFile(picked + "/prices.pri");
+        QTimer cancel;
+        cancel.setInterval(1);
+        int prompts = 0;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = dynamic_cast<frmEditBox*>(top); box && box->isVisible()) {
+                    ++prompts;
+                    hands::ClickButton(box, "cmdEditBox_2");
+                }
+        });
+        cancel.start();
         ASSERT_TRUE(hands::ClickMenu(w, "File|Open Price File..."));
-        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), picked + "/CS031726.pri");
+        cancel.stop();
+        EXPECT_EQ(prompts, 1);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), picked + "/prices.pri");
     }
     std::optional<QString> Stored(const QString& key) const {
         const std::optional<QString> v =
