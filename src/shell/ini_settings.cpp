@@ -611,6 +611,8 @@ SettingWrite WriteWhereItDiffers(ShownSettings& memory, const QString& file, con
 
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown) {
+    // What is told of this write is told once the file's lock is let go.
+    const SettingsBoxScope box;
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const QString path = IniFilePath(file);
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
@@ -650,6 +652,7 @@ namespace {
 SettingWrite WriteChoiceOver(const QString& file, const QString& section, const QString& key,
                              const std::optional<QString>& value,
                              const std::optional<std::optional<QString>>& read, bool overtaken) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
     const std::optional<QString> base = read ? *read : ini::ReadProfileValue(section, key, path);
     // This choice replaces one of the same key still to be stored.
@@ -794,6 +797,7 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
 
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key,
                              const QString& value) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
@@ -809,6 +813,7 @@ SettingWrite WriteOwnSetting(const QString& file, const QString& section, const 
 SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
                                const QString& value,
                                const std::function<bool(const QString& a, const QString& b)>& isLater) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
@@ -878,13 +883,17 @@ void StorePendingChoices() {
     QStringList paths;
     for (const PendingChoice& p : g_pendingChoices)
         if (!paths.contains(p.path)) paths << p.path;
-    for (const QString& path : paths) {
-        const files::SharedFileLock lock(path, LockWait(path));
-        if (LockHeld(lock, path))
-            WritePendingChoices(path);
-        else
-            for (PendingChoice& p : g_pendingChoices)
-                if (p.path == path) p.why = lock.error();
+    {
+        // A choice another copy stored over since is told once the files' locks are let go.
+        const SettingsBoxScope box;
+        for (const QString& path : paths) {
+            const files::SharedFileLock lock(path, LockWait(path));
+            if (LockHeld(lock, path))
+                WritePendingChoices(path);
+            else
+                for (PendingChoice& p : g_pendingChoices)
+                    if (p.path == path) p.why = lock.error();
+        }
     }
     if (g_pendingChoices.empty()) return;
     if (g_boxDepth > 0) {
