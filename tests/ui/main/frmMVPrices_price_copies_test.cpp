@@ -14,6 +14,7 @@
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "support/step_copy.h"
+#include "support/walk_seeds.h"
 #include "ui/toolkit/dialog_driver.h"
 #include "ui/toolkit/frmEditBox.h"
 #include "ui/toolkit/frmListbox.h"
@@ -23,10 +24,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace mv;
 
@@ -54,7 +58,7 @@ protected:
         picked = dir.filePath("picked");
         QDir().mkpath(cs);
         QDir().mkpath(picked);
-        QFile f(picked + "/prices.pri");
+        QFile f(picked + "/quotes.pri");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("EQACME        42.17        ACME CORP\r\n");
         WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
@@ -89,7 +93,7 @@ protected:
     // File > Open Price File..., a file picked in the folder `picked` whose name carries no date:
     // the valuation date it asks for is cancelled, so the window stays open with the file shown.
     void PickFile(frmMVPrices* w) {
-        chooser.OpenFile(picked + "/prices.pri");
+        chooser.OpenFile(picked + "/quotes.pri");
         QTimer cancel;
         cancel.setInterval(1);
         int prompts = 0;
@@ -105,7 +109,7 @@ protected:
         cancel.stop();
         EXPECT_EQ(prompts, 1);
         ASSERT_TRUE(w->isVisible());
-        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), picked + "/prices.pri");
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), picked + "/quotes.pri");
     }
     std::optional<QString> Stored(const QString& key) const {
         const std::optional<QString> v =
@@ -227,5 +231,113 @@ TEST_F(PriceWindowCopies, TheFirmIsTheUsersChoiceAndALockHeldAtTheCloseIsToldInO
         delete window;
         window = nullptr;
         ended = 0;
+    }
+}
+
+// Two copies on one settings file take random steps: this copy opens the price window, picks a
+// file (its folder a choice for the firm shown), changes the firm between two firms, and closes;
+// the other copy's user picks folders for either firm and changes the firm, at any time. The
+// walk's model knows from the rules what each close leaves: a firm changed here is written over
+// the other's, one left as shown leaves the file's; a folder picked is written for the firm it was
+// picked for only, over what this window read of it when that firm was last shown, else the
+// other's stays and one box names it; no other folder is written. After every step each key is as
+// the model says. MARAVEL_WALK_SEED=n walks with that seed; its own three seeds fail both on a picked
+// folder written over the other's and on the shown firm's folder written for a pick of another firm.
+TEST_F(PriceWindowCopies, AWalkOfTwoCopiesWritesEachFirmsFolderOnlyAsItsUserChose) {
+    const QStringList firms = {"CS", "SB"};
+    const std::map<QString, QString> names = {{"CS", "Charles Schwab - Institutional"},
+                                              {"SB", "Smith Barney - Institutional"}};
+    QStringList others;
+    for (const char* o : {"o1", "o2", "o3"}) {
+        others << dir.filePath(o);
+        QDir().mkpath(others.back());
+    }
+    OtherCopy other;
+    for (const quint32 seed : testsupport::WalkSeeds({7u, 22u, 38u})) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        QRandomGenerator random(seed);
+        const auto pick = [&](int n) { return int(random.bounded(n)); };
+        testsupport::ScopedPrompter prompter;
+        // The file as the model has it.
+        std::map<QString, std::optional<QString>> stored = {
+            {"Broker", QString("CS")}, {"PathCS", cs}, {"PathSB", dir.filePath("sb")}};
+        // The open window: the firm it showed at its load, the firm shown, what it read of each
+        // firm's folder when it last showed that firm, and its picks (folder, what it read then).
+        bool open = false;
+        QString loadFirm, firm;
+        std::map<QString, std::optional<QString>> read;
+        std::map<QString, std::pair<QString, std::optional<QString>>> picks;
+        frmMVPrices* w = nullptr;
+        const auto close = [&] {
+            if (firm != loadFirm) stored["Broker"] = firm;
+            bool told = false;
+            for (const auto& [f, p] : picks) {
+                std::optional<QString>& now = stored["Path" + f];
+                const auto same = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+                    return a && b ? a->trimmed() == b->trimmed() : !a && !b;
+                };
+                if (same(now, p.second) || same(now, p.first))
+                    now = p.first;
+                else
+                    told = true;
+            }
+            if (told) prompter.Answer(vb::vbOK);
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+            delete window;
+            window = w = nullptr;
+            open = false;
+        };
+        for (int step = 0; step < 40; ++step) {
+            QString what = QString("seed %1 step %2: ").arg(seed).arg(step);
+            // Open, the other copy stores a folder more often than anything else, then a change of
+            // the firm, so that the picks and changes meet the other's folders.
+            const int roll = open ? pick(8) : pick(3);
+            const int action = !open ? roll : roll == 7 ? 0 : roll == 5 ? 4 : roll == 2 ? 1 : roll == 1 ? 0 : roll;
+            if (action == 0 || action == 1) {
+                // The other copy's user: a folder for either firm, or the firm.
+                const QString folderKey = "Path" + firms[pick(2)];
+                const QString key = action == 0 ? folderKey : QString("Broker");
+                const QString value = action == 0 ? others[pick(3)] : firms[pick(2)];
+                what += "the other copy stores " + key + "=" + value;
+                // The same value again writes nothing (the other copy answers so).
+                if (stored[key] != std::optional<QString>(value))
+                    ASSERT_NO_FATAL_FAILURE(other.Does("qmwin Maravel-Prices " + key + " " + value));
+                stored[key] = value;
+            } else if (!open) {
+                what += "open";
+                w = Open();
+                loadFirm = firm = stored["Broker"].value_or("CS");
+                read.clear();
+                picks.clear();
+                read[firm] = stored["Path" + firm];
+                open = true;
+            } else if (action == 3) {
+                what += "pick a file for " + firm;
+                ASSERT_NO_FATAL_FAILURE(PickFile(w));
+                if (!picks.count(firm)) picks[firm] = {QString(), read[firm]};
+                picks[firm].first = picked + "/";
+            } else if (action == 4) {
+                const QString to = firms[pick(2)];
+                what += "change the firm to " + to;
+                ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, names.at(to)));
+                firm = to;
+                read[firm] = stored["Path" + firm];
+            } else {
+                what += "close";
+                ASSERT_NO_FATAL_FAILURE(close());
+            }
+            const std::string trace = what.toStdString();
+            ASSERT_EQ(prompter.PendingAnswers(), 0u) << trace << ": a box did not come";
+            for (const auto& [key, value] : stored)
+                ASSERT_EQ(ini::ReadProfileValue("Maravel Prices", key, IniFilePath(QMWinIniName()))
+                              .value_or("<none>")
+                              .trimmed(),
+                          value.value_or("<none>"))
+                    << trace << ": " << key.toStdString();
+            if (open) ASSERT_EQ(w->SelectedBrokerId(), firm) << trace;
+        }
+        if (open) ASSERT_NO_FATAL_FAILURE(close());
+        EXPECT_EQ(prompter.PendingAnswers(), 0u) << "seed " << seed << ": the last close's box did not come";
     }
 }
