@@ -100,6 +100,14 @@ if [ "$MODE" = --mariadb ]; then
   env_line=$(server "$(cat "$DEMO/mariadb-password")" start | tail -n 1)
   "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" --mariadb "${env_line#*=};Database=maravel_demo" \
     "$DEMO" "$ROOT/schema/mariadb.sql" >/dev/null
+  # The server takes the next free port when the one asked for is busy: say which it took and
+  # where the program finds it.
+  asked_port=${MARAVEL_MARIADB_PORT:-33406}
+  taken_port=$(printf '%s\n' "$env_line" | sed -n 's/.*;Port=\([0-9]*\);.*/\1/p')
+  if [ -n "$taken_port" ] && [ "$taken_port" != "$asked_port" ]; then
+    echo "run.sh: port $asked_port is busy; the demo's MariaDB server listens on port $taken_port" \
+      "(stored in $DEMO/qmsql.ini and $DEMO/mariadb/env)" >&2
+  fi
 else
   "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
 fi

@@ -531,10 +531,18 @@ QString LoadBroker(const QString& section) {
 QString LoadPostedDate(const QString& section) {
     return ReadKey(section, QStringLiteral("PostedDate"));
 }
+// Whether the date the file did not take is still to be written: not once another member or
+// copy stored a date over what the file held then (theirs stays, and the user is told once).
+bool DatePending(const QString& section) {
+    if (!g_pendingDates.count(section)) return false;
+    if (ChoicePending(OptionsFilePath(), OptionsSectionText(section), OptionsKeyText(QStringLiteral("Datemmddyy"))))
+        return true;
+    g_pendingDates.erase(section);
+    return false;
+}
 QString LoadDatemmddyy(const QString& section) {
     const QString stored = ReadKey(section, QStringLiteral("Datemmddyy"));
-    const auto pending = g_pendingDates.find(section);
-    return pending != g_pendingDates.end() ? pending->second : stored;
+    return DatePending(section) ? g_pendingDates[section] : stored;
 }
 QString LoadToDate(const QString& section) {
     return ReadKey(section, QStringLiteral("ToDate"));
@@ -569,9 +577,11 @@ bool SavePostedDate(const QString& section, const QString& dateText) {
 bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded) {
     // The date is the user's choice: typed, or the one a statement was loaded with. One the file
     // did not take is still to be written, whatever the window showed of it.
-    const bool pending = g_pendingDates.count(section) > 0;
+    // A date still pending is written by the settings layer itself, over what the file held when
+    // it was chosen only.
+    DatePending(section);
     const bool stored = TrappedStep(QStringLiteral("Error while saving Maravel Date"), [&] {
-        return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded || pending);
+        return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded);
     });
     if (stored)
         g_pendingDates.erase(section);

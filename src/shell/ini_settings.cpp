@@ -113,12 +113,15 @@ std::optional<QString> ReadWhole(const QString& section, const QString& key, con
 // Choices of the user's that the file did not take (its lock held past the wait by another
 // copy, a file this account may not write): kept for this run, read as if stored, written by the
 // next write of that file that can, and told at the program's end when still not stored.
+// Each keeps what the file held when this copy made the choice: written later only over that, so
+// a value another copy stored since stays (and this copy's user is told once).
 struct PendingChoice {
     QString path;
     QString section;
     QString key;
     std::optional<QString> value;
     QString why;
+    std::optional<QString> read; // the file's value when the choice was made (nullopt: no key)
 };
 std::vector<PendingChoice> g_pendingChoices;
 
@@ -129,6 +132,10 @@ std::vector<PendingChoice>::iterator FindPending(const QString& path, const QStr
                p.key.trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
     });
 }
+
+// A pending choice over whose read another copy stored a value (`stored`, what the file holds
+// now): dropped, and its user told once (below). False when it is still to be written.
+bool DroppedOvertaken(std::vector<PendingChoice>::iterator pending, const std::optional<QString>& stored);
 
 // What a buffer of size characters takes of a value: at most size - 1 of them.
 QString Copied(const std::optional<QString>& whole, long size) {
@@ -141,7 +148,9 @@ QString ReadCut(const QString& section, const QString& key, const QString& file,
                 ShownSettings& memory) {
     const std::optional<QString> whole = ReadWhole(section, key, file);
     // A choice still to be stored is what this run goes on with; the file's value stays the read.
-    const auto pending = FindPending(IniFilePath(file), section, key);
+    // One another copy stored a value over since is not: the file's value is.
+    auto pending = FindPending(IniFilePath(file), section, key);
+    if (pending != g_pendingChoices.end() && DroppedOvertaken(pending, whole)) pending = g_pendingChoices.end();
     const std::optional<QString> taken = pending != g_pendingChoices.end() ? pending->value : whole;
     const QString copied = Copied(taken, size);
     const QString value = copied.isEmpty() ? QString() : TrimTrailing(NullTerm(copied + QChar(0)));
@@ -397,6 +406,10 @@ int g_boxDepth = 0;
 std::vector<ToldSetting> g_kept;
 std::vector<ToldSetting> g_unstorable;
 std::vector<ToldSetting> g_failed;
+std::vector<ToldSetting> g_overtaken;
+// Files whose lock another copy held past the wait in this OK or close: the close's other writes
+// of them do not wait again (one wait, one box).
+QStringList g_lockMissed;
 thread_local ShownSettings* t_current = nullptr;
 
 QString StoredText(const std::optional<QString>& value) {
@@ -411,14 +424,21 @@ void TellSettings() {
         unstorable << k.name << k.first;
     for (const ToldSetting& k : g_failed)
         failed << k.name << k.first << k.second;
+    QStringList overtaken;
+    for (const ToldSetting& k : g_overtaken)
+        overtaken << k.name << k.first << k.second;
     g_kept.clear();
     g_unstorable.clear();
     g_failed.clear();
+    g_overtaken.clear();
+    g_lockMissed.clear();
     if (!failed.isEmpty())
         vb::MsgBox(SettingsFailedText(failed), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
     if (!unstorable.isEmpty())
         vb::MsgBox(SettingsUnstorableText(unstorable), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
     if (!kept.isEmpty()) vb::MsgBox(SettingsKeptText(kept), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+    if (!overtaken.isEmpty())
+        vb::MsgBox(ChoicesOvertakenText(overtaken), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
 }
 
 QString NameOf(const QString& path, const QString& section, const QString& key) {
@@ -455,7 +475,13 @@ bool Storable(const QString& path, const QString& section, const QString& key,
 bool LockHeld(const files::SharedFileLock& lock, const QString& path) {
     if (lock.locked() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) return true;
     ini::SetLastError(lock.error());
+    if (g_boxDepth > 0 && !g_lockMissed.contains(path)) g_lockMissed << path;
     return false;
+}
+
+// The wait for a file's lock: none for a file whose lock this OK or close already waited for in vain.
+int LockWait(const QString& path) {
+    return g_lockMissed.contains(path) ? 0 : files::SharedFileLock::kDefaultWaitMs;
 }
 
 // A key of a window's set that was not stored: told when the window's close ends.
@@ -465,11 +491,28 @@ void TellFailed(const QString& path, const QString& section, const QString& key,
     if (g_boxDepth == 0) TellSettings();
 }
 
-// With the file's lock held: the choices this run could not store there before go in first.
+bool DroppedOvertaken(std::vector<PendingChoice>::iterator pending, const std::optional<QString>& stored) {
+    if (Same(stored, pending->read) || Same(stored, pending->value)) return false;
+    g_overtaken.push_back({NameOf(pending->path, pending->section, pending->key), StoredText(stored),
+                           pending->value.value_or(QStringLiteral("(removed)"))});
+    g_pendingChoices.erase(pending);
+    if (g_boxDepth == 0) TellSettings();
+    return true;
+}
+
+// With the file's lock held: the choices this run could not store there before go in first,
+// each only over what the file held when it was made.
 void WritePendingChoices(const QString& path) {
     for (auto it = g_pendingChoices.begin(); it != g_pendingChoices.end();) {
         if (it->path != path) {
             ++it;
+            continue;
+        }
+        const std::optional<QString> stored = ini::ReadProfileValue(it->section, it->key, path);
+        if (!Same(stored, it->read) && !Same(stored, it->value)) {
+            const size_t at = size_t(it - g_pendingChoices.begin());
+            DroppedOvertaken(it, stored);
+            it = g_pendingChoices.begin() + std::ptrdiff_t(at);
             continue;
         }
         if (!ini::WritePrivateProfileString(it->section, it->key, it->value, path)) {
@@ -489,10 +532,10 @@ bool LockHeldAndPendingWritten(const files::SharedFileLock& lock, const QString&
 }
 
 void KeepPending(const QString& path, const QString& section, const QString& key,
-                 const std::optional<QString>& value) {
+                 const std::optional<QString>& value, const std::optional<QString>& read) {
     const auto it = FindPending(path, section, key);
     if (it != g_pendingChoices.end()) g_pendingChoices.erase(it);
-    g_pendingChoices.push_back({path, section, key, value, ini::LastError()});
+    g_pendingChoices.push_back({path, section, key, value, ini::LastError(), read});
 }
 
 } // namespace
@@ -568,6 +611,8 @@ SettingWrite WriteWhereItDiffers(ShownSettings& memory, const QString& file, con
 
 SettingWrite WriteSetting(const QString& file, const QString& section, const QString& key,
                           const std::optional<QString>& value, ShownSettings* shown) {
+    // What is told of this write is told once the file's lock is let go.
+    const SettingsBoxScope box;
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const QString path = IniFilePath(file);
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
@@ -579,7 +624,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     const bool blankForNone = !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
     if (seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
-    const files::SharedFileLock lock(path);
+    const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     const auto remember = [&](const std::optional<QString>& v) {
@@ -598,34 +643,81 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     return WriteWhereItDiffers(memory, file, path, section, key, stored, value);
 }
 
-SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
-                                const std::optional<QString>& value) {
+namespace {
+
+// A choice written under the file's lock: over whatever the file holds (no `read`), or only over
+// what it held when the choice was made (`read`: another copy's value stored since stays, told
+// as `overtaken` tells it). Without the lock, or when the file takes nothing, it is kept for this
+// run with what the file held.
+SettingWrite WriteChoiceOver(const QString& file, const QString& section, const QString& key,
+                             const std::optional<QString>& value,
+                             const std::optional<std::optional<QString>>& read, bool overtaken) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
+    const std::optional<QString> base = read ? *read : ini::ReadProfileValue(section, key, path);
     // This choice replaces one of the same key still to be stored.
     const auto earlier = FindPending(path, section, key);
     if (earlier != g_pendingChoices.end()) g_pendingChoices.erase(earlier);
-    const files::SharedFileLock lock(path);
+    const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) {
-        KeepPending(path, section, key, value);
+        KeepPending(path, section, key, value, base);
         return SettingWrite::Failed;
     }
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
+    if (read && !Same(stored, *read) && !Same(stored, value)) {
+        if (overtaken) {
+            g_overtaken.push_back(
+                {NameOf(path, section, key), StoredText(stored), value.value_or(QStringLiteral("(removed)"))});
+            if (g_boxDepth == 0) TellSettings();
+        } else {
+            Keep(path, section, key, stored, value);
+        }
+        CurrentShownSettings().Remember(file, section, key, stored, stored);
+        return SettingWrite::KeptTheirs;
+    }
     const SettingWrite w =
         WriteWhereItDiffers(CurrentShownSettings(), file, path, section, key, stored, value);
-    if (w == SettingWrite::Failed) KeepPending(path, section, key, value);
+    if (w == SettingWrite::Failed) KeepPending(path, section, key, value, base);
     return w;
+}
+
+} // namespace
+
+SettingWrite WriteChosenSetting(const QString& file, const QString& section, const QString& key,
+                                const std::optional<QString>& value) {
+    return WriteChoiceOver(file, section, key, value, std::nullopt, false);
 }
 
 SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value, bool chosenNow, ShownSettings* shown) {
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
-    // A choice the file did not take yet is still to be written, whatever the window showed.
-    const bool pending = FindPending(IniFilePath(file), section, key) != g_pendingChoices.end();
-    if (!chosenNow && !pending && seen && seen->shown && value && Same(seen->shown, value))
-        return SettingWrite::Unchanged;
+    // A choice the file did not take yet is still to be written, whatever the window showed, but
+    // only over what the file held when it was made.
+    const auto pending = FindPending(IniFilePath(file), section, key);
+    if (!chosenNow && pending != g_pendingChoices.end()) {
+        const std::optional<QString> read = pending->read;
+        const ShownScope scope(memory);
+        return WriteChoiceOver(file, section, key, value, read, true);
+    }
+    if (!chosenNow && seen && seen->shown && value && Same(seen->shown, value)) return SettingWrite::Unchanged;
     const ShownScope scope(memory);
     return WriteChosenSetting(file, section, key, value);
+}
+
+SettingWrite SaveChoiceOver(const QString& file, const QString& section, const QString& key, const QString& value,
+                            const std::optional<QString>& read) {
+    const SettingWrite w = WriteChoiceOver(file, section, key, value, read, false);
+    if (w == SettingWrite::Failed)
+        TellFailed(IniFilePath(file), section, key, value,
+                   QStringLiteral(
+                       "\r\n    Kept for this run: it is saved with the next setting written to the file, "
+                       "or named when the program ends."));
+    return w;
+}
+
+std::optional<QString> StoredSetting(const QString& file, const QString& section, const QString& key) {
+    return ReadWhole(section, key, file);
 }
 
 void ShowSettings(ShownSettings& memory, const QString& file, const SettingsImage& image) {
@@ -647,7 +739,7 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
             return !left;
         };
         if (std::any_of(image.begin(), image.end(), changed)) {
-            setLock.emplace(path);
+            setLock.emplace(path, LockWait(path));
             if (!LockHeldAndPendingWritten(*setLock, path)) {
                 for (const SettingValue& v : image)
                     if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
@@ -685,7 +777,7 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
         return !(seen && seen->shown && Same(seen->shown, v.value));
     };
     if (std::none_of(image.begin(), image.end(), changed)) return;
-    const files::SharedFileLock lock(path);
+    const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) {
         for (const SettingValue& v : image)
             if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
@@ -705,8 +797,9 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
 
 SettingWrite WriteOwnSetting(const QString& file, const QString& section, const QString& key,
                              const QString& value) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
-    const files::SharedFileLock lock(path);
+    const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (!Same(stored, value)) {
@@ -720,8 +813,9 @@ SettingWrite WriteOwnSetting(const QString& file, const QString& section, const 
 SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
                                const QString& value,
                                const std::function<bool(const QString& a, const QString& b)>& isLater) {
+    const SettingsBoxScope box; // told once the file's lock is let go
     const QString path = IniFilePath(file);
-    const files::SharedFileLock lock(path);
+    const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (stored && (Same(stored, value) || isLater(*stored, value))) {
@@ -781,28 +875,40 @@ SettingWrite SaveChoice(const QString& file, const QString& section, const QStri
 }
 
 bool ChoicePending(const QString& file, const QString& section, const QString& key) {
-    return FindPending(IniFilePath(file), section, key) != g_pendingChoices.end();
+    const auto pending = FindPending(IniFilePath(file), section, key);
+    return pending != g_pendingChoices.end() && !DroppedOvertaken(pending, ReadWhole(section, key, file));
 }
 
 void StorePendingChoices() {
     QStringList paths;
     for (const PendingChoice& p : g_pendingChoices)
         if (!paths.contains(p.path)) paths << p.path;
-    for (const QString& path : paths) {
-        const files::SharedFileLock lock(path);
-        if (LockHeld(lock, path))
-            WritePendingChoices(path);
-        else
-            for (PendingChoice& p : g_pendingChoices)
-                if (p.path == path) p.why = lock.error();
+    {
+        // A choice another copy stored over since is told once the files' locks are let go.
+        const SettingsBoxScope box;
+        for (const QString& path : paths) {
+            const files::SharedFileLock lock(path, LockWait(path));
+            if (LockHeld(lock, path))
+                WritePendingChoices(path);
+            else
+                for (PendingChoice& p : g_pendingChoices)
+                    if (p.path == path) p.why = lock.error();
+        }
     }
     if (g_pendingChoices.empty()) return;
     if (g_boxDepth > 0) {
-        // A close that tells its settings in one box (SettingsBoxScope) names these there.
-        for (const PendingChoice& p : g_pendingChoices)
-            g_failed.push_back({NameOf(p.path, p.section, p.key),
-                                p.value.value_or(QStringLiteral("(removed)")),
-                                p.why + QStringLiteral("\r\n    Not kept after the program ends.")});
+        // A close that tells its settings in one box (SettingsBoxScope) names these there, once
+        // each: a key that box names already as kept for this run is named as lost instead.
+        for (const PendingChoice& p : g_pendingChoices) {
+            ToldSetting told{NameOf(p.path, p.section, p.key), p.value.value_or(QStringLiteral("(removed)")),
+                             p.why + QStringLiteral("\r\n    Not kept after the program ends.")};
+            const auto named = std::find_if(g_failed.begin(), g_failed.end(),
+                                            [&](const ToldSetting& t) { return t.name == told.name; });
+            if (named != g_failed.end())
+                *named = told;
+            else
+                g_failed.push_back(told);
+        }
         g_pendingChoices.clear();
         return;
     }
@@ -811,6 +917,16 @@ void StorePendingChoices() {
         keys << NameOf(p.path, p.section, p.key) << p.value.value_or(QStringLiteral("(removed)")) << p.why;
     g_pendingChoices.clear();
     vb::MsgBox(ChoicesNotStoredText(keys), vb::vbOKOnly | vb::vbExclamation, ProgramTitle());
+}
+
+QString ChoicesOvertakenText(const QStringList& keys) {
+    QString text = QStringLiteral("These settings you chose could not be saved when you chose them, and another "
+                                  "copy of the program has saved them since. What it saved stays; yours were "
+                                  "not saved:");
+    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+        text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
+                QStringLiteral("\r\n    chosen here: ") + keys[i + 2];
+    return text;
 }
 
 QString ChoicesNotStoredText(const QStringList& keys) {
@@ -828,6 +944,8 @@ void ResetShownSettings() {
     g_kept.clear();
     g_unstorable.clear();
     g_failed.clear();
+    g_overtaken.clear();
+    g_lockMissed.clear();
     g_boxDepth = 0;
     t_current = nullptr;
 }

@@ -196,18 +196,34 @@ SettingWrite WriteChoiceSetting(const QString& file, const QString& section, con
                                 const std::optional<QString>& value, bool chosenNow = false,
                                 ShownSettings* shown = nullptr);
 // A choice the file does not take (another copy holds its lock past the wait, a file this account
-// may not write) is kept for this run: the readers give it as if stored, WriteChoiceSetting writes
-// it whatever the window showed, and every later write of that file that has its lock writes it
-// first. The same as WriteChoiceSetting, a failed write told in the window's box
+// may not write) is kept for this run with what the file held then: the readers give it as if
+// stored, WriteChoiceSetting writes it whatever the window showed, and every later write of that
+// file that has its lock writes it first, each only while the file still holds what it held when
+// the choice was made (another copy's later value stays, told once). The writes of one OK or close
+// wait once for a lock another copy holds: its later writes of that file do not wait again. The same as WriteChoiceSetting, a failed write told in the window's box
 // (SettingsBoxScope) as kept for this run.
 SettingWrite SaveChoice(const QString& file, const QString& section, const QString& key, const QString& value,
                         bool chosenNow = false, ShownSettings* shown = nullptr);
+// A folder or firm its user picked here over `read`, what the file held when this window read it:
+// written when the file still holds that (or the same value), else the value another copy stored
+// since stays and is told in the window's box as kept (SettingsBoxScope). A file that does not take
+// it keeps it for this run, as SaveChoice does, to be written later over that same `read` only.
+SettingWrite SaveChoiceOver(const QString& file, const QString& section, const QString& key, const QString& value,
+                            const std::optional<QString>& read);
+// The whole value the file holds now (nullopt: no such key); nothing is remembered as shown.
+std::optional<QString> StoredSetting(const QString& file, const QString& section, const QString& key);
+// Whether a choice is still to be stored. A pending choice is written only over what the file held
+// when it was made: one over which another copy stored a value since is dropped, and its user told
+// once (ChoicesOvertakenText) — here, at a read of the key, or at the write that finds it.
 bool ChoicePending(const QString& file, const QString& section, const QString& key);
 // At the program's end: the choices still to be stored are written; the ones the files still do
 // not take are named in one box (ChoicesNotStoredText), or, inside a SettingsBoxScope, in that
 // scope's box with the other settings not stored.
 void StorePendingChoices();
 QString ChoicesNotStoredText(const QStringList& keys);
+// The box for choices kept for this run over which another copy stored a value since
+// ("<key> (...)", stored now, chosen here).
+QString ChoicesOvertakenText(const QStringList& keys);
 // A window's keys as its save writes them: shown after its load (ShowSettings), written as
 // changes over that at its OK or close (WriteShownSettings, one box for the keys kept, one for
 // the keys it could not store).

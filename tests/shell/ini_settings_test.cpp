@@ -715,3 +715,57 @@ TEST_F(IniSettingsTest, AChoiceTheFileDidNotTakeIsWrittenLaterOrNamedAtTheEnd) {
         QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
+
+// A choice kept for later is written only over what the file held when it was chosen. Another
+// member who stores a value meanwhile keeps it, however the kept choice comes to be written (a read
+// of the key, the window's close left as it showed the choice, another write of the file, the
+// program's end), and this user is told once that theirs was not stored.
+TEST_F(IniSettingsTest, AChoiceKeptForLaterIsNotWrittenOverAValueStoredSince) {
+    struct Case {
+        const char* name;
+        std::function<void()> next; // what this copy does after the other member's store
+    };
+    const Case cases[] = {
+        {"the key read again", [] { EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathBS"), "/theirs/bs"); }},
+        {"a window's close that showed the choice",
+         [] {
+             ShownSettings window;
+             {
+                 const ShownScope load(window);
+                 ReadQMWinIni("frmMVTrn", "Top");
+             }
+             window.Show(QMWinIniName(), "Maravel Prices", "PathBS", "/mine/bs");
+             const SettingsBoxScope box;
+             SaveChoice(QMWinIniName(), "Maravel Prices", "PathBS", "/mine/bs", false, &window);
+         }},
+        {"another key of the file written",
+         [] {
+             ReadQMWinIni("frmMVTrn", "Top");
+             EXPECT_EQ(WriteQMWinIni("frmMVTrn", "Top", "900"), 1);
+         }},
+        {"the program's end", [] {}},
+    };
+    const testsupport::PlainUserPermissions plain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner));
+        EXPECT_EQ(WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathBS", QString("/mine/bs")),
+                  SettingWrite::Failed);
+        // The other member stores a folder of their own.
+        ASSERT_TRUE(QFile::setPermissions(QmWin(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_TRUE(ini::WritePrivateProfileString("Maravel Prices", "PathBS", QString("/theirs/bs"), QmWin()));
+        prompter.Answer(vb::vbOK);
+        c.next();
+        StorePendingChoices();
+        EXPECT_TRUE(Bytes(QmWin()).contains("PathBS=/theirs/bs\r\n")) << Bytes(QmWin()).toStdString();
+        EXPECT_FALSE(Bytes(QmWin()).contains("/mine/bs"));
+        EXPECT_EQ(ReadQMWinIni("Maravel Prices", "PathBS"), "/theirs/bs");
+        ASSERT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("yours were not saved"));
+        EXPECT_TRUE(prompter.LastBox().prompt.contains(
+            "PathBS ([Maravel Prices] of qmwin.ini)\r\n    stored now: /theirs/bs\r\n    chosen here: /mine/bs"))
+            << prompter.LastBox().prompt.toStdString();
+    }
+}

@@ -688,105 +688,6 @@ void frmMVPrices::InitToolbar() {
                          kDefaultButtons);
 }
 
-void frmMVPrices::LoadWindowSettings() {
-    if (LoadStatusBarSetting(kSection, QStringLiteral("1")) != mnuShowStatusBar->isChecked()) {
-        mnuShowStatusBar->setChecked(!mnuShowStatusBar->isChecked());
-        sbrStatusBar->setVisible(mnuShowStatusBar->isChecked());
-    }
-    const bool multi = ReadQMWinIniNum(kSection, QStringLiteral("MultiSelect"), 0) > 0;
-    if (multi != mnuMultiSelect->isChecked()) mnuMultiSelect->setChecked(multi);
-    FirmFolder = GetFirmPath(SelectedBrokerId());
-}
-
-void frmMVPrices::ShowWindowSettings() {
-    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("StatusBar"),
-                 IniFromBool(mnuShowStatusBar->isChecked()));
-    m_shown.Show(QMWinIniName(), kSection, QStringLiteral("MultiSelect"),
-                 IniFromBool(mnuMultiSelect->isChecked()));
-    const QString id = SelectedBrokerId();
-    // The firm's folder as the window now shows it: the load's later steps read its keys again
-    // (each read remembers the file's value as shown), so what its close compares with is set
-    // only here, after the last of them.
-    ShowFirmSettings(id);
-    if (IsPriceMode()) {
-        m_shown.Show(QMWinIniName(), kSection, QStringLiteral("Broker"), id);
-        return;
-    }
-    m_shownAcct = GetBrokerAcctNo();
-    if (m_shownAcct.trimmed().isEmpty()) return;
-    ShowOptionKey(m_shownAcct, QStringLiteral("Datemmddyy"), DateToKeep());
-    if (m_firmChosenAtLoad)
-        ChooseOptionKey(m_shownAcct, QStringLiteral("Broker"));
-    else
-        ShowOptionKey(m_shownAcct, QStringLiteral("Broker"), id);
-    ShowOptionKey(m_shownAcct, QStringLiteral("ToDate"), DateToMMDDYY(txtMVPrices[1]->text()).trimmed());
-}
-
-void frmMVPrices::ShowFirmSettings(const QString& brokerId) {
-    if (brokerId.isEmpty()) return;
-    const QString key = QStringLiteral("Path") + brokerId;
-    if (!EntityName.isEmpty()) m_shown.Show(QMWinIniName(), EntityName, key, FirmFolder);
-    m_shown.Show(QMWinIniName(), kSection, key, FirmFolder);
-    const int code = IsPriceMode() ? kPriceProgramCode : kPriceTransactionSW;
-    if (brokerId == QLatin1String("CS"))
-        m_shown.Show(QMWinIniName(), kSection, FirmExtKey(brokerId, code), FileExt);
-}
-
-QString frmMVPrices::DateToKeep() const {
-    // Closed without a load the engine has no date: the date the user chose here is kept for
-    // the next start instead of wiping the stored one.
-    const QString from = GetTrnDateFrom();
-    return from.trimmed().isEmpty() ? DateToMMDDYY(txtMVPrices[0]->text()).trimmed() : from;
-}
-
-void frmMVPrices::SaveWindowSettings() {
-    const ShownScope scope(m_shown);
-    const SettingsBoxScope box;
-    // Menu checks are the user's clicks: written over what the file holds, or told.
-    SaveChoice(QMWinIniName(), kSection, QStringLiteral("StatusBar"), IniFromBool(mnuShowStatusBar->isChecked()));
-    SaveChoice(QMWinIniName(), kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked()));
-    const QString id = SelectedBrokerId();
-    SetBrokerId(id);
-    // The statement's firm is the account's option; the section's "Broker" is the price
-    // program's firm, which a statement load must not replace.
-    if (id.isEmpty() || FirmFolder.isEmpty()) return;
-    SaveFirmFolder(id);
-    SaveFirmExt(id, kPriceTransactionSW, ShownFileExt());
-    const QString acct = GetBrokerAcctNo();
-    if (acct.trimmed().isEmpty()) return;
-    // An account set while the window was open: its dates and firm are the ones the user chose
-    // here for it, whatever its keys held.
-    if (acct != m_shownAcct)
-        for (const char* key : {"Datemmddyy", "Broker", "ToDate"})
-            ChooseOptionKey(acct, QString::fromLatin1(key));
-    // The date chosen here is kept for the next start, and so is the firm chosen.
-    const QString from = DateToKeep();
-    if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from, m_statementLoaded);
-    SaveBroker(acct, id, false, m_statementLoaded);
-    SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed(), m_statementLoaded);
-}
-
-void frmMVPrices::SavePriceWindowSettings() {
-    const ShownScope scope(m_shown);
-    const SettingsBoxScope box;
-    SaveChoice(QMWinIniName(), kSection, QStringLiteral("StatusBar"), IniFromBool(mnuShowStatusBar->isChecked()));
-    SaveChoice(QMWinIniName(), kSection, QStringLiteral("MultiSelect"), IniFromBool(mnuMultiSelect->isChecked()));
-    const QString id = SelectedBrokerId();
-    WriteQMWinIni(kSection, QStringLiteral("Broker"), id);
-    if (id.isEmpty() || FirmFolder.isEmpty()) return;
-    SaveFirmFolder(id);
-    SaveFirmExt(id, kPriceProgramCode, ShownFileExt());
-}
-
-void frmMVPrices::SaveFirmFolder(const QString& id) {
-    // The folder the user picked a file in is a choice, written whatever the file holds; the
-    // folder the window showed and its user left is written nowhere. The price program has no
-    // user section.
-    const QString key = QStringLiteral("Path") + id;
-    if (!EntityName.isEmpty()) SaveChoice(QMWinIniName(), EntityName, key, FirmFolder, m_folderPicked);
-    SaveChoice(QMWinIniName(), kSection, key, FirmFolder, m_folderPicked);
-}
-
 void frmMVPrices::Unload() {
     if (m_unloaded) return;
     m_unloaded = true;
@@ -800,6 +701,9 @@ void frmMVPrices::Unload() {
     else
         SaveWindowSettings();
     Toolbar->SaveToolbarSettings(Toolbar->TBIniFile.isEmpty() ? QMWinIniName() : Toolbar->TBIniFile);
+    // The price program ends with this close: its choices still to be stored are named in the
+    // close's one box.
+    if (IsPriceMode()) StorePendingChoices();
 }
 
 void frmMVPrices::done(int result) {
@@ -905,18 +809,30 @@ void frmMVPrices::FitFileLines() {
     PlaceFrame(this, at);
 }
 
+void frmMVPrices::NoteLineSeen(int box) {
+    const QString shown = lblFileName[size_t(box)]->text();
+    if (!shown.trimmed().isEmpty() && QFileInfo(LocalPath(shown)).isFile()) m_linesSeen[size_t(box)] = shown;
+}
+
 void frmMVPrices::FollowArchivedFiles() {
     for (int box : {0, 1}) {
         QLabel* line = lblFileName[size_t(box)];
         const QString shown = line->text();
         // A selection of several files, or a file that is there, stays as it is.
-        if (shown.trimmed().isEmpty() || shown.contains(QStringLiteral("; ")) || QFileInfo(LocalPath(shown)).isFile())
+        if (shown.trimmed().isEmpty() || shown.contains(QStringLiteral("; ")) || QFileInfo(LocalPath(shown)).isFile()) {
+            NoteLineSeen(box);
             continue;
+        }
         const QString archived = shown.left(shown.size() - 1) + QLatin1Char('9');
         if (archived == shown || !QFileInfo(LocalPath(archived)).isFile()) continue;
         line->setText(archived);
+        // Posted meanwhile only when this window saw the statement there since: a post before
+        // the window showed it (this user's own, at an earlier run) is told as such.
+        const bool meanwhile = m_linesSeen[size_t(box)] == shown;
+        m_linesSeen[size_t(box)] = archived;
         if (box == 0)
-            SetFileStatusText(QStringLiteral("Posted meanwhile: the statement is now ") +
+            SetFileStatusText((meanwhile ? QStringLiteral("Posted meanwhile: the statement is now ")
+                                         : QStringLiteral("Posted before: the statement is now ")) +
                               QFileInfo(LocalPath(archived)).fileName());
     }
 }
@@ -949,6 +865,8 @@ void frmMVPrices::RefreshFirmControls() {
         FileExt = MVFileExt(id);
         FirmFolder = GetFirmPath(id);
         ShowFirmSettings(id);
+        // A firm the user picked a folder for in this window shows that folder again.
+        if (const auto pick = m_folderPicks.find(id); pick != m_folderPicks.end()) FirmFolder = pick->second.folder;
     }
     // The engine's firm and security types belong to the main program only.
     if (!IsPriceMode()) {
@@ -1020,6 +938,7 @@ void frmMVPrices::ShowDateFileName(int box, const QString& mmddyy) {
     const bool dated = !mmddyy.trimmed().isEmpty();
     lblFileName[size_t(box)]->setText(dated ? JoinFolderName(FirmFolder, FileNameForDate(mmddyy, FileExt)) : QString());
     lblFileName[size_t(box)]->repaint();
+    NoteLineSeen(box);
     if (box == 0 && !dated)
         SetFileStatusText(QStringLiteral("No file: enter the ") + lblMVPrices[0]->text().remove(QLatin1Char('&')).toLower() +
                           QStringLiteral(" or choose the file with Browse..."));
@@ -1102,7 +1021,7 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
     // What the dialog put in the box is no typing of the user's to check on leaving it.
     TakeDateBaseline();
     FirmFolder = FolderPartOf(first);
-    m_folderPicked = true;
+    TakeFolderPick();
     path = shown;
 }
 
@@ -1139,7 +1058,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     lblFileName[size_t(CurDateBox)]->setText(chosen);
     lblFileName[size_t(CurDateBox)]->repaint();
     FirmFolder = FolderPartOf(chosen);
-    m_folderPicked = true;
+    TakeFolderPick();
     path = chosen;
 }
 
@@ -1147,23 +1066,8 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
                                     bool& failed) {
     Q_UNUSED(brokerId);
     failed = false;
-    // A statement behind a folder this user may not enter (another member's own) is not missing,
-    // nor a disk fault: one box names the folder, whose it is and what to do.
-    const QString unreachable = files::UnreachableReason(LocalPath(path));
-    if (!unreachable.isEmpty()) {
+    if (TellUnreachableFile(path, 103)) {
         failed = true;
-        SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") cannot be reached."));
-        const QString prompt = unreachable + kCrLf + kCrLf +
-                               QStringLiteral("Ask the folder's owner to open it to your household's group, or "
-                                              "choose the statement in a folder you can read.") +
-                               kCrLf + kCrLf + QStringLiteral("Browse to find file?");
-        if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
-            m_unreachableTold = true;
-            bool cancelled = false;
-            BrowseForFile(103, cancelled);
-            m_unreachableTold = false;
-        }
-        SetFileStatusText(QString());
         return;
     }
     if (FileExists(LocalPath(path))) {
@@ -1183,6 +1087,28 @@ void frmMVPrices::LoadStatementFile(const QString& brokerId, const QString& mmdd
     failed = true;
     OfferBrowseForMissingFile(path, 103);
     SetFileStatusText(QString());
+}
+
+bool frmMVPrices::TellUnreachableFile(const QString& path, int helpId) {
+    // A file behind a folder this user may not enter (another member's own) is not missing, nor a
+    // disk fault: one box names the folder, whose it is and what to do.
+    const QString unreachable = files::UnreachableReason(LocalPath(path));
+    if (unreachable.isEmpty()) return false;
+    SetFileStatusText(PriceWord + QStringLiteral(" file (") + path + QStringLiteral(") cannot be reached."));
+    const QString prompt = unreachable + kCrLf + kCrLf +
+                           QStringLiteral("Ask the folder's owner to open it to your household's group, or "
+                                          "choose the ") +
+                           (IsPriceMode() ? QStringLiteral("price file") : QStringLiteral("statement")) +
+                           QStringLiteral(" in a folder you can read.") + kCrLf + kCrLf +
+                           QStringLiteral("Browse to find file?");
+    if (vb::MsgBox(prompt, vb::vbYesNoCancel, ProgramTitle()) == vb::vbYes) {
+        m_unreachableTold = true;
+        bool cancelled = false;
+        BrowseForFile(helpId, cancelled);
+        m_unreachableTold = false;
+    }
+    SetFileStatusText(QString());
+    return true;
 }
 
 void frmMVPrices::OfferBrowseForMissingFile(const QString& path, int helpId) {
@@ -1353,6 +1279,10 @@ void frmMVPrices::LoadSelectedPriceFiles(bool askDate) {
 
 void frmMVPrices::LoadOnePriceFile(const QString& brokerId, QString& mmddyy, const QString& path, int appendFlag,
                                    int& result) {
+    if (TellUnreachableFile(path, PriceFileDialogHelpId())) {
+        result = 1;
+        return;
+    }
     if (FileExists(LocalPath(path))) {
         UpdatePriceFile(brokerId, mmddyy, LocalPath(path), appendFlag, result);
         // A cancelled date prompt leaves the stored date as it was; blanks are never stored.

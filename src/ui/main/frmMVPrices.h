@@ -20,7 +20,9 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -212,6 +214,9 @@ private:
     // box the focus.
     // A file to load was not found: says so in the status line and offers to browse for it.
     void OfferBrowseForMissingFile(const QString& path, int helpId);
+    // A file behind a folder this user may not enter: one box says whose it is and offers to
+    // browse. False when the file's folder is open to the user.
+    bool TellUnreachableFile(const QString& path, int helpId);
     void FinishLoad(std::vector<std::function<void()>>& steps, const std::function<QString()>& aboutText,
                     const QString& storedDate);
     void CheckReminderAtLoad();
@@ -239,7 +244,17 @@ private:
     bool m_statementLoaded = false;  // a statement was loaded: its date is the user's choice
     bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
     bool m_unreachableTold = false;  // the load's box named the folder the dialog cannot open in
-    bool m_folderPicked = false;     // the user picked a file in the open dialog: its folder is a choice
+    // The folders the user picked a file in with the open dialog, by firm: each a choice for that
+    // firm only, written at the close over what this window read of the firm's keys (the entity's
+    // section and "Maravel Prices") before the pick.
+    struct FolderPick {
+        QString folder;
+        std::optional<QString> readEntity;
+        std::optional<QString> readPrices;
+    };
+    std::map<QString, FolderPick> m_folderPicks;
+    // The folder just picked becomes the shown firm's choice.
+    void TakeFolderPick();
     bool m_scrolling = false;
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines
@@ -247,6 +262,10 @@ private:
     // Heights asked of the window system lately and not answered yet, with when each was asked.
     std::vector<std::pair<int, std::chrono::steady_clock::time_point>> m_askedHeights;
     QString m_savedFileLabel;       // the file line when the date box got the focus
+    // Each file line as this window last saw its file there: a statement archived after that was
+    // posted meanwhile, one archived already was posted before the window showed it.
+    std::array<QString, 2> m_linesSeen{};
+    void NoteLineSeen(int box);
     QAbstractButton* m_refusedPress = nullptr; // the button whose press left a refused date
 };
 

@@ -4,11 +4,13 @@
 // make the users; skips without it.
 #include "ui/main/frmMVPrices.h"
 
+#include "data/core/data_files.h"
 #include "download/broker_directory.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
 #include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
+#include "shell/folders.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
@@ -61,6 +63,26 @@ TEST(HouseholdMember, Step) {
     const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
     ASSERT_TRUE(LoadBrokerDirectory(QStringLiteral(MARAVEL_SOURCE_DIR "/src/download/brokers.ini")));
+    if (step == "price-first-start") {
+        // The price program: no entity, its window modeless; Load converts the file the window
+        // shows into the price import file of the program folder.
+        MemberPrompter prompter;
+        FSpec[49] = QDir(ProgramDir()).filePath("APR2.PRN");
+        int ended = 0;
+        frmMVPrices::Services().endProgram = [&] { ++ended; };
+        auto* w = new frmMVPrices(nullptr, kPriceProgramCode);
+        hands::Show(w);
+        const QString folder = w->FirmFolder;
+        const QString line = w->lblFileName[0]->text();
+        hands::ClickButton(w, "cmdMVPrices_4");
+        const int endedByLoad = ended;
+        if (w->isVisible()) w->close();
+        delete w;
+        std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|ended=%d|%s\n", int(prompter.prompts.size()),
+                    qPrintable(folder), qPrintable(line), endedByLoad, qPrintable(prompter.prompts.join(" || ")));
+        std::fflush(stdout);
+        return;
+    }
     EntityName = "Test Books";
     OptionsFileName = "Test Books.mvo";
     SetBrokerAcctNo("ACCT-2040");
@@ -233,4 +255,50 @@ TEST_F(HouseholdFileWindow, ChoicesAFileOfAnotherMemberDidNotTakeAreStoredAtTheE
     EXPECT_TRUE(Bytes(options).contains("Datemmddyy=041526")) << Bytes(options).toStdString();
     EXPECT_TRUE(Bytes(qmwin).contains("PathOFX=" + shared.toUtf8())) << Bytes(qmwin).toStdString();
     EXPECT_FALSE(Bytes(qmwin).contains("PathOFX=" + own.toUtf8())) << Bytes(qmwin).toStdString();
+}
+
+// Bob's first start of the price program on the books alice set up: the firm's folder she stored
+// is her own, closed to him. With the household's Downloads beside the program folder, the window
+// opens on it and Load converts the price file there, with no box; without it, one box in plain
+// words names her folder, that it is hers, and what to do (no disk fault, no "did not find").
+TEST_F(HouseholdFileWindow, AMembersFirstStartOfThePriceProgramGivesAtMostOneBox) {
+    for (const bool downloads : {true, false}) {
+        SCOPED_TRACE(downloads ? "the household's Downloads" : "no Downloads");
+        ASSERT_NO_FATAL_FAILURE(SetUpBooks(downloads));
+        const QByteArray prices = Bytes(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/fx031726.ofx"));
+        const auto put = [&](const QString& path, mode_t mode) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(prices);
+            f.close();
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Uid("a"), Gid(household)), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+        put(own + "/fx031726.ofx", 0600);
+        if (downloads) put(shared + "/fx031726.ofx", 0660);
+        {
+            QFile f(books + "/QMWIN.INI");
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("Broker=OFX\r\nEvaluationMMDDYY=031726\r\nSoftwareUpdateReminder=0\r\n");
+        }
+        const QString result = Step("b", "price-first-start");
+        const QStringList parts = result.split('|');
+        if (downloads) {
+            EXPECT_EQ(parts.value(0), "boxes=1") << result.toStdString(); // the prices written
+            EXPECT_EQ(parts.value(1), "folder=" + shared) << result.toStdString();
+            EXPECT_EQ(parts.value(2), "file=" + shared + "/fx031726.ofx") << result.toStdString();
+            EXPECT_EQ(parts.value(3), "ended=1") << result.toStdString();
+            EXPECT_TRUE(result.contains("prices written to the price import file")) << result.toStdString();
+        } else {
+            EXPECT_EQ(parts.value(0), "boxes=1") << result.toStdString();
+            EXPECT_EQ(parts.value(3), "ended=0") << result.toStdString();
+            for (const QString& part : {own, "open only to its owner " + Member("a"),
+                                        QString("Ask the folder's owner"), QString("Browse to find file?")})
+                EXPECT_TRUE(result.contains(part)) << part.toStdString() << " in: " << result.toStdString();
+        }
+        EXPECT_FALSE(result.contains("Did not find")) << result.toStdString();
+        EXPECT_FALSE(result.contains("Error")) << result.toStdString();
+        QDir(books).removeRecursively();
+        QDir(own).removeRecursively();
+    }
 }

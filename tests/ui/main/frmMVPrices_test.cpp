@@ -857,6 +857,70 @@ TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsShownAndWrittenAtTheNextClose)
     EXPECT_EQ(prompter.Boxes().size(), 1u);
 }
 
+// The date the options file did not take stays this user's choice only while the file holds what
+// it held then: another member who stores a date meanwhile keeps it, whether the window is opened
+// again and closed untouched or the run ends, and this user is told once that theirs was not stored.
+TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsNotWrittenOverADateStoredSince) {
+    for (const bool reopen : {true, false}) {
+        SCOPED_TRACE(reopen ? "the window opened again and closed untouched" : "the end of the run");
+        ResetShownSettings();
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        Touch("fx041526.ofx");
+        const QString options = OptionsFilePath();
+        const auto stored = [&] {
+            return ini::ReadProfileValue("ACCT-2040", "Datemmddyy", options).value_or("<none>").trimmed();
+        };
+        {
+            const testsupport::PlainUserPermissions plain;
+            ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            prompter.Answer(vb::vbIgnore);
+            Run([&](frmMVPrices* w) {
+                hands::ClickWidget(w->txtMVPrices[0]);
+                hands::Press(w, Qt::Key_End);
+                hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+                hands::Press(w, Qt::Key_Backspace);
+                hands::Type(w, "Apr 15 26");
+                ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+            });
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(stored(), "031526");
+        }
+        // The file's owner lets the household write it, and another member stores a date.
+        ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ASSERT_TRUE(ini::WritePrivateProfileString("ACCT-2040", "Datemmddyy", QString("051526"), options));
+        ResetStmtContext();
+        prompter.Answer(vb::vbOK);
+        if (reopen) Run([&](frmMVPrices* w) { EXPECT_EQ(w->txtMVPrices[0]->text(), "May 15 26"); });
+        StorePendingChoices();
+        EXPECT_EQ(stored(), "051526");
+        ASSERT_EQ(prompter.Boxes().size(), 2u) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("yours were not saved")) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("stored now: 051526\r\n    chosen here: 041526"))
+            << prompter.LastBox().prompt.toStdString();
+        ResetStmtContext();
+    }
+}
+
+// A statement posted before the window showed it (this user's own post at an earlier run, say) is
+// not told as posted meanwhile: the file line names the archive and says it was posted before.
+TEST_F(FileWindow, AStatementPostedBeforeTheWindowOpenedIsNotToldAsPostedMeanwhile) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031826");
+    Touch("fx031826.of9");
+    ClearTrnFileName();
+    Run([&](frmMVPrices* w) {
+        QDialog other;
+        hands::Show(&other);
+        other.close();
+        QApplication::setActiveWindow(w);
+        (void)QTest::qWaitFor([&] { return w->isActiveWindow(); }, 2000);
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/fx031826.of9");
+        EXPECT_EQ(hands::LabelShows(w->sbrPanel1), "Posted before: the statement is now fx031826.of9");
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 // The last date of a range and the firm the user picks in the window are the user's choices, as
 // the first date is: written at the close over what another member stored since the window
 // opened, with no box.

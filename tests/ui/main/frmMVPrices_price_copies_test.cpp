@@ -1,0 +1,343 @@
+// The price program's window beside another copy of the program on the same settings file (a
+// process of its own, taking its steps from its standard input): the folder a user picks is that
+// firm's only and goes only over what the window read, the firm is the user's choice, and a lock
+// the other copy holds at the close is told in one box.
+#include "ui/main/frmMVPrices.h"
+
+#include "download/broker_directory.h"
+#include "platform/desktop/chooser.h"
+#include "platform/files/shared_file.h"
+#include "platform/ini/profile.h"
+#include "platform/vb/vb_clock.h"
+#include "shell/globals.h"
+#include "shell/ini_settings.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/step_copy.h"
+#include "support/walk_seeds.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "ui/toolkit/frmEditBox.h"
+#include "ui/toolkit/frmListbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace mv;
+
+namespace {
+
+// The other copy: the file window tests' (DISABLED_FileWindowOtherCopy.Steps).
+class OtherCopy : public testsupport::StepCopy {
+public:
+    OtherCopy() : StepCopy("DISABLED_FileWindowOtherCopy.Steps", {}, "file-copy: ") {}
+    void Does(const QString& step) {
+        const QString answer = Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+    }
+};
+
+class PriceWindowCopies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+        ASSERT_TRUE(LoadBrokerDirectory(QStringLiteral(MARAVEL_SOURCE_DIR "/src/download/brokers.ini")));
+        EntityName.clear();
+        ResetShownSettings();
+        cs = dir.filePath("cs");
+        picked = dir.filePath("picked");
+        QDir().mkpath(cs);
+        QDir().mkpath(picked);
+        QFile f(picked + "/quotes.pri");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EQACME        42.17        ACME CORP\r\n");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Broker", "CS");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathCS", cs);
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathSB", dir.filePath("sb"));
+        frmMVPrices::Services().endProgram = [this] { ++ended; };
+        chooser.Install();
+    }
+    void TearDown() override {
+        delete window;
+        frmMVPrices::Services() = frmMVPrices::ServicesSet();
+        files::SharedFileLock::SetDefaultWait(files::SharedFileLock::kDefaultWaitMs);
+    }
+    frmMVPrices* Open() {
+        window = new frmMVPrices(nullptr, kPriceProgramCode);
+        hands::Show(window);
+        return window;
+    }
+    static void ChangeFirmTo(frmMVPrices* w, const QString& name) {
+        dialogtest::Driver<frmListbox> list;
+        list.Then([name](frmListbox* l) {
+            const auto found = l->lstListBox->findItems(name, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name.toStdString();
+            hands::ClickCell(l->lstListBox, l->lstListBox->row(found[0]), 0);
+            hands::Press(l, Qt::Key_Return);
+        });
+        ASSERT_TRUE(hands::ClickButton(w, "Change Broker..."));
+        ASSERT_EQ(list.Shown(), 1);
+        EXPECT_EQ(hands::LabelShows(w->lblBroker), name);
+    }
+    // File > Open Price File..., a file picked in the folder `picked` whose name carries no date:
+    // the valuation date it asks for is cancelled, so the window stays open with the file shown.
+    void PickFile(frmMVPrices* w) {
+        chooser.OpenFile(picked + "/quotes.pri");
+        QTimer cancel;
+        cancel.setInterval(1);
+        int prompts = 0;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = dynamic_cast<frmEditBox*>(top); box && box->isVisible()) {
+                    ++prompts;
+                    hands::ClickButton(box, "cmdEditBox_2");
+                }
+        });
+        cancel.start();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Open Price File..."));
+        cancel.stop();
+        EXPECT_EQ(prompts, 1);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), picked + "/quotes.pri");
+    }
+    std::optional<QString> Stored(const QString& key) const {
+        const std::optional<QString> v =
+            ini::ReadProfileValue("Maravel Prices", key, IniFilePath(QMWinIniName()));
+        if (!v) return std::nullopt;
+        QString text = v->trimmed();
+        if (text.size() > 1 && text.endsWith('/')) text.chop(1);
+        return text;
+    }
+
+    QTemporaryDir dir;
+    QString cs, picked;
+    desk::ScriptedChooser chooser;
+    frmMVPrices* window = nullptr;
+    int ended = 0;
+    vb::FakeClock clock{QDateTime(QDate(2026, 3, 18), QTime(9, 0))};
+};
+
+} // namespace
+
+// The user picks a price file for Charles Schwab (the window stays open), then changes the firm;
+// meanwhile the other copy's user picks folders of their own. The close writes the picked folder
+// for Charles Schwab only, and only over what this window read of it: the other copy's folder for
+// the firm shown at the close stays with no box, and its folder for Charles Schwab stays too, told.
+TEST_F(PriceWindowCopies, APickedFolderIsWrittenOnlyForItsFirmAndOverWhatTheWindowRead) {
+    struct Case {
+        const char* name;
+        const char* otherStep; // the other copy's pick while the window is open
+        bool changeFirm;
+        const char* csStored;
+        const char* sbStored;
+        bool told;
+    };
+    const Case cases[] = {
+        {"another copy picks for the firm changed to", "qmwin Maravel-Prices PathSB /other/sb", true, "picked",
+         "/other/sb", false},
+        {"another copy picks for the firm picked for", "qmwin Maravel-Prices PathCS /other/cs", false, "/other/cs",
+         "sb", true},
+        {"nobody else picks", nullptr, true, "picked", "sb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        testsupport::ScopedPrompter prompter;
+        frmMVPrices* w = Open();
+        ASSERT_EQ(w->SelectedBrokerId(), "CS");
+        ASSERT_NO_FATAL_FAILURE(PickFile(w));
+        if (c.changeFirm) ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, "Smith Barney - Institutional"));
+        if (c.otherStep) {
+            OtherCopy other;
+            ASSERT_NO_FATAL_FAILURE(other.Does(c.otherStep));
+        }
+        if (c.told) prompter.Answer(vb::vbOK);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+        EXPECT_EQ(ended, 1);
+        const auto folder = [&](const char* stored) {
+            return stored[0] == '/' ? QString(stored) : dir.filePath(stored);
+        };
+        EXPECT_EQ(Stored("PathCS").value_or("<none>"), folder(c.csStored));
+        EXPECT_EQ(Stored("PathSB").value_or("<none>"), folder(c.sbStored));
+        ASSERT_EQ(prompter.Boxes().size(), c.told ? 1u : 0u) << prompter.LastBox().prompt.toStdString();
+        if (c.told) {
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("PathCS ([Maravel Prices] of QMWIN.INI)\r\n    stored now: "
+                                                           "/other/cs\r\n    shown here: " + picked))
+                << prompter.LastBox().prompt.toStdString();
+        }
+        delete window;
+        window = nullptr;
+        ended = 0;
+    }
+}
+
+// The firm is the user's choice, as in the main program's window: one changed here is written over
+// the firm another copy stored since, with no box; one left as shown leaves the other's. A lock
+// the other copy holds past the wait at the close loses neither the firm nor the folder picked in
+// silence: one box names both, once each.
+TEST_F(PriceWindowCopies, TheFirmIsTheUsersChoiceAndALockHeldAtTheCloseIsToldInOneBox) {
+    struct Case {
+        const char* name;
+        bool changeFirm;
+        bool pick;
+        bool hold;
+        const char* brokerStored;
+    };
+    const Case cases[] = {
+        {"changed here, another copy's since", true, false, false, "SB"},
+        {"left as shown, another copy's since", false, false, false, "BAA"},
+        {"changed here and a folder picked, the lock held", true, true, true, "BAA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        files::SharedFileLock::SetDefaultWait(0);
+        testsupport::ScopedPrompter prompter;
+        frmMVPrices* w = Open();
+        OtherCopy other;
+        ASSERT_NO_FATAL_FAILURE(other.Does("qmwin Maravel-Prices Broker BAA"));
+        if (c.pick) ASSERT_NO_FATAL_FAILURE(PickFile(w));
+        if (c.changeFirm) ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, "Smith Barney - Institutional"));
+        if (c.hold) {
+            ASSERT_NO_FATAL_FAILURE(other.Does("hold QMWIN.INI"));
+            prompter.Answer(vb::vbOK);
+        }
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(Stored("Broker").value_or("<none>"), c.brokerStored);
+        if (!c.hold) {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        } else {
+            ASSERT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+            const QString told = prompter.LastBox().prompt;
+            for (const QString& part : {QString("Broker ([Maravel Prices] of QMWIN.INI)\r\n    value: SB"),
+                                        "PathCS ([Maravel Prices] of QMWIN.INI)\r\n    value: " + picked})
+                EXPECT_EQ(told.count(part), 1) << part.toStdString() << " in: " << told.toStdString();
+            EXPECT_TRUE(told.contains("Not kept after the program ends")) << told.toStdString();
+            EXPECT_EQ(Stored("PathCS").value_or("<none>"), cs);
+            ASSERT_NO_FATAL_FAILURE(other.Does("release"));
+        }
+        delete window;
+        window = nullptr;
+        ended = 0;
+    }
+}
+
+// Two copies on one settings file take random steps: this copy opens the price window, picks a
+// file (its folder a choice for the firm shown), changes the firm between two firms, and closes;
+// the other copy's user picks folders for either firm and changes the firm, at any time. The
+// walk's model knows from the rules what each close leaves: a firm changed here is written over
+// the other's, one left as shown leaves the file's; a folder picked is written for the firm it was
+// picked for only, over what this window read of it when that firm was last shown, else the
+// other's stays and one box names it; no other folder is written. After every step each key is as
+// the model says. MARAVEL_WALK_SEED=n walks with that seed; its own three seeds fail both on a picked
+// folder written over the other's and on the shown firm's folder written for a pick of another firm.
+TEST_F(PriceWindowCopies, AWalkOfTwoCopiesWritesEachFirmsFolderOnlyAsItsUserChose) {
+    const QStringList firms = {"CS", "SB"};
+    const std::map<QString, QString> names = {{"CS", "Charles Schwab - Institutional"},
+                                              {"SB", "Smith Barney - Institutional"}};
+    QStringList others;
+    for (const char* o : {"o1", "o2", "o3"}) {
+        others << dir.filePath(o);
+        QDir().mkpath(others.back());
+    }
+    OtherCopy other;
+    for (const quint32 seed : testsupport::WalkSeeds({7u, 22u, 38u})) {
+        SCOPED_TRACE(seed);
+        SetUp();
+        QRandomGenerator random(seed);
+        const auto pick = [&](int n) { return int(random.bounded(n)); };
+        testsupport::ScopedPrompter prompter;
+        // The file as the model has it.
+        std::map<QString, std::optional<QString>> stored = {
+            {"Broker", QString("CS")}, {"PathCS", cs}, {"PathSB", dir.filePath("sb")}};
+        // The open window: the firm it showed at its load, the firm shown, what it read of each
+        // firm's folder when it last showed that firm, and its picks (folder, what it read then).
+        bool open = false;
+        QString loadFirm, firm;
+        std::map<QString, std::optional<QString>> read;
+        std::map<QString, std::pair<QString, std::optional<QString>>> picks;
+        frmMVPrices* w = nullptr;
+        const auto close = [&] {
+            if (firm != loadFirm) stored["Broker"] = firm;
+            bool told = false;
+            for (const auto& [f, p] : picks) {
+                std::optional<QString>& now = stored["Path" + f];
+                const auto same = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+                    return a && b ? a->trimmed() == b->trimmed() : !a && !b;
+                };
+                if (same(now, p.second) || same(now, p.first))
+                    now = p.first;
+                else
+                    told = true;
+            }
+            if (told) prompter.Answer(vb::vbOK);
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
+            delete window;
+            window = w = nullptr;
+            open = false;
+        };
+        for (int step = 0; step < 40; ++step) {
+            QString what = QString("seed %1 step %2: ").arg(seed).arg(step);
+            // Open, the other copy stores a folder more often than anything else, then a change of
+            // the firm, so that the picks and changes meet the other's folders.
+            const int roll = open ? pick(8) : pick(3);
+            const int action = !open ? roll : roll == 7 ? 0 : roll == 5 ? 4 : roll == 2 ? 1 : roll == 1 ? 0 : roll;
+            if (action == 0 || action == 1) {
+                // The other copy's user: a folder for either firm, or the firm.
+                const QString folderKey = "Path" + firms[pick(2)];
+                const QString key = action == 0 ? folderKey : QString("Broker");
+                const QString value = action == 0 ? others[pick(3)] : firms[pick(2)];
+                what += "the other copy stores " + key + "=" + value;
+                // The same value again writes nothing (the other copy answers so).
+                if (stored[key] != std::optional<QString>(value))
+                    ASSERT_NO_FATAL_FAILURE(other.Does("qmwin Maravel-Prices " + key + " " + value));
+                stored[key] = value;
+            } else if (!open) {
+                what += "open";
+                w = Open();
+                loadFirm = firm = stored["Broker"].value_or("CS");
+                read.clear();
+                picks.clear();
+                read[firm] = stored["Path" + firm];
+                open = true;
+            } else if (action == 3) {
+                what += "pick a file for " + firm;
+                ASSERT_NO_FATAL_FAILURE(PickFile(w));
+                if (!picks.count(firm)) picks[firm] = {QString(), read[firm]};
+                picks[firm].first = picked + "/";
+            } else if (action == 4) {
+                const QString to = firms[pick(2)];
+                what += "change the firm to " + to;
+                ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, names.at(to)));
+                firm = to;
+                read[firm] = stored["Path" + firm];
+            } else {
+                what += "close";
+                ASSERT_NO_FATAL_FAILURE(close());
+            }
+            const std::string trace = what.toStdString();
+            ASSERT_EQ(prompter.PendingAnswers(), 0u) << trace << ": a box did not come";
+            for (const auto& [key, value] : stored)
+                ASSERT_EQ(ini::ReadProfileValue("Maravel Prices", key, IniFilePath(QMWinIniName()))
+                              .value_or("<none>")
+                              .trimmed(),
+                          value.value_or("<none>"))
+                    << trace << ": " << key.toStdString();
+            if (open) ASSERT_EQ(w->SelectedBrokerId(), firm) << trace;
+        }
+        if (open) ASSERT_NO_FATAL_FAILURE(close());
+        EXPECT_EQ(prompter.PendingAnswers(), 0u) << "seed " << seed << ": the last close's box did not come";
+    }
+}
