@@ -1,4 +1,5 @@
 #include "engine/booked_rows.h"
+#include "engine/booked_notes.h"
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
@@ -1127,13 +1128,27 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         // Kept rows lack what was posted from their statement, any of which may be the recorded
         // one: there only a booking to the row's payee is taken for its own.
         if (LoadedFromKeptRows() && !ownPayee) return false;
+        // Only one with no booking of its own (none matched, none posted) can be it, and each
+        // such one only one of the bookings of that amount: a like one in the books already, or
+        // more such bookings than such transactions, leave it this one's to be asked about.
+        int unbooked = 0;
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second) {
                 if (other == trn.head) continue;
-                if (NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
+                const std::vector<int> otherRows = StatementTrnRowsOf(other);
+                if (std::any_of(otherRows.begin(), otherRows.end(),
+                                [](int x) { return IsRowPosted(x) || IsRowMatched(x); }))
+                    continue;
+                if (NetCentsOf(otherRows) == r.trnCents) ++unbooked;
                 if (!ownPayee && bookedPayee != 0 && PayeeOf(other) == bookedPayee) return false;
             }
-        return true;
+        if (unbooked == 0) return true;
+        QSet<QString> ofTheAmount;
+        for (const StatementBooking& x : b.records)
+            if (x.held && x.brokerAcct == trn.t.acct && x.trnDate == trn.t.date && x.trnCents == r.trnCents &&
+                !HeldByThisLoad(b, x))
+                ofTheAmount.insert(x.trnId);
+        return ofTheAmount.size() > unbooked;
     };
     const auto RecordedForAnother = [&](qint32 n) {
         return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
@@ -1457,6 +1472,7 @@ bool StatementTrnBookedSinceRead(int row) {
     ReadBookedSinceGridRead();
     const bool booked = TakeBookedTrnOfRow(row) != 0;
     if (booked) {
+        NoteBookedSinceReadReason(BookedRowReason(row));
         MatchTransactions(0);
         MatchBookedStatementTrns();
     }
@@ -1488,7 +1504,9 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         } else {
             AddToldParts(trn, held);
             out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
-            out.cents = std::llabs(held.cents);
+            // In the transaction's own direction: a part booked against it (a split's line of
+            // the other sign) counts down.
+            out.cents = trn.t.cents < 0 ? -held.cents : held.cents;
             out.shares = std::abs(held.shares);
             // Bookings nobody recorded (or recorded from another copy of its statement) that a
             // Post would ask about as parts of it count too, but those the user said were not.
@@ -1516,7 +1534,7 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         trn.t.cents = held.of;
         out.wholeCents = std::llabs(held.of);
         out.wholeShares = WholeSharesOf(trn.rows);
-        out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
+        out.cents = held.whole ? out.wholeCents : held.of < 0 ? -held.cents : held.cents;
         out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
         out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
     }
@@ -1620,6 +1638,17 @@ bool MatchRecord::ForAnother(int existingRow, int row) const {
     return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
 }
 
+// Bookings recorded from an earlier statement, as the status names them: "transaction 4 of
+// 12/28/2026 in the books of 2026, booked from a statement before this one was loaded".
+static QString BookingsNamedText(const std::vector<StatementBooking>& bookings) {
+    QStringList named;
+    for (const StatementBooking& r : bookings)
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy")) +
+                     (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
+    return named.join(QStringLiteral(", ")) + QStringLiteral(", booked from a statement before this one was loaded");
+}
+
 // The review rows of each statement transaction by its first row, and the days they cover
 // (invalid when no row has a date).
 static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>& heads, QDate& from, QDate& to) {
@@ -1636,8 +1665,10 @@ static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>
 
 MatchRecord MatchRecordedStatementTrns() {
     MatchRecord out;
+    ForgetBookedInAnotherYear();
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
+    // Another year's books may hold a statement transaction though this year's hold nothing.
+    if (n <= 0 || !BookingsTableThere()) return out;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
     const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
@@ -1700,7 +1731,16 @@ MatchRecord MatchRecordedStatementTrns() {
             if (const auto it = existingRowOf.find(r.transNo);
                 r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
-        if (existing.size() == counted.size()) MatchRowsWithExisting(rows, existing, true);
+        if (existing.size() == counted.size()) {
+            MatchRowsWithExisting(rows, existing, true);
+        } else if (existing.empty() && std::none_of(counted.begin(), counted.end(), [](const StatementBooking& r) {
+                       return r.year == CurYear;
+                   })) {
+            // Held whole in another year's books: in the books, so not ticked, and told so.
+            for (int r : rows)
+                ResetPostCell(r);
+            NoteBookedInAnotherYear(head, BookingsNamedText(counted));
+        }
     }
     for (auto& [transNo, owners] : ownersOf)
         if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
@@ -1711,7 +1751,7 @@ MatchRecord MatchRecordedStatementTrns() {
 
 void OfferCorrectedDifferences(bool split) {
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    if (n <= 0 || !BookingsTableThere()) return;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
     const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
@@ -1736,6 +1776,7 @@ void OfferCorrectedDifferences(bool split) {
         int row;
         qint64 held, rest;
         std::vector<int> existing;
+        std::vector<StatementBooking> otherYears; // what is held, in another year's books
     };
     std::vector<Offer> offers;
     for (const auto& [head, rows] : groups) {
@@ -1748,20 +1789,30 @@ void OfferCorrectedDifferences(bool split) {
         if (recorded.corrected.empty()) continue;
         qint64 held = 0;
         std::vector<int> existing;
+        std::vector<StatementBooking> otherYears;
         for (const StatementBooking& r : recorded.counted) {
             held += r.cents;
+            if (r.year != CurYear) otherYears.push_back(r);
             if (const auto it = existingRowOf.find(r.transNo);
                 r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         }
-        if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
+        if (held == 0 || held == t.cents) continue;
+        // What another year's books hold has no row here to pair: its line is left unticked.
+        if (existing.size() != recorded.counted.size() && otherYears.size() != recorded.counted.size())
+            continue;
         // Its line of what is held: one of its rows of that amount, else its one row split in two.
         const auto line =
             std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
         if (line != rows.end()) {
-            MatchRowsWithExisting({*line}, existing, true);
+            if (otherYears.empty()) {
+                MatchRowsWithExisting({*line}, existing, true);
+            } else {
+                ResetPostCell(*line);
+                NoteBookedInAnotherYear(*line, BookingsNamedText(otherYears));
+            }
         } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
-            offers.push_back({rows.front(), held, t.cents - held, existing});
+            offers.push_back({rows.front(), held, t.cents - held, existing, otherYears});
         }
     }
     // Bottom up, so that the rows still to split keep their numbers.
@@ -1779,7 +1830,12 @@ void OfferCorrectedDifferences(bool split) {
             SetRawAmount(row, amount);
         }
         MarkSplitRows(restRow, 2);
-        MatchRowsWithExisting({heldRow}, o.existing, true);
+        if (o.otherYears.empty()) {
+            MatchRowsWithExisting({heldRow}, o.existing, true);
+        } else {
+            ResetPostCell(heldRow);
+            NoteBookedInAnotherYear(heldRow, BookingsNamedText(o.otherYears));
+        }
         SetPostCheck(restRow);
     }
 }
