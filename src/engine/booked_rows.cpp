@@ -1128,27 +1128,31 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         // Kept rows lack what was posted from their statement, any of which may be the recorded
         // one: there only a booking to the row's payee is taken for its own.
         if (LoadedFromKeptRows() && !ownPayee) return false;
-        // Only one with no booking of its own (none matched, none posted) can be it, and each
-        // such one only one of the bookings of that amount: a like one in the books already, or
-        // more such bookings than such transactions, leave it this one's to be asked about.
+        // Only one with no booking of its own (none shown matched) can be it, and each such one
+        // only one of the bookings of that amount: a like one shown in the books already, or more
+        // such bookings than such transactions, leave it this one's to be asked about.
         int unbooked = 0;
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second) {
                 if (other == trn.head) continue;
                 const std::vector<int> otherRows = StatementTrnRowsOf(other);
                 if (std::any_of(otherRows.begin(), otherRows.end(),
-                                [](int x) { return IsRowPosted(x) || IsRowMatched(x); }))
+                                [](int x) { return IsRowMatched(x) && !IsRowPosted(x); }))
                     continue;
                 if (NetCentsOf(otherRows) == r.trnCents) ++unbooked;
                 if (!ownPayee && bookedPayee != 0 && PayeeOf(other) == bookedPayee) return false;
             }
         if (unbooked == 0) return true;
-        QSet<QString> ofTheAmount;
+        // The transactions those bookings were recorded for: a name without an own ID and one
+        // with it are taken for one (the statement loaded without FITIDs and with them).
+        QSet<QString> withIds, withoutIds;
         for (const StatementBooking& x : b.records)
             if (x.held && x.brokerAcct == trn.t.acct && x.trnDate == trn.t.date && x.trnCents == r.trnCents &&
                 !HeldByThisLoad(b, x))
-                ofTheAmount.insert(x.trnId);
-        return ofTheAmount.size() > unbooked;
+                (x.trnId.startsWith(QLatin1String("N:")) || x.trnId.startsWith(QLatin1String("P:")) ? withoutIds
+                                                                                                    : withIds)
+                    .insert(x.trnId);
+        return std::max(withIds.size(), withoutIds.size()) > unbooked;
     };
     const auto RecordedForAnother = [&](qint32 n) {
         return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
