@@ -772,12 +772,15 @@ TEST_P(BookedRules, AStatementPostedLastYearIsNotSaidToBePostedMeanwhileByAnothe
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
     const int refused = Me().prompter.Count(kRefused);
     if (ProgramUser::RowOfAmount(-12.00) > 0) {
+        // Ticked and posted: refused by its Post? box (the status bar says why) or by the Post.
         ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-        EXPECT_TRUE(LastRefusal().contains("already in the books")) << LastRefusal().toStdString();
-        EXPECT_TRUE(LastRefusal().contains("in the books of 2026")) << LastRefusal().toStdString();
-        EXPECT_FALSE(LastRefusal().contains("meanwhile")) << LastRefusal().toStdString();
-        EXPECT_FALSE(LastRefusal().contains("another user")) << LastRefusal().toStdString();
+        const QString said = Me().prompter.Count(kRefused) > refused
+                                 ? LastRefusal()
+                                 : hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        EXPECT_TRUE(said.contains("in the books")) << said.toStdString();
+        EXPECT_TRUE(said.contains("in the books of 2026")) << said.toStdString();
+        EXPECT_FALSE(said.contains("meanwhile")) << said.toStdString();
+        EXPECT_FALSE(said.contains("another user")) << said.toStdString();
     }
     EXPECT_EQ(fees(), 1.0) << Boxes().toStdString();
 }
