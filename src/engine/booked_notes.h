@@ -4,10 +4,13 @@
 // This is the one place outside posting that asks what the books hold.
 #include <QString>
 
+#include <cmath>
+
 namespace mv {
 
 struct RowBookedAlready {
-    // What the books hold of the row's statement transaction.
+    // What the books hold of the row's statement transaction (an amount against its direction
+    // is below 0).
     double amount = 0, shares = 0;
     // The statement transaction whole, as its rows give it.
     double wholeAmount = 0, wholeShares = 0;
@@ -16,7 +19,7 @@ struct RowBookedAlready {
     double rowAmount = 0, rowShares = 0;
     // Why the row may not be posted for what is held, as a Post would refuse it ("" when not).
     QString refusal;
-    bool Any() const { return amount >= 0.005 || shares > 1e-9; }
+    bool Any() const { return std::abs(amount) >= 0.005 || shares > 1e-9; }
 };
 // Read now, outside a posting run (amounts in currency units, shares unsigned). `possibleParts`
 // counts too the bookings a Post would ask about as parts (a split is made around them; a
@@ -34,5 +37,19 @@ struct PostBoxBooked {
     QString refusal;
 };
 PostBoxBooked PostBoxBookedAlready(int row);
+
+// A matching found statement transactions held whole by bookings of another year's books, which
+// no row of this year's existing grid stands for: their rows were left unticked, and the
+// status bar names each booking and its year once the statement is shown.
+void ForgetBookedInAnotherYear();
+void NoteBookedInAnotherYear(int row, const QString& bookings);
+// The status text ("" when no row was found so since the last Forget).
+QString BookedInAnotherYearText();
+
+// Split Transaction on a row whose statement transaction was found booked since the existing grid
+// was read: why, as the Post's box of refused rows would say it (noted by that check), and the
+// box that tells the split is not made. `matched`: its rows are shown matched now.
+void NoteBookedSinceReadReason(const QString& reason);
+QString NotSplitText(bool sale, bool matched);
 
 } // namespace mv

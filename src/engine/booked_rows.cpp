@@ -1,4 +1,5 @@
 #include "engine/booked_rows.h"
+#include "engine/booked_notes.h"
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
@@ -817,13 +818,31 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         // Kept rows lack what was posted from their statement, any of which may be the recorded
         // one: there only a booking to the row's payee is taken for its own.
         if (LoadedFromKeptRows() && !ownPayee) return false;
+        // Only one with no booking of its own (none shown matched) can be it, and each such one
+        // only one of the bookings of that amount: a like one shown in the books already, or more
+        // such bookings than such transactions, leave it this one's to be asked about.
+        int unbooked = 0;
         if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
             for (int other : day->second) {
                 if (other == trn.head) continue;
-                if (NetCentsOf(StatementTrnRowsOf(other)) == r.trnCents) return false;
+                const std::vector<int> otherRows = StatementTrnRowsOf(other);
+                if (std::any_of(otherRows.begin(), otherRows.end(),
+                                [](int x) { return IsRowMatched(x) && !IsRowPosted(x); }))
+                    continue;
+                if (NetCentsOf(otherRows) == r.trnCents) ++unbooked;
                 if (!ownPayee && bookedPayee != 0 && PayeeOf(other) == bookedPayee) return false;
             }
-        return true;
+        if (unbooked == 0) return true;
+        // The transactions those bookings were recorded for: a name without an own ID and one
+        // with it are taken for one (the statement loaded without FITIDs and with them).
+        QSet<QString> withIds, withoutIds;
+        for (const StatementBooking& x : b.records)
+            if (x.held && x.brokerAcct == trn.t.acct && x.trnDate == trn.t.date && x.trnCents == r.trnCents &&
+                !HeldByThisLoad(b, x))
+                (x.trnId.startsWith(QLatin1String("N:")) || x.trnId.startsWith(QLatin1String("P:")) ? withoutIds
+                                                                                                    : withIds)
+                    .insert(x.trnId);
+        return std::max(withIds.size(), withoutIds.size()) > unbooked;
     };
     const auto RecordedForAnother = [&](qint32 n) {
         return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
@@ -1116,6 +1135,7 @@ bool StatementTrnBookedSinceRead(int row) {
     ReadBookedSinceGridRead();
     const bool booked = TakeBookedTrnOfRow(row) != 0;
     if (booked) {
+        NoteBookedSinceReadReason(BookedRowReason(row));
         MatchTransactions(0);
         MatchBookedStatementTrns();
     }
@@ -1150,7 +1170,9 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         } else {
             AddToldParts(trn, held);
             out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
-            out.cents = std::llabs(held.cents);
+            // In the transaction's own direction: a part booked against it (a split's line of
+            // the other sign) counts down.
+            out.cents = trn.t.cents < 0 ? -held.cents : held.cents;
             out.shares = std::abs(held.shares);
             // Bookings nobody recorded (or recorded from another copy of its statement) that a
             // Post would ask about as parts of it count too, but those the user said were not.
@@ -1178,7 +1200,7 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         trn.t.cents = held.of;
         out.wholeCents = std::llabs(held.of);
         out.wholeShares = WholeSharesOf(trn.rows);
-        out.cents = held.whole ? out.wholeCents : std::llabs(held.cents);
+        out.cents = held.whole ? out.wholeCents : held.of < 0 ? -held.cents : held.cents;
         out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
         out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
     }

@@ -112,7 +112,7 @@ std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look);
 // booked it, in part or in parts), beside its whole amount and shares as its rows give them.
 // Read now; nothing is taken, matched or changed.
 struct BookedOfTrn {
-    qint64 cents = 0;
+    qint64 cents = 0; // in the transaction's direction: a part booked against it is below 0
     double shares = 0;
     qint64 wholeCents = 0;
     double wholeShares = 0;

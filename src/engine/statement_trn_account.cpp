@@ -2,6 +2,7 @@
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/booked_notes.h"
 #include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
@@ -441,6 +442,17 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     return h;
 }
 
+// Bookings recorded from an earlier statement, as the status names them: "transaction 4 of
+// 12/28/2026 in the books of 2026, booked from a statement before this one was loaded".
+static QString BookingsNamedText(const std::vector<StatementBooking>& bookings) {
+    QStringList named;
+    for (const StatementBooking& r : bookings)
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy")) +
+                     (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
+    return named.join(QStringLiteral(", ")) + QStringLiteral(", booked from a statement before this one was loaded");
+}
+
 // The review rows of each statement transaction by its first row, and the days they cover
 // (invalid when no row has a date).
 static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>& heads, QDate& from, QDate& to) {
@@ -457,8 +469,10 @@ static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>
 
 MatchRecord MatchRecordedStatementTrns() {
     MatchRecord out;
+    ForgetBookedInAnotherYear();
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return out;
+    // Another year's books may hold a statement transaction though this year's hold nothing.
+    if (n <= 0 || !BookingsTableThere()) return out;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
     const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
@@ -521,7 +535,16 @@ MatchRecord MatchRecordedStatementTrns() {
             if (const auto it = existingRowOf.find(r.transNo);
                 r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
-        if (existing.size() == counted.size()) MatchRowsWithExisting(rows, existing, true);
+        if (existing.size() == counted.size()) {
+            MatchRowsWithExisting(rows, existing, true);
+        } else if (existing.empty() && std::none_of(counted.begin(), counted.end(), [](const StatementBooking& r) {
+                       return r.year == CurYear;
+                   })) {
+            // Held whole in another year's books: in the books, so not ticked, and told so.
+            for (int r : rows)
+                ResetPostCell(r);
+            NoteBookedInAnotherYear(head, BookingsNamedText(counted));
+        }
     }
     for (auto& [transNo, owners] : ownersOf)
         if (const auto it = existingRowOf.find(transNo); it != existingRowOf.end())
@@ -532,7 +555,7 @@ MatchRecord MatchRecordedStatementTrns() {
 
 void OfferCorrectedDifferences(bool split) {
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || ExistingGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    if (n <= 0 || !BookingsTableThere()) return;
     const std::vector<int> heads = StatementTrnHeads();
     QDate from, to;
     const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
@@ -557,6 +580,7 @@ void OfferCorrectedDifferences(bool split) {
         int row;
         qint64 held, rest;
         std::vector<int> existing;
+        std::vector<StatementBooking> otherYears; // what is held, in another year's books
     };
     std::vector<Offer> offers;
     for (const auto& [head, rows] : groups) {
@@ -575,20 +599,30 @@ void OfferCorrectedDifferences(bool split) {
         if (recorded.corrected.empty()) continue;
         qint64 held = 0;
         std::vector<int> existing;
+        std::vector<StatementBooking> otherYears;
         for (const StatementBooking& r : recorded.counted) {
             held += r.cents;
+            if (r.year != CurYear) otherYears.push_back(r);
             if (const auto it = existingRowOf.find(r.transNo);
                 r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         }
-        if (held == 0 || held == t.cents || existing.size() != recorded.counted.size()) continue;
+        if (held == 0 || held == t.cents) continue;
+        // What another year's books hold has no row here to pair: its line is left unticked.
+        if (existing.size() != recorded.counted.size() && otherYears.size() != recorded.counted.size())
+            continue;
         // Its line of what is held: one of its rows of that amount, else its one row split in two.
         const auto line =
             std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
         if (line != rows.end()) {
-            MatchRowsWithExisting({*line}, existing, true);
+            if (otherYears.empty()) {
+                MatchRowsWithExisting({*line}, existing, true);
+            } else {
+                ResetPostCell(*line);
+                NoteBookedInAnotherYear(*line, BookingsNamedText(otherYears));
+            }
         } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
-            offers.push_back({rows.front(), held, t.cents - held, existing});
+            offers.push_back({rows.front(), held, t.cents - held, existing, otherYears});
         }
     }
     // Bottom up, so that the rows still to split keep their numbers.
@@ -606,7 +640,12 @@ void OfferCorrectedDifferences(bool split) {
             SetRawAmount(row, amount);
         }
         MarkSplitRows(restRow, 2);
-        MatchRowsWithExisting({heldRow}, o.existing, true);
+        if (o.otherYears.empty()) {
+            MatchRowsWithExisting({heldRow}, o.existing, true);
+        } else {
+            ResetPostCell(heldRow);
+            NoteBookedInAnotherYear(heldRow, BookingsNamedText(o.otherYears));
+        }
         SetPostCheck(restRow);
     }
 }

@@ -1075,7 +1075,12 @@ void MatchTransactions(short showProgress) {
     // What other users posted since the grid was read is matched too.
     RefreshExistingTrn();
     ResetMatches();
-    if (E().DataRowCnt() == 0) return;
+    if (E().DataRowCnt() == 0) {
+        // Another year's books may hold statement transactions though this year's hold none.
+        MatchRecordedStatementTrns();
+        OfferCorrectedDifferences(false);
+        return;
+    }
     SetMatchedTotal(0);
     const auto& hooks = TrnEngineHooks();
     const int n = R().DataRowCnt();

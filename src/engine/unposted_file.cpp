@@ -535,7 +535,8 @@ QStringList BookWhatTheBooksHold(GridLines& grid, const QString& path, const fil
         booked.insert(key);
         const QList<QByteArray> here = grid.lines.Of(key);
         const QList<QByteArray> base = shown ? shown->Of(key) : QList<QByteArray>{};
-        if (shown && (here.size() != base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
+        // Lines fewer than shown, the rest as shown, were posted (or dropped) here: no typing lost.
+        if (shown && (here.size() > base.size() || HoldsTextNotIn(here, {base}))) typedHere << RowWords(here.value(0));
     }
     if (!booked.isEmpty()) grid.Book(booked);
     // A row a Post has just shown matched that no box of it named (a like transaction whose

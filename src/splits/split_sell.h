@@ -72,7 +72,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption);
 struct SaleBookedAlready {
     double amount = 0; // in currency units
     double shares = 0;
-    bool Any() const { return amount > 0 || shares > 0; }
+    bool Any() const { return amount != 0 || shares > 0; } // amount below 0: booked against it
 };
 SaleBookedAlready SplitSaleBookedAlready(int reviewRow);
 // The window's line about it ("" when nothing is booked).

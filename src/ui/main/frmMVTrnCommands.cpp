@@ -6,6 +6,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/statement_bookings_table.h"
 #include "engine/auto_entry.h"
+#include "engine/booked_notes.h"
 #include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -326,6 +327,8 @@ void frmMVTrn::OpenCommand() {
         vb::MsgBox(unfit, vb::vbInformation);
     GotoFirstShownRow();
     RememberRowsSaved();
+    // Rows another year's books hold are not ticked: the status bar says where they are booked.
+    if (const QString booked = BookedInAnotherYearText(); !booked.isEmpty()) SetStatusText(booked);
     ViewSummaryAfterLoad();
 }
 
@@ -491,13 +494,7 @@ void frmMVTrn::SplitCommand() {
     // A statement transaction booked meanwhile (by another user or program, whole or in other
     // parts) is not split again: the user is told, and its rows come up matched.
     if (StatementTrnBookedSinceRead(row)) {
-        const bool sale = GetTrnCell(ColRawCode, row) == TrnCode(9);
-        vb::MsgBox(
-            (sale ? QStringLiteral("This sale is already in the books")
-                  : QStringLiteral("This transaction is already in the books")) +
-                QStringLiteral(" (posted meanwhile by another user or another copy of the program), so it is "
-                               "not split. It is shown as matched."),
-            vb::vbInformation);
+        vb::MsgBox(NotSplitText(GetTrnCell(ColRawCode, row) == TrnCode(9), IsRowMatched(row)), vb::vbInformation);
         return;
     }
     if (GetTrnCell(ColRawCode, row) != TrnCode(9)) {

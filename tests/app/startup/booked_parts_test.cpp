@@ -609,6 +609,81 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedUnderAnotherId,
                                     kRenamedCorrections[std::get<1>(info.param)].what;
                          });
 
+// Like transactions: transfers of 500.00 of one day from one payee, each posted under its FITID.
+// The next download gives one of them corrected, under a FITID given anew or without FITIDs (the
+// other then shown matched with its own booking, or not). The corrected row's Post books nothing
+// beside both: the booking its old name holds is asked about, since no transaction of this load
+// without a booking of its own can be it. Alone, such a transaction is asked about alike.
+struct LikeCorrection {
+    const char* what;
+    int transfers; // like ones in the statement
+    const char* now; // the last one's corrected amount
+    bool newId;      // its FITID given anew (else the statement without FITIDs)
+};
+const LikeCorrection kLikeCorrections[] = {
+    {"OneOfTwoUnderANewId", 2, "500.40", true},
+    {"OneOfTwoWithoutIds", 2, "500.40", false},
+    {"OneOfTwoLessWithoutIds", 2, "499.60", false},
+    {"LoneUnderANewId", 1, "500.40", true},
+};
+
+// Transfers of 500.00 of one day in place of the refund; the last of them of that amount under
+// that FITID.
+QString Transfers(int count, const char* last, const char* lastId) {
+    QString out;
+    for (int i = 1; i <= count; ++i)
+        out += QString("%1<TRNTYPE>CREDIT\n<DTPOSTED>20260317120000.000\n<TRNAMT>%2\n<FITID>%3\n"
+                       "<NAME>Transfer from savings\n<MEMO>Transfer")
+                   .arg(i == 1 ? "" : "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n<INVBANKTRAN>\n<STMTTRN>\n")
+                   .arg(i == count ? last : "500.00")
+                   .arg(i == count ? QString(lastId) : QString("XFER-%1").arg(i));
+    return out;
+}
+const char kRefund[] = "<TRNTYPE>CREDIT\n<DTPOSTED>20260317120000.000\n<TRNAMT>15.00\n<FITID>DEMO-BANK-0003\n"
+                       "<NAME>Refund\n<MEMO>Returned purchase";
+
+class LikeOneCorrected : public BookedParts,
+                         public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(LikeOneCorrected, TheOldBookingIsAskedAboutBeforeTheCorrectedOneIsBookedBesideIt) {
+    const LikeCorrection& c = kLikeCorrections[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-17";
+    const QString lastId = QString("XFER-%1").arg(c.transfers);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStatement("fx031626.ofx", "fxxfer.ofx", {{kRefund, Transfers(c.transfers, "500.00", lastId.toLatin1())}}));
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(Open("fxxfer.ofx"));
+    for (int i = 0; i < c.transfers; ++i)
+        ASSERT_TRUE(PostOnly(500.00)) << Boxes().toStdString();
+    const double booked = 500.00 * c.transfers;
+    ASSERT_NEAR(DayNet(day) - before, booked, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx",
+                                           {{kRefund, Transfers(c.transfers, c.now, (lastId + "-R").toLatin1())}},
+                                           !c.newId));
+    ASSERT_NO_FATAL_FAILURE(Open("fxxfer2.ofx"));
+    const double now = QString(c.now).toDouble();
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(now)) << "the corrected transfer is not shown unmatched\n" << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, booked, 0.001) << "booked beside both with no word\n"
+                                                     << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains(" for 500.00")) << box.toStdString();
+    EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LikeOneCorrected,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kLikeCorrections)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kLikeCorrections[std::get<1>(info.param)].what;
+                         });
+
 class CorrectedMeanwhile : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
 // This window has the statement of 3.22 open when the other copy posts the interest from the

@@ -92,17 +92,28 @@ protected:
                 return true;
         return false;
     }
-    // A booking the record holds for another transaction of its account, day and direction, at or
-    // below its amount, under an ID this load does not give that one: it may be a part of this one
-    // under another name, and a box may ask about it before this one is booked.
+    // A booking the record holds for another transaction of its account, day and direction, under
+    // an ID this load does not give that one, at or below its amount (or beyond it, when that
+    // transaction has a booking of its own here or no row): it may be a part of this one under
+    // another name, and a box may ask about it before this one is booked.
     bool MayBeAskedAbout(int t) const {
         const qint64 amount = shown_[size_t(t)].value_or(0);
         for (const Booked& b : booked_) {
             if (b.trn == t || !b.recorded || AccountOf(b.trn) != AccountOf(t) || b.date != kBroker[t].date)
                 continue;
-            if ((b.trnCents < 0) != (amount < 0) || std::llabs(b.trnCents) > std::llabs(amount)) continue;
+            if ((b.trnCents < 0) != (amount < 0)) continue;
             const std::optional<QString> id = IdShown(b.trn);
-            if (!id || *id != b.id) return true;
+            if (id && *id == b.id) continue;
+            if (std::llabs(b.trnCents) <= std::llabs(amount)) return true;
+            // Beyond its amount too, when no transaction of this load without a booking of its
+            // own can be that booking: its own shows none, or shows one matched or posted.
+            bool rows = false, own = false;
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                if (RowTrn(r).first == b.trn) {
+                    rows = true;
+                    own = own || !Open(r);
+                }
+            if (!rows || own) return true;
         }
         return false;
     }

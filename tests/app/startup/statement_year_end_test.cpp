@@ -8,6 +8,7 @@
 
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
+#include "ui/main/frmMVTrn.h"
 
 using namespace twousers;
 
@@ -327,12 +328,117 @@ TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
     EXPECT_EQ(LiveOn(12.00, "2027-01-06"), 1.0) << Boxes().toStdString();
 }
 
+// The December interest posted in the 2026 run; the program started on 2027 (with the fee
+// posted there first, or the year's books empty), the statement downloaded again, its interest as
+// booked or corrected. The interest's row shows as in the books: not ticked, the status bar naming
+// its booking and year; a corrected amount offers only its difference, ticked. The Post's question
+// never promises to book it, and the books keep the one booking (and the difference). Split
+// Transaction on it names this user's own post as booked before the statement was loaded.
+struct NewYearCase {
+    const char* what;
+    bool feeIn2027;  // the fee posted in the 2027 run before the statement comes back
+    const char* now; // the interest the statement gives then
+};
+const NewYearCase kNewYearCases[] = {
+    {"AsBookedThisYearEmpty", false, "1.25"},
+    {"AsBookedBesideThisYearsFee", true, "1.25"},
+    {"CorrectedUpThisYearEmpty", false, "1.45"},
+    {"CorrectedDownBesideThisYearsFee", true, "1.05"},
+};
+
+class NewYear : public YearEndBooks,
+                public ::testing::WithParamInterface<std::tuple<db::Engine, NewYearCase>> {};
+
+TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Download({kInterest, kFee}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    ASSERT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    const qint32 n = Newest(2026);
+    if (c.feeIn2027) {
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+        ASSERT_NO_FATAL_FAILURE(Post(-12.00));
+        ASSERT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
+    }
+    const QByteArray now = BankTrn("INT", c.now, "20261228", "YE-INT-1228", "Interest on cash balance");
+    ASSERT_NO_FATAL_FAILURE(Download({now, kFee}));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+
+    const double diff = QString(c.now).toDouble() - 1.25;
+    int held = 0, offered = 0;
+    for (int r : ProgramUser::ReviewRows()) {
+        if (TrnCellDate(ColDate, r) != QDate(2026, 12, 28)) continue;
+        const double net = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+        if (std::abs(net - 1.25) < 0.005) held = r;
+        if (std::abs(diff) > 0.005 && std::abs(net - diff) < 0.005) offered = r;
+    }
+    ASSERT_GT(held, 0) << "no line of what is held\n" << Boxes().toStdString();
+    EXPECT_TRUE(!IsPostChecked(held) || IsRowMatched(held)) << "the booked interest is ticked";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    if (!IsRowMatched(held)) {
+        EXPECT_TRUE(status.contains(QString("transaction %1 of 12/28/2026 in the books of 2026").arg(n)))
+            << status.toStdString();
+        EXPECT_TRUE(status.contains("booked from a statement before this one was loaded")) << status.toStdString();
+    }
+    if (std::abs(diff) > 0.005) {
+        ASSERT_GT(offered, 0) << "the difference is not offered\n" << Boxes().toStdString();
+        EXPECT_TRUE(IsPostChecked(offered));
+    }
+
+    const int boxes = int(Me().prompter.prompts.size());
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    for (const QString& box : Me().prompter.prompts.mid(boxes)) {
+        EXPECT_FALSE(box.contains("Interest on cash balance 1.25: booked in")) << box.toStdString();
+        EXPECT_FALSE(box.contains("another user")) << box.toStdString();
+    }
+    EXPECT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    if (std::abs(diff) > 0.005) {
+        EXPECT_EQ(Live(QString(c.now).toDouble()), 0.0) << Boxes().toStdString();
+        EXPECT_EQ(Live(std::abs(diff)), 1.0) << Boxes().toStdString();
+        return;
+    }
+    EXPECT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
+
+    // Split Transaction on the booked interest: not split, and who booked it said truly.
+    held = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (TrnCellDate(ColDate, r) == QDate(2026, 12, 28) && !IsRowMatched(r)) held = r;
+    if (held == 0) return; // shown matched: nothing to split
+    bool splitShown = false;
+    hands::WhenShown("frmMVSplit", [&](QWidget* window) {
+        splitShown = true;
+        static_cast<QDialog*>(window)->reject();
+    });
+    const int before = int(Me().prompter.prompts.size());
+    frmMVTrn* w = ProgramUser::Main();
+    hands::ClickCell(w->grdMVTrn, held - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    EXPECT_FALSE(splitShown) << "a booked transaction offered to split";
+    const QStringList said = Me().prompter.prompts.mid(before).filter("already in the books");
+    ASSERT_EQ(said.size(), 1) << Boxes().toStdString();
+    EXPECT_TRUE(said.front().contains("in the books of 2026")) << said.front().toStdString();
+    EXPECT_TRUE(said.front().contains("booked from a statement before this one was loaded"))
+        << said.front().toStdString();
+    EXPECT_FALSE(said.front().contains("another user")) << said.front().toStdString();
+    EXPECT_EQ(said.front().contains("It is shown as matched"), IsRowMatched(held)) << said.front().toStdString();
+}
+
 std::string EngineLabel(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, YearEndOn, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                          [](const auto& info) { return EngineLabel(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, NewYear,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kNewYearCases)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, YearEnd,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kCases)),

@@ -617,6 +617,80 @@ TEST_P(BookedRules, TheOtherPartOfAMixedSplitIsTakenInTheSameWindow) {
     }
 }
 
+// A split of both signs, one line posted; opened again with No to the kept rows, Tools > Split
+// Transaction on the whole row shows what the books hold (beyond the row's amount, or against its
+// direction) and the rest as Remaining; Remainder and OK leave that part a row of its own and
+// the rest posts: the day holds the statement transaction whole.
+struct MixedSplitCase {
+    const char* what;
+    const char* name;
+    const char* day;
+    double whole;
+    const char *first, *second;
+    double lone;                     // the line posted first
+    const char *booked, *remaining; // what the Split window shows
+};
+const MixedSplitCase kMixedSplitCases[] = {
+    {"FeeLineBeyondItPosted", kFee, "2026-03-14", -12.00, "15", "-3", -15.00, "In the books already: 15.00; only the rest is split.",
+     "-3.00"},
+    {"FeeLineAgainstItPosted", kFee, "2026-03-14", -12.00, "15", "-3", 3.00, "In the books already: -3.00; only the rest is split.",
+     "15.00"},
+    {"TransferLineBeyondItPosted", kTransfer, "2026-03-02", 2500.00, "3000", "-500", 3000.00,
+     "In the books already: 3,000.00; only the rest is split.", "-500.00"},
+};
+
+class MixedSplitWindow : public BookedRecord,
+                         public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam()))); }
+};
+
+TEST_P(MixedSplitWindow, ShowsWhatIsHeldAndOffersTheRest) {
+    if (IsSkipped()) return;
+    const MixedSplitCase& c = kMixedSplitCases[std::get<1>(GetParam())];
+    const double before = DayNet(c.day);
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(c.name, c.first, c.second));
+    ASSERT_TRUE(PostOnly(c.lone)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(c.day) - before, c.lone, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    frmMVTrn* w = ProgramUser::Main();
+    const int row = ProgramUser::RowOfAmount(c.whole);
+    ASSERT_GT(row, 0) << Boxes().toStdString();
+    bool shown = false;
+    QString booked, remaining;
+    hands::WhenShown("frmMVSplit", [&](QWidget* window) {
+        shown = true;
+        auto* split = static_cast<frmMVSplit*>(window);
+        const QLabel* label = window->findChild<QLabel*>("lblBooked");
+        booked = label && label->isVisible() ? hands::LabelShows(label) : QString();
+        remaining = split->GetSplitText(1, 12);
+        hands::ClickCell(split->grdSplitView, 0, 0);
+        EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_4"));
+        EXPECT_TRUE(hands::ClickButton(window, "cmdMVSplit_1"));
+        if (window->isVisible()) static_cast<QDialog*>(window)->reject();
+    });
+    hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(booked.toStdString(), c.booked);
+    EXPECT_EQ(remaining.toStdString(), c.remaining);
+    const double rest = c.whole - c.lone;
+    ASSERT_TRUE(PostOnly(rest)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixedSplitWindow,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kMixedSplitCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kMixedSplitCases[std::get<1>(info.param)].what;
+                         });
+
 // Books on which the record cannot be made: what this window booked since its load is its own,
 // never a possible part of another row. Two charges of one day posted one by one, and a split
 // posted in two Posts, all post with no box; the books hold each once.
@@ -698,12 +772,15 @@ TEST_P(BookedRules, AStatementPostedLastYearIsNotSaidToBePostedMeanwhileByAnothe
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
     const int refused = Me().prompter.Count(kRefused);
     if (ProgramUser::RowOfAmount(-12.00) > 0) {
+        // Ticked and posted: refused by its Post? box (the status bar says why) or by the Post.
         ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-        EXPECT_TRUE(LastRefusal().contains("already in the books")) << LastRefusal().toStdString();
-        EXPECT_TRUE(LastRefusal().contains("in the books of 2026")) << LastRefusal().toStdString();
-        EXPECT_FALSE(LastRefusal().contains("meanwhile")) << LastRefusal().toStdString();
-        EXPECT_FALSE(LastRefusal().contains("another user")) << LastRefusal().toStdString();
+        const QString said = Me().prompter.Count(kRefused) > refused
+                                 ? LastRefusal()
+                                 : hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        EXPECT_TRUE(said.contains("in the books")) << said.toStdString();
+        EXPECT_TRUE(said.contains("in the books of 2026")) << said.toStdString();
+        EXPECT_FALSE(said.contains("meanwhile")) << said.toStdString();
+        EXPECT_FALSE(said.contains("another user")) << said.toStdString();
     }
     EXPECT_EQ(fees(), 1.0) << Boxes().toStdString();
 }
