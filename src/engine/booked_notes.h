@@ -2,6 +2,8 @@
 // What the windows tell of a statement transaction the books hold in part already: Split Sell
 // shares out only the rest, and a Post? box says what is booked (or why it cannot be ticked).
 // This is the one place outside posting that asks what the books hold.
+#include "engine/in_books_notes.h"
+
 #include <QString>
 
 #include <cmath>
@@ -37,19 +39,5 @@ struct PostBoxBooked {
     QString refusal;
 };
 PostBoxBooked PostBoxBookedAlready(int row);
-
-// A matching found statement transactions held whole by bookings of another year's books, which
-// no row of this year's existing grid stands for: their rows were left unticked, and the
-// status bar names each booking and its year once the statement is shown.
-void ForgetBookedInAnotherYear();
-void NoteBookedInAnotherYear(int row, const QString& bookings);
-// The status text ("" when no row was found so since the last Forget).
-QString BookedInAnotherYearText();
-
-// Split Transaction on a row whose statement transaction was found booked since the existing grid
-// was read: why, as the Post's box of refused rows would say it (noted by that check), and the
-// box that tells the split is not made. `matched`: its rows are shown matched now.
-void NoteBookedSinceReadReason(const QString& reason);
-QString NotSplitText(bool sale, bool matched);
 
 } // namespace mv

@@ -1,9 +1,9 @@
 #include "engine/booked_rows.h"
-#include "engine/booked_notes.h"
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
+#include "engine/in_books_notes.h"
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
@@ -1296,13 +1296,6 @@ void NoteBookedRunTold() {
     BookedState& b = B();
     Window().named.insert(b.namedNow.begin(), b.namedNow.end());
     b.namedNow.clear();
-}
-
-bool MatchRecord::ForAnother(int existingRow, int row) const {
-    const auto it = m_owners.find(existingRow);
-    if (it == m_owners.end()) return false;
-    const int head = row >= 1 && row < int(m_heads.size()) ? m_heads[size_t(row)] : row;
-    return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
 }
 
 int BookedRowCount() {

@@ -9,6 +9,8 @@
 // it read them, against what the books hold now. A transaction the grid does not show, one it
 // shows that was changed since (re-amounted, re-dated, voided and made live again), and a
 // number given again after a delete all count as new.
+#include "engine/statement_trn_account.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,50 +29,6 @@ void BeginBookedCheck();
 // the possible parts its boxes named are asked about again.
 void ForgetBookedCheck();
 
-// What the books hold of a statement transaction: the bookings recorded for it (its brokerage
-// account and FITID, else its statement file and place) that the books still hold as recorded
-// (a transaction deleted, voided or changed since, or a number given again to another, no longer
-// counts), or its whole amount when the matching pairs it whole with what the books hold (one
-// booking of its amount, or a split group of its net). Nothing else: no numbers' order, payee
-// or load time. The matching, the posting's cap and Split Sell all count it so.
-struct BooksHeld {
-    qint64 of = 0;               // the statement transaction's amount (as recorded, else as shown)
-    qint64 cents = 0;            // deposits up, charges down
-    double shares = 0;           // the shares the bookings trade
-    bool whole = false;          // the matching pairs it whole
-    std::vector<qint32> transNos; // the bookings counted (those paired whole, when known)
-    std::vector<qint32> years;    // the books' year of each (numbers are given per year)
-};
-// Of the review row's statement transaction, read now (outside a posting unit; inside one, the
-// cap counts the same from what the unit read and posted).
-BooksHeld BooksHoldOfStatementTrn(int row);
-// What the record holds of the existing grid's transactions, as one matching run reads it: a
-// booking recorded for one statement transaction is that one's, and no pass pairs it with
-// another.
-class MatchRecord {
-public:
-    // Whether the existing row's transaction is recorded as booked for a statement transaction
-    // other than the review row's (one this load does not hold, or another row's).
-    bool ForAnother(int existingRow, int row) const;
-    // Whether it is recorded as booked for any statement transaction.
-    bool Recorded(int existingRow) const { return !m_owners.empty() && m_owners.count(existingRow) > 0; }
-    bool Empty() const { return m_owners.empty(); }
-
-private:
-    friend MatchRecord MatchRecordedStatementTrns();
-    std::unordered_map<int, std::vector<int>> m_owners; // existing row -> the heads it is recorded for
-    std::vector<int> m_heads;                           // review row -> its statement transaction's row
-};
-// At the start of a matching: the statement transactions whose recorded bookings the books hold
-// whole (their net is its amount) come up matched with them; the record of the days the passes
-// look at (the review rows' within the matching's days), read in one query, is answered.
-MatchRecord MatchRecordedStatementTrns();
-// After a matching: a statement transaction whose amount the statement corrected since bookings
-// were recorded for it (on its day, at another amount) is what the books hold of it and the
-// difference: its line of what is held comes up matched with those bookings, and the rest is a
-// line of its own, ready to post. `split`: its one row is split so (else only lines split so
-// before are matched again); never inside a posting run, whose rows keep their numbers.
-void OfferCorrectedDifferences(bool split);
 // Inside the posting transaction, once its lock is held: the journal's live transactions in
 // the days of the rows to post that the picture does not hold as they are now, and that the
 // run did not post.

@@ -2,8 +2,8 @@
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
-#include "engine/booked_notes.h"
 #include "engine/existing_grid.h"
+#include "engine/in_books_notes.h"
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
@@ -440,6 +440,13 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
     BooksHeld h = HeldOf(head, rows, t, records, nullptr);
     h.of = t.cents;
     return h;
+}
+
+bool MatchRecord::ForAnother(int existingRow, int row) const {
+    const auto it = m_owners.find(existingRow);
+    if (it == m_owners.end()) return false;
+    const int head = row >= 1 && row < int(m_heads.size()) ? m_heads[size_t(row)] : row;
+    return std::find(it->second.begin(), it->second.end(), head) == it->second.end();
 }
 
 // Bookings recorded from an earlier statement, as the status names them: "transaction 4 of

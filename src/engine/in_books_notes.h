@@ -1,0 +1,23 @@
+#pragma once
+// Notes of statement transactions found in the books while the rows were read or matched, kept
+// for the status bar and the Split boxes. They rest on the review grid alone, so that both the
+// matching and the windows' notes can use them.
+#include <QString>
+
+namespace mv {
+
+// A matching found statement transactions held whole by bookings of another year's books, which
+// no row of this year's existing grid stands for: their rows were left unticked, and the
+// status bar names each booking and its year once the statement is shown.
+void ForgetBookedInAnotherYear();
+void NoteBookedInAnotherYear(int row, const QString& bookings);
+// The status text ("" when no row was found so since the last Forget).
+QString BookedInAnotherYearText();
+
+// Split Transaction on a row whose statement transaction was found booked since the existing grid
+// was read: why, as the Post's box of refused rows would say it (noted by that check), and the
+// box that tells the split is not made. `matched`: its rows are shown matched now.
+void NoteBookedSinceReadReason(const QString& reason);
+QString NotSplitText(bool sale, bool matched);
+
+} // namespace mv
