@@ -1210,6 +1210,18 @@ const WalkSeed kWalkSeeds[] = {
     // The walks that reopen older statements, on the seeds the program passes.
     {kOnSQLite, 1, true, false, 30, true}, {kOnSQLite, 3, true, false, 30, true},
     {kOnMariaDB, 2, true, false, 30, true},
+    // Each failing on the program that kept no date of the statement a booking was posted from
+    // and decided what a transaction holds in many places:
+    // - SQLite 144, at step 28: the statement giving the interest 3.17, reopened after the 3.57 of
+    //   a newer one was booked, offered -0.40 and posted it: the books held 3.17 for 3.57;
+    // - SQLite 35, at step 43: an older statement's kept rows, holding a difference line of -0.40
+    //   kept from its offer, reopened after the like transfer's 500.40 was booked: the line posted;
+    // - SQLite 49, at step 12: of two like transfers of 500.00 booked, the broker gave one as
+    //   500.40 under a re-issued FITID: it posted whole, 1,500.40 for 1,000.40;
+    // - SQLite 173, at step 21: the deposit of 100.00 split 70 + 30 with the 70 booked, then given
+    //   as 30.00: it posted whole, 100.00 for 30.00.
+    {kOnSQLite, 144, true, false, 30, true}, {kOnSQLite, 35, true, false, 50, true},
+    {kOnSQLite, 49, true, false, 30, true},  {kOnSQLite, 173, true, false, 30, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1241,17 +1253,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                                     (info.param.reopens ? "_reopens" : "");
                          });
 
-// The walks that reopen older statements, each failing on the program that keeps no date of the
-// statement a booking was posted from and decides what a transaction holds in many places; walked
-// only when MARAVEL_WALK_NEW=1:
-// - SQLite 144, at step 28: the statement giving the interest 3.17, reopened after the 3.57 of a
-//   newer one was booked, offers -0.40 and posts it: the books hold 3.17 for 3.57;
-// - SQLite 35, at step 43: an older statement's kept rows, holding a difference line of -0.40 kept
-//   from its offer, reopened after the like transfer's 500.40 was booked: the line posts, 500.00;
-// - SQLite 49, at step 12: of two like transfers of 500.00 booked, the broker gives one as 500.40
-//   under a re-issued FITID: it posts whole, 1,500.40 for 1,000.40;
-// - SQLite 173, at step 21: the deposit of 100.00 split 70 + 30 with the 70 booked, then given as
-//   30.00: it posts whole, 100.00 for 30.00;
+// The walks that reopen older statements on faults the program still has; walked only when
+// MARAVEL_WALK_NEW=1:
 // - SQLite 14 and MariaDB 14, at step 24: the booked interest given as 0.00 shows matched, the
 //   books holding 3.17; SQLite 115, at step 21: no box names its booking;
 // - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
@@ -1259,8 +1262,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
 //   matched with the 1.31 booked; SQLite 23 and MariaDB 23, at step 21: the December statement
 //   without FITIDs in the run of 2027 posts both its booked rows again.
 const WalkSeed kNewWalkSeeds[] = {
-    {kOnSQLite, 144, true, false, 30, true}, {kOnSQLite, 35, true, false, 50, true},
-    {kOnSQLite, 49, true, false, 30, true},  {kOnSQLite, 173, true, false, 30, true},
     {kOnSQLite, 14, true, false, 30, true},  {kOnSQLite, 115, true, false, 30, true},
     {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 78, true, false, 30, true},
     {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 14, true, false, 30, true},
