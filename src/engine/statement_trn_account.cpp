@@ -409,8 +409,18 @@ bool LoadedFromKeptRows() {
     return file.endsWith(QLatin1String(".unp")) || file.endsWith(QLatin1String(".un9"));
 }
 
-BooksHeld BooksHoldOfStatementTrn(int row) {
-    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+namespace {
+
+// The review row's statement transaction as the record names it, and the record read of it.
+struct RecordedTrn {
+    int head = 0;
+    std::vector<int> rows;
+    TrnIdentity t;
+    std::vector<StatementBooking> records;
+};
+
+RecordedTrn RecordedTrnOf(int row) {
+    RecordedTrn out;
     const std::vector<int> heads = StatementTrnHeads();
     const int head = heads[size_t(row)];
     const std::vector<int> rows = GroupRowsOf(head, heads);
@@ -436,10 +446,37 @@ BooksHeld BooksHoldOfStatementTrn(int row) {
             likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
         t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
     }
-    AccountOf(t, records, nullptr);
-    BooksHeld h = HeldOf(head, rows, t, records, nullptr);
-    h.of = t.cents;
+    out.head = head;
+    out.rows = rows;
+    out.t = t;
+    out.records = std::move(records);
+    return out;
+}
+
+} // namespace
+
+BooksHeld BooksHoldOfStatementTrn(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    RecordedTrn r = RecordedTrnOf(row);
+    AccountOf(r.t, r.records, nullptr);
+    BooksHeld h = HeldOf(r.head, r.rows, r.t, r.records, nullptr);
+    h.of = r.t.cents;
     return h;
+}
+
+QString HeldWholeAsRecordedText(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    RecordedTrn r = RecordedTrnOf(row);
+    const StatementTrnAccount account = AccountOf(r.t, r.records, nullptr);
+    // What the matching pairs counts for nothing here: only bookings recorded for it and held
+    // as recorded leave a Post of it nothing to book.
+    if (account.counted.empty() || account.undecided || account.Rest() != 0) return {};
+    QStringList named;
+    for (const StatementBooking& b : account.counted)
+        named << QString::number(b.transNo) +
+                     (b.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(b.year) : QString());
+    return (named.size() == 1 ? QStringLiteral("transaction ") : QStringLiteral("transactions ")) +
+           named.join(QStringLiteral(", "));
 }
 
 bool MatchRecord::ForAnother(int existingRow, int row) const {

@@ -37,6 +37,11 @@ struct BooksHeld {
 // Of the review row's statement transaction, read now (outside a posting unit; inside one, the
 // cap counts the same from what the unit read and posted).
 BooksHeld BooksHoldOfStatementTrn(int row);
+// The bookings recorded for the review row's statement transaction, where the books still hold
+// its whole amount as recorded (a Post of it, matched or not, would book nothing more), named as
+// the status names them ("transaction 5", "transactions 5, 6", "transaction 5 in the books of
+// 2025"); "" where they do not. Read now; nothing is matched or changed.
+QString HeldWholeAsRecordedText(int row);
 // What the record holds of the existing grid's transactions, as one matching run reads it: a
 // booking recorded for one statement transaction is that one's, and no pass pairs it with
 // another.

@@ -11,6 +11,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
+#include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -645,10 +646,18 @@ void frmMVTrn::WireGrids() {
     connect(r, &vb::SpreadGrid::DblClick, this, [this](int col, int row) {
         if (row == 0) SortReviewByColumn(ReviewGrid(), col);
     });
-    // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it.
+    // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it
+    // where clearing its Match? box can post something; a statement transaction the books hold
+    // whole as booked from a statement has nothing left to post, and the bookings are named.
     connect(r, &vb::SpreadGrid::Click, this, [](int col, int row) {
-        if (col == ColPost && row > 0 && row <= ReviewGrid().DataRowCnt() && IsRowMatched(row) &&
-            !IsRowPosted(row))
+        if (col != ColPost || row <= 0 || row > ReviewGrid().DataRowCnt() || !IsRowMatched(row) ||
+            IsRowPosted(row))
+            return;
+        const QString booked = HeldWholeAsRecordedText(row);
+        if (!booked.isEmpty())
+            SetStatusText(QStringLiteral("Matched transaction is in the books already as ") + booked +
+                          QStringLiteral("; clearing its Match? box would not post it again."));
+        else
             SetStatusText(QStringLiteral("Matched transaction will not be posted again; clear its Match? box "
                                          "to post it as a transaction of its own."));
     });

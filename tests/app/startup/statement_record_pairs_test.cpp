@@ -266,6 +266,55 @@ TEST_P(RecordPairsOn, APairCanBeUndoneByAClickOnMatch) {
     EXPECT_EQ(LiveWithAmount(500.00), by + 1) << Boxes().toStdString();
 }
 
+// A click on the Post? cell of a matched row says whether clearing its Match? box can post
+// anything: a transfer this program booked from the statement, the statement loaded again, is in
+// the books already (its booking named), and clearing Match? would not post it again; one paired
+// with a booking the suite's user typed (nobody recorded it for the statement) can be posted as a
+// transaction of its own.
+TEST_P(RecordPairsOn, AMatchedRowsPostCellSaysWhetherClearingMatchCanPostIt) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    HandBooksDeposit("2026-04-08", 500.00);
+    const QList<QByteArray> statement{CashTrn("300.00", "20260406", "XFER-A"),
+                                      CashTrn("500.00", "20260410", "XFER-B")};
+    ASSERT_NO_FATAL_FAILURE(Download(statement));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Shown(false), QStringList{"300.00 04/06"});
+    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    ASSERT_EQ(LiveWithAmount(300.00), 1) << Boxes().toStdString();
+    const int booked = int(Hand().Scalar("SELECT MAX(Trans_No)" +
+                                         Of(" AND Status > 0 AND ABS(ABS(Amount) - 300.00) < 0.005")));
+
+    ASSERT_NO_FATAL_FAILURE(Download(statement));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QStringList matched = Shown(true);
+    matched.sort();
+    ASSERT_EQ(matched, (QStringList{"300.00 04/06", "500.00 04/10"})) << Boxes().toStdString();
+    const struct {
+        double amount;
+        QString said;
+    } cases[] = {
+        {300.00, "Matched transaction is in the books already as transaction " + QString::number(booked) +
+                     "; clearing its Match? box would not post it again."},
+        {500.00, "Matched transaction will not be posted again; clear its Match? box to post it as a "
+                 "transaction of its own."},
+    };
+    frmMVTrn* w = ProgramUser::Main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const int row = ReviewRowOfAmount(c.amount);
+        ASSERT_GT(row, 0);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        ClearStatusText();
+        hands::ClickCell(w->grdMVTrn, row - 1, ColPost - 1);
+        hands::Settle();
+        EXPECT_EQ(GetStatusText().toStdString(), c.said.toStdString());
+        EXPECT_FALSE(IsPostChecked(row));
+        EXPECT_TRUE(IsRowMatched(row));
+    }
+    EXPECT_EQ(LiveWithAmount(300.00), 1);
+}
+
 // Without FITIDs, a transfer split 2,600 / -100 with only the 2,600 posted; the next download
 // lists a new like 500.00 transfer first (newest first). The 500.00 is a transaction of its own:
 // it shows whole, unmatched, and posts alone; it is never offered the difference between its
