@@ -1165,7 +1165,8 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         out.wholeShares = WholeSharesOf(trn.rows);
         if (!trn.account.newest || CorrectedToNothing(trn.account)) {
             out.cents = std::llabs(held.cents);
-            out.refusal = trn.account.newest ? CorrectedToNothingText(trn.account) : OlderStatementRefusal(trn.account);
+            out.refusal =
+                trn.account.newest ? CorrectedToNothingText(trn.account) : OlderStatementRefusal(trn.account);
         } else if (held.whole) {
             out.cents = out.wholeCents;
             out.shares = out.wholeShares;

@@ -271,7 +271,8 @@ bool CorrectedToNothing(const StatementTrnAccount& account) {
 QString CorrectedToNothingText(const StatementTrnAccount& account) {
     QStringList named;
     for (const StatementBooking& r : account.counted)
-        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") + r.date.toString(QStringLiteral("MM/dd/yyyy")) +
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy")) +
                      (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
                      QStringLiteral(", ") +
                      QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2);
@@ -622,12 +623,13 @@ void OfferCorrectedDifferences(bool split) {
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         const StatementTrnAccount recorded = AccountOf(t, records, nullptr);
         // A statement older than the newest one seen ticks nothing of it, nor does a correction
-        // to nothing at its load: its booking is the suite's user's to void, and a Post of it
-        // ticked by hand says so.
+        // to nothing at its load: its booking is the suite's user's to void, as its Post? box
+        // says when ticked by hand.
         if (!recorded.newest || CorrectedToNothing(recorded)) {
             for (int r : rows)
                 if (IsPostChecked(r) && (split || !recorded.newest)) UncheckPostRow(r);
-            NoteNotTicked(head, recorded.newest ? CorrectedToNothingText(recorded) : OlderStatementRefusal(recorded));
+            NoteNotTicked(head,
+                          recorded.newest ? CorrectedToNothingText(recorded) : OlderStatementRefusal(recorded));
             continue;
         }
         // A trade's shares stay whole: its corrected amount is the cap's to tell.
