@@ -1088,6 +1088,8 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     const RunTrn trn = RunTrnOf(row);
     // A statement older than the newest one seen books nothing of it: the books keep the newer amount.
     if (!trn.account.newest) return OlderStatementRefusal(trn.account);
+    // Nor does a correction to nothing: the booking is the suite's user's to void.
+    if (CorrectedToNothing(trn.account)) return CorrectedToNothingText(trn.account);
     if (trn.t.cents == 0) return QString();
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
@@ -1161,9 +1163,10 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, nullptr);
         out.wholeCents = std::llabs(trn.t.cents);
         out.wholeShares = WholeSharesOf(trn.rows);
-        if (!trn.account.newest) {
+        if (!trn.account.newest || CorrectedToNothing(trn.account)) {
             out.cents = std::llabs(held.cents);
-            out.refusal = OlderStatementRefusal(trn.account);
+            out.refusal =
+                trn.account.newest ? CorrectedToNothingText(trn.account) : OlderStatementRefusal(trn.account);
         } else if (held.whole) {
             out.cents = out.wholeCents;
             out.shares = out.wholeShares;

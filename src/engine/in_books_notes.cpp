@@ -10,7 +10,7 @@ namespace mv {
 
 namespace {
 
-QStringList& InAnotherYear() {
+QStringList& NotTickedNotes() {
     static QStringList notes;
     return notes;
 }
@@ -23,21 +23,25 @@ QString& BookedSinceReadReason() {
 } // namespace
 
 void ForgetBookedInAnotherYear() {
-    InAnotherYear().clear();
+    NotTickedNotes().clear();
 }
 
 void NoteBookedInAnotherYear(int row, const QString& bookings) {
+    NoteNotTicked(row, bookings);
+}
+
+void NoteNotTicked(int row, const QString& why) {
     QString amount = GetTrnCell(ColDeposit, row).trimmed();
     if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
     QStringList what{TrnCellDate(ColDate, row).toString(QStringLiteral("MM/dd/yyyy")),
                      GetTrnCell(ColRawName, row).trimmed().left(40), amount};
     what.removeAll(QString());
-    const QString note = what.join(QLatin1Char(' ')) + QStringLiteral(" (") + bookings + QLatin1Char(')');
-    if (!InAnotherYear().contains(note)) InAnotherYear() << note;
+    const QString note = what.join(QLatin1Char(' ')) + QStringLiteral(" (") + why + QLatin1Char(')');
+    if (!NotTickedNotes().contains(note)) NotTickedNotes() << note;
 }
 
-QString BookedInAnotherYearText() {
-    const QStringList& notes = InAnotherYear();
+QString InBooksNotTickedText() {
+    const QStringList& notes = NotTickedNotes();
     if (notes.isEmpty()) return {};
     return QStringLiteral("In the books already, not ticked: ") + notes.join(QStringLiteral("; ")) +
            QLatin1Char('.');

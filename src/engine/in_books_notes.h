@@ -6,13 +6,16 @@
 
 namespace mv {
 
-// A matching found statement transactions held whole by bookings of another year's books, which
-// no row of this year's existing grid stands for: their rows were left unticked, and the
-// status bar names each booking and its year once the statement is shown.
+// Forget the notes below. A matching found statement transactions held whole by bookings of
+// another year's books, which no row of this year's existing grid stands for: their rows were
+// left unticked, and the status bar names each booking and its year once the statement is shown.
 void ForgetBookedInAnotherYear();
 void NoteBookedInAnotherYear(int row, const QString& bookings);
-// The status text ("" when no row was found so since the last Forget).
-QString BookedInAnotherYearText();
+// Rows left unticked as the books hold their statement transaction otherwise than this
+// statement gives it (a newer statement's amount, or a booking to void): why, told the same way.
+void NoteNotTicked(int row, const QString& why);
+// The status text ("" when no row was noted since the last Forget).
+QString InBooksNotTickedText();
 
 // Split Transaction on a row whose statement transaction was found booked since the existing grid
 // was read: why, as the Post's box of refused rows would say it (noted by that check), and the

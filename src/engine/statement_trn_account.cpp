@@ -221,7 +221,8 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
                 if (r->held && r->trnDate == t.date && r->trnCents == t.rowsCents + heldCents &&
                     (!leftOf || NewerOrAsNew(*r, *leftOf)))
                     leftOf = r;
-        const bool part = t.part || (LoadedFromKeptRows() && leftOf);
+        // Kept rows of 0.00 are no part left of a held amount: they are their statement's own.
+        const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0);
         const qint64 given = part ? (leftOf ? leftOf->trnCents : t.rowsCents + heldCents) : t.rowsCents;
         const QDate load = newest->trnCents != given && newest->stmtDate.isValid() ? LoadStatementDate() : QDate();
         if (load.isValid() && newest->stmtDate > load) {
@@ -259,6 +260,25 @@ QString OlderStatementRefusal(const StatementTrnAccount& account) {
            QStringLiteral(") gives its statement transaction as ") + money(account.newerCents) +
            QStringLiteral(", and the books hold ") + money(account.held) +
            QStringLiteral(" of it; this older statement books nothing of it");
+}
+
+bool CorrectedToNothing(const StatementTrnAccount& account) {
+    // Lines of a transaction of a net of 0.00 (split both ways) were booked at that amount: only
+    // a booking made while a statement gave another amount is one to void.
+    return account.newest && account.whole == 0 && account.held != 0 && !account.corrected.empty();
+}
+
+QString CorrectedToNothingText(const StatementTrnAccount& account) {
+    QStringList named;
+    for (const StatementBooking& r : account.counted)
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy")) +
+                     (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
+                     QStringLiteral(", ") +
+                     QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2);
+    return named.join(QStringLiteral(" and ")) + QStringLiteral(": the statement now gives 0.00; void ") +
+           (named.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+           QStringLiteral(" in the books to follow it");
 }
 
 // The review rows of a statement transaction, outside a posting run's check too.
@@ -569,8 +589,15 @@ MatchRecord MatchRecordedStatementTrns() {
             consider(id, byName);
             if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
         }
-        if (mine.empty() || std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
-        const std::vector<StatementBooking> counted = AccountOf(t, mine, nullptr).counted;
+        if (mine.empty()) continue;
+        const StatementTrnAccount account = AccountOf(t, mine, nullptr);
+        // Rows the books hold otherwise than this statement gives them are told, matched or not.
+        if (!account.newest)
+            NoteNotTicked(head, OlderStatementRefusal(account));
+        else if (CorrectedToNothing(account))
+            NoteNotTicked(head, CorrectedToNothingText(account));
+        if (std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
+        const std::vector<StatementBooking>& counted = account.counted;
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
         // A booking of another year's books is not shown here: no row of this year's stands for it.
@@ -632,10 +659,14 @@ void OfferCorrectedDifferences(bool split) {
             continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         const StatementTrnAccount recorded = AccountOf(t, records, nullptr);
-        // A statement older than the newest one seen ticks nothing of it.
-        if (!recorded.newest) {
+        // A statement older than the newest one seen ticks nothing of it, nor does a correction
+        // to nothing at its load: its booking is the suite's user's to void, as its Post? box
+        // says when ticked by hand.
+        if (!recorded.newest || CorrectedToNothing(recorded)) {
             for (int r : rows)
-                if (IsPostChecked(r)) UncheckPostRow(r);
+                if (IsPostChecked(r) && (split || !recorded.newest)) UncheckPostRow(r);
+            NoteNotTicked(head,
+                          recorded.newest ? CorrectedToNothingText(recorded) : OlderStatementRefusal(recorded));
             continue;
         }
         // A trade's shares stay whole: its corrected amount is the cap's to tell.

@@ -138,6 +138,11 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
 // Why a row of a statement older than the newest one seen is not booked, naming the newer amount
 // and its statement.
 QString OlderStatementRefusal(const StatementTrnAccount& account);
+// The newest statement gives 0.00 for a transaction the books hold as booked from an earlier
+// amount: nothing of it is ticked or booked, and the bookings the suite's user must void to
+// follow it are named (the program voids nothing).
+bool CorrectedToNothing(const StatementTrnAccount& account);
+QString CorrectedToNothingText(const StatementTrnAccount& account);
 
 // The statement being loaded: a line of its file (its server and end dates are noted), the next
 // load, and its date (its server date, else its end date, else its latest transaction's date).

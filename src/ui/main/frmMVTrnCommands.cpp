@@ -327,8 +327,9 @@ void frmMVTrn::OpenCommand() {
         vb::MsgBox(unfit, vb::vbInformation);
     GotoFirstShownRow();
     RememberRowsSaved();
-    // Rows another year's books hold are not ticked: the status bar says where they are booked.
-    if (const QString booked = BookedInAnotherYearText(); !booked.isEmpty()) SetStatusText(booked);
+    // Rows the books hold otherwise (in another year's books, at a newer statement's amount, or
+    // to be voided) are not ticked: the status bar says why.
+    if (const QString booked = InBooksNotTickedText(); !booked.isEmpty()) SetStatusText(booked);
     ViewSummaryAfterLoad();
 }
 

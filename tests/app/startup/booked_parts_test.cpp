@@ -347,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedAmount,
 // One step: the statement of the 15th with that interest, served on that day, opened (Yes or No
 // to its kept rows); the interest rows it shows unmatched (their nets) and whether they are
 // ticked; the row of that net split when asked, and the line of `posted` posted alone (0: only
-// the fee of the 14th, the rows left kept); what the day holds then.
+// the fee of the 14th, the rows left kept); what the day holds then. `told`: what the status
+// bar says after the load (each text in it); `refused`: the interest row's Post? box ticked by
+// hand is refused, the status bar saying the same.
 struct AccountStep {
     const char* interest;
     const char* served; // yyyyMMdd
@@ -357,10 +359,15 @@ struct AccountStep {
     const char *first, *second;
     double posted;
     double holds;
+    QStringList told{};
+    bool refused = false;
 };
 struct AccountCase {
     const char* what;
     std::vector<AccountStep> steps;
+    // Without FITIDs a statement's 0.00 interest is read as a withdrawal, so its texts name
+    // another transaction than the deposit booked: not told yet.
+    bool withIdsOnly = false;
 };
 
 const AccountCase kAccountCases[] = {
@@ -370,14 +377,14 @@ const AccountCase kAccountCases[] = {
     {"OlderFileAfterANewerOne",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
       {"2.82", "20260320", false, {2.82}, true, "", "", 2.82, 2.82},
-      {"2.42", "20260315", false, {}, false, "", "", 0, 2.82},
+      {"2.42", "20260315", false, {}, false, "", "", 0, 2.82, {"a newer statement (of 03/20/2026)", "2.82"}},
       {"3.22", "20260325", false, {0.40}, true, "", "", 0.40, 3.22}}},
     // The older statement's rows kept unposted, the newer one's amount booked, the kept rows
     // loaded back: they book nothing of it.
     {"OlderKeptRowsAfterANewerOne",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
       {"2.82", "20260320", false, {2.82}, true, "", "", 2.82, 2.82},
-      {"2.42", "20260315", true, {}, false, "", "", 0, 2.82}}},
+      {"2.42", "20260315", true, {}, false, "", "", 0, 2.82, {"a newer statement (of 03/20/2026)", "2.82"}}}},
     // A control: a newer statement lower than what is booked is offered its difference.
     {"NewerLowerStatement",
      {{"2.82", "20260315", false, {2.82}, true, "", "", 2.82, 2.82},
@@ -388,12 +395,27 @@ const AccountCase kAccountCases[] = {
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"2.82", "20260320", false, {0.40}, true, "", "", 0, 2.42},
       {"3.22", "20260325", false, {0.80}, true, "", "", 0.80, 3.22},
-      {"2.82", "20260320", true, {}, false, "", "", 0, 3.22}}},
+      {"2.82", "20260320", true, {}, false, "", "", 0, 3.22, {"a newer statement (of 03/25/2026)", "3.22"}}}},
     // A deposit of 100.00 split 30 + 70 and the 30 booked; the next statement gives it as 70.00
     // (what is left by coincidence): it is a correction, offered as what makes the books 70.00.
     {"CorrectionEqualToTheRest",
      {{"100.00", "20260315", false, {100.00}, true, "30", "70", 30.00, 30.00},
       {"70.00", "20260320", false, {40.00}, true, "", "", 40.00, 70.00}}},
+    // The interest of 2.42 booked; the next statement gives it as 0.00: nothing is ticked or
+    // booked, and the booking the user must void is named after the load and by its Post? box.
+    {"CorrectionToNothing",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
+     true},
+    // The 0.00 statement's rows kept (its fee posted) and loaded back: told again, and refused.
+    {"CorrectionToNothingKeptThenLoaded",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
+      {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
+     true},
 };
 
 class StatementAccount : public BookedParts,
@@ -404,6 +426,7 @@ class StatementAccount : public BookedParts,
 TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
     const auto& [engine, withoutIds, index] = GetParam();
     const AccountCase& c = kAccountCases[index];
+    if (withoutIds && c.withIdsOnly) GTEST_SKIP() << "a 0.00 amount without FITIDs is read as a withdrawal";
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const QString day = "2026-03-13";
@@ -423,7 +446,21 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
         for (int r : ProgramUser::ReviewRows())
             if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(kInterest))
                 EXPECT_EQ(IsPostChecked(r), s.ticked) << "row " << r;
+        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        for (const QString& text : s.told)
+            EXPECT_TRUE(status.contains(text)) << "status: " << status.toStdString();
         if (*s.first) ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(ProgramUser::RowOfAmount(s.shown.front()), s.first, s.second));
+        if (s.refused) {
+            // Its Post? box ticked by hand stays clear and says which booking to void.
+            const int row = ProgramUser::RowOfAmount(s.shown.front());
+            ASSERT_GT(row, 0);
+            ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
+            EXPECT_FALSE(IsPostChecked(row));
+            const QString refusal = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+            EXPECT_TRUE(refusal.startsWith("Transaction cannot be posted: ")) << refusal.toStdString();
+            for (const QString& text : s.told)
+                EXPECT_TRUE(refusal.contains(text)) << refusal.toStdString();
+        }
         // Nothing of the interest posted: the fee of the 14th alone is, and the rows left are kept.
         const double post = s.posted != 0 ? s.posted : ProgramUser::RowOfAmount(-12.00) > 0 ? -12.00 : 0;
         if (post != 0) {

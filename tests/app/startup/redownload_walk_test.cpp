@@ -394,6 +394,7 @@ protected:
     // with Yes to the kept rows, the one they were kept from (its date and amounts).
     QString Loaded(const QString& name, int boxesBefore, const QString& what) {
         loadBoxes_ = boxesBefore;
+        loadStatus_ = hands::LabelShows(Main()->sbrPanel1);
         bool offered = false;
         for (const QString& box : prompter_.prompts.mid(boxesBefore))
             offered = offered || box.contains(kOffer);
@@ -946,7 +947,9 @@ protected:
     // gives the two.
     QString CheckWholes(const std::vector<std::pair<int, bool>>& posted, const std::array<qint64, kN>& heldBefore,
                         const std::array<std::optional<Booked>, kN>& newerBefore) {
-        const QStringList boxes = prompter_.prompts.mid(loadBoxes_);
+        // The status bar after the load tells a row left unticked as well as a box does.
+        QStringList boxes = prompter_.prompts.mid(loadBoxes_);
+        boxes << loadStatus_;
         const auto postedFor = [&posted](int t) {
             return std::any_of(posted.begin(), posted.end(), [t](const auto& p) { return p.first == t; });
         };
@@ -1117,6 +1120,7 @@ protected:
     Amounts whole_{};                       // what the newest statement gives each transaction
     std::array<QDate, kN> newest_{};        // and its date
     int loadBoxes_ = 0;                     // the boxes before the load
+    QString loadStatus_;                    // the status bar after it
     int acct_ = 0;          // the account whose statement is loaded
     std::map<std::pair<int, int>, qint64> balances0_; // each account's balances when the walk began
     std::map<int, qint64> moved_;                     // what the Posts booked on each account since
