@@ -1223,9 +1223,12 @@ const WalkSeed kWalkSeeds[] = {
     // - SQLite 49, at step 12: of two like transfers of 500.00 booked, the broker gave one as
     //   500.40 under a re-issued FITID: it posted whole, 1,500.40 for 1,000.40;
     // - SQLite 173, at step 21: the deposit of 100.00 split 70 + 30 with the 70 booked, then given
-    //   as 30.00: it posted whole, 100.00 for 30.00.
+    //   as 30.00: it posted whole, 100.00 for 30.00;
+    // - SQLite 14 and MariaDB 14, at step 24: the booked interest given as 0.00 showed matched, the
+    //   books holding 3.17, and nothing named the booking to void.
     {kOnSQLite, 144, true, false, 30, true}, {kOnSQLite, 35, true, false, 50, true},
     {kOnSQLite, 49, true, false, 30, true},  {kOnSQLite, 173, true, false, 30, true},
+    {kOnSQLite, 14, true, false, 30, true},  {kOnMariaDB, 14, true, false, 30, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1259,17 +1262,16 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
 
 // The walks that reopen older statements on faults the program still has; walked only when
 // MARAVEL_WALK_NEW=1:
-// - SQLite 14 and MariaDB 14, at step 24: the booked interest given as 0.00 shows matched, the
-//   books holding 3.17; SQLite 115, at step 21: no box names its booking;
+// - SQLite 115, at step 21: the interest given as 0.00 in a download without FITIDs, read as a
+//   withdrawal: nothing names its booking of 3.57;
 // - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
 //   opened in the run of 2027: posted whole beside the 1.31; SQLite 78, at step 25: the 1.71 shows
 //   matched with the 1.31 booked; SQLite 23 and MariaDB 23, at step 21: the December statement
 //   without FITIDs in the run of 2027 posts both its booked rows again.
 const WalkSeed kNewWalkSeeds[] = {
-    {kOnSQLite, 14, true, false, 30, true},  {kOnSQLite, 115, true, false, 30, true},
+    {kOnSQLite, 115, true, false, 30, true},
     {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 78, true, false, 30, true},
-    {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 14, true, false, 30, true},
-    {kOnMariaDB, 23, true, false, 30, true},
+    {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 23, true, false, 30, true},
 };
 
 class RedownloadWalkNew : public RedownloadWalk {};
