@@ -320,12 +320,31 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         .Stored();
 }
 
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
+std::map<qint32, std::vector<HoldingPosition>> MonthChangesAfter(int year, int month, const QDate& day,
+                                                                 const std::vector<qint32>& accounts) {
+    std::map<qint32, std::vector<HoldingPosition>> changes;
+    for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, month, day, accounts)) {
+        HoldingPosition p;
+        p.cost = p.tax = c.cents;
+        p.qty = c.qty;
+        changes[c.accountNo].push_back(p);
+    }
+    return changes;
+}
+
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const QDate& day) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
-    // A later sale posted already keeps less: this sale is not the one that empties it.
-    if (std::abs(h.LeastFrom(year, month).qty) < std::abs(sold) - 1e-9) return false;
     const double limit = std::abs(sold) + 1e-9;
+    // Trades later in the month: the holding of the sale's day, and the month's path after it.
+    std::vector<HoldingPosition> later;
+    if (day.isValid())
+        if (auto changes = MonthChangesAfter(year, month, day, {account}); changes.count(account))
+            later = std::move(changes[account]);
+    if (!later.empty() && std::abs(h.OnDay(year, month, &later).qty) > limit) return false;
+    // A later sale posted already keeps less: this sale is not the one that empties it.
+    if (std::abs(h.LeastFrom(year, month, nullptr, later.empty() ? nullptr : &later).qty) < std::abs(sold) - 1e-9)
+        return false;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
     for (const HoldingYear& y : h.years) {

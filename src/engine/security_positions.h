@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace mv {
 
@@ -77,10 +79,16 @@ public:
 private:
     QString why_;
 };
-// Whether selling `sold` at the month of the year empties the holding for good: it is what the
-// holding keeps from that month on (HoldingHistory::LeastFrom) and no later month of the year, no
-// later year and not the Accounts row holds more than that.
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold);
+// The changes the holdings got in the year's month from trades dated after `day`, by account, in
+// date order (HoldingHistory::LeastFrom's `laterInMonth`): one read. `accounts` narrows it; empty
+// reads every holding of a security.
+std::map<qint32, std::vector<HoldingPosition>> MonthChangesAfter(int year, int month, const QDate& day,
+                                                                 const std::vector<qint32>& accounts = {});
+// Whether selling `sold` on `day` (invalid: any day of the month) at the month of the year empties
+// the holding for good: it is what the holding held that day and keeps from then on
+// (HoldingHistory::LeastFrom) and no later month of the year, no later year and not the Accounts
+// row holds more than that.
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const QDate& day = QDate());
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
 // symbol when the given one is empty.

@@ -581,9 +581,22 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     return p;
 }
 
-HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where) const {
+HoldingPosition HoldingHistory::OnDay(int year, int month, const std::vector<HoldingPosition>* laterInMonth) const {
+    HoldingPosition p = At(year, std::clamp(month, 0, 12));
+    if (!laterInMonth) return p;
+    for (const HoldingPosition& c : *laterInMonth) {
+        p.cost -= c.cost;
+        p.tax -= c.tax;
+        p.qty -= c.qty;
+    }
+    p.qty = std::round(p.qty * 1e9) / 1e9;
+    return p;
+}
+
+HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where,
+                                          const std::vector<HoldingPosition>* laterInMonth) const {
     month = std::clamp(month, 0, 12);
-    HoldingPosition least = At(year, month);
+    HoldingPosition least = OnDay(year, month, laterInMonth);
     if (where) *where = {year, month};
     // A long position is held above zero and a short one below: the month's holding tells which.
     const double side = least.qty > 0 ? 1 : least.qty < 0 ? -1 : 0;
@@ -596,6 +609,16 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
         if (where) *where = {y, m};
         gone = held <= 1e-9;
     };
+    if (laterInMonth) {
+        // The month's own path after the day, change by change, as posted.
+        HoldingPosition p = least;
+        for (const HoldingPosition& c : *laterInMonth) {
+            p.cost += c.cost;
+            p.tax += c.tax;
+            p.qty = std::round((p.qty + c.qty) * 1e9) / 1e9;
+            take(p, year, -1);
+        }
+    }
     if (const HoldingYear* own = Year(year))
         for (int m = month + 1; m <= 12; ++m)
             take(own->months[size_t(m)], year, m);
@@ -608,9 +631,11 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
     return least;
 }
 
-bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const {
+bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
+                                 const std::vector<HoldingPosition>* laterInMonth) const {
     if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
     month = std::clamp(month, 0, 12);
+    if (laterInMonth) return std::abs(OnDay(year, month, laterInMonth).qty) < 1e-9;
     if (std::abs(At(year, month).qty) < 1e-9) return true;
     if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
     const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);

@@ -126,12 +126,22 @@ struct HoldingHistory {
     // row. A point at zero or on the other side of zero from the month's holding keeps nothing
     // (the position zero, taken at that point). `where` gets that point's year and month (month
     // 13: the Accounts row).
-    HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr) const;
+    // `laterInMonth`, given: the month's changes dated after the sale's day, in date order (cost,
+    // tax and quantity added, signs as stored). The holding of that day is then the month's less
+    // them, and the month's own path after the day counts too (`where` gets month -1 for a point
+    // of it).
+    HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
+                              const std::vector<HoldingPosition>* laterInMonth = nullptr) const;
+    // The holding on the sale's day: the month's less `laterInMonth` (none given: the month's).
+    HoldingPosition OnDay(int year, int month, const std::vector<HoldingPosition>* laterInMonth) const;
     // Whether the holding, acquired on `acquired`, was bought after `day`, the day of a sale booked
     // in the month of the year: it gives that sale nothing. Acquired after the day and holding
     // nothing before (nothing in the month, or, acquired in the sale's own calendar month, nothing
     // in the month before); an account a later buy added to keeps what it held before.
-    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const;
+    // Given the month's changes dated after the day (`laterInMonth`), it is bought after the day
+    // when, acquired after it, it held nothing on that day.
+    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
+                     const std::vector<HoldingPosition>* laterInMonth = nullptr) const;
 };
 // The account's holding from the year before `year` on, read with the lock asked for. Given
 // `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row
