@@ -83,7 +83,7 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     const QString mdy = QStringLiteral("MM/dd/yyyy");
     const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
     // Trades of the month dated after the sale's day: not held on that day.
-    std::vector<HoldingPosition> later;
+    std::vector<HoldingChange> later;
     if (auto changes = MonthChangesAfter(CurYear, month, day, {accountNo}); changes.count(accountNo))
         later = std::move(changes[accountNo]);
     if (h.BoughtAfter(CurYear, month, day, acquired, &later))

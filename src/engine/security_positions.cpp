@@ -320,14 +320,14 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         .Stored();
 }
 
-std::map<qint32, std::vector<HoldingPosition>> MonthChangesAfter(int year, int month, const QDate& day,
+std::map<qint32, std::vector<HoldingChange>> MonthChangesAfter(int year, int month, const QDate& day,
                                                                  const std::vector<qint32>& accounts) {
-    std::map<qint32, std::vector<HoldingPosition>> changes;
+    std::map<qint32, std::vector<HoldingChange>> changes;
     for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, month, day, accounts)) {
-        HoldingPosition p;
-        p.cost = p.tax = c.cents;
-        p.qty = c.qty;
-        changes[c.accountNo].push_back(p);
+        HoldingChange h{c.year, c.month, {}};
+        h.change.cost = h.change.tax = c.cents;
+        h.change.qty = c.qty;
+        changes[c.accountNo].push_back(h);
     }
     return changes;
 }
@@ -337,7 +337,7 @@ bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const 
     if (!h.holds) return true;
     const double limit = std::abs(sold) + 1e-9;
     // Trades later in the month: the holding of the sale's day, and the month's path after it.
-    std::vector<HoldingPosition> later;
+    std::vector<HoldingChange> later;
     if (day.isValid())
         if (auto changes = MonthChangesAfter(year, month, day, {account}); changes.count(account))
             later = std::move(changes[account]);

@@ -79,10 +79,10 @@ public:
 private:
     QString why_;
 };
-// The changes the holdings got in the year's month from trades dated after `day`, by account, in
-// date order (HoldingHistory::LeastFrom's `laterInMonth`): one read. `accounts` narrows it; empty
-// reads every holding of a security.
-std::map<qint32, std::vector<HoldingPosition>> MonthChangesAfter(int year, int month, const QDate& day,
+// The changes the holdings got from trades dated after `day` booked in the year's month or later,
+// by account, in the order made (HoldingHistory::LeastFrom's `later`): one read. `accounts`
+// narrows it; empty reads every holding of shares.
+std::map<qint32, std::vector<HoldingChange>> MonthChangesAfter(int year, int month, const QDate& day,
                                                                  const std::vector<qint32>& accounts = {});
 // Whether selling `sold` on `day` (invalid: any day of the month) at the month of the year empties
 // the holding for good: it is what the holding held that day and keeps from then on

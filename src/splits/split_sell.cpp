@@ -125,9 +125,9 @@ void RefreshSplitLots() {
     std::set<qint32> read;
     ForEachHolding(CurYear, [&copy, &read, &later, month, sale](const HoldingHistory& h) {
         read.insert(h.account);
-        static const std::vector<HoldingPosition> none;
+        static const std::vector<HoldingChange> none;
         const auto own = later.find(h.account);
-        const std::vector<HoldingPosition>* changes = sale.isValid() ? &(own != later.end() ? own->second : none) : nullptr;
+        const std::vector<HoldingChange>* changes = sale.isValid() ? &(own != later.end() ? own->second : none) : nullptr;
         if (const auto it = S().acquired.find(h.account);
             it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second, changes))
             S().boughtAfter.insert(h.account);

@@ -581,22 +581,24 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     return p;
 }
 
-HoldingPosition HoldingHistory::OnDay(int year, int month, const std::vector<HoldingPosition>* laterInMonth) const {
-    HoldingPosition p = At(year, std::clamp(month, 0, 12));
-    if (!laterInMonth) return p;
-    for (const HoldingPosition& c : *laterInMonth) {
-        p.cost -= c.cost;
-        p.tax -= c.tax;
-        p.qty -= c.qty;
+HoldingPosition HoldingHistory::OnDay(int year, int month, const std::vector<HoldingChange>* later) const {
+    month = std::clamp(month, 0, 12);
+    HoldingPosition p = At(year, month);
+    if (!later) return p;
+    for (const HoldingChange& c : *later) {
+        if (c.year != year || c.month != month) continue;
+        p.cost -= c.change.cost;
+        p.tax -= c.change.tax;
+        p.qty -= c.change.qty;
     }
     p.qty = std::round(p.qty * 1e9) / 1e9;
     return p;
 }
 
 HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where,
-                                          const std::vector<HoldingPosition>* laterInMonth) const {
+                                          const std::vector<HoldingChange>* later) const {
     month = std::clamp(month, 0, 12);
-    HoldingPosition least = OnDay(year, month, laterInMonth);
+    HoldingPosition least = OnDay(year, month, later);
     if (where) *where = {year, month};
     // A long position is held above zero and a short one below: the month's holding tells which.
     const double side = least.qty > 0 ? 1 : least.qty < 0 ? -1 : 0;
@@ -609,14 +611,23 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
         if (where) *where = {y, m};
         gone = held <= 1e-9;
     };
-    if (laterInMonth) {
-        // The month's own path after the day, change by change, as posted.
-        HoldingPosition p = least;
-        for (const HoldingPosition& c : *laterInMonth) {
-            p.cost += c.cost;
-            p.tax += c.tax;
-            p.qty = std::round((p.qty + c.qty) * 1e9) / 1e9;
-            take(p, year, -1);
+    if (later) {
+        // Each month's path, trade by trade, from where the month began (the sale's own month:
+        // from the sale's day). Months without trades hold their figure throughout.
+        HoldingPosition p;
+        int py = -1, pm = -1;
+        for (const HoldingChange& c : *later) {
+            if (c.year < year || (c.year == year && c.month < month)) continue;
+            if (c.year != py || c.month != pm) {
+                py = c.year;
+                pm = c.month;
+                const bool own = c.year == year && c.month == month;
+                p = own ? OnDay(year, month, later) : c.month > 0 ? At(c.year, c.month - 1) : At(c.year - 1, 12);
+            }
+            p.cost += c.change.cost;
+            p.tax += c.change.tax;
+            p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
+            take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
         }
     }
     if (const HoldingYear* own = Year(year))
@@ -632,10 +643,10 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
 }
 
 bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
-                                 const std::vector<HoldingPosition>* laterInMonth) const {
+                                 const std::vector<HoldingChange>* later) const {
     if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
     month = std::clamp(month, 0, 12);
-    if (laterInMonth) return std::abs(OnDay(year, month, laterInMonth).qty) < 1e-9;
+    if (later) return std::abs(OnDay(year, month, later).qty) < 1e-9;
     if (std::abs(At(year, month).qty) < 1e-9) return true;
     if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
     const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);
