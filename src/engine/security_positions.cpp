@@ -336,12 +336,12 @@ bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const 
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
     const double limit = std::abs(sold) + 1e-9;
-    // Trades later in the month: the holding of the sale's day, and the month's path after it.
+    // Trades dated after the sale: the dips of each month's path count (a sale of the month's
+    // whole holding that a later sale of the month then sold to zero still empties it).
     std::vector<HoldingChange> later;
     if (day.isValid())
         if (auto changes = MonthChangesAfter(year, month, day, {account}); changes.count(account))
             later = std::move(changes[account]);
-    if (!later.empty() && std::abs(h.OnDay(year, month, &later).qty) > limit) return false;
     // A later sale posted already keeps less: this sale is not the one that empties it.
     if (std::abs(h.LeastFrom(year, month, nullptr, later.empty() ? nullptr : &later).qty) < std::abs(sold) - 1e-9)
         return false;
