@@ -621,8 +621,9 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
             if (c.year != py || c.month != pm) {
                 py = c.year;
                 pm = c.month;
-                const bool own = c.year == year && c.month == month;
-                p = own ? OnDay(year, month, later) : c.month > 0 ? At(c.year, c.month - 1) : At(c.year - 1, 12);
+                // The month's figure less its trades: a change without a day (a typed Qty) counts
+                // from the month's start.
+                p = OnDay(c.year, c.month, later);
             }
             p.cost += c.change.cost;
             p.tax += c.change.tax;

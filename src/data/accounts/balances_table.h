@@ -134,13 +134,13 @@ struct HoldingHistory {
     // 13: the Accounts row).
     // `later`, given: the trades dated after the sale's day, booked in the month or later, in the
     // order they were made. The holding of that day is then the month's less the month's trades
-    // among them, and each month's path from the month before's holding, trade by trade, counts
+    // among them, and each month's path from its figure less its trades, trade by trade, counts
     // too (a dip between a sale and a later buy of one month); `where` gets month -1 for a point
     // of the sale's own month after its day.
     HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
                               const std::vector<HoldingChange>* later = nullptr) const;
     // The holding on the sale's day: the month's less the month's trades in `later` (none given:
-    // the month's).
+    // the month's). Of a later month: what it held before its trades.
     HoldingPosition OnDay(int year, int month, const std::vector<HoldingChange>* later) const;
     // Whether the holding, acquired on `acquired`, was bought after `day`, the day of a sale booked
     // in the month of the year: it gives that sale nothing. Acquired after the day and holding
