@@ -82,9 +82,9 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     const QDate acquired = PackedDateToDate(lot.Dates[2]);
     const QString mdy = QStringLiteral("MM/dd/yyyy");
     const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
-    // Trades of the month dated after the sale's day: not held on that day.
+    // Trades dated after the sale's day, of its month or later: not held on that day.
     std::vector<HoldingChange> later;
-    if (auto changes = MonthChangesAfter(CurYear, month, day, {accountNo}); changes.count(accountNo))
+    if (auto changes = TradesAfterDay(CurYear, month, day, {accountNo}); changes.count(accountNo))
         later = std::move(changes[accountNo]);
     if (h.BoughtAfter(CurYear, month, day, acquired, &later))
         return name + QStringLiteral(" was bought on ") + acquired.toString(mdy) +

@@ -366,7 +366,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             const double sold = q;
             // The whole holding of the month is a complete sale only when nothing is held after
             // it for good: a later buy keeps the account, and the part sold becomes its lot.
-            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold, PackedDateToDate(buySold))) {
+            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold)) {
                 ratio = 1;
                 flag = QStringLiteral("1");
                 f = accountFt > 1 ? accountFt : 11;

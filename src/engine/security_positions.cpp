@@ -320,7 +320,7 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         .Stored();
 }
 
-std::map<qint32, std::vector<HoldingChange>> MonthChangesAfter(int year, int month, const QDate& day,
+std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
                                                                  const std::vector<qint32>& accounts) {
     std::map<qint32, std::vector<HoldingChange>> changes;
     for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, month, day, accounts)) {
@@ -332,19 +332,12 @@ std::map<qint32, std::vector<HoldingChange>> MonthChangesAfter(int year, int mon
     return changes;
 }
 
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const QDate& day) {
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
-    const double limit = std::abs(sold) + 1e-9;
-    // Trades dated after the sale: the dips of each month's path count (a sale of the month's
-    // whole holding that a later sale of the month then sold to zero still empties it).
-    std::vector<HoldingChange> later;
-    if (day.isValid())
-        if (auto changes = MonthChangesAfter(year, month, day, {account}); changes.count(account))
-            later = std::move(changes[account]);
     // A later sale posted already keeps less: this sale is not the one that empties it.
-    if (std::abs(h.LeastFrom(year, month, nullptr, later.empty() ? nullptr : &later).qty) < std::abs(sold) - 1e-9)
-        return false;
+    if (std::abs(h.LeastFrom(year, month).qty) < std::abs(sold) - 1e-9) return false;
+    const double limit = std::abs(sold) + 1e-9;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
     for (const HoldingYear& y : h.years) {

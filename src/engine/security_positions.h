@@ -82,13 +82,12 @@ private:
 // The changes the holdings got from trades dated after `day` booked in the year's month or later,
 // by account, in the order made (HoldingHistory::LeastFrom's `later`): one read. `accounts`
 // narrows it; empty reads every holding of shares.
-std::map<qint32, std::vector<HoldingChange>> MonthChangesAfter(int year, int month, const QDate& day,
+std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
                                                                  const std::vector<qint32>& accounts = {});
-// Whether selling `sold` on `day` (invalid: any day of the month) at the month of the year empties
-// the holding for good: it is what the holding keeps from then on (HoldingHistory::LeastFrom,
-// with the trades dated after the day) and no later month of the year, no later year and not the
-// Accounts row holds more than that.
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const QDate& day = QDate());
+// Whether selling `sold` at the month of the year empties the holding for good: it is what the
+// holding keeps from that month on (HoldingHistory::LeastFrom) and no later month of the year, no
+// later year and not the Accounts row holds more than that.
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold);
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
 // symbol when the given one is empty.

@@ -120,14 +120,16 @@ void RefreshSplitLots() {
     QDate sale = TrnCellDate(ColBuySoldDate, active);
     if (!sale.isValid()) sale = TrnCellDate(ColDate, active);
     S().boughtAfter.clear();
-    // Trades of the month dated after the sale's day were not held on it: one read for the list.
-    const auto later = MonthChangesAfter(CurYear, month, sale);
+    // Trades dated after the sale's day, of its month or later: not held on that day, and each
+    // month's dips between them count. One read for the list.
+    const auto later = TradesAfterDay(CurYear, month, sale);
     std::set<qint32> read;
     ForEachHolding(CurYear, [&copy, &read, &later, month, sale](const HoldingHistory& h) {
         read.insert(h.account);
         static const std::vector<HoldingChange> none;
         const auto own = later.find(h.account);
-        const std::vector<HoldingChange>* changes = sale.isValid() ? &(own != later.end() ? own->second : none) : nullptr;
+        const std::vector<HoldingChange>* changes =
+            sale.isValid() ? &(own != later.end() ? own->second : none) : nullptr;
         if (const auto it = S().acquired.find(h.account);
             it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second, changes))
             S().boughtAfter.insert(h.account);

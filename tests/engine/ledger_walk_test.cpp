@@ -894,9 +894,12 @@ protected:
                 << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
             if (!lots) {
                 // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
-                // the least it holds from the sale's month on (later sales posted already keep theirs).
+                // the least it holds from the sale's month on (later sales posted already keep theirs),
+                // and no more than it keeps from the sale's day on.
                 const Cents held =
-                    s->second.live ? std::max<Cents>(0, Bound(s->second, y, month, &Holding::qty, false)) : 0;
+                    s->second.live ? std::max<Cents>(0, std::min(Bound(s->second, y, month, &Holding::qty, false),
+                                                                 GivesOn(s->second, date)))
+                                   : 0;
                 EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
             } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()

@@ -647,8 +647,12 @@ bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QD
                                  const std::vector<HoldingChange>* later) const {
     if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
     month = std::clamp(month, 0, 12);
-    if (later) return std::abs(OnDay(year, month, later).qty) < 1e-9;
-    if (std::abs(At(year, month).qty) < 1e-9) return true;
+    if (std::abs(OnDay(year, month, later).qty) < 1e-9) return true;
+    // Trades of the month after the day tell what was held on it; without them, a lot acquired in
+    // the sale's calendar month that held nothing the month before was bought after it.
+    if (later)
+        for (const HoldingChange& c : *later)
+            if (c.year == year && c.month == month) return false;
     if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
     const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);
     return std::abs(before.qty) < 1e-9;

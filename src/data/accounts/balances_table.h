@@ -147,7 +147,8 @@ struct HoldingHistory {
     // nothing before (nothing in the month, or, acquired in the sale's own calendar month, nothing
     // in the month before); an account a later buy added to keeps what it held before.
     // Given the trades dated after the day (`later`, as LeastFrom takes them), it is bought after
-    // the day when, acquired after it, it held nothing on that day.
+    // the day when, acquired after it, it held nothing on that day (the month's trades after the
+    // day taken off).
     bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
                      const std::vector<HoldingChange>* later = nullptr) const;
 };

@@ -1186,8 +1186,8 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     for (const qint32 a : accounts)
         only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
     const QString sql =
-        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth FROM Transactions t, "
-                       "Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
+        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth FROM "
+                       "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
                        "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
                        "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
                        "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
@@ -1205,8 +1205,9 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         return changes;
     for (const auto& row : result.rows) {
         // The trade's other lines (cash, gain) hold no shares.
-        if (row.size() < 7 || !(IsQtyAssetFt(qint16(DoubleOfValue(row[4]))) || IsSecurityFt(qint16(DoubleOfValue(row[4])))))
-            continue;
+        if (row.size() < 7) continue;
+        const qint16 format = qint16(DoubleOfValue(row[4]));
+        if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
         const double cents = CentsFromDollars(DoubleOfValue(row[1]));
         const double shares = std::abs(DoubleOfValue(row[2]));
         // The line's side tells the direction; a line without an amount goes by the memo's type
