@@ -5,6 +5,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/post_checks.h"
+#include "engine/security_positions.h"
 #include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -81,16 +82,22 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     const QDate acquired = PackedDateToDate(lot.Dates[2]);
     const QString mdy = QStringLiteral("MM/dd/yyyy");
     const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
-    if (h.BoughtAfter(CurYear, month, day, acquired))
+    // Trades dated after the sale's day, of its month or later: not held on that day.
+    std::vector<HoldingChange> later;
+    if (auto changes = TradesAfterDay(CurYear, month, day, {accountNo}); changes.count(accountNo))
+        later = std::move(changes[accountNo]);
+    if (h.BoughtAfter(CurYear, month, day, acquired, &later))
         return name + QStringLiteral(" was bought on ") + acquired.toString(mdy) +
                QStringLiteral(", after this sale of ") + day.toString(mdy) + QStringLiteral(": split the sale again");
     std::pair<int, int> where{CurYear, month};
-    const double held = std::abs(h.LeastFrom(CurYear, month, &where).qty);
+    const double held = std::abs(h.LeastFrom(CurYear, month, &where, &later).qty);
     if (selling - held <= 1e-6) return QString();
-    const bool later = where.first > CurYear || where.second > month;
-    if (later && !OwnRowSoldFrom(row, accountNo)) {
+    // A point of the month after the sale's day (month -1) is a later sale of that month.
+    const bool afterDay = where.first > CurYear || where.second > month || where.second < 0;
+    if (afterDay && !OwnRowSoldFrom(row, accountNo)) {
         // A sale dated after this one, posted already, keeps the shares: nobody else's doing.
-        const QDate sale = where.second <= 12 ? TRNSQLLastDateOnAccount(accountNo, where.first, where.second) : QDate();
+        const int saleMonth = where.second < 0 ? month : where.second;
+        const QDate sale = saleMonth <= 12 ? TRNSQLLastDateOnAccount(accountNo, where.first, saleMonth) : QDate();
         return QStringLiteral("lot ") + lot.Account_Name.trimmed() + QStringLiteral(": ") + vb::NumberText(held) +
                QStringLiteral(" left after ") +
                (sale.isValid() ? QStringLiteral("the sale of ") + sale.toString(mdy)

@@ -320,6 +320,18 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         .Stored();
 }
 
+std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
+                                                                 const std::vector<qint32>& accounts) {
+    std::map<qint32, std::vector<HoldingChange>> changes;
+    for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, month, day, accounts)) {
+        HoldingChange h{c.year, c.month, {}};
+        h.change.cost = h.change.tax = c.cents;
+        h.change.qty = c.qty;
+        changes[c.accountNo].push_back(h);
+    }
+    return changes;
+}
+
 bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;

@@ -12,8 +12,10 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace mv {
 
@@ -77,6 +79,11 @@ public:
 private:
     QString why_;
 };
+// The changes the holdings got from trades dated after `day` booked in the year's month or later,
+// by account, in the order made (HoldingHistory::LeastFrom's `later`): one read. `accounts`
+// narrows it; empty reads every holding of shares.
+std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
+                                                                 const std::vector<qint32>& accounts = {});
 // Whether selling `sold` at the month of the year empties the holding for good: it is what the
 // holding keeps from that month on (HoldingHistory::LeastFrom) and no later month of the year, no
 // later year and not the Accounts row holds more than that.

@@ -17,6 +17,7 @@
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/review_view.h"
+#include "engine/security_positions.h"
 #include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -119,13 +120,20 @@ void RefreshSplitLots() {
     QDate sale = TrnCellDate(ColBuySoldDate, active);
     if (!sale.isValid()) sale = TrnCellDate(ColDate, active);
     S().boughtAfter.clear();
+    // Trades dated after the sale's day, of its month or later: not held on that day, and each
+    // month's dips between them count. One read for the list.
+    const auto later = TradesAfterDay(CurYear, month, sale);
     std::set<qint32> read;
-    ForEachHolding(CurYear, [&copy, &read, month, sale](const HoldingHistory& h) {
+    ForEachHolding(CurYear, [&copy, &read, &later, month, sale](const HoldingHistory& h) {
         read.insert(h.account);
+        static const std::vector<HoldingChange> none;
+        const auto own = later.find(h.account);
+        const std::vector<HoldingChange>* changes =
+            sale.isValid() ? &(own != later.end() ? own->second : none) : nullptr;
         if (const auto it = S().acquired.find(h.account);
-            it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second))
+            it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second, changes))
             S().boughtAfter.insert(h.account);
-        const HoldingPosition p = h.LeastFrom(CurYear, month);
+        const HoldingPosition p = h.LeastFrom(CurYear, month, nullptr, changes);
         std::array<double, 13> cost{}, tax{}, qty{};
         cost[size_t(month)] = p.cost;
         tax[size_t(month)] = p.tax;

@@ -880,8 +880,8 @@ protected:
     // Split Sell lists the lots of the row's symbol as held on the sale's date: each lot shown
     // holds what the model held in the sale's month, and every lot bought on or before that date
     // and holding shares then is shown. Walking lots by day, each lot shown offers what it gives
-    // from the sale's day on (never more where shares came in after that day, when its stored
-    // date of acquisition may be the later one), and every lot that gives shares is shown.
+    // from the sale's day on (shares that came in after that day, when its stored date of
+    // acquisition may be the later one, give nothing), and every lot that gives shares is shown.
     void ExpectListed(const std::map<int, Cents>& shown, int y, int month, const RowSpec& spec) {
         const QDate date = QDate::fromString(spec.date, "MM/dd/yyyy");
         QStringList listed;
@@ -894,17 +894,16 @@ protected:
                 << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
             if (!lots) {
                 // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
-                // the least it holds from the sale's month on (later sales posted already keep theirs).
+                // the least it holds from the sale's month on (later sales posted already keep theirs),
+                // and no more than it keeps from the sale's day on.
                 const Cents held =
-                    s->second.live ? std::max<Cents>(0, Bound(s->second, y, month, &Holding::qty, false)) : 0;
+                    s->second.live ? std::max<Cents>(0, std::min(Bound(s->second, y, month, &Holding::qty, false),
+                                                                 GivesOn(s->second, date)))
+                                   : 0;
                 EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
             } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
                                   << ", offers nothing on it: " << list;
-            } else if (BoughtAfter(s->second, date)) {
-                EXPECT_LE(qty, GivesOn(s->second, date))
-                    << "lot " << no << " offers no more than it keeps from " << spec.date.toStdString() << ": "
-                    << list;
             } else {
                 EXPECT_EQ(qty, GivesOn(s->second, date))
                     << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;

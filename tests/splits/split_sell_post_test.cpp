@@ -515,6 +515,42 @@ TEST_P(SplitSellPost, ALotBoughtLaterInTheSalesMonthIsNotOffered) {
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
+// Lot B holds 70 and buys 40 more in March, posted before a sale dated 03/20 is split: bought on
+// 03/25 the 40 were not held on the sale's day and are not offered; bought on 03/15 (the control,
+// posted after the first) they are.
+TEST_P(SplitSellPost, ALaterBuyOfTheSalesMonthIntoAHeldLotIsNotOffered) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    const struct {
+        const char* bought;
+        const char* lotB;
+    } cases[] = {{"03/25/2004", "70"}, {"03/15/2004", "110"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bought);
+        StartOn(2004, 3);
+        const int buy = SellRow();
+        SetTrnCell(ColRawCode, buy, "by");
+        SetTrnCell(ColID, buy, "Chg");
+        SetTrnCell(ColDeposit, buy, "");
+        SetTrnCell(ColCharge, buy, "2400.00");
+        SetTrnCell(ColAccount, buy, "ACME Lot B");
+        SetTrnCell(ColActNo, buy, "41");
+        SetTrnCell(ColQty, buy, "40");
+        SetTrnCell(ColDate, buy, c.bought);
+        SetTrnCell(ColBuySoldDate, buy, c.bought);
+        CheckPostRow(buy);
+        PostTransactions(buy, buy);
+        ASSERT_EQ(GetTrnCell(ColPost, buy), "Posted");
+        StartOn(2004, 3);
+        const int r = SaleRow("ACME Lot A", 40, "10", "600.00", "03/20/2004");
+        const QMap<QString, QString> offered = SplitFifo(r);
+        EXPECT_EQ(offered.value("ACME Lot B"), c.lotB);
+        EXPECT_EQ(offered.value("ACME Lot A"), "60");
+    }
+    EXPECT_DOUBLE_EQ(Qty(41, 2004, 3), 150);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 // A security sold without Split Sell: June sells 50 of 60 and is posted first. A May sale of 30
 // would take June below zero: refused whole, naming June's sale; a May sale of the 10 June
 // leaves posts.

@@ -581,9 +581,24 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     return p;
 }
 
-HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where) const {
+HoldingPosition HoldingHistory::OnDay(int year, int month, const std::vector<HoldingChange>* later) const {
     month = std::clamp(month, 0, 12);
-    HoldingPosition least = At(year, month);
+    HoldingPosition p = At(year, month);
+    if (!later) return p;
+    for (const HoldingChange& c : *later) {
+        if (c.year != year || c.month != month) continue;
+        p.cost -= c.change.cost;
+        p.tax -= c.change.tax;
+        p.qty -= c.change.qty;
+    }
+    p.qty = std::round(p.qty * 1e9) / 1e9;
+    return p;
+}
+
+HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where,
+                                          const std::vector<HoldingChange>* later) const {
+    month = std::clamp(month, 0, 12);
+    HoldingPosition least = OnDay(year, month, later);
     if (where) *where = {year, month};
     // A long position is held above zero and a short one below: the month's holding tells which.
     const double side = least.qty > 0 ? 1 : least.qty < 0 ? -1 : 0;
@@ -596,6 +611,26 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
         if (where) *where = {y, m};
         gone = held <= 1e-9;
     };
+    if (later) {
+        // Each month's path, trade by trade, from where the month began (the sale's own month:
+        // from the sale's day). Months without trades hold their figure throughout.
+        HoldingPosition p;
+        int py = -1, pm = -1;
+        for (const HoldingChange& c : *later) {
+            if (c.year < year || (c.year == year && c.month < month)) continue;
+            if (c.year != py || c.month != pm) {
+                py = c.year;
+                pm = c.month;
+                // The month's figure less its trades: a change without a day (a typed Qty) counts
+                // from the month's start.
+                p = OnDay(c.year, c.month, later);
+            }
+            p.cost += c.change.cost;
+            p.tax += c.change.tax;
+            p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
+            take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
+        }
+    }
     if (const HoldingYear* own = Year(year))
         for (int m = month + 1; m <= 12; ++m)
             take(own->months[size_t(m)], year, m);
@@ -608,10 +643,16 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
     return least;
 }
 
-bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const {
+bool HoldingHistory::BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
+                                 const std::vector<HoldingChange>* later) const {
     if (!day.isValid() || !acquired.isValid() || acquired <= day) return false;
     month = std::clamp(month, 0, 12);
-    if (std::abs(At(year, month).qty) < 1e-9) return true;
+    if (std::abs(OnDay(year, month, later).qty) < 1e-9) return true;
+    // Trades of the month after the day tell what was held on it; without them, a lot acquired in
+    // the sale's calendar month that held nothing the month before was bought after it.
+    if (later)
+        for (const HoldingChange& c : *later)
+            if (c.year == year && c.month == month) return false;
     if (acquired.year() != day.year() || acquired.month() != day.month()) return false;
     const HoldingPosition before = month > 0 ? At(year, month - 1) : At(year - 1, 12);
     return std::abs(before.qty) < 1e-9;

@@ -100,6 +100,12 @@ struct HoldingPosition {
     double cost = 0, tax = 0, qty = 0, price = 0;
     QDate evalDate;
 };
+// A trade's change of a holding (cost, tax and quantity added, signs as stored), booked in the
+// month of the year.
+struct HoldingChange {
+    int year = 0, month = 0;
+    HoldingPosition change;
+};
 // One year's Balances row of a holding: its position columns as read (for the writes that rest
 // on them) and the months they hold.
 struct HoldingYear {
@@ -126,12 +132,25 @@ struct HoldingHistory {
     // row. A point at zero or on the other side of zero from the month's holding keeps nothing
     // (the position zero, taken at that point). `where` gets that point's year and month (month
     // 13: the Accounts row).
-    HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr) const;
+    // `later`, given: the trades dated after the sale's day, booked in the month or later, in the
+    // order they were made. The holding of that day is then the month's less the month's trades
+    // among them, and each month's path from its figure less its trades, trade by trade, counts
+    // too (a dip between a sale and a later buy of one month); `where` gets month -1 for a point
+    // of the sale's own month after its day.
+    HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
+                              const std::vector<HoldingChange>* later = nullptr) const;
+    // The holding on the sale's day: the month's less the month's trades in `later` (none given:
+    // the month's). Of a later month: what it held before its trades.
+    HoldingPosition OnDay(int year, int month, const std::vector<HoldingChange>* later) const;
     // Whether the holding, acquired on `acquired`, was bought after `day`, the day of a sale booked
     // in the month of the year: it gives that sale nothing. Acquired after the day and holding
     // nothing before (nothing in the month, or, acquired in the sale's own calendar month, nothing
     // in the month before); an account a later buy added to keeps what it held before.
-    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired) const;
+    // Given the trades dated after the day (`later`, as LeastFrom takes them), it is bought after
+    // the day when, acquired after it, it held nothing on that day (the month's trades after the
+    // day taken off).
+    bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
+                     const std::vector<HoldingChange>* later = nullptr) const;
 };
 // The account's holding from the year before `year` on, read with the lock asked for. Given
 // `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row

@@ -1,6 +1,7 @@
 #include "data/transactions/transactions_table.h"
 
 #include "data/core/row_image.h"
+#include "data/accounts/format_classes.h"
 
 #include "data/core/field_readers.h"
 #include "data/core/sql_connection.h"
@@ -1175,6 +1176,47 @@ QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month) {
         result.rows.empty() || result.rows.front().empty())
         return QDate();
     return FullDateOfValue(result.rows.front().front());
+}
+
+std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
+                                                    const std::vector<qint32>& accounts) {
+    std::vector<TrnShareChange> changes;
+    if (!after.isValid()) return changes;
+    QString only;
+    for (const qint32 a : accounts)
+        only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
+    const QString sql =
+        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth FROM "
+                       "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
+                       "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
+                       "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
+                       "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
+                       "m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND a.Entity_No = d.Entity_No AND "
+                       "a.Account_No = d.Account_No") +
+        (only.isEmpty() ? QString() : QStringLiteral(" AND d.Account_No IN (") + only + QLatin1Char(')')) +
+        QStringLiteral(" ORDER BY t.Yr, t.Mth, t.Trans_Date, t.Trans_No, d.Line_No");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    // Dated after the day: from the next day on (a stored date may carry a time).
+    if (!SQLQueryKept(sql,
+                      {QVariant::fromValue<qint64>(CurEntityNo), year, year, month, year, month,
+                       after.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                      result, errorNumber, false))
+        return changes;
+    for (const auto& row : result.rows) {
+        // The trade's other lines (cash, gain) hold no shares.
+        if (row.size() < 7) continue;
+        const qint16 format = qint16(DoubleOfValue(row[4]));
+        if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
+        const double cents = CentsFromDollars(DoubleOfValue(row[1]));
+        const double shares = std::abs(DoubleOfValue(row[2]));
+        // The line's side tells the direction; a line without an amount goes by the memo's type
+        // (7 bought, 14 sold).
+        const double sign = cents > 0 ? 1 : cents < 0 ? -1 : DoubleOfValue(row[3]) == 14 ? -1 : 1;
+        changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
+                           sign * shares, cents});
+    }
+    return changes;
 }
 
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {

@@ -210,6 +210,19 @@ bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
 // line on the account: the trade that left a holding what it held from that month on. Invalid
 // when there is none.
 QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month);
+// The share changes holdings got from live trades dated after `after`, booked in the year's
+// month (fiscal month) or any later month or year, in the order of year, month, date and number:
+// each trade's shares (its investment memo's, signed as its line on the account is: taken off a
+// long holding or added to a short one negative) and the line's amount in cents, signs as
+// stored. `accounts` narrows the read to those accounts; empty reads every account of a format
+// that holds shares. One statement.
+struct TrnShareChange {
+    qint32 accountNo = 0;
+    int year = 0, month = 0;
+    double qty = 0, cents = 0;
+};
+std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
+                                                    const std::vector<qint32>& accounts = {});
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
 // nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);
