@@ -8,8 +8,8 @@
 // December, every month of every later year and the Accounts row, which is the latest year's
 // December; money keeps each year's own balances. After every step it compares the stored books
 // with them: the transaction's lines, every account's months in every year, the totals, and
-// every security's position in each month of each year and in its Accounts row. Walking lots
-// (MARAVEL_LEDGER_LOTS=1) it also keeps each holding by day: what a lot gives a sale is the least
+// every security's position in each month of each year and in its Accounts row.
+// The walk of lots also keeps each holding by day: what a lot gives a sale is the least
 // it holds from the sale's day on, and a sale of more is refused whole.
 #include "posting_test_support.h"
 
@@ -1334,18 +1334,16 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
     }
 }
 
-// The walk of lots by day (set MARAVEL_LEDGER_LOTS=1 to run it; it is skipped otherwise): the
-// same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
+// The walk of lots by day: the same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
 // later in the month of a split sale, later sales posted before earlier ones, and back-dated
 // sales of more than later months keep. Four seeds here, on both engines: 8 (Split Sell offers
 // the sale's month's holding where a later sale already sold part of it), 2 (it offers shares
 // bought later in the sale's month), 11 (a lot bought after the sale's day offers shares) and 29
-// (a back-dated sale of more than later months keep is booked, taking them below zero).
+// (a back-dated sale of more than later months keep is booked, taking them below zero), each
+// failing on the program that offered a lot what its month held.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above; MARAVEL_WALK_LOG=1 prints the steps of
 // a seed that passes.
 TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
-    if (qEnvironmentVariableIntValue("MARAVEL_LEDGER_LOTS") != 1)
-        GTEST_SKIP() << "the walk of lots by day runs with MARAVEL_LEDGER_LOTS=1";
     const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
