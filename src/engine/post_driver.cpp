@@ -210,6 +210,19 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             if (posted) CopyPostedRowToExisting(row, LastPostedRow().transNo);
             return true;
         };
+        // The row's writes rolled back: what it changed in memory goes back too.
+        const auto undo = [&] {
+            try {
+                SQLConn().RollbackEnclosingTrans();
+            } catch (const db::DbError&) {
+            }
+            ActIdxList = idxBefore;
+            ActCodeCache() = cacheBefore;
+            CurAct = actBefore;
+            CurMonthNo = monthNoBefore;
+            posted = false;
+            BookedUnitUndone();
+        };
         if (first) {
             description = first->description;
             number = first->number;
@@ -244,16 +257,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         } catch (const PositionRefused& e) {
             // The row would sell what a later sale holds: nothing of it is booked, and it is
             // told with the run's other refused rows.
-            try {
-                SQLConn().RollbackEnclosingTrans();
-            } catch (const db::DbError&) {
-            }
-            ActIdxList = idxBefore;
-            ActCodeCache() = cacheBefore;
-            CurAct = actBefore;
-            CurMonthNo = monthNoBefore;
-            posted = false;
-            BookedUnitUndone();
+            undo();
             NoteRowRefused(row, e.Why());
             return true;
         } catch (const db::DbError& e) {
@@ -294,16 +298,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         // the connection is open again. The row starts again from the beginning.
         const bool lostUnit = !commitUnknown && (SQLConn().UnitLost() || lostSession);
         if (lostUnit && lostTries < 3) description.clear();
-        try {
-            SQLConn().RollbackEnclosingTrans();
-        } catch (const db::DbError&) {
-        }
-        ActIdxList = idxBefore;
-        ActCodeCache() = cacheBefore;
-        CurAct = actBefore;
-        CurMonthNo = monthNoBefore;
-        posted = false;
-        BookedUnitUndone();
+        undo();
         if (unknownAnswer != 0) return unknownAnswer != vb::vbAbort;
         if (lostUnit && description.isEmpty()) {
             ++lostTries;
