@@ -622,8 +622,10 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
                 py = c.year;
                 pm = c.month;
                 // The month's figure less its trades: a change without a day (a typed Qty) counts
-                // from the month's start.
+                // from the month's start. That start is a point of the path too: a Qty typed
+                // lower in a later month holds its figure until the month's first trade.
                 p = OnDay(c.year, c.month, later);
+                take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
             }
             p.cost += c.change.cost;
             p.tax += c.change.tax;

@@ -134,9 +134,9 @@ struct HoldingHistory {
     // 13: the Accounts row).
     // `later`, given: the trades dated after the sale's day, booked in the month or later, in the
     // order they were made. The holding of that day is then the month's less the month's trades
-    // among them, and each month's path from its figure less its trades, trade by trade, counts
-    // too (a dip between a sale and a later buy of one month); `where` gets month -1 for a point
-    // of the sale's own month after its day.
+    // among them, and each month's path, from its figure less its trades (where it begins: a Qty
+    // typed in it counts from there) trade by trade, counts too (a dip between a sale and a later
+    // buy of one month); `where` gets month -1 for a point of the sale's own month after its day.
     HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
                               const std::vector<HoldingChange>* later = nullptr) const;
     // The holding on the sale's day: the month's less the month's trades in `later` (none given:
