@@ -1336,18 +1336,22 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
 
 // The walk of lots by day: the same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
 // later in the month of a split sale, later sales posted before earlier ones, and back-dated
-// sales of more than later months keep. Five seeds here, on both engines: 8 (Split Sell offers
+// sales of more than later months keep. Six seeds here, on both engines: 8 (Split Sell offers
 // the sale's month's holding where a later sale already sold part of it), 2 (it offers shares
 // bought later in the sale's month), 11 (a lot bought after the sale's day offers shares) and 29
 // (a back-dated sale of more than later months keep is booked, taking them below zero), each
 // failing on the program that offered a lot what its month held; and 91 (its last step, a sale on
 // 03/26/2005 after a Qty typed 41 lower for November and a buy of 11/25/2005 posted: lot 44 was
 // offered its 58 shares, though it keeps 17 from November's start to the buy), failing on the
-// program that counted a later month's path from its first trade, not from the month's start.
+// program that counted a later month's path from its first trade, not from the month's start;
+// and 88 (its last step, a sale on 06/14/2006 after a sale of 3 of lot 44's 6 shares on
+// 08/12/2006 out of a basis below zero, whose line debits the lot: that sale was read as a buy of
+// 3, and lot 44 was offered nothing where it keeps 3), failing on the program that took a trade's
+// direction from its line's side, not from its memo's type.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above; MARAVEL_WALK_LOG=1 prints the steps of
 // a seed that passes.
 TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u, 91u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u, 91u, 88u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

@@ -1210,9 +1210,12 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
         const double cents = CentsFromDollars(DoubleOfValue(row[1]));
         const double shares = std::abs(DoubleOfValue(row[2]));
-        // The line's side tells the direction; a line without an amount goes by the memo's type
-        // (7 bought, 14 sold).
-        const double sign = cents > 0 ? 1 : cents < 0 ? -1 : DoubleOfValue(row[3]) == 14 ? -1 : 1;
+        // The memo's type tells the direction (7 bought with cash paid: shares added; 14 sold with
+        // cash received, a short sale too: shares taken off), whatever side the line is on (a
+        // sale out of a holding whose basis is below zero credits nothing); a memo of another
+        // type goes by the line's side.
+        const qint16 type = qint16(DoubleOfValue(row[3]));
+        const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
                            sign * shares, cents});
     }

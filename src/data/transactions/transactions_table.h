@@ -212,8 +212,9 @@ bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
 QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month);
 // The share changes holdings got from live trades dated after `after`, booked in the year's
 // month (fiscal month) or any later month or year, in the order of year, month, date and number:
-// each trade's shares (its investment memo's, signed as its line on the account is: taken off a
-// long holding or added to a short one negative) and the line's amount in cents, signs as
+// each trade's shares (its investment memo's, signed by the memo's type: sold, taken off a long
+// holding or added to a short one, negative; bought positive; another type as its line on the
+// account is) and the line's amount in cents, signs as
 // stored. `accounts` narrows the read to those accounts; empty reads every account of a format
 // that holds shares. One statement.
 struct TrnShareChange {

@@ -243,3 +243,46 @@ TEST_P(TransactionsTable, FieldNameOutsideTheMapShowsItsBox) {
 }
 
 MARAVEL_DB_ENGINES(TransactionsTable);
+
+// The shares trades dated after 06/14/2006 gave a holding (account 44), by their investment memo's
+// type: a sale (14) takes its shares off whichever side its line is on (one out of a holding whose
+// basis is below zero debits the account), a buy (7) adds them; a memo of another type goes by its
+// line's side.
+TEST_P(TransactionsTable, ShareChangesAfterADayTakeTheirDirectionFromTheMemosType) {
+    const struct Case {
+        const char* what;
+        int memoType;
+        double amount, qty, shares;
+    } cases[] = {
+        {"a sale", 14, -100.00, 4, -4},
+        {"a sale out of a basis below zero", 14, 170.02, 3, -3},
+        {"a buy", 7, 250.00, 5, 5},
+        {"a buy into a basis below zero", 7, -20.00, 2, 2},
+        {"another memo, a credit", 3, -30.00, 6, -6},
+    };
+    Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Code, Format_Type) VALUES (1, 44, 2701, 7)");
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Trans_Date, Status, InvMemo_No) VALUES "
+                     "(1, %1, 2006, 8, '2006-08-%2 00:00:00', 2, %1)")
+                 .arg(n)
+                 .arg(10 + n));
+        Exec(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount) VALUES "
+                     "(1, %1, 2006, %1, 1, 44, %2)")
+                 .arg(n)
+                 .arg(c.amount));
+        Exec(QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memo_Type, Qty) VALUES (1, %1, 2006, %2, %3)")
+                 .arg(n)
+                 .arg(c.memoType)
+                 .arg(c.qty));
+    }
+    const std::vector<TrnShareChange> changes = TRNSQLShareChangesAfter(2006, 6, QDate(2006, 6, 14), {44});
+    ASSERT_EQ(changes.size(), std::size(cases));
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(changes[i].accountNo, 44);
+        EXPECT_EQ(changes[i].month, 8);
+        EXPECT_DOUBLE_EQ(changes[i].qty, cases[i].shares);
+    }
+}
