@@ -6,6 +6,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
+#include "engine/sold_record_guard.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/stmt_context.h"
@@ -77,11 +78,20 @@ bool IsLiabilityOrEquityCode(qint32 code) {
     return code >= 10000 && code <= 19999;
 }
 
-// Yes continues with a sold account; anything else takes it out of the row.
-bool ConfirmSoldAccount() {
-    const QString prompt = QStringLiteral("Sold Investment:") + kCrLf + CurAct.Account_Name.trimmed() +
-                           kCrLf + kCrLf + QStringLiteral("Continue?") + kCrLf +
-                           QStringLiteral("Otherwise enter different account.");
+int SaleMonthOf(int row);
+
+// Yes continues with a sold account; anything else takes it out of the row. A row whose change of
+// shares comes before the sale that sold the account whole is told so: the Post refuses it.
+bool ConfirmSoldAccount(int row) {
+    QString prompt = QStringLiteral("Sold Investment:") + kCrLf + CurAct.Account_Name.trimmed() + kCrLf + kCrLf +
+                     QStringLiteral("Continue?") + kCrLf + QStringLiteral("Otherwise enter different account.");
+    QDate date = TrnCellDate(ColBuySoldDate, row);
+    if (!date.isValid()) date = TrnCellDate(ColDate, row);
+    const QString sale = CompleteSaleChanged(CurAct.Account_Name, CurAct.Format_Type, PackedDateToDate(CurAct.Dates[3]),
+                                             CurYear, SaleMonthOf(row), CellNumber(ColQty, row), date);
+    if (!sale.isEmpty())
+        prompt += kCrLf + kCrLf + QStringLiteral("This row's change of shares comes before that sale: ") + sale +
+                  QStringLiteral(", so the Post will refuse the row (to make it, reverse the sale first).");
     return vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
 }
 
@@ -105,7 +115,7 @@ void CheckAcquisition(int row) {
         if (acquired == 0) SetRowBuySoldDateFromBroker(row);
         return;
     }
-    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount()) {
+    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount(row)) {
         TakeAccountOutOfRow(row);
         return;
     }
@@ -205,7 +215,7 @@ double SoldRatio(int row, long accountNo) {
 
 void CheckDisposal(int row, long accountNo, const QString& code) {
     const double deposit = CellNumber(ColDeposit, row);
-    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount()) {
+    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount(row)) {
         TakeAccountOutOfRow(row);
         return;
     }

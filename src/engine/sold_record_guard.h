@@ -13,4 +13,14 @@ namespace mv {
 // into the record.
 QString ChangeBeforeCompleteSale(qint32 account, int year, int month, double qty, const QDate& date);
 
+// The same for a cost or tax basis typed for the month of the year (cents, signs as stored):
+// the sold record holds the basis the sale sold, so a change of it before the sale is refused
+// whole too.
+QString BasisChangeBeforeCompleteSale(qint32 account, int year, int month, double cost, double tax);
+
+// The same from an account already read (its name, format type and date sold): empty when the
+// change leaves its complete sale as it was, else the sale, "<name> was sold whole on <date>".
+QString CompleteSaleChanged(const QString& name, qint16 formatType, const QDate& sold, int year, int month,
+                            double qty, const QDate& date);
+
 } // namespace mv

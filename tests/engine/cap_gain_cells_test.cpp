@@ -326,6 +326,44 @@ TEST_F(CapGainCellsTest, SoldAccountNeedsConfirmation) {
     EXPECT_DOUBLE_EQ(CellValue(ColTaxBasis, row2), 5000);
 }
 
+// ABC Corp was sold whole on 06/20/2024. A row whose change of shares comes before that sale
+// (dated before it, or booked in a month before June) is refused by the Post: the question names
+// the sale under its own words. A row after the sale, or without shares, is asked as before.
+TEST_F(CapGainCellsTest, TheSoldAccountQuestionNamesTheCompleteSaleARowComesBefore) {
+    account.Format_Type = SoldFormatofFt(kHeldFt);
+    account.Dates[3] = Packed(2024, 6, 20);
+    CurYear = 2024;
+    const QString question = "Sold Investment:\r\nABC Corp\r\n\r\nContinue?\r\nOtherwise enter different account.";
+    const QString concerned = "\r\n\r\nThis row's change of shares comes before that sale: ABC Corp was sold whole on "
+                              "06/20/2024, so the Post will refuse the row (to make it, reverse the sale first).";
+    const struct Case {
+        const char* what;
+        const char* code;
+        const char* qty;
+        int month;
+        const char* date;
+        bool before;
+    } cases[] = {
+        {"a sale dated before it", "sl", "10", 7, "06/03/2024", true},
+        {"a buy dated before it", "by", "10", 7, "06/19/2024", true},
+        {"a sale booked in May", "sl", "10", 5, "07/01/2024", true},
+        {"a sale dated after it", "sl", "10", 7, "07/01/2024", false},
+        {"a buy on its day", "by", "10", 6, "06/20/2024", false},
+        {"no shares", "sl", "", 5, "06/03/2024", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurMonthNo = c.month;
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbNo);
+        const int row = Row(c.code, c.qty, "4000", c.date);
+        CheckSecurityAccount(row);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.LastBox().prompt.toStdString(), (question + (c.before ? concerned : "")).toStdString());
+        EXPECT_EQ(GetTrnCell(ColActNo, row), "") << "No takes the account out of the row";
+    }
+}
+
 TEST_F(CapGainCellsTest, BuyTakesAcquisitionDate) {
     ASSERT_TRUE(IsQtyAssetFt(kHeldFt));
     const int row = Row("by", "10", "", "");
