@@ -685,7 +685,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (col == 20) change.cost = s * (typed.costBasis - stored.costBasis);
             if (col == 21) change.tax = s * (typed.taxBasis - stored.taxBasis);
             if (col == 22) change.qty = s * (typed.qty - stored.qty);
-            refusal = ChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.qty, QDate());
+            // Shares or basis before the sale that sold the account whole would change what the
+            // sale sold, which its sold record holds.
+            refusal = col == 22 ? ChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.qty, QDate())
+                                : BasisChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.cost, change.tax);
             if (!refusal.isEmpty()) return ChartEditResult::Refused;
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);

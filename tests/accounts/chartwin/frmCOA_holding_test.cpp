@@ -162,44 +162,59 @@ TEST_P(COAHoldingTest, APriceOrDateTypedInTheChartIsCarriedIntoTheLaterYearsAndT
     }
 }
 
-// IBM Stock's 10 shares were sold whole, so the account is its sold record (format 48). A Qty
-// typed for March 2026, before the sale (April 2026, or April 2027 from a year on), would change
-// what the sale sold: it is refused whole with a box naming the sale, and no month nor the
-// Accounts row changes. Sold in February 2026, the sale is before the month: the Qty is written.
-TEST_P(COAHoldingTest, AQtyTypedBeforeACompleteSaleIsRefused) {
+// IBM Stock's 10 shares were sold whole, so the account is its sold record (format 48). A Qty,
+// Cost or Tax typed for March 2026, before the sale (April 2026, or April 2027 from a year on),
+// would change what the sale sold: it is refused whole with a box naming the sale, and no month
+// nor the Accounts row changes. Sold in February 2026, the sale is before the month: the value is
+// written.
+TEST_P(COAHoldingTest, AQtyOrBasisTypedBeforeACompleteSaleIsRefused) {
+    const struct Typed {
+        int col;
+        const char* column;
+        const char* account;
+        const char* typed;
+        double held, stored;
+        const char* what; // in the box
+    } columns[] = {
+        {22, "Qty", "Qty", "12", 10, 12, "shares"},
+        {20, "Cost", "Cost_Basis", "1200.00", 1000, 1200, "cost"},
+        {21, "Tax", "Tax_Basis", "1500.00", 1000, 1500, "tax basis"},
+    };
     const struct Case {
         const char* sold;
         const char* shown; // the sale's date in the box ("" for no box)
     } cases[] = {{"2026-04-15", "04/15/2026"}, {"2027-04-15", "04/15/2027"}, {"2026-02-15", ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sold);
-        ResetDatabase();
-        HoldTen(true);
-        Exec(QString("UPDATE Accounts SET Format_Type = 48, Date_Sold = '%1 00:00:00' WHERE Entity_No=1 AND "
-                     "Account_No=3")
-                 .arg(c.sold));
-        const bool refused = QString(c.shown) != "";
-        testsupport::ScopedPrompter prompter;
-        if (refused) prompter.Answer(vb::vbOK);
-        const int row = OpenOnIbm(2026);
-        ASSERT_GT(row, 0);
-        TypeInCell(22, row, "12");
-        const double qty = refused ? 10 : 12;
-        EXPECT_DOUBLE_EQ(Column("Qty", 2026, 2), 10);
-        EXPECT_DOUBLE_EQ(Column("Qty", 2026, 3), qty);
-        EXPECT_DOUBLE_EQ(Column("Qty", 2027, 12), qty);
-        EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), qty);
-        EXPECT_DOUBLE_EQ(Shown(22, row), qty);
-        if (!refused) {
-            EXPECT_TRUE(prompter.Boxes().empty());
-            continue;
+    for (const Typed& k : columns)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << k.column << " with the sale of " << c.sold);
+            ResetDatabase();
+            HoldTen(true);
+            Exec(QString("UPDATE Accounts SET Format_Type = 48, Date_Sold = '%1 00:00:00' WHERE Entity_No=1 AND "
+                         "Account_No=3")
+                     .arg(c.sold));
+            const bool refused = QString(c.shown) != "";
+            testsupport::ScopedPrompter prompter;
+            if (refused) prompter.Answer(vb::vbOK);
+            const int row = OpenOnIbm(2026);
+            ASSERT_GT(row, 0);
+            TypeInCell(k.col, row, k.typed);
+            const double now = refused ? k.held : k.stored;
+            EXPECT_DOUBLE_EQ(Column(k.column, 2026, 2), k.held);
+            EXPECT_DOUBLE_EQ(Column(k.column, 2026, 3), now);
+            EXPECT_DOUBLE_EQ(Column(k.column, 2027, 12), now);
+            EXPECT_DOUBLE_EQ(
+                Number(QString("SELECT %1 FROM Accounts WHERE Entity_No=1 AND Account_No=3").arg(k.account)), now);
+            EXPECT_DOUBLE_EQ(Shown(k.col, row), now);
+            if (!refused) {
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                continue;
+            }
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+                      std::string("IBM Stock was sold whole on ") + c.shown + ": a change of its " + k.what +
+                          " before that sale would change what the sale sold, so nothing of it is written (to "
+                          "make it, reverse the sale first).");
         }
-        ASSERT_EQ(prompter.Boxes().size(), 1u);
-        EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
-                  std::string("IBM Stock was sold whole on ") + c.shown +
-                      ": a change of its shares before that sale would change what the sale sold, so nothing of "
-                      "it is written (to make it, reverse the sale first).");
-    }
 }
 
 // A holding set up in the chart on an account that holds nothing (Qty 100, then Cost 5,000.00)
