@@ -365,9 +365,6 @@ struct AccountStep {
 struct AccountCase {
     const char* what;
     std::vector<AccountStep> steps;
-    // Without FITIDs a statement's 0.00 interest is read as a withdrawal, so its texts name
-    // another transaction than the deposit booked: not told yet.
-    bool withIdsOnly = false;
 };
 
 const AccountCase kAccountCases[] = {
@@ -406,16 +403,14 @@ const AccountCase kAccountCases[] = {
     {"CorrectionToNothing",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
-     true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
     // The 0.00 statement's rows kept (its fee posted) and loaded back: told again, and refused.
     {"CorrectionToNothingKeptThenLoaded",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
-     true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -426,7 +421,6 @@ class StatementAccount : public BookedParts,
 TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
     const auto& [engine, withoutIds, index] = GetParam();
     const AccountCase& c = kAccountCases[index];
-    if (withoutIds && c.withIdsOnly) GTEST_SKIP() << "a 0.00 amount without FITIDs is read as a withdrawal";
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const QString day = "2026-03-13";
