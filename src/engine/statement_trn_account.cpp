@@ -94,8 +94,8 @@ qint64 SignedCentsOfRow(int row) {
 }
 
 namespace {
-// Of this load's statement transactions of 0.00, the name each was booked under from a load with
-// FITIDs when this one has none, or the other way round (by its account and own name).
+// Of this load's statement transactions of 0.00, the name each was booked under when that is not
+// one of its own (TakeZerosForTheirBookings), by its account and own name.
 QHash<QString, QString>& ZeroBookedUnder() {
     static QHash<QString, QString> names;
     return names;
@@ -110,7 +110,8 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     t.rowsCents = net;
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
     if (net == 0)
-        if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id); it != ZeroBookedUnder().constEnd())
+        if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
+            it != ZeroBookedUnder().constEnd())
             t.formerIds << *it;
     return t;
 }
@@ -574,8 +575,10 @@ void TakeZerosForTheirBookings(const std::map<int, std::vector<int>>& groups,
     size_t i = 0;
     for (const auto& [head, rows] : groups) {
         const TrnIdentity& t = ids[i++];
-        if (t.rowsCents != 0 || !t.date.isValid() || std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
-        if (std::any_of(records.begin(), records.end(), [&](const StatementBooking& r) { return RecordedForIt(t, r); }))
+        if (t.rowsCents != 0 || !t.date.isValid() || std::any_of(rows.begin(), rows.end(), IsRowPosted))
+            continue;
+        if (std::any_of(records.begin(), records.end(),
+                        [&](const StatementBooking& r) { return RecordedForIt(t, r); }))
             continue;
         const bool deposit = SeenOfReviewRow(head).idClass < 0;
         const qint32 payee = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));

@@ -618,7 +618,8 @@ TEST_P(CorrectedToNothingUnderAnotherName, TheBookingIsNamedToVoid) {
     ASSERT_TRUE(PostOnly(3.17)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, 3.17, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxnow.ofx", InterestOf("0.00") + c.idEdit, c.nowWithoutIds));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStatement("fx031526.ofx", "fxnow.ofx", InterestOf("0.00") + c.idEdit, c.nowWithoutIds));
     ASSERT_NO_FATAL_FAILURE(Open("fxnow.ofx"));
     const QStringList told = {"of 03/13/2026, 3.17: the statement now gives 0.00", "void it in the books"};
     const int row = ProgramUser::RowOfAmount(0.00);
