@@ -221,7 +221,7 @@ Agg ClosingAgg(const QString& upper) {
 
 QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
                    const QString& buyType, const QString& sellType, const QString& optBuyType,
-                   const QString& optSellType, const QString& brokerId);
+                   const QString& optSellType, const QString& brokerId, const QString& trnType);
 QString AggSecType(Agg agg, const QString& incomeType);
 
 // The aggregates that the OFX 1.x and 2.x definitions let stand inside a transaction, at any
@@ -255,7 +255,7 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     ++s.rowsWritten;
     s.secType = AggSecType(agg, s.incomeType);
     s.code = AggTrnCode(agg, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType, s.optBuyType,
-                        s.optSellType, s.brokerId);
+                        s.optSellType, s.brokerId, s.trnType);
     const bool positiveAmount = agg == Agg::BuyDebt || agg == Agg::BuyMF || agg == Agg::BuyOpt ||
                                 agg == Agg::BuyOther || agg == Agg::BuyStock || agg == Agg::Reinvest;
     if (positiveAmount && vb::Val(s.amount) < 0) AssignText(s.amount, Negated(s.amount));
@@ -943,9 +943,10 @@ void ResetOFXMessageSwitches() {
 
 QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
                         const QString& tferAction, const QString& buyType, const QString& sellType,
-                        const QString& optBuyType, const QString& optSellType, const QString& brokerId) {
+                        const QString& optBuyType, const QString& optSellType, const QString& brokerId,
+                        const QString& trnType) {
     return AggTrnCode(ClosingAgg(closingTag.toUpper()), incomeType, amount, tferAction, buyType, sellType,
-                      optBuyType, optSellType, brokerId);
+                      optBuyType, optSellType, brokerId, trnType);
 }
 
 namespace {
@@ -963,9 +964,15 @@ QString OptTrnCode(const QString& type, const char* plainWord, int plainCode, co
     return TrnCode(plainCode);
 }
 
+// The OFX types of bank transaction that only ever bring money in.
+bool IsCreditType(const QString& trnType) {
+    static const QStringList credits = {"CREDIT", "INT", "DIV", "DEP", "DIRECTDEP"};
+    return credits.contains(trnType.trimmed().toUpper());
+}
+
 QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QString& tferAction,
                    const QString& buyType, const QString& sellType, const QString& optBuyType,
-                   const QString& optSellType, const QString& brokerId) {
+                   const QString& optSellType, const QString& brokerId, const QString& trnType) {
     auto& sw = S().switches;
     switch (agg) {
     case Agg::BuyStock:
@@ -1000,10 +1007,15 @@ QString AggTrnCode(Agg agg, const QString& incomeType, QString& amount, const QS
         AssignText(amount, Negated(amount));
         return IsExpenseSignReversed(brokerId) ? TrnCode(11) : TrnCode(5);
     }
-    case Agg::InvBankTran:
+    case Agg::InvBankTran: {
         if (AmountPositive(amount)) return TrnCode(5);
+        // An amount of 0.00 gives no sign (a broker's correction of a booked interest to
+        // nothing): its type says which way it goes, so it is read as the deposit it corrects.
+        // A type that goes either way (XFER, ATM, OTHER) stays a withdrawal.
+        const bool credit = vb::Val(amount) == 0 && IsCreditType(trnType);
         AssignText(amount, Negated(amount));
-        return TrnCode(11);
+        return credit ? TrnCode(5) : TrnCode(11);
+    }
     case Agg::JrnlFund:
     case Agg::JrnlSec:
         return TrnCode(5);

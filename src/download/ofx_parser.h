@@ -61,10 +61,12 @@ void ResetOFXParseState();
 // Forgets those answers too (a new run; tests).
 void ResetOFXMessageSwitches();
 
-// Maps. OFXAggToTrnCode may rewrite the amount.
+// Maps. OFXAggToTrnCode may rewrite the amount; the bank transaction's OFX type (trnType)
+// settles the direction of an amount of 0.
 QString OFXAggToTrnCode(const QString& closingTag, const QString& incomeType, QString& amount,
                         const QString& tferAction, const QString& buyType, const QString& sellType,
-                        const QString& optBuyType, const QString& optSellType, const QString& brokerId);
+                        const QString& optBuyType, const QString& optSellType, const QString& brokerId,
+                        const QString& trnType = QString());
 // The brokers whose expense totals were written with the sign reversed; an expense's signed
 // total decides by itself, so this only settles a total of 0 (or none).
 bool IsExpenseSignReversed(const QString& brokerId);

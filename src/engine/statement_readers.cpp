@@ -374,7 +374,9 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
     if (code == TrnCode(3)) {
         sign = amount < 0 ? -1 : 1;
     } else if (code == TrnCode(5)) {
-        if (amount > 0) {
+        // An amount of 0 gives no sign: the line's type keeps it a deposit (a correction of a
+        // booked deposit to nothing is read as that deposit).
+        if (amount >= 0) {
             sign = 1;
         } else {
             code = TrnCode(11);

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -92,6 +93,15 @@ qint64 SignedCentsOfRow(int row) {
     return s.idClass < 0 ? s.cents : -s.cents;
 }
 
+namespace {
+// Of this load's statement transactions of 0.00, the name each was booked under when that is not
+// one of its own (TakeZerosForTheirBookings), by its account and own name.
+QHash<QString, QString>& ZeroBookedUnder() {
+    static QHash<QString, QString> names;
+    return names;
+}
+} // namespace
+
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
     const qint64 net = NetCentsOf(rows);
     TrnIdentity t;
@@ -99,6 +109,10 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
         StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
     t.rowsCents = net;
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
+    if (net == 0)
+        if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
+            it != ZeroBookedUnder().constEnd())
+            t.formerIds << *it;
     return t;
 }
 
@@ -531,8 +545,77 @@ static std::map<int, std::vector<int>> StatementTrnGroups(const std::vector<int>
     return groups;
 }
 
+namespace {
+
+bool NamedWithOwnId(const QString& trnId) {
+    return trnId.startsWith(QLatin1String("F:")) || trnId.startsWith(QLatin1String("D:"));
+}
+
+// A statement transaction the broker corrected to 0.00 may come under another name than it was
+// booked under: without FITIDs after a load with them (or the other way round), or with a FITID
+// the broker re-issued. No name of this load's names the booking then, and an amount of 0.00
+// matches none. It is taken for the one booking of its account, day and direction recorded under
+// a name no statement transaction of this load gives (nor is of that day's amount), to its payee
+// where the row has one; two or more such, none is taken. Two names without FITIDs are two
+// transactions (their texts or places differ).
+void TakeZerosForTheirBookings(const std::map<int, std::vector<int>>& groups,
+                               const std::vector<StatementBooking>& records, const PlacedKeys& placed,
+                               const std::vector<StatementTrnKey>& keys,
+                               const std::unordered_map<qint32, int>& existingRowOf) {
+    ZeroBookedUnder().clear();
+    std::vector<TrnIdentity> ids;
+    std::set<std::pair<qint32, qint32>> owned; // (year, number) of the bookings this load names
+    for (const auto& [head, rows] : groups) {
+        ids.push_back(IdentityOf(head, rows, PlacedKeyOf(placed, head, keys)));
+        for (const StatementBooking& r : records)
+            if (RecordedForIt(ids.back(), r)) owned.insert({r.year, r.transNo});
+    }
+    QHash<QString, QString> taken;
+    QSet<QString> claimed, twice;
+    size_t i = 0;
+    for (const auto& [head, rows] : groups) {
+        const TrnIdentity& t = ids[i++];
+        if (t.rowsCents != 0 || !t.date.isValid() || std::any_of(rows.begin(), rows.end(), IsRowPosted))
+            continue;
+        if (std::any_of(records.begin(), records.end(),
+                        [&](const StatementBooking& r) { return RecordedForIt(t, r); }))
+            continue;
+        const bool deposit = SeenOfReviewRow(head).idClass < 0;
+        const qint32 payee = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
+        QSet<QString> names;
+        for (const StatementBooking& r : records) {
+            if (!r.held || r.brokerAcct != t.acct || r.trnDate != t.date || r.trnCents == 0 ||
+                (r.trnCents > 0) != deposit || (!NamedWithOwnId(r.trnId) && !NamedWithOwnId(t.id)) ||
+                owned.count({r.year, r.transNo}))
+                continue;
+            // Another statement transaction of this load that day of the recorded amount is more
+            // likely its own.
+            if (std::any_of(ids.begin(), ids.end(), [&](const TrnIdentity& o) {
+                    return o.acct == t.acct && o.date == t.date && o.rowsCents == r.trnCents;
+                }))
+                continue;
+            if (payee > 0 && r.year == CurYear)
+                if (const auto it = existingRowOf.find(r.transNo); it != existingRowOf.end()) {
+                    const qint32 booked = static_cast<qint32>(vb::Val(GetExistingCell(ColPayNo, it->second)));
+                    if (booked > 0 && booked != payee) continue;
+                }
+            names.insert(r.trnId);
+        }
+        if (names.size() != 1) continue;
+        const QString name = *names.cbegin();
+        (claimed.contains(t.acct + QChar(0x1F) + name) ? twice : claimed).insert(t.acct + QChar(0x1F) + name);
+        taken.insert(t.acct + QChar(0x1F) + t.id, name);
+    }
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        if (!twice.contains(it.key().section(QChar(0x1F), 0, 0) + QChar(0x1F) + it.value()))
+            ZeroBookedUnder().insert(it.key(), it.value());
+}
+
+} // namespace
+
 MatchRecord MatchRecordedStatementTrns() {
     MatchRecord out;
+    ZeroBookedUnder().clear();
     ForgetBookedInAnotherYear();
     const int n = ReviewGrid().DataRowCnt();
     // Another year's books may hold a statement transaction though this year's hold nothing.
@@ -568,6 +651,7 @@ MatchRecord MatchRecordedStatementTrns() {
         headRows.push_back(group.first);
     const PlacedKeys placed = LikePlaces(
         headRows, keys, [&](int head) { return groups.at(head); }, records);
+    TakeZerosForTheirBookings(groups, records, placed, keys, existingRowOf);
     for (const auto& group : groups) {
         const int head = group.first;
         const std::vector<int>& rows = group.second;

@@ -228,6 +228,38 @@ TEST_F(OFXLoadTest, NegativeExpenseTotalLoadsAsAWithdrawal) {
     }
 }
 
+// A cash transaction's signed amount gives its direction whatever its type; an amount of 0.00
+// gives none, and its type does: a broker's correction of a booked interest to nothing is that
+// deposit. A type that goes either way keeps the withdrawal.
+TEST_F(OFXLoadTest, CashTransactionOfNothingGoesTheWayOfItsType) {
+    const struct {
+        const char* type;
+        const char* amount;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"INT", "0.00", "dp", "0.00"},     {"CREDIT", "0", "dp", "0.00"},  {"DIV", "-0.00", "dp", "0.00"},
+        {"DEP", "0.00", "dp", "0.00"},     {"DIRECTDEP", ".00", "dp", "0.00"},
+        {"int", "0.00", "dp", "0.00"},     {"FEE", "0.00", "wd", "0.00"},  {"DEBIT", "0.00", "wd", "0.00"},
+        {"XFER", "0.00", "wd", "0.00"},    {"OTHER", "0.00", "wd", "0.00"}, {"ATM", "0.00", "wd", "0.00"},
+        {"INT", "2.42", "dp", "2.42"},     {"INT", "-2.42", "wd", "2.42"}, {"DEBIT", "5.00", "dp", "5.00"},
+        {"FEE", "-12.00", "wd", "12.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.amount);
+        PrepareGrid();
+        const QByteArray text = QByteArray("OFXHEADER:100\n<OFX><INVACCTFROM><ACCTID>5</INVACCTFROM><INVTRANLIST>\n"
+                                           "<INVBANKTRAN><STMTTRN><TRNTYPE>") +
+                                c.type + "<DTPOSTED>20260313<TRNAMT>" + c.amount +
+                                "<NAME>Interest on cash balance</STMTTRN><SUBACCTFUND>CASH</INVBANKTRAN>\n"
+                                "</INVTRANLIST></OFX>\n";
+        ASSERT_EQ(Load(Write("cash.ofx", text), "OFX", "5"), 1);
+        EXPECT_EQ(Cell(ColRawCode, 1), c.code);
+        EXPECT_EQ(Cell(ColRawAmount, 1), c.shown);
+        EXPECT_EQ(Cell(ColRawMarker, 1), c.type);
+    }
+}
+
 TEST_F(OFXLoadTest, HeaderVersionsAndLinesBeforeTheHeader) {
     const QByteArray body = "<OFX><INVSTMTRS><INVACCTFROM><ACCTID>5</INVACCTFROM><INVTRANLIST>"
                             "<INCOME><INVTRAN><DTTRADE>20050101</INVTRAN><INCOMETYPE>DIV<TOTAL>5</INCOME>"

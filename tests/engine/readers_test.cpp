@@ -130,6 +130,30 @@ TEST_F(EngineReaderTest, AggregatorAllAccountsSkipsHeaderAndAsksAboutUnknownType
     ASSERT_EQ(prompter.Count("Invalid ByAllAccounts Transaction code:\r\nbogus\r\non row: 6"), 1);
 }
 
+// A line's signed amount gives its direction; an amount of 0 gives none, and the line's type
+// does (a booked deposit corrected to nothing stays that deposit).
+TEST_F(EngineReaderTest, AggregatorLineOfNothingGoesTheWayOfItsType) {
+    const struct {
+        const char* type;
+        const char* amount;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"deposit", "0", "dp", "0.00"},      {"income", "0.00", "dp", "0.00"},   {"credit", "-0.00", "dp", "0.00"},
+        {"withdrawal", "0", "wd", "0.00"},   {"fee", "0.00", "wd", "0.00"},      {"deposit", "(12.00)", "wd", "12.00"},
+        {"withdrawal", "5.00", "dp", "5.00"}, {"deposit", "5.00", "dp", "5.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.amount);
+        PrepareGrid();
+        const QByteArray line = QByteArray("AGG1,,,,,,,,") + c.type + ",20260313,,0,0,," + c.amount +
+                                ",,,,,,,,,,,,,,,,,,,,,Interest,\n";
+        ASSERT_EQ(Load(Write("zero.csv", line), "BAA", "AGG1"), 1);
+        EXPECT_EQ(Cell(ColRawCode, 1), c.code);
+        EXPECT_EQ(Cell(ColRawAmount, 1), c.shown);
+    }
+}
+
 TEST_F(EngineReaderTest, AggregatorTransferTable) {
     const struct {
         const char* qty;

@@ -365,9 +365,6 @@ struct AccountStep {
 struct AccountCase {
     const char* what;
     std::vector<AccountStep> steps;
-    // Without FITIDs a statement's 0.00 interest is read as a withdrawal, so its texts name
-    // another transaction than the deposit booked: not told yet.
-    bool withIdsOnly = false;
 };
 
 const AccountCase kAccountCases[] = {
@@ -406,16 +403,14 @@ const AccountCase kAccountCases[] = {
     {"CorrectionToNothing",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
-     true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
     // The 0.00 statement's rows kept (its fee posted) and loaded back: told again, and refused.
     {"CorrectionToNothingKeptThenLoaded",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
-     true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -426,7 +421,6 @@ class StatementAccount : public BookedParts,
 TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
     const auto& [engine, withoutIds, index] = GetParam();
     const AccountCase& c = kAccountCases[index];
-    if (withoutIds && c.withIdsOnly) GTEST_SKIP() << "a 0.00 amount without FITIDs is read as a withdrawal";
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const QString day = "2026-03-13";
@@ -595,6 +589,62 @@ TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
     ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
 }
+
+// The interest of 3.17 booked; the broker gives it as 0.00 under another name than it was booked
+// under: nothing of it is ticked, and its booking is named to void, after the load and by its Post?
+// box ticked by hand, as under its own name.
+struct RenamedToNothing {
+    const char* what;
+    bool firstWithoutIds, nowWithoutIds;
+    QList<QPair<QString, QString>> idEdit; // its FITID given anew
+};
+const RenamedToNothing kRenamedToNothing[] = {
+    {"WithIdsThenWithout", false, true, {}},
+    {"WithoutIdsThenWithThem", true, false, {}},
+    {"IdGivenAnew", false, false, {{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R"}}},
+};
+
+class CorrectedToNothingUnderAnotherName : public BookedParts,
+                                           public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(CorrectedToNothingUnderAnotherName, TheBookingIsNamedToVoid) {
+    const RenamedToNothing& c = kRenamedToNothing[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxfirst.ofx", {}, c.firstWithoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxfirst.ofx"));
+    ASSERT_TRUE(PostOnly(3.17)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, 3.17, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(
+        WriteStatement("fx031526.ofx", "fxnow.ofx", InterestOf("0.00") + c.idEdit, c.nowWithoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxnow.ofx"));
+    const QStringList told = {"of 03/13/2026, 3.17: the statement now gives 0.00", "void it in the books"};
+    const int row = ProgramUser::RowOfAmount(0.00);
+    ASSERT_GT(row, 0) << Boxes().toStdString();
+    EXPECT_EQ(GetTrnCell(ColRawCode, row), "dp");
+    EXPECT_FALSE(IsPostChecked(row));
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    for (const QString& text : told)
+        EXPECT_TRUE(status.contains(text)) << "status: " << status.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
+    EXPECT_FALSE(IsPostChecked(row));
+    const QString refusal = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    for (const QString& text : told)
+        EXPECT_TRUE(refusal.contains(text)) << refusal.toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 3.17, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CorrectedToNothingUnderAnotherName,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kRenamedToNothing)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    kRenamedToNothing[std::get<1>(info.param)].what;
+                         });
 
 // Two payments of one day booked under their FITIDs; the statement again without them, one amount
 // corrected. Each row's question names its own booking only: the corrected one's booking went to

@@ -1229,6 +1229,15 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 144, true, false, 30, true}, {kOnSQLite, 35, true, false, 50, true},
     {kOnSQLite, 49, true, false, 30, true},  {kOnSQLite, 173, true, false, 30, true},
     {kOnSQLite, 14, true, false, 30, true},  {kOnMariaDB, 14, true, false, 30, true},
+    // Each failing on the program that read a cash line of 0.00 as a withdrawal whatever its type,
+    // and took a 0.00 for no booking recorded under another name than this load gives it:
+    // - SQLite 115, at step 21: the interest given as 0.00 in a download without FITIDs after its
+    //   3.57 was booked from one with them: nothing named its booking;
+    // - SQLite 141, at step 10: the same, told by no box while the books held 3.57;
+    // - SQLite 194, at step 29: the interest given as 0.00 in a download that re-issued its FITID,
+    //   after its 3.17 was booked: nothing named its booking (read as a deposit, it posted 0.00).
+    {kOnSQLite, 115, true, false, 30, true}, {kOnSQLite, 141, true, false, 30, true},
+    {kOnSQLite, 194, true, false, 30, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1262,14 +1271,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
 
 // The walks that reopen older statements on faults the program still has; walked only when
 // MARAVEL_WALK_NEW=1:
-// - SQLite 115, at step 21: the interest given as 0.00 in a download without FITIDs, read as a
-//   withdrawal: nothing names its booking of 3.57;
 // - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
 //   opened in the run of 2027: posted whole beside the 1.31; SQLite 78, at step 25: the 1.71 shows
 //   matched with the 1.31 booked; SQLite 23 and MariaDB 23, at step 21: the December statement
 //   without FITIDs in the run of 2027 posts both its booked rows again.
 const WalkSeed kNewWalkSeeds[] = {
-    {kOnSQLite, 115, true, false, 30, true},
     {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 78, true, false, 30, true},
     {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 23, true, false, 30, true},
 };
