@@ -193,7 +193,7 @@ protected:
             // An older statement's row, its transaction booked from a newer one.
             if (NewerBooked(t)) continue;
             // The line of what is held of a corrected amount, matched with what is held.
-            if (t == kCorrected && Held(t) != 0 && cents == Held(t)) continue;
+            if (Corrects(t) && Held(t) != 0 && cents == Held(t)) continue;
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
@@ -869,16 +869,20 @@ protected:
         if (accounts_ && failure.isEmpty()) failure = CheckBalances();
         if (!failure.isEmpty()) return what;
         if (failure = OwnNamedAnothers(boxes); !failure.isEmpty()) return what;
+        // The status bar after the load tells a row left unticked as well as a box does (another
+        // year's booking of a transaction the statement gives without its FITID).
+        QStringList told = boxes;
+        if (reopens_) told << loadStatus_;
         if (reopens_) {
             // Told, the user decides what its bookings are.
             for (int t = 0; t < kN; ++t)
-                if (disputedBefore[size_t(t)] && NamedInBox(t, boxes)) decided_.insert(t);
+                if (disputedBefore[size_t(t)] && NamedInBox(t, told)) decided_.insert(t);
             failure = CheckWholes(posted, heldBefore, newerBefore);
         }
         if (!failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t)) continue;
-            if (disputedBefore[size_t(t)] && NamedInBox(t, boxes)) {
+            if (disputedBefore[size_t(t)] && NamedInBox(t, told)) {
                 // Told, the user decides what its bookings are.
                 decided_.insert(t);
                 continue;
