@@ -1233,6 +1233,21 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 144, true, false, 30, true}, {kOnSQLite, 35, true, false, 50, true},
     {kOnSQLite, 49, true, false, 30, true},  {kOnSQLite, 173, true, false, 30, true},
     {kOnSQLite, 14, true, false, 30, true},  {kOnMariaDB, 14, true, false, 30, true},
+    // Each failing on the program that took a statement transaction given without its FITID (or
+    // with it) in the next year's run for another than the one last year's books hold under its
+    // other name:
+    // - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
+    //   opened without FITIDs in the run of 2027: posted whole beside the 1.31;
+    // - SQLite 23 and MariaDB 23, at step 21: the December statement without FITIDs in the run of
+    //   2027 posts both its booked rows again;
+    // - SQLite 158, at step 20: the December fee booked from a download without FITIDs, opened with
+    //   them in the run of 2027: posted again.
+    // And SQLite 78, at step 25, failing on a walk that took the line of the 1.31 held of the
+    // December interest corrected to 1.71, shown matched with its booking, for a fault (only the
+    // March interest's held line was let be so).
+    {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 23, true, false, 30, true},
+    {kOnMariaDB, 23, true, false, 30, true}, {kOnSQLite, 158, true, false, 30, true},
+    {kOnSQLite, 78, true, false, 30, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1267,15 +1282,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
 // The walks that reopen older statements on faults the program still has; walked only when
 // MARAVEL_WALK_NEW=1:
 // - SQLite 115, at step 21: the interest given as 0.00 in a download without FITIDs, read as a
-//   withdrawal: nothing names its booking of 3.57;
-// - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
-//   opened in the run of 2027: posted whole beside the 1.31; SQLite 78, at step 25: the 1.71 shows
-//   matched with the 1.31 booked; SQLite 23 and MariaDB 23, at step 21: the December statement
-//   without FITIDs in the run of 2027 posts both its booked rows again.
+//   withdrawal: nothing names its booking of 3.57.
 const WalkSeed kNewWalkSeeds[] = {
     {kOnSQLite, 115, true, false, 30, true},
-    {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 78, true, false, 30, true},
-    {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 23, true, false, 30, true},
 };
 
 class RedownloadWalkNew : public RedownloadWalk {};
