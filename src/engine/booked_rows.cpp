@@ -453,6 +453,7 @@ void ClaimBooked(int head) {
     // Recorded bookings the books still hold that make up its whole amount are its booking
     // (like ones of a statement take the bookings of their look in their order, below).
     TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), PlacedKeyOf(b.placed, head, b.keys));
+    if (b.recordsRead) NameOtherYearsBooking(t, head, b.records);
     if (b.recordsRead && !b.alikeOf.count(head)) {
         qint64 net = 0;
         std::vector<qint32> transNos;
@@ -647,7 +648,10 @@ RunTrn RunTrnOf(int row) {
     r.head = HeadOf(row);
     r.rows = StatementTrnRowsOf(r.head);
     r.t = IdentityOf(r.head, r.rows, PlacedKeyOf(b.placed, r.head, b.keys));
-    if (b.recordsRead) r.account = AccountOf(r.t, b.records, &b.pendingRecords);
+    if (b.recordsRead) {
+        NameOtherYearsBooking(r.t, r.head, b.records);
+        r.account = AccountOf(r.t, b.records, &b.pendingRecords);
+    }
     return r;
 }
 

@@ -142,6 +142,32 @@ bool ChangedSince(const StatementBooking& r) {
     return !r.held && r.inJournal && (r.nowCents == 0 || (r.nowCents > 0) == (r.cents > 0));
 }
 
+void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<StatementBooking>& records) {
+    const auto ownId = [](const QString& id) {
+        return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
+    };
+    if (t.id.isEmpty() || t.rowsCents == 0 || !t.date.isValid()) return;
+    const bool deposit = t.rowsCents > 0, own = ownId(t.id);
+    QString name;
+    for (const StatementBooking& r : records) {
+        if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
+            (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
+            continue;
+        // Two such names of the day: which is this one's the books cannot tell.
+        if (!name.isEmpty() && name != r.trnId) return;
+        name = r.trnId;
+    }
+    if (name.isEmpty() || t.formerIds.contains(name)) return;
+    // Nor while another transaction of this load is of that day and direction.
+    const std::vector<int> heads = StatementTrnHeads();
+    for (int h = 1; h < int(heads.size()); ++h)
+        if (heads[size_t(h)] == h && h != head && TrnCellDate(ColDate, h) == t.date) {
+            const qint64 net = NetCentsOf(GroupRowsOf(h, heads));
+            if (net != 0 && (net > 0) == deposit) return;
+        }
+    t.formerIds << name;
+}
+
 namespace {
 
 // The statement being loaded, as its file dates it.
@@ -462,9 +488,12 @@ RecordedTrn RecordedTrnOf(int row) {
     const QString key = head <= int(keys.size()) ? keys[size_t(head - 1)].key : QString();
     TrnIdentity t = IdentityOf(head, rows, key);
     std::vector<StatementBooking> records = BookingsOfTrn(t.acct, t.AllIds());
+    const std::vector<StatementBooking> day =
+        t.date.isValid() ? BookingsOfDays({t.acct}, qint32(GetJournalNo()), t.date, t.date)
+                         : std::vector<StatementBooking>();
     if (t.id.startsWith(QLatin1String("N:"))) {
         // Like ones without an own ID take the places the record of their day gives them.
-        for (const StatementBooking& r : BookingsOfDays({t.acct}, qint32(GetJournalNo()), t.date, t.date))
+        for (const StatementBooking& r : day)
             if (r.brokerAcct == t.acct && r.trnDate == t.date && r.trnId.startsWith(QLatin1String("N:")) &&
                 std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
                     return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
@@ -480,6 +509,14 @@ RecordedTrn RecordedTrnOf(int row) {
             likes, keys, [&](int h) { return GroupRowsOf(h, heads); }, records);
         t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
     }
+    // Another year's booking of it recorded from a download that gave it the other way.
+    NameOtherYearsBooking(t, head, day);
+    for (const StatementBooking& r : day)
+        if (r.year != CurYear && RecordOf(t, r) &&
+            std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
+                return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
+            }))
+            records.push_back(r);
     out.head = head;
     out.rows = rows;
     out.t = t;
@@ -657,6 +694,7 @@ MatchRecord MatchRecordedStatementTrns() {
         const std::vector<int>& rows = group.second;
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        NameOtherYearsBooking(t, head, records);
         std::vector<StatementBooking> mine;
         const auto consider = [&](const QString& name,
                                   const QHash<QString, std::vector<const StatementBooking*>>& index) {
@@ -742,6 +780,7 @@ void OfferCorrectedDifferences(bool split) {
         if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
             continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        NameOtherYearsBooking(t, head, records);
         const StatementTrnAccount recorded = AccountOf(t, records, nullptr);
         // A statement older than the newest one seen ticks nothing of it, nor does a correction
         // to nothing at its load: its booking is the suite's user's to void, as its Post? box

@@ -111,6 +111,13 @@ bool RecordOf(const TrnIdentity& t, const StatementBooking& r);
 bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r);
 // A recorded booking the suite's user changed since (re-dated, re-amounted, to nothing too).
 bool ChangedSince(const StatementBooking& r);
+// A statement loaded without FITIDs names a transaction by its texts, one with them by its FITID;
+// another year's books may hold it booked from a download that gave it the other way, and no row
+// of this year's books stands for it to pair or ask about. Where the record (`records`) holds one
+// such name of another year's booking still held, of the statement transaction's account, day and
+// direction, and the load holds no other transaction of that day and direction, that name is the
+// transaction's too.
+void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<StatementBooking>& records);
 
 // The account of one statement transaction.
 struct StatementTrnAccount {

@@ -193,7 +193,7 @@ protected:
             // An older statement's row, its transaction booked from a newer one.
             if (NewerBooked(t)) continue;
             // The line of what is held of a corrected amount, matched with what is held.
-            if (t == kCorrected && Held(t) != 0 && cents == Held(t)) continue;
+            if (Corrects(t) && Held(t) != 0 && cents == Held(t)) continue;
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
@@ -869,16 +869,20 @@ protected:
         if (accounts_ && failure.isEmpty()) failure = CheckBalances();
         if (!failure.isEmpty()) return what;
         if (failure = OwnNamedAnothers(boxes); !failure.isEmpty()) return what;
+        // The status bar after the load tells a row left unticked as well as a box does (another
+        // year's booking of a transaction the statement gives without its FITID).
+        QStringList told = boxes;
+        if (reopens_) told << loadStatus_;
         if (reopens_) {
             // Told, the user decides what its bookings are.
             for (int t = 0; t < kN; ++t)
-                if (disputedBefore[size_t(t)] && NamedInBox(t, boxes)) decided_.insert(t);
+                if (disputedBefore[size_t(t)] && NamedInBox(t, told)) decided_.insert(t);
             failure = CheckWholes(posted, heldBefore, newerBefore);
         }
         if (!failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t)) continue;
-            if (disputedBefore[size_t(t)] && NamedInBox(t, boxes)) {
+            if (disputedBefore[size_t(t)] && NamedInBox(t, told)) {
                 // Told, the user decides what its bookings are.
                 decided_.insert(t);
                 continue;
@@ -1238,6 +1242,21 @@ const WalkSeed kWalkSeeds[] = {
     //   after its 3.17 was booked: nothing named its booking (read as a deposit, it posted 0.00).
     {kOnSQLite, 115, true, false, 30, true}, {kOnSQLite, 141, true, false, 30, true},
     {kOnSQLite, 194, true, false, 30, true},
+    // Each failing on the program that took a statement transaction given without its FITID (or
+    // with it) in the next year's run for another than the one last year's books hold under its
+    // other name:
+    // - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
+    //   opened without FITIDs in the run of 2027: posted whole beside the 1.31;
+    // - SQLite 23 and MariaDB 23, at step 21: the December statement without FITIDs in the run of
+    //   2027 posts both its booked rows again;
+    // - SQLite 158, at step 20: the December fee booked from a download without FITIDs, opened with
+    //   them in the run of 2027: posted again.
+    // And SQLite 78, at step 25, failing on a walk that took the line of the 1.31 held of the
+    // December interest corrected to 1.71, shown matched with its booking, for a fault (only the
+    // March interest's held line was let be so).
+    {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 23, true, false, 30, true},
+    {kOnMariaDB, 23, true, false, 30, true}, {kOnSQLite, 158, true, false, 30, true},
+    {kOnSQLite, 78, true, false, 30, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1267,32 +1286,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                                     std::to_string(info.param.seed) + (info.param.grows ? "_grows" : "") +
                                     (info.param.accounts ? "_accounts" : "") +
                                     (info.param.reopens ? "_reopens" : "");
-                         });
-
-// The walks that reopen older statements on faults the program still has; walked only when
-// MARAVEL_WALK_NEW=1:
-// - SQLite 98, at step 7: the December interest booked in the 2026 run, corrected to 1.71 and
-//   opened in the run of 2027: posted whole beside the 1.31; SQLite 78, at step 25: the 1.71 shows
-//   matched with the 1.31 booked; SQLite 23 and MariaDB 23, at step 21: the December statement
-//   without FITIDs in the run of 2027 posts both its booked rows again.
-const WalkSeed kNewWalkSeeds[] = {
-    {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 78, true, false, 30, true},
-    {kOnSQLite, 23, true, false, 30, true},  {kOnMariaDB, 23, true, false, 30, true},
-};
-
-class RedownloadWalkNew : public RedownloadWalk {};
-
-TEST_P(RedownloadWalkNew, NoOlderStatementBooksBeyondTheNewestAmount) {
-    if (qEnvironmentVariableIntValue("MARAVEL_WALK_NEW") != 1)
-        GTEST_SKIP() << "MARAVEL_WALK_NEW=1 walks these seeds";
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) GTEST_SKIP() << "the seed given walks in the listed seeds";
-    Walk(GetParam().seed, GetParam().steps, GetParam().grows, GetParam().reopens);
-}
-
-INSTANTIATE_TEST_SUITE_P(NewSeeds, RedownloadWalkNew, ::testing::ValuesIn(kNewWalkSeeds),
-                         [](const ::testing::TestParamInfo<WalkSeed>& info) {
-                             return std::string(info.param.on.name) + "_seed" +
-                                    std::to_string(info.param.seed) + "_reopens";
                          });
 
 } // namespace redownload

@@ -16,12 +16,13 @@ namespace {
 
 const char kRefused[] = "no longer checked:";
 
-// A cash transaction of the brokerage account as its statement gives it.
+// A cash transaction of the brokerage account as its statement gives it (without a FITID when
+// given none, as a download that carries no IDs).
 QByteArray BankTrn(const char* type, const char* amount, const char* day, const char* fitId,
                    const char* name) {
     return QByteArray("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>") + type + "\n<DTPOSTED>" + day +
-           "120000.000\n<TRNAMT>" + amount + "\n<FITID>" + fitId + "\n<NAME>" + name +
-           "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
+           "120000.000\n<TRNAMT>" + amount + (*fitId ? QByteArray("\n<FITID>") + fitId : QByteArray()) +
+           "\n<NAME>" + name + "\n</STMTTRN>\n<SUBACCTFUND>CASH\n</INVBANKTRAN>\n";
 }
 const QByteArray kInterest = BankTrn("INT", "1.25", "20261228", "YE-INT-1228", "Interest on cash balance");
 const QByteArray kFee = BankTrn("FEE", "-12.00", "20270105", "YE-FEE-0105", "Account maintenance fee");
@@ -333,17 +334,27 @@ TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
 // booked or corrected. The interest's row shows as in the books: not ticked, the status bar naming
 // its booking and year; a corrected amount offers only its difference, ticked. The Post's question
 // never promises to book it, and the books keep the one booking (and the difference). Split
-// Transaction on it names this user's own post as booked before the statement was loaded.
+// Transaction on it names this user's own post as booked before the statement was loaded. A
+// download without FITIDs (as a QIF or CSV of the statement gives it), each transaction known by
+// its account, day, amount and texts, is told the same, booked from or opened again.
 struct NewYearCase {
     const char* what;
     bool feeIn2027;  // the fee posted in the 2027 run before the statement comes back
     const char* now; // the interest the statement gives then
+    bool bookedWithIds = true; // the download posted in 2026 gives each transaction its FITID
+    bool againWithIds = true;  // and the one opened in 2027
 };
 const NewYearCase kNewYearCases[] = {
     {"AsBookedThisYearEmpty", false, "1.25"},
     {"AsBookedBesideThisYearsFee", true, "1.25"},
     {"CorrectedUpThisYearEmpty", false, "1.45"},
     {"CorrectedDownBesideThisYearsFee", true, "1.05"},
+    {"AgainWithoutIdsAsBookedThisYearEmpty", false, "1.25", true, false},
+    {"AgainWithoutIdsAsBookedBesideThisYearsFee", true, "1.25", true, false},
+    {"AgainWithoutIdsCorrectedUpThisYearEmpty", false, "1.45", true, false},
+    {"AgainWithoutIdsCorrectedDownBesideThisYearsFee", true, "1.05", true, false},
+    {"BookedWithoutIdsAsBookedThisYearEmpty", false, "1.25", false, true},
+    {"BookedWithoutIdsCorrectedUpThisYearEmpty", false, "1.45", false, true},
 };
 
 class NewYear : public YearEndBooks,
@@ -353,7 +364,13 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(Download({kInterest, kFee}));
+    const auto interest = [](const char* amount, bool withId) {
+        return BankTrn("INT", amount, "20261228", withId ? "YE-INT-1228" : "", "Interest on cash balance");
+    };
+    const auto fee = [](bool withId) {
+        return withId ? kFee : BankTrn("FEE", "-12.00", "20270105", "", "Account maintenance fee");
+    };
+    ASSERT_NO_FATAL_FAILURE(Download({interest("1.25", c.bookedWithIds), fee(c.bookedWithIds)}));
     ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
     ASSERT_NO_FATAL_FAILURE(Post(1.25));
     ASSERT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
@@ -363,8 +380,7 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
         ASSERT_NO_FATAL_FAILURE(Post(-12.00));
         ASSERT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
     }
-    const QByteArray now = BankTrn("INT", c.now, "20261228", "YE-INT-1228", "Interest on cash balance");
-    ASSERT_NO_FATAL_FAILURE(Download({now, kFee}));
+    ASSERT_NO_FATAL_FAILURE(Download({interest(c.now, c.againWithIds), fee(c.againWithIds)}));
     ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
 
     const double diff = QString(c.now).toDouble() - 1.25;
