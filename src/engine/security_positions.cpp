@@ -332,20 +332,52 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
     return changes;
 }
 
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const std::vector<HoldingChange>* later) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
+    month = std::clamp(month, 0, 12);
+    if (later && later->empty()) later = nullptr;
     // A later sale posted already keeps less: this sale is not the one that empties it.
-    if (std::abs(h.LeastFrom(year, month).qty) < std::abs(sold) - 1e-9) return false;
+    if (std::abs(h.LeastFrom(year, month, nullptr, later).qty) < std::abs(sold) - 1e-9) return false;
     const double limit = std::abs(sold) + 1e-9;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
+    // The month's own end counts: what was bought after the sale's day in its month stays held.
     for (const HoldingYear& y : h.years) {
         if (y.year < year) continue;
-        for (int m = y.year == year ? std::clamp(month, 0, 12) + 1 : 0; m <= 12; ++m)
+        for (int m = y.year == year ? month : 0; m <= 12; ++m)
             if (more(y.months[size_t(m)])) return false;
     }
+    if (later) {
+        // Each month's path after the day, trade by trade: a buy later sold again held shares
+        // in between.
+        HoldingPosition p;
+        int py = -1, pm = -1;
+        for (const HoldingChange& c : *later) {
+            if (c.year < year || (c.year == year && c.month < month)) continue;
+            if (c.year != py || c.month != pm) {
+                py = c.year;
+                pm = c.month;
+                p = h.OnDay(c.year, c.month, later);
+            }
+            p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
+            if (more(p)) return false;
+        }
+    }
     return true;
+}
+
+HoldingPosition ChangeAfterDay(int year, int month, const std::vector<HoldingChange>& later) {
+    HoldingPosition sum;
+    month = std::clamp(month, 0, 12);
+    for (const HoldingChange& c : later) {
+        if (c.year != year || c.month != month) continue;
+        sum.cost += c.change.cost;
+        sum.tax += c.change.tax;
+        sum.qty += c.change.qty;
+    }
+    sum.qty = std::round(sum.qty * 1e9) / 1e9;
+    return sum;
 }
 
 void ResetPositionWarnings() {

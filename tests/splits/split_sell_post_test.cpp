@@ -580,6 +580,60 @@ TEST_P(SplitSellPost, ABackDatedSaleNeverTakesALaterMonthBelowZero) {
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
+// Lot A holds 60 (basis 3,000) on 03/20 and sells them all for 3,600. Bought 10 more on 03/25
+// (625.00, posted first) the sale is not complete: the account stays live with the 10 bought and
+// their cost, and the sale's basis is the 03/20 holding's (a gain of 600). Without the later buy
+// (the control) the sale is complete and lot A becomes its record.
+TEST_P(SplitSellPost, ASaleOfTheWholeDaysHoldingIsCompleteOnlyWhenNothingIsBoughtAfterIt) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    const struct {
+        const char* lot;
+        int account;
+        const char* qty;
+        const char* amount;
+        bool laterBuy;
+        double gain;
+    } cases[] = {{"ACME Lot A", 40, "60", "3600.00", true, 600}, {"ACME Lot B", 41, "70", "4900.00", false, 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lot);
+        if (c.laterBuy) {
+            StartOn(2004, 3);
+            const int buy = SellRow();
+            SetTrnCell(ColRawCode, buy, "by");
+            SetTrnCell(ColID, buy, "Chg");
+            SetTrnCell(ColDeposit, buy, "");
+            SetTrnCell(ColCharge, buy, "625.00");
+            SetTrnCell(ColAccount, buy, c.lot);
+            SetTrnCell(ColActNo, buy, QString::number(c.account));
+            SetTrnCell(ColQty, buy, "10");
+            SetTrnCell(ColDate, buy, "03/25/2004");
+            SetTrnCell(ColBuySoldDate, buy, "03/25/2004");
+            CheckPostRow(buy);
+            PostTransactions(buy, buy);
+            ASSERT_EQ(GetTrnCell(ColPost, buy), "Posted");
+        }
+        const double gainBefore = Balance(50, 3);
+        StartOn(2004, 3);
+        PostSale(c.lot, c.account, c.qty, c.amount, "03/20/2004");
+        const auto ft = qint16(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(c.account)));
+        EXPECT_DOUBLE_EQ(Balance(50, 3) - gainBefore, -c.gain) << "the gain over the 03/20 holding's basis";
+        if (c.laterBuy) {
+            EXPECT_EQ(ft, 7) << "the account stays live";
+            EXPECT_DOUBLE_EQ(Held(c.account), 10);
+            EXPECT_DOUBLE_EQ(
+                Scalar(QString("SELECT Tax_Basis FROM Accounts WHERE Account_No = %1").arg(c.account)), 625);
+            EXPECT_DOUBLE_EQ(Qty(c.account, 2004, 3), 10);
+            EXPECT_DOUBLE_EQ(Balance(c.account, 3), 625);
+        } else {
+            EXPECT_TRUE(IsSoldFt(ft)) << "a complete sale: " << ft;
+            EXPECT_DOUBLE_EQ(Held(c.account), 0);
+            EXPECT_DOUBLE_EQ(Balance(c.account, 3), 0);
+        }
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 MARAVEL_DB_ENGINES(SplitSellPost);
 
 // The lots show March's figures of the Balances rows (not the account's own) however the
