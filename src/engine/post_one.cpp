@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace mv {
@@ -326,6 +327,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         QString flag = QStringLiteral(" ");
         double ratio = 1;
         TrnLineSet lines;
+        std::optional<HoldingPosition> saleAfterDay; // a sale's: the trades after its day in its month
         int last = 4;
         const double tAmt = std::abs(c); // the transaction amount
         double pValue = 0, bValue = tAmt;
@@ -372,6 +374,12 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                     later = std::move(changes[accountNo]);
             const HoldingPosition afterDay = ChangeAfterDay(CurYear, month, later);
             const double turned = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1; // the read's signs
+            if (afterDay.qty != 0 || afterDay.cost != 0 || afterDay.tax != 0) {
+                saleAfterDay = afterDay;
+                saleAfterDay->qty *= turned;
+                saleAfterDay->cost *= turned;
+                saleAfterDay->tax *= turned;
+            }
             const double owned = std::abs(CurAct.Budget[3] - turned * afterDay.qty);
             const double sold = q;
             // The whole holding of the day is a complete sale only when nothing is held after it
@@ -442,7 +450,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         disNo = link;
         Fault("lines");
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
-                           1, idxCount);
+                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr);
         Fault("position");
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();

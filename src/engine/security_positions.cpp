@@ -93,11 +93,15 @@ QString SoldAccountName(const QString& parentName, qint32& insertAt) {
 }
 
 void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int first, qint16 d,
-                       const QString& symbol, qint32 idxCountBefore) {
+                       const QString& symbol, qint32 idxCountBefore, const HoldingPosition* afterDay) {
     LoadPositionAccount(parent, 7);
     const AccountRec p = CurAct;
     const bool sale = lines.flag[first] < 0;
-    const double parentQty = p.Budget[3], parentTax = p.Budget[0], parentCost = p.Budget[5];
+    // What the holding of the sale's day keeps (the month's, less the trades after that day).
+    const HoldingPosition none;
+    const HoldingPosition& later = afterDay ? *afterDay : none;
+    const double parentQty = p.Budget[3] - later.qty, parentTax = p.Budget[0] - later.tax,
+                 parentCost = p.Budget[5] - later.cost;
     double v = sale ? lines.amount[first] : -RoundToWhole(q * p.Budget[1] / (parentQty == 0 ? 1 : parentQty));
     v = std::abs(v);
     double t = v;
@@ -566,7 +570,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore) {
+                        qint32 idxCountBefore, const HoldingPosition* afterDay) {
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
@@ -622,12 +626,20 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                     newTax = qty == 0 ? 0 : amountB / qty * a.Budget[3];
                 else
                     newTax = oldTax - amountB;
+                // The cost sold is the day's holding's share (the month's where no trade follows
+                // the day in it).
+                const double dayCost = afterDay ? oldCost - afterDay->cost : oldCost;
+                const double dayTax = afterDay ? oldTax - afterDay->tax : oldTax;
                 if (IsZeroAmount(oldCost))
                     a.Budget[5] = newTax;
-                else if (IsZeroAmount(amountB) || IsZeroAmount(oldTax))
+                else if (!afterDay && (IsZeroAmount(amountB) || IsZeroAmount(oldTax)))
                     a.Budget[5] = oldCost * (1 - fraction);
-                else
+                else if (!afterDay)
                     a.Budget[5] = oldCost * (1 - amountB / oldTax);
+                else if (IsZeroAmount(amountB) || IsZeroAmount(dayTax))
+                    a.Budget[5] = oldCost - dayCost * fraction;
+                else
+                    a.Budget[5] = oldCost - dayCost * amountB / dayTax;
                 a.Budget[0] = newTax;
             }
         } else {
@@ -647,8 +659,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                 const double k = liabEq ? 1 : -1;
                 a.Budget[1] -= RoundToWhole(a.Budget[1] * fraction);
                 a.Budget[3] -= k * qty;
-                a.Budget[0] -= RoundToWhole(a.Budget[0] * fraction);
-                a.Budget[5] -= RoundToWhole(a.Budget[5] * fraction);
+                a.Budget[0] -= RoundToWhole((a.Budget[0] - (afterDay ? afterDay->tax : 0)) * fraction);
+                a.Budget[5] -= RoundToWhole((a.Budget[5] - (afterDay ? afterDay->cost : 0)) * fraction);
             }
         }
     }
@@ -685,7 +697,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         a.Budget[3] = latest.qty;
     }
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
-    if (iSell == 7 && partial) AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
+    if (iSell == 7 && partial)
+        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore, afterDay);
 }
 
 void PlaceNewAccounts(qint32& idxCountBefore) {

@@ -47,10 +47,13 @@ struct TrnLineSet {
 void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
                         qint32& invMemoNo, bool memoFollows = false, qint16* lastLineNo = nullptr);
 // The position of the security account after an acquisition (iSell 1) or disposal (7).
+// `afterDay`, given for a disposal: what the trades of its month dated after its day added to the
+// month's holding (the read's signs); the part sold is then a share of the day's holding, and the
+// sold lot's cost rests on what the day's holding keeps.
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore);
+                        qint32 idxCountBefore, const HoldingPosition* afterDay = nullptr);
 // A change of a holding: cost and tax basis in cents and quantity added, signs as stored; a
 // valuation (price and date) set from the month on, up to the first month holding a later one.
 struct PositionChange {
