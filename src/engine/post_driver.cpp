@@ -262,8 +262,10 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             } catch (const db::DbError&) {
             }
             before.Restore();
-            for (RowToPost& r : rows)
+            for (RowToPost& r : rows) {
                 r.posted = false;
+                if (sale) ForgetRowSoldByRun(r.row);
+            }
             transNos.clear();
             BookedUnitUndone();
         };
@@ -284,8 +286,8 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             for (const RowToPost& r : rows)
                 booked = BookedMeanwhile(r.row) || booked;
             if (booked) {
-                // The lines share one statement transaction: booked meanwhile, none is posted.
-                if (sale) NoteSaleRefused(rowNos, BookedRowReason(firstRow));
+                // The lines share one statement transaction: booked meanwhile, none is posted
+                // (each told as booked, as a row alone is).
                 SQLConn().CommitEnclosingTrans();
                 for (RowToPost& r : rows)
                     r.posted = false;
@@ -293,26 +295,29 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             }
             for (RowToPost& r : rows)
                 r.posted = false;
-            // A payee or account deleted since the row took it is not booked; a sale's lines are
-            // all checked before the first is written.
-            QString refused;
-            for (const RowToPost& r : rows) {
-                refused = RowRefusal(r.row, r.payNo, r.actNo, r.month);
-                if (!refused.isEmpty()) {
-                    if (sale && r.row != firstRow && !refused.startsWith(QStringLiteral("Another row of this sale")))
-                        refused = QStringLiteral("row ") + QString::number(r.row) + QStringLiteral(" of the sale: ") +
-                                  refused;
-                    break;
-                }
-            }
-            if (!refused.isEmpty()) {
-                // Nothing is written yet: the unit ends as a row refused alone always did.
-                NoteSaleRefused(rowNos, refused);
-                SQLConn().CommitEnclosingTrans(rowsAreThere);
-                BookedUnitCommitted();
-                return finish();
-            }
+            // Each line is checked just before it is written, reading what the lines before it
+            // wrote (the first line's check weighs every lot with what all the lines take of it);
+            // a line refused rolls back those written. A payee or account deleted since the row
+            // took it is not booked.
             for (RowToPost& r : rows) {
+                QString refused = RowRefusal(r.row, r.payNo, r.actNo, r.month);
+                if (!refused.isEmpty() && !transNos.isEmpty()) {
+                    undo();
+                    NoteSaleRefused(rowNos, QStringLiteral("row ") + QString::number(r.row) +
+                                                QStringLiteral(" of the sale: ") + refused);
+                    return true;
+                }
+                if (!refused.isEmpty()) {
+                    // Nothing is written yet: the unit ends as a row refused alone always did.
+                    NoteSaleRefused(rowNos, !sale || r.row == firstRow ||
+                                                    refused.startsWith(QStringLiteral("Another row of this sale"))
+                                                ? refused
+                                                : QStringLiteral("row ") + QString::number(r.row) +
+                                                      QStringLiteral(" of the sale: ") + refused);
+                    SQLConn().CommitEnclosingTrans(rowsAreThere);
+                    BookedUnitCommitted();
+                    return finish();
+                }
                 PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted, r.amount);
                 if (!r.posted) {
                     if (!sale) break;
@@ -323,6 +328,8 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
                 r.key = LastPostedRow();
                 r.countAfter = count;
                 transNos << r.key.transNo;
+                // The lines after it weigh what is left of its lot, not what it takes again.
+                if (sale) NoteRowSoldByRun(r.row);
             }
             for (const RowToPost& r : rows) {
                 if (!r.posted) continue;
