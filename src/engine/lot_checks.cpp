@@ -55,6 +55,10 @@ void NoteRowSoldByRun(int row) {
     SoldByRun().insert(row);
 }
 
+void ForgetRowSoldByRun(int row) {
+    SoldByRun().erase(row);
+}
+
 void ForgetRowsSoldByRun() {
     SoldByRun().clear();
 }

@@ -16,6 +16,8 @@ QString LotSaleRefusal(int row, qint32 accountNo, int month);
 // The posting run's record of the rows it booked, so that a lot one of this window's own rows
 // sold is told as such, not as another user's: forgotten when a run begins.
 void NoteRowSoldByRun(int row);
+// A row whose unit was rolled back sold nothing after all.
+void ForgetRowSoldByRun(int row);
 void ForgetRowsSoldByRun();
 
 } // namespace mv

@@ -19,6 +19,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/refused_rows.h"
 #include "engine/security_positions.h"
+#include "engine/statement_trn.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
 #include "engine/trn_audit.h"
@@ -139,36 +140,70 @@ QString RowChangesACompleteSale(int row, qint32 accountNo, int month) {
     return ChangeBeforeCompleteSale(accountNo, CurYear, month, TrnCellNumber(ColQty, row), date);
 }
 
-// Inside the posting transaction, after its lock: what the row rests on still stands (its payee
-// and account, the lot it sells). A row refused is unticked and told of at the run's end.
-bool RowStillPostable(int row, qint32 payNo, qint32 accountNo, int month) {
+// Inside the posting transaction, after its lock: why the row may not be booked now, what it
+// rests on no longer standing (its payee and account, the lot it sells); "" when it may.
+QString RowRefusal(int row, qint32 payNo, qint32 accountNo, int month) {
     if (!RowPayeeAndAccountLive(row, payNo, accountNo)) {
-        NoteRowRefused(row, PostRefusalReason(row, true));
-        return false;
+        const QString why = PostRefusalReason(row, true);
+        return why.isEmpty() ? QStringLiteral("it cannot be posted as it stands") : why;
     }
-    if (const QString why = BookedBeyondItsAmount(row, payNo); !why.isEmpty()) {
-        NoteRowRefused(row, why);
-        return false;
-    }
-    if (const QString why = BookedBeyondItsShares(row); !why.isEmpty()) {
-        NoteRowRefused(row, why);
-        return false;
-    }
-    if (const QString why = LotSaleRefusal(row, accountNo, month); !why.isEmpty()) {
-        NoteRowRefused(row, why);
-        return false;
-    }
-    if (const QString why = RowChangesACompleteSale(row, accountNo, month); !why.isEmpty()) {
-        NoteRowRefused(row, why);
-        return false;
-    }
-    return true;
+    if (QString why = BookedBeyondItsAmount(row, payNo); !why.isEmpty()) return why;
+    if (QString why = BookedBeyondItsShares(row); !why.isEmpty()) return why;
+    if (QString why = LotSaleRefusal(row, accountNo, month); !why.isEmpty()) return why;
+    return RowChangesACompleteSale(row, accountNo, month);
+}
+
+// The same, a row refused unticked and told of at the run's end.
+bool RowStillPostable(int row, qint32 payNo, qint32 accountNo, int month) {
+    const QString why = RowRefusal(row, payNo, accountNo, month);
+    if (why.isEmpty()) return true;
+    NoteRowRefused(row, why);
+    return false;
 }
 
 // The row names an account the posting would make (a name without a number).
 bool RowNamesNewAccount(int row) {
     return GetTrnCell(ColActNo, row).trimmed().isEmpty() && !GetTrnCell(ColAccount, row).trimmed().isEmpty();
 }
+
+// The broker's row of the split sale the review row is a line of: Split Sell writes the rows of
+// its lots above the broker's row, which stays right below them. 0 when the row is no such line.
+// `heads` is StatementTrnHeads' (empty when no row was split).
+int SplitSaleOf(int row, const std::vector<int>& heads) {
+    if (row <= 0 || row >= int(heads.size())) return 0;
+    const QString code = GetTrnCell(ColRawCode, row).trimmed();
+    if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) return 0;
+    if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) return 0;
+    return heads[size_t(row)];
+}
+
+// What posting a row may change in the engine's memory, put back when its writes are undone.
+struct EngineMemory {
+    ActIdxArray idx = ActIdxList;
+    std::vector<long> cache = ActCodeCache();
+    AccountRec act = CurAct;
+    int monthNo = CurMonthNo;
+    void Restore() const {
+        ActIdxList = idx;
+        ActCodeCache() = cache;
+        CurAct = act;
+        CurMonthNo = monthNo;
+    }
+};
+
+// One row to post and, once posted, what the grid and the totals take from it.
+struct RowToPost {
+    int row = 0;
+    qint32 payNo = 0;
+    qint32 actNo = 0;
+    int month = 0;
+    QString code;
+    int mode = 0;
+    bool posted = false;
+    double amount = 0;
+    int countAfter = 0; // the month's count with this row
+    PostedRowKey key;
+};
 
 } // namespace
 
@@ -182,17 +217,25 @@ const PostedStats& PostedTrnStats() {
     return gStats;
 }
 
-bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
-                       double& monthAmount, const QString& code, int mode, bool& posted, double& amount,
-                       const PostFailure* first) {
+namespace {
+
+// The rows' writes in one database transaction: one row, or the lines of one split sale, which
+// are booked together or not at all. Every line is checked inside the unit (with the posting
+// lock, so no other poster sells between the check and the writes), then all are written and
+// committed once; a line refused rolls every line back and the sale is told once. See
+// PostRowAtomically for the boxes, retries and `first`.
+bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& monthAmount,
+                        const PostFailure* first) {
+    const bool sale = rows.size() > 1;
+    std::vector<int> rowNos;
+    for (const RowToPost& r : rows)
+        rowNos.push_back(r.row);
+    const int firstRow = rows.front().row;
     int busyTries = 0;
     int lostTries = 0;
     for (;;) {
-        // What the row may change in memory, restored when its writes are rolled back.
-        const ActIdxArray idxBefore = ActIdxList;
-        const std::vector<long> cacheBefore = ActCodeCache();
-        const AccountRec actBefore = CurAct;
-        const int monthNoBefore = CurMonthNo;
+        // What the rows may change in memory, restored when their writes are rolled back.
+        const EngineMemory before;
         int count = monthCount;
         double total = monthAmount;
         QString description;
@@ -201,26 +244,29 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         bool lostSession = false;
         bool busy = false;
         int unknownAnswer = 0; // the user's answer when a lost commit was left unresolved
-        QString unitText;      // what the row wrote, read before its commit
-        // Asked when the answer to the commit was lost: are the row's own writes in the books?
-        const auto rowIsThere = [&] { return !posted || UnitIsThere({LastPostedRow().transNo}, unitText); };
+        QString unitText;      // what the rows wrote, read before their commit
+        QList<qint32> transNos;
+        // Asked when the answer to the commit was lost: are the rows' own writes in the books?
+        const auto rowsAreThere = [&] { return transNos.isEmpty() || UnitIsThere(transNos, unitText); };
         const auto finish = [&] {
             monthCount = count;
             monthAmount = total;
-            if (posted) CopyPostedRowToExisting(row, LastPostedRow().transNo);
+            for (const RowToPost& r : rows)
+                if (r.posted) CopyPostedRowToExisting(r.row, r.key.transNo);
             return true;
         };
-        // The row's writes rolled back: what it changed in memory goes back too.
+        // The rows' writes rolled back: what they changed in memory goes back too.
         const auto undo = [&] {
             try {
                 SQLConn().RollbackEnclosingTrans();
             } catch (const db::DbError&) {
             }
-            ActIdxList = idxBefore;
-            ActCodeCache() = cacheBefore;
-            CurAct = actBefore;
-            CurMonthNo = monthNoBefore;
-            posted = false;
+            before.Restore();
+            for (RowToPost& r : rows) {
+                r.posted = false;
+                if (sale) ForgetRowSoldByRun(r.row);
+            }
+            transNos.clear();
             BookedUnitUndone();
         };
         if (first) {
@@ -236,29 +282,74 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             NewPostingTransaction();
             TakePostingLock();
             ReadBookedSinceGridRead();
-            if (BookedMeanwhile(row)) {
+            bool booked = false;
+            for (const RowToPost& r : rows)
+                booked = BookedMeanwhile(r.row) || booked;
+            if (booked) {
+                // The lines share one statement transaction: booked meanwhile, none is posted
+                // (each told as booked, as a row alone is).
                 SQLConn().CommitEnclosingTrans();
-                posted = false;
+                for (RowToPost& r : rows)
+                    r.posted = false;
                 return true;
             }
-            // A payee or account deleted since the row took it is not booked.
-            posted = false;
-            if (RowStillPostable(row, payeeNo, accountNo, month))
-                PostOneTransaction(row, payeeNo, accountNo, month, count, total, code, mode, posted, amount);
-            if (posted) {
-                NoteRunPosted(LastPostedRow().transNo, row);
-                NoteRowSoldByRun(row);
-                WriteBookedRecords();
-                unitText = UnitTextBeforeCommit({LastPostedRow().transNo});
+            for (RowToPost& r : rows)
+                r.posted = false;
+            // Each line is checked just before it is written, reading what the lines before it
+            // wrote (the first line's check weighs every lot with what all the lines take of it);
+            // a line refused rolls back those written. A payee or account deleted since the row
+            // took it is not booked.
+            for (RowToPost& r : rows) {
+                QString refused = RowRefusal(r.row, r.payNo, r.actNo, r.month);
+                if (!refused.isEmpty() && !transNos.isEmpty()) {
+                    undo();
+                    NoteSaleRefused(rowNos, QStringLiteral("row ") + QString::number(r.row) +
+                                                QStringLiteral(" of the sale: ") + refused);
+                    return true;
+                }
+                if (!refused.isEmpty()) {
+                    // Nothing is written yet: the unit ends as a row refused alone always did.
+                    NoteSaleRefused(rowNos, !sale || r.row == firstRow ||
+                                                    refused.startsWith(QStringLiteral("Another row of this sale"))
+                                                ? refused
+                                                : QStringLiteral("row ") + QString::number(r.row) +
+                                                      QStringLiteral(" of the sale: ") + refused);
+                    SQLConn().CommitEnclosingTrans(rowsAreThere);
+                    BookedUnitCommitted();
+                    return finish();
+                }
+                PostOneTransaction(r.row, r.payNo, r.actNo, r.month, count, total, r.code, r.mode, r.posted, r.amount);
+                if (!r.posted) {
+                    if (!sale) break;
+                    // A line that could not be written (an amount beyond the limit): none is.
+                    throw PositionRefused(QStringLiteral("row ") + QString::number(r.row) +
+                                          QStringLiteral(" of the sale could not be posted"));
+                }
+                r.key = LastPostedRow();
+                r.countAfter = count;
+                transNos << r.key.transNo;
+                // The lines after it weigh what is left of its lot, not what it takes again.
+                if (sale) NoteRowSoldByRun(r.row);
             }
-            SQLConn().CommitEnclosingTrans(rowIsThere);
+            for (const RowToPost& r : rows) {
+                if (!r.posted) continue;
+                NoteRunPosted(r.key.transNo, r.row);
+                NoteRowSoldByRun(r.row);
+            }
+            if (!transNos.isEmpty()) {
+                WriteBookedRecords();
+                unitText = UnitTextBeforeCommit(transNos);
+            }
+            SQLConn().CommitEnclosingTrans(rowsAreThere);
             BookedUnitCommitted();
             return finish();
         } catch (const PositionRefused& e) {
-            // The row would sell what a later sale holds: nothing of it is booked, and it is
+            // A row would sell what a later sale holds: nothing of the rows is booked, and it is
             // told with the run's other refused rows.
             undo();
-            NoteRowRefused(row, e.Why());
+            NoteSaleRefused(rowNos, sale && !e.Why().startsWith(QStringLiteral("row "))
+                                        ? QStringLiteral("a row of the sale: ") + e.Why()
+                                        : e.Why());
             return true;
         } catch (const db::DbError& e) {
             description = e.Description();
@@ -271,18 +362,18 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             description = QString::fromStdString(e.what());
             number = FailureNumber(e);
         }
-        // The session went while the commit's answer was on its way: the row may be in the
-        // books. Nothing is posted again until the database has said it is not.
-        // Until the database answers, every box says that the row must be checked.
+        // The session went while the commit's answer was on its way: the rows may be in the
+        // books. Nothing is posted again until the database has said they are not.
+        // Until the database answers, every box says that the rows must be checked.
         const QString unknownText = description;
         while (commitUnknown) {
-            const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
+            const int answer = vb::MsgBox(ErrorBoxText(description, number, firstRow), vb::vbAbortRetryIgnore);
             if (answer != vb::vbRetry) {
                 unknownAnswer = answer;
                 break;
             }
             try {
-                if (rowIsThere()) {
+                if (rowsAreThere()) {
                     BookedUnitCommitted();
                     return finish();
                 }
@@ -294,8 +385,8 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
                 number = e.Number();
             }
         }
-        // The session was lost in the middle of the row: the server undid the row's work, and
-        // the connection is open again. The row starts again from the beginning.
+        // The session was lost in the middle of the rows: the server undid their work, and the
+        // connection is open again. The rows start again from the beginning.
         const bool lostUnit = !commitUnknown && (SQLConn().UnitLost() || lostSession);
         if (lostUnit && lostTries < 3) description.clear();
         undo();
@@ -304,7 +395,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             ++lostTries;
             continue;
         }
-        if (description.isEmpty()) { // busy: wait and start the row again
+        if (description.isEmpty()) { // busy: wait and start the rows again
             ++busyTries;
             vb::DoEvents();
             vb::Pause(busyTries);
@@ -313,7 +404,7 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
         busyTries = 0;
         if (busy) {
             // Still busy after the waits: the user decides whether to try again; No leaves the
-            // row unposted and the run goes on.
+            // rows unposted and the run goes on.
             const int again = vb::MsgBox(QStringLiteral("Database is currently busy. Trying to save new transaction. (") +
                                              vb::Str(0) + QStringLiteral(")") + kCrLf + QStringLiteral(" Error") +
                                              vb::Str(static_cast<double>(number)) + kCrLf + description + kCrLf +
@@ -322,10 +413,30 @@ bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int
             if (again == vb::vbYes) continue;
             return true;
         }
-        const int answer = vb::MsgBox(ErrorBoxText(description, number, row), vb::vbAbortRetryIgnore);
+        const int answer = vb::MsgBox(ErrorBoxText(description, number, firstRow), vb::vbAbortRetryIgnore);
         if (answer == vb::vbRetry) continue;
         return answer != vb::vbAbort;
     }
+}
+
+} // namespace
+
+bool PostRowAtomically(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
+                       double& monthAmount, const QString& code, int mode, bool& posted, double& amount,
+                       const PostFailure* first) {
+    std::vector<RowToPost> rows(1);
+    RowToPost& r = rows.front();
+    r.row = row;
+    r.payNo = payeeNo;
+    r.actNo = accountNo;
+    r.month = month;
+    r.code = code;
+    r.mode = mode;
+    r.amount = amount;
+    const bool go = PostRowsAtomically(rows, monthCount, monthAmount, first);
+    posted = r.posted;
+    if (r.posted) amount = r.amount;
+    return go;
 }
 
 void ResetPostTotals(int& count, double& amount) {
@@ -692,34 +803,6 @@ private:
     vb::Prompter* previous_ = nullptr;
 };
 
-// What posting a row may change in the engine's memory, put back when its writes are undone.
-struct EngineMemory {
-    ActIdxArray idx = ActIdxList;
-    std::vector<long> cache = ActCodeCache();
-    AccountRec act = CurAct;
-    int monthNo = CurMonthNo;
-    void Restore() const {
-        ActIdxList = idx;
-        ActCodeCache() = cache;
-        CurAct = act;
-        CurMonthNo = monthNo;
-    }
-};
-
-// One row to post and, once posted, what the grid and the totals take from it.
-struct RowToPost {
-    int row = 0;
-    qint32 payNo = 0;
-    qint32 actNo = 0;
-    int month = 0;
-    QString code;
-    int mode = 0;
-    bool posted = false;
-    double amount = 0;
-    int countAfter = 0; // the month's count with this row
-    PostedRowKey key;
-};
-
 // Rows posted in one database transaction (see PostBatchLimits).
 class PostBatch {
 public:
@@ -805,6 +888,18 @@ public:
         if (open_ && (!Redo(monthCount, monthAmount, !unitGone) || !Commit(monthCount, monthAmount)))
             return false;
         return PostAlone(r, monthCount, monthAmount, failure ? &*failure : nullptr);
+    }
+
+    // Posts the lines of one split sale (false: the user chose Abort): the rows before them are
+    // committed first, then the lines are checked, written and committed in a unit of their own,
+    // all of them or none.
+    bool PostSale(std::vector<RowToPost>& lines, int& monthCount, double& monthAmount) {
+        if (lines.size() == 1) return Post(lines.front(), monthCount, monthAmount);
+        if (!Commit(monthCount, monthAmount)) return false;
+        if (!PostRowsAtomically(lines, monthCount, monthAmount, nullptr)) return false;
+        for (const RowToPost& r : lines)
+            if (r.posted) committed_(r); // the unit's commit copied them to the existing grid
+        return true;
     }
 
     // Commits the open batch and marks its rows (false: the user chose Abort).
@@ -1015,6 +1110,10 @@ bool PostTransactions(int firstRow, int lastRow) {
     };
     PostBatch batch(rowPosted);
     BatchPrompter boxes(batch.Holding());
+    // The lines of a split sale are gathered and posted together (PostBatch::PostSale).
+    std::vector<int> heads;
+    for (int r = firstRow; r <= lastRow && heads.empty(); ++r)
+        if (IsSplitAddedRow(r)) heads = StatementTrnHeads();
     for (int m = firstMonth; m <= lastMonth; ++m) {
         int monthCount = 0;
         double monthAmount = 0;
@@ -1025,8 +1124,38 @@ bool PostTransactions(int firstRow, int lastRow) {
         ForgetAccountCode(static_cast<qint32>(GetJournalNo()));
         // Steps that write on their own or may show a box run with no batch open.
         const auto closeBatch = [&] { return batch.Commit(monthCount, monthAmount); };
+        // The lines of the split sale gathered so far (of the broker's row saleHead), and the
+        // lines of a sale refused before its unit (one line could not be posted: none is).
+        std::vector<RowToPost> saleLines;
+        int saleHead = 0;
+        std::vector<int> refusedSale;
+        int refusedHead = 0;
+        QString refusedWhy;
+        const auto postSale = [&] {
+            std::vector<RowToPost> lines;
+            lines.swap(saleLines);
+            saleHead = 0;
+            return lines.empty() || batch.PostSale(lines, monthCount, monthAmount);
+        };
+        // A line refused before its unit: the sale's lines gathered, and those to come, go with it.
+        const auto refuseSale = [&](int head, int row, const QString& why) {
+            if (refusedHead != head) refusedSale.clear();
+            refusedHead = head;
+            refusedWhy = why;
+            for (const RowToPost& line : saleLines)
+                refusedSale.push_back(line.row);
+            saleLines.clear();
+            saleHead = 0;
+            refusedSale.push_back(row);
+            std::sort(refusedSale.begin(), refusedSale.end());
+            NoteSaleRefused(refusedSale, why);
+        };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
+            if (saleHead != 0 && SplitSaleOf(r, heads) != saleHead && !postSale()) {
+                finish();
+                return false;
+            }
             if (!g.RowHiddenAt(r)) {
                 const QString code = GetTrnCell(ColRawCode, r);
                 // A row without a code the engine posts ("xc", blank, a broker's word) is told
@@ -1081,7 +1210,19 @@ bool PostTransactions(int firstRow, int lastRow) {
                             }
                             valid = IsValidTrn(r, true);
                         }
-                        if (!valid) NoteRowRefused(r, PostRefusalReason(r, true));
+                        const int head = SplitSaleOf(r, heads);
+                        if (!valid && head > 0) {
+                            const QString why = PostRefusalReason(r, true);
+                            refuseSale(head, r,
+                                       QStringLiteral("row ") + QString::number(r) + QStringLiteral(" of the sale: ") +
+                                           (why.isEmpty() ? QStringLiteral("it cannot be posted as it stands") : why));
+                            valid = false;
+                        } else if (!valid)
+                            NoteRowRefused(r, PostRefusalReason(r, true));
+                        if (valid && head > 0 && head == refusedHead) {
+                            refuseSale(head, r, QString(refusedWhy));
+                            valid = false;
+                        }
                         if (valid) {
                             const qint32 payNo =
                                 static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, r)));
@@ -1113,7 +1254,19 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 row.month = m;
                                 row.code = code;
                                 row.mode = mode;
-                                if (!batch.Post(row, monthCount, monthAmount)) {
+                                if (head > 0) {
+                                    // The sale's lines end at the broker's row (or the range's end).
+                                    if (saleHead != head && !postSale()) {
+                                        finish();
+                                        return false;
+                                    }
+                                    saleHead = head;
+                                    saleLines.push_back(row);
+                                    if ((r == head || r == lastRow) && !postSale()) {
+                                        finish();
+                                        return false;
+                                    }
+                                } else if (!batch.Post(row, monthCount, monthAmount)) {
                                     finish();
                                     return false;
                                 }
@@ -1124,7 +1277,7 @@ bool PostTransactions(int firstRow, int lastRow) {
             }
             SetStatusText(vb::Str(monthCount) + QStringLiteral(" transactions posted"));
         }
-        if (!closeBatch()) {
+        if (!postSale() || !closeBatch()) {
             finish();
             return false;
         }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace mv {
@@ -326,6 +327,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         QString flag = QStringLiteral(" ");
         double ratio = 1;
         TrnLineSet lines;
+        std::optional<HoldingPosition> saleAfterDay; // a sale's: the trades after its day in its month
         int last = 4;
         const double tAmt = std::abs(c); // the transaction amount
         double pValue = 0, bValue = tAmt;
@@ -362,11 +364,27 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             CurMonthNo = month;
             LoadPositionAccount(accountNo, 7);
             f = SoldFormatType(f);
-            const double owned = std::abs(CurAct.Budget[3]);
+            // The sale takes from what was held on its day: the month's figure less the trades of
+            // the month dated after it (a later buy's shares and cost are not the ones sold).
+            QDate saleDay = TrnCellDate(ColBuySoldDate, row);
+            if (!saleDay.isValid()) saleDay = TrnCellDate(ColDate, row);
+            std::vector<HoldingChange> later;
+            if (saleDay.isValid())
+                if (auto changes = TradesAfterDay(CurYear, month, saleDay, {accountNo}); changes.count(accountNo))
+                    later = std::move(changes[accountNo]);
+            const HoldingPosition afterDay = ChangeAfterDay(CurYear, month, later);
+            const double turned = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1; // the read's signs
+            if (afterDay.qty != 0 || afterDay.cost != 0 || afterDay.tax != 0) {
+                saleAfterDay = afterDay;
+                saleAfterDay->qty *= turned;
+                saleAfterDay->cost *= turned;
+                saleAfterDay->tax *= turned;
+            }
+            const double owned = std::abs(CurAct.Budget[3] - turned * afterDay.qty);
             const double sold = q;
-            // The whole holding of the month is a complete sale only when nothing is held after
-            // it for good: a later buy keeps the account, and the part sold becomes its lot.
-            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold)) {
+            // The whole holding of the day is a complete sale only when nothing is held after it
+            // for good: a later buy keeps the account, and the part sold becomes its lot.
+            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold, &later)) {
                 ratio = 1;
                 flag = QStringLiteral("1");
                 f = accountFt > 1 ? accountFt : 11;
@@ -384,17 +402,19 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                            QStringLiteral("\r\nAssume complete sale with new quantity sold."));
                 ratio = 1;
             }
-            const double period = CurAct.Budget[5];
+            // The share of cost and basis is the day's holding's.
+            const double period = CurAct.Budget[5] - turned * afterDay.cost;
+            const double basis = CurAct.Budget[0] - turned * afterDay.tax;
             const double sign = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1;
             double s, u;
             if (code == QLatin1String("cs")) {
                 s = -RoundToWhole(ratio * period) * sign;
-                pValue = -RoundToWhole(ratio * CurAct.Budget[0]) * sign;
+                pValue = -RoundToWhole(ratio * basis) * sign;
                 bValue = tAmt;
                 u = s - pValue;
             } else {
                 s = RoundToWhole(ratio * period) * sign;
-                bValue = RoundToWhole(ratio * CurAct.Budget[0]) * sign;
+                bValue = RoundToWhole(ratio * basis) * sign;
                 pValue = tAmt;
                 u = s - bValue;
             }
@@ -430,7 +450,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         disNo = link;
         Fault("lines");
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
-                           1, idxCount);
+                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr);
         Fault("position");
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();

@@ -17,6 +17,12 @@ std::map<int, QString>& Refused() {
     return rows;
 }
 
+// The refused lines of split sales: each line's sale, by its rows (told under the first).
+std::map<int, std::vector<int>>& SaleOfRow() {
+    static std::map<int, std::vector<int>> sales;
+    return sales;
+}
+
 // A matched row's Post? text goes back to " ": nothing is written for it.
 void TakeBackStatusChange(int row) {
     auto& g = ReviewGrid();
@@ -40,10 +46,43 @@ QString RowWords(int row) {
            QStringLiteral(")");
 }
 
+// How the user knows a split sale: its rows, and the statement's date, ID, amount and name.
+QString SaleWords(const std::vector<int>& rows) {
+    QStringList numbers;
+    double total = 0; // the statement's amount: what its lines share out
+    for (int row : rows) {
+        numbers << QString::number(row);
+        const double d = TrnCellNumber(ColDeposit, row);
+        total += d != 0 ? d : TrnCellNumber(ColCharge, row);
+    }
+    const int last = rows.back();
+    QStringList parts{GetTrnCell(ColDate, last).trimmed(), GetTrnCell(ColID, last).trimmed(),
+                      QString::number(total, 'f', 2), GetTrnCell(ColRawName, last).trimmed()};
+    parts.removeAll(QString());
+    const QString list = numbers.size() > 1 ? numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) +
+                                                  QStringLiteral(" and ") + numbers.back()
+                                            : numbers.front();
+    return QStringLiteral("Rows ") + list + QStringLiteral(" (the sale ") + parts.join(QLatin1Char(' ')) +
+           QStringLiteral(", split over lots)");
+}
+
 } // namespace
 
 void BeginRefusedRows() {
     Refused().clear();
+    SaleOfRow().clear();
+}
+
+void NoteSaleRefused(const std::vector<int>& rows, const QString& reason) {
+    if (rows.empty()) return;
+    if (rows.size() == 1) return NoteRowRefused(rows.front(), reason);
+    for (int row : rows) {
+        if (row <= 0) continue;
+        UncheckPostRow(row);
+        TakeBackStatusChange(row);
+        Refused().insert_or_assign(row, reason.isEmpty() ? QStringLiteral("it cannot be posted as it stands") : reason);
+        SaleOfRow()[row] = rows;
+    }
 }
 
 void NoteRowRefused(int row, const QString& reason) {
@@ -55,6 +94,7 @@ void NoteRowRefused(int row, const QString& reason) {
 
 void ForgetRowRefused(int row) {
     Refused().erase(row);
+    SaleOfRow().erase(row);
 }
 
 int RefusedRowCount() {
@@ -68,8 +108,19 @@ QString RefusedRowsText() {
                        ? QStringLiteral("1 transaction checked to post was not posted and is no longer checked:")
                        : QString::number(rows.size()) +
                              QStringLiteral(" transactions checked to post were not posted and are no longer checked:");
-    for (const auto& [row, reason] : rows)
-        text += kCrLf + RowWords(row) + QStringLiteral(": ") + reason + QLatin1Char('.');
+    for (const auto& [row, reason] : rows) {
+        const auto sale = SaleOfRow().find(row);
+        if (sale == SaleOfRow().end()) {
+            text += kCrLf + RowWords(row) + QStringLiteral(": ") + reason + QLatin1Char('.');
+            continue;
+        }
+        // A split sale is told once, under its first row refused.
+        std::vector<int> lines;
+        for (int line : sale->second)
+            if (rows.count(line)) lines.push_back(line);
+        if (lines.front() != row) continue;
+        text += kCrLf + SaleWords(lines) + QStringLiteral(": ") + reason + QLatin1Char('.');
+    }
     return text;
 }
 

@@ -5,12 +5,17 @@
 // them, with the reason, in one box once the run has written everything.
 #include <QString>
 
+#include <vector>
+
 namespace mv {
 
 void BeginRefusedRows();
 // The row is not posted, for this reason: a ticked row is unticked, a matched row's status
 // change ("Clr", "Out") is taken back. The first reason given for a row is kept.
 void NoteRowRefused(int row, const QString& reason);
+// The lines of one split sale (review rows, in order) are not posted, for this reason: each is
+// unticked, and the box tells the sale once, naming its rows.
+void NoteSaleRefused(const std::vector<int>& rows, const QString& reason);
 // The row was posted after all (its unit of work was done again and the row stood then).
 void ForgetRowRefused(int row);
 int RefusedRowCount();

@@ -93,11 +93,15 @@ QString SoldAccountName(const QString& parentName, qint32& insertAt) {
 }
 
 void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int first, qint16 d,
-                       const QString& symbol, qint32 idxCountBefore) {
+                       const QString& symbol, qint32 idxCountBefore, const HoldingPosition* afterDay) {
     LoadPositionAccount(parent, 7);
     const AccountRec p = CurAct;
     const bool sale = lines.flag[first] < 0;
-    const double parentQty = p.Budget[3], parentTax = p.Budget[0], parentCost = p.Budget[5];
+    // What the holding of the sale's day keeps (the month's, less the trades after that day).
+    const HoldingPosition none;
+    const HoldingPosition& later = afterDay ? *afterDay : none;
+    const double parentQty = p.Budget[3] - later.qty, parentTax = p.Budget[0] - later.tax,
+                 parentCost = p.Budget[5] - later.cost;
     double v = sale ? lines.amount[first] : -RoundToWhole(q * p.Budget[1] / (parentQty == 0 ? 1 : parentQty));
     v = std::abs(v);
     double t = v;
@@ -332,20 +336,52 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
     return changes;
 }
 
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold) {
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const std::vector<HoldingChange>* later) {
     const HoldingHistory h = BALSQLReadHolding(account, year);
     if (!h.holds) return true;
+    month = std::clamp(month, 0, 12);
+    if (later && later->empty()) later = nullptr;
     // A later sale posted already keeps less: this sale is not the one that empties it.
-    if (std::abs(h.LeastFrom(year, month).qty) < std::abs(sold) - 1e-9) return false;
+    if (std::abs(h.LeastFrom(year, month, nullptr, later).qty) < std::abs(sold) - 1e-9) return false;
     const double limit = std::abs(sold) + 1e-9;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
+    // The month's own end counts: what was bought after the sale's day in its month stays held.
     for (const HoldingYear& y : h.years) {
         if (y.year < year) continue;
-        for (int m = y.year == year ? std::clamp(month, 0, 12) + 1 : 0; m <= 12; ++m)
+        for (int m = y.year == year ? month : 0; m <= 12; ++m)
             if (more(y.months[size_t(m)])) return false;
     }
+    if (later) {
+        // Each month's path after the day, trade by trade: a buy later sold again held shares
+        // in between.
+        HoldingPosition p;
+        int py = -1, pm = -1;
+        for (const HoldingChange& c : *later) {
+            if (c.year < year || (c.year == year && c.month < month)) continue;
+            if (c.year != py || c.month != pm) {
+                py = c.year;
+                pm = c.month;
+                p = h.OnDay(c.year, c.month, later);
+            }
+            p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
+            if (more(p)) return false;
+        }
+    }
     return true;
+}
+
+HoldingPosition ChangeAfterDay(int year, int month, const std::vector<HoldingChange>& later) {
+    HoldingPosition sum;
+    month = std::clamp(month, 0, 12);
+    for (const HoldingChange& c : later) {
+        if (c.year != year || c.month != month) continue;
+        sum.cost += c.change.cost;
+        sum.tax += c.change.tax;
+        sum.qty += c.change.qty;
+    }
+    sum.qty = std::round(sum.qty * 1e9) / 1e9;
+    return sum;
 }
 
 void ResetPositionWarnings() {
@@ -534,7 +570,7 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore) {
+                        qint32 idxCountBefore, const HoldingPosition* afterDay) {
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
@@ -590,12 +626,20 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                     newTax = qty == 0 ? 0 : amountB / qty * a.Budget[3];
                 else
                     newTax = oldTax - amountB;
+                // The cost sold is the day's holding's share (the month's where no trade follows
+                // the day in it).
+                const double dayCost = afterDay ? oldCost - afterDay->cost : oldCost;
+                const double dayTax = afterDay ? oldTax - afterDay->tax : oldTax;
                 if (IsZeroAmount(oldCost))
                     a.Budget[5] = newTax;
-                else if (IsZeroAmount(amountB) || IsZeroAmount(oldTax))
+                else if (!afterDay && (IsZeroAmount(amountB) || IsZeroAmount(oldTax)))
                     a.Budget[5] = oldCost * (1 - fraction);
-                else
+                else if (!afterDay)
                     a.Budget[5] = oldCost * (1 - amountB / oldTax);
+                else if (IsZeroAmount(amountB) || IsZeroAmount(dayTax))
+                    a.Budget[5] = oldCost - dayCost * fraction;
+                else
+                    a.Budget[5] = oldCost - dayCost * amountB / dayTax;
                 a.Budget[0] = newTax;
             }
         } else {
@@ -615,8 +659,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                 const double k = liabEq ? 1 : -1;
                 a.Budget[1] -= RoundToWhole(a.Budget[1] * fraction);
                 a.Budget[3] -= k * qty;
-                a.Budget[0] -= RoundToWhole(a.Budget[0] * fraction);
-                a.Budget[5] -= RoundToWhole(a.Budget[5] * fraction);
+                a.Budget[0] -= RoundToWhole((a.Budget[0] - (afterDay ? afterDay->tax : 0)) * fraction);
+                a.Budget[5] -= RoundToWhole((a.Budget[5] - (afterDay ? afterDay->cost : 0)) * fraction);
             }
         }
     }
@@ -653,7 +697,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         a.Budget[3] = latest.qty;
     }
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
-    if (iSell == 7 && partial) AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore);
+    if (iSell == 7 && partial)
+        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore, afterDay);
 }
 
 void PlaceNewAccounts(qint32& idxCountBefore) {

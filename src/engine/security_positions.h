@@ -47,10 +47,13 @@ struct TrnLineSet {
 void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines, qint32 transNo,
                         qint32& invMemoNo, bool memoFollows = false, qint16* lastLineNo = nullptr);
 // The position of the security account after an acquisition (iSell 1) or disposal (7).
+// `afterDay`, given for a disposal: what the trades of its month dated after its day added to the
+// month's holding (the read's signs); the part sold is then a share of the day's holding, and the
+// sold lot's cost rests on what the day's holding keeps.
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore);
+                        qint32 idxCountBefore, const HoldingPosition* afterDay = nullptr);
 // A change of a holding: cost and tax basis in cents and quantity added, signs as stored; a
 // valuation (price and date) set from the month on, up to the first month holding a later one.
 struct PositionChange {
@@ -85,9 +88,15 @@ private:
 std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
                                                                  const std::vector<qint32>& accounts = {});
 // Whether selling `sold` at the month of the year empties the holding for good: it is what the
-// holding keeps from that month on (HoldingHistory::LeastFrom) and no later month of the year, no
-// later year and not the Accounts row holds more than that.
-bool SaleEmptiesHolding(qint32 account, int year, int month, double sold);
+// holding keeps from the sale on (HoldingHistory::LeastFrom) and nothing after it holds more than
+// that: not the month's end, no later month of the year, no later year, not the Accounts row and,
+// given the trades dated after the sale's day (`later`, TradesAfterDay's), no point of a month's
+// path between them (a buy later in the sale's month keeps the account live).
+bool SaleEmptiesHolding(qint32 account, int year, int month, double sold,
+                        const std::vector<HoldingChange>* later = nullptr);
+// What the trades of `later` (TradesAfterDay's) booked in the month of the year added to the
+// holding after the sale's day, signs as stored: the month's figure less this is the day's.
+HoldingPosition ChangeAfterDay(int year, int month, const std::vector<HoldingChange>& later);
 // Makes the account current (CurAct) with the posting month's asset values; the index
 // position (0 when absent). For iSell 0 and a position account: its dates, quantity, and
 // symbol when the given one is empty.

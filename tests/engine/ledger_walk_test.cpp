@@ -71,6 +71,15 @@ struct Security {
     // day it is dated (a typed Qty on the first day of its month).
     Cents opening = 0;
     std::vector<std::pair<QDate, Cents>> days;
+    // Every dated change as booked (its year and month): a sale takes its ratio, cost and basis
+    // from its day's holding, the month's less the month's changes dated after that day.
+    struct Change {
+        int y = 0, month = 0;
+        QDate day;
+        Cents qty = 0, tax = 0;
+        double cost = 0;
+    };
+    std::vector<Change> changes;
 };
 
 // The day a change typed in the chart for a month is dated: the month's first.
@@ -108,6 +117,7 @@ bool BoughtAfter(const Security& s, QDate day) {
 // year. (The Accounts row follows the latest year's December.)
 void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day) {
     if (qty != 0) s.days.push_back({day, qty});
+    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost});
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {
@@ -117,6 +127,26 @@ void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDat
         }
     }
     s.lastTrade[y] = std::max(s.lastTrade.count(y) ? s.lastTrade[y] : 0, month);
+}
+
+// The holding a sale dated `day`, booked in year y's month, takes from: the month's less the
+// changes booked in that month and dated after the day.
+struct DayHolding {
+    Cents held = 0, tax = 0;
+    double cost = 0;
+    bool sameAsMonth = true; // no change of the month is dated after the day
+};
+DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
+    const Holding& h = s.years.at(y);
+    DayHolding d{h.qty[month], h.tax[month], h.cost[month], true};
+    for (const Security::Change& c : s.changes) {
+        if (c.y != y || c.month != month || c.day <= day) continue;
+        d.held -= c.qty;
+        d.tax -= c.tax;
+        d.cost -= c.cost;
+        d.sameAsMonth = false;
+    }
+    return d;
 }
 
 // The least (or most) a column holds from year y, month m on, later years included.
@@ -431,14 +461,21 @@ protected:
             if (tries > 20 || whole) return std::nullopt;
             qty = Rand(1, int(least - 1));
         }
-        const PartShares part = SharesOf(held, tax, cost, qty);
-        const Cents basis = part.basis, costPart = part.costPart;
-        const double costSold = part.costSold, lotCost = part.lotCost;
-        const Cents proceeds = std::max<Cents>(1, basis + Rand(-int(basis / 4), int(basis / 3)));
+        // The price is drawn from the month's basis; what is sold is the day's (below).
+        const Cents priced = SharesOf(held, tax, cost, qty).basis;
+        const Cents proceeds = std::max<Cents>(1, priced + Rand(-int(priced / 4), int(priced / 3)));
         Step st;
         st.year = y;
         st.month = month;
         st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name, day);
+        // A change of the month dated after the sale's day is no part of what it sells from.
+        const DayHolding d = HoldingOfDay(s, y, month, QDate::fromString(st.row.date, "MM/dd/yyyy"));
+        if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
+                               2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
+            return std::nullopt;
+        const PartShares part = SharesOf(d.held, d.tax, d.cost, qty);
+        const Cents basis = part.basis, costPart = part.costPart;
+        const double costSold = part.costSold, lotCost = part.lotCost;
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = st.row.code == "sl";
@@ -449,7 +486,7 @@ protected:
         st.what = QString("%1 %2%3 of %4 %5 for %6 in month %7 (basis %8)")
                       .arg(st.row.code, whole ? "the month's whole " : "")
                       .arg(qty)
-                      .arg(held)
+                      .arg(d.held)
                       .arg(s.symbol, Dollars(proceeds))
                       .arg(month)
                       .arg(Dollars(basis));
@@ -490,6 +527,9 @@ protected:
         st.year = year;
         st.month = month;
         st.row = Row("sl", year, month, proceeds, true, s.no, s.name, day);
+        // A change of the month after the sale's day: not what the day held.
+        if (!HoldingOfDay(s, year, month, QDate::fromString(st.row.date, "MM/dd/yyyy")).sameAsMonth)
+            return std::nullopt;
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = true;
@@ -525,7 +565,8 @@ protected:
         st.lines = {{kJournal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
         Security* p = &s;
-        st.position = [p, y, month, amount] { Move(*p, y, month, 0, -amount, -amount, QDate()); };
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.position = [p, y, month, amount, date] { Move(*p, y, month, 0, -amount, -amount, date); };
         return st;
     }
 
@@ -1032,15 +1073,16 @@ protected:
         Cents qty = 0, proceeds = 0;
     };
     std::optional<LotSale> SaleOfLot(Security& s, int y, int month, QDate day, Cents qty, Cents proceeds) {
-        const Holding& h = s.years.at(y);
-        const Cents held = h.qty[month], tax = h.tax[month];
-        const double cost = h.cost[month];
+        // What the lot held on the sale's day (a change of the month dated after it is not sold).
+        const DayHolding d = HoldingOfDay(s, y, month, day);
+        const Cents held = d.held, tax = d.tax;
+        const double cost = d.cost;
         if (qty < 1 || qty > held || std::llround(cost) != tax) return std::nullopt;
         LotSale sale;
         sale.qty = qty;
         sale.proceeds = proceeds;
         Security* p = &s;
-        if (qty == held && Bound(s, y, month, &Holding::qty, true) == held) {
+        if (qty == held && d.sameAsMonth && Bound(s, y, month, &Holding::qty, true) == held) {
             // Sold for good: which money a later month's Cost or Tax typed after the sale leaves
             // to the sold record is not the walk's to say.
             if (Bound(s, y, month, &Holding::tax, false) != Bound(s, y, month, &Holding::tax, true) ||

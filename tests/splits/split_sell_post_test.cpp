@@ -486,6 +486,88 @@ TEST_P(SplitSellPost, ASplitSaleIsBookedWholeOrNotAtAll) {
     EXPECT_DOUBLE_EQ(Qty(40, 2004, 2), 20);
 }
 
+// A sale of 70 split over lot A (60) and lot B (10), each row posted in a unit of its own as far
+// as the batch goes. Another copy of the program sells lot B's 70 if lot B still holds them (what
+// its own check saw): before this post, the whole sale is refused, nothing of it is booked and the
+// box tells the sale once; as soon as this post shows a row of the sale posted (the hook between
+// rows), it is too late: the sale's lines were booked in one unit, and the other copy finds lot B
+// changed. Without the other copy (the control) every line books.
+TEST_P(SplitSellPost, TheLinesOfASplitSaleAreBookedInOneUnit) {
+    const PostBatchLimits limits = GetPostBatchLimits();
+    SetPostBatchLimits({1, 0});
+    enum class Other { Before, BetweenRows, None };
+    for (const Other other : {Other::Before, Other::BetweenRows, Other::None}) {
+        SCOPED_TRACE(int(other));
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbOK);
+        LetSelectAccount(1);
+        Exec("DELETE FROM Transactions");
+        Exec("DELETE FROM Distributions");
+        Exec("DELETE FROM Balances");
+        Exec("DELETE FROM Accounts WHERE Account_No IN (40, 41, 42)");
+        Lot(40, "ACME Lot A", 60, 3000, "2002-01-10");
+        Lot(41, "ACME Lot B", 70, 4200, "2002-06-01");
+        Lot(42, "ACME Lot C", 30, 1200, "2003-12-01");
+        LoadActIdx();
+        StartOn(2004, 3);
+        const int r = SaleRow("ACME Lot A", 40, "70", "4200.00", "03/20/2004");
+        EXPECT_EQ(SplitFifo(r).value("ACME Lot B"), "70");
+        const std::vector<int> split = UnpostedSaleRows();
+        ASSERT_EQ(split.size(), 2u);
+        ASSERT_EQ(GetTrnCell(ColAccount, split[1]), "ACME Lot B");
+        // The other copy's sale of lot B, written only over the 70 it saw.
+        qint64 otherSold = -1;
+        const auto otherSells = [&] {
+            auto conn = SecondConnection();
+            QStringList months;
+            for (int m = 3; m <= 12; ++m)
+                months << QString("Qty%1 = 0, Cost%1 = 0, Tax%1 = 0, Balance%1 = 0").arg(m);
+            otherSold = conn->Execute("UPDATE Balances SET " + months.join(", ") +
+                                      " WHERE Entity_No = 1 AND Account_No = 41 AND Yr = 2004 AND Qty3 = 70");
+            if (otherSold == 1)
+                conn->Execute("UPDATE Accounts SET Qty = 0, Tax_Basis = 0, Cost_Basis = 0 WHERE Entity_No = 1 AND "
+                              "Account_No = 41");
+        };
+        if (other == Other::Before) otherSells();
+        if (other == Other::BetweenRows)
+            PostingHooks().progressUpdate = [&](const QString&, int) {
+                if (otherSold < 0) otherSells();
+            };
+        for (int row : split)
+            CheckPostRow(row);
+        PostTransactions(split.front(), split.back());
+        PostingHooks().progressUpdate = nullptr;
+        const double transactions = Scalar("SELECT COUNT(*) FROM Transactions");
+        if (other == Other::Before) {
+            EXPECT_EQ(otherSold, 1);
+            for (int row : split)
+                EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << row;
+            EXPECT_EQ(transactions, 0) << "nothing of the sale is booked";
+            EXPECT_DOUBLE_EQ(Held(40), 60);
+            EXPECT_DOUBLE_EQ(Qty(40, 2004, 3), 60);
+            EXPECT_DOUBLE_EQ(Balance(40, 3), 3000);
+            EXPECT_DOUBLE_EQ(Balance(5, 3), 0);
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const QString box = prompter.LastBox().prompt;
+            EXPECT_TRUE(box.contains(QString("Rows %1 and %2 (the sale 03/20/2004").arg(split[0]).arg(split[1])))
+                << box.toStdString();
+            EXPECT_TRUE(box.contains("ACME Lot B")) << box.toStdString();
+            EXPECT_EQ(box.count("Row"), 1) << "the sale told once: " << box.toStdString();
+            continue;
+        }
+        for (int row : split)
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << row;
+        EXPECT_EQ(transactions, 2);
+        EXPECT_TRUE(IsSoldFt(qint16(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"))));
+        EXPECT_DOUBLE_EQ(Held(41), 60);
+        EXPECT_DOUBLE_EQ(Qty(41, 2004, 3), 60);
+        EXPECT_DOUBLE_EQ(Balance(5, 3), 4200);
+        if (other == Other::BetweenRows) EXPECT_EQ(otherSold, 0) << "the other copy found lot B changed";
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+    SetPostBatchLimits(limits);
+}
+
 // A lot bought on 03/25 (posted first) is not offered to a sale of 03/20 of the same month,
 // though the month holds it: LIFO takes the latest lot held on 03/20.
 TEST_P(SplitSellPost, ALotBoughtLaterInTheSalesMonthIsNotOffered) {
@@ -577,6 +659,60 @@ TEST_P(SplitSellPost, ABackDatedSaleNeverTakesALaterMonthBelowZero) {
     EXPECT_DOUBLE_EQ(Qty(40, 2004, 5), 50);
     EXPECT_DOUBLE_EQ(Qty(40, 2004, 6), 0);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// Lot A holds 60 (basis 3,000) on 03/20 and sells them all for 3,600. Bought 10 more on 03/25
+// (625.00, posted first) the sale is not complete: the account stays live with the 10 bought and
+// their cost, and the sale's basis is the 03/20 holding's (a gain of 600). Without the later buy
+// (the control) the sale is complete and lot A becomes its record.
+TEST_P(SplitSellPost, ASaleOfTheWholeDaysHoldingIsCompleteOnlyWhenNothingIsBoughtAfterIt) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    const struct {
+        const char* lot;
+        int account;
+        const char* qty;
+        const char* amount;
+        bool laterBuy;
+        double gain;
+    } cases[] = {{"ACME Lot A", 40, "60", "3600.00", true, 600}, {"ACME Lot B", 41, "70", "4900.00", false, 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lot);
+        if (c.laterBuy) {
+            StartOn(2004, 3);
+            const int buy = SellRow();
+            SetTrnCell(ColRawCode, buy, "by");
+            SetTrnCell(ColID, buy, "Chg");
+            SetTrnCell(ColDeposit, buy, "");
+            SetTrnCell(ColCharge, buy, "625.00");
+            SetTrnCell(ColAccount, buy, c.lot);
+            SetTrnCell(ColActNo, buy, QString::number(c.account));
+            SetTrnCell(ColQty, buy, "10");
+            SetTrnCell(ColDate, buy, "03/25/2004");
+            SetTrnCell(ColBuySoldDate, buy, "03/25/2004");
+            CheckPostRow(buy);
+            PostTransactions(buy, buy);
+            ASSERT_EQ(GetTrnCell(ColPost, buy), "Posted");
+        }
+        const double gainBefore = Balance(50, 3);
+        StartOn(2004, 3);
+        PostSale(c.lot, c.account, c.qty, c.amount, "03/20/2004");
+        const auto ft = qint16(Scalar(QString("SELECT Format_Type FROM Accounts WHERE Account_No = %1").arg(c.account)));
+        EXPECT_DOUBLE_EQ(Balance(50, 3) - gainBefore, -c.gain) << "the gain over the 03/20 holding's basis";
+        if (c.laterBuy) {
+            EXPECT_EQ(ft, 7) << "the account stays live";
+            EXPECT_DOUBLE_EQ(Held(c.account), 10);
+            EXPECT_DOUBLE_EQ(
+                Scalar(QString("SELECT Tax_Basis FROM Accounts WHERE Account_No = %1").arg(c.account)), 625);
+            EXPECT_DOUBLE_EQ(Qty(c.account, 2004, 3), 10);
+            EXPECT_DOUBLE_EQ(Balance(c.account, 3), 625);
+        } else {
+            EXPECT_TRUE(IsSoldFt(ft)) << "a complete sale: " << ft;
+            EXPECT_DOUBLE_EQ(Held(c.account), 0);
+            EXPECT_DOUBLE_EQ(Balance(c.account, 3), 0);
+        }
+    }
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 
