@@ -1090,7 +1090,12 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     if (!trn.account.newest) return OlderStatementRefusal(trn.account);
     // Nor does a correction to nothing: the booking is the suite's user's to void.
     if (CorrectedToNothing(trn.account)) return CorrectedToNothingText(trn.account);
-    if (trn.t.cents == 0) return QString();
+    if (trn.t.cents == 0) {
+        // Nor of one that may be booked under another name: those bookings are named to void.
+        if (!trn.account.counted.empty()) return QString();
+        const std::vector<StatementBooking> others = ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records);
+        return others.empty() ? QString() : ZeroHeldUnderAnotherNameText(others);
+    }
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
         // A line of the group the matching paired leaves the rest to the cap; a recorded booking
