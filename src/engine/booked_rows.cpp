@@ -1172,6 +1172,17 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             out.cents = std::llabs(held.cents);
             out.refusal =
                 trn.account.newest ? CorrectedToNothingText(trn.account) : OlderStatementRefusal(trn.account);
+        } else if (const std::vector<StatementBooking> others =
+                       trn.t.cents == 0 && trn.account.counted.empty()
+                           ? ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records)
+                           : std::vector<StatementBooking>{};
+                   !others.empty()) {
+            // Nor of one the statement gives as 0.00 that may be booked under another name.
+            qint64 cents = 0;
+            for (const StatementBooking& r : others)
+                cents += r.cents;
+            out.cents = std::llabs(cents);
+            out.refusal = ZeroHeldUnderAnotherNameText(others);
         } else if (held.whole) {
             out.cents = out.wholeCents;
             out.shares = out.wholeShares;
