@@ -613,7 +613,9 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
         bool mineWins = true;
         if (SameLines(file, atSync.Of(key)) || SameLines(file, mine) || (shown && SameLines(file, shown->Of(key)))) {
             mineWins = true; // nobody else changed them since this copy last knew them
-        } else if (shown && SameLines(mine, shown->Of(key)) && !(file.isEmpty() && ToVoid(grid, key))) {
+        } else if (file.isEmpty() && shown && SameLines(mine, shown->Of(key)) && ToVoid(grid, key)) {
+            mineWins = true; // what tells which booking to void stays, whatever an earlier load posted
+        } else if (shown && SameLines(mine, shown->Of(key))) {
             mineWins = false;
         } else {
             const Conflict conflict{key, file, mine};
