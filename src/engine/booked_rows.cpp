@@ -1094,7 +1094,12 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     if (!trn.account.newest) return OlderStatementRefusal(trn.account);
     // Nor does a correction to nothing: the booking is the suite's user's to void.
     if (CorrectedToNothing(trn.account)) return CorrectedToNothingText(trn.account);
-    if (trn.t.cents == 0) return QString();
+    if (trn.t.cents == 0) {
+        // Nor of one that may be booked under another name: those bookings are named to void.
+        if (!trn.account.counted.empty()) return QString();
+        const std::vector<StatementBooking> others = ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records);
+        return others.empty() ? QString() : ZeroHeldUnderAnotherNameText(others);
+    }
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
         // A line of the group the matching paired leaves the rest to the cap; a recorded booking
@@ -1171,6 +1176,17 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             out.cents = std::llabs(held.cents);
             out.refusal =
                 trn.account.newest ? CorrectedToNothingText(trn.account) : OlderStatementRefusal(trn.account);
+        } else if (const std::vector<StatementBooking> others =
+                       trn.t.cents == 0 && trn.account.counted.empty()
+                           ? ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records)
+                           : std::vector<StatementBooking>{};
+                   !others.empty()) {
+            // Nor of one the statement gives as 0.00 that may be booked under another name.
+            qint64 cents = 0;
+            for (const StatementBooking& r : others)
+                cents += r.cents;
+            out.cents = std::llabs(cents);
+            out.refusal = ZeroHeldUnderAnotherNameText(others);
         } else if (held.whole) {
             out.cents = out.wholeCents;
             out.shares = out.wholeShares;

@@ -321,6 +321,64 @@ QString CorrectedToNothingText(const StatementTrnAccount& account) {
            QStringLiteral(" in the books to follow it");
 }
 
+std::vector<StatementBooking> ZeroHeldUnderAnotherName(int head, const std::vector<int>& heads,
+                                                       const std::vector<StatementTrnKey>& keys,
+                                                       const std::vector<StatementBooking>& records) {
+    std::vector<StatementBooking> out;
+    if (head < 1 || head >= int(heads.size()) || head > int(keys.size())) return out;
+    const std::vector<int> rows = GroupRowsOf(head, heads);
+    // Lines split both ways to a net of 0.00 are booked at their amounts: no correction.
+    if (std::any_of(rows.begin(), rows.end(), [](int r) { return SignedCentsOfRow(r) != 0; })) return out;
+    const TrnIdentity t = IdentityOf(head, rows, keys[size_t(head - 1)].key);
+    if (!t.date.isValid()) return out;
+    const auto recordedForIt = [&](const StatementBooking& r) {
+        return (r.held || ChangedSince(r)) && RecordedForIt(t, r);
+    };
+    if (std::any_of(records.begin(), records.end(), recordedForIt)) return out;
+    for (const StatementBooking& r : records)
+        if (r.held && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents != 0) out.push_back(r);
+    if (out.empty()) return out;
+    // A name this load gives another statement transaction is that one's; so is a booking of the
+    // amount another one of the day gives (the matching pairs it so). Like ones without an own ID
+    // are named by their own places and by those the record may give them.
+    for (int h = 1; h < int(heads.size()) && h <= int(keys.size()) && !out.empty(); ++h) {
+        if (heads[size_t(h)] != h || h == head) continue;
+        const std::vector<int> hRows = GroupRowsOf(h, heads);
+        const TrnIdentity other = IdentityOf(h, hRows, keys[size_t(h - 1)].key);
+        const bool sameDay = other.acct == t.acct && other.date == t.date;
+        const auto its = [&](const StatementBooking& r) {
+            if (RecordedForIt(other, r) || (sameDay && r.trnCents == other.rowsCents)) return true;
+            if (!other.id.startsWith(QLatin1String("N:"))) return false;
+            const QString& key = keys[size_t(h - 1)].key;
+            const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
+            return r.trnId.startsWith(QLatin1String("N:")) && sameDay &&
+                   std::any_of(keys.begin(), keys.end(), [&](const StatementTrnKey& k) {
+                       return k.key.left(k.key.lastIndexOf(QChar(0x1E))) == texts &&
+                              StatementTrnIdentityOf(h, k.key, other.date, other.rowsCents).id == r.trnId;
+                   });
+        };
+        out.erase(std::remove_if(out.begin(), out.end(), its), out.end());
+    }
+    return out;
+}
+
+QString ZeroHeldUnderAnotherNameText(const std::vector<StatementBooking>& bookings) {
+    QStringList named;
+    for (const StatementBooking& r : bookings)
+        named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+                     r.date.toString(QStringLiteral("MM/dd/yyyy")) +
+                     (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
+                     QStringLiteral(", ") +
+                     QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2);
+    const bool one = named.size() == 1;
+    return named.join(QStringLiteral(" and ")) +
+           QStringLiteral(", recorded for a statement transaction of this account that this statement does not "
+                          "give (under another ID, or loaded with or without IDs), may be ") +
+           (one ? QStringLiteral("its booking") : QStringLiteral("its bookings")) +
+           QStringLiteral(": the statement now gives 0.00; if so, void ") +
+           (one ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" in the books to follow it");
+}
+
 // The review rows of a statement transaction, outside a posting run's check too.
 std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
     std::vector<int> rows;
@@ -548,6 +606,18 @@ QString HeldWholeAsRecordedText(int row) {
                      (b.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(b.year) : QString());
     return (named.size() == 1 ? QStringLiteral("transaction ") : QStringLiteral("transactions ")) +
            named.join(QStringLiteral(", "));
+}
+
+QString BookingsToVoidText(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || !BookingsTableThere()) return {};
+    RecordedTrn r = RecordedTrnOf(row);
+    const StatementTrnAccount account = AccountOf(r.t, r.records, nullptr);
+    if (CorrectedToNothing(account)) return CorrectedToNothingText(account);
+    if (!account.newest || account.whole != 0 || !account.counted.empty() || !r.t.date.isValid()) return {};
+    const std::vector<StatementBooking> others =
+        ZeroHeldUnderAnotherName(r.head, StatementTrnHeads(), ReviewRowTrnKeys(),
+                                 BookingsOfDays({r.t.acct}, qint32(GetJournalNo()), r.t.date, r.t.date));
+    return others.empty() ? QString() : ZeroHeldUnderAnotherNameText(others);
 }
 
 bool MatchRecord::ForAnother(int existingRow, int row) const {
@@ -791,6 +861,16 @@ void OfferCorrectedDifferences(bool split) {
             NoteNotTicked(head,
                           recorded.newest ? CorrectedToNothingText(recorded) : OlderStatementRefusal(recorded));
             continue;
+        }
+        // Nor of one the statement gives as 0.00 that may be booked under another name.
+        if (recorded.newest && recorded.whole == 0 && recorded.counted.empty()) {
+            if (const std::vector<StatementBooking> others = ZeroHeldUnderAnotherName(head, heads, keys, records);
+                !others.empty()) {
+                for (int r : rows)
+                    if (split && IsPostChecked(r)) UncheckPostRow(r);
+                NoteNotTicked(head, ZeroHeldUnderAnotherNameText(others));
+                continue;
+            }
         }
         // A trade's shares stay whole: its corrected amount is the cap's to tell.
         if (WholeSharesOf(rows) > 1e-9) continue;

@@ -150,6 +150,19 @@ QString OlderStatementRefusal(const StatementTrnAccount& account);
 // follow it are named (the program voids nothing).
 bool CorrectedToNothing(const StatementTrnAccount& account);
 QString CorrectedToNothingText(const StatementTrnAccount& account);
+// Of a statement transaction the statement gives as 0.00 (its head's rows, none of another amount)
+// with nothing recorded under its own names: the bookings the books hold, recorded on its day for
+// its account under a name no statement transaction of this load holds and at an amount no other
+// one of that day gives. It may be this one booked under another name (its FITID re-issued since,
+// or loaded with or without IDs): nothing of it is ticked or booked, and they are named for the
+// suite's user to void (the program voids nothing).
+std::vector<StatementBooking> ZeroHeldUnderAnotherName(int head, const std::vector<int>& heads,
+                                                       const std::vector<StatementTrnKey>& keys,
+                                                       const std::vector<StatementBooking>& records);
+QString ZeroHeldUnderAnotherNameText(const std::vector<StatementBooking>& bookings);
+// Of the review row's statement transaction, read now: the bookings the suite's user is to void to
+// follow its statement's 0.00, named ("" when there are none).
+QString BookingsToVoidText(int row);
 
 // The statement being loaded: a line of its file (its server and end dates are noted), the next
 // load, and its date (its server date, else its end date, else its latest transaction's date).

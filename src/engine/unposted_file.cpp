@@ -584,6 +584,14 @@ struct Merge {
     QStringList dropped;       // rows typed elsewhere, not kept: their transaction is in the books
     KeyedLines sync;           // the file as this copy knows it after the write
 };
+// A transaction whose statement now gives 0.00 while the books hold what an earlier one gave is
+// kept though a file of an earlier load lacks it (posted there at that amount): its rows are what
+// tells the suite's user which booking to void, loaded back or not.
+bool ToVoid(const GridLines& grid, const QString& key) {
+    const auto at = std::find(grid.rowKeys.begin(), grid.rowKeys.end(), key);
+    return at != grid.rowKeys.end() && !BookingsToVoidText(int(at - grid.rowKeys.begin()) + 1).isEmpty();
+}
+
 Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLines& grid, bool overLoaded) {
     Merge merge;
     const KeyedLines theirs = OwnKeyedLines(content);
@@ -605,6 +613,8 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
         bool mineWins = true;
         if (SameLines(file, atSync.Of(key)) || SameLines(file, mine) || (shown && SameLines(file, shown->Of(key)))) {
             mineWins = true; // nobody else changed them since this copy last knew them
+        } else if (file.isEmpty() && shown && SameLines(mine, shown->Of(key)) && ToVoid(grid, key)) {
+            mineWins = true; // what tells which booking to void stays, whatever an earlier load posted
         } else if (shown && SameLines(mine, shown->Of(key))) {
             mineWins = false;
         } else {

@@ -361,6 +361,8 @@ struct AccountStep {
     double holds;
     QStringList told{};
     bool refused = false;
+    bool reissued = false;   // the bank re-issued the interest's FITID
+    bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
 };
 struct AccountCase {
     const char* what;
@@ -411,6 +413,22 @@ const AccountCase kAccountCases[] = {
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
+    // The interest booked under a name the 0.00 statement does not give (its FITID re-issued since,
+    // or booked from the statement without FITIDs): the booking is named as possibly its own, at the
+    // load and again when the rows kept (the fee posted) are loaded back, and nothing is ticked or
+    // booked.
+    {"CorrectionToNothingReissuedKeptThenLoaded",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, false, true},
+      {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, true, true}}},
+    {"CorrectionToNothingBookedWithoutIdsKeptThenLoaded",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, false, true},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}},
+      {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, true}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -432,8 +450,11 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
         const QString file = QString("fx%1s%2.ofx").arg(QString(s.interest).remove('.'), QString(s.served).mid(4));
         ASSERT_NO_FATAL_FAILURE(WriteStatement(
             "fx031526.ofx", file,
-            InterestOf(s.interest) + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}},
-            withoutIds));
+            InterestOf(s.interest) +
+                QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}} +
+                (s.reissued ? QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}
+                            : QList<QPair<QString, QString>>{}),
+            withoutIds || s.withoutIds));
         ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
         if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
         EXPECT_EQ(OpenShown(kInterest), s.shown) << Boxes().toStdString();

@@ -1257,6 +1257,13 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 98, true, false, 30, true},  {kOnSQLite, 23, true, false, 30, true},
     {kOnMariaDB, 23, true, false, 30, true}, {kOnSQLite, 158, true, false, 30, true},
     {kOnSQLite, 78, true, false, 30, true},
+    // Walked 150 steps, each failing on the program that knew a booking to void only under the
+    // names the 0.00 statement gives, and let a kept file of an earlier load drop the 0.00 row:
+    // - SQLite 28, at step 49: the interest booked for 3.17 from a download without FITIDs, the
+    //   broker's 0.00 in a later one with them: nothing named the booking;
+    // - SQLite 45, at step 35: likewise for 3.57; and at step 38 its row, dropped from the kept
+    //   file as posted in the earlier one, was not there to tell it when loaded back.
+    {kOnSQLite, 28, true, false, 150, true}, {kOnSQLite, 45, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
