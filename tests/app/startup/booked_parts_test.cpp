@@ -414,21 +414,21 @@ const AccountCase kAccountCases[] = {
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
     // The interest booked under a name the 0.00 statement does not give (its FITID re-issued since,
-    // or booked from the statement without FITIDs): the booking is named as possibly its own, at the
-    // load and again when the rows kept (the fee posted) are loaded back, and nothing is ticked or
-    // booked.
+    // or booked from the statement without FITIDs): the only booking of its day that no transaction
+    // of this load names is taken for its own and named, at the load and again when the rows kept
+    // (the fee posted) are loaded back, and nothing is ticked or booked.
     {"CorrectionToNothingReissuedKeptThenLoaded",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, false, true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, false, true},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, true, true}}},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true, true}}},
     {"CorrectionToNothingBookedWithoutIdsKeptThenLoaded",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, false, true},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42, recorded for a statement transaction", "void it in the books"}, true}}},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
 };
 
 class StatementAccount : public BookedParts,
