@@ -61,7 +61,10 @@ protected:
                 for (const auto& s : kBroker[t].splits)
                     if (s[0] == cents || s[1] == cents) return {t, true};
             }
-            if (wholes_[size_t(t)].count(cents)) return {t, false};
+            // A row the statement gives whole shows its amount there: another, though an earlier
+            // statement gave that (0.40 offered, the difference of 0.80 to the 0.40 held), is a line.
+            const bool other = reopens_ && stands_[size_t(t)] && cents != *stands_[size_t(t)];
+            if (!other && wholes_[size_t(t)].count(cents)) return {t, false};
             for (const auto& s : kBroker[t].splits)
                 if (s[0] != 0 && (s[0] == cents || s[1] == cents)) return {t, true};
             // What the program offers of a corrected amount: the difference, or what is held.
@@ -123,10 +126,12 @@ protected:
             if (RowTrn(r).first == t) return ReviewRowOwnId(r);
         return std::nullopt;
     }
-    // A booking the record holds for another transaction: never the matching's for this one.
-    bool OwnedByAnother(qint32 no, int t) const {
+    // A booking the record holds for another transaction: never the matching's for this one. The
+    // books number their transactions per year: the next year's number 2 is not this year's.
+    bool OwnedByAnother(qint32 no, int year, int t) const {
         for (const Booked& b : booked_)
-            if (b.no == no && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged) return true;
+            if (b.no == no && b.year == year && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged)
+                return true;
         return false;
     }
     bool RecordThere() {
@@ -197,7 +202,7 @@ protected:
             bool paired = false;
             std::map<QDate, std::vector<qint64>> deposits;
             for (const InBooks& b : books) {
-                if (std::abs(b.date.daysTo(day)) > 7 || OwnedByAnother(b.no, t)) continue;
+                if (std::abs(b.date.daysTo(day)) > 7 || OwnedByAnother(b.no, b.year, t)) continue;
                 if (b.cents == cents) paired = true;
                 if (b.cents > 0) deposits[b.date].push_back(b.cents);
             }
@@ -402,6 +407,7 @@ protected:
         const Given& from = kept ? keptFrom_.at(name) : files_.at(name);
         loadedDate_ = from.date;
         shown_ = from.amounts;
+        stands_ = from.amounts;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (const int t = RowTrn(r).first; t >= 0 && !shown_[size_t(t)])
                 shown_[size_t(t)] = whole_[size_t(t)].value_or(kBroker[t].cents);
@@ -1108,6 +1114,7 @@ protected:
 
     Amounts broker_{};                        // what the broker's next download gives
     Amounts shown_{};                         // what the statement loaded gives
+    Amounts stands_{}; // of the walks that reopen: what the statement the rows stand for gives its own
     std::array<std::set<qint64>, kN> wholes_; // every amount a statement gave each transaction
     std::vector<Booked> booked_;
     std::set<int> decided_;
@@ -1264,6 +1271,16 @@ const WalkSeed kWalkSeeds[] = {
     // - SQLite 45, at step 35: likewise for 3.57; and at step 38 its row, dropped from the kept
     //   file as posted in the earlier one, was not there to tell it when loaded back.
     {kOnSQLite, 28, true, false, 150, true}, {kOnSQLite, 45, true, false, 150, true},
+    // Walked 150 steps, each failing on a model of the walk that was wrong, not the program:
+    // - SQLite 49, at step 96, and 82, at step 97: the interest booked 0.40 and corrected to 0.80;
+    //   the program offers the difference, 0.40, a line of its own, which the model took for the
+    //   whole row of the statement that once gave 0.40: posted, the books hold the 0.80;
+    // - SQLite 54, at step 68: the December fee split 15.00 / -3.00 and booked in the next year's
+    //   books, its 15.00 re-dated by the suite's user, split so again: its 15.00 line shows matched
+    //   with that booking of its amount, which the model took for the booking of this year's books
+    //   of the same number (the books number their transactions per year).
+    {kOnSQLite, 49, true, false, 150, true}, {kOnSQLite, 82, true, false, 150, true},
+    {kOnSQLite, 54, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1292,7 +1309,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                              return std::string(info.param.on.name) + "_seed" +
                                     std::to_string(info.param.seed) + (info.param.grows ? "_grows" : "") +
                                     (info.param.accounts ? "_accounts" : "") +
-                                    (info.param.reopens ? "_reopens" : "");
+                                    (info.param.reopens ? "_reopens" : "") +
+                                    // A seed walked longer than its short walk is another entry.
+                                    (info.param.reopens && info.param.steps > 50
+                                         ? "_steps" + std::to_string(info.param.steps)
+                                         : "");
                          });
 
 } // namespace redownload
