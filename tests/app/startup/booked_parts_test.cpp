@@ -15,6 +15,7 @@ namespace {
 
 const char kRefused[] = "no longer checked:";
 const char kInterest[] = "Interest on cash balance";
+const char kWhichNewer[] = "Is this statement the newer one?";
 
 class BookedParts : public TwoUsers {
 protected:
@@ -64,10 +65,12 @@ protected:
     }
     // File > Open of the statement (the program started on it first), answering the offer of the
     // kept rows.
-    void Open(const QString& file, bool keptRows = false) {
-        Me().prompter.answer = [keptRows](const QString& p) {
+    // `newer`: the answer to whether the statement is the newer of two of one date (0: Yes).
+    void Open(const QString& file, bool keptRows = false, int newer = 0) {
+        Me().prompter.answer = [keptRows, newer](const QString& p) {
             if (p.contains("Load them instead")) return int(keptRows ? vb::vbYes : vb::vbNo);
             if (p.contains("Write over")) return int(vb::vbYes);
+            if (p.contains(kWhichNewer)) return newer;
             return 0;
         };
         ASSERT_NO_FATAL_FAILURE(Me().Load(file));
@@ -361,6 +364,14 @@ struct AccountStep {
     double holds;
     QStringList told{};
     bool refused = false;
+    // The user's answer to which statement of one date is newer (0: Yes); whether it is asked at
+    // this load, and the amount it names as booked before.
+    int newer = 0;
+    bool asked = false;
+    const char* booked = "";
+    // Before the load: the record's statement dates, and the kept rows' date, taken away (as
+    // versions before them kept none).
+    bool undated = false;
 };
 struct AccountCase {
     const char* what;
@@ -416,6 +427,26 @@ const AccountCase kAccountCases[] = {
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}},
      true},
+    // Two statements of one date give the interest otherwise: the user is asked which is newer
+    // before anything is ticked. Yes: its difference is offered and posted; a statement of a
+    // later date after it is not asked about and is offered its own difference.
+    {"SameDateTakenAsNewer",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", false, {0.40}, true, "", "", 0.40, 2.82, {}, false, vb::vbYes, true, "2.42"},
+      {"3.22", "20260320", false, {0.40}, true, "", "", 0.40, 3.22}}},
+    // No: it is the older one, books nothing and shows the row in the books; the statement of
+    // the booked amount opened again is not asked about.
+    {"SameDateTakenAsOlder",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", false, {}, false, "", "", 0, 2.42, {"a newer statement (of 03/15/2026)", "2.42"}, false,
+       vb::vbNo, true, "2.42"},
+      {"2.42", "20260315", false, {}, false, "", "", 0, 2.42}}},
+    // The statement's rows kept, another statement's amount booked; neither the record nor the
+    // kept rows dated: asked too.
+    {"NeitherDated",
+     {{"2.82", "20260315", false, {2.82}, true, "", "", 0, 0},
+      {"2.42", "20260316", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", true, {0.40}, true, "", "", 0.40, 2.82, {}, false, vb::vbYes, true, "2.42", true}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -440,8 +471,29 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
             "fx031526.ofx", file,
             InterestOf(s.interest) + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}},
             withoutIds));
-        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
+        if (s.undated) {
+            Hand().Exec("UPDATE StatementBookings SET Stmt_Date = NULL");
+            QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+            QByteArray text = kept.readAll();
+            kept.close();
+            const QByteArray was = text;
+            text.replace(QByteArray("&dated=") + QByteArray(s.served), QByteArray());
+            ASSERT_NE(text, was) << "kept rows without their date";
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write(text);
+        }
+        const int asks = Me().prompter.Count(kWhichNewer);
+        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows, s.newer));
         if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+        ASSERT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
+        if (s.asked) {
+            // One box, naming the transaction and both amounts.
+            const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+            for (const QString& text : {QString(kInterest), QString("booked ") + s.booked,
+                                        QString("this statement ") + s.interest})
+                EXPECT_TRUE(box.contains(text)) << box.toStdString();
+        }
         EXPECT_EQ(OpenShown(kInterest), s.shown) << Boxes().toStdString();
         for (int r : ProgramUser::ReviewRows())
             if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(kInterest))
