@@ -486,8 +486,8 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
         const int asks = Me().prompter.Count(kWhichNewer);
         ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows, s.newer));
         if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
-        if (s.asked) {
+        EXPECT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
+        if (s.asked && Me().prompter.Count(kWhichNewer) > asks) {
             // One box, naming the transaction and both amounts.
             const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
             for (const QString& text : {QString(kInterest), QString("booked ") + s.booked,
