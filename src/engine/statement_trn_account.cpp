@@ -157,7 +157,7 @@ QDate TagDate(const QString& line, QLatin1String tag) {
 // A record as the user's word on it is kept.
 QString RecordKey(const StatementBooking& r) {
     return r.brokerAcct + QChar(0x1F) + r.trnId + QChar(0x1F) + QString::number(r.year) + QChar(0x1F) +
-           QString::number(r.journalNo) + QChar(0x1F) + QString::number(r.transNo);
+           QString::number(r.transNo);
 }
 
 // Whether record `a` is of a newer statement than `b`: by the statement's date, a record without
@@ -791,15 +791,15 @@ void AskWhichStatementIsNewer() {
     const QDate dated = LoadStatementDate();
     const bool one = asked.size() == 1;
     const QString prompt =
-        (one ? QStringLiteral("This transaction was") : QStringLiteral("These transactions were")) +
-        QStringLiteral(" booked from ") +
+        (one ? QStringLiteral("This transaction was booked at another amount from ")
+             : QStringLiteral("These transactions were booked at other amounts from ")) +
         (dated.isValid() ? QStringLiteral("a statement of the same date (") +
-                               dated.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(")")
-                         : QStringLiteral("a statement without a date, as this one")) +
-        (one ? QStringLiteral(" at another amount:") : QStringLiteral(" at other amounts:")) +
+                               dated.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("):")
+                         : QStringLiteral("a statement that, like this one, gives no date:")) +
         QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
         QStringLiteral("Is this statement the newer one?") + QStringLiteral("\r\n") +
-        QStringLiteral("(No: it books nothing of ") + (one ? QStringLiteral("it.)") : QStringLiteral("them.)"));
+        QStringLiteral("(No: nothing of ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
+        QStringLiteral(" is booked from this statement.)");
     const bool newer = vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion, ProgramTitle()) == vb::vbYes;
     for (const StatementBooking& r : asked)
         Dates().newerThan[RecordKey(r)] = newer;
