@@ -537,6 +537,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementAccount,
                                     kAccountCases[std::get<2>(info.param)].what;
                          });
 
+// The interest and the fee both booked from a statement, and both given otherwise by another
+// statement of its date: one box names each, and No leaves both in the books as booked.
+class SameDateStatements : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(SameDateStatements, OneBoxNamesEachTransaction) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    const char kFee[] = "Account maintenance fee";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxboth1.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(Open("fxboth1.ofx"));
+    ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const double interest = DayNet("2026-03-13"), fee = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxboth2.ofx",
+                                           InterestOf("2.82") + QList<QPair<QString, QString>>{
+                                                                    {"<TRNAMT>-12.00", "<TRNAMT>-15.00"}}));
+    ASSERT_NO_FATAL_FAILURE(Open("fxboth2.ofx", false, vb::vbNo));
+    ASSERT_EQ(Me().prompter.Count(kWhichNewer), 1) << Boxes().toStdString();
+    const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+    for (const QString& text : {QString("These transactions"), QString(kInterest), QString("booked 2.42"),
+                                QString("this statement 2.82"), QString(kFee), QString("booked -12.00"),
+                                QString("this statement -15.00")})
+        EXPECT_TRUE(box.contains(text)) << box.toStdString();
+    EXPECT_EQ(OpenShown(kInterest), QList<double>{}) << Boxes().toStdString();
+    EXPECT_EQ(OpenShown(kFee), QList<double>{}) << Boxes().toStdString();
+    Me().Post();
+    EXPECT_NEAR(DayNet("2026-03-13"), interest, 0.001);
+    EXPECT_NEAR(DayNet("2026-03-14"), fee, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SameDateStatements, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
 // The statements without FITIDs (as a QIF or CSV gives them): the difference of a corrected
 // amount posted, then changed in the books by the suite's user (re-amounted, re-dated); the
 // broker corrects the amount once more: what its Post books is asked about first, the changed
