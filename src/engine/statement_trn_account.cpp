@@ -12,6 +12,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
@@ -176,6 +177,9 @@ struct LoadDates {
     QDate kept;              // of rows loaded from a kept file: as the lines carry it
     bool latestMade = false; // the latest transaction's date, read once a load
     QDate latest;
+    // The user's word on records of a statement of this one's date (or neither dated) that gave
+    // another amount: true where this load is the newer.
+    std::map<QString, bool> newerThan;
 };
 
 LoadDates& Dates() {
@@ -188,6 +192,12 @@ QDate TagDate(const QString& line, QLatin1String tag) {
     const qsizetype at = line.indexOf(tag, 0, Qt::CaseInsensitive);
     if (at < 0) return {};
     return QDate::fromString(line.mid(at + tag.size()).trimmed().left(8), QStringLiteral("yyyyMMdd"));
+}
+
+// A record as the user's word on it is kept.
+QString RecordKey(const StatementBooking& r) {
+    return r.brokerAcct + QChar(0x1F) + r.trnId + QChar(0x1F) + QString::number(r.year) + QChar(0x1F) +
+           QString::number(r.transNo);
 }
 
 // Whether record `a` is of a newer statement than `b`: by the statement's date, a record without
@@ -264,8 +274,22 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
         // Kept rows of 0.00 are no part left of a held amount: they are their statement's own.
         const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0);
         const qint64 given = part ? (leftOf ? leftOf->trnCents : t.rowsCents + heldCents) : t.rowsCents;
-        const QDate load = newest->trnCents != given && newest->stmtDate.isValid() ? LoadStatementDate() : QDate();
-        if (load.isValid() && newest->stmtDate > load) {
+        bool older = false;
+        if (newest->trnCents != given) {
+            const QDate load = LoadStatementDate();
+            if (newest->stmtDate.isValid() && load.isValid()) older = newest->stmtDate > load;
+            if (newest->stmtDate == load) {
+                // Of the same date, or neither dated: which is newer is the user's word.
+                const std::map<QString, bool>& words = Dates().newerThan;
+                if (const auto word = words.find(RecordKey(*newest)); word != words.end()) {
+                    older = !word->second;
+                } else {
+                    out.undecided = true;
+                    out.against = *newest;
+                }
+            }
+        }
+        if (older) {
             // A statement older than the newest one seen books nothing of it.
             out.newest = false;
             out.newerCents = newest->trnCents;
@@ -296,8 +320,12 @@ QString OlderStatementRefusal(const StatementTrnAccount& account) {
     const auto money = [](qint64 cents) {
         return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
     };
-    return QStringLiteral("a newer statement (of ") + account.newerStatement.toString(QStringLiteral("MM/dd/yyyy")) +
-           QStringLiteral(") gives its statement transaction as ") + money(account.newerCents) +
+    // A statement without a date is newer only by the user's word.
+    const QString newer = account.newerStatement.isValid()
+                              ? QStringLiteral("a newer statement (of ") +
+                                    account.newerStatement.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(")")
+                              : QStringLiteral("a newer statement");
+    return newer + QStringLiteral(" gives its statement transaction as ") + money(account.newerCents) +
            QStringLiteral(", and the books hold ") + money(account.held) +
            QStringLiteral(" of it; this older statement books nothing of it");
 }
@@ -926,6 +954,58 @@ void OfferCorrectedDifferences(bool split) {
         }
         SetPostCheck(restRow);
     }
+}
+
+void AskWhichStatementIsNewer() {
+    if (ReviewGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
+    const std::vector<int> heads = StatementTrnHeads();
+    QDate from, to;
+    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
+    if (!from.isValid()) return;
+    // A record counts only of the statement transaction's own day.
+    const std::vector<StatementBooking> records =
+        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
+        return;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    std::vector<int> headRows;
+    for (const auto& group : groups)
+        headRows.push_back(group.first);
+    const PlacedKeys placed = LikePlaces(
+        headRows, keys, [&](int head) { return groups.at(head); }, records);
+    const auto money = [](qint64 cents) {
+        return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
+    };
+    QStringList lines;
+    std::vector<StatementBooking> asked;
+    for (const auto& [head, rows] : groups) {
+        if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
+        TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        const StatementTrnAccount account = AccountOf(t, records, nullptr);
+        if (!account.undecided) continue;
+        QString name = GetTrnCell(ColRawName, head).trimmed();
+        if (name.isEmpty()) name = GetTrnCell(ColRawComment, head).trimmed();
+        lines << QStringLiteral("    ") + t.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" ") + name +
+                     QStringLiteral(": booked ") + money(account.against.trnCents) +
+                     QStringLiteral(", this statement ") + money(t.cents);
+        asked.push_back(account.against);
+    }
+    if (asked.empty()) return;
+    const QDate dated = LoadStatementDate();
+    const bool one = asked.size() == 1;
+    const QString prompt =
+        (one ? QStringLiteral("This transaction was booked at another amount from ")
+             : QStringLiteral("These transactions were booked at other amounts from ")) +
+        (dated.isValid() ? QStringLiteral("a statement of the same date (") +
+                               dated.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("):")
+                         : QStringLiteral("a statement that, like this one, gives no date:")) +
+        QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+        QStringLiteral("Is this statement the newer one?") + QStringLiteral("\r\n") +
+        QStringLiteral("(No: nothing of ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
+        QStringLiteral(" is booked from this statement.)");
+    const bool newer = vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion, ProgramTitle()) == vb::vbYes;
+    for (const StatementBooking& r : asked)
+        Dates().newerThan[RecordKey(r)] = newer;
 }
 
 } // namespace mv

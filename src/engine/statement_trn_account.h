@@ -128,10 +128,12 @@ struct StatementTrnAccount {
     // record of the newer statement's amount and date, and this load books nothing of it.
     bool newest = true;
     // A statement of the same date, or with no date to tell, gave another amount: which is newer
-    // is the user's to say before anything is ticked.
+    // is the user's to say before anything is ticked (`against` is that statement's record).
+    // Until then this load is taken as its newest.
     bool undecided = false;
+    StatementBooking against;
     qint64 newerCents = 0;
-    QDate newerStatement;
+    QDate newerStatement; // invalid when the newer statement gives no date
     std::vector<StatementBooking> counted;   // held as recorded: what the books hold of it
     std::vector<StatementBooking> corrected; // of those, booked while a statement gave another amount
     std::vector<StatementBooking> differ;    // held as recorded, but the statement now gives another day
@@ -141,6 +143,11 @@ struct StatementTrnAccount {
 // read (`records`, and what the open posting unit recorded, `pending`): t.cents becomes its whole.
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
                               const std::vector<StatementBooking>* pending);
+
+// At a load: the statement transactions that a statement of this one's date (or, neither dated,
+// of no date) gave at another amount are asked about in one box, before anything is ticked;
+// the answer holds for this load (its matching, its Post and its kept rows' save).
+void AskWhichStatementIsNewer();
 
 // Why a row of a statement older than the newest one seen is not booked, naming the newer amount
 // and its statement.

@@ -15,6 +15,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
+#include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -319,6 +320,9 @@ void frmMVTrn::OpenCommand() {
     ApplyGridFont();
     grdMVTrn->show();
     ResetGridScrollBars();
+    // Which of two statements of one date is the newer is the user's word, before anything is
+    // ticked or matched by it.
+    AskWhichStatementIsNewer();
     MatchTransactions(1);
     // A corrected amount comes up as what is held and the difference, ready to post.
     OfferCorrectedDifferences(true);

@@ -15,6 +15,7 @@ namespace {
 
 const char kRefused[] = "no longer checked:";
 const char kInterest[] = "Interest on cash balance";
+const char kWhichNewer[] = "Is this statement the newer one?";
 
 class BookedParts : public TwoUsers {
 protected:
@@ -64,10 +65,12 @@ protected:
     }
     // File > Open of the statement (the program started on it first), answering the offer of the
     // kept rows.
-    void Open(const QString& file, bool keptRows = false) {
-        Me().prompter.answer = [keptRows](const QString& p) {
+    // `newer`: the answer to whether the statement is the newer of two of one date (0: Yes).
+    void Open(const QString& file, bool keptRows = false, int newer = 0) {
+        Me().prompter.answer = [keptRows, newer](const QString& p) {
             if (p.contains("Load them instead")) return int(keptRows ? vb::vbYes : vb::vbNo);
             if (p.contains("Write over")) return int(vb::vbYes);
+            if (p.contains(kWhichNewer)) return newer;
             return 0;
         };
         ASSERT_NO_FATAL_FAILURE(Me().Load(file));
@@ -361,6 +364,14 @@ struct AccountStep {
     double holds;
     QStringList told{};
     bool refused = false;
+    // The user's answer to which statement of one date is newer (0: Yes); whether it is asked at
+    // this load, and the amount it names as booked before.
+    int newer = 0;
+    bool asked = false;
+    const char* booked = "";
+    // Before the load: the record's statement dates, and the kept rows' date, taken away (as
+    // versions before them kept none).
+    bool undated = false;
     bool reissued = false;   // the bank re-issued the interest's FITID
     bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
 };
@@ -420,15 +431,35 @@ const AccountCase kAccountCases[] = {
     {"CorrectionToNothingReissuedKeptThenLoaded",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, false, true},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, false, 0, false, "", false, true},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
-       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true, true}}},
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true, 0, false, "", false, true}}},
     {"CorrectionToNothingBookedWithoutIdsKeptThenLoaded",
-     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, false, true},
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, 0, false, "", false, false, true},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260320", true, {0.00}, false, "", "", 0, 2.42,
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}, true}}},
+    // Two statements of one date give the interest otherwise: the user is asked which is newer
+    // before anything is ticked. Yes: its difference is offered and posted; a statement of a
+    // later date after it is not asked about and is offered its own difference.
+    {"SameDateTakenAsNewer",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", false, {0.40}, true, "", "", 0.40, 2.82, {}, false, vb::vbYes, true, "2.42"},
+      {"3.22", "20260320", false, {0.40}, true, "", "", 0.40, 3.22}}},
+    // No: it is the older one, books nothing and shows the row in the books; the statement of
+    // the booked amount opened again is not asked about.
+    {"SameDateTakenAsOlder",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", false, {}, false, "", "", 0, 2.42, {"a newer statement (of 03/15/2026)", "2.42"}, false,
+       vb::vbNo, true, "2.42"},
+      {"2.42", "20260315", false, {}, false, "", "", 0, 2.42}}},
+    // The statement's rows kept, another statement's amount booked; neither the record nor the
+    // kept rows dated: asked too.
+    {"NeitherDated",
+     {{"2.82", "20260315", false, {2.82}, true, "", "", 0, 0},
+      {"2.42", "20260316", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260315", true, {0.40}, true, "", "", 0.40, 2.82, {}, false, vb::vbYes, true, "2.42", true}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -455,8 +486,29 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
                 (s.reissued ? QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}
                             : QList<QPair<QString, QString>>{}),
             withoutIds || s.withoutIds));
-        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows));
+        if (s.undated) {
+            Hand().Exec("UPDATE StatementBookings SET Stmt_Date = NULL");
+            QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+            QByteArray text = kept.readAll();
+            kept.close();
+            const QByteArray was = text;
+            text.replace(QByteArray("&dated=") + QByteArray(s.served), QByteArray());
+            ASSERT_NE(text, was) << "kept rows without their date";
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write(text);
+        }
+        const int asks = Me().prompter.Count(kWhichNewer);
+        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows, s.newer));
         if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
+        if (s.asked && Me().prompter.Count(kWhichNewer) > asks) {
+            // One box, naming the transaction and both amounts.
+            const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+            for (const QString& text : {QString(kInterest), QString("booked ") + s.booked,
+                                        QString("this statement ") + s.interest})
+                EXPECT_TRUE(box.contains(text)) << box.toStdString();
+        }
         EXPECT_EQ(OpenShown(kInterest), s.shown) << Boxes().toStdString();
         for (int r : ProgramUser::ReviewRows())
             if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith(kInterest))
@@ -498,6 +550,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementAccount,
                                                                                                : "SQLite_") +
                                     (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
                                     kAccountCases[std::get<2>(info.param)].what;
+                         });
+
+// The interest and the fee both booked from a statement, and both given otherwise by another
+// statement of its date: one box names each, and No leaves both in the books as booked.
+class SameDateStatements : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(SameDateStatements, OneBoxNamesEachTransaction) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    const char kFee[] = "Account maintenance fee";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxboth1.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(Open("fxboth1.ofx"));
+    ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const double interest = DayNet("2026-03-13"), fee = DayNet("2026-03-14");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxboth2.ofx",
+                                           InterestOf("2.82") + QList<QPair<QString, QString>>{
+                                                                    {"<TRNAMT>-12.00", "<TRNAMT>-15.00"}}));
+    ASSERT_NO_FATAL_FAILURE(Open("fxboth2.ofx", false, vb::vbNo));
+    ASSERT_EQ(Me().prompter.Count(kWhichNewer), 1) << Boxes().toStdString();
+    const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+    for (const QString& text : {QString("These transactions"), QString(kInterest), QString("booked 2.42"),
+                                QString("this statement 2.82"), QString(kFee), QString("booked -12.00"),
+                                QString("this statement -15.00")})
+        EXPECT_TRUE(box.contains(text)) << box.toStdString();
+    EXPECT_EQ(OpenShown(kInterest), QList<double>{}) << Boxes().toStdString();
+    EXPECT_EQ(OpenShown(kFee), QList<double>{}) << Boxes().toStdString();
+    Me().Post();
+    EXPECT_NEAR(DayNet("2026-03-13"), interest, 0.001);
+    EXPECT_NEAR(DayNet("2026-03-14"), fee, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SameDateStatements, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
                          });
 
 // The statements without FITIDs (as a QIF or CSV gives them): the difference of a corrected

@@ -25,8 +25,9 @@ class frmMVTrn;
 namespace programtest {
 
 // Answers the program's boxes as the test says (`answer`; 0: the default), else as a user on
-// the demo does: Yes to post, No to a Yes/No question (the kept rows of an earlier session,
-// ending the program), OK or Ignore to anything else. Every prompt is kept.
+// the demo does: Yes to post, Yes to a statement of the date of one booked before being the
+// newer (statements are opened in their order), No to another Yes/No question (the kept rows of
+// an earlier session, ending the program), OK or Ignore to anything else. Every prompt is kept.
 class DemoUserPrompter : public vb::Prompter {
 public:
     DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
@@ -39,6 +40,7 @@ public:
         }
         // The Post's question may follow a note of rows dated in another year: it is the last line.
         if (box.prompt.split('\n').last().trimmed().startsWith("Post ")) return vb::vbYes;
+        if (box.prompt.contains("Is this statement the newer one?")) return vb::vbYes;
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbOKCancel) return vb::vbOK;
