@@ -91,7 +91,9 @@ protected:
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
-                               (b.recorded && id && *id != b.id)))
+                               // A booking of 0.00 under another ID holds nothing to ask about
+                               // (unless the hand changed it, above).
+                               (b.recorded && id && *id != b.id && b.cents != 0)))
                 return true;
         return false;
     }
@@ -974,7 +976,9 @@ protected:
                          SignedMoney(Held(t) - heldBefore[size_t(t)]), SignedMoney(heldBefore[size_t(t)]),
                          newer->statement.toString(Qt::ISODate), SignedMoney(newer->trnCents),
                          SignedMoney(Held(t)));
-            if (shown_[size_t(t)] == 0 && heldBefore[size_t(t)] != 0) {
+            // Of an older statement than the one the books hold booked, the newer is what it names
+            // (its 0.00 is no correction: the amount booked from the newer one came after it).
+            if (shown_[size_t(t)] == 0 && heldBefore[size_t(t)] != 0 && !newer) {
                 if (postedFor(t))
                     return QString("%1 was booked %2 though its statement gives it as 0.00 (%3 held before)")
                         .arg(kBroker[t].name, SignedMoney(Held(t) - heldBefore[size_t(t)]),
