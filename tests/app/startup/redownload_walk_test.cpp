@@ -885,7 +885,7 @@ protected:
             // Told, the user decides what its bookings are.
             for (int t = 0; t < kN; ++t)
                 if (disputedBefore[size_t(t)] && NamedInBox(t, told)) decided_.insert(t);
-            failure = CheckWholes(posted, heldBefore, newerBefore);
+            failure = CheckWholes(posted, rowCents, heldBefore, newerBefore);
         }
         if (!failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
@@ -957,13 +957,18 @@ protected:
     // the books hold some of it booked nothing, and a box since the load named that booking (for
     // the suite's user to void); the like transfers' day holds no more than the newest statement
     // gives the two.
-    QString CheckWholes(const std::vector<std::pair<int, bool>>& posted, const std::array<qint64, kN>& heldBefore,
+    QString CheckWholes(const std::vector<std::pair<int, bool>>& posted, const std::vector<qint64>& rowCents,
+                        const std::array<qint64, kN>& heldBefore,
                         const std::array<std::optional<Booked>, kN>& newerBefore) {
         // The status bar after the load tells a row left unticked as well as a box does.
         QStringList boxes = prompter_.prompts.mid(loadBoxes_);
         boxes << loadStatus_;
-        const auto postedFor = [&posted](int t) {
-            return std::any_of(posted.begin(), posted.end(), [t](const auto& p) { return p.first == t; });
+        // A row of 0.00 posted books nothing of its transaction, whichever statement it is of (a
+        // kept row of a day the statement it was kept with leaves out is an earlier one's).
+        const auto postedFor = [&](int t) {
+            for (size_t i = 0; i < posted.size(); ++i)
+                if (posted[i].first == t && rowCents[i] != 0) return true;
+            return false;
         };
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t) || HandChanged(t)) continue;
