@@ -1290,6 +1290,23 @@ const WalkSeed kWalkSeeds[] = {
     //   of the same number (the books number their transactions per year).
     {kOnSQLite, 49, true, false, 150, true}, {kOnSQLite, 82, true, false, 150, true},
     {kOnSQLite, 54, true, false, 150, true},
+    // Walked 150 steps after an interest booked, corrected to 0.00 and its booking voided by the
+    // suite's user, then posted as 0.00 (a booking of 0.00):
+    // - SQLite 6 and 38 at step 61, 49 at step 75, 82 at step 62 and 59 at step 116, failing on the
+    //   program that took the booking of 0.00 for a part held: the 0.40 a statement gave since was
+    //   refused, though it is the whole rest (49 and 82 walk so above);
+    // - SQLite 24 at step 35, 86 at step 76 and 70 at step 140, failing on a model that took a
+    //   booking of 0.00 recorded under another ID for a part to ask about; 38, 59 and 86 went on to
+    //   fail on a model that took an older statement's 0.00 for a correction of the 0.40 or 0.80
+    //   booked from a newer one;
+    // - SQLite 11, at step 42, failing on the program that gave a like transfer without IDs the
+    //   broker corrected (500.80) a place nobody recorded while its booked place was left: posted
+    //   whole beside the two 500.00 booked; then at step 149 on a model that took a kept row of
+    //   0.00 posted for a booking of the statement it was kept with.
+    {kOnSQLite, 6, true, false, 150, true},  {kOnSQLite, 38, true, false, 150, true},
+    {kOnSQLite, 59, true, false, 150, true}, {kOnSQLite, 24, true, false, 150, true},
+    {kOnSQLite, 86, true, false, 150, true}, {kOnSQLite, 70, true, false, 150, true},
+    {kOnSQLite, 11, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
