@@ -624,6 +624,9 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
         return h;
     }
     for (const StatementBooking& r : recorded.counted) {
+        // A booking of 0.00 (its row posted while a statement gave that) holds nothing of an amount
+        // given since: a row of that amount still stands for the whole. Of a 0.00 it is the whole.
+        if (recorded.whole != 0 && r.cents == 0 && std::abs(r.shares) < 1e-9) continue;
         h.cents += r.cents;
         h.shares += std::abs(r.shares);
         h.transNos.push_back(r.transNo);

@@ -510,6 +510,27 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
                 if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+        // Every like one of the statement booked, places shown here recorded for none of the
+        // amounts they show are like ones the broker corrected since they were booked. As many
+        // left without a place take them (their own first), so that what is booked of them is
+        // counted, never booked beside. (While a like one is unbooked, a new one may be the one
+        // left: it takes a place nobody recorded, below.)
+        std::vector<int> corrected;
+        bool allBooked = true;
+        for (int j = 1; j <= holds; ++j) {
+            allBooked = allBooked && recorded(j);
+            if (shown.count(j) && recorded(j) && !taken.count(j)) corrected.push_back(j);
+        }
+        if (allBooked && !corrected.empty() &&
+            size_t(std::count_if(likes.begin(), likes.end(), [](const Like& l) { return !l.place; })) ==
+                corrected.size()) {
+            for (Like& l : likes)
+                if (!l.place && std::find(corrected.begin(), corrected.end(), l.nth) != corrected.end())
+                    taken.insert(l.place = l.nth);
+            for (Like& l : likes)
+                for (int j : corrected)
+                    if (!l.place && !taken.count(j)) taken.insert(l.place = j);
+        }
         for (Like& l : likes) {
             if (l.place) continue;
             int j = l.nth;

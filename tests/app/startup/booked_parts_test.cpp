@@ -374,6 +374,8 @@ struct AccountStep {
     bool undated = false;
     bool reissued = false;   // the bank re-issued the interest's FITID
     bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
+    bool voids = false;      // the suite's user voids the interest's bookings before it is opened
+    bool postsZero = false;  // the interest row of 0.00 posted alone (a booking of 0.00)
 };
 struct AccountCase {
     const char* what;
@@ -460,6 +462,15 @@ const AccountCase kAccountCases[] = {
      {{"2.82", "20260315", false, {2.82}, true, "", "", 0, 0},
       {"2.42", "20260316", false, {2.42}, true, "", "", 2.42, 2.42},
       {"2.82", "20260315", true, {0.40}, true, "", "", 0.40, 2.82, {}, false, vb::vbYes, true, "2.42", true}}},
+    // The booking named to void voided by the suite's user, the 0.00 then posted (a booking of
+    // 0.00, holding nothing); a statement newer still gives 0.40: its row stands for the whole
+    // still, and its Post books the 0.40.
+    {"CorrectionToNothingVoidedThenGivenAgain",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
+      {"0.00", "20260322", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, true, true},
+      {"0.40", "20260325", false, {0.40}, true, "", "", 0.40, 0.40}}},
 };
 
 class StatementAccount : public BookedParts,
@@ -474,9 +485,14 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
     if (IsSkipped()) return;
     const QString day = "2026-03-13";
     const double before = DayNet(day), journalBefore = JournalMarch(), allBefore = AllMarch();
-    double fees = 0;
+    double fees = 0, voided = 0; // a void leaves the balances to the suite: they keep what it held
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const AccountStep& s = c.steps[i];
+        if (s.voids) {
+            voided += DayNet(day) - before;
+            Hand().Exec("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Journal_No = 1 "
+                        "AND Status > 0 AND Trans_Date >= '" + day + "' AND Trans_Date < '2026-03-14'");
+        }
         SCOPED_TRACE(QString("step %1: interest %2 of %3").arg(i + 1).arg(s.interest, s.served).toStdString());
         const QString file = QString("fx%1s%2.ofx").arg(QString(s.interest).remove('.'), QString(s.served).mid(4));
         ASSERT_NO_FATAL_FAILURE(WriteStatement(
@@ -529,15 +545,17 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
                 EXPECT_TRUE(refusal.contains(text)) << refusal.toStdString();
         }
         // Nothing of the interest posted: the fee of the 14th alone is, and the rows left are kept.
-        const double post = s.posted != 0 ? s.posted : ProgramUser::RowOfAmount(-12.00) > 0 ? -12.00 : 0;
-        if (post != 0) {
+        const double post = s.posted != 0 || s.postsZero ? s.posted
+                            : ProgramUser::RowOfAmount(-12.00) > 0 ? -12.00
+                                                                   : 0;
+        if (post != 0 || s.postsZero) {
             const int refused = Me().prompter.Count(kRefused);
             ASSERT_TRUE(PostOnly(post)) << Boxes().toStdString();
             EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-            if (s.posted == 0) fees += 12.00;
+            if (s.posted == 0 && !s.postsZero) fees += 12.00;
         }
         EXPECT_NEAR(DayNet(day) - before, s.holds, 0.001) << Boxes().toStdString();
-        EXPECT_NEAR(JournalMarch() - journalBefore, s.holds - fees, 0.001);
+        EXPECT_NEAR(JournalMarch() - journalBefore, s.holds - fees + voided, 0.001);
         EXPECT_NEAR(AllMarch(), allBefore, 0.001);
     }
 }

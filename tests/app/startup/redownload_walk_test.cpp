@@ -91,7 +91,9 @@ protected:
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || (datesToo && b.dateChanged) ||
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
-                               (b.recorded && id && *id != b.id)))
+                               // A booking of 0.00 under another ID holds nothing to ask about
+                               // (unless the hand changed it, above).
+                               (b.recorded && id && *id != b.id && b.cents != 0)))
                 return true;
         return false;
     }
@@ -883,7 +885,7 @@ protected:
             // Told, the user decides what its bookings are.
             for (int t = 0; t < kN; ++t)
                 if (disputedBefore[size_t(t)] && NamedInBox(t, told)) decided_.insert(t);
-            failure = CheckWholes(posted, heldBefore, newerBefore);
+            failure = CheckWholes(posted, rowCents, heldBefore, newerBefore);
         }
         if (!failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
@@ -955,13 +957,18 @@ protected:
     // the books hold some of it booked nothing, and a box since the load named that booking (for
     // the suite's user to void); the like transfers' day holds no more than the newest statement
     // gives the two.
-    QString CheckWholes(const std::vector<std::pair<int, bool>>& posted, const std::array<qint64, kN>& heldBefore,
+    QString CheckWholes(const std::vector<std::pair<int, bool>>& posted, const std::vector<qint64>& rowCents,
+                        const std::array<qint64, kN>& heldBefore,
                         const std::array<std::optional<Booked>, kN>& newerBefore) {
         // The status bar after the load tells a row left unticked as well as a box does.
         QStringList boxes = prompter_.prompts.mid(loadBoxes_);
         boxes << loadStatus_;
-        const auto postedFor = [&posted](int t) {
-            return std::any_of(posted.begin(), posted.end(), [t](const auto& p) { return p.first == t; });
+        // A row of 0.00 posted books nothing of its transaction, whichever statement it is of (a
+        // kept row of a day the statement it was kept with leaves out is an earlier one's).
+        const auto postedFor = [&](int t) {
+            for (size_t i = 0; i < posted.size(); ++i)
+                if (posted[i].first == t && rowCents[i] != 0) return true;
+            return false;
         };
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t) || HandChanged(t)) continue;
@@ -974,7 +981,9 @@ protected:
                          SignedMoney(Held(t) - heldBefore[size_t(t)]), SignedMoney(heldBefore[size_t(t)]),
                          newer->statement.toString(Qt::ISODate), SignedMoney(newer->trnCents),
                          SignedMoney(Held(t)));
-            if (shown_[size_t(t)] == 0 && heldBefore[size_t(t)] != 0) {
+            // Of an older statement than the one the books hold booked, the newer is what it names
+            // (its 0.00 is no correction: the amount booked from the newer one came after it).
+            if (shown_[size_t(t)] == 0 && heldBefore[size_t(t)] != 0 && !newer) {
                 if (postedFor(t))
                     return QString("%1 was booked %2 though its statement gives it as 0.00 (%3 held before)")
                         .arg(kBroker[t].name, SignedMoney(Held(t) - heldBefore[size_t(t)]),
@@ -1281,6 +1290,23 @@ const WalkSeed kWalkSeeds[] = {
     //   of the same number (the books number their transactions per year).
     {kOnSQLite, 49, true, false, 150, true}, {kOnSQLite, 82, true, false, 150, true},
     {kOnSQLite, 54, true, false, 150, true},
+    // Walked 150 steps after an interest booked, corrected to 0.00 and its booking voided by the
+    // suite's user, then posted as 0.00 (a booking of 0.00):
+    // - SQLite 6 and 38 at step 61, 49 at step 75, 82 at step 62 and 59 at step 116, failing on the
+    //   program that took the booking of 0.00 for a part held: the 0.40 a statement gave since was
+    //   refused, though it is the whole rest (49 and 82 walk so above);
+    // - SQLite 24 at step 35, 86 at step 76 and 70 at step 140, failing on a model that took a
+    //   booking of 0.00 recorded under another ID for a part to ask about; 38, 59 and 86 went on to
+    //   fail on a model that took an older statement's 0.00 for a correction of the 0.40 or 0.80
+    //   booked from a newer one;
+    // - SQLite 11, at step 42, failing on the program that gave a like transfer without IDs the
+    //   broker corrected (500.80) a place nobody recorded while its booked place was left: posted
+    //   whole beside the two 500.00 booked; then at step 149 on a model that took a kept row of
+    //   0.00 posted for a booking of the statement it was kept with.
+    {kOnSQLite, 6, true, false, 150, true},  {kOnSQLite, 38, true, false, 150, true},
+    {kOnSQLite, 59, true, false, 150, true}, {kOnSQLite, 24, true, false, 150, true},
+    {kOnSQLite, 86, true, false, 150, true}, {kOnSQLite, 70, true, false, 150, true},
+    {kOnSQLite, 11, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {

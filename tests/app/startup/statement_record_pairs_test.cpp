@@ -187,6 +187,15 @@ const Redownload kRedownloads[] = {
      {"500.00 04/06"},
      {"500.00 04/06", "2500.00 04/06"},
      "2500.00"},
+    // Two like ones of one amount posted; the broker corrects one of them: the corrected one is
+    // a booked one (the statement holds no more like ones than were booked), offered only its
+    // difference, never booked whole beside it.
+    {"two like ones posted, one corrected",
+     {CashTrn("500.00", "20260406", ""), CashTrn("500.00", "20260406", "")},
+     {CashTrn("500.00", "20260406", ""), CashTrn("500.40", "20260406", "")},
+     {"500.00 04/06", "500.00 04/06"},
+     {"0.40 04/06"},
+     {"0.40 04/06", "500.00 04/06", "500.00 04/06"}},
 };
 
 class RecordPairsOf : public RecordPairs,
