@@ -1138,7 +1138,11 @@ bool PostTransactions(int firstRow, int lastRow) {
             return lines.empty() || batch.PostSale(lines, monthCount, monthAmount);
         };
         // A line refused before its unit: the sale's lines gathered, and those to come, go with it.
-        const auto refuseSale = [&](int head, int row, const QString& why) {
+        const auto refuseSale = [&](int head, int row, const QString& reason) {
+            // Each line refused for a cause of its own keeps it in the sale's one entry.
+            QString why = reason;
+            if (refusedHead == head && !refusedWhy.isEmpty() && !refusedWhy.contains(reason))
+                why = refusedWhy + QStringLiteral("; ") + reason;
             if (refusedHead != head) refusedSale.clear();
             refusedHead = head;
             refusedWhy = why;
