@@ -528,6 +528,50 @@ TEST_P(SplitYears, EachYearsPartShowsInTheBooks) {
     EXPECT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
 }
 
+// The December interest booked at 1.25 in the 2026 run; the statement giving 1.45 open there, its
+// difference offered and ticked, while the 2027 run books that 0.20 into 2027's books (its record
+// made as that run's Post makes it). This window's Post refuses the line, naming each booking with
+// its year: the two books give the same number.
+TEST_P(YearEndOn, ADifferenceBookedInTheOtherYearsBooksIsNamedByItsYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const auto statement = [](const char* amount) {
+        return QList<QByteArray>{BankTrn("INT", amount, "20261228", "YE-INT-1228", "Interest on cash balance")};
+    };
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.25")));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    const qint32 n = Newest(2026);
+    ASSERT_GT(n, 0) << Boxes().toStdString();
+    ASSERT_NO_FATAL_FAILURE(NextNumberIn(2027, n));
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.45")));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12));
+    int offered = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!IsRowMatched(r) && std::abs(TrnCellNumber(ColDeposit, r) - 0.20) < 0.005) offered = r;
+    ASSERT_GT(offered, 0) << Boxes().toStdString();
+    ASSERT_TRUE(IsPostChecked(offered));
+    // The other run's Post of the difference, and its record.
+    HandBooks(2027, n, 1, "2026-12-28", 12, 0.20, -1);
+    Hand().Exec(
+        QString("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                "Trn_Cents, Journal_No, Trans_Date, Cents, Shares, Stmt_Date) SELECT Entity_No, 2027, %1, "
+                "Broker_Acct, Trn_Id, Trn_Date, 145, Journal_No, Trans_Date, 20, Shares, Stmt_Date FROM "
+                "StatementBookings WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Yr = 2027"), 1.0);
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Live(0.20), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    const QString box = Me().prompter.prompts.filter(kRefused).last();
+    EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026, ").arg(n)) ||
+                box.contains(QString("transaction %1 of 12/28/2026)").arg(n)))
+        << "2026's booking named without a year\n" << box.toStdString();
+    EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026 in the books of 2027").arg(n))) << box.toStdString();
+}
+
 std::string EngineLabel(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
