@@ -1351,20 +1351,23 @@ QString BookedRowReason(int row) {
     // The record says this program booked it, and when: a booking this window's picture of the
     // books held already (or one of another year's books) was made before the statement was
     // loaded, by whoever; only one booked since is another copy's meanwhile.
-    const StatementBooking& first = recorded->second.front();
-    QStringList named;
+    // Each year numbers its own: a booking of another year's books is named with its year.
+    QStringList named, namedByYear;
     bool meanwhile = false;
     for (const StatementBooking& r : recorded->second) {
         named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
                      r.date.toString(QStringLiteral("MM/dd/yyyy"));
+        namedByYear << named.last() +
+                           (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year)
+                                              : QString());
         if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) meanwhile = true;
     }
     if (meanwhile)
         return QStringLiteral("its statement transaction is already in the books (") +
                named.join(QStringLiteral(", ")) +
                QStringLiteral(", posted meanwhile from another copy of the program); it is shown as matched");
-    return QStringLiteral("its statement transaction is already in the books (") + named.join(QStringLiteral(", ")) +
-           (first.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(first.year) : QString()) +
+    return QStringLiteral("its statement transaction is already in the books (") +
+           namedByYear.join(QStringLiteral(", ")) +
            QStringLiteral(", booked from a statement before this one was loaded); it is not posted again");
 }
 

@@ -849,10 +849,12 @@ MatchRecord MatchRecordedStatementTrns() {
                 existing.push_back(it->second);
         if (existing.size() == counted.size()) {
             MatchRowsWithExisting(rows, existing, true);
-        } else if (existing.empty() && std::none_of(counted.begin(), counted.end(), [](const StatementBooking& r) {
-                       return r.year == CurYear;
-                   })) {
-            // Held whole in another year's books: in the books, so not ticked, and told so.
+        } else if (existing.size() ==
+                       size_t(std::count_if(counted.begin(), counted.end(),
+                                            [](const StatementBooking& r) { return r.year == CurYear; }))) {
+            // Held whole in another year's books, or in part there and the rest in this year's (a
+            // correction's difference posted in the other year's run): in the books, so not ticked,
+            // and told so. No row of this year's stands for the whole to match it with.
             for (int r : rows)
                 ResetPostCell(r);
             NoteBookedInAnotherYear(head, BookingsNamedText(counted));

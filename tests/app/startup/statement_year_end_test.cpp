@@ -108,12 +108,13 @@ protected:
     }
     // The program started in the year (after File > Close of a run), or File > Open in the running
     // one: the statement (No to kept rows when offered).
-    void OpenIn(int year) {
-        if (ProgramUser::Main() && Me().year != year) {
+    void OpenIn(int year, int month = 3) {
+        if (ProgramUser::Main() && (Me().year != year || Me().month != month)) {
             ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
             Me().Restart();
         }
         Me().year = year;
+        Me().month = month;
         Me().prompter.answer = [](const QString& p) {
             return p.contains("Load them instead") ? int(vb::vbNo) : 0;
         };
@@ -336,13 +337,17 @@ TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
 // never promises to book it, and the books keep the one booking (and the difference). Split
 // Transaction on it names this user's own post as booked before the statement was loaded. A
 // download without FITIDs (as a QIF or CSV of the statement gives it), each transaction known by
-// its account, day, amount and texts, is told the same, booked from or opened again.
+// its account, day, amount and texts, is told the same, booked from or opened again. The other way
+// round too: the statement booked in the 2027 run (its December row in 2027's books), then opened
+// in the 2026 run, with or without FITIDs: the later year's booking is what the books hold of it.
 struct NewYearCase {
     const char* what;
     bool feeIn2027;  // the fee posted in the 2027 run before the statement comes back
     const char* now; // the interest the statement gives then
     bool bookedWithIds = true; // the download posted in 2026 gives each transaction its FITID
     bool againWithIds = true;  // and the one opened in 2027
+    int bookedIn = 2026;       // the run the interest is posted in
+    int againIn = 2027;        // the run the statement is opened again in
 };
 const NewYearCase kNewYearCases[] = {
     {"AsBookedThisYearEmpty", false, "1.25"},
@@ -355,6 +360,12 @@ const NewYearCase kNewYearCases[] = {
     {"AgainWithoutIdsCorrectedDownBesideThisYearsFee", true, "1.05", true, false},
     {"BookedWithoutIdsAsBookedThisYearEmpty", false, "1.25", false, true},
     {"BookedWithoutIdsCorrectedUpThisYearEmpty", false, "1.45", false, true},
+    {"BookedIn2027AsBooked", false, "1.25", true, true, 2027, 2026},
+    {"BookedIn2027CorrectedUp", false, "1.45", true, true, 2027, 2026},
+    {"BookedIn2027AgainWithoutIdsAsBooked", false, "1.25", true, false, 2027, 2026},
+    {"BookedIn2027AgainWithoutIdsCorrectedDown", false, "1.05", true, false, 2027, 2026},
+    {"BookedIn2027WithoutIdsAgainWithIdsAsBooked", false, "1.25", false, true, 2027, 2026},
+    {"BookedIn2027WithoutIdsAgainWithIdsCorrectedUp", false, "1.45", false, true, 2027, 2026},
 };
 
 class NewYear : public YearEndBooks,
@@ -371,17 +382,19 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
         return withId ? kFee : BankTrn("FEE", "-12.00", "20270105", "", "Account maintenance fee");
     };
     ASSERT_NO_FATAL_FAILURE(Download({interest("1.25", c.bookedWithIds), fee(c.bookedWithIds)}));
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026));
+    // The December run of 2026, or January's of 2027.
+    const auto runMonth = [](int year) { return year == 2026 ? 12 : 1; };
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.bookedIn, runMonth(c.bookedIn)));
     ASSERT_NO_FATAL_FAILURE(Post(1.25));
     ASSERT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
-    const qint32 n = Newest(2026);
+    const qint32 n = Newest(c.bookedIn);
     if (c.feeIn2027) {
         ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
         ASSERT_NO_FATAL_FAILURE(Post(-12.00));
         ASSERT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
     }
     ASSERT_NO_FATAL_FAILURE(Download({interest(c.now, c.againWithIds), fee(c.againWithIds)}));
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2027));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.againIn, runMonth(c.againIn)));
 
     const double diff = QString(c.now).toDouble() - 1.25;
     int held = 0, offered = 0;
@@ -395,7 +408,8 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
     EXPECT_TRUE(!IsPostChecked(held) || IsRowMatched(held)) << "the booked interest is ticked";
     const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     if (!IsRowMatched(held)) {
-        EXPECT_TRUE(status.contains(QString("transaction %1 of 12/28/2026 in the books of 2026").arg(n)))
+        EXPECT_TRUE(
+            status.contains(QString("transaction %1 of 12/28/2026 in the books of %2").arg(n).arg(c.bookedIn)))
             << status.toStdString();
         EXPECT_TRUE(status.contains("booked from a statement before this one was loaded")) << status.toStdString();
     }
@@ -436,11 +450,126 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
     EXPECT_FALSE(splitShown) << "a booked transaction offered to split";
     const QStringList said = Me().prompter.prompts.mid(before).filter("already in the books");
     ASSERT_EQ(said.size(), 1) << Boxes().toStdString();
-    EXPECT_TRUE(said.front().contains("in the books of 2026")) << said.front().toStdString();
+    EXPECT_TRUE(said.front().contains(QString("in the books of %1").arg(c.bookedIn))) << said.front().toStdString();
     EXPECT_TRUE(said.front().contains("booked from a statement before this one was loaded"))
         << said.front().toStdString();
     EXPECT_FALSE(said.front().contains("another user")) << said.front().toStdString();
     EXPECT_EQ(said.front().contains("It is shown as matched"), IsRowMatched(held)) << said.front().toStdString();
+}
+
+// The December interest booked at 1.25 in one year's run and its correction's 0.20 in the other's,
+// so that each year's books hold a part of it: the statement giving 1.45 opened again in either
+// run, with or without FITIDs, shows it as in the books (not ticked, its bookings named with their
+// years), it cannot be ticked, and the Post books none of it again.
+struct SplitYearsCase {
+    const char* what;
+    int bookedIn, correctedIn, againIn;
+    bool againWithIds;
+};
+const SplitYearsCase kSplitYearsCases[] = {
+    {"In2026Then2027OpenedIn2026WithoutIds", 2026, 2027, 2026, false},
+    {"In2026Then2027OpenedIn2026WithIds", 2026, 2027, 2026, true},
+    {"In2026Then2027OpenedIn2027WithoutIds", 2026, 2027, 2027, false},
+    {"In2027Then2026OpenedIn2027WithoutIds", 2027, 2026, 2027, false},
+};
+
+class SplitYears : public YearEndBooks,
+                   public ::testing::WithParamInterface<std::tuple<db::Engine, SplitYearsCase>> {};
+
+TEST_P(SplitYears, EachYearsPartShowsInTheBooks) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    const auto statement = [](const char* amount, bool withIds) {
+        return QList<QByteArray>{
+            BankTrn("INT", amount, "20261228", withIds ? "YE-INT-1228" : "", "Interest on cash balance"),
+            BankTrn("FEE", "-12.00", "20261230", withIds ? "YE-FEE-1230" : "", "Account maintenance fee")};
+    };
+    const auto runMonth = [](int year) { return year == 2026 ? 12 : 1; };
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.25", true)));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.bookedIn, runMonth(c.bookedIn)));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    ASSERT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    const qint32 first = Newest(c.bookedIn);
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.45", true)));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.correctedIn, runMonth(c.correctedIn)));
+    ASSERT_NO_FATAL_FAILURE(Post(0.20));
+    ASSERT_EQ(Live(0.20), 1.0) << Boxes().toStdString();
+    const qint32 second = Newest(c.correctedIn);
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.45", c.againWithIds)));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.againIn, runMonth(c.againIn)));
+
+    int interest = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (TrnCellDate(ColDate, r) == QDate(2026, 12, 28)) interest = r;
+    ASSERT_GT(interest, 0);
+    ASSERT_NEAR(TrnCellNumber(ColDeposit, interest), 1.45, 0.005);
+    EXPECT_FALSE(IsRowMatched(interest)) << "matched whole with a part of it";
+    EXPECT_FALSE(IsPostChecked(interest)) << "the booked interest is ticked";
+    const auto named = [this](qint32 n, int year) {
+        return QString("transaction %1 of 12/28/2026").arg(n) +
+               (year != Me().year ? QString(" in the books of %1").arg(year) : QString());
+    };
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(status.contains(named(first, c.bookedIn))) << status.toStdString();
+    EXPECT_TRUE(status.contains(named(second, c.correctedIn))) << status.toStdString();
+
+    // Ticked by hand, it is refused, each booking named with its year.
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(interest));
+    EXPECT_FALSE(IsPostChecked(interest));
+    const QString refused = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(refused.contains("is in the books for 1.45 already")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QString(" in the books of %1").arg(c.againIn == 2026 ? 2027 : 2026)))
+        << refused.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Live(1.45), 0.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(0.20), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(12.00), 1.0) << Boxes().toStdString();
+}
+
+// The December interest booked at 1.25 in the 2026 run; the statement giving 1.45 open there, its
+// difference offered and ticked, while the 2027 run books that 0.20 into 2027's books (its record
+// made as that run's Post makes it). This window's Post refuses the line, naming each booking with
+// its year: the two books give the same number.
+TEST_P(YearEndOn, ADifferenceBookedInTheOtherYearsBooksIsNamedByItsYear) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const auto statement = [](const char* amount) {
+        return QList<QByteArray>{BankTrn("INT", amount, "20261228", "YE-INT-1228", "Interest on cash balance")};
+    };
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.25")));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12));
+    ASSERT_NO_FATAL_FAILURE(Post(1.25));
+    const qint32 n = Newest(2026);
+    ASSERT_GT(n, 0) << Boxes().toStdString();
+    ASSERT_NO_FATAL_FAILURE(NextNumberIn(2027, n));
+    ASSERT_NO_FATAL_FAILURE(Download(statement("1.45")));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12));
+    int offered = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!IsRowMatched(r) && std::abs(TrnCellNumber(ColDeposit, r) - 0.20) < 0.005) offered = r;
+    ASSERT_GT(offered, 0) << Boxes().toStdString();
+    ASSERT_TRUE(IsPostChecked(offered));
+    // The other run's Post of the difference, and its record.
+    HandBooks(2027, n, 1, "2026-12-28", 12, 0.20, -1);
+    Hand().Exec(
+        QString("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                "Trn_Cents, Journal_No, Trans_Date, Cents, Shares, Stmt_Date) SELECT Entity_No, 2027, %1, "
+                "Broker_Acct, Trn_Id, Trn_Date, 145, Journal_No, Trans_Date, 20, Shares, Stmt_Date FROM "
+                "StatementBookings WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+            .arg(n));
+    ASSERT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Yr = 2027"), 1.0);
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Live(0.20), 1.0) << Boxes().toStdString();
+    EXPECT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
+    ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    const QString box = Me().prompter.prompts.filter(kRefused).last();
+    EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026, ").arg(n)) ||
+                box.contains(QString("transaction %1 of 12/28/2026)").arg(n)))
+        << "2026's booking named without a year\n" << box.toStdString();
+    EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026 in the books of 2027").arg(n))) << box.toStdString();
 }
 
 std::string EngineLabel(db::Engine e) {
@@ -455,6 +584,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, NewYear,
                          [](const auto& info) {
                              return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
                          });
+INSTANTIATE_TEST_SUITE_P(Engines, SplitYears,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kSplitYearsCases)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
 INSTANTIATE_TEST_SUITE_P(Engines, YearEnd,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kCases)),
@@ -465,3 +600,4 @@ INSTANTIATE_TEST_SUITE_P(Engines, YearEnd,
                          });
 
 } // namespace
+

@@ -120,7 +120,7 @@ public:
         });
         if (!Main()) {
             ASSERT_TRUE(StartUp(QString(programtest::DemoCommandLine(dir_))
-                                    .replace(" 2026 ", " " + QString::number(year) + " ")));
+                                    .replace("1 3 1 2026 ", QString("1 %1 1 %2 ").arg(month).arg(year))));
         } else {
             ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
         }
@@ -358,6 +358,7 @@ public:
     UserPrompter prompter;
     programtest::SummaryWatcher summaries;
     int year = 2026; // the year the program is started in
+    int month = 3;   // and its month
 
 private:
     QString dir_;
