@@ -867,29 +867,52 @@ MatchRecord MatchRecordedStatementTrns() {
     return out;
 }
 
-void OfferCorrectedDifferences(bool split) {
-    const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || !BookingsTableThere()) return;
-    const std::vector<int> heads = StatementTrnHeads();
+namespace {
+
+// The load's statement transactions with the records of their own days, and the names like ones
+// without an own ID take by the places the record gives them, as the Post names them (a like
+// one's booking is never taken for this one's): what the offer and the question start from.
+struct LoadRecords {
+    std::vector<int> heads;
+    std::map<int, std::vector<int>> groups;
+    std::vector<StatementBooking> records;
+    std::vector<StatementTrnKey> keys;
+    PlacedKeys placed;
+};
+
+// False when the load has no statement transaction, or the books hold no record of its days.
+bool ReadLoadRecords(LoadRecords& l) {
+    if (ReviewGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return false;
+    l.heads = StatementTrnHeads();
     QDate from, to;
-    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
-    if (!from.isValid()) return;
-    const std::vector<StatementBooking> records =
-        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
-    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
-        return;
+    l.groups = StatementTrnGroups(l.heads, from, to);
+    if (!from.isValid()) return false;
+    l.records = BookingsOfDays(AccountsOfRows(l.heads), qint32(GetJournalNo()), from, to);
+    if (std::none_of(l.records.begin(), l.records.end(), [](const StatementBooking& r) { return r.held; }))
+        return false;
+    l.keys = ReviewRowTrnKeys();
+    std::vector<int> headRows;
+    for (const auto& group : l.groups)
+        headRows.push_back(group.first);
+    l.placed = LikePlaces(
+        headRows, l.keys, [&l](int head) { return l.groups.at(head); }, l.records);
+    return true;
+}
+
+} // namespace
+
+void OfferCorrectedDifferences(bool split) {
+    LoadRecords load;
+    if (!ReadLoadRecords(load)) return;
+    const std::vector<int>& heads = load.heads;
+    const std::map<int, std::vector<int>>& groups = load.groups;
+    const std::vector<StatementBooking>& records = load.records;
+    const std::vector<StatementTrnKey>& keys = load.keys;
+    const PlacedKeys& placed = load.placed;
     std::unordered_map<qint32, int> existingRowOf;
     const auto& e = ExistingGrid();
     for (int row = 1; row <= e.DataRowCnt(); ++row)
         if (const long no = GetExistingTransNo(row); no > 0) existingRowOf[qint32(no)] = row;
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    // Like ones without an own ID are named by the places the record gives them, as the Post
-    // names them: a like one's booking is never taken for a corrected amount of this one.
-    std::vector<int> headRows;
-    for (const auto& group : groups)
-        headRows.push_back(group.first);
-    const PlacedKeys placed = LikePlaces(
-        headRows, keys, [&](int head) { return groups.at(head); }, records);
     struct Offer {
         int row;
         qint64 held, rest;
@@ -980,22 +1003,13 @@ void OfferCorrectedDifferences(bool split) {
 }
 
 void AskWhichStatementIsNewer() {
-    if (ReviewGrid().DataRowCnt() <= 0 || !BookingsTableThere()) return;
-    const std::vector<int> heads = StatementTrnHeads();
-    QDate from, to;
-    const std::map<int, std::vector<int>> groups = StatementTrnGroups(heads, from, to);
-    if (!from.isValid()) return;
     // A record counts only of the statement transaction's own day.
-    const std::vector<StatementBooking> records =
-        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from, to);
-    if (std::none_of(records.begin(), records.end(), [](const StatementBooking& r) { return r.held; }))
-        return;
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-    std::vector<int> headRows;
-    for (const auto& group : groups)
-        headRows.push_back(group.first);
-    const PlacedKeys placed = LikePlaces(
-        headRows, keys, [&](int head) { return groups.at(head); }, records);
+    LoadRecords load;
+    if (!ReadLoadRecords(load)) return;
+    const std::map<int, std::vector<int>>& groups = load.groups;
+    const std::vector<StatementBooking>& records = load.records;
+    const std::vector<StatementTrnKey>& keys = load.keys;
+    const PlacedKeys& placed = load.placed;
     const auto money = [](qint64 cents) {
         return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
     };
