@@ -143,6 +143,44 @@ bool ChangedSince(const StatementBooking& r) {
     return !r.held && r.inJournal && (r.nowCents == 0 || (r.nowCents > 0) == (r.cents > 0));
 }
 
+namespace {
+
+// A 0.00 a statement gave under the other name, booked (the booking it named voided by the suite's
+// user first) in any year's books: a 0.00 has no direction, so it is taken only for a transaction
+// whose own bookings hold nothing now, as the one such name of its account and day under which no
+// statement gave an amount, while no other transaction of this load is of that day.
+void NameZeroBookedOtherwise(TrnIdentity& t, int head, const std::vector<StatementBooking>& records, bool own) {
+    const auto ownId = [](const QString& id) {
+        return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
+    };
+    bool ownSeen = false;
+    QString name;
+    QSet<QString> gaveMore; // names a statement gave an amount under: no 0.00 of this one alone
+    for (const StatementBooking& r : records) {
+        if (r.brokerAcct != t.acct || r.trnDate != t.date) continue;
+        if (RecordOf(t, r)) {
+            if (r.held && r.cents != 0) return;
+            ownSeen = true;
+            continue;
+        }
+        if (ownId(r.trnId) == own) continue;
+        if (r.trnCents != 0) {
+            gaveMore.insert(r.trnId);
+            continue;
+        }
+        if (!r.held) continue;
+        if (!name.isEmpty() && name != r.trnId) return;
+        name = r.trnId;
+    }
+    if (!ownSeen || name.isEmpty() || gaveMore.contains(name) || t.formerIds.contains(name)) return;
+    const std::vector<int> heads = StatementTrnHeads();
+    for (int h = 1; h < int(heads.size()); ++h)
+        if (heads[size_t(h)] == h && h != head && TrnCellDate(ColDate, h) == t.date) return;
+    t.formerIds << name;
+}
+
+} // namespace
+
 void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<StatementBooking>& records) {
     const auto ownId = [](const QString& id) {
         return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
@@ -158,7 +196,8 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
         if (!name.isEmpty() && name != r.trnId) return;
         name = r.trnId;
     }
-    if (name.isEmpty() || t.formerIds.contains(name)) return;
+    if (name.isEmpty()) return NameZeroBookedOtherwise(t, head, records, own);
+    if (t.formerIds.contains(name)) return;
     // Nor while another transaction of this load is of that day and direction.
     const std::vector<int> heads = StatementTrnHeads();
     for (int h = 1; h < int(heads.size()); ++h)

@@ -465,6 +465,15 @@ const AccountCase kAccountCases[] = {
     // The booking named to void voided by the suite's user, the 0.00 then posted (a booking of
     // 0.00, holding nothing); a statement newer still gives 0.40: its row stands for the whole
     // still, and its Post books the 0.40.
+    // The same with the 0.00 booked from the statement without FITIDs: the older statement that
+    // gave 2.42 under its FITID, opened again, is older than that 0.00 booked under the other name
+    // and books nothing.
+    {"CorrectionToNothingVoidedThenOlderOpened",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
+       {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
+      {"0.00", "20260322", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, true, true, true},
+      {"2.42", "20260315", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/22/2026)", "0.00"}}}},
     {"CorrectionToNothingVoidedThenGivenAgain",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
