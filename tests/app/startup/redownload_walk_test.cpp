@@ -1307,6 +1307,11 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 59, true, false, 150, true}, {kOnSQLite, 24, true, false, 150, true},
     {kOnSQLite, 86, true, false, 150, true}, {kOnSQLite, 70, true, false, 150, true},
     {kOnSQLite, 11, true, false, 150, true},
+    // Walked 150 steps, each failing on the program that took a 0.00 booked under the other name
+    // (the statement's booking voided by the suite's user first) for no booking of the
+    // transaction: SQLite 4 and MariaDB 4, at step 99: the older statement of 2026-03-18 giving
+    // the interest 3.17 under its FITID booked it, though the newer one of 2026-03-20 gave 0.00.
+    {kOnSQLite, 4, true, false, 150, true}, {kOnMariaDB, 4, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
