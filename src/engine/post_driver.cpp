@@ -30,6 +30,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
+#include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -631,6 +632,22 @@ void ArchiveTrnFile() {
                            QStringLiteral("Both are kept; the statement was not archived:") + kCrLf + old,
                        vb::vbOKOnly | vb::vbInformation);
             return;
+        }
+        QString owner;
+        const QString held = files::StickyFolderHolds(old, &owner);
+        if (!held.isEmpty()) {
+            // Another member's file in the household's sticky folder: only its owner may move
+            // it. The rename is one step, so nothing is left half done whatever the answer.
+            const int answer = vb::MsgBox(
+                QStringLiteral("The statement file could not be archived:") + kCrLf + old + kCrLf + held + kCrLf +
+                    kCrLf + QStringLiteral("Its transactions are posted. Ask ") + owner +
+                    QStringLiteral(" (or an administrator) to rename it to") + kCrLf + archived + kCrLf +
+                    QStringLiteral("and choose Retry. Abort or Ignore leaves it as it is: the next load of it "
+                                   "shows its transactions as matched.") +
+                    keptWords(),
+                vb::vbAbortRetryIgnore | vb::vbExclamation | vb::vbDefaultButton2);
+            if (answer != vb::vbRetry) return;
+            continue;
         }
         const int error = FileStepError(old, archived, true);
         const int answer = vb::MsgBox(QStringLiteral("Error: ") + vb::ErrorDescription(error) + QLatin1Char(' ') +

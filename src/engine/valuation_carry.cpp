@@ -21,13 +21,13 @@ void Take(HoldingPosition& p, const std::optional<double>& price, const std::opt
 } // namespace
 
 bool CarryTypedValuation(qint32 account, int year, int month, std::optional<double> price,
-                         std::optional<QDate> date) {
+                         std::optional<QDate> date, const QDate& cleared) {
     if (!price && !date) return true;
     month = std::clamp(month, 0, 12);
     const HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     const HoldingYear* own = h.Year(year);
     if (!h.holds || !own) return true;
-    const QDate reference = date ? *date : own->months[size_t(month)].evalDate;
+    const QDate reference = !date ? own->months[size_t(month)].evalDate : date->isValid() ? *date : cleared;
     for (int m = month + 1; m <= 12; ++m)
         if (HoldsLater(own->months[size_t(m)], reference)) return true;
     for (const HoldingYear& y : h.years) {

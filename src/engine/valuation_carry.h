@@ -11,8 +11,10 @@ namespace mv {
 // into every later year's months and the Accounts row (the latest year's December), by the same
 // rule: up to the first month holding a later valuation date than the reference (the month's
 // date for a typed price, the typed date for a typed date). Only what was typed moves. `price`
-// is signed as stored. Inside the caller's unit; false when a write failed.
+// is signed as stored. A date emptied (an invalid `date`) is carried like a typed one, over the
+// months that held the date it took away (`cleared`). Inside the caller's unit; false when a
+// write failed.
 bool CarryTypedValuation(qint32 account, int year, int month, std::optional<double> price,
-                         std::optional<QDate> date);
+                         std::optional<QDate> date, const QDate& cleared = QDate());
 
 } // namespace mv

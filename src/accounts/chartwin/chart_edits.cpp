@@ -15,6 +15,7 @@
 #include "engine/post_driver.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
+#include "data/accounts/holding_writes.h"
 #include "engine/valuation_carry.h"
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
@@ -624,7 +625,7 @@ void CopyAccountValue(int col, const AccountInfo& from, AccountInfo& to) {
 }
 
 ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int col, const AccountInfo& shown,
-                                       const AccountInfo& typed, AccountInfo& stored) {
+                                       const AccountInfo& typed, AccountInfo& stored, HoldingWrites* written) {
     if (At(chart.Group_Type, p) < 4 || SameAccountValue(col, typed, shown)) return ChartEditResult::Refused;
     const qint32 a = At(chart.Group_No, p);
     const qint32 code = At(chart.Account_Code, p);
@@ -641,6 +642,12 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         // Written as a change: the value must still be the one the window showed.
         if (!SameAccountValue(col, stored, shown)) return ChartEditResult::Changed;
         ChartPhase(QStringLiteral("2 Accounts"));
+        // A value carried into later months and years is written in many places: what they held
+        // is read first, so that an undo can take back exactly what this edit wrote.
+        const bool carried = col == 15 || col == 16 || (col >= 20 && col <= 22);
+        HoldingRows found;
+        if (written) *written = {};
+        if (written && carried) found = ReadHoldingRows(a, CurYear);
         bool ok = true;
         switch (col) {
         case 5:
@@ -658,8 +665,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
                  CarryTypedValuation(a, CurYear, CurMonthNo, s * typed.price, std::nullopt);
             break;
         case 16:
+            // An emptied date goes where the date it takes away had gone.
             ok = BALSQLUpdateDate(a, CurYear, 11, typed.evalDate, CurMonthNo) &&
-                 CarryTypedValuation(a, CurYear, CurMonthNo, std::nullopt, PackedDateToDate(typed.evalDate));
+                 CarryTypedValuation(a, CurYear, CurMonthNo, std::nullopt, PackedDateToDate(typed.evalDate),
+                                     PackedDateToDate(stored.evalDate));
             break;
         case 17:
             ok = ACTSQLUpdateLong(a, 23, code, typed.lastCheckNo, held);
@@ -707,12 +716,33 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             return ChartEditResult::Refused;
         }
         if (!ok) return ChartEditResult::Failed;
+        if (written && carried) *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
     if (result == ChartEditResult::Refused && !refusal.isEmpty())
         AlertExclaim(refusal.endsWith(QLatin1Char('.')) ? refusal : refusal + QLatin1Char('.'));
+    if (result != ChartEditResult::Done && written) *written = {};
     return result;
+}
+
+ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, const HoldingWrites& writes,
+                                          AccountInfo& stored) {
+    if (At(chart.Group_Type, p) < 4 || writes.Empty()) return ChartEditResult::Refused;
+    const qint32 a = At(chart.Group_No, p);
+    if (writes.account != a) return ChartEditResult::Moved;
+    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
+        bool live = false;
+        stored = ReadStoredAccountInfo(a, live);
+        if (!live) return ChartEditResult::Moved;
+        ChartPhase(QStringLiteral("2 Undo"));
+        const TakeBack back = TakeBackWrites(writes);
+        if (back == TakeBack::ChangedMeanwhile) return ChartEditResult::Changed;
+        if (back == TakeBack::Failed) return ChartEditResult::Failed;
+        stored = ReadStoredAccountInfo(a, live);
+        return ChartEditResult::Done;
+    });
 }
 
 ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,

@@ -7,6 +7,7 @@
 #include "accounts/chartwin/chart_data.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/coa_index.h"
+#include "data/accounts/holding_writes.h"
 
 #include <QString>
 
@@ -105,8 +106,16 @@ void CopyAccountValue(int col, const AccountInfo& from, AccountInfo& to);
 // carries into the later months by the difference from the stored value. Refused when
 // `typed` holds the shown value (nothing to write). `stored` receives the account as stored
 // when the unit ended (Done and Changed).
+// `written` (when given) receives what a Price, Entry Date, Cost, Tax basis or Qty wrote in
+// every month, year and the Accounts row (empty unless Done).
 ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int col, const AccountInfo& shown,
-                                       const AccountInfo& typed, AccountInfo& stored);
+                                       const AccountInfo& typed, AccountInfo& stored,
+                                       HoldingWrites* written = nullptr);
+// Takes back what an edit of the account of row p wrote (`writes`), in one unit: Changed, and
+// nothing written, when any of it holds another value by now (`stored` receives the account as
+// stored when the unit ended, Done and Changed).
+ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, const HoldingWrites& writes,
+                                          AccountInfo& stored);
 // The tax code (col 6) or section (col 8) of chart row p, written as a change from the value
 // the window read there (`shown`): Changed when the stored one is another by now (`stored`
 // receives it), Moved when the row no longer holds its entry, Refused when value is shown.

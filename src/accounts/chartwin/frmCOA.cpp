@@ -489,6 +489,7 @@ void frmCOA::EnterGridRow(long row) {
     if (row < 1 || row == CurGridRow || row > FilledRows() || row == m_goneRow) return;
     LeaveGridRow(CurGridRow);
     CurGridRow = row;
+    m_rowWrites.clear();
     for (int col = 1; col <= 25; ++col)
         RowEntryTexts[size_t(col)] = grdAcct.CellText(col, int(row));
     RowEntryName = RowEntryTexts[1].trimmed();
@@ -657,6 +658,7 @@ void frmCOA::UndoGridCell() {
     }
     if (row < 1 || row > FilledRows()) return;
     EnterGridRow(row);
+    if (TakeBackRowWrites(col, row)) return;
     if (col == 1)
         grdAcct.SetCellRaw(1, row, RowEntryName);
     else if (col == 3)
@@ -731,6 +733,7 @@ void frmCOA::GridChange(int col, int row) {
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;
+        m_rowWrites.clear();
         for (int c = 1; c <= 25; ++c)
             RowEntryTexts[size_t(c)] = grdAcct.CellText(c, row);
         RowEntryName = grdAcct.RowData(row).isValid() ? AccountName(qint32(grdAcct.RowData(row).toLongLong())) : QString();
@@ -1009,7 +1012,9 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     if (SameAccountValue(col, typed, *info)) return;
     const AccountInfo shown = *info;
     AccountInfo stored;
-    const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored);
+    HoldingWrites written;
+    const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored, &written);
+    if (!written.Empty()) AddLaterWrites(m_rowWrites[{a, col}], written);
     if (r == ChartEditResult::Moved) {
         ReportMoved(AccountName(p));
         ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));

@@ -4,6 +4,9 @@
 // and edits account properties in the grid. Every change goes to the database first, as one
 // transaction; the tree, the chart index and the caches are reloaded only after it committed.
 #include "accounts/chartwin/ChartWindowBase.h"
+#include "data/accounts/holding_writes.h"
+
+#include <map>
 
 namespace mv {
 
@@ -136,6 +139,11 @@ private:
     bool TellHeldRow(long row);
     QString HeldRowText() const;
     bool RowHeld(long row) const override { return row >= 1 && row == m_goneRow; }
+    // What the edits of the edit row wrote by account and column (a carried Price, Entry Date,
+    // Cost, Tax or Qty), for the undo to take back; cleared when another row is entered.
+    std::map<std::pair<qint32, int>, HoldingWrites> m_rowWrites;
+    // The undo of such an edit: true when the cell had one to take back (and it was handled).
+    bool TakeBackRowWrites(int col, int row);
     void GridRowClicked(int row);
     bool m_heldDblClick = false;
     // The one box of a write refused because another user changed the value meanwhile: what

@@ -497,4 +497,44 @@ void frmCOA::PasteCommand() {
     grdAcct_Change(col, row);
 }
 
+bool frmCOA::TakeBackRowWrites(int col, int row) {
+    if (col != 15 && col != 16 && (col < 20 || col > 22)) return false;
+    const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c) || c.Group_Type[size_t(p)] < 4) return false;
+    const qint32 a = c.Group_No[size_t(p)];
+    const auto it = m_rowWrites.find({a, col});
+    if (it == m_rowWrites.end() || it->second.Empty()) return false;
+    if (row == m_goneRow) {
+        TellHeldRow(row);
+        return true;
+    }
+    if (RefuseStaleRow(row)) return true;
+    AccountInfo* info = Data.AccountAt(a);
+    if (!info) return true;
+    // The months, years and Accounts row the edits wrote take back what they held, as one unit
+    // compared with what the edits left there; a value carried by retyping the old one would
+    // stop where the typed value met a later one, and leave the rest.
+    const HoldingWrites writes = it->second;
+    AccountInfo stored;
+    const ChartEditResult r = ChartTakeBackAccountValue(c, p, writes, stored);
+    if (r == ChartEditResult::Moved) {
+        ReportMoved(AccountName(p));
+        ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
+        return true;
+    }
+    if (r == ChartEditResult::Failed || r == ChartEditResult::Refused) {
+        grdShowData();
+        return true;
+    }
+    const AccountInfo left = *info;
+    if (r == ChartEditResult::Done) m_rowWrites.erase(it);
+    CopyAccountValue(col, stored, *info);
+    grdAcct.SetCellRaw(col, row, AccountCellText(col, *info));
+    if (r == ChartEditResult::Changed)
+        ReportChangedMeanwhile(ValueCaption(col), AccountName(p), AccountCellShown(col, stored),
+                               AccountCellShown(col, left));
+    return true;
+}
+
 } // namespace mv

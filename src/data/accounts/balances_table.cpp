@@ -356,6 +356,13 @@ bool BALSQLExist(qint32 account, int year) {
                            QStringLiteral("SQL Record Exist Error"), YearObject(account, year));
 }
 
+bool BALSQLHasYearAfter(int year) {
+    return Module().Exists(SelectText(F(2), kTable,
+                                      F(1) + QStringLiteral(" = ") + Num(CurEntityNo) + QStringLiteral(" AND ") + F(3) +
+                                          QStringLiteral(" > ") + Num(year)),
+                           QStringLiteral("SQL Record Exist Error"), QStringLiteral("for years after") + Num(year));
+}
+
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month) {
     BALOpenRead();
     Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));
@@ -473,6 +480,13 @@ RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted) {
     return WriteChangedColumns(read, wanted);
 }
 
+RowWrite BALSQLDeleteReadRow(const RowImage& read) {
+    QStringList columns;
+    for (const auto& [column, value] : read.values)
+        columns << column;
+    return DeleteReadRow(read, columns);
+}
+
 namespace {
 QStringList BudgetColumns() {
     QStringList columns;
@@ -559,7 +573,8 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
     // what the account held before them; the valuation is the one the first later year began with.
     // A year's change runs from the year before's month 12 where that row is kept (its month 0
     // holds its month-0 trades already); a year without the row before it has no month-0 trade
-    // (ApplyPositionChange makes that row first), so it changes from its month 0.
+    // (ApplyPositionChange makes that row first), so it changes from its month 0. A valuation
+    // dated after the year is no value the year held: the year takes none.
     HoldingPosition p = accountRow;
     bool first = true;
     for (const HoldingYear& y : years) {
@@ -574,6 +589,10 @@ HoldingPosition HoldingHistory::At(int year, int month) const {
             p.evalDate = y.months[0].evalDate;
             first = false;
         }
+    }
+    if (p.evalDate.isValid() && p.evalDate.year() > year) {
+        p.price = 0;
+        p.evalDate = QDate();
     }
     p.cost = std::round(p.cost);
     p.tax = std::round(p.tax);

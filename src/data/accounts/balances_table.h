@@ -49,6 +49,8 @@ void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance
                    double& payment, std::span<double> cost, std::span<double> tax, std::span<double> qty,
                    std::span<double> price, std::span<qint16> evalDate);
 bool BALSQLExist(qint32 account, int year);
+// Whether the entity's books hold a year after `year` (a Balances row of any account).
+bool BALSQLHasYearAfter(int year);
 // field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
 
@@ -81,6 +83,8 @@ RowImage BALSQLReadImage(qint32 account, int year, const QStringList& columns, R
 // The values of `wanted` (column, value as stored) that differ from `read`, each over its value
 // as read.
 RowWrite BALSQLWriteChanges(const RowImage& read, const ColumnValues& wanted);
+// Removes the row read, while every column read still holds its value as read.
+RowWrite BALSQLDeleteReadRow(const RowImage& read);
 // The account's row of the year loses its payment and, with `budgets`, its budgets (given back
 // in cents), over the row as read here with a lock. `found` false: the year has no row.
 RowWrite BALSQLClearPaymentAndBudget(qint32 account, int year, bool budgets, std::array<double, 13>& budget,

@@ -139,4 +139,21 @@ QString UnreachableReason(const QString& path) {
     return QString();
 }
 
+QString StickyFolderHolds(const QString& path, QString* owner) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    struct stat file {}, dir {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0 ||
+        ::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return {};
+    const uid_t me = ::geteuid();
+    if (!(dir.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || dir.st_uid == me) return {};
+    const QString name = OwnerName(file.st_uid);
+    if (owner) *owner = name;
+    return QStringLiteral("It belongs to %1 (mode %2), and its folder %3 lets only a file's owner rename or "
+                          "remove it.")
+        .arg(name, QStringLiteral("%1").arg(file.st_mode & 07777, 4, 8, QLatin1Char('0')),
+             QDir::toNativeSeparators(folder));
+}
+
 } // namespace files

@@ -44,4 +44,9 @@ bool KeepToOwnerAndHousehold(const QString& path, QString* error = nullptr);
 // cannot be entered or read and says why ("" when nothing on the way is in the way).
 QString UnreachableReason(const QString& path);
 
+// Why this account may not rename or remove the file in its folder: a sticky folder lets only
+// the file's owner do so. Names the owner, the file's mode and the folder ("" when nothing of
+// the kind is in the way).
+QString StickyFolderHolds(const QString& path, QString* owner = nullptr);
+
 } // namespace files

@@ -587,8 +587,14 @@ void frmMVPrices::LoadPriceMode() {
             mnuTools->menuAction()->setVisible(false);
             cmdMVPrices[3]->setVisible(false);
             mnuFileSignon->setVisible(false);
-            // The price program keeps no brokerage account.
+            // The price program keeps no brokerage account: Browse... moves beside the date's
+            // label, so that no empty band is left where the account and Signon stood.
             lblBrokerageActNum->setVisible(false);
+            Line1->setVisible(false);
+            if (auto* date = qobject_cast<QGridLayout*>(fraDate->layout())) {
+                date->removeWidget(cmdMVPrices[2]);
+                date->addWidget(cmdMVPrices[2], 3, 1);
+            }
         },
         // 4.3.
         [this] {

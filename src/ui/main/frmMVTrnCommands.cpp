@@ -2,6 +2,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include "data/accounts/account_index.h"
+#include "data/accounts/balances_table.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/statement_bookings_table.h"
@@ -137,18 +138,18 @@ QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) co
         lines << QStringLiteral("  ") + what.join(QLatin1Char(' ')) + QStringLiteral(": booked in ") +
                      FiscalMonths.mid(3 * (month - 1), 3) + QLatin1Char(' ') + year;
     }
-    if (count == 0) return {};
+    // Money balances are carried into a later year by the suite's year end, not by a post: said
+    // whenever the books hold a later year, so that its differing figures are not "fixed" by hand.
+    const QString yearEnd = QStringLiteral("The balances of the years after ") + year +
+                            QStringLiteral(" will include what is booked in ") + year +
+                            QStringLiteral(" once the Quenmark year end is run again.") + kCrLf + kCrLf;
+    if (count == 0) return BALSQLHasYearAfter(CurYear) ? yearEnd : QString();
     if (count > kListed) lines << QStringLiteral("  and %1 more").arg(count - kListed);
     return (count == 1 ? QStringLiteral("1 row to post is dated in another year than ")
                        : QStringLiteral("%1 rows to post are dated in another year than ").arg(count)) +
            year + QStringLiteral(":") + kCrLf + lines.join(kCrLf) + kCrLf +
            QStringLiteral("To book a row in its own year, answer No and start ") + ApplicationTitle() +
-           QStringLiteral(" on that year.") + kCrLf +
-           // Money balances are carried into a later year by the suite's year end, not by a post:
-           // said here so that a later year's differing figures are not "fixed" by hand.
-           QStringLiteral("The balances of the years after ") + year +
-           QStringLiteral(" will include what is booked in ") + year +
-           QStringLiteral(" once the Quenmark year end is run again.") + kCrLf + kCrLf;
+           QStringLiteral(" on that year.") + kCrLf + yearEnd;
 }
 
 void frmMVTrn::ExitIfAnswered(const QString& firstLine) {

@@ -6,6 +6,8 @@
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 
+#include <QTest>
+
 using coatest::COAWindowTest;
 
 namespace {
@@ -291,6 +293,168 @@ TEST_P(COAHoldingTest, AQtyTypedNeverTakesWhatALaterYearSoldBelowZero) {
     mv::CurYear = 2026;
 }
 
+// A date as stored, "" for none (NULL or the table's mark for no date).
+std::string DateOf(const QString& text) {
+    const QString d = text.left(10);
+    return d.isEmpty() || d < "1900" ? std::string() : d.toStdString();
+}
+
+class COAValuationUndoTest : public COAHoldingTest {
+protected:
+    // IBM Stock holds 10 shares valued 5 on 01/31/2026 in 2026's months 0 to 3, 7 on 04/30/2026
+    // from April 2026 to May 2027, and 8 on 06/30/2027 from June 2027 on and in the Accounts row.
+    void ValuedAprilToMay() {
+        ResetDatabase();
+        HoldTen(true);
+        for (const int year : {2026, 2027})
+            for (int m = 0; m <= 12; ++m) {
+                const bool first = year == 2026 && m < 4, last = year == 2027 && m >= 6;
+                Exec(QString("UPDATE Balances SET Price%1 = %2, Eval_Date%1 = '%3' WHERE Entity_No=1 AND "
+                             "Account_No=3 AND Yr=%4")
+                         .arg(m)
+                         .arg(first ? 5 : last ? 8 : 7)
+                         .arg(first ? "2026-01-31" : last ? "2027-06-30" : "2026-04-30")
+                         .arg(year));
+            }
+        Exec("UPDATE Accounts SET Price = 8, Evaluation_Date = '2027-06-30' WHERE Entity_No=1 AND Account_No=3");
+    }
+    std::string Date(int year, int month) {
+        return DateOf(Text(QString("SELECT Eval_Date%1 FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=%2")
+                               .arg(month)
+                               .arg(year)));
+    }
+    std::string AccountDate() {
+        return DateOf(Text("SELECT Evaluation_Date FROM Accounts WHERE Entity_No=1 AND Account_No=3"));
+    }
+    // Every month's valuation and position of every year's row, and the Accounts row's.
+    std::string Holding() {
+        std::string all;
+        for (const int year : {2025, 2026, 2027}) {
+            if (Number(QString("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=%1")
+                           .arg(year)) == 0)
+                continue;
+            for (int m = 0; m <= 12; ++m)
+                all += QString("%1/%2: %3 @ %4, %5 for %6 (%7)\n")
+                           .arg(year)
+                           .arg(m)
+                           .arg(Column("Price", year, m))
+                           .arg(QString::fromStdString(Date(year, m)))
+                           .arg(Column("Qty", year, m))
+                           .arg(Column("Cost", year, m))
+                           .arg(Column("Tax", year, m))
+                           .toStdString();
+        }
+        return all + QString("Accounts: %1 @ %2, %3 for %4 (%5)")
+                         .arg(Number("SELECT Price FROM Accounts WHERE Entity_No=1 AND Account_No=3"))
+                         .arg(QString::fromStdString(AccountDate()))
+                         .arg(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"))
+                         .arg(Number("SELECT Cost_Basis FROM Accounts WHERE Entity_No=1 AND Account_No=3"))
+                         .arg(Number("SELECT Tax_Basis FROM Accounts WHERE Entity_No=1 AND Account_No=3"))
+                         .toStdString();
+    }
+    void Undo(bool ctrlZ) {
+        if (ctrlZ)
+            QTest::keyClick(View(), Qt::Key_Z, Qt::ControlModifier);
+        else
+            QTest::keyClick(View(), Qt::Key_Escape);
+        hands::Settle();
+    }
+};
+
+// A Price, Entry Date or Qty typed (or a date emptied with Delete) and then undone with Esc or
+// Ctrl+Z: every month, later year and the Accounts row the edit wrote hold again what they held,
+// and the cell shows it. An emptied date went wherever the date it took away had gone, and no
+// further: June 2027's own valuation and the Accounts row's stay when it is emptied in May 2026;
+// emptied in August 2027, the Accounts row (2027's December) loses it too.
+TEST_P(COAValuationUndoTest, AnUndoTakesBackEveryMonthYearAndTheAccountsRowTheEditWrote) {
+    const struct Case {
+        const char* what;
+        int year, month, col;
+        const char* typed; // nullptr: Delete
+        bool ctrlZ;
+        // After the edit: the date of 2026's December, of 2027's May and June, of the Accounts row.
+        const char *dec2026, *may2027, *june2027, *accounts;
+    } cases[] = {
+        {"Entry Date, Esc", 2026, 5, 16, "05/15/2026", false, "2026-05-15", "2026-05-15", "2027-06-30", "2027-06-30"},
+        {"Entry Date, Ctrl+Z", 2026, 5, 16, "05/15/2026", true, "2026-05-15", "2026-05-15", "2027-06-30",
+         "2027-06-30"},
+        {"Entry Date emptied in May 2026", 2026, 5, 16, nullptr, false, "", "", "2027-06-30", "2027-06-30"},
+        {"Entry Date emptied in August 2027", 2027, 7, 16, nullptr, true, "2026-04-30", "2026-04-30", "2027-06-30",
+         ""},
+        {"Price", 2026, 5, 15, "9", false, "2026-04-30", "2026-04-30", "2027-06-30", "2027-06-30"},
+        {"Qty", 2026, 5, 22, "12", true, "2026-04-30", "2026-04-30", "2027-06-30", "2027-06-30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValuedAprilToMay();
+        const std::string before = Holding();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = c.month;
+        const int row = OpenOnIbm(c.year);
+        ASSERT_GT(row, 0);
+        const QString shown = edit->grdAcct.CellText(c.col, row);
+        if (c.typed) {
+            TypeInCell(c.col, row, c.typed);
+        } else {
+            if (View()->isColumnHidden(c.col - 1)) ShowColumn("2 Entry Date");
+            ClickGrid(c.col, row);
+            QTest::keyClick(View(), Qt::Key_Delete);
+            hands::Settle();
+            EXPECT_EQ(Date(c.year, c.month), "") << "the month's date is emptied";
+        }
+        EXPECT_EQ(Date(2026, 12), c.dec2026);
+        EXPECT_EQ(Date(2027, 5), c.may2027);
+        EXPECT_EQ(Date(2027, 6), c.june2027);
+        EXPECT_EQ(AccountDate(), c.accounts);
+        ASSERT_NE(Holding(), before) << "the edit wrote";
+        Undo(c.ctrlZ);
+        EXPECT_EQ(Holding(), before);
+        EXPECT_EQ(edit->grdAcct.CellText(c.col, row), shown);
+        EXPECT_TRUE(prompter.Boxes().empty());
+        mv::CurYear = 2026;
+        mv::CurMonthNo = 3;
+    }
+}
+
+// IBM Stock has rows for 2026 and 2027, valued 7 on 04/30/2026 throughout, and none for 2025.
+// The chart on 2025 shows no valuation of a later day; a price typed there is 2025's own: 2026,
+// 2027 and the Accounts row keep 7 on 04/30/2026. Its undo removes the row the price made.
+TEST_P(COAValuationUndoTest, APriceTypedOnAPastYearLeavesTheLaterYearsOwnValuation) {
+    ResetDatabase();
+    HoldTen(true);
+    for (const int year : {2026, 2027})
+        for (int m = 0; m <= 12; ++m)
+            Exec(QString("UPDATE Balances SET Price%1 = 7, Eval_Date%1 = '2026-04-30' WHERE Entity_No=1 AND "
+                         "Account_No=3 AND Yr=%2")
+                     .arg(m)
+                     .arg(year));
+    Exec("UPDATE Accounts SET Price = 7, Evaluation_Date = '2026-04-30' WHERE Entity_No=1 AND Account_No=3");
+    const std::string before = Holding();
+    testsupport::ScopedPrompter prompter;
+    const int row = OpenOnIbm(2025);
+    ASSERT_GT(row, 0);
+    EXPECT_DOUBLE_EQ(Shown(22, row), 10) << "what was held then";
+    EXPECT_DOUBLE_EQ(Shown(15, row), 0) << "no price of a later day";
+    EXPECT_EQ(edit->grdAcct.CellText(16, row).trimmed(), "") << "no valuation date of a later day";
+    TypeInCell(15, row, "6");
+    EXPECT_DOUBLE_EQ(Column("Price", 2025, 3), 6);
+    EXPECT_EQ(Date(2025, 3), "");
+    for (const int year : {2026, 2027})
+        for (int m = 0; m <= 12; ++m) {
+            EXPECT_DOUBLE_EQ(Column("Price", year, m), 7) << year << " month " << m;
+            EXPECT_EQ(Date(year, m), "2026-04-30") << year << " month " << m;
+        }
+    EXPECT_DOUBLE_EQ(Number("SELECT Price FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 7);
+    EXPECT_EQ(AccountDate(), "2026-04-30");
+    QTest::keyClick(View(), Qt::Key_Escape);
+    hands::Settle();
+    EXPECT_EQ(Holding(), before);
+    EXPECT_DOUBLE_EQ(Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    mv::CurYear = 2026;
+}
+
 } // namespace
 
 MARAVEL_DB_ENGINES(COAHoldingTest);
+MARAVEL_DB_ENGINES(COAValuationUndoTest);

@@ -534,12 +534,14 @@ TEST_P(PostingRoad, AMemoStillBeingTypedIsCountedByThePostQuestion) {
 // question names the rows dated outside that year and the month and year each is booked in
 // (the month chosen, or with PostMonth 2 the row's own month), so that the user can say No;
 // No books nothing, Yes books the row in the year the program runs on. In the statement's own
-// year the question is the plain one.
+// year the question is the plain one; when the books hold a later year, it says that the later
+// year's balances take what is booked once the year end is run again.
 TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
     struct Case {
         int month, year, postMonth;
         const char* note; // the lines before the question
         const char* question;
+        bool laterYear = false; // a row of 2027 is put in the books for the case
     };
     const Case cases[] = {
         {12, 2025, 1,
@@ -551,6 +553,10 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
          "Post 1 Transactions for Dec?"},
         {3, 2026, 1, "", "Post 1 Transactions for Mar?"},
         {3, 2026, 2, "", "Post 1 Transactions for month based on date of each transaction?"},
+        {3, 2026, 1,
+         "The balances of the years after 2026 will include what is booked in 2026 once the Quenmark "
+         "year end is run again.\r\n\r\n",
+         "Post 1 Transactions for Mar?", true},
         {2, 2027, 2,
          "1 row to post is dated in another year than 2027:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Mar 2027\r\n"
@@ -568,7 +574,12 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "started on " << c.month << " " << c.year << ", PostMonth "
-                                        << c.postMonth);
+                                        << c.postMonth << (c.laterYear ? ", 2027 in the books" : ""));
+        const QString laterRow = "Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2027";
+        if (c.laterYear) {
+            ASSERT_EQ(Value(*Books(), "SELECT COUNT(*) FROM " + laterRow), 0);
+            Books()->Execute("INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (1, 1, 2027)");
+        }
         testsupport::ScopedPrompter prompter;
         testsupport::SummaryCloser summaries;
         frmMVTrn* w = Start(c.month, c.year);
@@ -596,6 +607,7 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         }
         LetPostMonth(1);
         programtest::EndProgramRun();
+        if (c.laterYear) Books()->Execute("DELETE FROM " + laterRow);
     }
 }
 

@@ -481,6 +481,28 @@ TEST_F(PriceWindow, NoEmptyBandAboveTheStatusBar) {
     }
 }
 
+// The price program keeps no brokerage account and has no Signon: Browse... stands beside the
+// date's label, with no empty band left of it where they stood in the transaction program.
+TEST_F(PriceWindow, BrowseStandsBesideTheDateWithNoEmptyBandLeftOfIt) {
+    testsupport::ScopedPrompter prompter;
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "SoftwareUpdateReminder", "0");
+    frmMVPrices* w = Open();
+    hands::Settle();
+    QWidget* browse = w->cmdMVPrices[2];
+    ASSERT_TRUE(browse->isVisible());
+    EXPECT_FALSE(w->lblBrokerageActNum->isVisible());
+    EXPECT_FALSE(w->cmdMVPrices[3]->isVisible());
+    const QRect button(browse->mapTo(w, QPoint(0, 0)), browse->size());
+    const QRect label(w->lblMVPrices[0]->mapTo(w, QPoint(0, 0)), w->lblMVPrices[0]->size());
+    EXPECT_LT(label.right(), button.left());
+    EXPECT_TRUE(label.top() <= button.bottom() && button.top() <= label.bottom())
+        << "the label at " << label.top() << "-" << label.bottom() << ", Browse... at " << button.top() << "-"
+        << button.bottom();
+    // Nothing stands above Browse... in the frame but its caption.
+    const QRect frame(w->fraDate->mapTo(w, QPoint(0, 0)), w->fraDate->size());
+    EXPECT_LE(button.top() - frame.top(), 3 * browse->height());
+}
+
 // The price program's one file line is one line of text with the status bar right under it at
 // the window's first size (it takes the hidden second line's room only by wrapping onto it); a
 // stored folder long enough to wrap is shown whole.

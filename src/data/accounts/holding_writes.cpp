@@ -1,0 +1,136 @@
+#include "data/accounts/holding_writes.h"
+
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+
+namespace mv {
+namespace {
+
+// The Accounts columns a holding's edits write: Evaluation_Date, Price, Tax_Basis, Cost_Basis, Qty.
+const QList<int> kAccountColumns{17, 18, 19, 20, 21};
+
+QVariant ValueIn(const ColumnValues& values, const QString& column, bool* has = nullptr) {
+    for (const auto& [c, v] : values)
+        if (c == column) {
+            if (has) *has = true;
+            return v;
+        }
+    if (has) *has = false;
+    return {};
+}
+
+HoldingWrites::Row Differences(int year, const RowImage& before, const RowImage& after) {
+    HoldingWrites::Row row;
+    row.year = year;
+    for (const auto& [column, value] : after.values) {
+        bool had = false;
+        const QVariant old = ValueIn(before.values, column, &had);
+        if (had && SameValue(old, value)) continue;
+        row.before << qMakePair(column, old);
+        row.after << qMakePair(column, value);
+    }
+    return row;
+}
+
+// What is stored now holds every value the edit left.
+bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left) {
+    if (!now.found) return false;
+    for (const auto& [column, value] : left) {
+        bool has = false;
+        const QVariant v = ValueIn(now.values, column, &has);
+        if (!has || !SameValue(v, value)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HoldingRows ReadHoldingRows(qint32 account, int fromYear) {
+    HoldingRows rows;
+    rows.account = account;
+    const HoldingHistory h = BALSQLReadHolding(account, fromYear, ReadLock::Update);
+    for (const HoldingYear& y : h.years)
+        rows.years[y.year] = BALSQLReadImage(account, y.year, {}, ReadLock::Update);
+    rows.accountRow = ACTSQLReadImage(account, kAccountColumns);
+    return rows;
+}
+
+HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after) {
+    HoldingWrites w;
+    w.account = after.account;
+    for (const auto& [year, image] : after.years) {
+        if (!image.found) continue;
+        const auto was = before.years.find(year);
+        if (was == before.years.end() || !was->second.found) {
+            HoldingWrites::Row made;
+            made.year = year;
+            made.made = true;
+            made.madeRow = image;
+            w.rows.push_back(std::move(made));
+            continue;
+        }
+        HoldingWrites::Row row = Differences(year, was->second, image);
+        if (!row.after.isEmpty()) w.rows.push_back(std::move(row));
+    }
+    if (before.accountRow.found && after.accountRow.found) {
+        HoldingWrites::Row row = Differences(0, before.accountRow, after.accountRow);
+        if (!row.after.isEmpty()) w.rows.push_back(std::move(row));
+    }
+    return w;
+}
+
+void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
+    if (into.account != later.account) {
+        into = later;
+        return;
+    }
+    for (const HoldingWrites::Row& l : later.rows) {
+        HoldingWrites::Row* mine = nullptr;
+        for (HoldingWrites::Row& r : into.rows)
+            if (r.year == l.year) mine = &r;
+        if (!mine) {
+            into.rows.push_back(l);
+            continue;
+        }
+        if (mine->made) {
+            // The row the first edit made: it now holds what the later edit left.
+            for (const auto& [column, value] : l.after)
+                for (auto& [c, v] : mine->madeRow.values)
+                    if (c == column) v = value;
+            continue;
+        }
+        for (int i = 0; i < l.after.size(); ++i) {
+            const QString& column = l.after[i].first;
+            bool had = false;
+            ValueIn(mine->after, column, &had);
+            if (!had) {
+                mine->before << l.before[i];
+                mine->after << l.after[i];
+                continue;
+            }
+            for (auto& [c, v] : mine->after)
+                if (c == column) v = l.after[i].second;
+        }
+    }
+}
+
+TakeBack TakeBackWrites(const HoldingWrites& writes) {
+    // Every row is read and compared before anything is written: a change another writer made
+    // to any of them leaves the whole edit as it stands.
+    std::vector<RowImage> now;
+    for (const HoldingWrites::Row& r : writes.rows) {
+        RowImage image = r.year == 0 ? ACTSQLReadImage(writes.account, kAccountColumns)
+                                     : BALSQLReadImage(writes.account, r.year, {}, ReadLock::Update);
+        if (!HoldsWhatWasLeft(image, r.made ? r.madeRow.values : r.after)) return TakeBack::ChangedMeanwhile;
+        now.push_back(std::move(image));
+    }
+    for (size_t i = 0; i < writes.rows.size(); ++i) {
+        const HoldingWrites::Row& r = writes.rows[i];
+        const RowWrite w = r.made ? BALSQLDeleteReadRow(now[i]) : WriteChangedColumns(now[i], r.before);
+        if (w.result == RowWrite::ChangedMeanwhile) return TakeBack::ChangedMeanwhile;
+        if (!w.Stored()) return TakeBack::Failed;
+    }
+    return TakeBack::Done;
+}
+
+} // namespace mv

@@ -1,0 +1,46 @@
+#pragma once
+// What one edit of a holding wrote, so that an undo takes back exactly that: the account's
+// Balances rows (from a year on) and its Accounts row, read whole inside the edit's unit before
+// and after it wrote, and the columns that differ.
+#include "data/core/row_image.h"
+
+#include <map>
+#include <vector>
+
+namespace mv {
+
+// The rows of a holding as read in a unit: each year's Balances row from the year before
+// `fromYear` on, and the Accounts row.
+struct HoldingRows {
+    qint32 account = 0;
+    std::map<int, RowImage> years;
+    RowImage accountRow;
+};
+// Read with the rows held for the caller's unit.
+HoldingRows ReadHoldingRows(qint32 account, int fromYear);
+
+// The columns an edit changed, each as it found it and as it left it; a year row it made is
+// kept whole as it left it (undone by removing it).
+struct HoldingWrites {
+    struct Row {
+        int year = 0; // 0: the Accounts row
+        bool made = false;
+        ColumnValues before, after;
+        RowImage madeRow; // a made row as the edit left it
+    };
+    qint32 account = 0;
+    std::vector<Row> rows;
+    bool Empty() const { return rows.empty(); }
+};
+HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after);
+// A later edit's writes added to an earlier one's: each column keeps what the first found and
+// what the last left.
+void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later);
+
+enum class TakeBack { Done, ChangedMeanwhile, Failed };
+// Inside the caller's unit: every column must still hold what the edit left (a made row
+// everything it left), else ChangedMeanwhile and nothing is written; then each column takes
+// back what it held before and a made row is removed.
+TakeBack TakeBackWrites(const HoldingWrites& writes);
+
+} // namespace mv
