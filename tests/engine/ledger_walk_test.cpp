@@ -794,7 +794,7 @@ protected:
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
-                if (lots) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
+                if (lots && !s.shorted) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
                 EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
@@ -1360,7 +1360,7 @@ protected:
         if (!s.live || !s.days.empty()) return;
         for (const auto& [yy, h] : s.years)
             for (int m = 0; m <= 12; ++m)
-                if (h.qty[m] != 0 || h.tax[m] != 0) return;
+                if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
         const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
         const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
         Step st;
