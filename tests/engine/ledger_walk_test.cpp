@@ -1536,9 +1536,17 @@ TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
 
 // The walk of every path by day: the walk of lots, with unsplit back-dated sales (their account
 // given) of more than a day keeps from then on, sales from a day that holds nothing before a
-// later buy, and an asset-coded short of its own account covered whole. Seeds here: SEEDS_NOTE.
+// later buy, and an asset-coded short of its own account covered whole. Three seeds here, each
+// failing on the program that judged a change by month ends from the month's side: 1 (its last
+// step, a sale of 2 UMBR on 02/05/2005 when Umbrella held nothing before a later trade, was booked
+// as the complete sale of "More sold than owned", that trade inside its record), 6 (its last step,
+// the cover of 08/24/2004 of the 19 UMBR sold short on 08/18, was refused: the cover's record
+// quantity, +19, was read as crossing zero) and 64 (its last step, a sale of 197 of ACME's 200 on
+// 02/03/2004, was booked though a split sale of 06/24 left 163 until the buy of 06/25: June's
+// end, 241, was all that was read).
+// MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as above.
 TEST_P(LedgerWalk, EveryChangeOfAHoldingIsJudgedByItsDay) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 6u, 64u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
