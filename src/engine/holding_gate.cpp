@@ -98,7 +98,8 @@ QString WhereText(const DayPoint& p, double side) {
 }
 
 QString DayText(int year, int month, const QDate& day) {
-    return day.isValid() ? QStringLiteral("on ") + DateText(day) : QStringLiteral("at the start of ") + MonthText(year, month);
+    return day.isValid() ? QStringLiteral("on ") + DateText(day)
+                         : QStringLiteral("at the start of ") + MonthText(year, month);
 }
 
 } // namespace
@@ -107,7 +108,8 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
     std::vector<HoldingChange> later;
     // A value typed for a month counts from its start: every trade of the month is after it.
     const QDate after = day.isValid() ? day : QDate(1900, 1, 1);
-    for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, std::clamp(month, 0, 12), after, {account})) {
+    for (const TrnShareChange& c :
+         TRNSQLShareChangesAfter(year, std::clamp(month, 0, 12), after, {account})) {
         if (c.accountNo != account) continue;
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
@@ -154,9 +156,10 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
     const QString name = HoldingName(h.account);
     const QString amount = vb::NumberText(std::abs(dq));
     if (opens)
-        return name + QStringLiteral(": nothing held ") + DayText(year, month, change.day) + QStringLiteral(", and ") +
-               vb::NumberText(std::abs(worst->qty)) + QStringLiteral(" held ") + WhereText(*worst, -side) +
-               QStringLiteral(": the ") + amount + (dq > 0 ? QStringLiteral(" added") : QStringLiteral(" taken")) +
+        return name + QStringLiteral(": nothing held ") + DayText(year, month, change.day) +
+               QStringLiteral(", and ") + vb::NumberText(std::abs(worst->qty)) + QStringLiteral(" held ") +
+               WhereText(*worst, -side) + QStringLiteral(": the ") + amount +
+               (dq > 0 ? QStringLiteral(" added") : QStringLiteral(" taken")) +
                QStringLiteral(" here would cross it");
     return name + QStringLiteral(": ") + vb::NumberText(Shares(worst->qty * side)) +
            QStringLiteral(" left ") + WhereText(*worst, side) + QStringLiteral(", less than the ") + amount +

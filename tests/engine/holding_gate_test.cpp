@@ -72,13 +72,16 @@ protected:
     }
 
     double Column(const QString& column, int account, int month) {
-        return Scalar(QString("SELECT %1%2 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %3")
-                          .arg(column)
-                          .arg(month)
-                          .arg(account));
+        return Scalar(
+            QString("SELECT %1%2 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = %3")
+                .arg(column)
+                .arg(month)
+                .arg(account));
     }
     double Stored(const QString& column, int account) {
-        return Scalar(QString("SELECT %1 FROM Accounts WHERE Entity_No = 1 AND Account_No = %2").arg(column).arg(account));
+        return Scalar(QString("SELECT %1 FROM Accounts WHERE Entity_No = 1 AND Account_No = %2")
+                          .arg(column)
+                          .arg(account));
     }
     // The holding's Qty in months 0 to 12 and its Accounts row.
     std::string Quantities(int account) {
@@ -165,11 +168,13 @@ TEST_P(HoldingGate, ALateSaleIsJudgedByEveryDayAfterIt) {
         ASSERT_TRUE(prompter.Boxes().empty());
         const double trans = Count("Transactions");
         if (c.refusal) prompter.Answer(vb::vbOK);
-        const bool booked = Post(40, "ACME Stock", "ACME", {c.late[0], QString(c.late[1]).toInt(), c.late[2], c.late[3]});
+        const bool booked =
+            Post(40, "ACME Stock", "ACME", {c.late[0], QString(c.late[1]).toInt(), c.late[2], c.late[3]});
         EXPECT_EQ(booked, c.refusal == nullptr);
         if (c.refusal) {
             ASSERT_EQ(prompter.Boxes().size(), 1u);
-            EXPECT_TRUE(prompter.LastBox().prompt.contains(c.refusal)) << prompter.LastBox().prompt.toStdString();
+            EXPECT_TRUE(prompter.LastBox().prompt.contains(c.refusal))
+                << prompter.LastBox().prompt.toStdString();
             EXPECT_EQ(Count("Transactions"), trans) << "nothing of the row is booked";
         }
         EXPECT_EQ(Quantities(40), c.quantities);
@@ -212,9 +217,10 @@ TEST_P(HoldingGate, MoreSoldThanOwnedIsACompleteSaleOnlyWithNothingAfterItsDay) 
     prompter.Answer(vb::vbOK);
     EXPECT_FALSE(Post(41, "ACME Lot B", "ACME", {"sl", 5, "03/15/2004", "60.00"}));
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_TRUE(prompter.LastBox().prompt.contains("More sold than owned. Sold: 5 Owned: 0. lot ACME Lot B: 20 held "
-                                                   "after the buy of 04/10/2004 (20 bought), after this sale on "
-                                                   "03/15/2004"))
+    EXPECT_TRUE(
+        prompter.LastBox().prompt.contains("More sold than owned. Sold: 5 Owned: 0. lot ACME Lot B: 20 held "
+                                           "after the buy of 04/10/2004 (20 bought), after this sale on "
+                                           "03/15/2004"))
         << prompter.LastBox().prompt.toStdString();
     EXPECT_EQ(Quantities(41), "70 70 0 0 20 20 20 20 20 20 20 20 20 | 20");
     EXPECT_EQ(Stored("Format_Type", 41), 7) << "no sold record";
