@@ -14,6 +14,7 @@
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/holding_gate.h"
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/total_rows.h"
@@ -328,6 +329,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         double ratio = 1;
         TrnLineSet lines;
         std::optional<HoldingPosition> saleAfterDay; // a sale's: the trades after its day in its month
+        std::vector<HoldingChange> later;            // a sale's: the account's trades after its day
+        bool laterRead = false;
         int last = 4;
         const double tAmt = std::abs(c); // the transaction amount
         double pValue = 0, bValue = tAmt;
@@ -368,7 +371,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             // the month dated after it (a later buy's shares and cost are not the ones sold).
             QDate saleDay = TrnCellDate(ColBuySoldDate, row);
             if (!saleDay.isValid()) saleDay = TrnCellDate(ColDate, row);
-            std::vector<HoldingChange> later;
+            laterRead = saleDay.isValid();
             if (saleDay.isValid())
                 if (auto changes = TradesAfterDay(CurYear, month, saleDay, {accountNo}); changes.count(accountNo))
                     later = std::move(changes[accountNo]);
@@ -397,6 +400,13 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                     f = accountFt > 1 ? accountFt : 11;
                 }
             } else {
+                // The whole holding of the day is sold only when nothing is held or traded after
+                // the day: else the sale would swallow a later buy, or sell what a later sale sold.
+                const HoldingHistory held = BALSQLReadHolding(accountNo, CurYear);
+                if (const QString why = HeldAfterDayRefusal(held, CurYear, month, saleDay, later); !why.isEmpty())
+                    throw PositionRefused(QStringLiteral("More sold than owned. Sold: ") + NumberText(sold).trimmed() +
+                                          QStringLiteral(" Owned: ") + NumberText(owned).trimmed() +
+                                          QStringLiteral(". ") + why + QStringLiteral(": no complete sale"));
                 vb::MsgBox(QStringLiteral("More sold than owned.\r\nSold: ") + NumberText(sold) +
                            QStringLiteral("\r\nOwned: ") + NumberText(owned) +
                            QStringLiteral("\r\nAssume complete sale with new quantity sold."));
@@ -450,7 +460,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         disNo = link;
         Fault("lines");
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
-                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr);
+                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr, laterRead ? &later : nullptr);
         Fault("position");
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();

@@ -16,6 +16,7 @@
 #include "engine/cap_gain.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
+#include "engine/holding_gate.h"
 #include "engine/posting_hooks.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"
@@ -222,45 +223,6 @@ QString& LastPositionRefusal() {
     return why;
 }
 
-// Why a change of `qtyChange` shares (signs as stored) at the month of the year may not be
-// written: it would take a later point of the holding (a later month of the year, a month of a
-// later year's row, the Accounts row) past zero, below zero for a long position and above it for
-// a short one, so selling shares a later sale already sold. "" when it may. The position's side
-// is the month's holding's, or the change's where the month holds nothing.
-QString PastZeroRefusal(const HoldingHistory& h, int year, int month, double qtyChange) {
-    if (qtyChange == 0) return QString();
-    const double held = h.At(year, month).qty;
-    const double side = held > 0 ? 1 : held < 0 ? -1 : (qtyChange > 0 ? 1 : -1);
-    if (qtyChange * side > 0) return QString(); // towards the position's side: nothing is sold
-    const double eps = 1e-9;
-    const HoldingPosition* least = nullptr;
-    int atYear = year, atMonth = month;
-    const auto look = [&](const HoldingPosition& p, int y, int m) {
-        const double q = p.qty * side;
-        if (q < -eps) return; // on the other side already: not this change's doing
-        if (least && q >= least->qty * side - eps) return;
-        least = &p;
-        atYear = y;
-        atMonth = m;
-    };
-    if (const HoldingYear* own = h.Year(year))
-        for (int m = month + 1; m <= 12; ++m)
-            look(own->months[size_t(m)], year, m);
-    for (const HoldingYear& y : h.years)
-        if (y.year > year)
-            for (int m = 0; m <= 12; ++m)
-                look(y.months[size_t(m)], y.year, m);
-    look(h.accountRow, h.years.empty() ? year : std::max(year, h.years.back().year), 13);
-    if (!least || (least->qty + qtyChange) * side >= -eps) return QString();
-    const QString name = ACTNameOf(h.account).trimmed();
-    const QString left = vb::NumberText(std::abs(least->qty));
-    const QDate sale = atMonth <= 12 ? TRNSQLLastDateOnAccount(h.account, atYear, atMonth) : QDate();
-    const QString after = sale.isValid() ? QStringLiteral("the sale of ") + sale.toString(QStringLiteral("MM/dd/yyyy"))
-                                         : QStringLiteral("the sales of ") + QString::number(atYear);
-    return QStringLiteral("lot ") + name + QStringLiteral(": ") + left + QStringLiteral(" left after ") + after +
-           QStringLiteral(", less than the ") + vb::NumberText(std::abs(qtyChange)) + QStringLiteral(" taken here");
-}
-
 } // namespace
 
 QString PositionRefusal() {
@@ -273,9 +235,14 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     LastPositionRefusal().clear();
     HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     if (!h.holds) return false;
-    // Before anything is written: a change never sells what a later sale holds.
-    LastPositionRefusal() = PastZeroRefusal(h, year, month, change.qty);
-    if (!LastPositionRefusal().isEmpty()) return false;
+    // Before anything is written: the change is judged by its day against the trades after it.
+    const DayChange judged{change.day, change.shares.value_or(change.qty), change.closes};
+    if (judged.closes || DayChangeNeedsTrades(h, year, month, judged.shares)) {
+        std::vector<HoldingChange> read;
+        if (!change.later) read = HoldingTradesAfter(account, year, month, change.day);
+        LastPositionRefusal() = HoldingDayRefusal(h, year, month, judged, change.later ? *change.later : read);
+        if (!LastPositionRefusal().isEmpty()) return false;
+    }
     if (month == 0 && !h.Year(year - 1)) {
         // A month-0 change is held in the year's month 0 with what came before it: the year
         // before's row keeps what was held then, so a read of an earlier year tells them apart.
@@ -328,7 +295,7 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
                                                                  const std::vector<qint32>& accounts) {
     std::map<qint32, std::vector<HoldingChange>> changes;
     for (const TrnShareChange& c : TRNSQLShareChangesAfter(year, month, day, accounts)) {
-        HoldingChange h{c.year, c.month, {}};
+        HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         changes[c.accountNo].push_back(h);
@@ -570,7 +537,8 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore, const HoldingPosition* afterDay) {
+                        qint32 idxCountBefore, const HoldingPosition* afterDay,
+                        const std::vector<HoldingChange>* later) {
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
@@ -621,8 +589,10 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                 a.Budget[0] = amountB;
             } else {
                 a.Budget[3] -= qty;
+                // The basis sold is the day's holding's share: what is left is the rest, never a
+                // basis made up from the price where the month's end holds none.
                 double newTax;
-                if (!IsZeroAmount(amountB) && IsZeroAmount(oldTax))
+                if (!afterDay && !IsZeroAmount(amountB) && IsZeroAmount(oldTax))
                     newTax = qty == 0 ? 0 : amountB / qty * a.Budget[3];
                 else
                     newTax = oldTax - amountB;
@@ -630,7 +600,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                 // the day in it).
                 const double dayCost = afterDay ? oldCost - afterDay->cost : oldCost;
                 const double dayTax = afterDay ? oldTax - afterDay->tax : oldTax;
-                if (IsZeroAmount(oldCost))
+                if (afterDay && IsZeroAmount(dayCost))
+                    a.Budget[5] = oldCost + (dayTax - amountB); // the day's cost takes its basis left
+                else if (!afterDay && IsZeroAmount(oldCost))
                     a.Budget[5] = newTax;
                 else if (!afterDay && (IsZeroAmount(amountB) || IsZeroAmount(oldTax)))
                     a.Budget[5] = oldCost * (1 - fraction);
@@ -682,6 +654,12 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     if (!(iSell == 7 && partial) && (priceMoved || newEval != oldEval))
         change.valuation =
             std::make_pair(sign * (priceMoved ? newPrice : oldPrice), PackedDateToDate(newEval));
+    // Judged by the trade's day: a sale of the whole holding closes what the day held, whatever
+    // its record keeps (a cover's record holds the shares covered).
+    change.day = PackedDateToDate(iSell == 1 ? dateA : dateB);
+    change.later = later;
+    if (iSell == 7 && !partial && !(received && IsZeroAmount(qty * 10000))) change.closes = true;
+    else if (iSell == 7 && !partial) change.shares = 0;
     InvalidateActList();
     ACTReverseSigns();
     HoldingPosition latest;

@@ -49,19 +49,33 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
 // The position of the security account after an acquisition (iSell 1) or disposal (7).
 // `afterDay`, given for a disposal: what the trades of its month dated after its day added to the
 // month's holding (the read's signs); the part sold is then a share of the day's holding, and the
-// sold lot's cost rests on what the day's holding keeps.
+// sold lot's cost rests on what the day's holding keeps. `later`: the account's trades after the
+// trade's day, read in the unit (the change is judged by day against them; null: read there
+// when needed).
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
-                        qint32 idxCountBefore, const HoldingPosition* afterDay = nullptr);
+                        qint32 idxCountBefore, const HoldingPosition* afterDay = nullptr,
+                        const std::vector<HoldingChange>* later = nullptr);
 // A change of a holding: cost and tax basis in cents and quantity added, signs as stored; a
 // valuation (price and date) set from the month on, up to the first month holding a later one.
+// How it is judged by day (holding_gate.h): its `day` (invalid: the month's start, as a value
+// typed for the month), what it does to the shares held that day (`shares`, unset: `qty`; a
+// complete sale `closes` the day's holding, whatever its record keeps), and the trades after
+// the day the caller read in the unit (`later`, HoldingTradesAfter's or TradesAfterDay's for
+// the account; null: read by the writer where the change can take a day past zero).
 struct PositionChange {
     double cost = 0, tax = 0, qty = 0;
     std::optional<std::pair<double, QDate>> valuation;
+    QDate day;
+    std::optional<double> shares;
+    bool closes = false;
+    const std::vector<HoldingChange>* later = nullptr;
     bool Any() const { return cost != 0 || tax != 0 || qty != 0 || valuation.has_value(); }
 };
-// The one writer of a holding, inside the caller's unit: the change goes into months `month` to
+// The one writer of a holding, inside the caller's unit. First the change is judged by day
+// (HoldingDayRefusal): a change that would take a day of the holding past zero writes nothing
+// and is told by PositionRefusal. Then the change goes into months `month` to
 // 12 of the year's Balances row (made, when missing, from what the account held as the year
 // began; a month-0 change makes the year before's row too) and months 0 to 12 of every later
 // year's row, each over its values read in the unit.
@@ -70,8 +84,8 @@ struct PositionChange {
 // else the caller writes them with the rest of its row. False when a write failed.
 bool ApplyPositionChange(qint32 account, int year, int month, const PositionChange& change,
                          HoldingPosition& accountRow, bool writeAccountRow);
-// Why the last ApplyPositionChange wrote nothing because its change would take a later point of
-// the holding past zero (what a later sale left); "" when it did not refuse so.
+// Why the last ApplyPositionChange wrote nothing because its change would take a day of the
+// holding past zero (naming the later trade it collides with); "" when it did not refuse so.
 QString PositionRefusal();
 // A row refused whole because it would sell what a later sale holds: told, never retried.
 class PositionRefused : public PostingFailure {

@@ -80,6 +80,7 @@ struct Security {
         double cost = 0;
     };
     std::vector<Change> changes;
+    bool shorted = false; // sold short: its months hold a position below zero until its cover
 };
 
 // The day a change typed in the chart for a month is dated: the month's first.
@@ -229,6 +230,9 @@ protected:
     // Lots walked by day: sales split over lots by every method, and back-dated sales of more
     // than later months keep, which the Post refuses.
     bool lots = false;
+    // Every path judged by day too: unsplit back-dated sales of more than a day keeps, sales from
+    // a day that holds nothing before a later buy, and a short of its own account with its cover.
+    bool everyPath = false;
     testsupport::ScopedPrompter* prompter = nullptr;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
@@ -622,7 +626,7 @@ protected:
             return [this, st]() mutable { PostStep(*st); };
         };
         std::vector<Action> steps;
-        switch (Rand(0, lots ? 20 : 15)) {
+        switch (Rand(0, everyPath ? 23 : lots ? 20 : 15)) {
         case 0:
         case 1:
             steps = {post(Buy(s, y, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by"))};
@@ -710,6 +714,29 @@ protected:
             steps = {[this, p, y, month] { PostOversale(*p, y, month); }};
             break;
         }
+        case 21: {
+            // An unsplit sale, its account given, of more than the holding keeps from its day on.
+            Security* p = &s;
+            const int day = Rand(1, 28);
+            steps = {[this, p, y, month, day] { PostDayOversale(*p, y, month, day); }};
+            break;
+        }
+        case 22: {
+            // A buy in a later month, the whole holding sold before it, then a sale from a day
+            // between them, which holds nothing.
+            if (month >= 12) break;
+            const int sold = std::max(month, 1), bought = Rand(sold + 1, 12);
+            Security* p = &s;
+            steps = {post(Buy(s, y, bought, Rand(1, 100), amount)),
+                     [this, p, y, sold] {
+                         if (auto st = SellPart(*p, y, sold, true)) PostStep(*st);
+                     },
+                     [this, p, y, sold, bought] { PostFromNothing(*p, y, Rand(sold, bought), Rand(1, 28)); }};
+            break;
+        }
+        case 23:
+            steps = {[this, y, month] { PostShortAndCover(y, std::max(month, 1)); }};
+            break;
         default:
             if (auto t = TypeInChart(s, y, month, 20 + Rand(0, 2))) {
                 steps = {[this, t = *t] { ChartStep(t); }};
@@ -753,7 +780,7 @@ protected:
                     got.cost.fill(row.cost);
                     got.tax.fill(row.tax);
                 }
-                if (lots)
+                if (lots && !s.shorted)
                     for (int m = 0; m <= 12; ++m)
                         EXPECT_GE(got.qty[m], 0) << who.toStdString() << " " << y << " Qty" << m << " is below zero";
                 ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
@@ -767,7 +794,7 @@ protected:
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
-                if (lots) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
+                if (lots && !s.shorted) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
                 EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
@@ -1277,6 +1304,99 @@ protected:
                    .arg(s.symbol, spec.date)
                    .arg(least)
                    .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // A back-dated sale, unsplit with its account given, of more than the holding keeps from its
+    // day on (a later sale of its month, or a dip inside a later month, though every month's end
+    // may allow it): refused whole.
+    void PostDayOversale(Security& s, int y, int month, int day) {
+        if (month < 1 || !s.live) return;
+        const QDate date(y, month, day);
+        const Cents held = HeldOn(s, date), gives = std::max<Cents>(GivesOn(s, date), 0);
+        if (held <= gives) return;
+        const Cents qty = Rand(int(gives + 1), int(held));
+        const Cents proceeds = Rand(int(qty * 100), int(qty * 4000));
+        RowSpec spec = Row("sl", y, month, proceeds, true, s.no, s.name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 of the %3 %4 held on %5, which keeps %6 from then on: refused [account %7]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(held)
+                   .arg(s.symbol, spec.date)
+                   .arg(gives)
+                   .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // A sale, unsplit, from a day that holds nothing while shares come in after it: no complete
+    // sale (it would swallow what later trades hold), refused whole.
+    void PostFromNothing(Security& s, int y, int month, int day) {
+        if (month < 1 || !s.live) return;
+        const QDate date(y, month, day);
+        if (HeldOn(s, date) != 0) return;
+        bool later = false;
+        for (const auto& [d, qty] : s.days)
+            later = later || (d > date && qty != 0);
+        if (!later) return;
+        const Cents qty = Rand(1, 5);
+        RowSpec spec = Row("sl", y, month, qty * 1000, true, s.no, s.name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 %3 on %4, which holds nothing before a later trade: refused [account %5]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(s.symbol, spec.date)
+                   .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // Umbrella (an asset-coded account that never held anything) sold short and covered whole
+    // later in the month: both booked; the cover's record keeps the shares covered, what they
+    // cost and what the short sale brought.
+    void PostShortAndCover(int y, int month) {
+        Security& s = securities.at(42);
+        if (!s.live || !s.days.empty()) return;
+        for (const auto& [yy, h] : s.years)
+            for (int m = 0; m <= 12; ++m)
+                if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
+        const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
+        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row("ss", y, month, sold, true, s.no, s.name, d1);
+        st.row.qty = QString::number(q);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, sold}, {s.no, -sold}};
+        st.what = QString("ss %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(sold)).arg(month);
+        Security* p = &s;
+        const QDate shortDay(y, month, d1), coverDay(y, month, d2);
+        st.position = [p, y, month, q, sold, shortDay] {
+            p->shorted = true;
+            Move(*p, y, month, -q, -double(sold), -sold, shortDay);
+        };
+        PostStep(st);
+        if (HasFailure()) return;
+        Step cs;
+        cs.year = y;
+        cs.month = month;
+        cs.row = Row("cs", y, month, cover, false, s.no, s.name, d2);
+        cs.row.qty = QString::number(q);
+        cs.row.symbol = s.symbol;
+        cs.lines = {{kJournal, -cover}, {s.no, sold}, {kGains, cover - sold}};
+        cs.what = QString("cs %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(cover)).arg(month);
+        cs.position = [p, y, month, q, sold, cover, coverDay] {
+            Move(*p, y, month, 2 * q, double(cover + sold), cover + sold, coverDay);
+            p->live = false;
+            p->fixed = AccountRow{q, cover, cover, sold, 48};
+        };
+        PostStep(cs);
+    }
+
+    // The row is refused with a box, and nothing of it is booked.
+    void PostRefused(const RowSpec& spec, int y, int month) {
         OnYear(y);
         PickMonth(month);
         const auto before = ReadAll();
@@ -1398,6 +1518,40 @@ TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
     lots = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        Walk(seed, steps);
+        prompter = nullptr;
+        if (HasFailure()) return;
+        securities.clear();
+        log.clear();
+        year = 2004;
+        CurYear = 2004;
+        Exec("DELETE FROM StatementBookings");
+        ResetBooks();
+    }
+}
+
+// The walk of every path by day: the walk of lots, with unsplit back-dated sales (their account
+// given) of more than a day keeps from then on, sales from a day that holds nothing before a
+// later buy, and an asset-coded short of its own account covered whole. Three seeds here, each
+// failing on the program that judged a change by month ends from the month's side: 1 (its last
+// step, a sale of 2 UMBR on 02/05/2005 when Umbrella held nothing before a later trade, was booked
+// as the complete sale of "More sold than owned", that trade inside its record), 6 (its last step,
+// the cover of 08/24/2004 of the 19 UMBR sold short on 08/18, was refused: the cover's record
+// quantity, +19, was read as crossing zero) and 64 (its last step, a sale of 197 of ACME's 200 on
+// 02/03/2004, was booked though a split sale of 06/24 left 163 until the buy of 06/25: June's
+// end, 241, was all that was read).
+// MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as above.
+TEST_P(LedgerWalk, EveryChangeOfAHoldingIsJudgedByItsDay) {
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 6u, 64u});
+    int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    everyPath = true;
     for (quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         testsupport::ScopedPrompter boxes;

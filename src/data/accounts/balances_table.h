@@ -105,10 +105,11 @@ struct HoldingPosition {
     QDate evalDate;
 };
 // A trade's change of a holding (cost, tax and quantity added, signs as stored), booked in the
-// month of the year.
+// month of the year, dated `day` (invalid where not known).
 struct HoldingChange {
     int year = 0, month = 0;
     HoldingPosition change;
+    QDate day;
 };
 // One year's Balances row of a holding: its position columns as read (for the writes that rest
 // on them) and the months they hold.

@@ -1186,7 +1186,7 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     for (const qint32 a : accounts)
         only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
     const QString sql =
-        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth FROM "
+        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date FROM "
                        "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
                        "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
                        "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
@@ -1205,7 +1205,7 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         return changes;
     for (const auto& row : result.rows) {
         // The trade's other lines (cash, gain) hold no shares.
-        if (row.size() < 7) continue;
+        if (row.size() < 8) continue;
         const qint16 format = qint16(DoubleOfValue(row[4]));
         if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
         const double cents = CentsFromDollars(DoubleOfValue(row[1]));
@@ -1217,7 +1217,7 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         const qint16 type = qint16(DoubleOfValue(row[3]));
         const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
-                           sign * shares, cents});
+                           sign * shares, cents, FullDateOfValue(row[7])});
     }
     return changes;
 }

@@ -262,7 +262,7 @@ TEST_P(COAHoldingTest, TheChartOfAPastYearShowsWhatWasHeldThen) {
 
 // 2026 holds 10 in every month; 2027 sold 6 in January, so its later months and the Accounts row
 // hold 4. A Qty of 5 typed in March 2026 would take them below zero: refused with a box naming
-// what the later year left, nothing written. A Qty of 7 leaves 2027 holding 1.
+// the month of the later year that holds 4 (no sale is dated there), nothing written. A Qty of 7 leaves 2027 holding 1.
 TEST_P(COAHoldingTest, AQtyTypedNeverTakesWhatALaterYearSoldBelowZero) {
     HoldTen(true);
     Exec("UPDATE Accounts SET Qty = 4, Cost_Basis = 400, Tax_Basis = 400 WHERE Entity_No=1 AND Account_No=3");
@@ -276,7 +276,7 @@ TEST_P(COAHoldingTest, AQtyTypedNeverTakesWhatALaterYearSoldBelowZero) {
     ASSERT_GT(row, 0);
     TypeInCell(22, row, "5");
     ASSERT_EQ(prompter.Boxes().size(), 1u);
-    EXPECT_TRUE(prompter.LastBox().prompt.contains("lot IBM Stock: 4 left after the sales of 2027"))
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("account IBM Stock: 4 left in Jan 2027, less than the 5 taken here"))
         << prompter.LastBox().prompt.toStdString();
     for (int m = 0; m <= 12; ++m) {
         EXPECT_DOUBLE_EQ(Column("Qty", 2026, m), 10) << "2026 month " << m;

@@ -20,7 +20,7 @@ HoldingHistory LotOf2005(bool typed, std::vector<HoldingChange>& later) {
         y.months[size_t(m)].qty = m < 11 ? 58 : typed ? 110 : 151;
     h.years.push_back(y);
     h.accountRow = y.months[12];
-    later = {{2005, 11, {0, 0, 93, 0, {}}}};
+    later = {{2005, 11, {0, 0, 93, 0, {}}, QDate(2005, 11, 25)}};
     return h;
 }
 
