@@ -297,8 +297,9 @@ TEST_P(ExistingTrnDb, ASalePostedThroughTheJournalShowsItsLot) {
     EXPECT_EQ(GetExistingCell(ColCapGainActNo, 1), "640");
 }
 
-// The lot's symbol the sale shows is its Symbol, else its description (where posting keeps the
-// symbol of a security account it makes): the matching tells by it the security a booking sold.
+// The lot's symbol the sale shows is its description (where posting keeps the symbol of a
+// security account, as Split Sell and the posting read it), else its Symbol: the matching tells
+// by it the security a booking sold.
 TEST_P(ExistingTrnDb, ASaleShowsItsLotsSymbolElseItsDescription) {
     Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-09", 2, "1200", kJournal, 1, 11);
     Line(7, 1, 1, 630, "", "-1000", 2);
@@ -310,7 +311,7 @@ TEST_P(ExistingTrnDb, ASaleShowsItsLotsSymbolElseItsDescription) {
         const char* symbol; // the lot's Symbol and Account_Desc ("": none)
         const char* desc;
         const char* shown;
-    } lots[] = {{"", "ABC", "ABC"}, {"ABC", "XYZ", "ABC"}, {"  ", "ABC", "ABC"}, {"", "", ""}};
+    } lots[] = {{"", "ABC", "ABC"}, {"XYZ", "ABC", "ABC"}, {"ABC", "  ", "ABC"}, {"", "", ""}};
     const auto text = [](const char* t) { return *t ? QString("'%1'").arg(t) : QString("NULL"); };
     for (const auto& lot : lots) {
         SCOPED_TRACE(std::string(lot.symbol) + "/" + lot.desc);

@@ -201,7 +201,7 @@ void ACTSQLReadSymbol(qint32 account, QString& symbol) {
 }
 
 QString ACTSecuritySelect() {
-    return QStringLiteral("COALESCE(NULLIF(TRIM(Symbol), ''), Account_Desc)");
+    return QStringLiteral("COALESCE(NULLIF(TRIM(Account_Desc), ''), Symbol)");
 }
 
 void ACTSQLReadAllNames(const std::function<void(qint32 account, const QString& name, const QString& symbol)>& each) {
