@@ -16,6 +16,7 @@
 #include "engine/post_checks.h"
 #include "engine/holding_gate.h"
 #include "engine/posting_hooks.h"
+#include "engine/row_security.h"
 #include "engine/security_positions.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"
@@ -291,6 +292,21 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                      FormatCents(GetTrnAmtMax()));
         return;
     }
+    // The account is read once for the row, before anything of it is written: as stored (for
+    // its balances) and with the signs turned for reading.
+    ReadRowAccount(accountNo);
+    const AccountRec accountAsRead = CurAct;
+    ACTReverseSigns();
+    if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
+        CurAct.Format_Type = 24;
+    const qint16 accountFt = CurAct.Format_Type;
+    const bool security = (IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0;
+    // A trade books into an account of its own security: into another's (a lot typed by mistake,
+    // or on purpose after a ticker change) only when the user says so; No books nothing.
+    if (security && IsAnotherSecurity(CurAct.Account_Desc, RowSecurityNames(row)) &&
+        vb::MsgBox(AnotherSecurityQuestion(row, CurAct.Account_Name, CurAct.Account_Desc),
+                   vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes)
+        return;
     const qint32 n = ReserveNextTransNo();
     if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
     gLastTransNo = n;
@@ -305,18 +321,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     }
     QString statusLetter = GetTrnCell(ColStatus, row).trimmed();
     const qint16 status = TrnStatusIndex(statusLetter);
-
-    // The account is read once for the row: as stored (for its balances) and with the signs
-    // turned for reading.
-    ReadRowAccount(accountNo);
-    const AccountRec accountAsRead = CurAct;
-    ACTReverseSigns();
-    if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
-        CurAct.Format_Type = 24;
-    const qint16 accountFt = CurAct.Format_Type;
     qint32 transAccount = accountNo, disNo = 0, invMemoNo = 0;
 
-    if ((IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0) {
+    if (security) {
         DropKeptAccounts();
         const qint32 journal = static_cast<qint32>(GetJournalNo());
         transAccount = journal;

@@ -11,7 +11,8 @@ struct AccountRec;
 
 // Posts the row into the month of CurYear. On success posted is true, monthCount is one
 // higher, monthAmount C higher (cents: charges positive) and amount is the row's amount A.
-// A refused row (amount limit) comes back with posted false and nothing written. A failure
+// A refused row (amount limit; a trade into an account of another security, which the user did
+// not confirm) comes back with posted false and nothing written. A failure
 // throws (PostingFailure or db::DbError); the caller rolls the row's writes back.
 void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, int& monthCount,
                         double& monthAmount, const QString& code, int mode, bool& posted, double& amount);

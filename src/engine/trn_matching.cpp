@@ -1,10 +1,13 @@
 #include "engine/trn_matching.h"
 
+#include "engine/row_security.h"
+
 #include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
 #include "engine/money.h"
 #include "engine/post_checks.h"
+#include "engine/row_security.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
@@ -650,6 +653,14 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
         return MemoMatches(CellOf(E(), ColMemo, e), *memoText);
     };
+    // The review row's security is read only when a candidate names one.
+    std::optional<QStringList> securities;
+    auto anotherSecurity = [&](int e) {
+        const QString held = CellOf(E(), ColSymbol, e);
+        if (held.trimmed().isEmpty()) return false;
+        if (!securities) securities = RowSecurityNames(row);
+        return IsAnotherSecurity(held, *securities);
+    };
     bool found = false;
     bool memoFlag = false;
     int best = 0;
@@ -664,6 +675,8 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
             if (ix.matched[e]) continue;
             if (!RowWithinDays(e, info.day, date, window)) continue;
             if (!anyRecord && (ix.RecordedForAnother(e, row) || ix.UserUnpaired(e, row))) continue;
+            // A trade of one security is never taken for the booking of another's.
+            if (anotherSecurity(e)) continue;
             if (!found) {
                 best = e;
                 bestDay = info.day;
@@ -787,6 +800,13 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
     }
 }
 
+// Whether the existing row books another security than the review row's (a sale of one is a
+// deposit like any other to the passes).
+bool OfAnotherSecurity(int existingRow, int row) {
+    const QString held = CellOf(E(), ColSymbol, existingRow);
+    return !held.trimmed().isEmpty() && IsAnotherSecurity(held, RowSecurityNames(row));
+}
+
 // The deposits pass 2 pairs a deposit of `target` cents dated `date` with: every unmatched
 // deposit of one date from one of them on adding up to it, the first such row nearest before
 // the others' (empty: none).
@@ -834,8 +854,9 @@ bool MatchRowPass2(MatchIndex& ix, const QString& id, const QString& date, const
     const std::vector<int> group = id.trimmed() == QStringLiteral("Dep")
                                        ? BestDepositGroup(ix, date, WholeCents(AmountNumber(amount)))
                                        : std::vector<int>();
-    if (group.empty() ||
-        std::any_of(group.begin(), group.end(), [&](int e) { return ix.UserUnpaired(e, row); })) {
+    if (group.empty() || std::any_of(group.begin(), group.end(), [&](int e) {
+            return ix.UserUnpaired(e, row) || OfAnotherSecurity(e, row);
+        })) {
         MarkNoMatch(row);
         return false;
     }
@@ -1175,7 +1196,9 @@ void MatchTransactions(short showProgress) {
             if (std::any_of(split.rows.begin(), split.rows.end(), IsRowMatched)) continue;
             const std::vector<int> group =
                 BestDepositGroup(ix, GetTrnCell(ColDate, split.head), split.whole.cents);
-            if (group.empty()) continue;
+            if (group.empty() ||
+                std::any_of(group.begin(), group.end(), [&](int e) { return OfAnotherSecurity(e, split.head); }))
+                continue;
             PairAll(ix, split.rows, group);
             for (int r : split.rows) {
                 AddToMatchedTotal(GetRowSignedAmount(r));

@@ -719,7 +719,7 @@ void frmMVSplitSecActList::Activate() {
     // back from a message box or the Find dialog keeps what the user typed.
     if (!m_activated) {
         m_activated = true;
-        const short method = GetSelectAccount();
+        const short method = m_activationMethod ? *m_activationMethod : GetSelectAccount();
         if (method > 0 && method <= 5) MethodButton(method);
         const short filter = SysSettings[113];
         if (filter < 0) ShowFormatGroup(-filter);

@@ -64,6 +64,10 @@ public:
     void ShowAllColumns() override;
     void ExportList() override;
     void Activate(); // the window's activation
+    // The selling method the caller settled over the configured one, which activation presses
+    // in its place (0: none). A sale whose symbol no lot holds lists every security's lots:
+    // nothing is put on any of them but what the user types or allocates.
+    void SetActivationMethod(short method) { m_activationMethod = method; }
     bool IsEditing() const;
     // Tests: called before each step of the load ("Loading") and of SortLots ("Sorting"); a
     // throw there is that step failing.
@@ -101,6 +105,7 @@ private:
 
     bool m_canEdit = true;
     bool m_activated = false;
+    std::optional<short> m_activationMethod;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
     QString m_remainderLot; // the No of the lot showing the sale's remainder as its proceeds

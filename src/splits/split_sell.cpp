@@ -396,7 +396,12 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
     });
     if (!symbol.isEmpty()) {
         const bool found = SplitSymbolFound(grid, symbol, includeSold);
-        if (!found) MarkSymbolNotFound(window, sortMethod);
+        if (!found) {
+            MarkSymbolNotFound(window, sortMethod);
+            // Every lot is shown, of whatever security: the method's allocation would sell
+            // another security's shares unasked.
+            window.SetActivationMethod(sortMethod);
+        }
         FilterSplitLotsBySymbol(grid, symbol, found, includeSold);
     }
     int current = preselected;

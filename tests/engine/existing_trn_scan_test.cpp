@@ -297,6 +297,32 @@ TEST_P(ExistingTrnDb, ASalePostedThroughTheJournalShowsItsLot) {
     EXPECT_EQ(GetExistingCell(ColCapGainActNo, 1), "640");
 }
 
+// The lot's symbol the sale shows is its description (where posting keeps the symbol of a
+// security account, as Split Sell and the posting read it), else its Symbol: the matching tells
+// by it the security a booking sold.
+TEST_P(ExistingTrnDb, ASaleShowsItsLotsSymbolElseItsDescription) {
+    Trn(7, 2024, 3, kJournal, -2, 4, "2024-03-09", 2, "1200", kJournal, 1, 11);
+    Line(7, 1, 1, 630, "", "-1000", 2);
+    Line(7, 2, 2, 640, "", "-200", 3);
+    Line(7, 3, 3, 650, "", "0", 0);
+    Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Inv_Date, Qty, Memo_Type, Tax_Basis) VALUES "
+         "(1, 11, 2024, 'Sold Qty', '2022-05-06', 40, 14, 1000)");
+    const struct {
+        const char* symbol; // the lot's Symbol and Account_Desc ("": none)
+        const char* desc;
+        const char* shown;
+    } lots[] = {{"", "ABC", "ABC"}, {"XYZ", "ABC", "ABC"}, {"ABC", "  ", "ABC"}, {"", "", ""}};
+    const auto text = [](const char* t) { return *t ? QString("'%1'").arg(t) : QString("NULL"); };
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(std::string(lot.symbol) + "/" + lot.desc);
+        Exec(QString("UPDATE Accounts SET Symbol = %1, Account_Desc = %2 WHERE Entity_No = 1 AND Account_No = 630")
+                 .arg(text(lot.symbol), text(lot.desc)));
+        ReadExistingTrn(kJournal);
+        ASSERT_EQ(ExistingGrid().DataRowCnt(), 1);
+        EXPECT_EQ(GetExistingCell(ColSymbol, 1), lot.shown);
+    }
+}
+
 TEST_P(ExistingTrnDb, EmptyJournalGivesAnEmptyGrid) {
     ReadExistingTrn(kJournal);
     EXPECT_EQ(ExistingGrid().DataRowCnt(), 0);

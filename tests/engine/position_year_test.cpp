@@ -400,11 +400,20 @@ TEST_P(PositionYear, ABatchKeepsWhatTheSuiteChangedOfAnAccountMeanwhile) {
             } catch (const db::DbError&) {
             }
         };
+        // ACME's symbol changed meanwhile: the row names another security than the account now
+        // holds, and is booked there on the user's Yes.
+        const bool otherSecurity = GetParam() == db::Engine::MariaDB && QByteArray(c.column) == "Account_Desc";
+        if (otherSecurity) prompter.Answer(vb::vbYes);
         const Position held = AccountPosition(40);
         PostTransactions(1, 2);
         PostingHooks().faultPoint = nullptr;
         ASSERT_TRUE(tried);
         EXPECT_EQ(changed, GetParam() == db::Engine::MariaDB);
+        if (otherSecurity) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("\"ACME Stock\" holds ACMX."))
+                << prompter.LastBox().prompt.toStdString();
+        }
         EXPECT_EQ(GetTrnCell(ColPost, 2), "Posted");
         EXPECT_NE(AccountPosition(40), held) << "the ACME row moved the position";
         if (changed)

@@ -56,6 +56,7 @@ struct Existing {
     const char* memo = "";
     int status = 2;
     const char* payee = "";
+    const char* symbol = ""; // an investment's security, as the books name it
 };
 
 class MatchingTest : public ::testing::Test {
@@ -91,6 +92,10 @@ protected:
             t.accountNo = 500 + n;
             t.accountName = QStringLiteral("Account %1").arg(500 + n);
             if (*r.memo) t.lines.push_back(MemoLine(r.memo));
+            if (*r.symbol) {
+                t.invMemoNo = n;
+                t.securitySymbol = r.symbol;
+            }
             records.push_back(t);
         }
         SetExistingTrnScan([this](long, const auto& each) {
@@ -363,6 +368,45 @@ TEST_F(MatchingTest, Pass2MatchesAGroupOfOneDay) {
     EXPECT_EQ(MatchedReviewRow(3), 1);
     EXPECT_DOUBLE_EQ(GetMatchedTotal(), 1500);
     EXPECT_EQ(GetTrnCell(ColPayee, 1), ""); // pass 2 copies no payee
+}
+
+// A statement trade is never paired with the booking of another security: not by pass 1 (one
+// deposit of its amount), nor by pass 2 (the deposits of a day adding up to it). A booking of
+// its own security (by symbol or CUSIP, letter case aside), one that names no security, or a row
+// naming none is paired as any other.
+TEST_F(MatchingTest, ATradeIsNeverPairedWithABookingOfAnotherSecurity) {
+    struct Case {
+        const char* held;   // the booking's security
+        const char* symbol; // the review row's Symbol, the broker's symbol and CUSIP
+        const char* rawSymbol;
+        const char* cusip;
+        bool pairs;
+    };
+    const Case cases[] = {
+        {"ACME", "WIDG", "WIDG", "000000009", false},
+        {"ACME", "000000009", "", "000000009", false},
+        {"ACME", "ACME", "ACME", "000000001", true},
+        {"acme", "ACME", "ACME", "", true},
+        {"000000001", "ACME", "ACME", "000000001", true},
+        {"", "WIDG", "WIDG", "", true},
+        {"ACME", "", "", "", true},
+    };
+    for (const bool group : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(group ? "pass 2 " : "pass 1 ") + c.held + "/" + c.symbol);
+            if (group)
+                SetExisting({{-1, "03/19/2026", 100, "", 2, "", c.held}, {-1, "03/19/2026", 15, "", 2, "", c.held}});
+            else
+                SetExisting({{-1, "03/19/2026", 115, "", 2, "", c.held}});
+            Review(1, "Dep", "03/19/2026", "115.00");
+            SetTrnCell(ColSymbol, 1, c.symbol);
+            SetTrnCell(ColRawSymbol, 1, c.rawSymbol);
+            SetTrnCell(ColRawCusip, 1, c.cusip);
+            MatchTransactions(0);
+            EXPECT_EQ(IsRowMatched(1), c.pairs);
+            EXPECT_EQ(IsExistingRowMatched(1), c.pairs);
+        }
+    }
 }
 
 TEST_F(MatchingTest, Pass2GroupFromALaterRowOfTheDay) {

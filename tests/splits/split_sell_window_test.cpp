@@ -781,6 +781,65 @@ TEST_F(SplitSellWindow, SymbolNotFoundAndIncludeSold) {
     });
 }
 
+// FIFO configured: a sale whose symbol no lot holds lists every security's lots, and the window
+// neither sorts them nor puts any quantity on one of them when it first becomes active (OK then
+// asks for the whole quantity); only what the user types is sold, and on the lot typed. The
+// symbol found, FIFO still allocates over that security's own lots.
+TEST_F(SplitSellWindow, ASymbolNotFoundAllocatesNothingOnActivation) {
+    LetSelectAccount(1);
+    struct Case {
+        const char* symbol;
+        const char* firstRow;  // the grid's first lot shown
+        QStringList allocated; // lots with a Qty to Sell as the window opens
+        const char* remaining;
+    };
+    const Case cases[] = {
+        {"ZZZ", "ABC Lot A", {}, "100"},                       // the list's order, nothing put anywhere
+        {"ABC", "ABC Lot A", {"ABC Lot A=60", "ABC Lot B=40"}, "0"}, // FIFO over the own lots
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        SplitLots.resize(5);
+        SplitLots[1] = Lot(1, "ABC Lot A", "ABC", "01/05/2020", "60", "3,000.00", "50.00");
+        SplitLots[2] = Lot(2, "ABC Lot B", "ABC", "03/01/2021", "70", "4,200.00", "60.00");
+        SplitLots[3] = Lot(3, "ABC Lot C", "abc", "06/01/2024", "30", "1,200.00", "40.00");
+        SplitLots[4] = Lot(4, "XYZ Lot", "XYZ", "02/02/2019", "500", "9,000.00", "18.00");
+        ReviewGrid().SetMaxRows(0);
+        const bool found = QString(c.symbol) == "ABC";
+        testsupport::ScopedPrompter prompter;
+        if (!found) prompter.Answer(vb::vbOK);
+        QStringList allocated;
+        QString first, remaining;
+        RunLots("100", "6000", c.symbol, 1, [&](frmMVSplitSecActList* w) {
+            first = Cell(w, w->FirstUnhiddenLot(), LotName);
+            for (int r = 1; r < w->flexActList->Rows(); ++r)
+                if (!Cell(w, r, LotQtyToSell).isEmpty())
+                    allocated << Cell(w, r, LotName) + "=" + Cell(w, r, LotQtyToSell);
+            remaining = TotalShows(w, 1, LotQtyToSell);
+            if (!found) {
+                // OK with nothing typed: the whole quantity is still to sell.
+                Click(w->cmdListBox[1]);
+                ASSERT_TRUE(w->isVisible());
+                // What the user types goes where it is typed.
+                TypeQty(w, RowOf(w, "XYZ Lot"), "100");
+            }
+            Click(w->cmdListBox[1]);
+        });
+        EXPECT_EQ(first.toStdString(), c.firstRow);
+        EXPECT_EQ(allocated.join(", ").toStdString(), QStringList(c.allocated).join(", ").toStdString());
+        EXPECT_EQ(remaining.toStdString(), c.remaining);
+        if (!found) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.LastBox().prompt, "Remaining Qty to Sell is not zero.\r\n100 still left to sell.");
+            EXPECT_EQ(GetTrnCell(ColAccount, 1).toStdString(), "XYZ Lot");
+            EXPECT_EQ(GetTrnCell(ColQty, 1).remove(',').toDouble(), 100);
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty());
+            EXPECT_EQ(GetTrnCell(ColAccount, 1).toStdString(), "ABC Lot A");
+        }
+    }
+}
+
 // The answers: Qualifier... (button, its letter, Ctrl+Q) only while the qualifier command is
 // enabled; F5 refreshes; Escape cancels; the letter of OK presses it.
 TEST_F(SplitSellWindow, AnswersByKeysAndTheQualifierRight) {

@@ -200,17 +200,22 @@ void ACTSQLReadSymbol(qint32 account, QString& symbol) {
     ACTCloseRead();
 }
 
+QString ACTSecuritySelect() {
+    return QStringLiteral("COALESCE(NULLIF(TRIM(Account_Desc), ''), Symbol)");
+}
+
 void ACTSQLReadAllNames(const std::function<void(qint32 account, const QString& name, const QString& symbol)>& each) {
     RecordsetVar rs;
     bool found = false;
     Module().RangeOpen(rs,
-                       SelectText(F(2) + QStringLiteral(", ") + F(3) + QStringLiteral(", ") + F(13), kTable,
-                                  F(1) + QStringLiteral(" = ") +
-                                      QString::number(CurEntityNo)),
+                       SelectText(F(2) + QStringLiteral(", ") + F(3) + QStringLiteral(", ") + ACTSecuritySelect() +
+                                      QStringLiteral(" AS Sec_Name"),
+                                  kTable, F(1) + QStringLiteral(" = ") + QString::number(CurEntityNo)),
                        found, QStringLiteral("SQL Account Names Error"));
     if (found && rs && rs->IsOpen())
         for (; !rs->Eof(); rs->MoveNext())
-            each(SQLGetLong(F(2), rs), SQLGetText(F(3), rs), SQLGetText(F(13), rs).trimmed());
+            each(SQLGetLong(F(2), rs), SQLGetText(F(3), rs),
+                 NullsToBlanks(SQLGetText(QStringLiteral("Sec_Name"), rs)).trimmed());
     CloseTableRS(kTable, rs);
 }
 

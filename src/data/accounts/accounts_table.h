@@ -73,8 +73,11 @@ bool ACTSQLReadListed(qint32 account, QString& name, bool& listed);
 bool ACTSQLReadListedLocked(qint32 account, QString& name, bool& listed);
 // The account's security symbol ("" when it has none).
 void ACTSQLReadSymbol(qint32 account, QString& symbol);
-// Every account of the entity with its name (as ACTSQLReadName reads it) and symbol (trimmed),
-// in one read of the table.
+// The account's security as a select expression: its description (where posting keeps a
+// security account's symbol, and what Split Sell and the posting's check read), else its Symbol.
+QString ACTSecuritySelect();
+// Every account of the entity with its name (as ACTSQLReadName reads it) and security (trimmed,
+// ACTSecuritySelect), in one read of the table.
 void ACTSQLReadAllNames(const std::function<void(qint32 account, const QString& name, const QString& symbol)>& each);
 bool ACTSQLExist(qint32 account);
 

@@ -1,6 +1,7 @@
 #include "data/transactions/transactions_table.h"
 
 #include "data/core/row_image.h"
+#include "data/accounts/accounts_table.h"
 #include "data/accounts/format_classes.h"
 
 #include "data/core/field_readers.h"
@@ -829,8 +830,8 @@ std::optional<std::vector<TrnNameRow>> TRNSQLNamesOf(const std::vector<qint32>& 
     // collations could fail the union on a server.
     QStringList parts;
     if (!accounts.empty())
-        parts << QStringLiteral("SELECT 0 AS K, Account_No AS N, Account_Name AS A, Symbol AS S, NULL AS P, NULL AS F, "
-                                "NULL AS M FROM Accounts WHERE Entity_No = ") +
+        parts << QStringLiteral("SELECT 0 AS K, Account_No AS N, Account_Name AS A, ") + ACTSecuritySelect() +
+                     QStringLiteral(" AS S, NULL AS P, NULL AS F, NULL AS M FROM Accounts WHERE Entity_No = ") +
                      QString::number(CurEntityNo) + QStringLiteral(" AND Account_No IN (") + listed(accounts) +
                      QLatin1Char(')');
     if (!payees.empty())

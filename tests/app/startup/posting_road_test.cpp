@@ -136,7 +136,8 @@ protected:
     }
     // Lots of ACME held whole (qty, basis 40 a share), placed in the chart after the demo's
     // own lots; the account index is written anew in name order.
-    static void AddLots(db::Connection& c, const QStringList& names, const QList<int>& qty) {
+    static void AddLots(db::Connection& c, const QStringList& names, const QList<int>& qty,
+                        const QString& symbol = "ACME") {
         const int after = int(Value(c, "SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
                                        "Account_Name = 'ACME Corp Lot 2025'"));
         const int at = int(Value(c, QString("SELECT MAX(Index_No) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 "
@@ -155,12 +156,13 @@ protected:
             const double basis = qty[i] * 40.0;
             c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
                               "Symbol, Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', "
-                              "2000, 7, 'ACME', 'ACME', '2024-01-%3 00:00:00', %4, %5, %5)")
+                              "2000, 7, '%6', '%6', '2024-01-%3 00:00:00', %4, %5, %5)")
                           .arg(no)
                           .arg(names[i])
                           .arg(i + 10)
                           .arg(qty[i])
-                          .arg(basis));
+                          .arg(basis)
+                          .arg(symbol));
             QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
             QString values = QString("VALUES (1, %1, 2026").arg(no);
             for (int m = 0; m <= 12; ++m) {
@@ -938,7 +940,7 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
     {
         // The account the buy goes to is already in the books, holding 10.
         auto books = Books();
-        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}, "UMBR"));
     }
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
@@ -1026,7 +1028,7 @@ TEST_P(PostingRoad, ABuyAddsItsSharesToAPositionAnotherUserChangedMeanwhile) {
     }
     {
         auto books = Books();
-        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}, "UMBR"));
     }
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
@@ -1072,7 +1074,7 @@ TEST_P(PostingRoad, APayeeTypedIntoAnotherRowAfterAPostIsKept) {
     ASSERT_NO_FATAL_FAILURE(WriteTheBuyAndASaleOf40());
     {
         auto books = Books();
-        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}));
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, {"UMBR 03-18-2026"}, {10}, "UMBR"));
     }
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
