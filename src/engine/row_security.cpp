@@ -5,6 +5,8 @@
 #include "platform/vb/vb_number.h"
 #include "shell/strings.h"
 
+#include <algorithm>
+
 namespace mv {
 
 QStringList RowSecurityNames(int row) {
@@ -20,6 +22,30 @@ bool IsAnotherSecurity(const QString& held, const QStringList& names) {
     const QString security = NullsToBlanks(held).trimmed();
     if (security.isEmpty() || names.isEmpty()) return false;
     return !names.contains(security, Qt::CaseInsensitive);
+}
+
+bool IsCusip(const QString& name) {
+    const QString n = name.trimmed().toUpper();
+    if (n.size() != 9 || !n[8].isDigit()) return false;
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QChar c = n[i];
+        int v;
+        if (c.isDigit()) v = c.digitValue();
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) v = c.unicode() - 'A' + 10;
+        else if (c == QLatin1Char('*')) v = 36;
+        else if (c == QLatin1Char('@')) v = 37;
+        else if (c == QLatin1Char('#')) v = 38;
+        else return false;
+        if (i % 2 == 1) v *= 2;
+        sum += v / 10 + v % 10;
+    }
+    return (10 - sum % 10) % 10 == n[8].digitValue();
+}
+
+bool SecurityToldApart(const QString& held, const QStringList& names) {
+    if (IsCusip(held)) return true;
+    return std::any_of(names.begin(), names.end(), [](const QString& n) { return !IsCusip(n); });
 }
 
 QString AnotherSecurityQuestion(int row, const QString& accountName, const QString& held) {

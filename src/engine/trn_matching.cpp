@@ -1,7 +1,5 @@
 #include "engine/trn_matching.h"
 
-#include "engine/row_security.h"
-
 #include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
@@ -659,7 +657,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
         const QString held = CellOf(E(), ColSymbol, e);
         if (held.trimmed().isEmpty()) return false;
         if (!securities) securities = RowSecurityNames(row);
-        return IsAnotherSecurity(held, *securities);
+        return IsAnotherSecurity(held, *securities) && SecurityToldApart(held, *securities);
     };
     bool found = false;
     bool memoFlag = false;
@@ -804,7 +802,9 @@ void PassOneOrder(int n, const std::vector<StatementTrnKey>& keys, std::vector<i
 // deposit like any other to the passes).
 bool OfAnotherSecurity(int existingRow, int row) {
     const QString held = CellOf(E(), ColSymbol, existingRow);
-    return !held.trimmed().isEmpty() && IsAnotherSecurity(held, RowSecurityNames(row));
+    if (held.trimmed().isEmpty()) return false;
+    const QStringList names = RowSecurityNames(row);
+    return IsAnotherSecurity(held, names) && SecurityToldApart(held, names);
 }
 
 // The deposits pass 2 pairs a deposit of `target` cents dated `date` with: every unmatched

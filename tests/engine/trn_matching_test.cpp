@@ -390,6 +390,10 @@ TEST_F(MatchingTest, ATradeIsNeverPairedWithABookingOfAnotherSecurity) {
         {"000000001", "ACME", "ACME", "000000001", true},
         {"", "WIDG", "WIDG", "", true},
         {"ACME", "", "", "", true},
+        // A statement that names its security only by CUSIP cannot be told from a ticker.
+        {"ACME", "037833100", "", "037833100", true},
+        {"037833100", "594918104", "", "594918104", false},
+        {"037833100", "037833100", "", "037833100", true},
     };
     for (const bool group : {false, true}) {
         for (const Case& c : cases) {
