@@ -169,6 +169,9 @@ const AmountCase kAmounts[] = {
     {"--5", nullptr, true},
     {"1e309", nullptr, true},
     {"&HFFFFFFFFFF", nullptr, true},
+    // Beyond the transaction limit (9,000,000,000,009.99): refused as read, never shown otherwise.
+    {"1E13", nullptr, true},
+    {"100000000000000", nullptr, false},
     {"&HFFFFFFFFFFFFFFFFFFFF", nullptr, false},
     {"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
      "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
@@ -236,6 +239,76 @@ void CheckAllReaders(ReaderCases& t) {
 
 TEST_F(ReaderCases, OneAmountRuleInEveryReader) {
     CheckAllReaders(*this);
+}
+
+// The OFX and QIF readers: an amount that is not a number, or beyond the transaction limit, refuses
+// its transaction with a box naming the text and the line (never a silent 0.00, which means a
+// correction to nothing); a large amount within the limit is taken as given.
+QByteArray OfxBank(const QString& amount) {
+    return ("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<BANKMSGSRSV1>\r\n<STMTTRNRS>\r\n"
+            "<STMTRS>\r\n<BANKACCTFROM>\r\n<ACCTID>BANK1\r\n</BANKACCTFROM>\r\n<BANKTRANLIST>\r\n"
+            "<DTSTART>20050101\r\n<DTEND>20050131\r\n<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20050103\r\n"
+            "<TRNAMT>" + amount + "\r\n<FITID>F1\r\n<NAME>SHOP\r\n</STMTTRN>\r\n</BANKTRANLIST>\r\n</STMTRS>\r\n"
+            "</STMTTRNRS>\r\n</BANKMSGSRSV1>\r\n</OFX>\r\n")
+        .toLatin1();
+}
+QByteArray OfxInvestment(const QString& amount) {
+    return ("OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX>\r\n<INVSTMTMSGSRSV1>\r\n<INVSTMTTRNRS>\r\n"
+            "<INVSTMTRS>\r\n<INVACCTFROM>\r\n<BROKERID>broker.example\r\n<ACCTID>INV1\r\n</INVACCTFROM>\r\n"
+            "<INVTRANLIST>\r\n<DTSTART>20050101\r\n<DTEND>20050131\r\n<INVBANKTRAN>\r\n<STMTTRN>\r\n"
+            "<TRNTYPE>INT\r\n<DTPOSTED>20050103\r\n<TRNAMT>" + amount + "\r\n<FITID>I1\r\n<NAME>Interest\r\n"
+            "</STMTTRN>\r\n<SUBACCTFUND>CASH\r\n</INVBANKTRAN>\r\n</INVTRANLIST>\r\n</INVSTMTRS>\r\n"
+            "</INVSTMTTRNRS>\r\n</INVSTMTMSGSRSV1>\r\n</OFX>\r\n")
+        .toLatin1();
+}
+QByteArray Qif(const QString& amount) {
+    return ("!Type:Bank\r\nD01/03/2005\r\nT" + amount + "\r\nPSHOP\r\n^\r\n").toLatin1();
+}
+
+std::string Joined(const std::vector<QString>& boxes) {
+    return QStringList(boxes.begin(), boxes.end()).join("\n").toStdString();
+}
+
+TEST_F(ReaderCases, OfxAndQifAmountsAreNumbersWithinTheLimit) {
+    struct Case {
+        const char* text;
+        const char* refused; // "not a number", "too large"; nullptr: taken as given
+    };
+    const Case cases[] = {
+        {"-12.00", nullptr},       {"abc", "not a number"},     {"12abc", "not a number"},
+        {"1E14", "too large"},     {"100000000000000.00", "too large"}, {"-9000000000010.00", "too large"},
+        {"-8999999999999.99", nullptr},
+    };
+    struct Reader {
+        const char* what;
+        const char* broker;
+        const char* acct;
+        const char* file;
+        QByteArray (*bytes)(const QString&);
+    };
+    const Reader readers[] = {{"OFX bank", "OFX", "BANK1", "bank.ofx", OfxBank},
+                              {"OFX investment", "OFX", "INV1", "inv.ofx", OfxInvestment},
+                              {"QIF", "QIF", "*", "bank.qif", Qif}};
+    for (const Reader& r : readers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(r.what) + " " + c.text);
+            AnsweringPrompter prompter;
+            PrepareGrid();
+            SetBrokerId(r.broker);
+            SetBrokerAcctNo(r.acct);
+            bool isOFX = false, found = false, header = false;
+            LoadTrnFile(Write(r.file, r.bytes(c.text)), r.acct, false, isOFX, found, header);
+            if (c.refused) {
+                EXPECT_EQ(ReviewGrid().DataRowCnt(), 0);
+                EXPECT_EQ(prompter.Count(QString("The amount is ") + c.refused + ":\r\n" + c.text + "\r\non line "), 1)
+                    << Joined(prompter.boxes);
+                EXPECT_EQ(prompter.Count(QString(" of file:\r\n") + m_dir.filePath(r.file)), 1);
+            } else {
+                ASSERT_EQ(ReviewGrid().DataRowCnt(), 1) << Joined(prompter.boxes);
+                EXPECT_EQ(Cell(ColRawAmount, 1).remove(','), QString(c.text));
+                EXPECT_EQ(prompter.Count("The amount is "), 0);
+            }
+        }
 }
 
 TEST_F(ReaderCases, OneAmountRuleUnderAGermanDesktop) {
