@@ -643,25 +643,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementAccount,
 class KeptLinesOfTwoStatements : public BookedParts,
                                  public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {
 protected:
-    // The dates the kept file's lines carry: the interest's, and the set of the others'.
-    struct KeptDates {
-        QString interest;
-        QSet<QString> others;
-    };
-    KeptDates DatesKept(const QString& path) {
-        KeptDates d;
+    // The date each kept line carries, by its statement's cells (its first 16 fields).
+    static QMap<QString, QString> DatesKept(const QString& path) {
+        QMap<QString, QString> dates;
         QFile kept(path);
         EXPECT_TRUE(kept.open(QIODevice::ReadOnly)) << path.toStdString();
         const QRegularExpression dated("dated=(\\d{8})");
         for (const QByteArray& line : kept.readAll().split('\n')) {
-            const QRegularExpressionMatch m = dated.match(QString::fromUtf8(line));
-            if (!m.hasMatch()) continue;
-            if (line.contains(kInterest))
-                d.interest = m.captured(1);
-            else
-                d.others.insert(m.captured(1));
+            const QString text = QString::fromUtf8(line);
+            const QRegularExpressionMatch m = dated.match(text);
+            if (m.hasMatch()) dates.insert(text.split("\",\"").mid(0, 16).join('|'), m.captured(1));
         }
-        return d;
+        return dates;
+    }
+    static QString InterestDate(const QMap<QString, QString>& dates) {
+        for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+            if (it.key().contains(kInterest)) return it.value();
+        return {};
     }
 };
 
@@ -675,7 +673,7 @@ TEST_P(KeptLinesOfTwoStatements, EachLineIsJudgedAndSavedByItsOwnStatementsDate)
     ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx"));
     ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
     const QString kept = Me().Downloads("brokerage.unp");
-    ASSERT_EQ(DatesKept(kept).interest, "20260315");
+    ASSERT_EQ(InterestDate(DatesKept(kept)), "20260315");
     ASSERT_NO_FATAL_FAILURE(WriteStatement(
         "fx031526.ofx", "newer.ofx",
         InterestOf("2.82") + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", "<DTSERVER>20260320"}},
@@ -683,7 +681,7 @@ TEST_P(KeptLinesOfTwoStatements, EachLineIsJudgedAndSavedByItsOwnStatementsDate)
     ASSERT_NO_FATAL_FAILURE(Open("newer.ofx"));
     ASSERT_TRUE(PostOnly(2.82)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, 2.82, 0.001);
-    // The file's other lines as a download of the 25th kept them.
+    // The file's first other line (the transfer) as a download of the 25th kept it.
     {
         QFile f(kept);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -691,14 +689,15 @@ TEST_P(KeptLinesOfTwoStatements, EachLineIsJudgedAndSavedByItsOwnStatementsDate)
         f.close();
         int others = 0;
         for (QByteArray& line : lines)
-            if (!line.contains(kInterest) && line.contains("dated=20260315")) {
+            if (!line.contains(kInterest) && line.contains("dated=20260315") && others++ == 0)
                 line.replace("dated=20260315", "dated=20260325");
-                ++others;
-            }
-        ASSERT_GT(others, 0);
+        ASSERT_GE(others, 2);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(lines.join('\n'));
     }
+    const QMap<QString, QString> before2 = DatesKept(kept);
+    // Downloaded again (the Post archived it): its kept rows are offered.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
     ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx", true));
     ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     EXPECT_EQ(Me().prompter.Count(kWhichNewer), 0) << Boxes().toStdString();
@@ -707,12 +706,14 @@ TEST_P(KeptLinesOfTwoStatements, EachLineIsJudgedAndSavedByItsOwnStatementsDate)
     EXPECT_EQ(ProgramUser::RowOfAmount(-0.40), 0);
     const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(status.contains("a newer statement (of 03/20/2026)")) << status.toStdString();
-    // Another line posted: the file is written again, each line with its own date.
+    // The transfer posted: the file is written again, each line left with its own date (the
+    // interest's is no longer kept: the books hold its transaction).
     ASSERT_TRUE(PostOnly(2500.00)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 2.82, 0.001) << Boxes().toStdString();
-    const KeptDates after = DatesKept(kept);
-    EXPECT_EQ(after.interest, "20260315");
-    EXPECT_EQ(after.others, QSet<QString>{"20260325"});
+    const QMap<QString, QString> after = DatesKept(kept);
+    EXPECT_FALSE(after.isEmpty());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_EQ(it.value(), before2.value(it.key())) << it.key().toStdString();
 }
 
 // A control: a kept file of one statement, loaded and written again, keeps its date.
@@ -724,13 +725,17 @@ TEST_P(KeptLinesOfTwoStatements, AKeptFileOfOneStatementKeepsItsDate) {
     ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx"));
     ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
     const QString kept = Me().Downloads("brokerage.unp");
+    // Downloaded again (the Post archived it): its kept rows are offered.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
     ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx", true));
     ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     EXPECT_TRUE(IsPostChecked(ProgramUser::RowOfAmount(2.42)));
     ASSERT_TRUE(PostOnly(2500.00)) << Boxes().toStdString();
-    const KeptDates after = DatesKept(kept);
-    EXPECT_EQ(after.interest, "20260315");
-    EXPECT_EQ(after.others, QSet<QString>{"20260315"});
+    const QMap<QString, QString> after = DatesKept(kept);
+    EXPECT_GT(after.size(), 1);
+    EXPECT_EQ(InterestDate(after), "20260315");
+    for (const QString& date : after)
+        EXPECT_EQ(date, "20260315");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KeptLinesOfTwoStatements,
