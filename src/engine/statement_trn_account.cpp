@@ -1068,6 +1068,8 @@ void AskWhichStatementIsNewer() {
     for (const auto& [head, rows] : groups) {
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        // Under every name the offer reads it by.
+        NameOtherYearsBooking(t, head, records);
         const StatementTrnAccount account = AccountOf(t, records, nullptr);
         if (!account.undecided) continue;
         QString name = GetTrnCell(ColRawName, head).trimmed();
