@@ -321,15 +321,14 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
             } else if (booked.isValid() && t.dated.earlier) {
                 older = true;
             } else {
-                // Of the same date, or either without one: which is newer is the user's word, and
-                // until it is said this load books nothing.
+                // Of the same date, or either without one: which is newer is the user's word, asked
+                // at the load (until then, as a booking made meanwhile, the cap tells what is left).
                 const std::map<QString, bool>& words = Dates().newerThan;
                 if (const auto word = words.find(RecordKey(*newest)); word != words.end()) {
                     older = !word->second;
                 } else {
                     out.undecided = true;
                     out.against = *newest;
-                    older = true;
                 }
             }
         }
@@ -364,12 +363,6 @@ QString OlderStatementRefusal(const StatementTrnAccount& account) {
     const auto money = [](qint64 cents) {
         return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
     };
-    if (account.undecided)
-        return QStringLiteral("the books hold ") + money(account.held) +
-               QStringLiteral(" of its statement transaction, booked from a statement that gave it as ") +
-               money(account.newerCents) +
-               QStringLiteral("; which of the two statements is newer their dates cannot tell, and nothing of it "
-                              "is booked until you say so: open this statement again");
     // A statement without a date is newer only by the user's word.
     const QString newer = account.newerStatement.isValid()
                               ? QStringLiteral("a newer statement (of ") +

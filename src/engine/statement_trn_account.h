@@ -138,7 +138,7 @@ struct StatementTrnAccount {
     bool newest = true;
     // A statement of the same date, or where either gives no date of its own, gave another amount:
     // which is newer is the user's to say before anything is ticked (`against` is that statement's
-    // record, `given` this load's amount). Until the user says so, this load books nothing of it.
+    // record, `given` this load's amount). Until then this load is taken as its newest.
     bool undecided = false;
     StatementBooking against;
     qint64 given = 0;
