@@ -420,8 +420,8 @@ CREATE TABLE Address (
 -- books written by earlier versions also hold "P:", a statement file and a place, which are read
 -- but no longer written; the program compares Trn_Id exactly as written, whatever the column's
 -- collation), its date and amount in cents (deposits up), the date of the statement that gave that
--- amount (Stmt_Date: its server date, else its end date, else its latest transaction's date; empty in
--- records of earlier versions, which count as older than any dated statement),
+-- amount (Stmt_Date: its server date, else its end date; empty where it gives neither, and in
+-- records of earlier versions: which statement is newer is then the user's word),
 -- and the booked transaction's year, number, journal, date, amount in cents and shares. A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.

@@ -1287,7 +1287,8 @@ void NoteRunPosted(qint32 transNo, int row) {
     r.date = TrnCellDate(ColDate, row);
     r.cents = SignedCentsOfRow(row);
     r.shares = b.pendingShares[transNo];
-    r.stmtDate = LoadStatementDate();
+    // Its own statement's date, as the row carries it (none where that statement gave none).
+    r.stmtDate = trn.t.dated.date;
     r.held = true;
     b.pendingRecords.push_back(r);
     b.pendingRows.insert(row);

@@ -1,6 +1,7 @@
 #include "engine/row_writers.h"
 
 #include "engine/statement_trn_key.h"
+#include "engine/statement_readers.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"
@@ -299,6 +300,9 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped, const QString& fitId) {
+    if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
+        !AcceptStatementAmount(QStringLiteral("commission"), commission))
+        return;
     const QString* settle = BeginOFXRow(settleDate, skipped);
     if (!settle) return;
     {
@@ -326,6 +330,7 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
+    if (!AcceptStatementAmount(QStringLiteral("amount"), amount)) return;
     const QString* date = BeginOFXRow(posted, skipped);
     if (!date) return;
     {
@@ -363,6 +368,9 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
                const QString& number, const QString& category, const QString& sectionType,
                const QString& security, const QString& /*price*/, const QString& quantity,
                const QString& commission, bool& skipped) {
+    if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
+        !AcceptStatementAmount(QStringLiteral("commission"), commission))
+        return;
     if (!IsQIFDate(date) || IsDupTrn(QIFDateToMDY(date))) {
         skipped = true;
         CountSkippedRecord();

@@ -1,5 +1,6 @@
 #include "engine/statement_readers.h"
 
+#include "engine/cap_gain.h"
 #include "engine/row_writers.h"
 #include "engine/unposted_file.h"
 #include "engine/trn_codes.h"
@@ -14,6 +15,7 @@
 #include "shell/box_tally.h"
 #include "shell/strings.h"
 
+#include <cmath>
 #include <optional>
 
 namespace mv {
@@ -88,6 +90,11 @@ void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault 
 bool TakeNumber(const QString& what, const QString& text, std::optional<vb::FileAmount>& number) {
     vb::FileAmountFault fault;
     number = vb::ReadFileAmount(text, &fault);
+    // Money beyond the suite's transaction limit is refused as it is read, never shown otherwise.
+    if (number && what != QLatin1String("quantity") && !(GetTrnAmtMax() > std::abs(number->value * 100))) {
+        number.reset();
+        fault = vb::FileAmountFault::TooLarge;
+    }
     if (number || fault == vb::FileAmountFault::Empty) return true;
     RefuseNumber(what, text, fault);
     return false;
@@ -175,6 +182,11 @@ void SetNumberCell(int col, const std::optional<vb::FileAmount>& number, const Q
 }
 
 } // namespace
+
+bool AcceptStatementAmount(const QString& what, const QString& text) {
+    std::optional<vb::FileAmount> number;
+    return TakeNumber(what, text, number);
+}
 
 void SetReaderLine(const QString& path, int lineNo) {
     auto& st = State();
@@ -768,7 +780,7 @@ void ReadUnpostedLine(const QString& line, bool escaped) {
                             bad + LineWords() + kCrLf + kCrLf +
                             QStringLiteral("The row was loaded without it."));
     }
-    if (escaped && f.size() > 18 && !f[18].isEmpty()) TakeStatementField(f[18]);
+    if (escaped && f.size() > 18 && !f[18].isEmpty()) TakeStatementField(CurrentTrnRow(), f[18]);
 }
 
 void ResetStatementReaderMessages() {

@@ -109,6 +109,7 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     static_cast<StatementTrnIdentity&>(t) =
         StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
     t.rowsCents = net;
+    t.dated = StatementDatingOfRow(head);
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
     if (net == 0)
         if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
@@ -213,11 +214,8 @@ namespace {
 // The statement being loaded, as its file dates it.
 struct LoadDates {
     QDate server, end;
-    QDate kept;              // of rows loaded from a kept file: as the lines carry it
-    bool latestMade = false; // the latest transaction's date, read once a load
-    QDate latest;
-    // The user's word on records of a statement of this one's date (or neither dated) that gave
-    // another amount: true where this load is the newer.
+    // The user's word on records of a statement that gave another amount where the dates cannot
+    // tell: true where this load is the newer.
     std::map<QString, bool> newerThan;
 };
 
@@ -239,11 +237,17 @@ QString RecordKey(const StatementBooking& r) {
            QString::number(r.transNo);
 }
 
-// Whether record `a` is of a newer statement than `b`: by the statement's date, a record without
-// one older than any dated; of one date, the one booked later (records come in booking order).
+// Whether record `a` (booked after `b`: records come in booking order) is of a newer statement
+// than `b`: by the statements' own dates where both give one; else the one booked later, as a
+// booking of another amount is made only from a statement taken as the newer (by its date or by
+// the user's word).
 bool NewerOrAsNew(const StatementBooking& a, const StatementBooking& b) {
-    if (a.stmtDate.isValid() != b.stmtDate.isValid()) return a.stmtDate.isValid();
-    return !a.stmtDate.isValid() || a.stmtDate >= b.stmtDate;
+    if (a.stmtDate.isValid() && b.stmtDate.isValid()) return a.stmtDate >= b.stmtDate;
+    return true;
+}
+
+QString DateWords(const QDate& date) {
+    return date.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
 } // namespace
@@ -255,28 +259,21 @@ void NoteStatementLine(const QString& line) {
         d.end = end;
 }
 
-void NoteKeptStatementDate(const QDate& date) {
-    LoadDates& d = Dates();
-    if (date.isValid() && (!d.kept.isValid() || date > d.kept)) d.kept = date;
-}
-
 void ForgetStatementDates() {
     Dates() = LoadDates{};
 }
 
 QDate LoadStatementDate() {
-    LoadDates& d = Dates();
-    if (d.server.isValid()) return d.server;
-    if (d.end.isValid()) return d.end;
-    // Kept rows of an earlier version carry no date: none is told, and nothing is taken as older.
-    if (LoadedFromKeptRows()) return d.kept;
-    if (!d.latestMade) {
-        d.latestMade = true;
-        for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
-            if (const QDate day = TrnCellDate(ColDate, row); day.isValid() && (!d.latest.isValid() || day > d.latest))
-                d.latest = day;
-    }
-    return d.latest;
+    const LoadDates& d = Dates();
+    return d.server.isValid() ? d.server : d.end;
+}
+
+StatementDating StatementDatingOfRow(int row) {
+    const QString dated = ReviewRowDated(row);
+    if (!dated.isNull()) return {QDate::fromString(dated, QStringLiteral("yyyyMMdd")), false};
+    // A kept line of an earlier version says nothing of its statement.
+    if (LoadedFromKeptRows()) return {{}, true};
+    return {LoadStatementDate(), false};
 }
 
 // The whole is the amount the newest statement gives. Rows the statement gives whole (a fresh
@@ -314,11 +311,18 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
         const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0);
         const qint64 given = part ? (leftOf ? leftOf->trnCents : t.rowsCents + heldCents) : t.rowsCents;
         bool older = false;
+        out.given = given;
         if (newest->trnCents != given) {
-            const QDate load = LoadStatementDate();
-            if (newest->stmtDate.isValid() && load.isValid()) older = newest->stmtDate > load;
-            if (newest->stmtDate == load) {
-                // Of the same date, or neither dated: which is newer is the user's word.
+            // Only the statements' own dates tell which is newer; a kept line of an earlier
+            // version is older than any dated booking.
+            const QDate load = t.dated.date, booked = newest->stmtDate;
+            if (booked.isValid() && load.isValid() && booked != load) {
+                older = booked > load;
+            } else if (booked.isValid() && t.dated.earlier) {
+                older = true;
+            } else {
+                // Of the same date, or either without one: which is newer is the user's word, asked
+                // at the load (until then, as a booking made meanwhile, the cap tells what is left).
                 const std::map<QString, bool>& words = Dates().newerThan;
                 if (const auto word = words.find(RecordKey(*newest)); word != words.end()) {
                     older = !word->second;
@@ -1057,29 +1061,37 @@ void AskWhichStatementIsNewer() {
     for (const auto& [head, rows] : groups) {
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
+        // Under every name the offer reads it by.
+        NameOtherYearsBooking(t, head, records);
         const StatementTrnAccount account = AccountOf(t, records, nullptr);
         if (!account.undecided) continue;
         QString name = GetTrnCell(ColRawName, head).trimmed();
         if (name.isEmpty()) name = GetTrnCell(ColRawComment, head).trimmed();
-        lines << QStringLiteral("    ") + t.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" ") + name +
-                     QStringLiteral(": booked ") + money(account.against.trnCents) +
-                     QStringLiteral(", this statement ") + money(t.cents);
+        // Both amounts, and both statements by what they say of their dates.
+        const QDate booked = account.against.stmtDate;
+        lines << QStringLiteral("    ") + DateWords(t.date) + QStringLiteral(" ") + name + QStringLiteral(": booked ") +
+                     money(account.against.trnCents) +
+                     (booked.isValid() ? QStringLiteral(" from a statement of ") + DateWords(booked)
+                                       : QStringLiteral(" from a statement that gives no date of its own")) +
+                     QStringLiteral("; this statement ") + money(account.given) +
+                     (t.dated.date.isValid() ? QStringLiteral(", of ") + DateWords(t.dated.date)
+                      : t.dated.earlier      ? QStringLiteral(", kept by an earlier version without its date")
+                                             : QStringLiteral(", which gives no date of its own"));
         asked.push_back(account.against);
     }
     if (asked.empty()) return;
-    const QDate dated = LoadStatementDate();
     const bool one = asked.size() == 1;
     const QString prompt =
-        (one ? QStringLiteral("This transaction was booked at another amount from ")
-             : QStringLiteral("These transactions were booked at other amounts from ")) +
-        (dated.isValid() ? QStringLiteral("a statement of the same date (") +
-                               dated.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("):")
-                         : QStringLiteral("a statement that, like this one, gives no date:")) +
-        QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+        (one ? QStringLiteral("This transaction was booked at another amount from another statement")
+             : QStringLiteral("These transactions were booked at other amounts from other statements")) +
+        QStringLiteral(", and the statements' dates do not tell which is newer:") + QStringLiteral("\r\n") +
+        lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
         QStringLiteral("Is this statement the newer one?") + QStringLiteral("\r\n") +
         QStringLiteral("(No: nothing of ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
         QStringLiteral(" is booked from this statement.)");
-    const bool newer = vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion, ProgramTitle()) == vb::vbYes;
+    // The safe answer, No, is the default: Enter books nothing.
+    const bool newer =
+        vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
     for (const StatementBooking& r : asked)
         Dates().newerThan[RecordKey(r)] = newer;
 }

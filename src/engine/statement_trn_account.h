@@ -98,7 +98,16 @@ qint64 SignedCentsOfRow(int row);
 
 // How the record names a statement transaction (its brokerage account and own ID, else its
 // texts and place), with its date and its amount (deposits up).
+// What the statement a review row came from says of its own date: only a statement's own date
+// (its server date, else its end date) tells which of two statements is newer.
+struct StatementDating {
+    QDate date;           // invalid: the statement gives no date of its own
+    bool earlier = false; // a kept line of an earlier version, which kept no word of its statement
+};
+StatementDating StatementDatingOfRow(int row);
+
 struct TrnIdentity : StatementTrnIdentity {
+    StatementDating dated; // of the statement its rows here came from
     qint64 rowsCents = 0; // the net of its rows here, whatever the record makes its amount
     // Its rows here are all lines a split added: the line that stood for it is posted or
     // matched, so they are what is left of it.
@@ -127,11 +136,12 @@ struct StatementTrnAccount {
     // This load is its newest statement (or no statement is newer). When not, `newer` is the
     // record of the newer statement's amount and date, and this load books nothing of it.
     bool newest = true;
-    // A statement of the same date, or with no date to tell, gave another amount: which is newer
-    // is the user's to say before anything is ticked (`against` is that statement's record).
-    // Until then this load is taken as its newest.
+    // A statement of the same date, or where either gives no date of its own, gave another amount:
+    // which is newer is the user's to say before anything is ticked (`against` is that statement's
+    // record, `given` this load's amount). Until then this load is taken as its newest.
     bool undecided = false;
     StatementBooking against;
+    qint64 given = 0;
     qint64 newerCents = 0;
     QDate newerStatement; // invalid when the newer statement gives no date
     std::vector<StatementBooking> counted;   // held as recorded: what the books hold of it
@@ -144,9 +154,10 @@ struct StatementTrnAccount {
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
                               const std::vector<StatementBooking>* pending);
 
-// At a load: the statement transactions that a statement of this one's date (or, neither dated,
-// of no date) gave at another amount are asked about in one box, before anything is ticked;
-// the answer holds for this load (its matching, its Post and its kept rows' save).
+// At a load: the statement transactions that a statement gave at another amount, where the two
+// statements' own dates cannot tell which is newer (of one date, or either without a date of its
+// own), are asked about in one box, before anything is ticked, No the default; the answer holds
+// for this load (its matching, its Post and its kept rows' save).
 void AskWhichStatementIsNewer();
 
 // Why a row of a statement older than the newest one seen is not booked, naming the newer amount
@@ -172,9 +183,9 @@ QString ZeroHeldUnderAnotherNameText(const std::vector<StatementBooking>& bookin
 QString BookingsToVoidText(int row);
 
 // The statement being loaded: a line of its file (its server and end dates are noted), the next
-// load, and its date (its server date, else its end date, else its latest transaction's date).
+// load, and its own date (its server date, else its end date; none where it gives neither: a
+// date taken from its transactions tells nothing of when it was made).
 void NoteStatementLine(const QString& line);
-void NoteKeptStatementDate(const QDate& date);
 void ForgetStatementDates();
 QDate LoadStatementDate();
 

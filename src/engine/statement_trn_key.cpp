@@ -271,21 +271,49 @@ QString OwnIdPair(const QString& ownId) {
     return QString(kOwnIdMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(ownId));
 }
 
-void SetReviewRowOwnId(int row, const QString& ownId) {
+namespace {
+// Puts a mark into the row's data, beside those it carries.
+void SetReviewRowMark(int row, QLatin1StringView name, const QString& value) {
     auto& g = ReviewGrid();
     const QVariant data = g.RowData(row);
     if (data.typeId() == QMetaType::QVariantMap) {
         QVariantMap map = data.toMap();
-        map.insert(QString(kOwnIdMark), ownId);
+        map.insert(QString(name), value);
         g.SetRowData(row, map);
         return;
     }
     QStringList pairs;
     if (data.typeId() == QMetaType::QString)
         for (const QString& pair : data.toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
-            if (!pair.startsWith(QString(kOwnIdMark) + QLatin1Char('='))) pairs << pair;
-    pairs << OwnIdPair(ownId);
+            if (!pair.startsWith(QString(name) + QLatin1Char('='))) pairs << pair;
+    pairs << QString(name) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
     g.SetRowData(row, pairs.join(QLatin1Char('&')));
+}
+} // namespace
+
+void SetReviewRowOwnId(int row, const QString& ownId) {
+    SetReviewRowMark(row, kOwnIdMark, ownId);
+}
+
+QString ReviewRowDated(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    return ReviewRowMarkText(row, kDatedMark);
+}
+
+void SetReviewRowDated(int row, const QString& dated) {
+    SetReviewRowMark(row, kDatedMark, dated);
+}
+
+QString DatedPair(const QString& dated) {
+    return QString(kDatedMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(dated));
+}
+
+QString CarriedPairs(int row) {
+    QString pairs;
+    bool given = false;
+    if (const QString own = ReviewRowOwnId(row, &given); given) pairs += QLatin1Char('&') + OwnIdPair(own);
+    if (const QString dated = ReviewRowDated(row); !dated.isNull()) pairs += QLatin1Char('&') + DatedPair(dated);
+    return pairs;
 }
 
 QString AddedRowOwnId(const QString& fitId, const QString& code) {
@@ -407,21 +435,20 @@ void StampStatementTrnPlaces() {
         const int nth = keys[size_t(row - 1)].nth;
         if (nth <= 0 || ReviewRowTrnPlace(row) > 0) continue;
         QString place = QStringLiteral("nth=") + QString::number(nth);
-        bool hasOwn = false;
-        const QString own = ReviewRowOwnId(row, &hasOwn);
+        const QString carried = CarriedPairs(row);
         if (IsSplitAddedRow(row)) {
-            MarkSplitAddedRow(row, hasOwn ? place + QLatin1Char('&') + OwnIdPair(own) : place);
+            MarkSplitAddedRow(row, place + carried);
             continue;
         }
         const QVariant data = g.RowData(row);
         if (!data.isNull() && !(data.typeId() == QMetaType::QString &&
                                 (data.toString().startsWith(QStringLiteral("nth=")) ||
-                                 data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')))))
+                                 data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
+                                 data.toString().startsWith(QString(kDatedMark) + QLatin1Char('=')))))
             continue;
         if (const int of = std::max(likes.value(textsOf(row)), ReviewRowLikeCount(row)); of > 1)
             place += QStringLiteral("&of=") + QString::number(of);
-        if (hasOwn) place += QLatin1Char('&') + OwnIdPair(own);
-        g.SetRowData(row, place);
+        g.SetRowData(row, place + carried);
     }
 }
 

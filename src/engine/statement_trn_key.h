@@ -84,6 +84,17 @@ void SetReviewRowOwnId(int row, const QString& ownId);
 // The row-data pair that carries an own ID, as a review row's data and a kept line hold it.
 inline constexpr QLatin1StringView kOwnIdMark("fitid");
 QString OwnIdPair(const QString& ownId);
+// The date the statement of a row loaded from a kept line gave of itself, as the line carries it
+// ("yyyyMMdd"; "" where its statement gave none): a row keeps its own statement's date wherever a
+// sort or a split takes it, and a save writes it back unchanged. Null: the row carries none (a row
+// of the statement loaded now, or a kept line written before lines carried it).
+inline constexpr QLatin1StringView kDatedMark("dated");
+QString ReviewRowDated(int row);
+void SetReviewRowDated(int row, const QString& dated);
+QString DatedPair(const QString& dated);
+// The row-data pairs a row's lines carry to the lines a split adds beside it ("" for none, else
+// beginning with "&"): its own ID and its statement's date.
+QString CarriedPairs(int row);
 // The own ID of a row the reader adds beside the first row of its OFX transaction.
 QString AddedRowOwnId(const QString& fitId, const QString& code);
 

@@ -145,7 +145,8 @@ void MarkSplitRows(int firstRow, int rowCount) {
     if (const QVariant data = g.RowData(firstRow + rowCount - 1); data.typeId() == QMetaType::QString)
         for (const QString& pair : data.toString().split(QLatin1Char('&')))
             if (pair.startsWith(QLatin1String("nth=")) || pair.startsWith(QLatin1String("of=")) ||
-                pair.startsWith(QString(kOwnIdMark) + QLatin1Char('=')))
+                pair.startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
+                pair.startsWith(QString(kDatedMark) + QLatin1Char('=')))
                 place << pair;
     for (int r = firstRow; r < firstRow + rowCount - 1; ++r)
         MarkSplitAddedRow(r, place.join(QLatin1Char('&')));

@@ -148,14 +148,16 @@ void RestoreTypedCells(int row) {
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark)
+            it.key() != kOwnIdMark && it.key() != kDatedMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
-    // Its own ID stays with the row, as the reader gave it.
-    const QString own = cells.contains(kOwnIdMark)
-                            ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
-                            : QString();
+    // Its own ID stays with the row, as the reader gave it, and its statement's date, as the line
+    // carried it.
+    QString own = cells.contains(kOwnIdMark)
+                      ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
+                      : QString();
+    if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
     if (cells.contains(kSplitKey)) {
         MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {
@@ -369,7 +371,6 @@ struct GridLines {
 GridLines LinesOfGrid() {
     GridLines grid;
     const auto& g = ReviewGrid();
-    const QString statement = StatementField();
     QStringList texts;
     std::vector<StatementTrnPlace> places;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -396,7 +397,8 @@ GridLines LinesOfGrid() {
         grid.rowKeys.push_back(key.key);
         const int like = likes.value(StatementTrnLook(places[size_t(row - 1)].texts));
         const QByteArray line = (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
-                                 statement + QStringLiteral("\",\"") + OwnerField(row, key.nth, like) + QLatin1Char('"'))
+                                 StatementField(row) + QStringLiteral("\",\"") + OwnerField(row, key.nth, like) +
+                                 QLatin1Char('"'))
                                     .toUtf8() +
                                 "\r\n";
         if (!RowGoesToUnposted(row)) {
@@ -865,19 +867,23 @@ void TellKeptRowsNotUsed(const QString& path) {
     TellNotUsed({}, {}, mine);
 }
 
-QString StatementField() {
+QString StatementField(int row) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("asof"), GetStmtBalDate()},
                                              {QStringLiteral("balance"), GetStmtBalAmt()}};
-    // The statement's date goes with its rows: a row kept from an older statement books nothing
-    // of what a newer one gave.
-    if (const QDate dated = LoadStatementDate(); dated.isValid())
-        pairs.append({QStringLiteral("dated"), dated.toString(QStringLiteral("yyyyMMdd"))});
+    // Each line keeps its own statement's date ("" where that statement gave none): a row kept from
+    // an older statement books nothing of what a newer one gave, and a save never dates it anew.
+    // A line of an earlier version that carried none is written without it still.
+    const StatementDating dating = StatementDatingOfRow(row);
+    if (!dating.earlier)
+        pairs.append({QString(kDatedMark),
+                      dating.date.isValid() ? dating.date.toString(QStringLiteral("yyyyMMdd")) : QString()});
     return PercentPairs(pairs);
 }
 
-void TakeStatementField(const QString& field) {
+void TakeStatementField(int row, const QString& field) {
     const auto pairs = ParsePercentPairs(field);
-    NoteKeptStatementDate(QDate::fromString(pairs.value(QStringLiteral("dated")), QStringLiteral("yyyyMMdd")));
+    if (const auto dated = pairs.constFind(QString(kDatedMark)); dated != pairs.constEnd())
+        SetReviewRowDated(row, dated->isNull() ? QStringLiteral("") : *dated);
     if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
     const QString amount = pairs.value(QStringLiteral("balance"));
     if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);

@@ -21,10 +21,12 @@ QString TypedCellsField(int row);
 QVariantMap ParseTypedCellsField(const QString& field);
 // What the transaction summary needs of the statement the rows came from (its balance and the
 // balance's date), as one field of the same form; the program's own file carries it after the
-// typed cells, so the rows of a kept file are checked against their statement's balance.
-QString StatementField();
-// Takes the statement's balance from the field when no balance was read yet.
-void TakeStatementField(const QString& field);
+// typed cells, so the rows of a kept file are checked against their statement's balance. It
+// carries the date the row's own statement gave of itself too.
+QString StatementField(int row);
+// Gives the row the date its line carries, and takes the statement's balance from the field when
+// no balance was read yet.
+void TakeStatementField(int row, const QString& field);
 // The row data of a kept line: its typed cells, and the split mark its 19th field carries.
 QVariantMap KeptRowData(const QString& typedField, const QString& marksField);
 // What is wrong with the place marks of a kept line's 19th field ("" when nothing): a mark out

@@ -169,6 +169,9 @@ const AmountCase kAmounts[] = {
     {"--5", nullptr, true},
     {"1e309", nullptr, true},
     {"&HFFFFFFFFFF", nullptr, true},
+    // Beyond the transaction limit (9,000,000,000,009.99): refused as read, never shown otherwise.
+    {"1E13", nullptr, true},
+    {"100000000000000", nullptr, false},
     {"&HFFFFFFFFFFFFFFFFFFFF", nullptr, false},
     {"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
      "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"

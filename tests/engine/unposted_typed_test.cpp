@@ -96,9 +96,12 @@ TEST_F(UnpostedTyped, TypedCellsComeBackAfterTheAudit) {
     // The untouched row is as the audit makes it; no row keeps saved cells behind.
     EXPECT_EQ(GetTrnCell(ColStatus, 2), auditedStatus);
     EXPECT_EQ(GetTrnCell(ColPayee, 2), "");
-    // (the row keeps only its place among like transactions)
+    // (the row keeps only its place among like transactions, and, where its line carried one, what
+    // its statement said of its own date)
     EXPECT_NE(ReviewGrid().RowData(1).typeId(), QMetaType::QVariantMap);
-    EXPECT_EQ(ReviewGrid().RowData(1).toString(), "nth=1");
+    QStringList marks = ReviewGrid().RowData(1).toString().split('&');
+    marks.removeAll("dated=");
+    EXPECT_EQ(marks, QStringList{"nth=1"});
     EXPECT_EQ(GetTrnCell(ColRawName, 1), "Acme");
 }
 

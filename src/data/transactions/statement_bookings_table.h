@@ -27,8 +27,8 @@ struct StatementBooking {
     QDate date;
     qint64 cents = 0;    // its amount as booked for it: deposits up, charges down
     double shares = 0;   // the shares it trades (0: none)
-    // The date of the statement that gave the amount (its server date, else its end date, else
-    // its latest transaction's date); none in records of earlier versions: older than any dated.
+    // The date the statement that gave the amount gives of itself (its server date, else its end
+    // date); none where it gives neither, and in records of earlier versions.
     QDate stmtDate;
     // Read back: whether the books still hold the transaction as recorded (live, in the same
     // journal, on the same day, of the same amount, direction and shares).

@@ -22,7 +22,7 @@ protected:
     // The demo's statement written under another name, its texts replaced, and without its
     // FITIDs when asked.
     void WriteStatement(const QString& from, const QString& name, const QList<QPair<QString, QString>>& edits,
-                        bool withoutIds = false) {
+                        bool withoutIds = false, bool noOwnDate = false) {
         QString text = QString::fromLatin1(Read(dir_.filePath("originals/" + from)));
         ASSERT_FALSE(text.isEmpty());
         for (const auto& [was, now] : edits) {
@@ -30,6 +30,8 @@ protected:
             text.replace(was, now);
         }
         if (withoutIds) text.remove(QRegularExpression("<FITID>[^\\n]*\\n"));
+        // A statement that gives no date of its own: no server date, no end date.
+        if (noOwnDate) text.remove(QRegularExpression("<(DTSERVER|DTEND)>[^\\n]*\\n"));
         QFile f(Me().Downloads(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toLatin1());
@@ -66,10 +68,18 @@ protected:
     // File > Open of the statement (the program started on it first), answering the offer of the
     // kept rows.
     // `newer`: the answer to whether the statement is the newer of two of one date (0: Yes).
+    // `kEnter`: the box's default button.
+    static constexpr int kEnter = -1;
     void Open(const QString& file, bool keptRows = false, int newer = 0) {
-        Me().prompter.answer = [keptRows, newer](const QString& p) {
+        Me().prompter.answer = [this, keptRows, newer](const QString& p) {
             if (p.contains("Load them instead")) return int(keptRows ? vb::vbYes : vb::vbNo);
             if (p.contains("Write over")) return int(vb::vbYes);
+            if (p.contains(kWhichNewer) && newer == kEnter) {
+                // Enter presses the default button: the second of Yes and No where the box says so.
+                const int style = Me().prompter.styles.last();
+                EXPECT_EQ(style & 7, int(vb::vbYesNo));
+                return int((style & 0xF00) == vb::vbDefaultButton2 ? vb::vbNo : vb::vbYes);
+            }
             if (p.contains(kWhichNewer)) return newer;
             return 0;
         };
@@ -376,6 +386,9 @@ struct AccountStep {
     bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
     bool voids = false;      // the suite's user voids the interest's bookings before it is opened
     bool postsZero = false;  // the interest row of 0.00 posted alone (a booking of 0.00)
+    bool keptUndated = false; // before the load, only the kept rows' date taken away (the record keeps its)
+    bool noOwnDate = false;   // this statement gives no date of its own (as a QIF or CSV of it)
+    bool enter = false;       // the question of which is newer answered with Enter (its default button)
 };
 struct AccountCase {
     const char* what;
@@ -474,6 +487,38 @@ const AccountCase kAccountCases[] = {
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260322", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, true, true, true},
       {"2.42", "20260315", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/22/2026)", "0.00"}}}},
+    // The rows of a statement kept by an earlier version (no date on its lines); a statement of
+    // a later date booked since: the kept rows are older than that booking and book nothing.
+    {"KeptRowsOfAnEarlierVersionAfterADatedBooking",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 0, 0},
+      {"2.82", "20260331", false, {2.82}, true, "", "", 2.82, 2.82},
+      {.interest = "2.42", .served = "20260315", .keptRows = true, .shown = {}, .ticked = false, .first = "",
+       .second = "", .posted = 0, .holds = 2.82, .told = {"a newer statement (of 03/31/2026)", "2.82"},
+       .keptUndated = true}}},
+    // An older statement of the date of the one booked, reopened, the question answered with
+    // Enter: No, and nothing of it is ticked or booked.
+    {"SameDateReopenedEnterBooksNothing",
+     {{"2.82", "20260315", false, {2.82}, true, "", "", 2.82, 2.82},
+      {.interest = "2.42", .served = "20260315", .keptRows = false, .shown = {}, .ticked = false, .first = "",
+       .second = "", .posted = 0, .holds = 2.82, .told = {"a newer statement (of 03/15/2026)", "2.82"},
+       .asked = true, .booked = "2.82", .enter = true}}},
+    // A statement that gives no date of its own (a QIF or CSV of the same range), opened after the
+    // dated one was booked: which is newer is asked, never judged by its transactions' dates. Yes
+    // offers its difference; a dated statement after its booking is asked about again (a date
+    // against no date tells nothing), Yes offering its own difference.
+    {"NoOwnDateTakenAsNewer",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {.interest = "2.82", .served = "20260315", .keptRows = false, .shown = {0.40}, .ticked = true, .first = "",
+       .second = "", .posted = 0.40, .holds = 2.82, .newer = vb::vbYes, .asked = true, .booked = "2.42",
+       .noOwnDate = true},
+      {.interest = "3.22", .served = "20260320", .keptRows = false, .shown = {0.40}, .ticked = true, .first = "",
+       .second = "", .posted = 0.40, .holds = 3.22, .newer = vb::vbYes, .asked = true, .booked = "2.82"}}},
+    // No (Enter): nothing of it is booked.
+    {"NoOwnDateTakenAsOlder",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {.interest = "2.82", .served = "20260315", .keptRows = false, .shown = {}, .ticked = false, .first = "",
+       .second = "", .posted = 0, .holds = 2.42, .asked = true, .booked = "2.42", .noOwnDate = true,
+       .enter = true}}},
     {"CorrectionToNothingVoidedThenGivenAgain",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
@@ -510,7 +555,18 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
                 QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}} +
                 (s.reissued ? QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}
                             : QList<QPair<QString, QString>>{}),
-            withoutIds || s.withoutIds));
+            withoutIds || s.withoutIds, s.noOwnDate));
+        if (s.keptUndated) {
+            QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+            QByteArray text = kept.readAll();
+            kept.close();
+            const QByteArray was = text;
+            text.replace(QByteArray("&dated=") + QByteArray(s.served), QByteArray());
+            ASSERT_NE(text, was) << "kept rows without their date";
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write(text);
+        }
         if (s.undated) {
             Hand().Exec("UPDATE StatementBookings SET Stmt_Date = NULL");
             QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
@@ -524,7 +580,7 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
             kept.write(text);
         }
         const int asks = Me().prompter.Count(kWhichNewer);
-        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows, s.newer));
+        ASSERT_NO_FATAL_FAILURE(Open(file, s.keptRows, s.enter ? kEnter : s.newer));
         if (s.keptRows) ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
         if (s.asked && Me().prompter.Count(kWhichNewer) > asks) {
@@ -577,6 +633,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatementAccount,
                                                                                                : "SQLite_") +
                                     (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
                                     kAccountCases[std::get<2>(info.param)].what;
+                         });
+
+// One kept file holding the lines of two statements (two windows, or two downloads of one name
+// over different ranges, kept their rows into it): each line keeps its own statement's date. The
+// interest line of the statement of the 15th, against 2.82 booked from the statement of the
+// 20th, books nothing though the file's other lines are of the 25th; a Post of another line
+// writes every line back with the date it had. With or without FITIDs.
+class KeptLinesOfTwoStatements : public BookedParts,
+                                 public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {
+protected:
+    // The date each kept line carries, by its statement's cells (its first 16 fields).
+    static QMap<QString, QString> DatesKept(const QString& path) {
+        QMap<QString, QString> dates;
+        QFile kept(path);
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QRegularExpression dated("dated=(\\d{8})");
+        for (const QByteArray& line : kept.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            const QRegularExpressionMatch m = dated.match(text);
+            if (m.hasMatch()) dates.insert(text.split("\",\"").mid(0, 16).join('|'), m.captured(1));
+        }
+        return dates;
+    }
+    static QString InterestDate(const QMap<QString, QString>& dates) {
+        for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+            if (it.key().contains(kInterest)) return it.value();
+        return {};
+    }
+};
+
+TEST_P(KeptLinesOfTwoStatements, EachLineIsJudgedAndSavedByItsOwnStatementsDate) {
+    const auto& [engine, withoutIds] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx"));
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const QString kept = Me().Downloads("brokerage.unp");
+    ASSERT_EQ(InterestDate(DatesKept(kept)), "20260315");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "fx031526.ofx", "newer.ofx",
+        InterestOf("2.82") + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", "<DTSERVER>20260320"}},
+        withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("newer.ofx"));
+    ASSERT_TRUE(PostOnly(2.82)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, 2.82, 0.001);
+    // The file's first other line (the transfer) as a download of the 25th kept it.
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        int others = 0;
+        for (QByteArray& line : lines)
+            if (!line.contains(kInterest) && line.contains("dated=20260315") && others++ == 0)
+                line.replace("dated=20260315", "dated=20260325");
+        ASSERT_GE(others, 2);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+    }
+    const QMap<QString, QString> before2 = DatesKept(kept);
+    // Downloaded again (the Post archived it): its kept rows are offered.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx", true));
+    ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kWhichNewer), 0) << Boxes().toStdString();
+    // No line of the difference: the interest row shows as in the books.
+    EXPECT_EQ(OpenShown(kInterest), QList<double>{}) << Boxes().toStdString();
+    EXPECT_EQ(ProgramUser::RowOfAmount(-0.40), 0);
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(status.contains("a newer statement (of 03/20/2026)")) << status.toStdString();
+    // The transfer posted: the file is written again, each line left with its own date (the
+    // interest's is no longer kept: the books hold its transaction).
+    ASSERT_TRUE(PostOnly(2500.00)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 2.82, 0.001) << Boxes().toStdString();
+    const QMap<QString, QString> after = DatesKept(kept);
+    EXPECT_FALSE(after.isEmpty());
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        EXPECT_EQ(it.value(), before2.value(it.key())) << it.key().toStdString();
+}
+
+// A control: a kept file of one statement, loaded and written again, keeps its date.
+TEST_P(KeptLinesOfTwoStatements, AKeptFileOfOneStatementKeepsItsDate) {
+    const auto& [engine, withoutIds] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx"));
+    ASSERT_TRUE(PostOnly(-12.00)) << Boxes().toStdString();
+    const QString kept = Me().Downloads("brokerage.unp");
+    // Downloaded again (the Post archived it): its kept rows are offered.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "brokerage.ofx", InterestOf("2.42"), withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("brokerage.ofx", true));
+    ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+    EXPECT_TRUE(IsPostChecked(ProgramUser::RowOfAmount(2.42)));
+    ASSERT_TRUE(PostOnly(2500.00)) << Boxes().toStdString();
+    const QMap<QString, QString> after = DatesKept(kept);
+    EXPECT_GT(after.size(), 1);
+    EXPECT_EQ(InterestDate(after), "20260315");
+    for (const QString& date : after)
+        EXPECT_EQ(date, "20260315");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeptLinesOfTwoStatements,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
                          });
 
 // The interest and the fee both booked from a statement, and both given otherwise by another

@@ -34,6 +34,7 @@ public:
     ~DemoUserPrompter() override { vb::SetPrompter(m_previous); }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         prompts << box.prompt;
+        styles << box.style;
         if (answer) {
             const int given = answer(box.prompt);
             if (given != 0) return given;
@@ -53,6 +54,7 @@ public:
         return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
     }
     QStringList prompts;
+    QList<int> styles; // each box's buttons, icon and default button, as asked
     std::function<int(const QString& prompt)> answer;
 
 private:
