@@ -92,3 +92,83 @@ TEST_F(NamedPoster, MyOtherCopysPostNamesNoUser_MariaDB) {
     EXPECT_EQ(box.count("posted meanwhile from another copy of the program)"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("by user")) << box.toStdString();
 }
+
+namespace {
+
+// A later sale of 10 ACME split first in, first out: the first lot, which the sale of March 18
+// split so sells whole.
+class LotSoldBefore : public TwoUsers {
+protected:
+    void SplitTheLaterSale() {
+        ASSERT_NO_FATAL_FAILURE(WriteLaterSale("fx032126.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
+        frmMVTrn* w = ProgramUser::Main();
+        const int sale = ProgramUser::UnmatchedCode("sl");
+        ASSERT_GT(sale, 0);
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
+        EXPECT_EQ(SplitSell(sale, "FIFO", true).at("ACME Corp Lot 2024").toSell, 10);
+        ASSERT_EQ(SaleRows().size(), 1u);
+    }
+    // My Post of the later sale: the one refusal of its lot.
+    QString PostTheLaterSale() {
+        const int told = Me().prompter.Count("split the sale again");
+        [&] { ASSERT_NO_FATAL_FAILURE(Me().Post()); }();
+        EXPECT_EQ(LiveOn("2026-03-21"), 0) << "no lot sold twice";
+        EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
+        const QStringList boxes = Me().prompter.prompts.filter("split the sale again");
+        return boxes.isEmpty() ? QString() : boxes.last();
+    }
+    // I sold the lot myself (the sale of March 18, posted in an earlier run), and load my kept
+    // rows of the later sale at the next start: the refusal names the sale the books held when
+    // they were read, no other user or program.
+    void SoldInAnEarlierRun(db::Engine engine) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        Me().prompter.answer = [](const QString& p) {
+            if (p.contains("Load them instead")) return int(vb::vbYes);
+            return p.contains("File already exists!") ? int(vb::vbYes) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(SplitTheLaterSale());
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        ASSERT_EQ(LiveOn("2026-03-19"), 2) << "my sale of March 18, over two lots";
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+        Me().Restart();
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
+        ASSERT_EQ(SaleRows().size(), 1u) << "the later sale as I split it";
+        const QString box = PostTheLaterSale();
+        EXPECT_TRUE(box.contains("ACME Corp Lot 2024\" was sold by transaction ")) << box.toStdString();
+        EXPECT_TRUE(box.contains(", in the books when this window read them: split the sale again"))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains("meanwhile")) << box.toStdString();
+    }
+};
+
+} // namespace
+
+// The other user sold the lot while I looked: the refusal names the user.
+TEST_F(LotSoldBefore, ALotAnotherUserSoldMeanwhileNamesTheUser_SQLite) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(SplitTheLaterSale());
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
+    const QString box = PostTheLaterSale();
+    EXPECT_TRUE(box.contains("ACME Corp Lot 2024\" was sold meanwhile by user bob")) << box.toStdString();
+}
+
+TEST_F(LotSoldBefore, ALotAnotherUserSoldMeanwhileNamesTheUser_MariaDB) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::MariaDB));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(SplitTheLaterSale());
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
+    const QString box = PostTheLaterSale();
+    EXPECT_TRUE(box.contains("ACME Corp Lot 2024\" was sold meanwhile by user bob")) << box.toStdString();
+}
+
+TEST_F(LotSoldBefore, ALotISoldInAnEarlierRunIsNotSoldMeanwhile_SQLite) {
+    SoldInAnEarlierRun(db::Engine::SQLite);
+}
+
+TEST_F(LotSoldBefore, ALotISoldInAnEarlierRunIsNotSoldMeanwhile_MariaDB) {
+    SoldInAnEarlierRun(db::Engine::MariaDB);
+}
