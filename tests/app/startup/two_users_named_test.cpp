@@ -91,6 +91,7 @@ TEST_F(NamedPoster, MyOtherCopysPostNamesNoUser_MariaDB) {
     if (IsSkipped()) return;
     EXPECT_EQ(box.count("posted meanwhile from another copy of the program)"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("by user")) << box.toStdString();
+    EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
 }
 
 namespace {
