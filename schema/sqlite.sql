@@ -422,7 +422,9 @@ CREATE TABLE Address (
 -- collation), its date and amount in cents (deposits up), the date of the statement that gave that
 -- amount (Stmt_Date: its server date, else its end date; empty where it gives neither, and in
 -- records of earlier versions: which statement is newer is then the user's word),
--- and the booked transaction's year, number, journal, date, amount in cents and shares. A
+-- the booked transaction's year, number, journal, date, amount in cents and shares, and who
+-- posted it (Posted_By: the user signed on, else the account the program ran as; empty in records
+-- of earlier versions). A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_sqlite.sql adds the table to books made without it.
 CREATE TABLE StatementBookings (
@@ -438,6 +440,7 @@ CREATE TABLE StatementBookings (
   Cents INTEGER DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
+  Posted_By VARCHAR(64),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

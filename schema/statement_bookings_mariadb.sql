@@ -22,9 +22,12 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Cents BIGINT DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
+  Posted_By VARCHAR(64),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
 -- A table made by an earlier version gets the statement's date (a Post adds it itself where its
 -- user may alter the table):
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_Date DATE;
+-- and who posted each booking (the user signed on, else the account the program ran as):
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Posted_By VARCHAR(64);

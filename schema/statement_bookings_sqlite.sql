@@ -22,6 +22,7 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Cents INTEGER DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
+  Posted_By VARCHAR(64),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
@@ -29,3 +30,5 @@ CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_N
 -- user may alter the table). Run once on such books; on books that have it already it only says
 -- the column exists:
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"
+-- and who posted each booking (the user signed on, else the account the program ran as):
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Posted_By VARCHAR(64)"

@@ -13,6 +13,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "engine/unposted_file.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
@@ -1289,6 +1290,7 @@ void NoteRunPosted(qint32 transNo, int row) {
     r.shares = b.pendingShares[transNo];
     // Its own statement's date, as the row carries it (none where that statement gave none).
     r.stmtDate = trn.t.dated.date;
+    r.postedBy = KeptRowsOwner();
     r.held = true;
     b.pendingRecords.push_back(r);
     b.pendingRows.insert(row);
@@ -1329,6 +1331,13 @@ int BookedRowCount() {
     return int(B().found.size());
 }
 
+std::vector<int> RowsFoundBookedByRun() {
+    std::vector<int> rows;
+    for (const auto& f : B().found)
+        rows.push_back(f.first);
+    return rows;
+}
+
 bool BookedUnaskedByRun(int row) {
     const BookedState& b = B();
     const int head = HeadOf(row);
@@ -1355,18 +1364,38 @@ QString BookedRowReason(int row) {
     // Each year numbers its own: a booking of another year's books is named with its year.
     QStringList named, namedByYear;
     bool meanwhile = false;
+    // Who posted it meanwhile: users named by the record; this user's own name means another copy
+    // of the program of this user; a record of an earlier version names nobody.
+    QStringList others;
+    bool mine = false, nobody = false;
     for (const StatementBooking& r : recorded->second) {
         named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
                      r.date.toString(QStringLiteral("MM/dd/yyyy"));
         namedByYear << named.last() +
                            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year)
                                               : QString());
-        if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) meanwhile = true;
+        if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) {
+            meanwhile = true;
+            if (r.postedBy.isEmpty())
+                nobody = true;
+            else if (r.postedBy == KeptRowsOwner())
+                mine = true;
+            else if (!others.contains(r.postedBy))
+                others << r.postedBy;
+        }
     }
-    if (meanwhile)
+    if (meanwhile) {
+        QStringList by;
+        if (!others.isEmpty())
+            by << (others.size() == 1 ? QStringLiteral("by user ") : QStringLiteral("by users ")) +
+                      others.join(QStringLiteral(" and "));
+        if (mine) by << QStringLiteral("from another copy of the program of yours");
+        if (nobody) by << QStringLiteral("by another user or another copy of the program");
+        if (by.size() == 1 && mine) by = QStringList{QStringLiteral("from another copy of the program")};
         return QStringLiteral("its statement transaction is already in the books (") +
-               named.join(QStringLiteral(", ")) +
-               QStringLiteral(", posted meanwhile from another copy of the program); it is shown as matched");
+               named.join(QStringLiteral(", ")) + QStringLiteral(", posted meanwhile ") +
+               by.join(QStringLiteral(" and ")) + QStringLiteral("); it is shown as matched");
+    }
     return QStringLiteral("its statement transaction is already in the books (") +
            namedByYear.join(QStringLiteral(", ")) +
            QStringLiteral(", booked from a statement before this one was loaded); it is not posted again");

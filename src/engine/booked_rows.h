@@ -100,6 +100,8 @@ void BookedUnitUndone();
 void NoteBookedRunTold();
 // How many rows the run found booked already.
 int BookedRowCount();
+// Those rows.
+std::vector<int> RowsFoundBookedByRun();
 // Whether the run found any statement transaction booked already: a row it checked, or a like
 // transaction before one it posted that took a booking of their look.
 bool AnyStatementTrnBooked();

@@ -3,13 +3,16 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
+#include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/existing_grid.h"
 #include "engine/post_checks.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/unposted_file.h"
 #include "shell/globals.h"
 #include "platform/vb/vb_number.h"
 #include "shell/numbers.h"
@@ -65,6 +68,44 @@ void ForgetRowsSoldByRun() {
 
 namespace {
 
+// Who sold from the lot, as a refusal words it: another row of this window; else, when this
+// window's picture of the books (the existing grid) holds every transaction on the lot, nobody
+// meanwhile: the sales it read (an earlier run's, this user's or not); else whoever posted the
+// transactions new to it, as their records name them.
+QString SoldWords(int row, qint32 accountNo) {
+    if (OwnRowSoldFrom(row, accountNo)) return QStringLiteral("sold meanwhile by another row of this window");
+    std::set<qint32> shown;
+    const auto& e = ExistingGrid();
+    for (int r = 1; r <= e.DataRowCnt(); ++r)
+        if (const long n = GetExistingTransNo(r); n > 0) shown.insert(qint32(n));
+    QStringList before, others;
+    bool unknown = false, mine = false;
+    for (const auto& [transNo, date] : TRNSQLLiveOnAccount(accountNo, CurYear)) {
+        if (shown.count(transNo)) {
+            before << QStringLiteral("transaction ") + QString::number(transNo) + QStringLiteral(" of ") +
+                          date.toString(QStringLiteral("MM/dd/yyyy"));
+            continue;
+        }
+        const QString by = BookingPostedBy(qint32(CurYear), transNo);
+        if (by.isEmpty())
+            unknown = true;
+        else if (by == KeptRowsOwner())
+            mine = true;
+        else if (!others.contains(by))
+            others << by;
+    }
+    if (!unknown && !mine && others.isEmpty() && !before.isEmpty() && ExistingTrnReadUpTo() >= 0)
+        return QStringLiteral("sold by ") + before.join(QStringLiteral(", ")) +
+               QStringLiteral(", in the books when this window read them");
+    QStringList by;
+    if (!others.isEmpty())
+        by << (others.size() == 1 ? QStringLiteral("by user ") : QStringLiteral("by users ")) +
+                  others.join(QStringLiteral(" and "));
+    if (mine) by << QStringLiteral("from another copy of the program");
+    if (unknown || by.isEmpty()) by << QStringLiteral("by another user or program");
+    return QStringLiteral("sold meanwhile ") + by.join(QStringLiteral(" and "));
+}
+
 // Why the lot may not give `selling` shares to the sale of the row, booked in the month: what it
 // keeps for good from then on (HoldingHistory::LeastFrom) is less, or it was bought after the
 // sale's day. "" when it may.
@@ -74,12 +115,10 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     const AccountRec lot = CurAct;
     CurAct = saved;
     const QString name = QStringLiteral("lot \"") + lot.Account_Name.trimmed() + QLatin1Char('"');
-    // Who sold it: another row of this window, else another user or program.
-    const QString by = OwnRowSoldFrom(row, accountNo) ? QStringLiteral("by another row of this window")
-                                                      : QStringLiteral("by another user or program");
+    const QString sold = SoldWords(row, accountNo);
     // A lot sold whole becomes a record of the sale: its format the sold one of its held format.
     if (IsSoldFt(lot.Format_Type) || HeldFormatofFt(lot.Format_Type) != lot.Format_Type)
-        return name + QStringLiteral(" was sold meanwhile (") + by + QStringLiteral("): split the sale again");
+        return name + QStringLiteral(" was ") + sold + QStringLiteral(": split the sale again");
     if (!IsSplitSellRow(row)) return QString();
     QDate day = TrnCellDate(ColBuySoldDate, row);
     if (!day.isValid()) day = TrnCellDate(ColDate, row);
@@ -110,7 +149,7 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
                QStringLiteral(" this sale takes of it: split the sale again");
     }
     return name + QStringLiteral(" holds ") + vb::NumberText(held) + QStringLiteral(", less than the ") +
-           vb::NumberText(selling) + QStringLiteral(" this row sells (sold meanwhile ") + by +
+           vb::NumberText(selling) + QStringLiteral(" this row sells (") + sold +
            QStringLiteral("): split the sale again");
 }
 

@@ -9,6 +9,7 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/auto_entry.h"
+#include "engine/booked_otherwise.h"
 #include "engine/booked_rows.h"
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
@@ -124,6 +125,8 @@ void MatchBookedRows() {
     if (BookedRowCount() <= 0 && !AnyStatementTrnBooked()) return;
     MatchTransactions(0);
     MatchBookedStatementTrns();
+    // What the books hold otherwise than the rows made ready here is told with the rows.
+    TellBookedOtherwise(RowsFoundBookedByRun());
     // A row the new matching left without a match (its transaction was voided or deleted
     // meanwhile) gets its Post? box back, unticked: the user decides whether it is posted.
     auto& g = ReviewGrid();

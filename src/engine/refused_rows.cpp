@@ -92,6 +92,11 @@ void NoteRowRefused(int row, const QString& reason) {
     Refused().emplace(row, reason.isEmpty() ? QStringLiteral("it cannot be posted as it stands") : reason);
 }
 
+void AddToRowRefusal(int row, const QString& more) {
+    if (const auto it = Refused().find(row); it != Refused().end() && !more.isEmpty())
+        it->second += QStringLiteral("; ") + more;
+}
+
 void ForgetRowRefused(int row) {
     Refused().erase(row);
     SaleOfRow().erase(row);

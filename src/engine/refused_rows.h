@@ -16,6 +16,9 @@ void NoteRowRefused(int row, const QString& reason);
 // The lines of one split sale (review rows, in order) are not posted, for this reason: each is
 // unticked, and the box tells the sale once, naming its rows.
 void NoteSaleRefused(const std::vector<int>& rows, const QString& reason);
+// More of why the row was not posted (how the books hold what it would have posted), told after
+// its reason; nothing when the row was not refused.
+void AddToRowRefusal(int row, const QString& more);
 // The row was posted after all (its unit of work was done again and the row stood then).
 void ForgetRowRefused(int row);
 int RefusedRowCount();

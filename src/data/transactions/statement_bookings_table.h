@@ -38,6 +38,9 @@ struct StatementBooking {
     bool inJournal = false;
     QDate nowDate;
     qint64 nowCents = 0; // deposits up, charges down
+    // Who posted it: the user signed on, else the account the program ran as ("" in records of
+    // earlier versions, or in books whose table lacks the column).
+    QString postedBy;
 };
 
 // Whether the books have the table (asked once a session). A table of that name without the
@@ -55,6 +58,8 @@ std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qin
 // names, compared exactly as written.
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId);
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QStringList& trnIds);
+// Who posted the booked transaction of the year, as its record names them: "" when none does.
+QString BookingPostedBy(qint32 year, qint32 transNo);
 // Inside the posting unit: records the bookings (a record of a number given again replaces the
 // one it had). False without the table; a failure throws, undoing the unit.
 bool BookingsAdd(const std::vector<StatementBooking>& bookings);

@@ -1179,6 +1179,21 @@ QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month) {
     return FullDateOfValue(result.rows.front().front());
 }
 
+std::vector<std::pair<qint32, QDate>> TRNSQLLiveOnAccount(qint32 accountNo, int year) {
+    std::vector<std::pair<qint32, QDate>> out;
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    const QString sql = QStringLiteral(
+        "SELECT DISTINCT t.Trans_No, t.Trans_Date FROM Transactions t, Distributions d WHERE t.Entity_No = ? AND "
+        "t.Yr = ? AND t.Status > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND "
+        "d.Account_No = ? ORDER BY t.Trans_No");
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo), year, accountNo}, result, errorNumber, false))
+        return out;
+    for (const auto& row : result.rows)
+        if (row.size() >= 2) out.push_back({qint32(row[0].toInt()), FullDateOfValue(row[1])});
+    return out;
+}
+
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts) {
     std::vector<TrnShareChange> changes;

@@ -210,6 +210,8 @@ bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held);
 // line on the account: the trade that left a holding what it held from that month on. Invalid
 // when there is none.
 QDate TRNSQLLastDateOnAccount(qint32 accountNo, int year, int month);
+// The live transactions of the year with a line on the account, by number: each one's date.
+std::vector<std::pair<qint32, QDate>> TRNSQLLiveOnAccount(qint32 accountNo, int year);
 // The share changes holdings got from live trades dated after `after`, booked in the year's
 // month (fiscal month) or any later month or year, in the order of year, month, date and number:
 // each trade's shares (its investment memo's, signed by the memo's type: sold, taken off a long

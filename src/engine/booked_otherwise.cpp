@@ -1,0 +1,104 @@
+#include "engine/booked_otherwise.h"
+
+#include "engine/existing_grid.h"
+#include "engine/post_checks.h"
+#include "engine/refused_rows.h"
+#include "engine/statement_trn.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+#include "platform/vb/vb_number.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace mv {
+
+namespace {
+
+bool IsClosingSale(const QString& code) {
+    return code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
+}
+
+QString And(QStringList items) {
+    if (items.size() <= 1) return items.value(0);
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// What one side holds: its accounts (a sale's lots with the shares each gives) and its memos.
+struct Side {
+    QStringList accounts;
+    QStringList memos;
+    void Add(const QString& account, double shares, bool sale, const QString& memo) {
+        const QString name = account.trimmed();
+        if (!name.isEmpty())
+            accounts << (sale && shares > 0 ? vb::NumberText(shares) + QStringLiteral(" of ") + name : name);
+        if (!memo.trimmed().isEmpty() && !memos.contains(memo.trimmed())) memos << memo.trimmed();
+    }
+    QStringList Sorted() const {
+        QStringList s = accounts;
+        s.sort();
+        return s;
+    }
+};
+
+} // namespace
+
+QString BookedOtherwiseText(const std::vector<int>& rows) {
+    Side here, books;
+    std::set<long> matchNos;
+    bool sale = false;
+    for (int r : rows) {
+        if (IsRowPosted(r)) continue;
+        if (!IsRowMatched(r)) return QString();
+        sale = sale || IsClosingSale(GetTrnCell(ColRawCode, r).trimmed());
+        if (const long m = long(vb::Val(GetTrnCell(ColMatchNo, r))); m > 0) matchNos.insert(m);
+    }
+    if (matchNos.empty()) return QString();
+    for (int r : rows)
+        if (!IsRowPosted(r))
+            here.Add(GetTrnCell(ColAccount, r), std::abs(TrnCellNumber(ColQty, r)), sale, GetTrnCell(ColMemo, r));
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row)
+        if (matchNos.count(long(vb::Val(GetExistingCell(ColMatchNo, row)))))
+            books.Add(GetExistingCell(ColAccount, row), std::abs(vb::Val(GetExistingCell(ColQty, row))), sale,
+                      GetExistingCell(ColMemo, row));
+    QStringList parts;
+    if (!books.accounts.isEmpty() && here.Sorted() != books.Sorted())
+        parts << (sale ? QStringLiteral("the books sold ") : QStringLiteral("the books hold it in ")) +
+                     And(books.accounts) + QStringLiteral(", not ") + And(here.accounts) + QStringLiteral(" as here");
+    QStringList missing;
+    for (const QString& memo : std::as_const(here.memos))
+        if (!books.memos.contains(memo)) missing << QLatin1Char('"') + memo + QLatin1Char('"');
+    if (!missing.isEmpty())
+        parts << QStringLiteral("the books hold it without the memo typed here (") + And(missing) +
+                     QLatin1Char(')');
+    return parts.join(QStringLiteral("; "));
+}
+
+void TellBookedOtherwise(const std::vector<int>& foundRows) {
+    const std::vector<int> heads = StatementTrnHeads();
+    const auto headOf = [&heads](int row) { return row > 0 && row < int(heads.size()) ? heads[size_t(row)] : row; };
+    std::map<int, std::vector<int>> byHead;
+    for (int row : foundRows)
+        byHead[headOf(row)];
+    for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
+        if (const auto it = byHead.find(headOf(row)); it != byHead.end()) it->second.push_back(row);
+    for (const auto& [head, rows] : byHead) {
+        const QString otherwise = BookedOtherwiseText(rows);
+        if (otherwise.isEmpty()) continue;
+        for (int row : rows)
+            if (std::find(foundRows.begin(), foundRows.end(), row) != foundRows.end()) {
+                AddToRowRefusal(row, otherwise);
+                break;
+            }
+    }
+}
+
+} // namespace mv
