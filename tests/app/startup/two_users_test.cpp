@@ -139,6 +139,12 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 const QString failed = user.EditThenClickPost(arg.section('|', 0, 0).toDouble(),
                                                               arg.section('|', 1, 1), arg.section('|', 2, 2));
                 EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+            } else if (word == "post-typed") {
+                // "post-typed <net>|<payee or account>|<name>|<route>": PostTyped ("count 1" when
+                // the name was typed into the row and the row was posted).
+                const QString failed = user.PostTyped(arg.section('|', 0, 0).toDouble(), arg.section('|', 1, 1),
+                                                      arg.section('|', 2, 2), arg.section('|', 3, 3), count);
+                EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
             } else if (word == "split-transfer") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitTransfer());
             } else if (word == "post-loaded") {
