@@ -476,8 +476,10 @@ bool frmMVTrn::CommitEditors() {
     // a menu item or a shortcut takes no focus from the editor that holds it, so leaving the
     // editor never comes to take it.
     if (grdMVTrn) grdMVTrn->StopEditing();
+    // Only the box that holds the focus holds typing: a box left shows what its row was given.
+    const QWidget* focus = QApplication::focusWidget();
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (!box || !box->isVisible()) continue;
+        if (!box || !box->isVisible() || !focus || (focus != box && focus != box->lineEdit())) continue;
         const QString typed = box->currentText().trimmed();
         if (CommitCombo(box)) continue;
         // The row keeps what it had: the command, which would act on that, does not run.
