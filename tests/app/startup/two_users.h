@@ -227,18 +227,29 @@ public:
         hands::Show(w);
     }
     // File > Post of every checked row, with a name typed over the payee ("payee") or account
-    // ("account") of the shown, unmatched row of the net amount, when it is checked, and not
-    // ended; the Post comes by one route: Ctrl+T ("shortcut"), the toolbar's Post
+    // ("account") of the first shown, unmatched, checked charge of 12.00, 7.00, 5.00 or 500.00
+    // and not ended; the Post comes by one route: Ctrl+T ("shortcut"), the toolbar's Post
     // ("toolbar"), File > Post clicked ("menu"), or the typing ended first, by Tab ("tab") or by
     // a click on the row's Date cell ("click"), and then Ctrl+T. With no such row it is a plain
-    // Post. `typed` is 1 when a name was typed and its row posted. "" when so, else what failed.
-    QString PostTyped(double net, const QString& which, const QString& name, const QString& route, int& typed) {
+    // Post. `net` is the typed row's net amount (0: none), `typed` 1 when that row was posted.
+    // "" when so, else what failed.
+    QString PostTyped(const QString& which, const QString& name, const QString& route, int& typed, double& net) {
         typed = 0;
+        net = 0;
         frmMVTrn* w = Main();
         if (!w) return QString();
         hands::Show(w);
-        const int row = RowOfAmount(net);
-        if (row <= 0 || !IsPostChecked(row)) {
+        int row = 0;
+        for (int r : ReviewRows()) {
+            const double n = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+            const bool charge = std::abs(n + 12) < 0.005 || std::abs(n + 7) < 0.005 || std::abs(n + 5) < 0.005 ||
+                                std::abs(n + 500) < 0.005;
+            if (!row && charge && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) {
+                row = r;
+                net = n;
+            }
+        }
+        if (row <= 0) {
             Post();
             return QString();
         }

@@ -2,6 +2,8 @@
 // row is ever booked twice.
 #include "two_users.h"
 
+#include <array>
+
 using namespace twousers;
 
 // A walk of two users' steps on the demo's three statements, interleaved at random: each
@@ -428,8 +430,10 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
 // signed net), nothing a user books joins a statement transaction the hand booked whole, and
 // what users booked whole stays while the hand deletes none of it; each lot is sold at most
 // once (no lot below zero, one record of a sale at most of each, and the shares held are the
-// 70 bought less the 50 sold only when a user's post booked the sale); a typed row that was
-// posted books the account and payee typed.
+// 70 bought less the 50 sold only when a user's post booked the sale); a checked row typed
+// into is posted (unless its user is told it is in the books already) and books the account and
+// payee typed. With the typed name left to the box's focus (the commit point taken out), seeds
+// 6, 19 and 31 fail on a typed row the Post passed over.
 void TwoUsers::SplitWalk(quint32 seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     programtest::SuiteHand& hand = Hand();
@@ -522,6 +526,7 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
     // Live transactions of the typed row's day and amount booked on Groceries (or, `payee`, to
     // Green Valley Grocers), before the step.
     double typedBefore[2] = {0, 0};
+    int told[2] = {0, 0}; // the boxes each user was shown of transactions in the books already
     const auto typedBooked = [&](bool payee) {
         const QDate day = typedNet < -100 ? QDate(2026, 3, 2) : QDate(2026, 3, 14);
         const QString amount = QString::number(std::abs(typedNet), 'f', 2);
@@ -617,20 +622,38 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 // Every checked row posted; first a name typed over a charge's payee or account
                 // and not ended, the Post by its shortcut, the toolbar, the menu clicked, or the
                 // typing ended by Tab or a click before Ctrl+T.
-                static const char* const charges[] = {"-12", "-7", "-5", "-500"};
                 static const char* const routes[] = {"shortcut", "toolbar", "menu", "tab", "click"};
                 const bool payee = typing.bounded(2);
-                typedNet = QString(charges[typing.bounded(4)]).toDouble();
                 typedPayee = payee;
-                what = QString("post-typed %1|").arg(typedNet) +
+                what = QString("post-typed ") +
                        (payee ? QString("payee|Green Valley Grocers|") : QString("account|Groceries|")) +
                        routes[typing.bounded(5)];
             }
-            if (what.startsWith("post-typed")) typedBefore[0] = typedBooked(false), typedBefore[1] = typedBooked(true);
+            // What the books hold on Groceries and for the payee on the days of every charge a
+            // name may be typed into, before the step.
+            std::map<double, std::array<double, 2>> before;
+            if (what.startsWith("post-typed"))
+                for (const double net : {-12.0, -7.0, -5.0, -500.0}) {
+                    typedNet = net;
+                    before[net] = {typedBooked(false), typedBooked(true)};
+                }
             const QString answer = programs[u]->Do(what);
             EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
-            typedPosted = what.startsWith("post-typed") && answer.endsWith("; count 1");
-            what = QString("user %1 %2").arg(u).arg(what);
+            typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
+            // A checked row given a name the books hold is posted with the rest, unless the
+            // user was told that its statement transaction is in the books already.
+            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt();
+            if (what.startsWith("post-typed") && answer.section("; net ", 1).section(';', 0, 0).toDouble() != 0 &&
+                toldNow == told[u])
+                EXPECT_TRUE(typedPosted) << "the row typed into was not posted: " << answer.toStdString();
+            told[u] = toldNow;
+            if (typedPosted) {
+                typedNet = answer.section("; net ", 1).section(';', 0, 0).toDouble();
+                typedBefore[0] = before[typedNet][0];
+                typedBefore[1] = before[typedNet][1];
+            }
+            what = QString("user %1 %2").arg(u).arg(what) +
+                   (typedPosted ? QString(" (the typed row of %1 posted)").arg(typedNet) : QString());
         }
         SCOPED_TRACE(QString("step %1: %2").arg(step).arg(what).toStdString());
         history << QString("%1: %2").arg(step).arg(what);
