@@ -575,11 +575,10 @@ bool SavePostedDate(const QString& section, const QString& dateText) {
     return outcome == TrapOutcome::Done;
 }
 bool SaveDatemmddyy(const QString& section, const QString& dateText, bool loaded) {
-    // The date is the user's choice: typed, or the one a statement was loaded with. One the file
-    // did not take is still to be written, whatever the window showed of it.
-    // A date still pending is written by the settings layer itself, over what the file held when
-    // it was chosen only.
-    DatePending(section);
+    // The date is the user's choice: typed, or the one a statement was loaded with, written as
+    // made. One the file did not take is still to be written while the window carries it
+    // unchanged: the settings layer writes it over what the file held when it was chosen only,
+    // and tells when another member's stored since stays. A date typed since takes its place.
     const bool stored = TrappedStep(QStringLiteral("Error while saving Maravel Date"), [&] {
         return WriteKeyChoice(section, QStringLiteral("Datemmddyy"), dateText, loaded);
     });

@@ -445,8 +445,20 @@ void frmAutoEntry3::ShowLineAccount(int line) {
     RefreshLineValue(line);
 }
 
-void frmAutoEntry3::TypedLineAccount() {
-    if (m_dropping || !m_mayChange) return;
+bool frmAutoEntry3::CommitEditors() {
+    // An account or action typed into the line's box is the line's before a command runs: F3
+    // takes no focus from the box, so leaving it never comes to take what was typed. An account
+    // not found (the box shows what it had again) stops the command.
+    const QWidget* focus = QApplication::focusWidget();
+    const auto in = [focus](const QComboBox* box) { return focus && (focus == box || focus == box->lineEdit()); };
+    if (in(cboAccount) && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
+        if (!TypedLineAccount()) return false;
+    if (in(cboAction) && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
+    return true;
+}
+
+bool frmAutoEntry3::TypedLineAccount() {
+    if (m_dropping || !m_mayChange) return true;
     const int line = ActiveRow();
     const size_t i = size_t(line) - 1;
     QString text = vb::RTrim(cboAccount->currentText());
@@ -460,13 +472,13 @@ void frmAutoEntry3::TypedLineAccount() {
             SetCellText(1, 1, kMD);
             m_filling = wasFilling;
             m_accountText = kMD;
-            return;
+            return true;
         }
     } else if (text.isEmpty()) {
         m_lines.accounts[i] = 0;
         SetCellText(line, 1, QString());
         m_accountText.clear();
-        return;
+        return true;
     }
     qint32 mode = 0;
     if (FindAct(text, mode) > 0) {
@@ -475,12 +487,13 @@ void frmAutoEntry3::TypedLineAccount() {
         if (line == 1) m_lines.md = 0;
         m_lines.accounts[i] = CurAct.Account_No;
         ShowLineAccount(line);
-    } else {
-        const bool wasFilling = m_filling;
-        m_filling = true;
-        cboAccount->setEditText(m_accountText);
-        m_filling = wasFilling;
+        return true;
     }
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    cboAccount->setEditText(m_accountText);
+    m_filling = wasFilling;
+    return false;
 }
 
 void frmAutoEntry3::ListLineAccount() {
@@ -674,6 +687,7 @@ void frmAutoEntry3::TakeColumn4() {
 }
 
 void frmAutoEntry3::OKStep(int code) {
+    if (!CommitEditors()) return;
     if (code != 8 && !m_mayChange) {
         // Without the right to change, moving on stores nothing: the lines are not taken.
         SetResult(code);

@@ -79,7 +79,11 @@ private:
     void RefreshLineValue(int line);
     void PlaceCombos();
     void SetupRow(int row);
-    void TypedLineAccount();
+    // False when the account typed was not found: the box shows what it had again.
+    bool TypedLineAccount();
+    // The window's one commit point before OK: what the line's boxes hold is the line's; false
+    // when an account typed was not taken.
+    bool CommitEditors();
     void TypedLineAction();
     void SetLineAction(int line, int code);
     void ListLineAccount();

@@ -390,10 +390,28 @@ QString ShownKey(const QString& file, const QString& section, const QString& key
            key.trimmed().toLower();
 }
 
-// Two values as the file holds them, whole: blanks around them are the file's layout; no key
-// differs from every text, the empty one too.
-bool Same(const std::optional<QString>& a, const std::optional<QString>& b) {
+// A key whose value is a folder: a firm's download folder ("Path" and the firm id).
+bool FolderKey(const QString& key) {
+    return key.trimmed().startsWith(QStringLiteral("Path"), Qt::CaseInsensitive);
+}
+
+// A folder as a folder: "\\" and "/" alike, no trailing separator (the root keeps its own).
+// Letters keep their case: two folders that differ in case are two folders here.
+QString FolderText(const QString& folder) {
+    QString text = folder.trimmed();
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (text.size() > 1 && text.endsWith(QLatin1Char('/')) &&
+           !(text.size() == 3 && text[1] == QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+// Two values of a key as the file holds them, whole: blanks around them are the file's layout;
+// no key differs from every text, the empty one too. A folder key's values are compared as
+// folders: a pick ends with its separator, a folder typed or set up may not.
+bool Same(const QString& key, const std::optional<QString>& a, const std::optional<QString>& b) {
     if (!a || !b) return !a && !b;
+    if (FolderKey(key)) return FolderText(*a) == FolderText(*b);
     return a->trimmed() == b->trimmed();
 }
 
@@ -492,7 +510,7 @@ void TellFailed(const QString& path, const QString& section, const QString& key,
 }
 
 bool DroppedOvertaken(std::vector<PendingChoice>::iterator pending, const std::optional<QString>& stored) {
-    if (Same(stored, pending->read) || Same(stored, pending->value)) return false;
+    if (Same(pending->key, stored, pending->read) || Same(pending->key, stored, pending->value)) return false;
     g_overtaken.push_back({NameOf(pending->path, pending->section, pending->key), StoredText(stored),
                            pending->value.value_or(QStringLiteral("(removed)"))});
     g_pendingChoices.erase(pending);
@@ -509,7 +527,7 @@ void WritePendingChoices(const QString& path) {
             continue;
         }
         const std::optional<QString> stored = ini::ReadProfileValue(it->section, it->key, path);
-        if (!Same(stored, it->read) && !Same(stored, it->value)) {
+        if (!Same(it->key, stored, it->read) && !Same(it->key, stored, it->value)) {
             const size_t at = size_t(it - g_pendingChoices.begin());
             DroppedOvertaken(it, stored);
             it = g_pendingChoices.begin() + std::ptrdiff_t(at);
@@ -597,7 +615,7 @@ SettingWrite WriteWhereItDiffers(ShownSettings& memory, const QString& file, con
         memory.Remember(file, section, key, v, v);
         if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (Same(stored, value)) {
+    if (Same(key, stored, value)) {
         remember(stored);
         return SettingWrite::Unchanged;
     }
@@ -622,7 +640,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
     // written where the file had no key is a key given on purpose (a payee cleared), not the
     // empty text the window showed for none.
     const bool blankForNone = !seen->stored && value && !value->isEmpty() && value->trimmed().isEmpty();
-    if (seen->shown && value && Same(seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
+    if (seen->shown && value && Same(key, seen->shown, value) && !blankForNone) return SettingWrite::Unchanged;
     // The comparison and the write are one step: no other copy writes between them.
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
@@ -631,7 +649,7 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         memory.Remember(file, section, key, v, v);
         if (&memory != &ProgramShownSettings()) ProgramShownSettings().Remember(file, section, key, v, v);
     };
-    if (stored && !Same(stored, seen->stored) && !Same(stored, value) && !Same(stored, seen->shown)) {
+    if (stored && !Same(key, stored, seen->stored) && !Same(key, stored, value) && !Same(key, stored, seen->shown)) {
         // Another copy changed it since this window read it: its value stays. A key removed
         // meanwhile holds nothing of another copy's to keep: the user's change is written. A
         // value equal to what this window showed is no change of another copy's to keep (the
@@ -664,7 +682,7 @@ SettingWrite WriteChoiceOver(const QString& file, const QString& section, const 
         return SettingWrite::Failed;
     }
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    if (read && !Same(stored, *read) && !Same(stored, value)) {
+    if (read && !Same(key, stored, *read) && !Same(key, stored, value)) {
         if (overtaken) {
             g_overtaken.push_back(
                 {NameOf(path, section, key), StoredText(stored), value.value_or(QStringLiteral("(removed)"))});
@@ -692,28 +710,20 @@ SettingWrite WriteChoiceSetting(const QString& file, const QString& section, con
                                 const std::optional<QString>& value, bool chosenNow, ShownSettings* shown) {
     ShownSettings& memory = shown ? *shown : CurrentShownSettings();
     const std::optional<ShownSettings::Entry> seen = memory.Find(file, section, key);
-    // A choice the file did not take yet is still to be written, whatever the window showed, but
-    // only over what the file held when it was made.
+    // A value changed here is a choice made now: written as made, whatever another copy stored
+    // since (WriteChosenSetting; an earlier choice of this run still pending gives way to it).
+    const bool changedHere = chosenNow || (seen && seen->shown && value && !Same(key, seen->shown, value));
+    // A choice the file did not take yet, which the window carries unchanged, is still to be
+    // written, but only over what the file held when it was made.
     const auto pending = FindPending(IniFilePath(file), section, key);
-    if (!chosenNow && pending != g_pendingChoices.end()) {
+    if (!changedHere && pending != g_pendingChoices.end()) {
         const std::optional<QString> read = pending->read;
         const ShownScope scope(memory);
         return WriteChoiceOver(file, section, key, value, read, true);
     }
-    if (!chosenNow && seen && seen->shown && value && Same(seen->shown, value)) return SettingWrite::Unchanged;
+    if (!chosenNow && seen && seen->shown && value && Same(key, seen->shown, value)) return SettingWrite::Unchanged;
     const ShownScope scope(memory);
     return WriteChosenSetting(file, section, key, value);
-}
-
-SettingWrite SaveChoiceOver(const QString& file, const QString& section, const QString& key, const QString& value,
-                            const std::optional<QString>& read) {
-    const SettingWrite w = WriteChoiceOver(file, section, key, value, read, false);
-    if (w == SettingWrite::Failed)
-        TellFailed(IniFilePath(file), section, key, value,
-                   QStringLiteral(
-                       "\r\n    Kept for this run: it is saved with the next setting written to the file, "
-                       "or named when the program ends."));
-    return w;
 }
 
 std::optional<QString> StoredSetting(const QString& file, const QString& section, const QString& key) {
@@ -735,14 +745,14 @@ void WriteShownSettings(ShownSettings& memory, const QString& file, const Settin
     if (whole) {
         const auto changed = [&](const SettingValue& v) {
             const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
-            const bool left = seen && seen->shown && Same(seen->shown, v.value);
+            const bool left = seen && seen->shown && Same(v.key, seen->shown, v.value);
             return !left;
         };
         if (std::any_of(image.begin(), image.end(), changed)) {
             setLock.emplace(path, LockWait(path));
             if (!LockHeldAndPendingWritten(*setLock, path)) {
                 for (const SettingValue& v : image)
-                    if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
+                    if (!Same(v.key, ini::ReadProfileValue(v.section, v.key, path), v.value))
                         TellFailed(path, v.section, v.key, v.value);
                 return;
             }
@@ -774,13 +784,13 @@ void WriteChosenSet(ShownSettings& memory, const QString& file, const SettingsIm
     const QString path = IniFilePath(file);
     const auto changed = [&](const SettingValue& v) {
         const std::optional<ShownSettings::Entry> seen = memory.Find(file, v.section, v.key);
-        return !(seen && seen->shown && Same(seen->shown, v.value));
+        return !(seen && seen->shown && Same(v.key, seen->shown, v.value));
     };
     if (std::none_of(image.begin(), image.end(), changed)) return;
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) {
         for (const SettingValue& v : image)
-            if (!Same(ini::ReadProfileValue(v.section, v.key, path), v.value))
+            if (!Same(v.key, ini::ReadProfileValue(v.section, v.key, path), v.value))
                 TellFailed(path, v.section, v.key, v.value);
         return;
     }
@@ -802,12 +812,12 @@ SettingWrite WriteOwnSetting(const QString& file, const QString& section, const 
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    if (!Same(stored, value)) {
+    if (!Same(key, stored, value)) {
         if (!Storable(path, section, key, value)) return SettingWrite::Unstorable;
         if (!ini::WritePrivateProfileString(section, key, value, path)) return SettingWrite::Failed;
     }
     CurrentShownSettings().Remember(file, section, key, value, value);
-    return stored && Same(stored, value) ? SettingWrite::Unchanged : SettingWrite::Written;
+    return stored && Same(key, stored, value) ? SettingWrite::Unchanged : SettingWrite::Written;
 }
 
 SettingWrite WriteLaterSetting(const QString& file, const QString& section, const QString& key,
@@ -818,7 +828,7 @@ SettingWrite WriteLaterSetting(const QString& file, const QString& section, cons
     const files::SharedFileLock lock(path, LockWait(path));
     if (!LockHeldAndPendingWritten(lock, path)) return SettingWrite::Failed;
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
-    if (stored && (Same(stored, value) || isLater(*stored, value))) {
+    if (stored && (Same(key, stored, value) || isLater(*stored, value))) {
         ProgramShownSettings().Remember(file, section, key, stored, stored);
         return SettingWrite::Unchanged;
     }

@@ -191,25 +191,22 @@ SettingWrite WriteChosenSetting(const QString& file, const QString& section, con
 // A value its user chooses in a window there and then (a date typed or loaded with, a folder
 // picked): left as the window showed it (`chosenNow` false), nothing is written, so an untouched
 // window puts back nothing over another copy's; otherwise it goes as WriteChosenSetting writes it,
-// with no compare with the window's read and no box. `shown` defaults to CurrentShownSettings().
+// with no compare with the window's read and no box. A key whose value is a folder ("Path" and a
+// firm id) is compared as a folder (separators "\\" and "/" alike, a trailing one aside) by every
+// writer here. `shown` defaults to CurrentShownSettings().
 SettingWrite WriteChoiceSetting(const QString& file, const QString& section, const QString& key,
                                 const std::optional<QString>& value, bool chosenNow = false,
                                 ShownSettings* shown = nullptr);
 // A choice the file does not take (another copy holds its lock past the wait, a file this account
 // may not write) is kept for this run with what the file held then: the readers give it as if
-// stored, WriteChoiceSetting writes it whatever the window showed, and every later write of that
+// stored, WriteChoiceSetting writes it while the window carries it unchanged (a value changed
+// there since is a choice made now, which takes its place), and every later write of that
 // file that has its lock writes it first, each only while the file still holds what it held when
 // the choice was made (another copy's later value stays, told once). The writes of one OK or close
 // wait once for a lock another copy holds: its later writes of that file do not wait again. The same as WriteChoiceSetting, a failed write told in the window's box
 // (SettingsBoxScope) as kept for this run.
 SettingWrite SaveChoice(const QString& file, const QString& section, const QString& key, const QString& value,
                         bool chosenNow = false, ShownSettings* shown = nullptr);
-// A folder or firm its user picked here over `read`, what the file held when this window read it:
-// written when the file still holds that (or the same value), else the value another copy stored
-// since stays and is told in the window's box as kept (SettingsBoxScope). A file that does not take
-// it keeps it for this run, as SaveChoice does, to be written later over that same `read` only.
-SettingWrite SaveChoiceOver(const QString& file, const QString& section, const QString& key, const QString& value,
-                            const std::optional<QString>& read);
 // The whole value the file holds now (nullopt: no such key); nothing is remembered as shown.
 std::optional<QString> StoredSetting(const QString& file, const QString& section, const QString& key);
 // Whether a choice is still to be stored. A pending choice is written only over what the file held

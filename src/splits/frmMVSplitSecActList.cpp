@@ -288,6 +288,7 @@ void frmMVSplitSecActList::BuildControls() {
         if (m_validating) return;
         m_validating = true;
         cancel = !EnterQtyToSell(row, typed);
+        m_qtyRefused = cancel;
         m_validating = false;
         if (cancel && !typed.trimmed().isEmpty()) {
             QTimer::singleShot(0, this, [this, row, typed] {
@@ -307,7 +308,45 @@ ActListCommands frmMVSplitSecActList::Commands() {
     c.qualifier = [this] {
         if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
     };
+    // The window's one commit point: a quantity still being typed is the lot's before any
+    // command of the menu or its keys runs (a refresh, a sort or a find would act without it);
+    // one the lot refuses keeps its editor open and the command does not run.
+    const auto first = [this](auto& command) {
+        if (!command) return;
+        command = [this, run = command](auto... args) {
+            if (CommitQtyEditor()) run(args...);
+        };
+    };
+    first(c.find);
+    first(c.refresh);
+    first(c.sortColumn);
+    first(c.hideColumn);
+    first(c.resetColumns);
+    first(c.showAllColumns);
+    first(c.showAllClasses);
+    first(c.showOnlyClass);
+    first(c.showClassGroup);
+    first(c.showFormatGroup);
+    first(c.toggleIncludeSold);
+    first(c.chooseView);
+    first(c.exportList);
+    first(c.printList);
+    first(c.printScreen);
+    first(c.qualifier);
+    first(c.useSymbol);
     return c;
+}
+
+bool frmMVSplitSecActList::CommitQtyEditor() {
+    QLineEdit* editor = QtyEditor();
+    if (!editor) return true;
+    m_qtyRefused = false;
+    QMetaObject::invokeMethod(flexActListView, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    if (m_qtyRefused) return false;
+    if (QtyEditor() == editor)
+        QMetaObject::invokeMethod(flexActListView, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    return true;
 }
 
 void frmMVSplitSecActList::BuildMenu() {

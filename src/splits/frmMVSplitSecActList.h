@@ -108,6 +108,9 @@ private:
     std::optional<short> m_activationMethod;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
+    bool m_qtyRefused = false; // the last quantity typed was refused by its lot
+    // Ends the quantity editor, taking what it holds; false when the lot refused it.
+    bool CommitQtyEditor();
     QString m_remainderLot; // the No of the lot showing the sale's remainder as its proceeds
     std::array<int, kSplitLotCols> m_defaultWidth{};
     std::array<bool, kSplitLotCols> m_defaultHidden{};

@@ -43,19 +43,26 @@ protected:
         SetAdrInfoWindow({});
         PayeeDbTest::TearDown();
     }
-    // Automatic Entries for Gas Company: the account typed over line 1's, then O&K.
-    void TypeLineOneAccountAndOK(const QString& account) {
-        hands::WhenShown("frmPayBox", [this, account](QWidget* box) {
-            hands::WhenShown("frmAutoEntry3", [this, account](QWidget* w) {
+    // Automatic Entries for Gas Company: the account typed over line 1's, then Enter and O&K
+    // clicked, or (`f3`) F3 straight from the box, the typing not ended.
+    void TypeLineOneAccountAndOK(const QString& account, bool f3 = false) {
+        hands::WhenShown("frmPayBox", [this, account, f3](QWidget* box) {
+            hands::WhenShown("frmAutoEntry3", [this, account, f3](QWidget* w) {
                 auto* cbo = w->findChild<QComboBox*>("cboAccount");
                 ASSERT_NE(cbo, nullptr);
                 shownBefore = cbo->currentText();
                 cbo->lineEdit()->setFocus();
                 QTest::keyClick(cbo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(cbo->lineEdit(), account);
+                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+                if (f3) {
+                    QTest::keyPress(cbo->lineEdit(), Qt::Key_F3);
+                    QTest::keyRelease(cbo->lineEdit(), Qt::Key_F3);
+                    shownAfter = cbo->currentText();
+                    return;
+                }
                 QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);
                 shownAfter = cbo->currentText();
-                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
                 EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
             });
             EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
@@ -81,6 +88,16 @@ TEST_P(AutoEntryDistributionLine, AnUnknownAccountKeepsTheDistributionLine) {
 
 TEST_P(AutoEntryDistributionLine, ARealAccountTakesTheLinesPlace) {
     TypeLineOneAccountAndOK("Utilities");
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(shownAfter, "Utilities");
+    EXPECT_EQ(Value("SELECT MD FROM Payee WHERE Entity_No = 1 AND Pay_No = 7").toInt(), 0);
+    EXPECT_EQ(Value("SELECT Account_No FROM PayeeAE WHERE Pay_No = 7 AND Line_No = 0").toInt(), 30);
+}
+
+// The account typed and F3 pressed straight from the box: the account is the line's before the
+// OK runs, as Enter makes it; an unknown one stops the OK (the window stays until it is closed).
+TEST_P(AutoEntryDistributionLine, AnAccountTypedAndF3IsTheLinesBeforeTheOK) {
+    TypeLineOneAccountAndOK("Utilities", true);
     EXPECT_TRUE(prompter.Boxes().empty());
     EXPECT_EQ(shownAfter, "Utilities");
     EXPECT_EQ(Value("SELECT MD FROM Payee WHERE Entity_No = 1 AND Pay_No = 7").toInt(), 0);

@@ -935,3 +935,29 @@ TEST_F(SplitSellWindow, PointerAndFocusFeedback) {
         },
         0);
 }
+
+// A quantity still being typed is the lot's before a command of the window's keys runs: Show
+// Only (Ctrl+S) rebuilds the rows, and the quantity typed into Lot B stays, counted. Ended with
+// Enter first, the same.
+TEST_F(SplitSellWindow, AQuantityStillBeingTypedIsTheLotsBeforeACommandRuns) {
+    for (const Qt::Key end : {Qt::Key_unknown, Qt::Key_Return}) {
+        SCOPED_TRACE(end == Qt::Key_unknown ? "the typing not ended" : "ended with Enter");
+        LetSelectAccount(1);
+        SellRow("100", "6000");
+        Run([end](frmMVSplitSecActList* w) {
+            const int b = RowOf(w, "ABC Lot B");
+            EXPECT_EQ(Shows(w, b, LotQtyToSell), "40");
+            hands::TypeIntoCell(w->flexActListView, b - 1, LotQtyToSell, "30", end);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+            hands::Settle();
+            EXPECT_EQ(w->QtyEditor(), nullptr);
+            EXPECT_EQ(Shows(w, RowOf(w, "ABC Lot B"), LotQtyToSell), "30");
+            EXPECT_EQ(TotalShows(w, 1, LotQtyToSell), "10");
+            w->close();
+        });
+        TearDown();
+        SetUp();
+    }
+}

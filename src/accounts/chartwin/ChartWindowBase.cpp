@@ -277,13 +277,18 @@ void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuHelpMenu->addAction(mnuHelp);
 }
 
+void ChartWindowBase::CommitEditors() {
+    if (grdAcctView) grdAcctView->StopEditing();
+}
+
 void ChartWindowBase::BuildSharedActions() {
     auto make = [this](const QString& name, const QString& text, auto handler) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
         // A checkable item's mark is the window's to set: the handler sees the mark as it was.
-        connect(a, &QAction::triggered, this, [a, handler] {
+        connect(a, &QAction::triggered, this, [this, a, handler] {
             if (a->isCheckable()) a->setChecked(!a->isChecked());
+            CommitEditors();
             handler();
         });
         return a;

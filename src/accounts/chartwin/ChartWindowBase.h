@@ -431,11 +431,18 @@ public:
     bool SettingsSaved() const { return m_settingsSaved; }
 
 protected:
+    // The window's one commit point, before every command (a menu item, its shortcut, a toolbar
+    // button): a cell still being typed in is ended, so that what was typed is the account's (or
+    // refused with its box) before the command acts on the account.
+    void CommitEditors();
     // An item of the window's own menus, named so that tests and the toolbar find it.
     template <class Handler> QAction* NewMenuAction(const char* name, const QString& text, Handler handler) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, [this, handler] {
+            CommitEditors();
+            handler();
+        });
         return a;
     }
     // The same, appended to menu.

@@ -609,6 +609,7 @@ void ChartWindowBase::Customize() {
 }
 
 void ChartWindowBase::ToolbarButtonClick(const QString& key) {
+    CommitEditors();
     static const QStringList classes = {QStringLiteral("Asset"), QStringLiteral("Liabilities"),
                                         QStringLiteral("Equity"), QStringLiteral("Income"),
                                         QStringLiteral("Expenses")};

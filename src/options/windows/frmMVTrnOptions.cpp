@@ -443,7 +443,9 @@ void frmMVTrnOptions::BuildControls() {
     // Commands.
     connect(cmdMVTrnOpt[1], &QPushButton::clicked, this, [this] { OKCommand(); });
     connect(cmdMVTrnOpt[2], &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdMVTrnOpt[3], &QPushButton::clicked, this, [this] { SaveOptions(); });
+    connect(cmdMVTrnOpt[3], &QPushButton::clicked, this, [this] {
+        if (CommitEditors()) SaveOptions();
+    });
     connect(cmdMVTrnOpt[4], &QPushButton::clicked, this, [this] { HelpCommand(); });
     for (int i : {5, 6, 7})
         connect(cmdMVTrnOpt[size_t(i)], &QPushButton::clicked, this, [this, i] { GainAccountCommand(i); });
@@ -816,9 +818,10 @@ void frmMVTrnOptions::PickPayeeForNode() {
     if (cboPay->lineEdit()) cboPay->lineEdit()->selectAll();
 }
 
-void frmMVTrnOptions::AssignTypedPayee(const QString& text) {
-    if (m_inTyped) return;
+bool frmMVTrnOptions::AssignTypedPayee(const QString& text) {
+    if (m_inTyped) return true;
     m_inTyped = true;
+    bool taken = true;
     QString display;
     const auto& find = Services().findPayee;
     const long found = find ? find(text, display) : 0;
@@ -833,10 +836,12 @@ void frmMVTrnOptions::AssignTypedPayee(const QString& text) {
             m_payAtFocus.clear();
         } else {
             cboPay->setEditText(m_payAtFocus);
+            taken = false;
         }
     }
     cboPay->setFocus();
     m_inTyped = false;
+    return taken;
 }
 
 void frmMVTrnOptions::ExpandSelectedNode() {
@@ -941,7 +946,20 @@ bool frmMVTrnOptions::SaveOptions() {
     return true;
 }
 
+bool frmMVTrnOptions::CommitEditors() {
+    // A payee typed into the box is the node's before OK or Apply runs: F3 takes no focus from
+    // the box, so leaving it never comes to take the name. One not taken (the box shows what it
+    // had again) stops the command.
+    if (!cboPay || m_inPick || m_inTyped) return true;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != cboPay && focus != cboPay->lineEdit()) return true; // left already: taken then
+    const QString typed = cboPay->currentText();
+    if (typed == m_payAtFocus) return true;
+    return AssignTypedPayee(typed);
+}
+
 void frmMVTrnOptions::OKCommand() {
+    if (!CommitEditors()) return;
     if (!cmdMVTrnOpt[1]->isEnabled()) return;
     if (optAddSectoCOA[3]->isChecked() && GetAddSectoCOAActCode() == 0) {
         AlertInfo(QStringLiteral("Select a category to add securities to the Chart of Accounts.\r\n") +

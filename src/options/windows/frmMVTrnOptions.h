@@ -69,7 +69,7 @@ public:
     void SetNodeImage(int index);
     void AssignPayeeToNode(long payeeNo, const QString& text);
     void PickPayeeForNode();
-    void AssignTypedPayee(const QString& text);
+    bool AssignTypedPayee(const QString& text); // false: not taken, the box shows what it had
     void ExpandSelectedNode();
     void CollapseSelectedNode();
     void ExpandAllBelow();
@@ -153,6 +153,9 @@ private:
     bool PayKey(QKeyEvent* event);
     bool QualKey(QKeyEvent* event);
     void PayLeft();
+    // The window's one commit point before OK and Apply: a payee typed and not yet taken is the
+    // node's; false when it was not taken (the command does not run).
+    bool CommitEditors();
     // Caption of the focused control and of its frame in bold.
     void FocusFeedback(QObject* watched, bool in);
 

@@ -244,13 +244,10 @@ private:
     bool m_statementLoaded = false;  // a statement was loaded: its date is the user's choice
     bool m_firmChosenAtLoad = false; // the account had no firm: the user picked one at the load
     bool m_unreachableTold = false;  // the load's box named the folder the dialog cannot open in
-    // The folders the user picked a file in with the open dialog, by firm: each a choice for that
-    // firm only, written at the close over what this window read of the firm's keys (the entity's
-    // section and "Maravel Prices") before the pick.
+    // The folders the user picked a file in with the open dialog, by firm: each a choice made
+    // here for that firm only, written at the close as picked, whatever another copy stored since.
     struct FolderPick {
         QString folder;
-        std::optional<QString> readEntity;
-        std::optional<QString> readPrices;
     };
     std::map<QString, FolderPick> m_folderPicks;
     // The folder just picked becomes the shown firm's choice.

@@ -117,30 +117,18 @@ void frmMVPrices::SavePriceWindowSettings() {
 void frmMVPrices::TakeFolderPick() {
     const QString id = SelectedBrokerId();
     if (id.isEmpty()) return;
-    const auto earlier = m_folderPicks.find(id);
-    if (earlier != m_folderPicks.end()) {
-        earlier->second.folder = FirmFolder;
-        return;
-    }
-    // What this window read of the firm's keys before the pick: the pick goes only over that.
-    const QString key = QStringLiteral("Path") + id;
-    const auto read = [&](const QString& section) {
-        const std::optional<ShownSettings::Entry> seen = m_shown.Find(QMWinIniName(), section, key);
-        return seen ? seen->stored : StoredSetting(QMWinIniName(), section, key);
-    };
-    m_folderPicks[id] = FolderPick{FirmFolder, EntityName.isEmpty() ? std::nullopt : read(EntityName),
-                                   read(kSection)};
+    m_folderPicks[id] = FolderPick{FirmFolder};
 }
 
 void frmMVPrices::SaveFirmFolder(const QString& id) {
-    // A folder the user picked a file in is a choice for the firm it was picked for, written over
-    // what this window read of that firm's keys (another copy's pick since stays, told); the folder
-    // a firm showed and its user left is written nowhere (a choice of this run still pending is).
-    // The price program has no user section.
+    // A folder the user picked a file in is a choice made here for the firm it was picked for:
+    // written as picked, whatever another copy stored since this window read the firm's keys.
+    // The folder a firm showed and its user left is written nowhere (a choice of this run still
+    // pending is). The price program has no user section.
     for (const auto& [firm, pick] : m_folderPicks) {
         const QString key = QStringLiteral("Path") + firm;
-        if (!EntityName.isEmpty()) SaveChoiceOver(QMWinIniName(), EntityName, key, pick.folder, pick.readEntity);
-        SaveChoiceOver(QMWinIniName(), kSection, key, pick.folder, pick.readPrices);
+        if (!EntityName.isEmpty()) SaveChoice(QMWinIniName(), EntityName, key, pick.folder, true);
+        SaveChoice(QMWinIniName(), kSection, key, pick.folder, true);
     }
     if (id.isEmpty() || FirmFolder.isEmpty() || m_folderPicks.count(id)) return;
     const QString key = QStringLiteral("Path") + id;

@@ -466,11 +466,32 @@ void frmMVTrn::OnCommand(QAction* action, std::function<void()> handler) {
             if (action->isCheckable()) action->setChecked(!action->isChecked());
             return;
         }
-        // Text typed in a cell and not yet ended is the cell's before any command runs (a
-        // toolbar button or a menu item takes no focus from the cell's editor).
-        if (grdMVTrn) grdMVTrn->StopEditing();
+        if (!CommitEditors()) return;
         handler();
     });
+}
+
+bool frmMVTrn::CommitEditors() {
+    // What is typed and not yet ended is the row's before any command runs: a toolbar button,
+    // a menu item or a shortcut takes no focus from the editor that holds it, so leaving the
+    // editor never comes to take it.
+    if (grdMVTrn) grdMVTrn->StopEditing();
+    // Only the box that holds the focus holds typing: a box left shows what its row was given.
+    const QWidget* focus = QApplication::focusWidget();
+    for (QComboBox* box : {cboPayee, cboAccount}) {
+        if (!box || !box->isVisible() || !focus || (focus != box && focus != box->lineEdit())) continue;
+        const QString typed = box->currentText().trimmed();
+        if (CommitCombo(box)) continue;
+        // The row keeps what it had: the command, which would act on that, does not run.
+        const QString what = box == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
+        SetStatusText(what + QStringLiteral(" not taken: ") + typed + QStringLiteral(". Nothing else was done."));
+        if (box == cboPayee)
+            FocusPayeeCombo();
+        else
+            FocusAccountCombo();
+        return false;
+    }
+    return true;
 }
 
 void frmMVTrn::MirrorAction(QAction* copy, QAction* command) {
@@ -934,6 +955,12 @@ void frmMVTrn::EnablePostCommand(bool enabled) {
 void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (m_unloading) {
         event->accept();
+        return;
+    }
+    // A name still being typed is the row's before the rows are kept; one that cannot be taken
+    // keeps the window open with it.
+    if (!CommitEditors()) {
+        event->ignore();
         return;
     }
     // The rows typed into go to their unposted file first; when they cannot (and the user did

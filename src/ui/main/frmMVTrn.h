@@ -296,6 +296,10 @@ private:
     void Load();
     // Connects a command: the handler runs only while the user holds the command's right.
     void OnCommand(QAction* action, std::function<void()> handler);
+    // The window's one commit point, before every command: the grid's cell editor ended, and a
+    // name typed into the payee or account box taken into its row. False (told in the status
+    // bar, the box focused) when a typed name could not be taken: the command does not run.
+    bool CommitEditors();
     void RequireRight(QAction* action, bool changeColumn, long function);
     bool RightHeld(QAction* action, bool tell) const;
     void MirrorAction(QAction* copy, QAction* command);
@@ -350,8 +354,12 @@ private:
     bool ComboKeyPress(QComboBox* box, QChar ch);
     void ComboGotFocus(QComboBox* box);
     void ComboLostFocus(QComboBox* box);
-    void ResolveTypedPayee(int row, QString text);
-    void ResolveTypedAccount(int row, QString text);
+    // A name typed into the box and not yet taken is taken into its row (as leaving the box
+    // takes it); false when it could not be: the row keeps what it had.
+    bool CommitCombo(QComboBox* box);
+    // True when the typed name went into the row.
+    bool ResolveTypedPayee(int row, QString text);
+    bool ResolveTypedAccount(int row, QString text);
     void PickRowPayee(int row);
     void PickRowAccount(int row);
     void StepPayeeCombo(int direction);

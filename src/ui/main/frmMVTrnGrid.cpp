@@ -565,25 +565,25 @@ void frmMVTrn::ComboGotFocus(QComboBox* box) {
 }
 
 void frmMVTrn::ComboLostFocus(QComboBox* box) {
-    if (!InComboDropDown) {
-        QString t = box->currentText();
-        while (t.endsWith(QLatin1Char(' ')))
-            t.chop(1);
-        const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
-        if (t != stored && !t.isEmpty()) {
-            const int row = box == cboPayee ? PayeeComboRow : AccountComboRow;
-            // The box as the user saw it while typing: taking the name may judge it already.
-            const bool shown = row > 0 && row <= ReviewGrid().DataRowCnt() && IsPostChecked(row);
-            if (box == cboPayee)
-                ResolveTypedPayee(row, t);
-            else
-                ResolveTypedAccount(row, t);
-            if (row > 0) RecheckPostAfterTyping(row, shown);
-        }
-    }
+    if (!InComboDropDown) CommitCombo(box);
     QFont f = box->font();
     f.setBold(false);
     box->setFont(f);
+}
+
+bool frmMVTrn::CommitCombo(QComboBox* box) {
+    QString t = box->currentText();
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
+    if (t == stored || t.isEmpty()) return true;
+    const int row = box == cboPayee ? PayeeComboRow : AccountComboRow;
+    if (row <= 0) return true;
+    // The box as the user saw it while typing: taking the name may judge it already.
+    const bool shown = row <= ReviewGrid().DataRowCnt() && IsPostChecked(row);
+    const bool taken = box == cboPayee ? ResolveTypedPayee(row, t) : ResolveTypedAccount(row, t);
+    RecheckPostAfterTyping(row, shown);
+    return taken;
 }
 
 bool frmMVTrn::ComboKeyDown(QComboBox* box, int key, int shift) {
@@ -738,9 +738,10 @@ bool frmMVTrn::ComboKeyPress(QComboBox* box, QChar ch) {
     return false;
 }
 
-void frmMVTrn::ResolveTypedPayee(int row, QString text) {
-    if (PayeeResolveActive || row <= 0) return;
+bool frmMVTrn::ResolveTypedPayee(int row, QString text) {
+    if (PayeeResolveActive || row <= 0) return true;
     PayeeResolveActive = true;
+    bool taken = true;
     const int kind = RowPayeeKind(row);
     LookupBusy[4] = true;
     int found = -1;
@@ -754,6 +755,7 @@ void frmMVTrn::ResolveTypedPayee(int row, QString text) {
         AssignRowPayee(row);
         RememberRowPayee(row);
     } else if (text.trimmed().isEmpty()) {
+        taken = false; // the list was cancelled
         if (!AnyLookupBusy()) FocusPayeeCombo();
     } else {
         LookupBusy[5] = true;
@@ -770,16 +772,20 @@ void frmMVTrn::ResolveTypedPayee(int row, QString text) {
         } else if (answer == 1) {
             AssignRowPayee(row);
             RememberRowPayee(row);
-        } else if (vb::Val(cboPayee->property("tagText").toString()) != 0) {
-            cboPayee->setEditText(GetPayeeComboText());
-            if (!AnyLookupBusy()) FocusPayeeCombo();
+        } else {
+            taken = false;
+            if (vb::Val(cboPayee->property("tagText").toString()) != 0) {
+                cboPayee->setEditText(GetPayeeComboText());
+                if (!AnyLookupBusy()) FocusPayeeCombo();
+            }
         }
     }
     PayeeResolveActive = false;
+    return taken;
 }
 
-void frmMVTrn::ResolveTypedAccount(int row, QString text) {
-    if (AccountResolveActive || row <= 0) return;
+bool frmMVTrn::ResolveTypedAccount(int row, QString text) {
+    if (AccountResolveActive || row <= 0) return true;
     AccountResolveActive = true;
     if (text.size() > 255) {
         AlertExclaim(QStringLiteral("Account:") + kCrLf + QString(5, QLatin1Char(' ')) + text + kCrLf +
@@ -787,9 +793,10 @@ void frmMVTrn::ResolveTypedAccount(int row, QString text) {
         cboAccount->setEditText(GetAccountComboText());
         FocusAccountCombo();
         AccountResolveActive = false;
-        return;
+        return false;
     }
     const long old = long(RowActNoValue(row));
+    bool taken = false;
     for (;;) {
         LookupBusy[2] = true;
         int pos = -1;
@@ -818,12 +825,17 @@ void frmMVTrn::ResolveTypedAccount(int row, QString text) {
             now = CurAct.Account_No;
             int flag = 0;
             AssignRowAccount(row, CurAct.Account_No, CurAct.Account_Name.trimmed(), flag);
+            // Refused (the journal's own account, a sale's question cancelled): the row keeps its own.
+            taken = long(RowActNoValue(row)) == now;
         } else if (pos == 0) {
+            taken = false;
             cboAccount->setEditText(GetAccountComboText());
             FocusAccountCombo();
         } else {
             CellMovesAllowed = false;
             if (Services().addNewAccount) Services().addNewAccount(text, row);
+            // The account made is put into the row; refused, the row keeps its own.
+            taken = long(RowActNoValue(row)) != old;
             cboAccount->setEditText(GetAccountComboText());
             FocusAccountCombo();
             CellMovesAllowed = true;
@@ -834,6 +846,7 @@ void frmMVTrn::ResolveTypedAccount(int row, QString text) {
         text.clear();
     }
     AccountResolveActive = false;
+    return taken;
 }
 
 void frmMVTrn::PickRowPayee(int row) {

@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QStatusBar>
 
 using coatest::COAWindowTest;
@@ -572,6 +573,47 @@ TEST_P(COAGridTest, TheBlankYearClearsTheYear) {
             EXPECT_EQ(w.grdAcct.CellText(k.col, GridRowOf("CASH")).trimmed(), "");
         }
         ClearChart();
+    }
+}
+
+
+// A description typed into a cell and not ended is the account's before a command runs, whichever
+// way the command comes: Ctrl+W, File > Close clicked, F5's Refresh. Ended with Enter first, the
+// same.
+TEST_P(COAGridTest, ATextStillBeingTypedIsTheAccountsBeforeACommandRuns) {
+    struct Case {
+        const char* name;
+        Qt::Key end;              // Qt::Key_unknown: the typing not ended
+        const char* menu;         // the command clicked in the menu, or nullptr
+        QKeySequence shortcut;    // else its key
+    };
+    const Case cases[] = {
+        {"Ctrl+W", Qt::Key_unknown, nullptr, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"File > Close clicked", Qt::Key_unknown, "File|Close", QKeySequence()},
+        {"F5", Qt::Key_unknown, nullptr, QKeySequence(Qt::Key_F5)},
+        {"Enter, then Ctrl+W", Qt::Key_Return, nullptr, QKeySequence(Qt::CTRL | Qt::Key_W)},
+    };
+    SeedSorted();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        if (View()->isColumnHidden(25 - 1))
+            ShowColumn(View()->model()->headerData(25 - 1, Qt::Horizontal).toString());
+        const QString desc = QString("Petty cash, counted %1").arg(++n);
+        TypeGrid(25, GridRowOf("CASH"), desc, c.end);
+        if (c.menu) {
+            ASSERT_TRUE(hands::ClickMenu(&w, c.menu));
+        } else {
+            QTest::keySequence(QApplication::focusWidget(), c.shortcut);
+        }
+        hands::Settle();
+        EXPECT_EQ(Text("SELECT Account_Desc FROM Accounts WHERE Entity_No=1 AND Account_No=1"), desc);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.LastBox().prompt.toStdString();
+        edit.reset();
     }
 }
 

@@ -31,6 +31,7 @@
 #include "ui/toolkit/dialog_driver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -224,6 +225,54 @@ public:
         hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
+    }
+    // File > Post of every checked row, with a name typed over the payee ("payee") or account
+    // ("account") of the first shown, unmatched, checked charge of 12.00, 7.00, 5.00 or 500.00
+    // and not ended; the Post comes by one route: Ctrl+T ("shortcut"), the toolbar's Post
+    // ("toolbar"), File > Post clicked ("menu"), or the typing ended first, by Tab ("tab") or by
+    // a click on the row's Date cell ("click"), and then Ctrl+T. With no such row it is a plain
+    // Post. `net` is the typed row's net amount (0: none), `typed` 1 when that row was posted.
+    // "" when so, else what failed.
+    QString PostTyped(const QString& which, const QString& name, const QString& route, int& typed, double& net) {
+        typed = 0;
+        net = 0;
+        frmMVTrn* w = Main();
+        if (!w) return QString();
+        hands::Show(w);
+        int row = 0;
+        for (int r : ReviewRows()) {
+            const double n = TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
+            const bool charge = std::abs(n + 12) < 0.005 || std::abs(n + 7) < 0.005 || std::abs(n + 5) < 0.005 ||
+                                std::abs(n + 500) < 0.005;
+            if (!row && charge && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) {
+                row = r;
+                net = n;
+            }
+        }
+        if (row <= 0) {
+            Post();
+            return QString();
+        }
+        const bool payee = which == "payee";
+        QComboBox* box = payee ? w->cboPayee : w->cboAccount;
+        hands::ClickCell(w->grdMVTrn, row - 1, (payee ? ColPayee : ColAccount) - 1);
+        if (!box->hasFocus()) return "the " + which + " box took no focus";
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        hands::Press(w, Qt::Key_Delete);
+        hands::Type(w, name);
+        if (route == "toolbar") {
+            if (!hands::ClickToolButton(w->tbrToolbar, "Post")) return "no Post button on the toolbar";
+        } else if (route == "menu") {
+            if (!hands::ClickMenu(w, "File|Post Transactions")) return "no File > Post";
+        } else {
+            if (route == "tab") hands::Press(w, Qt::Key_Tab);
+            if (route == "click") hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+            hands::Settle();
+            hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+        }
+        hands::Show(w);
+        typed = IsRowPosted(row) ? 1 : 0;
+        return QString();
     }
     // One of the edits a user ends with a single click on the row's Post? box, on the shown,
     // unmatched row of the net amount (its payee taken off and its box unticked first): the

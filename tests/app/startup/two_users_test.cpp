@@ -48,7 +48,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const int boxesBefore = int(user.prompter.prompts.size());
         int count = -1;
-        QString memos;
+        QString memos, tail;
         [&] {
             if (word == "load" || word == "post") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
@@ -139,6 +139,14 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 const QString failed = user.EditThenClickPost(arg.section('|', 0, 0).toDouble(),
                                                               arg.section('|', 1, 1), arg.section('|', 2, 2));
                 EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+            } else if (word == "post-typed") {
+                // "post-typed <payee or account>|<name>|<route>": PostTyped ("count 1" when the
+                // name was typed into a row that was posted; "net" the row's net amount).
+                double net = 0;
+                const QString failed = user.PostTyped(arg.section('|', 0, 0), arg.section('|', 1, 1),
+                                                      arg.section('|', 2, 2), count, net);
+                EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+                tail = "net " + QString::number(net);
             } else if (word == "split-transfer") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitTransfer());
             } else if (word == "post-loaded") {
@@ -207,6 +215,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         QString answer = QString(failed ? "failed " : "ok ") + step + "; told " +
                          QString::number(user.prompter.Count(kAlreadyBooked)) + "; boxes: " + boxes;
         if (count >= 0) answer += "; count " + QString::number(count);
+        if (!tail.isEmpty()) answer += "; " + tail;
         if (word == "memos") answer += "; memos " + memos;
         return answer;
     };

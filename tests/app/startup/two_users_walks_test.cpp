@@ -2,6 +2,8 @@
 // row is ever booked twice.
 #include "two_users.h"
 
+#include <array>
+
 using namespace twousers;
 
 // A walk of two users' steps on the demo's three statements, interleaved at random: each
@@ -417,7 +419,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
 // statement (with No or Yes to its own kept rows), splits the sale over its lots (first in
 // first out, last in first out, or by hand), the transfer from savings (2,000 + 500, or into a
 // deposit and a charge, 3,000 - 500) or the fee (7 + 5), gives a part another payee, posts one
-// part alone, or ticks every row and posts; the suite's user books by hand a deposit the books
+// part alone, or ticks every row and posts (first typing over a charge's payee or account, the
+// typing not ended, and the Post coming by its shortcut, the toolbar or the menu clicked, or the
+// typing ended by Tab or a click first); the suite's user books by hand a deposit the books
 // do not hold, whole or in two parts, or deletes the year's newest transaction and books a part
 // of a deposit under the number given again. The model keeps its own bookkeeping of every
 // transaction it saw appear (whose it is: the hand's, whose numbers it knows, or a user's) and
@@ -426,7 +430,10 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
 // signed net), nothing a user books joins a statement transaction the hand booked whole, and
 // what users booked whole stays while the hand deletes none of it; each lot is sold at most
 // once (no lot below zero, one record of a sale at most of each, and the shares held are the
-// 70 bought less the 50 sold only when a user's post booked the sale).
+// 70 bought less the 50 sold only when a user's post booked the sale); a checked row typed
+// into is posted (unless its user is told it is in the books already) and books the account and
+// payee typed. With the typed name left to the box's focus (the commit point taken out), seeds
+// 6, 19 and 31 fail on a typed row the Post passed over.
 void TwoUsers::SplitWalk(quint32 seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     programtest::SuiteHand& hand = Hand();
@@ -503,6 +510,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
     const double heldAtStart = sharesHeld();
     ASSERT_EQ(heldAtStart, 70);
     QRandomGenerator random(seed);
+    // The names typed before a Post draw from their own generator: the walk's own steps stay as
+    // they were for its seeds.
+    QRandomGenerator typing(seed ^ 0x5bd1e995u);
     QStringList history;
     const auto dayNet = [&](const QDate& day, bool byHand) {
         double net = 0;
@@ -510,11 +520,35 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             if (b.day == day && b.byHand == byHand) net += b.net;
         return net;
     };
+    // The name typed before the last Post, the row's net amount, and whether that row was posted.
+    double typedNet = 0;
+    bool typedPayee = false, typedPosted = false;
+    // Live transactions of the typed row's day and amount booked on Groceries (or, `payee`, to
+    // Green Valley Grocers), before the step.
+    double typedBefore[2] = {0, 0};
+    int told[2] = {0, 0}; // the boxes each user was shown of transactions in the books already
+    const auto typedBooked = [&](bool payee) {
+        const QDate day = typedNet < -100 ? QDate(2026, 3, 2) : QDate(2026, 3, 14);
+        const QString amount = QString::number(std::abs(typedNet), 'f', 2);
+        const QString onDay = QString(" FROM Transactions t WHERE t.Entity_No = 1 AND t.Yr = 2026 AND t.Status > 0 "
+                                      "AND t.Trans_Date >= '%1' AND t.Trans_Date < '%2'")
+                                  .arg(day.toString("yyyy-MM-dd"), day.addDays(1).toString("yyyy-MM-dd"));
+        if (payee)
+            return hand.Scalar("SELECT COUNT(*)" + onDay + " AND ABS(ABS(t.Amount) - " + amount +
+                               ") < 0.005 AND t.Pay_No IN (SELECT Pay_No FROM Payee WHERE Entity_No = 1 AND "
+                               "Pay_Name = 'Green Valley Grocers')");
+        const QString groceries = "(SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'Groceries')";
+        return hand.Scalar("SELECT COUNT(*)" + onDay + " AND ((t.Account_No = " + groceries + " AND ABS(ABS(t.Amount) - " +
+                           amount + ") < 0.005) OR EXISTS (SELECT 1 FROM Distributions d WHERE d.Entity_No = "
+                           "t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No = " + groceries +
+                           " AND ABS(ABS(d.Amount) - " + amount + ") < 0.005))");
+    };
     for (int step = 0; step < steps; ++step) {
         const int pick = int(random.bounded(100));
         QString what;
         int u = -1;
         handNos.clear();
+        typedPosted = false;
         if (pick < 12) {
             // The suite's user books by hand a deposit the books do not hold (after deleting the
             // year's newest transaction, whose number it then takes again, a part of it only).
@@ -585,11 +619,41 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             } else if (choice < 65) {
                 what = "tick all";
             } else {
-                what = "post-loaded";
+                // Every checked row posted; first a name typed over a charge's payee or account
+                // and not ended, the Post by its shortcut, the toolbar, the menu clicked, or the
+                // typing ended by Tab or a click before Ctrl+T.
+                static const char* const routes[] = {"shortcut", "toolbar", "menu", "tab", "click"};
+                const bool payee = typing.bounded(2);
+                typedPayee = payee;
+                what = QString("post-typed ") +
+                       (payee ? QString("payee|Green Valley Grocers|") : QString("account|Groceries|")) +
+                       routes[typing.bounded(5)];
             }
+            // What the books hold on Groceries and for the payee on the days of every charge a
+            // name may be typed into, before the step.
+            std::map<double, std::array<double, 2>> before;
+            if (what.startsWith("post-typed"))
+                for (const double net : {-12.0, -7.0, -5.0, -500.0}) {
+                    typedNet = net;
+                    before[net] = {typedBooked(false), typedBooked(true)};
+                }
             const QString answer = programs[u]->Do(what);
             EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
-            what = QString("user %1 %2").arg(u).arg(what);
+            typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
+            // A checked row given a name the books hold is posted with the rest, unless the
+            // user was told that its statement transaction is in the books already.
+            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt();
+            if (what.startsWith("post-typed") && answer.section("; net ", 1).section(';', 0, 0).toDouble() != 0 &&
+                toldNow == told[u])
+                EXPECT_TRUE(typedPosted) << "the row typed into was not posted: " << answer.toStdString();
+            told[u] = toldNow;
+            if (typedPosted) {
+                typedNet = answer.section("; net ", 1).section(';', 0, 0).toDouble();
+                typedBefore[0] = before[typedNet][0];
+                typedBefore[1] = before[typedNet][1];
+            }
+            what = QString("user %1 %2").arg(u).arg(what) +
+                   (typedPosted ? QString(" (the typed row of %1 posted)").arg(typedNet) : QString());
         }
         SCOPED_TRACE(QString("step %1: %2").arg(step).arg(what).toStdString());
         history << QString("%1: %2").arg(step).arg(what);
@@ -604,6 +668,12 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             if (handWhole.count(k)) EXPECT_NEAR(users, 0, 0.005) << "booked again after the hand booked it whole";
             if (usersWhole.count(k)) EXPECT_NEAR(users, t.amount, 0.005) << "stays in the books";
             if (std::abs(users - t.amount) < 0.005) usersWhole.insert(k);
+        }
+        if (typedPosted) {
+            // The row posted books what was typed: on Groceries (the account typed, or the typed
+            // payee's), and to the typed payee.
+            EXPECT_EQ(typedBooked(false), typedBefore[0] + 1) << "the account typed is not the one booked";
+            if (typedPayee) EXPECT_EQ(typedBooked(true), typedBefore[1] + 1) << "the payee typed is not the one booked";
         }
         const bool soldByAUser = usersWhole.count(kSale) > 0;
         EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";

@@ -500,6 +500,41 @@ TEST_F(OptionsWindow, F3SavesAndClosesFromEveryKindOfControl) {
     }
 }
 
+// A payee typed into the box and not ended is the node's before F3's OK runs (the key takes no
+// focus from the box); one the payee list does not hold stops the OK: the box shows what it had
+// and the window stays. Ended with Enter first, the same.
+TEST_F(OptionsWindow, APayeeStillBeingTypedIsTheNodesBeforeF3sOK) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool enter;
+        const char* stored;
+        bool open;
+    };
+    const Case cases[] = {
+        {"F3", "New Payee", false, "New Payee", false},
+        {"a name not found, F3", "Nobody Known", false, "Old Payee", true},
+        {"Enter, then F3", "New Payee", true, "New Payee", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptions("dv=Old Payee\r\n");
+        testsupport::ScopedPrompter prompter;
+        auto& w = Open();
+        SelectKey("dv");
+        w.cboPay->setFocus();
+        QLineEdit* edit = w.cboPay->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        if (c.enter) QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        EXPECT_EQ(Stored("dv"), c.stored);
+        EXPECT_EQ(w.isVisible(), c.open);
+        if (c.open) EXPECT_EQ(w.cboPay->currentText(), "Old Payee");
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- the assignment tree
 
 TEST(AssignTreeNodes, OFXAndOtherBrokersListTheirOwnNodes) {

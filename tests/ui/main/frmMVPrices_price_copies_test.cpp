@@ -1,7 +1,7 @@
 // The price program's window beside another copy of the program on the same settings file (a
 // process of its own, taking its steps from its standard input): the folder a user picks is that
-// firm's only and goes only over what the window read, the firm is the user's choice, and a lock
-// the other copy holds at the close is told in one box.
+// firm's only and is written as picked, the firm is the user's choice, and a lock the other copy
+// holds at the close is told in one box.
 #include "ui/main/frmMVPrices.h"
 
 #include "download/broker_directory.h"
@@ -132,23 +132,25 @@ protected:
 
 // The user picks a price file for Charles Schwab (the window stays open), then changes the firm;
 // meanwhile the other copy's user picks folders of their own. The close writes the picked folder
-// for Charles Schwab only, and only over what this window read of it: the other copy's folder for
-// the firm shown at the close stays with no box, and its folder for Charles Schwab stays too, told.
-TEST_F(PriceWindowCopies, APickedFolderIsWrittenOnlyForItsFirmAndOverWhatTheWindowRead) {
+// for Charles Schwab only, as picked, whatever the other copy stored since this window read it
+// (its folder for the firm shown at the close stays), with no box. The same folder stored by the
+// other copy as a pick stores it (with its separator at the end) is no other folder either.
+TEST_F(PriceWindowCopies, APickedFolderIsWrittenForItsFirmOnlyWhateverAnotherCopyStoredSince) {
     struct Case {
         const char* name;
         const char* otherStep; // the other copy's pick while the window is open
         bool changeFirm;
         const char* csStored;
         const char* sbStored;
-        bool told;
     };
     const Case cases[] = {
         {"another copy picks for the firm changed to", "qmwin Maravel-Prices PathSB /other/sb", true, "picked",
-         "/other/sb", false},
-        {"another copy picks for the firm picked for", "qmwin Maravel-Prices PathCS /other/cs", false, "/other/cs",
-         "sb", true},
-        {"nobody else picks", nullptr, true, "picked", "sb", false},
+         "/other/sb"},
+        {"another copy picks for the firm picked for", "qmwin Maravel-Prices PathCS /other/cs", false, "picked",
+         "sb"},
+        {"another copy picks the folder the window showed", "qmwin-text Maravel-Prices PathCS <cs>/", false, "picked",
+         "sb"},
+        {"nobody else picks", nullptr, true, "picked", "sb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,9 +162,8 @@ TEST_F(PriceWindowCopies, APickedFolderIsWrittenOnlyForItsFirmAndOverWhatTheWind
         if (c.changeFirm) ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, "Smith Barney - Institutional"));
         if (c.otherStep) {
             OtherCopy other;
-            ASSERT_NO_FATAL_FAILURE(other.Does(c.otherStep));
+            ASSERT_NO_FATAL_FAILURE(other.Does(QString(c.otherStep).replace("<cs>", cs)));
         }
-        if (c.told) prompter.Answer(vb::vbOK);
         ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
         EXPECT_EQ(ended, 1);
         const auto folder = [&](const char* stored) {
@@ -170,12 +171,7 @@ TEST_F(PriceWindowCopies, APickedFolderIsWrittenOnlyForItsFirmAndOverWhatTheWind
         };
         EXPECT_EQ(Stored("PathCS").value_or("<none>"), folder(c.csStored));
         EXPECT_EQ(Stored("PathSB").value_or("<none>"), folder(c.sbStored));
-        ASSERT_EQ(prompter.Boxes().size(), c.told ? 1u : 0u) << prompter.LastBox().prompt.toStdString();
-        if (c.told) {
-            EXPECT_TRUE(prompter.LastBox().prompt.contains("PathCS ([Maravel Prices] of QMWIN.INI)\r\n    stored now: "
-                                                           "/other/cs\r\n    shown here: " + picked))
-                << prompter.LastBox().prompt.toStdString();
-        }
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
         delete window;
         window = nullptr;
         ended = 0;
@@ -239,10 +235,10 @@ TEST_F(PriceWindowCopies, TheFirmIsTheUsersChoiceAndALockHeldAtTheCloseIsToldInO
 // the other copy's user picks folders for either firm and changes the firm, at any time. The
 // walk's model knows from the rules what each close leaves: a firm changed here is written over
 // the other's, one left as shown leaves the file's; a folder picked is written for the firm it was
-// picked for only, over what this window read of it when that firm was last shown, else the
-// other's stays and one box names it; no other folder is written. After every step each key is as
-// the model says. MARAVEL_WALK_SEED=n walks with that seed; its own three seeds fail both on a picked
-// folder written over the other's and on the shown firm's folder written for a pick of another firm.
+// picked for only, as picked, whatever the other copy stored since; no other folder is written,
+// and no box comes. After every step each key is as the model says. MARAVEL_WALK_SEED=n walks
+// with that seed; its own three seeds fail both on a picked folder refused for the other's stored
+// since and on the shown firm's folder written for a pick of another firm.
 TEST_F(PriceWindowCopies, AWalkOfTwoCopiesWritesEachFirmsFolderOnlyAsItsUserChose) {
     const QStringList firms = {"CS", "SB"};
     const std::map<QString, QString> names = {{"CS", "Charles Schwab - Institutional"},
@@ -262,27 +258,15 @@ TEST_F(PriceWindowCopies, AWalkOfTwoCopiesWritesEachFirmsFolderOnlyAsItsUserChos
         // The file as the model has it.
         std::map<QString, std::optional<QString>> stored = {
             {"Broker", QString("CS")}, {"PathCS", cs}, {"PathSB", dir.filePath("sb")}};
-        // The open window: the firm it showed at its load, the firm shown, what it read of each
-        // firm's folder when it last showed that firm, and its picks (folder, what it read then).
+        // The open window: the firm it showed at its load, the firm shown, and its picks by firm.
         bool open = false;
         QString loadFirm, firm;
-        std::map<QString, std::optional<QString>> read;
-        std::map<QString, std::pair<QString, std::optional<QString>>> picks;
+        std::map<QString, QString> picks;
         frmMVPrices* w = nullptr;
         const auto close = [&] {
             if (firm != loadFirm) stored["Broker"] = firm;
-            bool told = false;
-            for (const auto& [f, p] : picks) {
-                std::optional<QString>& now = stored["Path" + f];
-                const auto same = [](const std::optional<QString>& a, const std::optional<QString>& b) {
-                    return a && b ? a->trimmed() == b->trimmed() : !a && !b;
-                };
-                if (same(now, p.second) || same(now, p.first))
-                    now = p.first;
-                else
-                    told = true;
-            }
-            if (told) prompter.Answer(vb::vbOK);
+            for (const auto& [f, folder] : picks)
+                stored["Path" + f] = folder;
             ASSERT_TRUE(hands::ClickMenu(w, "File|Close"));
             delete window;
             window = w = nullptr;
@@ -308,21 +292,17 @@ TEST_F(PriceWindowCopies, AWalkOfTwoCopiesWritesEachFirmsFolderOnlyAsItsUserChos
                 what += "open";
                 w = Open();
                 loadFirm = firm = stored["Broker"].value_or("CS");
-                read.clear();
                 picks.clear();
-                read[firm] = stored["Path" + firm];
                 open = true;
             } else if (action == 3) {
                 what += "pick a file for " + firm;
                 ASSERT_NO_FATAL_FAILURE(PickFile(w));
-                if (!picks.count(firm)) picks[firm] = {QString(), read[firm]};
-                picks[firm].first = picked + "/";
+                picks[firm] = picked + "/";
             } else if (action == 4) {
                 const QString to = firms[pick(2)];
                 what += "change the firm to " + to;
                 ASSERT_NO_FATAL_FAILURE(ChangeFirmTo(w, names.at(to)));
                 firm = to;
-                read[firm] = stored["Path" + firm];
             } else {
                 what += "close";
                 ASSERT_NO_FATAL_FAILURE(close());

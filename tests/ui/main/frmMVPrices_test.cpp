@@ -902,6 +902,65 @@ TEST_F(FileWindow, ADateTheOptionsFileDidNotTakeIsNotWrittenOverADateStoredSince
     }
 }
 
+// The date the options file did not take comes up again in the next window of the run; while
+// that window is open another member stores a date of their own. A date the user types there
+// now is written at the close, with no word of the other member's date staying: what happened is
+// that hers was written. Left as it came up, the older date is not written over the other
+// member's, and the box says that theirs stays.
+TEST_F(FileWindow, ADateTypedOverOneTheFileDidNotTakeIsWrittenAndToldAsItHappened) {
+    for (const bool typeNew : {true, false}) {
+        SCOPED_TRACE(typeNew ? "a new date typed" : "the date left as it came up");
+        ResetShownSettings();
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        Touch("fx041526.ofx");
+        const QString options = OptionsFilePath();
+        const auto stored = [&] {
+            return ini::ReadProfileValue("ACCT-2040", "Datemmddyy", options).value_or("<none>").trimmed();
+        };
+        const auto typeDate = [](frmMVPrices* w, const QString& text) {
+            hands::ClickWidget(w->txtMVPrices[0]);
+            hands::Press(w, Qt::Key_End);
+            hands::Press(w, Qt::Key_Home, Qt::ShiftModifier);
+            hands::Press(w, Qt::Key_Backspace);
+            hands::Type(w, text);
+        };
+        {
+            const testsupport::PlainUserPermissions plain;
+            ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+            prompter.Answer(vb::vbIgnore);
+            Run([&](frmMVPrices* w) {
+                typeDate(w, "Apr 15 26");
+                ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_4"));
+            });
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(stored(), "031526");
+        }
+        ASSERT_TRUE(QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        ResetStmtContext();
+        if (!typeNew) prompter.Answer(vb::vbOK);
+        Run([&](frmMVPrices* w) {
+            EXPECT_EQ(w->txtMVPrices[0]->text(), "Apr 15 26");
+            {
+                FileWindowOtherCopy other;
+                ASSERT_NO_FATAL_FAILURE(other.Does("date ACCT-2040 051526"));
+            }
+            if (typeNew) typeDate(w, "Jun 15 26");
+        });
+        EXPECT_EQ(stored(), typeNew ? "061526" : "051526");
+        if (typeNew) {
+            EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+        } else {
+            ASSERT_EQ(prompter.Boxes().size(), 2u);
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("stored now: 051526\r\n    chosen here: 041526"))
+                << prompter.LastBox().prompt.toStdString();
+        }
+        StorePendingChoices();
+        EXPECT_EQ(stored(), typeNew ? "061526" : "051526");
+        ResetStmtContext();
+    }
+}
+
 // A statement posted before the window showed it (this user's own post at an earlier run, say) is
 // not told as posted meanwhile: the file line names the archive and says it was posted before.
 TEST_F(FileWindow, AStatementPostedBeforeTheWindowOpenedIsNotToldAsPostedMeanwhile) {
@@ -962,6 +1021,64 @@ TEST_F(FileWindow, TheToDateAndTheFirmPickedAreKeptOverAnotherCopys) {
         });
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
         EXPECT_EQ(ini::ReadProfileValue("ACCT-2040", c.key, OptionsFilePath()).value_or("<none>").trimmed(), c.stored);
+    }
+}
+
+// A folder picked while another copy held the settings file's lock past the wait is kept for the
+// run and written later over what the file held at the close only. The other copy storing the
+// same folder in another form meanwhile (its separator at the end, or "\\" for "/") stored no
+// other folder: the pick is written, with no box. Another folder stored stays, told.
+TEST_F(FileWindow, APickKeptForTheRunIsWrittenOverTheSameFolderInAnotherForm) {
+    struct Case {
+        const char* name;
+        QString otherStores; // the entity's folder as the other copy stores it after the close
+        bool written;
+    };
+    const Case cases[] = {
+        {"its separator at the end", "<dl>/", true},
+        {"with backslashes", "<dl\\>", true},
+        {"another folder", "/other/dl", false},
+    };
+    const QString file = folders.dir.filePath("QMWIN.INI");
+    const QString other = folders.dir.filePath("elsewhere");
+    QDir().mkpath(other);
+    QFile f(other + "/statement.ofx");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("OFXHEADER:100\r\n");
+    f.close();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files::SharedFileLock::SetDefaultWait(0);
+        ResetShownSettings();
+        testsupport::ScopedPrompter prompter;
+        Store("OFX", "031526");
+        WriteChosenSetting(QMWinIniName(), "Maravel Prices", "PathOFX", std::nullopt);
+        desk::ScriptedChooser chooser;
+        chooser.Install();
+        chooser.OpenFile(other + "/statement.ofx");
+        ClearTrnFileName();
+        FileWindowOtherCopy copy;
+        Run([&](frmMVPrices* w) {
+            ASSERT_NO_FATAL_FAILURE(copy.Does("hold QMWIN.INI"));
+            prompter.Answer(vb::vbOK); // the close names what it could not store, kept for the run
+            ASSERT_TRUE(hands::ClickButton(w, "Browse..."));
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("Kept for this run")) << prompter.LastBox().prompt.toStdString();
+        ASSERT_NO_FATAL_FAILURE(copy.Does("release"));
+        QString value = c.otherStores;
+        value.replace("<dl\\>", QString(downloads).replace('/', '\\')).replace("<dl>", downloads);
+        ASSERT_NO_FATAL_FAILURE(copy.Does("qmwin-text Test-Books PathOFX " + value));
+        if (!c.written) prompter.Answer(vb::vbOK);
+        StorePendingChoices();
+        EXPECT_EQ(ini::ReadProfileValue("Test Books", "PathOFX", file).value_or("<none>"),
+                  c.written ? other + "/" : QString("/other/dl"));
+        EXPECT_EQ(ini::ReadProfileValue("Maravel Prices", "PathOFX", file).value_or("<none>"), other + "/");
+        ASSERT_EQ(prompter.Boxes().size(), c.written ? 1u : 2u) << prompter.LastBox().prompt.toStdString();
+        if (!c.written)
+            EXPECT_TRUE(prompter.LastBox().prompt.contains("stored now: /other/dl\r\n    chosen here: " + other + "/"))
+                << prompter.LastBox().prompt.toStdString();
+        files::SharedFileLock::SetDefaultWait(files::SharedFileLock::kDefaultWaitMs);
     }
 }
 
@@ -1059,6 +1176,15 @@ TEST(DISABLED_FileWindowOtherCopy, Steps) {
             const SettingWrite w =
                 WriteChosenSetting(QMWinIniName(), QString(words[1]).replace('-', ' '), words[2], words[3]);
             return QString(w == SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        if (words.value(0) == "qmwin-text" && words.size() == 4) {
+            // The value written as its text, under the file's lock, even where the file holds the
+            // same folder in another form (as a copy that compared folders as text stores it).
+            const QString path = IniFilePath(QMWinIniName());
+            const files::SharedFileLock lock(path);
+            const bool written = lock.locked() && ini::WritePrivateProfileString(
+                                                      QString(words[1]).replace('-', ' '), words[2], words[3], path);
+            return QString(written ? "ok " : "failed ") + step;
         }
         if (words.value(0) == "hold" && words.size() == 2) {
             held = std::make_unique<files::SharedFileLock>(IniFilePath(words[1]));

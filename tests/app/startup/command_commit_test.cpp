@@ -1,0 +1,222 @@
+// The main window's one commit point, on the demo's books: a name typed into the in-grid payee
+// or account box and not yet ended is the row's before any command runs, whichever way the
+// command comes (its shortcut, the toolbar, the menu clicked with the mouse); a name that cannot
+// be taken stops the command and says so. Ending the typing first (Tab, Enter) books the same.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/post_checks.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/grid/grid_views.h"
+#include "program_runs.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+struct CommitEngine {
+    db::Engine engine;
+    const char* name;
+};
+
+// How the user ends the typing or runs the Post.
+enum class Route { Shortcut, Toolbar, MenuClick, TabThenShortcut, EnterThenMenu };
+
+class CommandCommit : public ::testing::TestWithParam<CommitEngine> {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_NO_FATAL_FAILURE(MakeBooks());
+    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    // Fresh demo books and folder, the program's hooks installed.
+    void MakeBooks() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir_->isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_->path(), GetParam().engine, database_));
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        // The demo's statement of March 15: its fee row comes up as Brokerage Fee / Brokerage Fees.
+        TrnReaderHooks().showFileWindow = [this] {
+            int failed = 0;
+            SetTrnFileName(dir_->filePath("Downloads/fx031526.ofx"), failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+    }
+    frmMVTrn* Start() {
+        if (!StartUp(programtest::DemoCommandLine(dir_->path()))) return nullptr;
+        frmMVTrn* w = programtest::MainWindow();
+        if (w) hands::Show(w);
+        return w;
+    }
+    static int FeeRow() {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith("Account maintenance fee")) return r;
+        return 0;
+    }
+    // Transactions booked on the named account (as their own account or on a line), and
+    // transactions booked to the named payee.
+    static double LinesOn(const QString& account) {
+        const QString no = "(SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + account + "')";
+        return programtest::Scalar("SELECT COUNT(*) FROM Transactions t WHERE t.Entity_No = 1 AND t.Journal_No <> " + no +
+                                   " AND (t.Account_No = " + no +
+                                   " OR EXISTS (SELECT 1 FROM Distributions d WHERE d.Entity_No = t.Entity_No AND "
+                                   "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No = " +
+                                   no + "))");
+    }
+    static double BookedTo(const QString& payee) {
+        return programtest::Scalar("SELECT COUNT(*) FROM Transactions t JOIN Payee p ON p.Entity_No = "
+                                   "t.Entity_No AND p.Pay_No = t.Pay_No WHERE t.Entity_No = 1 AND p.Pay_Name = '" +
+                                   payee + "'");
+    }
+    // Clicks the row's payee or account cell (the box comes over it) and types over its name.
+    static void TypeOver(frmMVTrn* w, int row, int col, const QString& text) {
+        hands::ClickCell(w->grdMVTrn, row - 1, col - 1);
+        QComboBox* box = col == ColPayee ? w->cboPayee : w->cboAccount;
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_TRUE(box->lineEdit()->hasFocus());
+        // The whole name selected, typed over: the box is never empty on the way.
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        hands::Type(w, text);
+        ASSERT_EQ(box->currentText(), text);
+    }
+    static void RunPost(frmMVTrn* w, Route route) {
+        switch (route) {
+        case Route::Shortcut:
+            hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+            break;
+        case Route::Toolbar:
+            ASSERT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Post"));
+            break;
+        case Route::MenuClick:
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+            break;
+        case Route::TabThenShortcut:
+            hands::Press(w, Qt::Key_Tab);
+            hands::Settle();
+            hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+            break;
+        case Route::EnterThenMenu:
+            hands::Press(w, Qt::Key_Return);
+            hands::Settle();
+            ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+            break;
+        }
+        hands::Settle();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+};
+
+} // namespace
+
+// The fee row, ticked alone, gets another account or payee typed over its own, and the Post runs
+// straight from the box: the question counts the row, and the row books what was typed, whichever
+// way the Post came. Ending the typing with Tab or Enter first books the same.
+TEST_P(CommandCommit, ATypedNameIsTheRowsBeforeThePostRunsByAnyRoute) {
+    struct Case {
+        const char* name;
+        int col;
+        const char* typed;
+        Route route;
+    };
+    const Case cases[] = {
+        {"account, Ctrl+T", ColAccount, "Utilities", Route::Shortcut},
+        {"account, the toolbar's Post", ColAccount, "Utilities", Route::Toolbar},
+        {"account, File > Post clicked", ColAccount, "Utilities", Route::MenuClick},
+        {"account, Tab then Ctrl+T", ColAccount, "Utilities", Route::TabThenShortcut},
+        {"payee, Ctrl+T", ColPayee, "City Power", Route::Shortcut},
+        {"payee, the toolbar's Post", ColPayee, "City Power", Route::Toolbar},
+        {"payee, Enter then File > Post", ColPayee, "City Power", Route::EnterThenMenu},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            // Each case on books of its own, the program started afresh: the window goes too.
+            QList<QPointer<QWidget>> mains;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "frmMVTrn") mains << top;
+            for (const auto& m : mains)
+                delete m.data();
+            programtest::EndProgramRun();
+            ASSERT_NO_FATAL_FAILURE(MakeBooks());
+        }
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        ASSERT_EQ(GetTrnCell(ColPayee, fee).trimmed(), "Brokerage Fee");
+        ASSERT_EQ(GetTrnCell(ColAccount, fee).trimmed(), "Brokerage Fees");
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (r != fee) UncheckPostRow(r);
+        ASSERT_TRUE(IsPostChecked(fee));
+        const double feesBefore = LinesOn("Brokerage Fees"), utilitiesBefore = LinesOn("Utilities");
+        const double cityBefore = BookedTo("City Power");
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, c.col, c.typed));
+        prompter.Answer(vb::vbYes);
+        ASSERT_NO_FATAL_FAILURE(RunPost(w, c.route));
+        ASSERT_GE(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+        EXPECT_TRUE(IsRowPosted(fee));
+        // The payee's automatic entry gives the row its account, Utilities, as a typed account does.
+        EXPECT_EQ(LinesOn("Utilities"), utilitiesBefore + 1);
+        EXPECT_EQ(LinesOn("Brokerage Fees"), feesBefore);
+        EXPECT_EQ(BookedTo("City Power"), cityBefore + (c.col == ColPayee ? 1 : 0));
+    }
+}
+
+// An account name the chart does not hold, typed and not ended, then Ctrl+T: the offer to create
+// the account comes first; refused, the command stops and the status bar says the name was not
+// taken. Nothing is asked about posting and nothing is booked.
+TEST_P(CommandCommit, ANameThatCannotBeTakenStopsTheCommandAndSaysSo) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    const double before = programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    int offers = 0;
+    hands::WhenShown("frmAlertB3", [&](QWidget* box) {
+        ++offers;
+        hands::ClickButton(box, "Cancel");
+    });
+    ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColAccount, "NOWHERE ACCOUNT"));
+    hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+    hands::Settle();
+    EXPECT_EQ(offers, 1);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_FALSE(IsRowPosted(fee));
+    EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before);
+    EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed(), "Brokerage Fees");
+    EXPECT_EQ(GetStatusText().toStdString(), "Account not taken: NOWHERE ACCOUNT. Nothing else was done.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,
+                         ::testing::Values(CommitEngine{db::Engine::SQLite, "SQLite"},
+                                           CommitEngine{db::Engine::MariaDB, "MariaDB"}),
+                         [](const ::testing::TestParamInfo<CommitEngine>& info) { return std::string(info.param.name); });
