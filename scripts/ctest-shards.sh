@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs CTest on a build folder (scripts/test.sh and scripts/stress-test.sh do) with the run's
+# seed fixed for every shard, then prints the shards' own GoogleTest summaries, passing or not,
+# and how to run a failed case again. Exit code is CTest's.
+#   scripts/ctest-shards.sh BUILD_DIR [CTEST WORDS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$1
+shift
+seed=$(bash tests/support/test_seed.sh .)
+export MARAVEL_TEST_SEED=$seed
+summary=$build/Testing/shards.log
+mkdir -p "$build/Testing"
+: >"$summary"
+echo "Test seed: $seed (MARAVEL_TEST_SEED=$seed runs this order again)"
+rc=0
+ctest --test-dir "$build" --output-on-failure "$@" || rc=$?
+echo
+echo "Shard summaries (seed $seed):"
+sort "$summary" | grep -v '^  ' || true
+if grep -q '^  FAILED' "$summary"; then
+  echo
+  echo "Failed cases (seed $seed):"
+  awk '/^[^ ]/ { head = $0 } /^  / { if (head) { print head; head = "" } print }' "$summary"
+fi
+exit "$rc"
