@@ -14,7 +14,9 @@ mkdir -p "$build/Testing"
 : >"$summary"
 echo "Test seed: $seed (MARAVEL_TEST_SEED=$seed runs this order again)"
 rc=0
-ctest --test-dir "$build" --output-on-failure "$@" || rc=$?
+# The per-case entries of a developer's build (-DMARAVEL_PER_CASE_TESTS=ON) run the same cases
+# again one process each: the shards hold them all already.
+ctest --test-dir "$build" --output-on-failure --label-exclude percase "$@" || rc=$?
 echo
 echo "Shard summaries (seed $seed):"
 sort "$summary" | grep -v '^  ' || true
