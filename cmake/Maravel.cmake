@@ -51,7 +51,7 @@ option(MARAVEL_PER_CASE_TESTS "Also one CTest entry (and process) per test case"
 set(MARAVEL_SHARD_SECONDS 25 CACHE STRING "Seconds of test cases one shard aims at")
 
 # maravel_test_seconds(NAME SQLITE_SECONDS MARIADB_SECONDS): what the program's cases of each
-# engine took, run whole on one core of an unloaded machine. It sets the number of its shards and
+# engine take, run whole. It sets the number of its shards and
 # their CTest COST, so the long ones start first; a program not listed runs in one shard per
 # engine. Measure again when a program grows: `bash scripts/test.sh` prints each shard's time.
 function(maravel_test_seconds name sqlite mariadb)
@@ -97,7 +97,7 @@ function(maravel_tests name dir)
   endif()
   set(_seconds ${MARAVEL_TEST_SECONDS_${name}})
   if(NOT _seconds)
-    set(_seconds 5 5)
+    set(_seconds 1 1)
   endif()
   set(_summary ${CMAKE_BINARY_DIR}/Testing/shards.log)
   set(_engine_index 0)

@@ -92,7 +92,7 @@ if [ "$rc" -ne 0 ]; then
     report+=$'\n'"    alone:       ${LC_ALL:+LC_ALL=$LC_ALL }$program --gtest_filter='$case_name'"
   done
   report+=$'\n'"    its shard:   ${LC_ALL:+LC_ALL=$LC_ALL }GTEST_TOTAL_SHARDS=$of GTEST_SHARD_INDEX=$shard $program --gtest_shuffle --gtest_random_seed=$seed --gtest_filter='$filter'"
-  report+=$'\n'"    or by CTest: MARAVEL_TEST_SEED=$seed ctest --test-dir <build> -R '^${name//./\\.}\$' -V"
+  report+=$'\n'"    or by CTest: MARAVEL_TEST_SEED=$seed ctest --test-dir $(cd "$(dirname "$program")/.." && pwd) -R '^${name//./\\.}\$' -V"
   [ "$engine" = mariadb ] &&
     report+=$'\n'"    (MariaDB cases need the server: eval export \$(bash scripts/mariadb.sh start | tail -n 1))"
 fi
