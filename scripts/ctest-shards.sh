@@ -13,6 +13,16 @@ summary=$build/Testing/shards.log
 mkdir -p "$build/Testing"
 : >"$summary"
 echo "Test seed: $seed (MARAVEL_TEST_SEED=$seed runs this order again)"
+# The shards' temporary folders, also of a shard killed at its time limit, go with the run.
+export MARAVEL_TEST_RUN_ID="$$-$(date +%s%N)"
+remove_shard_folders() {
+  local d
+  for d in /dev/shm/mv?????? "${MARAVEL_TEST_TMPDIR:-${TMPDIR:-/tmp}}"/mv??????; do
+    [ -f "$d/.run" ] && [ "$(cat "$d/.run" 2>/dev/null)" = "$MARAVEL_TEST_RUN_ID" ] && rm -rf "$d"
+  done
+  return 0
+}
+trap remove_shard_folders EXIT
 rc=0
 # The per-case entries of a developer's build (-DMARAVEL_PER_CASE_TESTS=ON) run the same cases
 # again one process each: the shards hold them all already.

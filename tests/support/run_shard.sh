@@ -56,6 +56,8 @@ tmp=$(mktemp -d "${parent:-${TMPDIR:-/tmp}}/mvXXXXXX") || exit 1
 # Open to every account as /tmp is: some cases act as other users of the machine.
 chmod 1777 "$tmp"
 trap 'rm -rf "$tmp"' EXIT
+# A shard its time limit killed removes nothing: the run that started it does (ctest-shards.sh).
+[ -n "${MARAVEL_TEST_RUN_ID:-}" ] && echo "$MARAVEL_TEST_RUN_ID" >"$tmp/.run"
 export TMPDIR=$tmp
 
 log=$tmp/.gtest.log
