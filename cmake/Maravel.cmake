@@ -80,19 +80,20 @@ function(maravel_tests name dir)
   maravel_test_optimisation(${name})
   maravel_use_pch(${name} tests)
   if(MARAVEL_PER_CASE_TESTS)
-    # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
+    # One label only (the discovery writes a list of labels as separate words): the MariaDB
+    # cases are named ".../MariaDB", the German runs "de_DE....".
     gtest_discover_tests(${name}
       TEST_FILTER "-*MariaDB*"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS percase
       DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${name}
       TEST_FILTER "*MariaDB*"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "percase;mariadb"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS percase
       DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${name}
       TEST_FILTER "*InAnyLocale*-*MariaDB*"
       TEST_PREFIX "de_DE."
-      PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS "percase;locale"
+      PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS percase
       DISCOVERY_TIMEOUT 60)
   endif()
   set(_seconds ${MARAVEL_TEST_SECONDS_${name}})
