@@ -38,8 +38,27 @@ function(maravel_library name dir)
   maravel_use_pch(${name} ${_kind})
 endfunction()
 
-# maravel_tests(NAME DIR DEPS...): one test program of every .cpp in DIR; each test case
-# runs in its own process, and the whole program runs once more in one shuffled process.
+# How a test program's cases run under CTest. By default each program runs whole, once per
+# engine (and once more under a German locale), shuffled with the run's seed and split into
+# shards (tests/support/run_shard.sh): every case runs once per engine, in one long session per
+# shard as the program runs, so a case that leans on what another left behind fails, and the
+# start-up (Qt, the fonts, the process) is paid once a shard, not once a case.
+# -DMARAVEL_PER_CASE_TESTS=ON adds an entry of its own for every case as well (label percase;
+# `ctest -L percase -R <name>`), each in a process of its own, for a developer at work on one.
+option(MARAVEL_PER_CASE_TESTS "Also one CTest entry (and process) per test case" OFF)
+# About how many seconds of cases one shard holds: a program's measured seconds
+# (maravel_test_seconds) divided by this give its number of shards.
+set(MARAVEL_SHARD_SECONDS 25 CACHE STRING "Seconds of test cases one shard aims at")
+
+# maravel_test_seconds(NAME SQLITE_SECONDS MARIADB_SECONDS): what the program's cases of each
+# engine take, run whole. It sets the number of its shards and
+# their CTest COST, so the long ones start first; a program not listed runs in one shard per
+# engine. Measure again when a program grows: `bash scripts/test.sh` prints each shard's time.
+function(maravel_test_seconds name sqlite mariadb)
+  set(MARAVEL_TEST_SECONDS_${name} ${sqlite} ${mariadb} PARENT_SCOPE)
+endfunction()
+
+# maravel_tests(NAME DIR DEPS...): one test program of every .cpp in DIR, run in shards (above).
 function(maravel_tests name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _srcs)
@@ -60,37 +79,57 @@ function(maravel_tests name dir)
     MARAVEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   maravel_test_optimisation(${name})
   maravel_use_pch(${name} tests)
-  # Cases that need the MariaDB server (named ".../MariaDB") carry the label mariadb.
-  gtest_discover_tests(${name}
-    TEST_FILTER "-*MariaDB*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(${name}
-    TEST_FILTER "*MariaDB*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS mariadb
-    DISCOVERY_TIMEOUT 60)
+  if(MARAVEL_PER_CASE_TESTS)
+    # One label only (the discovery writes a list of labels as separate words): the MariaDB
+    # cases are named ".../MariaDB", the German runs "de_DE....".
+    gtest_discover_tests(${name}
+      TEST_FILTER "-*MariaDB*"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS percase
+      DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name}
+      TEST_FILTER "*MariaDB*"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS percase
+      DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name}
+      TEST_FILTER "*InAnyLocale*-*MariaDB*"
+      TEST_PREFIX "de_DE."
+      PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS percase
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  set(_seconds ${MARAVEL_TEST_SECONDS_${name}})
+  if(NOT _seconds)
+    set(_seconds 1 1)
+  endif()
+  set(_summary ${CMAKE_BINARY_DIR}/Testing/shards.log)
+  set(_engine_index 0)
+  foreach(_engine sqlite mariadb)
+    list(GET _seconds ${_engine_index} _s)
+    math(EXPR _engine_index "${_engine_index} + 1")
+    math(EXPR _shards "(${_s} + ${MARAVEL_SHARD_SECONDS} - 1) / ${MARAVEL_SHARD_SECONDS}")
+    if(_shards LESS 1)
+      set(_shards 1)
+    endif()
+    math(EXPR _cost "${_s} / ${_shards} + 1")
+    set(_labels shard)
+    if(_engine STREQUAL "mariadb")
+      set(_labels "shard;mariadb")
+    endif()
+    math(EXPR _last "${_shards} - 1")
+    foreach(_i RANGE ${_last})
+      math(EXPR _n "${_i} + 1")
+      set(_test ${name}.${_engine}.${_n}of${_shards})
+      add_test(NAME ${_test}
+               COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/run_shard.sh --summary ${_summary}
+                       --name ${_test} --engine ${_engine} --shard ${_i} --of ${_shards} -- $<TARGET_FILE:${name}>)
+      # A shard is as long as all of its cases: its own time limit, well above its usual time
+      # even on a small, busy machine.
+      set_tests_properties(${_test} PROPERTIES LABELS "${_labels}" COST ${_cost} TIMEOUT 900)
+    endforeach()
+  endforeach()
   # Cases named "...InAnyLocale..." run a second time under a German locale (scripts/
   # install-deps.sh generates it): numbers in files never follow the desktop's locale.
-  gtest_discover_tests(${name}
-    TEST_FILTER "*InAnyLocale*-*MariaDB*"
-    TEST_PREFIX "de_DE."
-    PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8" LABELS locale
-    DISCOVERY_TIMEOUT 60)
-  # The whole program once more, in one process and in a shuffled order, as one long session
-  # of the program runs: a test that leaves settings, hooks or module state behind for the
-  # next one fails here. The seed is fixed so that CI gives the same answer every time; run
-  # the program with other seeds by hand to look for more.
-  # Programs whose whole run still fails in some orders are listed in
-  # MARAVEL_WHOLE_RUN_PENDING (tests/CMakeLists.txt) until their fixtures are mended.
-  if(name IN_LIST MARAVEL_WHOLE_RUN_PENDING)
-    return()
-  endif()
-  add_test(NAME ${name}.whole_shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=-*MariaDB*")
-  # A whole run is as long as all of its cases: it gets a time limit of its own, above the
-  # run's limit for one case.
-  set_tests_properties(${name}.whole_shuffled PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS whole TIMEOUT 1500)
-  add_test(NAME ${name}.whole_shuffled_mariadb COMMAND ${name} --gtest_shuffle --gtest_random_seed=7 "--gtest_filter=*MariaDB*")
-  set_tests_properties(${name}.whole_shuffled_mariadb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "mariadb;whole" TIMEOUT 1500)
+  add_test(NAME ${name}.de_DE
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/support/run_shard.sh --summary ${_summary}
+                   --name ${name}.de_DE --engine de_DE -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}.de_DE PROPERTIES LABELS "shard;locale" TIMEOUT 900)
 endfunction()

@@ -5,6 +5,10 @@
 #   scripts/mariadb.sh stop
 # With MARAVEL_MARIADB_KEEP=1 (the demo's server) the data folder is kept: `start` reuses a
 # running server or starts one on the existing data, and `stop` only stops it.
+# The throw-away server keeps its data in memory (/dev/shm) when the machine has room there:
+# each test case makes and drops a database of its own, and on a disk every one of those waits
+# for its syncs (about 0.8 s a case on a busy disk, 0.05 s in memory). MARAVEL_MARIADB_ON_DISK=1
+# keeps it under the state folder instead; the demo's server always does.
 set -euo pipefail
 STATE=${MARAVEL_MARIADB_STATE:-/tmp/maravel-mariadb-$(id -u)}
 PORT=${MARAVEL_MARIADB_PORT:-33306}
@@ -38,8 +42,14 @@ start() {
   while port_in_use "$PORT"; do PORT=$((PORT + 1)); done
   mkdir -p "$STATE"
   local me; me=$(id -un)
-  if [ ! -d "$STATE/data/mysql" ]; then
-    mariadb-install-db --no-defaults --user="$me" --datadir="$STATE/data" \
+  local data="$STATE/data"
+  if [ -z "$KEEP" ] && [ -z "${MARAVEL_MARIADB_ON_DISK:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+     [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -gt 1048576 ] 2>/dev/null; then
+    data=$(mktemp -d /dev/shm/maravel-mariadb.XXXXXX)
+    echo "$data" >"$STATE/datadir"
+  fi
+  if [ ! -d "$data/mysql" ]; then
+    mariadb-install-db --no-defaults --user="$me" --datadir="$data" \
       --auth-root-authentication-method=normal --skip-test-db >"$STATE/install.log" 2>&1
   fi
   # A port can still be held a little after a server on it ended: when the bind fails, the
@@ -47,7 +57,7 @@ start() {
   local ready=""
   for _ in $(seq 1 20); do
     # The demo's server outlives the script that started it (its own session).
-    ${KEEP:+setsid} "$(server_bin)" --no-defaults --user="$me" --datadir="$STATE/data" \
+    ${KEEP:+setsid} "$(server_bin)" --no-defaults --user="$me" --datadir="$data" \
       --socket="$STATE/mysqld.sock" --pid-file="$STATE/mysqld.pid" \
       --bind-address=127.0.0.1 --port="$PORT" --skip-name-resolve \
       --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
@@ -87,7 +97,12 @@ stop_server() {
 
 stop() {
   stop_server
-  [ -n "$KEEP" ] || rm -rf "$STATE"
+  [ -n "$KEEP" ] && return
+  if [ -f "$STATE/datadir" ]; then
+    local data; data=$(cat "$STATE/datadir")
+    case "$data" in /dev/shm/maravel-mariadb.*) rm -rf "$data" ;; esac
+  fi
+  rm -rf "$STATE"
 }
 
 case "${1:-}" in

@@ -31,4 +31,4 @@ for _ in $(seq 1 "$ncores"); do
   busy+=($!)
 done
 
-taskset -c "$CORES" ctest --test-dir "$BUILD_DIR" -j"$ncores" --output-on-failure --timeout 600
+taskset -c "$CORES" bash scripts/ctest-shards.sh "$BUILD_DIR" -j"$ncores" --timeout 600

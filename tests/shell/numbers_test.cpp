@@ -86,6 +86,8 @@ TEST(Switches, TestMode) {
     EXPECT_TRUE(mv::IsTestMode());
     mv::BeepOnce(); // slot 19 is 0: silent, and never a box
     mv::BeepTwice();
+    // Test mode left on makes every later call of help ask a box first.
+    mv::ResetProgramGlobals();
 }
 
 TEST(PackedDates, PackAndRead) {

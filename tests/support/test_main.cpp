@@ -14,6 +14,14 @@ namespace {
 class AfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { testsupport::RunResetsAfterTest(); }
 };
+// Once GoogleTest has chosen this shard's cases, the shard is forgotten: a case that starts
+// this program again as a second copy runs its one case there, not a shard of that.
+class ForgetShardOnceChosen : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,5 +36,6 @@ int main(int argc, char** argv) {
     unscripted.Install();
     testsupport::FailOnUnexpectedProgramEnd();
     ::testing::UnitTest::GetInstance()->listeners().Append(new AfterEachTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetShardOnceChosen);
     return RUN_ALL_TESTS();
 }
