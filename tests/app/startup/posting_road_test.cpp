@@ -1097,9 +1097,9 @@ namespace {
 // A trade of Umbrella Holdings (UMBR) on the day: a sale (units < 0), a buy (units > 0) or, with
 // no units, a return of capital; `total` as the statement gives it.
 QByteArray UmbrBlock(const QString& fitId, const QString& day, int units, const QString& total) {
-    const QString tran = QString("<INVTRAN><FITID>%1\n<DTTRADE>%2120000.000\n<MEMO>Umbrella Holdings\n</INVTRAN>"
-                                 "<SECID><UNIQUEID>000000003\n<UNIQUEIDTYPE>CUSIP\n</SECID>")
-                             .arg(fitId, day);
+    const QString tran = "<INVTRAN><FITID>" + fitId + "\n<DTTRADE>" + day +
+                         "120000.000\n<MEMO>Umbrella Holdings\n</INVTRAN><SECID><UNIQUEID>000000003\n"
+                         "<UNIQUEIDTYPE>CUSIP\n</SECID>";
     if (units == 0)
         return QString("<RETOFCAP>%1<TOTAL>%2\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</RETOFCAP>\n")
             .arg(tran, total)
@@ -1192,13 +1192,25 @@ TEST_P(PostingRoad, ASoldRecordTakesNoTradeBeforeOrAfterItsSale) {
     hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
         auto* list = static_cast<frmMVSplitSecActList*>(window);
         vb::FlexGrid& g = *list->flexActList;
+        EXPECT_TRUE(hands::ClickButton(list, "Reset"));
         int row = 0;
-        for (int r = 1; r < g.Rows(); ++r)
+        QStringList listed;
+        for (int r = 1; r < g.Rows(); ++r) {
+            listed << g.TextMatrix(r, LotName).trimmed() + (g.RowHidden(r) ? " (hidden)" : "");
             if (g.TextMatrix(r, LotName).trimmed() == "UMBR 03-10-2026") row = r;
-        ASSERT_GT(row, 0);
+        }
+        if (row == 0) {
+            ADD_FAILURE() << "the lot is not listed: " << listed.join(", ").toStdString();
+            window->close();
+            return;
+        }
         hands::TypeIntoCell(list->flexActListView, row - 1, LotQtyToSell, "20");
         hands::Settle();
         EXPECT_TRUE(hands::ClickButton(list, "OK"));
+        if (list->isVisible()) {
+            ADD_FAILURE() << "the split was not taken: " << prompter.prompts.join("\n---\n").toStdString();
+            list->close();
+        }
     });
     hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
     ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
@@ -1261,7 +1273,7 @@ TEST_P(PostingRoad, ASoldRecordTakesNoTradeBeforeOrAfterItsSale) {
                              "a lot account of its own)."),
               1)
         << prompter.prompts.join("\n---\n").toStdString();
-    EXPECT_EQ(GetTrnCell(ColBuySoldDate, buy).trimmed().toStdString(), "03/25/26");
+    EXPECT_EQ(GetTrnCell(ColBuySoldDate, buy).trimmed().toStdString(), "03/25/2026");
     ASSERT_NO_FATAL_FAILURE(post(buy));
     EXPECT_FALSE(IsRowPosted(buy));
     EXPECT_EQ(prompter.Count(sale0320 + "its record keeps what that sale sold and holds nothing since, so a change "
