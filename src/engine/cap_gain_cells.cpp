@@ -80,18 +80,26 @@ bool IsLiabilityOrEquityCode(qint32 code) {
 
 int SaleMonthOf(int row);
 
-// Yes continues with a sold account; anything else takes it out of the row. A row whose change of
-// shares comes before the sale that sold the account whole is told so: the Post refuses it.
-bool ConfirmSoldAccount(int row) {
+// Yes continues with a sold account; anything else takes it out of the row. The record of a sale
+// that sold the account whole takes no change of its holding, so a row the Post will refuse for
+// it is told so here, with the sale.
+bool ConfirmSoldAccount(int row, bool acquisition) {
     QString prompt = QStringLiteral("Sold Investment:") + kCrLf + CurAct.Account_Name.trimmed() + kCrLf + kCrLf +
                      QStringLiteral("Continue?") + kCrLf + QStringLiteral("Otherwise enter different account.");
-    QDate date = TrnCellDate(ColBuySoldDate, row);
+    // The row's own date: a buy's Buy/Sold Date may still be another account's acquisition date.
+    QDate date = acquisition ? TrnCellDate(ColRawTrade, row) : TrnCellDate(ColBuySoldDate, row);
     if (!date.isValid()) date = TrnCellDate(ColDate, row);
-    const QString sale = CompleteSaleChanged(CurAct.Account_Name, CurAct.Format_Type, PackedDateToDate(CurAct.Dates[3]),
-                                             CurYear, SaleMonthOf(row), CellNumber(ColQty, row), date);
-    if (!sale.isEmpty())
-        prompt += kCrLf + kCrLf + QStringLiteral("This row's change of shares comes before that sale: ") + sale +
+    const QDate sold = PackedDateToDate(CurAct.Dates[3]);
+    const SaleSide side = SideOfCompleteSale(CurAct.Format_Type, sold, CurYear, SaleMonthOf(row), date);
+    const QString sale = CompleteSaleText(CurAct.Account_Name, sold);
+    if (side == SaleSide::OnOrBefore)
+        prompt += kCrLf + kCrLf + QStringLiteral("This row comes on or before that sale: ") + sale +
                   QStringLiteral(", so the Post will refuse the row (to make it, reverse the sale first).");
+    else if (side == SaleSide::After)
+        prompt += kCrLf + kCrLf + QStringLiteral("This row comes after that sale: ") + sale +
+                  QStringLiteral(", and its record holds nothing since, so the Post will refuse the row (") +
+                  (acquisition ? QStringLiteral("post the buy to a lot account of its own).")
+                               : QStringLiteral("sell from a lot that holds the shares)."));
     return vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
 }
 
@@ -115,11 +123,14 @@ void CheckAcquisition(int row) {
         if (acquired == 0) SetRowBuySoldDateFromBroker(row);
         return;
     }
-    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount(row)) {
+    const bool sold = IsSoldFt(CurAct.Format_Type);
+    if (sold && !ConfirmSoldAccount(row, true)) {
         TakeAccountOutOfRow(row);
         return;
     }
-    const QString text = acquired != 0 ? AcquiredDateText(acquired) : QString();
+    // A sold account's acquisition date is that of the shares its sale sold: a buy into it is of
+    // its own day.
+    const QString text = acquired != 0 && !sold ? AcquiredDateText(acquired) : QString();
     if (text.isEmpty())
         SetRowBuySoldDateFromBroker(row);
     else
@@ -215,7 +226,7 @@ double SoldRatio(int row, long accountNo) {
 
 void CheckDisposal(int row, long accountNo, const QString& code) {
     const double deposit = CellNumber(ColDeposit, row);
-    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount(row)) {
+    if (IsSoldFt(CurAct.Format_Type) && !ConfirmSoldAccount(row, false)) {
         TakeAccountOutOfRow(row);
         return;
     }

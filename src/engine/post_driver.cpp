@@ -136,12 +136,20 @@ void MatchBookedRows() {
             ResetPostCell(row);
 }
 
-// A trade dated (or booked) before the sale that sold its account whole: refused (why), since it
-// would change what that sale sold.
+// A trade of a holding into the record of the sale that sold it whole: refused (why). Dated (or
+// booked) on or before that sale it would change what the sale sold; after it, the record holds
+// nothing. The trade is judged by its own date: a buy's Buy/Sold Date may be the account's own
+// acquisition date, so a buy counts from the broker's trade date (else the row's date).
 QString RowChangesACompleteSale(int row, qint32 accountNo, int month) {
-    QDate date = TrnCellDate(ColBuySoldDate, row);
+    const QString code = GetTrnCell(ColRawCode, row).trimmed().toLower();
+    const bool acquisition = code == QLatin1String("by") || code == QLatin1String("ss") || code == QLatin1String("li");
+    const bool disposal = code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo") ||
+                          code == QLatin1String("rc");
+    if (!acquisition && !disposal) return QString();
+    QDate date = acquisition ? TrnCellDate(ColRawTrade, row) : TrnCellDate(ColBuySoldDate, row);
     if (!date.isValid()) date = TrnCellDate(ColDate, row);
-    return ChangeBeforeCompleteSale(accountNo, CurYear, month, TrnCellNumber(ColQty, row), date);
+    const bool shares = code != QLatin1String("rc") && std::abs(TrnCellNumber(ColQty, row)) >= 1e-9;
+    return SoldRecordRefusal(accountNo, CurYear, month, date, shares ? QStringLiteral("shares") : QStringLiteral("basis"));
 }
 
 // Inside the posting transaction, after its lock: why the row may not be booked now, what it

@@ -5,7 +5,7 @@
 #include "data/core/field_readers.h"
 #include "shell/calendar.h"
 
-#include <cmath>
+#include <utility>
 
 namespace mv {
 namespace {
@@ -18,45 +18,45 @@ std::pair<int, int> FiscalMonthOf(const QDate& date) {
     return {date.month() >= CalendarMonth(1) ? date.year() : date.year() - 1, month};
 }
 
-// The sale a change of the account (booked at the month of the year, dated `date` when it has
-// one) comes before, read in the caller's unit; empty when none.
-QString CompleteSaleOfAccount(qint32 account, int year, int month, const QDate& date) {
-    if (account <= 0) return QString();
-    const RowImage row = ACTSQLReadImage(account, {3, 10, 12});
-    if (!row.found) return QString();
-    return CompleteSaleChanged(TextOfValue(row.Value(ACTFieldName(3))),
-                               qint16(LongOfValue(row.Value(ACTFieldName(10)))),
-                               FullDateOfValue(row.Value(ACTFieldName(12))), year, month, 1, date);
-}
-
-QString Refusal(const QString& sale, const QString& what) {
-    if (sale.isEmpty()) return QString();
-    return sale + QStringLiteral(": a change of its ") + what +
-           QStringLiteral(" before that sale would change what the sale sold, so nothing of it is written (to "
-                          "make it, reverse the sale first)");
-}
-
 } // namespace
 
-QString CompleteSaleChanged(const QString& name, qint16 formatType, const QDate& sold, int year, int month,
-                            double qty, const QDate& date) {
-    if (std::abs(qty) < 1e-9 || !IsSoldFt(formatType) || !sold.isValid()) return QString();
-    const auto [saleYear, saleMonth] = FiscalMonthOf(sold);
-    const bool bookedBefore = year < saleYear || (year == saleYear && month < saleMonth);
-    const bool datedBefore = date.isValid() && date < sold;
-    if (!bookedBefore && !datedBefore) return QString();
+SaleSide SideOfCompleteSale(qint16 formatType, const QDate& sold, int year, int month, const QDate& date) {
+    if (!IsSoldFt(formatType) || !sold.isValid()) return SaleSide::None;
+    const std::pair<int, int> sale = FiscalMonthOf(sold);
+    const std::pair<int, int> booked{year, month};
+    if (booked < sale) return SaleSide::OnOrBefore;
+    // Without a day the change counts from its month's start: in the sale's month, before its day.
+    if (!date.isValid()) return booked == sale ? SaleSide::OnOrBefore : SaleSide::After;
+    return date <= sold ? SaleSide::OnOrBefore : SaleSide::After;
+}
+
+QString CompleteSaleText(const QString& name, const QDate& sold) {
     return name.trimmed() + QStringLiteral(" was sold whole on ") + sold.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-QString ChangeBeforeCompleteSale(qint32 account, int year, int month, double qty, const QDate& date) {
-    if (std::abs(qty) < 1e-9) return QString();
-    return Refusal(CompleteSaleOfAccount(account, year, month, date), QStringLiteral("shares"));
+QString SoldRecordRefusal(const QString& name, qint16 formatType, const QDate& sold, int year, int month,
+                          const QDate& date, const QString& what) {
+    switch (SideOfCompleteSale(formatType, sold, year, month, date)) {
+    case SaleSide::None:
+        return QString();
+    case SaleSide::OnOrBefore:
+        return CompleteSaleText(name, sold) + QStringLiteral(": a change of its ") + what +
+               QStringLiteral(" on or before that sale would change what the sale sold, so nothing of it is "
+                              "written (to make it, reverse the sale first)");
+    case SaleSide::After:
+        break;
+    }
+    return CompleteSaleText(name, sold) + QStringLiteral(": its record keeps what that sale sold and holds nothing "
+                                                         "since, so a change of its ") +
+           what + QStringLiteral(" after that sale is not written (a new holding goes into a lot account of its own)");
 }
 
-QString BasisChangeBeforeCompleteSale(qint32 account, int year, int month, double cost, double tax) {
-    if (std::abs(cost) < 1e-9 && std::abs(tax) < 1e-9) return QString();
-    return Refusal(CompleteSaleOfAccount(account, year, month, QDate()),
-                   std::abs(cost) >= 1e-9 ? QStringLiteral("cost") : QStringLiteral("tax basis"));
+QString SoldRecordRefusal(qint32 account, int year, int month, const QDate& date, const QString& what) {
+    if (account <= 0) return QString();
+    const RowImage row = ACTSQLReadImage(account, {3, 10, 12});
+    if (!row.found) return QString();
+    return SoldRecordRefusal(TextOfValue(row.Value(ACTFieldName(3))), qint16(LongOfValue(row.Value(ACTFieldName(10)))),
+                             FullDateOfValue(row.Value(ACTFieldName(12))), year, month, date, what);
 }
 
 } // namespace mv

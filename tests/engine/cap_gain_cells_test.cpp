@@ -326,41 +326,60 @@ TEST_F(CapGainCellsTest, SoldAccountNeedsConfirmation) {
     EXPECT_DOUBLE_EQ(CellValue(ColTaxBasis, row2), 5000);
 }
 
-// ABC Corp was sold whole on 06/20/2024. A row whose change of shares comes before that sale
-// (dated before it, or booked in a month before June) is refused by the Post: the question names
-// the sale under its own words. A row after the sale, or without shares, is asked as before.
-TEST_F(CapGainCellsTest, TheSoldAccountQuestionNamesTheCompleteSaleARowComesBefore) {
+// ABC Corp was sold whole on 06/20/2024: its record is closed for good, and the Post refuses any
+// trade into it. The question names the sale: a row dated on or before it (or booked in a month
+// before June; a sale without shares changes the basis) would change what it sold; a row after it
+// finds a record that holds nothing, a buy being sent to a lot of its own. With Yes, a buy keeps
+// its own trade date as its Buy/Sold Date, never the sold account's acquisition date.
+TEST_F(CapGainCellsTest, TheSoldAccountQuestionNamesTheCompleteSale) {
     account.Format_Type = SoldFormatofFt(kHeldFt);
     account.Dates[3] = Packed(2024, 6, 20);
     CurYear = 2024;
     const QString question = "Sold Investment:\r\nABC Corp\r\n\r\nContinue?\r\nOtherwise enter different account.";
-    const QString concerned = "\r\n\r\nThis row's change of shares comes before that sale: ABC Corp was sold whole on "
-                              "06/20/2024, so the Post will refuse the row (to make it, reverse the sale first).";
+    const QString before = "\r\n\r\nThis row comes on or before that sale: ABC Corp was sold whole on 06/20/2024, so the "
+                           "Post will refuse the row (to make it, reverse the sale first).";
+    const QString after = "\r\n\r\nThis row comes after that sale: ABC Corp was sold whole on 06/20/2024, and its "
+                          "record holds nothing since, so the Post will refuse the row (";
     const struct Case {
         const char* what;
         const char* code;
         const char* qty;
         int month;
         const char* date;
-        bool before;
+        const char* note; // "b" on or before, "s" after (a sale), "p" after (a buy)
     } cases[] = {
-        {"a sale dated before it", "sl", "10", 7, "06/03/2024", true},
-        {"a buy dated before it", "by", "10", 7, "06/19/2024", true},
-        {"a sale booked in May", "sl", "10", 5, "07/01/2024", true},
-        {"a sale dated after it", "sl", "10", 7, "07/01/2024", false},
-        {"a buy on its day", "by", "10", 6, "06/20/2024", false},
-        {"no shares", "sl", "", 5, "06/03/2024", false},
+        {"a sale dated before it", "sl", "10", 7, "06/03/2024", "b"},
+        {"a buy dated before it", "by", "10", 7, "06/19/2024", "b"},
+        {"a sale booked in May", "sl", "10", 5, "07/01/2024", "b"},
+        {"a buy on its day", "by", "10", 6, "06/20/2024", "b"},
+        {"no shares", "sl", "", 5, "06/03/2024", "b"},
+        {"a sale dated after it", "sl", "10", 7, "07/01/2024", "s"},
+        {"a buy dated after it", "by", "10", 6, "06/25/2024", "p"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CurMonthNo = c.month;
-        testsupport::ScopedPrompter prompter;
-        prompter.Answer(vb::vbNo);
-        const int row = Row(c.code, c.qty, "4000", c.date);
-        CheckSecurityAccount(row);
-        ASSERT_EQ(prompter.Boxes().size(), 1u);
-        EXPECT_EQ(prompter.LastBox().prompt.toStdString(), (question + (c.before ? concerned : "")).toStdString());
-        EXPECT_EQ(GetTrnCell(ColActNo, row), "") << "No takes the account out of the row";
+        for (const int answer : {vb::vbNo, vb::vbYes}) {
+            // Yes goes on with a sale's own questions: asked for the buys.
+            if (answer == vb::vbYes && QString(c.code) != "by") continue;
+            SCOPED_TRACE(testing::Message() << c.what << (answer == vb::vbYes ? ", Yes" : ", No"));
+            CurMonthNo = c.month;
+            testsupport::ScopedPrompter prompter;
+            prompter.Answer(answer);
+            const int row = Row(c.code, c.qty, "4000", c.date);
+            ReviewGrid().SetText(ColRawTrade, row, c.date);
+            CheckSecurityAccount(row);
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const QString note = QString(c.note) == "b"   ? before
+                                 : QString(c.note) == "s" ? after + "sell from a lot that holds the shares)."
+                                                          : after + "post the buy to a lot account of its own).";
+            EXPECT_EQ(prompter.LastBox().prompt.toStdString(), (question + note).toStdString());
+            if (answer == vb::vbNo) {
+                EXPECT_EQ(GetTrnCell(ColActNo, row), "") << "No takes the account out of the row";
+                continue;
+            }
+            EXPECT_EQ(GetTrnCell(ColActNo, row).trimmed(), "500");
+            EXPECT_EQ(GetCellPackedDate(ColBuySoldDate, row), GetCellPackedDate(ColRawTrade, row))
+                    << GetTrnCell(ColBuySoldDate, row).toStdString();
+        }
     }
 }
 

@@ -614,22 +614,34 @@ QString BooksText() {
 }
 
 // ACME's 200 shares (2,000.00) are all sold on 04/15/2005 for 3,000.00, so the account becomes its
-// sold record. A buy of 2 for 200.00 dated before that sale would change what the sale sold: it
-// is refused whole, with a box naming the sale, whether posted in 2004's run (a late
-// reinvestment), in March 2005, or in the sale's own month. Controls: a buy dated after the sale
-// is booked, and the same buy posted in date order (before the sale) is booked, and the sale
-// then sells the 202 held, without a box.
-TEST_P(PositionHistory, AChangeDatedBeforeACompleteSaleIsRefusedWhole) {
+// sold record, closed for good. A buy of 2 for 200.00 dated before that sale or on its day would
+// change what the sale sold: it is refused whole, with a box naming the sale, whether posted in
+// 2004's run (a late reinvestment), in March 2005, or in the sale's own month; so is a return of
+// capital of 50.00 dated before it (a change of the basis the sale sold). A buy dated after the
+// sale finds a record that holds nothing: refused too, the box sending it to a lot of its own.
+// The control: the same buy posted in date order (before the sale) is booked, and the sale then
+// sells the 202 held, without a box.
+TEST_P(PositionHistory, AChangeOfASoldRecordIsRefusedWhole) {
+    const std::string before = ": ACME Stock was sold whole on 04/15/2005: a change of its ";
+    const std::string onOrBefore = " on or before that sale would change what the sale sold";
     const struct Case {
         const char* what;
+        const char* code;
+        const char* qty;
+        const char* amount;
         int year, month;
         const char* date;
-        bool refused;
+        std::string box;
     } cases[] = {
-        {"posted in 2004's run", 2004, 3, "03/20/2004", true},
-        {"posted in March 2005", 2005, 3, "03/20/2005", true},
-        {"posted in the sale's month", 2005, 4, "03/20/2005", true},
-        {"dated after the sale", 2005, 5, "05/10/2005", false},
+        {"posted in 2004's run", "by", "2", "200.00", 2004, 3, "03/20/2004", before + "shares" + onOrBefore},
+        {"posted in March 2005", "by", "2", "200.00", 2005, 3, "03/20/2005", before + "shares" + onOrBefore},
+        {"posted in the sale's month", "by", "2", "200.00", 2005, 4, "03/20/2005", before + "shares" + onOrBefore},
+        {"dated on the sale's day", "by", "2", "200.00", 2005, 4, "04/15/2005", before + "shares" + onOrBefore},
+        {"a return of capital", "rc", "", "50.00", 2005, 4, "04/10/2005", before + "basis" + onOrBefore},
+        {"dated after the sale", "by", "2", "200.00", 2005, 5, "05/10/2005",
+         ": ACME Stock was sold whole on 04/15/2005: its record keeps what that sale sold and holds nothing since, "
+         "so a change of its shares after that sale is not written (a new holding goes into a lot account of its "
+         "own)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -638,26 +650,19 @@ TEST_P(PositionHistory, AChangeDatedBeforeACompleteSaleIsRefusedWhole) {
         PostIn(2005, 4, Dated(Trade("sl", "200", "3000.00"), "04/15/2005"));
         const double soldFt = Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40");
         ASSERT_NE(soldFt, 7) << "the sale was complete";
-        const QString before = BooksText();
+        const QString books = BooksText();
         CurYear = c.year;
         SetPostMonthNo(c.month);
         CurMonthNo = c.month;
-        const int r = AddRow(Dated(Trade("by", "2", "200.00"), c.date));
-        if (c.refused) prompter.Answer(vb::vbOK);
+        const int r = AddRow(Dated(Trade(c.code, c.qty, c.amount), c.date));
+        prompter.Answer(vb::vbOK);
         PostTransactions(r, r);
         ReviewGrid().SetMaxRows(0);
-        if (!c.refused) {
-            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
-            EXPECT_NE(BooksText(), before);
-            continue;
-        }
-        EXPECT_EQ(BooksText().toStdString(), before.toStdString()) << "nothing of the row is booked";
+        EXPECT_EQ(BooksText().toStdString(), books.toStdString()) << "nothing of the row is booked";
         ASSERT_EQ(prompter.Boxes().size(), 1u);
         const QString box = prompter.LastBox().prompt;
         EXPECT_TRUE(box.startsWith("1 transaction checked to post was not posted")) << box.toStdString();
-        EXPECT_TRUE(box.contains(": ACME Stock was sold whole on 04/15/2005: a change of its shares before that "
-                                 "sale would change what the sale sold"))
-            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromStdString(c.box))) << box.toStdString();
     }
     ResetBooks();
     testsupport::ScopedPrompter prompter;

@@ -639,6 +639,17 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         bool live = false;
         stored = ReadStoredAccountInfo(a, live);
         if (!live) return ChartEditResult::Moved;
+        // The record of a sale that sold the account whole takes no typed holding, whatever the
+        // window loaded: the account as stored now says whether it is one (another user's sale
+        // since the window read it changes no column it shows). A value typed without a day
+        // counts from its month's start.
+        if (col == 20 || col == 21 || col == 22) {
+            refusal = SoldRecordRefusal(a, CurYear, CurMonthNo, QDate(),
+                                        col == 22   ? QStringLiteral("shares")
+                                        : col == 20 ? QStringLiteral("cost")
+                                                    : QStringLiteral("tax basis"));
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
+        }
         // Written as a change: the value must still be the one the window showed.
         if (!SameAccountValue(col, stored, shown)) return ChartEditResult::Changed;
         ChartPhase(QStringLiteral("2 Accounts"));
@@ -694,11 +705,6 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (col == 20) change.cost = s * (typed.costBasis - stored.costBasis);
             if (col == 21) change.tax = s * (typed.taxBasis - stored.taxBasis);
             if (col == 22) change.qty = s * (typed.qty - stored.qty);
-            // Shares or basis before the sale that sold the account whole would change what the
-            // sale sold, which its sold record holds.
-            refusal = col == 22 ? ChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.qty, QDate())
-                                : BasisChangeBeforeCompleteSale(a, CurYear, CurMonthNo, change.cost, change.tax);
-            if (!refusal.isEmpty()) return ChartEditResult::Refused;
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
             // A quantity a later sale sold already is not taken away again.

@@ -164,12 +164,13 @@ TEST_P(COAHoldingTest, APriceOrDateTypedInTheChartIsCarriedIntoTheLaterYearsAndT
     }
 }
 
-// IBM Stock's 10 shares were sold whole, so the account is its sold record (format 48). A Qty,
-// Cost or Tax typed for March 2026, before the sale (April 2026, or April 2027 from a year on),
-// would change what the sale sold: it is refused whole with a box naming the sale, and no month
-// nor the Accounts row changes. Sold in February 2026, the sale is before the month: the value is
-// written.
-TEST_P(COAHoldingTest, AQtyOrBasisTypedBeforeACompleteSaleIsRefused) {
+// IBM Stock's 10 shares were sold whole, so the account is its sold record (format 48), closed for
+// good. A Qty, Cost or Tax typed for March 2026 (without a day: from March 1st) is refused whole
+// with a box naming the sale, and no month nor the Accounts row changes: before the sale (April
+// 2026, or April 2027 from a year on) or in the sale's own month (March 19th) it would change
+// what the sale sold; after it (February) the record holds nothing to change. The control: the
+// account sold 4 of its 10 in February and stays live; the value typed in March is written.
+TEST_P(COAHoldingTest, AQtyOrBasisTypedIntoASoldRecordIsRefused) {
     const struct Typed {
         int col;
         const char* column;
@@ -183,25 +184,44 @@ TEST_P(COAHoldingTest, AQtyOrBasisTypedBeforeACompleteSaleIsRefused) {
         {21, "Tax", "Tax_Basis", "1500.00", 1000, 1500, "tax basis"},
     };
     const struct Case {
-        const char* sold;
-        const char* shown; // the sale's date in the box ("" for no box)
-    } cases[] = {{"2026-04-15", "04/15/2026"}, {"2027-04-15", "04/15/2027"}, {"2026-02-15", ""}};
+        const char* sold; // "": 4 sold in February, the account live
+        const char* shown; // the sale's date in the box
+        bool after;
+    } cases[] = {{"2026-04-15", "04/15/2026", false},
+                 {"2027-04-15", "04/15/2027", false},
+                 {"2026-03-19", "03/19/2026", false},
+                 {"2026-02-15", "02/15/2026", true},
+                 {"", "", false}};
     for (const Typed& k : columns)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << k.column << " with the sale of " << c.sold);
             ResetDatabase();
             HoldTen(true);
-            Exec(QString("UPDATE Accounts SET Format_Type = 48, Date_Sold = '%1 00:00:00' WHERE Entity_No=1 AND "
-                         "Account_No=3")
-                     .arg(c.sold));
-            const bool refused = QString(c.shown) != "";
+            const bool refused = QString(c.sold) != "";
+            if (refused) {
+                Exec(QString("UPDATE Accounts SET Format_Type = 48, Date_Sold = '%1 00:00:00' WHERE Entity_No=1 AND "
+                             "Account_No=3")
+                         .arg(c.sold));
+            } else {
+                // The February sale of 4: 6 for 600.00 from February on.
+                QString set;
+                for (int m = 2; m <= 12; ++m)
+                    set += QString("%1Qty%2 = 6, Cost%2 = 600, Tax%2 = 600").arg(m > 2 ? ", " : "").arg(m);
+                Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2026");
+                Exec("UPDATE Balances SET " + set +
+                     " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+                Exec("UPDATE Balances SET Qty0 = 6, Cost0 = 600, Tax0 = 600, Qty1 = 6, Cost1 = 600, Tax1 = 600 "
+                     "WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+                Exec("UPDATE Accounts SET Qty = 6, Cost_Basis = 600, Tax_Basis = 600 WHERE Entity_No=1 AND "
+                     "Account_No=3");
+            }
             testsupport::ScopedPrompter prompter;
             if (refused) prompter.Answer(vb::vbOK);
             const int row = OpenOnIbm(2026);
             ASSERT_GT(row, 0);
             TypeInCell(k.col, row, k.typed);
             const double now = refused ? k.held : k.stored;
-            EXPECT_DOUBLE_EQ(Column(k.column, 2026, 2), k.held);
+            EXPECT_DOUBLE_EQ(Column(k.column, 2026, 2), refused ? k.held : k.held * 0.6);
             EXPECT_DOUBLE_EQ(Column(k.column, 2026, 3), now);
             EXPECT_DOUBLE_EQ(Column(k.column, 2027, 12), now);
             EXPECT_DOUBLE_EQ(
@@ -212,10 +232,15 @@ TEST_P(COAHoldingTest, AQtyOrBasisTypedBeforeACompleteSaleIsRefused) {
                 continue;
             }
             ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const std::string sale = std::string("IBM Stock was sold whole on ") + c.shown;
             EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
-                      std::string("IBM Stock was sold whole on ") + c.shown + ": a change of its " + k.what +
-                          " before that sale would change what the sale sold, so nothing of it is written (to "
-                          "make it, reverse the sale first).");
+                      c.after ? sale + ": its record keeps what that sale sold and holds nothing since, so a change "
+                                       "of its " + k.what +
+                                    " after that sale is not written (a new holding goes into a lot account of its "
+                                    "own)."
+                              : sale + ": a change of its " + k.what +
+                                    " on or before that sale would change what the sale sold, so nothing of it is "
+                                    "written (to make it, reverse the sale first).");
         }
 }
 

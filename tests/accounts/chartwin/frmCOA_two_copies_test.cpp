@@ -752,6 +752,78 @@ TEST_P(COATwoCopiesTest, ARenameAfterTheSelectedAccountWasDeletedRenamesNothing)
     }
 }
 
+// The chart is open on May 2026 with IBM STOCK live: 10 shares for 1,000.00 in every month.
+// Another user posts the sale of all 10 on 04/15 (the account becomes its sold record, Format 48
+// with Proceeds 1,500.00; the months keep the 10 sold). Without F5, a Qty, Cost or Tax typed
+// here for May is refused with a box naming the sale and nothing is written, though the column
+// typed is as the window showed it. The control: the other user sold 4 in April and the account
+// stays live; the window's stale 10 is told ("Stored now"), and the value typed again is written.
+TEST_P(COATwoCopiesTest, AValueTypedIntoAnAccountSoldWholeSinceTheWindowLoadedItIsRefused) {
+    struct Case {
+        int col;
+        const char* stem;
+        const char* account;
+        const char* typed;
+        const char* what;
+    };
+    for (const bool whole : {true, false})
+        for (const Case& k : {Case{22, "Qty", "Qty", "12", "shares"}, Case{20, "Cost", "Cost_Basis", "1200", "cost"},
+                              Case{21, "Tax", "Tax_Basis", "1200", "tax basis"}}) {
+            SCOPED_TRACE(testing::Message() << k.stem << (whole ? " after the sale of all 10" : " after a sale of 4"));
+            Fresh();
+            mv::CurMonthNo = 5;
+            QString set;
+            for (int m = 0; m <= 12; ++m)
+                set += QString("%1Qty%2=10,Cost%2=1000,Tax%2=1000").arg(m ? "," : "").arg(m);
+            Exec(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(set));
+            Exec("UPDATE Accounts SET Format_Type=7,Qty=10,Cost_Basis=1000,Tax_Basis=1000,Date_Acquired='2025-06-02 "
+                 "00:00:00' WHERE Entity_No=1 AND Account_No=3");
+            Answers boxes;
+            auto& w = OpenEdit();
+            hands::Show(&w);
+            Click("C_ 13");
+            ElapseGridTimer();
+            const int row = RowOfAccount(3);
+            ASSERT_GT(row, 0);
+            ASSERT_EQ(w.grdAcct.CellText(22, row).remove(',').toDouble(), 10);
+            if (whole) {
+                other->Run("UPDATE Accounts SET Format_Type=48,Proceeds=1500,Date_Sold='2026-04-15 00:00:00' WHERE "
+                           "Entity_No=1 AND Account_No=3");
+            } else {
+                QString sold;
+                for (int m = 4; m <= 12; ++m)
+                    sold += QString("%1Qty%2=6,Cost%2=600,Tax%2=600").arg(m > 4 ? "," : "").arg(m);
+                other->Run(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(sold));
+                other->Run("UPDATE Accounts SET Qty=6,Cost_Basis=600,Tax_Basis=600 WHERE Entity_No=1 AND Account_No=3");
+            }
+            const QString stored = QString("SELECT %1%2, %1%3, %4 FROM Balances b JOIN Accounts a ON "
+                                           "a.Entity_No=b.Entity_No AND a.Account_No=b.Account_No WHERE b.Entity_No=1 "
+                                           "AND b.Yr=2026 AND b.Account_No=3")
+                                       .arg(k.stem)
+                                       .arg(5)
+                                       .arg(12)
+                                       .arg(QString("a.") + k.account);
+            const std::string theirs = whole ? (k.col == 22 ? "10|10|10" : "1000|1000|1000")
+                                             : (k.col == 22 ? "6|6|6" : "600|600|600");
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, row, k.typed));
+            EXPECT_EQ(Row(stored).toStdString(), theirs) << boxes.All().toStdString();
+            ASSERT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+            if (whole) {
+                EXPECT_EQ(boxes.prompts[0].toStdString(),
+                          std::string("IBM Stock was sold whole on 04/15/2026: its record keeps what that sale sold "
+                                      "and holds nothing since, so a change of its ") +
+                              k.what +
+                              " after that sale is not written (a new holding goes into a lot account of its own).");
+                continue;
+            }
+            EXPECT_TRUE(boxes.prompts[0].contains("Stored now:")) << boxes.prompts[0].toStdString();
+            ASSERT_NO_FATAL_FAILURE(TypeInCell(k.col, row, k.typed));
+            EXPECT_EQ(Row(stored).toStdString(), k.col == 22 ? "12|12|12" : "1200|1200|1200")
+                << boxes.All().toStdString();
+            EXPECT_EQ(boxes.prompts.size(), 1) << boxes.All().toStdString();
+        }
+}
+
 MARAVEL_DB_ENGINES(COATwoCopiesTest);
 
 // The other copy for the tests above: this test program again, with a program folder of its

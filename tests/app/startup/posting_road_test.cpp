@@ -1,7 +1,8 @@
 // Posting on the demo's books through the running main window, by hand: a sale split over
 // lots posts exactly the sale, the month the user chose stays the window's after a Post,
-// Split Transaction sees lots another user added, and the rows typed into are kept whenever
-// they were not saved (a Post that posted nothing or was aborted, another statement opened).
+// Split Transaction sees lots another user added, the rows typed into are kept whenever they
+// were not saved (a Post that posted nothing or was aborted, another statement opened), and the
+// record of a lot sold whole takes no trade dated before or after its sale.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "engine/existing_grid.h"
@@ -1103,4 +1104,213 @@ TEST_P(PostingRoad, APayeeTypedIntoAnotherRowAfterAPostIsKept) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions t JOIN Payee p ON p.Entity_No = t.Entity_No AND "
                      "p.Pay_No = t.Pay_No WHERE t.Entity_No = 1 AND p.Pay_Name = 'Demo Brokerage'"),
               2);
+}
+
+namespace {
+
+// A trade of Umbrella Holdings (UMBR) on the day: a sale (units < 0), a buy (units > 0) or, with
+// no units, a return of capital; `total` as the statement gives it.
+QByteArray UmbrBlock(const QString& fitId, const QString& day, int units, const QString& total) {
+    const QString tran = "<INVTRAN><FITID>" + fitId + "\n<DTTRADE>" + day +
+                         "120000.000\n<MEMO>Umbrella Holdings\n</INVTRAN><SECID><UNIQUEID>000000003\n"
+                         "<UNIQUEIDTYPE>CUSIP\n</SECID>";
+    if (units == 0)
+        return QString("<RETOFCAP>%1<TOTAL>%2\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</RETOFCAP>\n")
+            .arg(tran, total)
+            .toLatin1();
+    const bool sale = units < 0;
+    return QString("<%1STOCK><INV%1>%2<UNITS>%3\n<UNITPRICE>25.00\n<COMMISSION>5.00\n<FEES>0\n<TOTAL>%4\n"
+                   "<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INV%1><%1TYPE>%1\n</%1STOCK>\n")
+        .arg(sale ? "SELL" : "BUY", tran)
+        .arg(units)
+        .arg(total)
+        .toLatin1();
+}
+
+} // namespace
+
+// UMBR 03-10-2026 holds 20 shares bought on 03/10 for 505.00; Split Sell sells the 20 on 03/20
+// for 555.00 (a gain of 50.00), so the lot becomes its sold record, closed for good. Then:
+// - a return of capital of 50.00 dated 03/15, typed into that lot, is refused by the Post with a
+//   box naming the sale: the record's basis stays 505.00, as the gain booked says;
+// - a buy of 10 on 03/25 typed into it asks "Sold Investment" (Yes), keeps its own date as its
+//   Buy/Sold Date (not the lot's 03/10), and the Post refuses it for what it is, a buy after
+//   the sale into its record, sending it to a lot of its own; nothing of it is booked.
+// The controls: the return of capital dated 03/22 into a live lot, and the buy typed into a new
+// lot, post.
+TEST_P(PostingRoad, ASoldRecordTakesNoTradeBeforeOrAfterItsSale) {
+    QFile original(statement_);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray text = original.readAll();
+    original.close();
+    const qsizetype from = text.indexOf("<BUYSTOCK>");
+    const qsizetype to = text.indexOf("</SELLSTOCK>") + qsizetype(strlen("</SELLSTOCK>"));
+    ASSERT_GT(from, 0);
+    text.replace(from, to - from,
+                 UmbrBlock("UMBR-SELL", "20260320", -20, "555.00") + UmbrBlock("UMBR-RC-1", "20260315", 0, "50.00") +
+                     UmbrBlock("UMBR-RC-2", "20260322", 0, "30.00") +
+                     UmbrBlock("UMBR-BUY", "20260325", 10, "-255.00"));
+    text.replace("<DTEND>20260320160000.000", "<DTEND>20260325160000.000");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    const QStringList lots = {"UMBR 02-02-2026", "UMBR 03-10-2026", "UMBR 03-25-2026"};
+    {
+        auto books = Books();
+        ASSERT_NO_FATAL_FAILURE(AddLots(*books, lots, {10, 20, 0}));
+        const struct {
+            const char* name;
+            const char* acquired;
+            double basis;
+        } held[] = {{"UMBR 02-02-2026", "2026-02-02", 250}, {"UMBR 03-10-2026", "2026-03-10", 505},
+                    {"UMBR 03-25-2026", "2026-03-25", 0}};
+        for (const auto& l : held) {
+            const int no = int(Value(*books, QString("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
+                                                     "Account_Name = '%1'")
+                                                 .arg(l.name)));
+            books->Execute(QString("UPDATE Accounts SET Symbol = 'UMBR', Account_Desc = 'UMBR', Date_Acquired = "
+                                   "'%1 00:00:00', Tax_Basis = %2, Cost_Basis = %2 WHERE Entity_No = 1 AND "
+                                   "Account_No = %3")
+                               .arg(l.acquired)
+                               .arg(l.basis)
+                               .arg(no));
+            QString set;
+            for (int m = 0; m <= 12; ++m)
+                set += QString("%1Balance%2 = %3, Cost%2 = %3, Tax%2 = %3").arg(m ? ", " : "").arg(m).arg(l.basis);
+            books->Execute(QString("UPDATE Balances SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = %2")
+                               .arg(set)
+                               .arg(no));
+        }
+    }
+    programtest::DemoUserPrompter prompter;
+    prompter.answer = [](const QString& prompt) { return prompt.startsWith("Sold Investment:") ? vb::vbYes : 0; };
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const auto number = [](const QString& name) {
+        return int(Scalar(QString("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '%1'").arg(name)));
+    };
+    const int sold = number("UMBR 03-10-2026");
+    ASSERT_GT(sold, 0);
+    const auto of = [&](const char* column, int account) {
+        return Scalar(QString("SELECT %1 FROM Accounts WHERE Entity_No = 1 AND Account_No = %2").arg(column).arg(account));
+    };
+    const auto post = [&](int row) {
+        UncheckAllBut(row);
+        CheckPostRow(row);
+        prompter.prompts.clear();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    };
+    // The sale, split over the lot.
+    const int sale = ShownRow("sl", 20);
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* list = static_cast<frmMVSplitSecActList*>(window);
+        vb::FlexGrid& g = *list->flexActList;
+        EXPECT_TRUE(hands::ClickButton(list, "Reset"));
+        int row = 0;
+        QStringList listed;
+        for (int r = 1; r < g.Rows(); ++r) {
+            listed << g.TextMatrix(r, LotName).trimmed() + (g.RowHidden(r) ? " (hidden)" : "");
+            if (g.TextMatrix(r, LotName).trimmed() == "UMBR 03-10-2026") row = r;
+        }
+        if (row == 0) {
+            ADD_FAILURE() << "the lot is not listed: " << listed.join(", ").toStdString();
+            window->close();
+            return;
+        }
+        hands::TypeIntoCell(list->flexActListView, row - 1, LotQtyToSell, "20");
+        hands::Settle();
+        EXPECT_TRUE(hands::ClickButton(list, "OK"));
+        if (list->isVisible()) {
+            ADD_FAILURE() << "the split was not taken: " << prompter.prompts.join("\n---\n").toStdString();
+            list->close();
+        }
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    ASSERT_EQ(vb::Val(GetTrnCell(ColActNo, sale)), sold);
+    ASSERT_NO_FATAL_FAILURE(post(sale));
+    ASSERT_TRUE(IsRowPosted(sale)) << prompter.prompts.join("\n---\n").toStdString();
+    ASSERT_NE(of("Format_Type", sold), 7) << "the lot is its sale's record";
+    EXPECT_NEAR(of("Proceeds", sold), 555, 0.001);
+    const double gains = Scalar("SELECT SUM(Amount) FROM Distributions d JOIN Accounts a ON a.Entity_No = d.Entity_No "
+                                "AND a.Account_No = d.Account_No WHERE d.Entity_No = 1 AND a.Account_Code = 20300");
+    EXPECT_NEAR(gains, -50, 0.001) << "a gain of 50.00";
+    const auto record = [&] {
+        QString text;
+        for (const char* column : {"Format_Type", "Qty", "Tax_Basis", "Cost_Basis", "Proceeds"})
+            text += QString::number(of(column, sold)) + '|';
+        for (const char* column : {"Qty3", "Tax3", "Cost3"})
+            text += QString::number(Scalar(QString("SELECT %1 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                                   "Account_No = %2")
+                                               .arg(column)
+                                               .arg(sold))) +
+                    '|';
+        return text.toStdString();
+    };
+    const std::string closed = record();
+    const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    const QString sale0320 = "UMBR 03-10-2026 was sold whole on 03/20/2026: ";
+
+    // The return of capital of the amount.
+    const auto capitalBack = [](double amount) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == "rc" &&
+                vb::Val(GetTrnCell(ColDeposit, r)) == amount)
+                return r;
+        return 0;
+    };
+    // The return of capital dated before the sale.
+    const int early = capitalBack(50);
+    ASSERT_GT(early, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, early, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, early, ColAccount, "UMBR 03-10-2026"));
+    ASSERT_NO_FATAL_FAILURE(post(early));
+    EXPECT_FALSE(IsRowPosted(early));
+    EXPECT_EQ(prompter.Count(sale0320 + "a change of its basis on or before that sale would change what the sale "
+                                        "sold, so nothing of it is written (to make it, reverse the sale first)"),
+              1)
+        << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(record(), closed);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+
+    // The buy after the sale, typed into the sold lot.
+    const int buy = ShownRow("by", 10);
+    ASSERT_GT(buy, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    prompter.prompts.clear();
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColAccount, "UMBR 03-10-2026"));
+    EXPECT_EQ(prompter.Count("Sold Investment:\r\nUMBR 03-10-2026\r\n\r\nContinue?\r\nOtherwise enter different "
+                             "account.\r\n\r\nThis row comes after that sale: " +
+                             sale0320.chopped(2) +
+                             ", and its record holds nothing since, so the Post will refuse the row (post the buy to "
+                             "a lot account of its own)."),
+              1)
+        << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(GetTrnCell(ColBuySoldDate, buy).trimmed().toStdString(), "03/25/2026");
+    ASSERT_NO_FATAL_FAILURE(post(buy));
+    EXPECT_FALSE(IsRowPosted(buy));
+    EXPECT_EQ(prompter.Count(sale0320 + "its record keeps what that sale sold and holds nothing since, so a change "
+                                        "of its shares after that sale is not written (a new holding goes into a lot "
+                                        "account of its own)"),
+              1)
+        << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(prompter.Count("before that sale"), 0) << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(record(), closed);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
+
+    // The controls: the later return of capital into the live lot, the buy into a new lot.
+    const int late = capitalBack(30);
+    ASSERT_GT(late, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, late, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, late, ColAccount, "UMBR 02-02-2026"));
+    ASSERT_NO_FATAL_FAILURE(post(late));
+    EXPECT_TRUE(IsRowPosted(late)) << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_NEAR(of("Tax_Basis", number("UMBR 02-02-2026")), 220, 0.001);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColAccount, "UMBR 03-25-2026"));
+    ASSERT_NO_FATAL_FAILURE(post(buy));
+    EXPECT_TRUE(IsRowPosted(buy)) << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_NEAR(of("Qty", number("UMBR 03-25-2026")), 10, 1e-9);
+    EXPECT_NEAR(of("Tax_Basis", number("UMBR 03-25-2026")), 255, 0.001);
+    EXPECT_EQ(record(), closed);
 }
