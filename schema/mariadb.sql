@@ -421,7 +421,9 @@ CREATE TABLE Address (
 -- but no longer written; the program compares Trn_Id exactly as written, whatever the column's
 -- collation), its date and amount in cents (deposits up), the date of the statement that gave that
 -- amount (Stmt_Date: its server date, else its end date, else its latest transaction's date; empty in
--- records of earlier versions, which count as older than any dated statement),
+-- records of earlier versions, which count as older than any dated statement), of one recorded
+-- under its FITID the name of its texts and place a download without FITIDs gives it (Trn_Texts_Id:
+-- "N:" and that digest; empty in records of earlier versions and of those named so already),
 -- and the booked transaction's year, number, journal, date, amount in cents and shares. A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.
@@ -438,6 +440,7 @@ CREATE TABLE StatementBookings (
   Cents BIGINT DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
+  Trn_Texts_Id VARCHAR(255),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -22,9 +22,11 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Cents BIGINT DEFAULT 0,
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
+  Trn_Texts_Id VARCHAR(255),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
--- A table made by an earlier version gets the statement's date (a Post adds it itself where its
--- user may alter the table):
+-- A table made by an earlier version gets the statement's date and the texts-and-place name of a
+-- transaction recorded under its FITID (a Post adds them itself where its user may alter the table):
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_Date DATE;
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Trn_Texts_Id VARCHAR(255);

@@ -376,6 +376,9 @@ struct AccountStep {
     bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
     bool voids = false;      // the suite's user voids the interest's bookings before it is opened
     bool postsZero = false;  // the interest row of 0.00 posted alone (a booking of 0.00)
+    // This statement of the other kind than the case's others: without FITIDs where they have
+    // them, with them where they have none (the transaction's other name).
+    bool flips = false;
 };
 struct AccountCase {
     const char* what;
@@ -474,6 +477,36 @@ const AccountCase kAccountCases[] = {
        {"of 03/13/2026, 2.42: the statement now gives 0.00", "void it in the books"}},
       {"0.00", "20260322", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, true, true, true},
       {"2.42", "20260315", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/22/2026)", "0.00"}}}},
+    // The interest of 3.88 left unposted (the fee alone posted) from a statement of the other kind
+    // (without FITIDs where the case has them, or with them where it has none); the broker's 0.00
+    // in a newer statement posted (a booking of 0.00, holding nothing). The older statement opened
+    // again, its file or its kept rows, books nothing of it: the 0.00 is recorded under both its
+    // names. A statement newer still gives 0.40: that is booked.
+    {"ZeroPostedUnderTheOtherNameThenOlderOpened",
+     {{"3.88", "20260316", false, {3.88}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       false, true},
+      {"0.00", "20260320", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       true},
+      {"3.88", "20260316", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}, false, 0,
+       false, "", false, false, false, false, false, true},
+      {"3.88", "20260316", true, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}, false, 0,
+       false, "", false, false, false, false, false, true},
+      {"0.40", "20260325", false, {0.40}, true, "", "", 0.40, 0.40}}},
+    // The interest booked from a statement of the other kind; a newer one corrects it: its
+    // difference is offered and booked, whichever name each gave it.
+    {"CorrectedUnderTheOtherName",
+     {{"2.42", "20260316", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, 0, false, "", false, false, false, false,
+       false, true},
+      {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
+      {"2.42", "20260316", false, {}, false, "", "", 0, 2.82, {"a newer statement (of 03/20/2026)", "2.82"}, false, 0,
+       false, "", false, false, false, false, false, true}}},
+    // A control: the same under one name throughout.
+    {"ZeroPostedThenOlderOpened",
+     {{"3.88", "20260316", false, {3.88}, true, "", "", 0, 0},
+      {"0.00", "20260320", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       true},
+      {"3.88", "20260316", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}},
+      {"3.88", "20260316", true, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}}}},
     {"CorrectionToNothingVoidedThenGivenAgain",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
@@ -510,7 +543,7 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
                 QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}} +
                 (s.reissued ? QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}
                             : QList<QPair<QString, QString>>{}),
-            withoutIds || s.withoutIds));
+            (withoutIds || s.withoutIds) != s.flips));
         if (s.undated) {
             Hand().Exec("UPDATE StatementBookings SET Stmt_Date = NULL");
             QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
@@ -679,8 +712,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedDifferenceChanged,
                                     kChangedDifferences[std::get<1>(info.param)].what;
                          });
 
-// An amount the broker corrected, the transaction back under another name as well: the booking
-// of the old amount is asked about before the new one is booked beside it.
+// An amount the broker corrected, the transaction back under another name as well (a FITID given
+// anew, or a download without FITIDs whose texts are not the OFX's, as a QIF or CSV may give them):
+// the booking of the old amount is asked about before the new one is booked beside it. (Of the same
+// texts, a download with FITIDs and one without name it alike: StatementAccount.)
 struct RenamedCorrection {
     const char* what;
     bool firstWithoutIds;
@@ -688,7 +723,10 @@ struct RenamedCorrection {
     QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
 };
 const RenamedCorrection kRenamedCorrections[] = {
-    {"WithoutIdsThenWithThem", true, "3.57", {}},
+    {"WithoutIdsOtherTextsThenWithThem",
+     true,
+     "3.57",
+     {{"<NAME>Interest on cash balance\r\n<MEMO>Interest\r\n", "<NAME>Interest on cash balance\r\n<MEMO>Interest paid\r\n"}}},
     {"IdGivenAnewAndLess", false, "2.77", {{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R"}}},
 };
 
