@@ -239,7 +239,7 @@ QSet<QString>& SharedOwnIds() {
 }
 
 // The looks (texts but the own ID) that several transactions of an account share in the statement
-// as loaded, of rows whose own ID stands among their texts (a bank statement's).
+// as loaded (or, of kept rows, in the statement they were kept from).
 QSet<QString>& SharedLooks() {
     static QSet<QString> looks;
     return looks;
@@ -346,16 +346,16 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
     const QString keyDigest =
         own.isEmpty() || former.isEmpty() ? digest(key, QCryptographicHash::Sha1) : QString();
     if (own.isEmpty()) t.id = QStringLiteral("N:") + keyDigest;
-    // The name a download without FITIDs gives it: its texts and place. A bank row's FITID stands
-    // among its texts, and without it like ones differ by their places alone, which a load with
-    // FITIDs does not give them: only one alone of its look is named so.
-    if (!own.isEmpty()) {
+    // The name a download without FITIDs gives it: its texts and place. Without FITIDs like ones
+    // differ by their places alone, which another download may give them otherwise (newest first,
+    // one more of them): only one alone of its look in the load is named so (a bank row's FITID,
+    // which stands among its texts, left out).
+    if (!own.isEmpty() && !SharedLooks().contains(t.acct + QChar(0x1F) + StatementTrnLookOfKey(key))) {
         if (GetTrnCell(ColRawMarker, head).trimmed() != own.trimmed())
             t.textsId = QStringLiteral("N:") + (keyDigest.isEmpty() ? digest(key, QCryptographicHash::Sha1) : keyDigest);
-        else if (const QString look = StatementTrnLookOfKey(key);
-                 !SharedLooks().contains(t.acct + QChar(0x1F) + look))
+        else
             t.textsId = QStringLiteral("N:") +
-                        digest(look + QChar(0x1E) + QLatin1Char('1'), QCryptographicHash::Sha1);
+                        digest(StatementTrnLookOfKey(key) + QChar(0x1E) + QLatin1Char('1'), QCryptographicHash::Sha1);
     }
     // As earlier versions named it: the FITID a bank row's column 13 holds, else the statement's
     // name without its extension (or every ".unp"/".un9" of its kept file or archive) and the
@@ -421,8 +421,6 @@ void StampStatementTrnPlaces() {
     SharedLooks().clear();
     for (int row = 1; row <= g.DataRowCnt(); ++row)
         if (!IsSplitAddedRow(row)) {
-            const QString own = ReviewRowOwnId(row);
-            if (own.isEmpty() || GetTrnCell(ColRawMarker, row).trimmed() != own.trimmed()) continue;
             const QString look = AcctOfRow(row) + QChar(0x1F) + StatementTrnLookOfKey(keys[size_t(row - 1)].key);
             if (++looks[look] > 1 || ReviewRowLikeCount(row) > 1) SharedLooks().insert(look);
         }

@@ -200,8 +200,9 @@ class PartUnderAnotherId : public BookedParts,
                            public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
 
 // The statement transaction split, one line or both posted; the statement opened again under a
-// new FITID for it, or without FITIDs. Its Post whole books nothing: the box names each line
-// posted as a possible part, and Transactions and Balances hold only what was posted before.
+// new FITID for it, or without FITIDs and with texts not the OFX's (as a QIF or CSV may give them:
+// of the same texts the record names it by them). Its Post whole books nothing: the box names each
+// line posted as a possible part, and Transactions and Balances hold only what was posted before.
 TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     const PartCase& c = kPartCases[std::get<1>(GetParam())];
     ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
@@ -216,7 +217,13 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     }
     ASSERT_NEAR(DayNet(c.day) - before, booked, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement(c.statement, "fxagain.ofx", c.idEdit, c.idEdit.isEmpty()));
+    const QString named = QString("<NAME>") + c.name +
+                          (Read(dir_.filePath(QString("originals/") + c.statement)).contains("\r\n") ? "\r\n" : "\n") +
+                          "<MEMO>";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        c.statement, "fxagain.ofx",
+        c.idEdit.isEmpty() ? QList<QPair<QString, QString>>{{named, named + "Paid: "}} : c.idEdit,
+        c.idEdit.isEmpty()));
     ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
     if (c.keptRows) {
         // A memo typed, another statement opened keeps these rows; they are loaded back.
@@ -819,8 +826,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedToNothingUnderAnotherName,
                                     kRenamedToNothing[std::get<1>(info.param)].what;
                          });
 
-// Two payments of one day booked under their FITIDs; the statement again without them, one amount
-// corrected. Each row's question names its own booking only: the corrected one's booking went to
+// Two payments of one day booked under their FITIDs; the statement again without them (of texts
+// not the OFX's, as a QIF or CSV may give them), one amount corrected. Each row's question names its own booking only: the corrected one's booking went to
 // its payee, not to the other row's.
 class CorrectedBesideAnother : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
@@ -834,7 +841,11 @@ TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
     ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxpower.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.20"}}, true));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxpower.ofx",
+                                           {{"<TRNAMT>-64.20", "<TRNAMT>-66.20"},
+                                            {"<MEMO>Electricity, February", "<MEMO>Paid: Electricity, February"},
+                                            {"<MEMO>Check 1001", "<MEMO>Paid: Check 1001"}},
+                                           true));
     ASSERT_NO_FATAL_FAILURE(Open("fxpower.ofx"));
     const int refused = Me().prompter.Count(kRefused);
     for (double net : {-66.20, -125.00}) {
@@ -920,9 +931,11 @@ TEST_P(LikeOneCorrected, TheOldBookingIsAskedAboutBeforeTheCorrectedOneIsBookedB
     const double booked = 500.00 * c.transfers;
     ASSERT_NEAR(DayNet(day) - before, booked, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx",
-                                           {{kRefund, Transfers(c.transfers, c.now, (lastId + "-R").toLatin1())}},
-                                           !c.newId));
+    // Without FITIDs, of texts not the OFX's (as a QIF or CSV may give them): of the same texts the
+    // record names each by them.
+    QString again = Transfers(c.transfers, c.now, (lastId + "-R").toLatin1());
+    if (!c.newId) again.replace("<MEMO>Transfer", "<MEMO>Transfer in");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx", {{kRefund, again}}, !c.newId));
     ASSERT_NO_FATAL_FAILURE(Open("fxxfer2.ofx"));
     const double now = QString(c.now).toDouble();
     const int refused = Me().prompter.Count(kRefused);

@@ -93,7 +93,7 @@ protected:
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
                                // A booking of 0.00 under another ID holds nothing to ask about
                                // (unless the hand changed it, above).
-                               (b.recorded && id && *id != b.id && b.cents != 0)))
+                               (b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0)))
                 return true;
         return false;
     }
@@ -108,7 +108,7 @@ protected:
                 continue;
             if ((b.trnCents < 0) != (amount < 0)) continue;
             const std::optional<QString> id = IdShown(b.trn);
-            if (id && *id == b.id) continue;
+            if (id && (*id == b.id || SameByTexts(b, *id))) continue;
             if (std::llabs(b.trnCents) <= std::llabs(amount)) return true;
             // Beyond its amount too, when no transaction of this load without a booking of its
             // own can be that booking: its own shows none, or shows one matched or posted.
@@ -121,6 +121,21 @@ protected:
             if (!rows || own) return true;
         }
         return false;
+    }
+    // A load with FITIDs and one without name a transaction alike by its texts and place, where it
+    // is alone of its look (account, day, texts) both when booked and in the load: the record
+    // carries both names.
+    bool SameByTexts(const Booked& b, const QString& shownId) const {
+        return (shownId.isEmpty() != b.id.isEmpty()) && b.alone && AloneShown(b.trn);
+    }
+    bool AloneShown(int t) const {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            const int other = RowTrn(r).first;
+            if (other >= 0 && other != t && AccountOf(other) == AccountOf(t) &&
+                kBroker[other].date == kBroker[t].date && QString(kBroker[other].name) == kBroker[t].name)
+                return false;
+        }
+        return true;
     }
     // The FITID the grid's rows of the transaction carry ("" none); nothing when it has no row.
     std::optional<QString> IdShown(int t) const {
@@ -797,6 +812,9 @@ protected:
             else
                 allTicked[size_t(t)] = false;
         }
+        std::array<bool, kN> aloneBefore{};
+        for (int t = 0; t < kN; ++t)
+            aloneBefore[size_t(t)] = AloneShown(t);
         std::array<qint64, kN> heldBefore{};
         std::array<bool, kN> disputedBefore{}, askableBefore{};
         std::array<std::optional<Booked>, kN> newerBefore{};
@@ -856,6 +874,7 @@ protected:
             booked_.back().recorded = recorded;
             booked_.back().year = b.year;
             booked_.back().statement = loadedDate_;
+            booked_.back().alone = aloneBefore[size_t(t)];
             if (accounts_) {
                 // Double entry: the register up by the row's signed cents, its account down.
                 const int other = CounterAccount(t);
