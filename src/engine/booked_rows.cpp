@@ -693,9 +693,10 @@ void MakeLoadNames(BookedState& b) {
             for (const QString& id : QStringList{t.id} + t.formerIds)
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
             // A record made without FITIDs names one that has its own ID here by its texts and
-            // place; one made with them names one without an own ID here by the texts it carries.
+            // place; one made with them names one without an own ID here by the texts it carries
+            // (each only one alone of its look, whose place is certain).
             if (!t.textsId.isEmpty()) b.loadNames.insert(t.acct + QChar(0x1F) + t.textsId);
-            if (t.id.startsWith(QLatin1String("N:"))) b.loadTextNames.insert(t.acct + QChar(0x1F) + t.id);
+            if (t.lone && t.id.startsWith(QLatin1String("N:"))) b.loadTextNames.insert(t.acct + QChar(0x1F) + t.id);
             if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
         }
         if (LoadedFromKeptRows()) {

@@ -418,7 +418,9 @@ std::vector<StatementBooking> ZeroHeldUnderAnotherName(int head, const std::vect
             if (!other.id.startsWith(QLatin1String("N:"))) return false;
             const QString& key = keys[size_t(h - 1)].key;
             const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
-            const QString named = TextsNameOf(r);
+            // (The name a record under an own ID carries beside it: only of one alone of its look.)
+            const QString named =
+                other.lone ? TextsNameOf(r) : (r.trnId.startsWith(QLatin1String("N:")) ? r.trnId : QString());
             return !named.isEmpty() && sameDay &&
                    std::any_of(keys.begin(), keys.end(), [&](const StatementTrnKey& k) {
                        return k.key.left(k.key.lastIndexOf(QChar(0x1E))) == texts &&
@@ -518,10 +520,13 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             places = std::max(places, l.nth);
         std::vector<std::vector<const StatementBooking*>> at(size_t(places) + 1);
         bool any = false;
+        // The texts-and-place name a record under an own ID carries names its transaction only
+        // where it is alone of its look: among like ones a place is another download's order.
+        const bool lone = StatementTrnIdentityOf(head0, key0, g.date, 0).lone;
         for (int j = 1; j <= places; ++j) {
             const QString id = StatementTrnIdentityOf(head0, KeyAtPlace(key0, j), g.date, 0).id;
             for (const StatementBooking* r : recs)
-                if (TextsNameOf(*r) == id) {
+                if (r->trnId == id || (lone && TextsNameOf(*r) == id)) {
                     at[size_t(j)].push_back(r);
                     any = true;
                 }

@@ -304,7 +304,7 @@ bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recor
     if (recordAcct != acct) return false;
     if (recordId == id || formerIds.contains(recordId)) return true;
     if (!textsId.isEmpty() && recordId == textsId) return true;
-    if (!recordTextsId.isEmpty() && recordTextsId == id && id.startsWith(QLatin1String("N:"))) return true;
+    if (lone && !recordTextsId.isEmpty() && recordTextsId == id && id.startsWith(QLatin1String("N:"))) return true;
     return recordDate == date && recordCents == cents && datedIds.contains(recordId);
 }
 
@@ -350,7 +350,8 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
     // differ by their places alone, which another download may give them otherwise (newest first,
     // one more of them): only one alone of its look in the load is named so (a bank row's FITID,
     // which stands among its texts, left out).
-    if (!own.isEmpty() && !SharedLooks().contains(t.acct + QChar(0x1F) + StatementTrnLookOfKey(key))) {
+    t.lone = !SharedLooks().contains(t.acct + QChar(0x1F) + StatementTrnLookOfKey(key));
+    if (!own.isEmpty() && t.lone) {
         if (GetTrnCell(ColRawMarker, head).trimmed() != own.trimmed())
             t.textsId = QStringLiteral("N:") + (keyDigest.isEmpty() ? digest(key, QCryptographicHash::Sha1) : keyDigest);
         else

@@ -105,6 +105,10 @@ struct StatementTrnIdentity {
     // statement without FITIDs names it (a bank row's FITID left out of its texts); "" where that
     // cannot be told (like ones of a bank statement, each with its FITID among its texts).
     QString textsId;
+    // Alone of its look (account, day, texts) in the load, or of kept rows in the statement they
+    // were kept from: only then is its place certain, and a texts-and-place name recorded beside
+    // an own ID names it.
+    bool lone = false;
     QDate date;       // the statement transaction's
     qint64 cents = 0; // its amount: deposits up, charges down
     // Whether a record (its account, ID, and the statement transaction's date and amount it
@@ -112,8 +116,8 @@ struct StatementTrnIdentity {
     // "a1" and "A1" for one.
     // A record written under an own ID carries its texts-and-place name too (`recordTextsId`):
     // a load without FITIDs names it by that, one with them names a record written without them
-    // by its own; two own IDs name one transaction only when equal (a FITID re-issued is another
-    // name, asked about).
+    // by its own, each only where the transaction is alone of its look; two own IDs name one
+    // transaction only when equal (a FITID re-issued is another name, asked about).
     bool Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate, qint64 recordCents,
                const QString& recordTextsId = QString()) const;
     QStringList AllIds() const {

@@ -2,6 +2,7 @@
 // seeds it walks (its broker, statements and model in redownload_walk.h).
 #include "redownload_walk.h"
 
+#include "engine/review_view.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_matching.h"
 #include "platform/grid/flex_grid.h"
@@ -122,13 +123,17 @@ protected:
         }
         return false;
     }
-    // A load with FITIDs and one without name a transaction alike by its texts and place, where it
+    // A load with FITIDs and one without name a transaction alike by its texts and place where it
     // is alone of its look (account, day, texts) both when booked and in the load: the record
-    // carries both names.
+    // carries both names. Among like ones a place is the order of one download, which another
+    // may give otherwise.
     bool SameByTexts(const Booked& b, const QString& shownId) const {
         return (shownId.isEmpty() != b.id.isEmpty()) && b.alone && AloneShown(b.trn);
     }
+    // Alone of its look in the statement the rows stand for: its rows shown, and of kept rows the
+    // like ones their statement held that were posted since.
     bool AloneShown(int t) const {
+        if (likes_[size_t(t)] > 1) return false;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             const int other = RowTrn(r).first;
             if (other >= 0 && other != t && AccountOf(other) == AccountOf(t) &&
@@ -347,13 +352,8 @@ protected:
             }
         }
         if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
-        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
-            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
-                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
-                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
-                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
-                        qPrintable(ReviewRowOwnId(r).left(12)));
+        NoteLikes(name, boxes);
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kFirstReopen; ++t)
@@ -428,16 +428,11 @@ protected:
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (const int t = RowTrn(r).first; t >= 0 && !shown_[size_t(t)])
                 shown_[size_t(t)] = whole_[size_t(t)].value_or(kBroker[t].cents);
+        NoteLikes(name, boxesBefore);
         bool keptLine = false;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (const auto [t, line] = RowTrn(r); kept && Open(r) && line && Corrects(t)) keptLine = true;
-        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
-            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
-                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
-                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
-                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
-                        qPrintable(ReviewRowOwnId(r).left(12)));
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
@@ -528,9 +523,40 @@ protected:
         for (const QString& file : downloads.entryList({"*.unp"}, QDir::Files))
             now[file] = Read(downloads.filePath(file));
         for (const auto& [file, bytes] : now)
-            if (!name.isEmpty() && (!unpSeen_.count(file) || unpSeen_.at(file) != bytes))
+            if (!name.isEmpty() && (!unpSeen_.count(file) || unpSeen_.at(file) != bytes)) {
                 keptFrom_[name] = {loadedDate_, shown_, QByteArray()};
+                keptLikes_[name] = likes_;
+            }
         unpSeen_ = now;
+    }
+    // The rows a load shows, when asked to.
+    static void TraceRows() {
+        if (!qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS")) return;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r, qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
+                    qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
+                    IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
+                    qPrintable(ReviewRowOwnId(r).left(12)));
+    }
+    // After a load: how many of each transaction's look its statement holds (of kept rows loaded
+    // instead, as many as the statement they were kept from held).
+    void NoteLikes(const QString& name, int boxesBefore) {
+        bool offered = false;
+        for (const QString& box : prompter_.prompts.mid(boxesBefore))
+            offered = offered || box.contains(kOffer);
+        const bool kept = offered && keptYes_ && keptLikes_.count(name);
+        std::array<bool, kN> rows{};
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (const int t = RowTrn(r).first; t >= 0) rows[size_t(t)] = true;
+        likes_.fill(0);
+        for (int t = 0; t < kN; ++t) {
+            if (!rows[size_t(t)]) continue;
+            for (int o = 0; o < kN; ++o)
+                if (rows[size_t(o)] && AccountOf(o) == AccountOf(t) && kBroker[o].date == kBroker[t].date &&
+                    QString(kBroker[o].name) == kBroker[t].name)
+                    ++likes_[size_t(t)];
+            if (kept) likes_[size_t(t)] = std::max(likes_[size_t(t)], keptLikes_.at(name)[size_t(t)]);
+        }
     }
     // The newest booking recorded for the transaction from a statement newer than the one loaded
     // that gave it another amount: the statement loaded is older, and books nothing of it.
@@ -704,8 +730,11 @@ protected:
         for (int t = 0; t < kN; ++t)
             if (given[size_t(t)]) wholes_[size_t(t)].insert(*given[size_t(t)]);
         acct_ = 1;
+        const int boxes = int(prompter_.prompts.size());
         LoadOn(kAccounts[1].journal, Downloads(name + ".ofx"));
         shown_ = given;
+        NoteLikes(name, boxes);
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = kFirstSecond; t < kN; ++t)
@@ -1112,11 +1141,16 @@ protected:
                 case 5:
                     what = HandChanges(random);
                     break;
-                case 6:
+                case 6: {
                     MatchTransactions(0);
+                    // The window's row as it stands after a matching it ran (a row no longer
+                    // matched is the user's to edit again), as when its user comes to the row.
+                    const int active = ReviewGrid().ActiveRow();
+                    if (active >= 1) SetRowEditState(active, Main()->mnuAllowEdit->isChecked());
                     what = "match again";
                     failure = CheckMatched();
                     break;
+                }
                 case 8: // with two accounts only
                 case 9:
                     what = TypeSplitPayee(random, failure);
@@ -1128,7 +1162,7 @@ protected:
                     break;
                 }
             }
-            if (reopens_) NoteKeptWrites(loaded_.isEmpty() ? loadedBefore : loaded_);
+            NoteKeptWrites(loaded_.isEmpty() ? loadedBefore : loaded_);
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
@@ -1155,6 +1189,10 @@ protected:
     std::map<QString, Given> files_;    // the latest statement downloaded under each name
     std::map<QString, Given> keptFrom_; // the statement whose rows each name's kept file holds
     std::map<QString, QByteArray> unpSeen_; // the kept files as the last step left them
+    // How many of each transaction's look the statement the rows stand for holds (kept rows: with
+    // those posted from it since), and what each name's kept file carries of it.
+    std::array<int, kN> likes_{};
+    std::map<QString, std::array<int, kN>> keptLikes_;
     QDate loadedDate_;                      // the date of the statement the rows loaded stand for
     Amounts whole_{};                       // what the newest statement gives each transaction
     std::array<QDate, kN> newest_{};        // and its date
