@@ -1108,7 +1108,10 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         // Nor of one that may be booked under another name: those bookings are named to void.
         if (!trn.account.counted.empty()) return QString();
         const std::vector<StatementBooking> others = ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records);
-        return others.empty() ? QString() : ZeroHeldUnderAnotherNameText(others);
+        if (!others.empty()) return ZeroHeldUnderAnotherNameText(others);
+        // A booking of its own the suite's user changed since is the user's to decide, named
+        // before the 0.00 is booked beside it.
+        return AskedAbout(trn, {}, trn.account.changed, {}, b.namedNow);
     }
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {

@@ -1003,3 +1003,45 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
                          });
 
 } // namespace
+
+// The interest booked, its booking re-amounted by the suite's user, the broker's 0.00 in a newer
+// statement (with FITIDs, or without them where the booking has them): the 0.00 is booked only
+// after the Post's box named the changed booking, never beside it in silence.
+class ZeroAfterAChange : public BookedParts, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
+
+TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
+    const auto& [engine, withoutIds] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint242.ofx"));
+    ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
+    const qint32 booked =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 2.42) < 0.005")));
+    ASSERT_GT(booked, 0);
+    Hand().Exec(QString("UPDATE Transactions SET Amount = 2.31 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                    .arg(booked));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "fx031526.ofx", "fxint000.ofx",
+        InterestOf("0.00") + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", "<DTSERVER>20260320"}},
+        withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint000.ofx"));
+    const double held = DayNet("2026-03-13");
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(0.00)) << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << "the 0.00 booked with no word of the changed booking\n"
+                                                          << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains("transaction " + QString::number(booked))) << box.toStdString();
+    EXPECT_TRUE(box.contains("changed in the books since")) << box.toStdString();
+    EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZeroAfterAChange,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
+                         });

@@ -1369,6 +1369,17 @@ const WalkSeed kWalkSeeds[] = {
     // transaction: SQLite 4 and MariaDB 4, at step 99: the older statement of 2026-03-18 giving
     // the interest 3.17 under its FITID booked it, though the newer one of 2026-03-20 gave 0.00.
     {kOnSQLite, 4, true, false, 150, true}, {kOnMariaDB, 4, true, false, 150, true},
+    // SQLite 45 above, at step 52, failed on the program that took the texts-and-place name a
+    // record under a FITID carries for a like one's place in a load without FITIDs: the 2,500.00
+    // transfer, booked alone of its look under its FITID, took the new 500.00 transfer's booking of
+    // that place for its own, was asked whether the statement was newer and offered 2,000.00 for
+    // what it held whole. SQLite 24 and MariaDB 214 above failed on a model that judged
+    // a transaction alone of its look by the rows shown, where kept rows lack the like one posted
+    // from their statement.
+    // Walked 150 steps, failing on the program that booked a 0.00 beside a booking of its own the
+    // suite's user had changed, with no box: SQLite 7, at step 94 (the interest's 0.40 booked
+    // without FITIDs and re-amounted, the broker's 0.00 under a re-issued FITID).
+    {kOnSQLite, 7, true, false, 150, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
