@@ -1380,6 +1380,20 @@ const WalkSeed kWalkSeeds[] = {
     // suite's user had changed, with no box: SQLite 7, at step 94 (the interest's 0.40 booked
     // without FITIDs and re-amounted, the broker's 0.00 under a re-issued FITID).
     {kOnSQLite, 7, true, false, 150, true},
+    // Each failing on the program that knew a booking only under the name the load that made it
+    // gave (a record carried no texts-and-place name beside a FITID): a transaction booked from a
+    // download with FITIDs (or without) and given by one of the other kind, alone of its look, was
+    // asked about and booked beside what the books held of it:
+    // - SQLite 12 and MariaDB 12, at step 15: the deposit's 100.00 posted again, 200.00 held;
+    // - SQLite 55, at step 14: the weekly transfer's 500.00 posted again;
+    // - SQLite 60, at step 23: the December interest's 1.71, 1.31 of it held, posted whole;
+    // - SQLite 28, at step 27: the fee's -7.00 line posted beside the -12.00 held;
+    // - MariaDB 17, at step 19: the 2,500.00 transfer's lines posted beside it, 5,000.00 held;
+    // - SQLite 9 at step 12 and 23 at step 17 (two accounts): the interest's 3.17 posted again.
+    {kOnSQLite, 12, true, false, 30, true},  {kOnMariaDB, 12, true, false, 30, true},
+    {kOnSQLite, 55, true, false, 30, true},  {kOnSQLite, 60, true, false, 30, true},
+    {kOnSQLite, 28, true, false, 30, true},  {kOnMariaDB, 17, true, false, 30, true},
+    {kOnSQLite, 9, true, true},              {kOnSQLite, 23, true, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
