@@ -421,7 +421,9 @@ CREATE TABLE Address (
 -- but no longer written; the program compares Trn_Id exactly as written, whatever the column's
 -- collation), its date and amount in cents (deposits up), the date of the statement that gave that
 -- amount (Stmt_Date: its server date, else its end date; empty where it gives neither, and in
--- records of earlier versions: which statement is newer is then the user's word),
+-- records of earlier versions: which statement is newer is then the user's word), of one recorded
+-- under its FITID the name of its texts and place a download without FITIDs gives it (Trn_Texts_Id:
+-- "N:" and that digest; empty in records of earlier versions and of those named so already),
 -- the booked transaction's year, number, journal, date, amount in cents and shares, and who
 -- posted it (Posted_By: the user signed on, else the account the program ran as; empty in records
 -- of earlier versions). A
@@ -441,6 +443,7 @@ CREATE TABLE StatementBookings (
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
   Posted_By VARCHAR(64),
+  Trn_Texts_Id VARCHAR(255),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -23,11 +23,13 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
   Posted_By VARCHAR(64),
+  Trn_Texts_Id VARCHAR(255),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
--- A table made by an earlier version gets the statement's date (a Post adds it itself where its
--- user may alter the table):
+-- A table made by an earlier version gets the statement's date and the texts-and-place name of a
+-- transaction recorded under its FITID (a Post adds them itself where its user may alter the table):
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_Date DATE;
 -- and who posted each booking (the user signed on, else the account the program ran as):
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Posted_By VARCHAR(64);
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Trn_Texts_Id VARCHAR(255);

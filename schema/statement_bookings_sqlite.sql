@@ -23,12 +23,14 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Shares DOUBLE DEFAULT 0,
   Stmt_Date DATE,
   Posted_By VARCHAR(64),
+  Trn_Texts_Id VARCHAR(255),
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
--- A table made by an earlier version gets the statement's date (a Post adds it itself where its
--- user may alter the table). Run once on such books; on books that have it already it only says
--- the column exists:
+-- A table made by an earlier version gets the statement's date and the texts-and-place name of a
+-- transaction recorded under its FITID (a Post adds them itself where its user may alter the
+-- table). Run once on such books; on books that have them already each only says the column exists:
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"
 -- and who posted each booking (the user signed on, else the account the program ran as):
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Posted_By VARCHAR(64)"
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Trn_Texts_Id VARCHAR(255)"

@@ -112,6 +112,7 @@ struct BookedState {
     // The names of the statement transactions this load holds (made when first asked).
     bool loadNamesMade = false;
     QSet<QString> loadNames;                     // account and name
+    QSet<QString> loadTextNames;                 // account and name, of those without an own ID
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
     // Of rows loaded from a kept file: how many like transactions of each look their statement
     // held that the kept rows lack (posted or left out), as the kept lines carry it.
@@ -692,6 +693,11 @@ void MakeLoadNames(BookedState& b) {
             const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
             for (const QString& id : QStringList{t.id} + t.formerIds)
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
+            // A record made without FITIDs names one that has its own ID here by its texts and
+            // place; one made with them names one without an own ID here by the texts it carries
+            // (each only one alone of its look, whose place is certain).
+            if (!t.textsId.isEmpty()) b.loadNames.insert(t.acct + QChar(0x1F) + t.textsId);
+            if (t.lone && t.id.startsWith(QLatin1String("N:"))) b.loadTextNames.insert(t.acct + QChar(0x1F) + t.id);
             if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
         }
         if (LoadedFromKeptRows()) {
@@ -714,8 +720,9 @@ void MakeLoadNames(BookedState& b) {
 bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
     MakeLoadNames(b);
     if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
+    if (!r.textsId.isEmpty() && b.loadTextNames.contains(r.brokerAcct + QChar(0x1F) + r.textsId)) return true;
     return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
-        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents, r.textsId);
     });
 }
 
@@ -1102,7 +1109,10 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         // Nor of one that may be booked under another name: those bookings are named to void.
         if (!trn.account.counted.empty()) return QString();
         const std::vector<StatementBooking> others = ZeroHeldUnderAnotherName(trn.head, b.heads, b.keys, b.records);
-        return others.empty() ? QString() : ZeroHeldUnderAnotherNameText(others);
+        if (!others.empty()) return ZeroHeldUnderAnotherNameText(others);
+        // A booking of its own the suite's user changed since is the user's to decide, named
+        // before the 0.00 is booked beside it.
+        return AskedAbout(trn, {}, trn.account.changed, {}, b.namedNow);
     }
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
@@ -1280,6 +1290,8 @@ void NoteRunPosted(qint32 transNo, int row) {
     StatementBooking r;
     r.brokerAcct = trn.t.acct;
     r.trnId = trn.t.id;
+    // Every name it has in this load: a later load without FITIDs finds it by its texts.
+    r.textsId = trn.t.textsId;
     r.trnDate = trn.t.date;
     r.trnCents = trn.t.cents;
     r.year = qint32(CurYear);

@@ -119,7 +119,7 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
 }
 
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r) {
-    return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
+    return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents, r.textsId);
 }
 
 // Whether a booking is recorded for this statement transaction, under its names or, as earlier
@@ -422,10 +422,13 @@ std::vector<StatementBooking> ZeroHeldUnderAnotherName(int head, const std::vect
             if (!other.id.startsWith(QLatin1String("N:"))) return false;
             const QString& key = keys[size_t(h - 1)].key;
             const QString texts = key.left(key.lastIndexOf(QChar(0x1E)));
-            return r.trnId.startsWith(QLatin1String("N:")) && sameDay &&
+            // (The name a record under an own ID carries beside it: only of one alone of its look.)
+            const QString named =
+                other.lone ? TextsNameOf(r) : (r.trnId.startsWith(QLatin1String("N:")) ? r.trnId : QString());
+            return !named.isEmpty() && sameDay &&
                    std::any_of(keys.begin(), keys.end(), [&](const StatementTrnKey& k) {
                        return k.key.left(k.key.lastIndexOf(QChar(0x1E))) == texts &&
-                              StatementTrnIdentityOf(h, k.key, other.date, other.rowsCents).id == r.trnId;
+                              StatementTrnIdentityOf(h, k.key, other.date, other.rowsCents).id == named;
                    });
         };
         out.erase(std::remove_if(out.begin(), out.end(), its), out.end());
@@ -459,6 +462,11 @@ std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads) {
     return rows;
 }
 
+QString TextsNameOf(const StatementBooking& r) {
+    if (r.trnId.startsWith(QLatin1String("N:"))) return r.trnId;
+    return r.textsId.startsWith(QLatin1String("N:")) ? r.textsId : QString();
+}
+
 // The key of a statement transaction at another place among its like ones.
 QString KeyAtPlace(const QString& key, int nth) {
     return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
@@ -477,10 +485,11 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
                       const std::function<std::vector<int>(int)>& rowsOf,
                       const std::vector<StatementBooking>& records) {
     PlacedKeys placed;
-    // Records under a name of texts and place, by account and statement date.
+    // Records under a name of texts and place (their own, or the one a record under an own ID
+    // carries beside it), by account and statement date.
     std::map<std::pair<QString, QDate>, std::vector<const StatementBooking*>> unnamed;
     for (const StatementBooking& r : records)
-        if (r.trnId.startsWith(QLatin1String("N:")) && (r.held || ChangedSince(r)))
+        if (!TextsNameOf(r).isEmpty() && (r.held || ChangedSince(r)))
             unnamed[{r.brokerAcct, r.trnDate}].push_back(&r);
     if (unnamed.empty()) return placed;
     struct Like {
@@ -515,10 +524,13 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             places = std::max(places, l.nth);
         std::vector<std::vector<const StatementBooking*>> at(size_t(places) + 1);
         bool any = false;
+        // The texts-and-place name a record under an own ID carries names its transaction only
+        // where it is alone of its look: among like ones a place is another download's order.
+        const bool lone = StatementTrnIdentityOf(head0, key0, g.date, 0).lone;
         for (int j = 1; j <= places; ++j) {
             const QString id = StatementTrnIdentityOf(head0, KeyAtPlace(key0, j), g.date, 0).id;
             for (const StatementBooking* r : recs)
-                if (r->trnId == id) {
+                if (r->trnId == id || (lone && TextsNameOf(*r) == id)) {
                     at[size_t(j)].push_back(r);
                     any = true;
                 }
@@ -644,7 +656,7 @@ RecordedTrn RecordedTrnOf(int row) {
     if (t.id.startsWith(QLatin1String("N:"))) {
         // Like ones without an own ID take the places the record of their day gives them.
         for (const StatementBooking& r : day)
-            if (r.brokerAcct == t.acct && r.trnDate == t.date && r.trnId.startsWith(QLatin1String("N:")) &&
+            if (r.brokerAcct == t.acct && r.trnDate == t.date && !TextsNameOf(r).isEmpty() &&
                 std::none_of(records.begin(), records.end(), [&](const StatementBooking& m) {
                     return m.year == r.year && m.transNo == r.transNo && m.trnId == r.trnId;
                 }))
@@ -841,6 +853,8 @@ MatchRecord MatchRecordedStatementTrns() {
         // Only the current year's transactions are the existing grid's rows (numbered per year).
         if (r.year == CurYear) ownersOf[r.transNo];
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        // A load without FITIDs names one recorded under its own ID by its texts and place.
+        if (!r.textsId.isEmpty()) byName[r.brokerAcct + QChar(0x1F) + r.textsId].push_back(&r);
         if (r.trnId.startsWith(QLatin1String("P:")))
             byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
     }
@@ -1003,9 +1017,10 @@ void OfferCorrectedDifferences(bool split) {
                 existing.push_back(it->second);
         }
         if (held == 0 || held == t.cents) continue;
-        // What another year's books hold has no row here to pair: its line is left unticked.
-        if (existing.size() != recorded.counted.size() && otherYears.size() != recorded.counted.size())
-            continue;
+        // What another year's books hold has no row here to pair: its line is left unticked, every
+        // booking named with its year (held in both years' books, the rest is what neither holds).
+        if (existing.size() + otherYears.size() != recorded.counted.size()) continue;
+        if (!otherYears.empty()) otherYears = recorded.counted;
         // Its line of what is held: one of its rows of that amount, else its one row split in two.
         const auto line =
             std::find_if(rows.begin(), rows.end(), [&](int r) { return SignedCentsOfRow(r) == held; });
@@ -1061,7 +1076,7 @@ void AskWhichStatementIsNewer() {
     for (const auto& [head, rows] : groups) {
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
-        // Under every name the offer reads it by.
+        // As the matching, the offer and the Post read its account: every name, every year.
         NameOtherYearsBooking(t, head, records);
         const StatementTrnAccount account = AccountOf(t, records, nullptr);
         if (!account.undecided) continue;

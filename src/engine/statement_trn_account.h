@@ -115,6 +115,9 @@ struct TrnIdentity : StatementTrnIdentity {
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r);
+// The name of its texts and place a record gives its statement transaction: its own name, or the
+// one a record under an own ID carries beside it ("" none).
+QString TextsNameOf(const StatementBooking& r);
 // Whether a booking is recorded for this statement transaction, under its names or, as earlier
 // books named one without an ID, by its texts and place from another copy of its statement file.
 bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r);

@@ -238,6 +238,13 @@ QSet<QString>& SharedOwnIds() {
     return ids;
 }
 
+// The looks (texts but the own ID) that several transactions of an account share in the statement
+// as loaded (or, of kept rows, in the statement they were kept from).
+QSet<QString>& SharedLooks() {
+    static QSet<QString> looks;
+    return looks;
+}
+
 QString AcctOfRow(int row) {
     const QString acct = GetTrnCell(ColRawAccount, row).trimmed();
     return acct.isEmpty() ? GetBrokerAcctNo().trimmed() : acct;
@@ -321,9 +328,11 @@ QString AddedRowOwnId(const QString& fitId, const QString& code) {
 }
 
 bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate,
-                                 qint64 recordCents) const {
+                                 qint64 recordCents, const QString& recordTextsId) const {
     if (recordAcct != acct) return false;
     if (recordId == id || formerIds.contains(recordId)) return true;
+    if (!textsId.isEmpty() && recordId == textsId) return true;
+    if (lone && !recordTextsId.isEmpty() && recordTextsId == id && id.startsWith(QLatin1String("N:"))) return true;
     return recordDate == date && recordCents == cents && datedIds.contains(recordId);
 }
 
@@ -365,6 +374,18 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
     const QString keyDigest =
         own.isEmpty() || former.isEmpty() ? digest(key, QCryptographicHash::Sha1) : QString();
     if (own.isEmpty()) t.id = QStringLiteral("N:") + keyDigest;
+    // The name a download without FITIDs gives it: its texts and place. Without FITIDs like ones
+    // differ by their places alone, which another download may give them otherwise (newest first,
+    // one more of them): only one alone of its look in the load is named so (a bank row's FITID,
+    // which stands among its texts, left out).
+    t.lone = !SharedLooks().contains(t.acct + QChar(0x1F) + StatementTrnLookOfKey(key));
+    if (!own.isEmpty() && t.lone) {
+        if (GetTrnCell(ColRawMarker, head).trimmed() != own.trimmed())
+            t.textsId = QStringLiteral("N:") + (keyDigest.isEmpty() ? digest(key, QCryptographicHash::Sha1) : keyDigest);
+        else
+            t.textsId = QStringLiteral("N:") +
+                        digest(StatementTrnLookOfKey(key) + QChar(0x1E) + QLatin1Char('1'), QCryptographicHash::Sha1);
+    }
     // As earlier versions named it: the FITID a bank row's column 13 holds, else the statement's
     // name without its extension (or every ".unp"/".un9" of its kept file or archive) and the
     // digest of its key.
@@ -424,6 +445,14 @@ void StampStatementTrnPlaces() {
     SharedOwnIds().clear();
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         if (it.value() > 1) SharedOwnIds().insert(it.key());
+    // Kept rows lack those posted: the like ones their statement held count too.
+    QHash<QString, int> looks;
+    SharedLooks().clear();
+    for (int row = 1; row <= g.DataRowCnt(); ++row)
+        if (!IsSplitAddedRow(row)) {
+            const QString look = AcctOfRow(row) + QChar(0x1F) + StatementTrnLookOfKey(keys[size_t(row - 1)].key);
+            if (++looks[look] > 1 || ReviewRowLikeCount(row) > 1) SharedLooks().insert(look);
+        }
     const auto textsOf = [&](int row) { return StatementTrnLookOfKey(keys[size_t(row - 1)].key); };
     QHash<QString, int> likes, held;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {

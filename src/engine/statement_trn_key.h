@@ -112,14 +112,28 @@ struct StatementTrnIdentity {
     QStringList formerIds;
     // Names that are its own only while the record's date and amount are its own.
     QStringList datedIds;
+    // Of one named by its own ID: the name of its texts and place ("N:"), as a download of its
+    // statement without FITIDs names it (a bank row's FITID left out of its texts); "" where that
+    // cannot be told (like ones of a bank statement, each with its FITID among its texts).
+    QString textsId;
+    // Alone of its look (account, day, texts) in the load, or of kept rows in the statement they
+    // were kept from: only then is its place certain, and a texts-and-place name recorded beside
+    // an own ID names it.
+    bool lone = false;
     QDate date;       // the statement transaction's
     qint64 cents = 0; // its amount: deposits up, charges down
     // Whether a record (its account, ID, and the statement transaction's date and amount it
     // keeps) is of this statement transaction, compared exactly: a server's collation may take
     // "a1" and "A1" for one.
-    bool Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate,
-               qint64 recordCents) const;
-    QStringList AllIds() const { return QStringList{id} + formerIds + datedIds; }
+    // A record written under an own ID carries its texts-and-place name too (`recordTextsId`):
+    // a load without FITIDs names it by that, one with them names a record written without them
+    // by its own, each only where the transaction is alone of its look; two own IDs name one
+    // transaction only when equal (a FITID re-issued is another name, asked about).
+    bool Names(const QString& recordAcct, const QString& recordId, const QDate& recordDate, qint64 recordCents,
+               const QString& recordTextsId = QString()) const;
+    QStringList AllIds() const {
+        return QStringList{id} + formerIds + datedIds + (textsId.isEmpty() ? QStringList() : QStringList{textsId});
+    }
 };
 // Of the statement transaction whose first row is `head`, with its key (ReviewRowTrnKeys), its
 // date and its signed amount in cents (deposits up).

@@ -24,6 +24,9 @@ struct TableSeen {
     bool stmtDate = false;
     // Whether it keeps who posted each booking (likewise).
     bool postedBy = false;
+    // Whether it keeps the texts-and-place name of a transaction recorded under its own ID (a
+    // table made before does not until a connection that may alter it adds the column).
+    bool textsId = false;
 };
 
 // The columns the program reads and writes.
@@ -32,7 +35,7 @@ const char* const kColumns[] = {"Entity_No", "Yr",         "Trans_No",   "Broker
 
 // Why the table of that name cannot be the record: a column it lacks, or one it adds that an
 // insert of the record's columns cannot leave empty. "" when it can.
-QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy) {
+QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy, bool& textsId) {
     QSqlQuery q = c.Run(
         server ? QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA NOT "
                                 "LIKE '%auto_increment%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -46,9 +49,11 @@ QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedB
     }
     stmtDate = present.contains(QStringLiteral("stmt_date"));
     postedBy = present.contains(QStringLiteral("posted_by"));
+    textsId = present.contains(QStringLiteral("trn_texts_id"));
     required.removeIf([](const QString& r) {
         return r.compare(QLatin1String("Stmt_Date"), Qt::CaseInsensitive) == 0 ||
-               r.compare(QLatin1String("Posted_By"), Qt::CaseInsensitive) == 0;
+               r.compare(QLatin1String("Posted_By"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("Trn_Texts_Id"), Qt::CaseInsensitive) == 0;
     });
     QStringList missing;
     for (const char* column : kColumns) {
@@ -84,15 +89,18 @@ QDate DateOf(const QVariant& v) {
 }
 
 // The record's columns, then what the books hold of its transaction now, then the statement's date
-// and who posted it (read as none from a table made by an earlier version).
-QString SelectOf(bool stmtDate, bool postedBy) {
+// who posted it and the texts-and-place name (each read as none from a table made by an earlier
+// version).
+QString SelectOf(bool stmtDate, bool postedBy, bool textsId) {
     return QStringLiteral(
                "SELECT b.Broker_Acct, b.Trn_Id, b.Trn_Date, b.Trn_Cents, b.Yr, b.Trans_No, b.Journal_No, "
                "b.Trans_Date, b.Cents, b.Shares, t.Status, t.Journal_No, t.Trans_Date, t.Amount, t.Check_No, "
                "(SELECT m.Qty FROM Memos m WHERE m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND "
                "m.Memo_No = t.InvMemo_No), ") +
            (stmtDate ? QStringLiteral("b.Stmt_Date") : QStringLiteral("NULL")) +
-           (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) + QStringLiteral(" FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
+           (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) +
+           (textsId ? QStringLiteral(", b.Trn_Texts_Id") : QStringLiteral(", NULL")) +
+           QStringLiteral(" FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
                           "t.Yr = b.Yr AND t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
 }
 
@@ -100,7 +108,9 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
     std::vector<StatementBooking> out;
     if (!BookingsTableThere()) return out;
     params.prepend(qint64(CurEntityNo));
-    QSqlQuery q = SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy) + where + QStringLiteral(" ORDER BY b.Yr, b.Trans_No"), params);
+    QSqlQuery q = SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy, Seen().textsId) + where +
+                                    QStringLiteral(" ORDER BY b.Yr, b.Trans_No"),
+                                params);
     while (q.next()) {
         StatementBooking b;
         b.brokerAcct = q.value(0).toString();
@@ -115,6 +125,7 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
         b.shares = q.value(9).toDouble();
         b.stmtDate = DateOf(q.value(16));
         b.postedBy = q.value(17).toString();
+        b.textsId = q.value(18).toString();
         // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
         // number given again to another, is no longer this booking.
         if (!q.value(10).isNull() && q.value(10).toInt() >= 1) {
@@ -154,7 +165,7 @@ bool BookingsTableThere() {
     // without one, and the user is told once.
     if (named) {
         try {
-            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy);
+            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy, s.textsId);
         } catch (const db::DbError& e) {
             s.unfit = e.NativeText();
         }
@@ -182,10 +193,11 @@ QString BookingsTableUnfitToTell() {
 bool BookingsTableMake() {
     db::Connection& c = SQLConn();
     if (BookingsTableThere()) {
-        // A table made by an earlier version gets the statement's date where this connection may
-        // alter it; elsewhere it is read and written as before.
-        if ((!Seen().stmtDate || !Seen().postedBy) && c.IsOpen() && !c.InTransaction()) {
-            const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy;
+        // A table made by an earlier version gets the statement's date, who posted and the
+        // texts-and-place name where this connection may alter it; elsewhere it is read and
+        // written as before.
+        if ((!Seen().stmtDate || !Seen().postedBy || !Seen().textsId) && c.IsOpen() && !c.InTransaction()) {
+            const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId;
             try {
                 if (!stmtDate) c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"));
             } catch (const db::DbError&) {
@@ -193,6 +205,11 @@ bool BookingsTableMake() {
             // And who posted each booking.
             try {
                 if (!postedBy) c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Posted_By VARCHAR(64)"));
+            } catch (const db::DbError&) {
+            }
+            try {
+                if (!textsId)
+                    c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Trn_Texts_Id VARCHAR(255)"));
             } catch (const db::DbError&) {
             }
             ForgetBookingsTable();
@@ -208,7 +225,8 @@ bool BookingsTableMake() {
             "CREATE TABLE StatementBookings (Entity_No %1 NOT NULL, Yr %1 NOT NULL, "
             "Trans_No %1 NOT NULL, Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, "
             "Trn_Date DATE NOT NULL, Trn_Cents %2 DEFAULT 0, Journal_No %1 DEFAULT 0, Trans_Date DATE, "
-            "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, Stmt_Date DATE, Posted_By VARCHAR(64), PRIMARY KEY (Entity_No, Yr, Trans_No))")
+            "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, Stmt_Date DATE, Posted_By VARCHAR(64), "
+            "Trn_Texts_Id VARCHAR(255), PRIMARY KEY (Entity_No, Yr, Trans_No))")
             .arg(server ? QStringLiteral("INT") : QStringLiteral("INTEGER"),
                  server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")) +
         (server ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString());
@@ -265,14 +283,19 @@ std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QSt
         params << id;
         marks << QStringLiteral("?");
     }
+    // Recorded under its own ID, or under the texts-and-place name its record carries beside it.
+    const bool textsId = BookingsTableThere() && Seen().textsId;
+    const QString in = QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (textsId) params += params.mid(1);
     std::vector<StatementBooking> out =
-        ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND b.Trn_Id IN (") +
-                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        ReadBookings(QStringLiteral(" AND b.Broker_Acct = ? AND (b.Trn_Id") + in +
+                         (textsId ? QStringLiteral(" OR b.Trn_Texts_Id") + in : QString()) + QLatin1Char(')'),
                      params);
     // A server's collation may take IDs that differ in case, accents or trailing blanks for one:
     // only those written exactly so are this transaction's.
     std::erase_if(out, [&](const StatementBooking& b) {
-        return b.brokerAcct != brokerAcct || !trnIds.contains(b.trnId);
+        return b.brokerAcct != brokerAcct ||
+               (!trnIds.contains(b.trnId) && (b.textsId.isEmpty() || !trnIds.contains(b.textsId)));
     });
     return out;
 }
@@ -299,12 +322,16 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
           none);
     QStringList rows;
     QVariantList params;
-    const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy;
+    const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId;
+    QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    if (stmtDate) marks += QStringLiteral(", ?");
+    if (postedBy) marks += QStringLiteral(", ?");
+    if (textsId) marks += QStringLiteral(", ?");
+    marks += QLatin1Char(')');
     for (const StatementBooking& b : bookings) {
         // With no date the record could key no statement transaction: the posting stands without it.
         if (!b.trnDate.isValid()) continue;
-        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?") + (stmtDate ? QStringLiteral(", ?") : QString()) +
-                    (postedBy ? QStringLiteral(", ?") : QString()) + QLatin1Char(')');
+        rows << marks;
         // A row with no brokerage account (or no ID) is recorded under an empty text, never a null:
         // what is missing must not make a post fail.
         params << qint64(CurEntityNo) << b.year << b.transNo << NotNull(b.brokerAcct) << NotNull(b.trnId) << Iso(b.trnDate)
@@ -312,12 +339,15 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
         // A record without the statement's date counts as older than any dated one.
         if (stmtDate) params << (b.stmtDate.isValid() ? QVariant(Iso(b.stmtDate)) : QVariant());
         if (postedBy) params << NotNull(b.postedBy.left(64));
+        // Of one recorded under its own ID, the name a download without FITIDs gives it.
+        if (textsId) params << (b.textsId.isEmpty() ? QVariant() : QVariant(b.textsId));
     }
     if (rows.isEmpty()) return true;
     c.Run(QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
                          "Trn_Cents, Journal_No, Trans_Date, Cents, Shares") +
               (stmtDate ? QStringLiteral(", Stmt_Date") : QString()) +
-              (postedBy ? QStringLiteral(", Posted_By) VALUES ") : QStringLiteral(") VALUES ")) +
+              (postedBy ? QStringLiteral(", Posted_By") : QString()) +
+              (textsId ? QStringLiteral(", Trn_Texts_Id") : QString()) + QStringLiteral(") VALUES ") +
               rows.join(QStringLiteral(", ")),
           params);
     return true;

@@ -19,6 +19,10 @@ namespace mv {
 struct StatementBooking {
     QString brokerAcct;  // the statement transaction's brokerage account
     QString trnId;       // "F:<FITID>", "D:<digest>" or "N:<digest>" (earlier: "P:<file>:<digest>")
+    // Of one named by its own ID: the name of its texts and place ("N:<digest>"), as a download
+    // of the statement without FITIDs names it; "" in records of earlier versions and of those
+    // named so already.
+    QString textsId;
     QDate trnDate;       // the statement transaction's date
     qint64 trnCents = 0; // its amount: deposits up, charges down
     qint32 year = 0;     // the booked transaction
@@ -54,8 +58,8 @@ QString BookingsTableUnfitToTell();
 // whether the books still hold it as recorded. Empty without the table.
 std::vector<StatementBooking> BookingsOfDays(const QStringList& brokerAccts, qint32 journalNo, const QDate& from,
                                              const QDate& to);
-// The same for one statement transaction, whatever its date: those recorded under any of its
-// names, compared exactly as written.
+// The same for one statement transaction, whatever its date and year: those recorded under any of
+// its names (as their own ID or as their texts and place), compared exactly as written.
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QString& trnId);
 std::vector<StatementBooking> BookingsOfTrn(const QString& brokerAcct, const QStringList& trnIds);
 // Who posted the booked transaction of the year, as its record names them: "" when none does.

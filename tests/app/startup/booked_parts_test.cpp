@@ -210,8 +210,9 @@ class PartUnderAnotherId : public BookedParts,
                            public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
 
 // The statement transaction split, one line or both posted; the statement opened again under a
-// new FITID for it, or without FITIDs. Its Post whole books nothing: the box names each line
-// posted as a possible part, and Transactions and Balances hold only what was posted before.
+// new FITID for it, or without FITIDs and with texts not the OFX's (as a QIF or CSV may give them:
+// of the same texts the record names it by them). Its Post whole books nothing: the box names each
+// line posted as a possible part, and Transactions and Balances hold only what was posted before.
 TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     const PartCase& c = kPartCases[std::get<1>(GetParam())];
     ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
@@ -226,7 +227,13 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     }
     ASSERT_NEAR(DayNet(c.day) - before, booked, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement(c.statement, "fxagain.ofx", c.idEdit, c.idEdit.isEmpty()));
+    const QString named = QString("<NAME>") + c.name +
+                          (Read(dir_.filePath(QString("originals/") + c.statement)).contains("\r\n") ? "\r\n" : "\n") +
+                          "<MEMO>";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        c.statement, "fxagain.ofx",
+        c.idEdit.isEmpty() ? QList<QPair<QString, QString>>{{named, named + "Paid: "}} : c.idEdit,
+        c.idEdit.isEmpty()));
     ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx"));
     if (c.keptRows) {
         // A memo typed, another statement opened keeps these rows; they are loaded back.
@@ -386,6 +393,9 @@ struct AccountStep {
     bool withoutIds = false; // this statement without FITIDs (a QIF or CSV of it)
     bool voids = false;      // the suite's user voids the interest's bookings before it is opened
     bool postsZero = false;  // the interest row of 0.00 posted alone (a booking of 0.00)
+    // This statement of the other kind than the case's others: without FITIDs where they have
+    // them, with them where they have none (the transaction's other name).
+    bool flips = false;
     bool keptUndated = false; // before the load, only the kept rows' date taken away (the record keeps its)
     bool noOwnDate = false;   // this statement gives no date of its own (as a QIF or CSV of it)
     bool enter = false;       // the question of which is newer answered with Enter (its default button)
@@ -519,6 +529,36 @@ const AccountCase kAccountCases[] = {
       {.interest = "2.82", .served = "20260315", .keptRows = false, .shown = {}, .ticked = false, .first = "",
        .second = "", .posted = 0, .holds = 2.42, .asked = true, .booked = "2.42", .noOwnDate = true,
        .enter = true}}},
+    // The interest of 3.88 left unposted (the fee alone posted) from a statement of the other kind
+    // (without FITIDs where the case has them, or with them where it has none); the broker's 0.00
+    // in a newer statement posted (a booking of 0.00, holding nothing). The older statement opened
+    // again, its file or its kept rows, books nothing of it: the 0.00 is recorded under both its
+    // names. A statement newer still gives 0.40: that is booked.
+    {"ZeroPostedUnderTheOtherNameThenOlderOpened",
+     {{"3.88", "20260316", false, {3.88}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       false, true},
+      {"0.00", "20260320", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       true},
+      {"3.88", "20260316", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}, false, 0,
+       false, "", false, false, false, false, false, true},
+      {"3.88", "20260316", true, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}, false, 0,
+       false, "", false, false, false, false, false, true},
+      {"0.40", "20260325", false, {0.40}, true, "", "", 0.40, 0.40}}},
+    // The interest booked from a statement of the other kind; a newer one corrects it: its
+    // difference is offered and booked, whichever name each gave it.
+    {"CorrectedUnderTheOtherName",
+     {{"2.42", "20260316", false, {2.42}, true, "", "", 2.42, 2.42, {}, false, 0, false, "", false, false, false, false,
+       false, true},
+      {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
+      {"2.42", "20260316", false, {}, false, "", "", 0, 2.82, {"a newer statement (of 03/20/2026)", "2.82"}, false, 0,
+       false, "", false, false, false, false, false, true}}},
+    // A control: the same under one name throughout.
+    {"ZeroPostedThenOlderOpened",
+     {{"3.88", "20260316", false, {3.88}, true, "", "", 0, 0},
+      {"0.00", "20260320", false, {0.00}, true, "", "", 0, 0, {}, false, 0, false, "", false, false, false, false,
+       true},
+      {"3.88", "20260316", false, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}},
+      {"3.88", "20260316", true, {}, false, "", "", 0, 0, {"a newer statement (of 03/20/2026)", "0.00"}}}},
     {"CorrectionToNothingVoidedThenGivenAgain",
      {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
       {"0.00", "20260320", false, {0.00}, false, "", "", 0, 2.42,
@@ -555,7 +595,7 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
                 QList<QPair<QString, QString>>{{"<DTSERVER>20260315", QString("<DTSERVER>") + s.served}} +
                 (s.reissued ? QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}
                             : QList<QPair<QString, QString>>{}),
-            withoutIds || s.withoutIds, s.noOwnDate));
+            (withoutIds || s.withoutIds) != s.flips, s.noOwnDate));
         if (s.keptUndated) {
             QFile kept(Me().Downloads(QString(file).replace(".ofx", ".unp")));
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
@@ -847,8 +887,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedDifferenceChanged,
                                     kChangedDifferences[std::get<1>(info.param)].what;
                          });
 
-// An amount the broker corrected, the transaction back under another name as well: the booking
-// of the old amount is asked about before the new one is booked beside it.
+// An amount the broker corrected, the transaction back under another name as well (a FITID given
+// anew, or a download without FITIDs whose texts are not the OFX's, as a QIF or CSV may give them):
+// the booking of the old amount is asked about before the new one is booked beside it. (Of the same
+// texts, a download with FITIDs and one without name it alike: StatementAccount.)
 struct RenamedCorrection {
     const char* what;
     bool firstWithoutIds;
@@ -856,7 +898,10 @@ struct RenamedCorrection {
     QList<QPair<QString, QString>> idEdit; // its FITID given anew (none: the statement without FITIDs)
 };
 const RenamedCorrection kRenamedCorrections[] = {
-    {"WithoutIdsThenWithThem", true, "3.57", {}},
+    {"WithoutIdsOtherTextsThenWithThem",
+     true,
+     "3.57",
+     {{"<NAME>Interest on cash balance\r\n<MEMO>Interest\r\n", "<NAME>Interest on cash balance\r\n<MEMO>Interest paid\r\n"}}},
     {"IdGivenAnewAndLess", false, "2.77", {{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R"}}},
 };
 
@@ -949,8 +994,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedToNothingUnderAnotherName,
                                     kRenamedToNothing[std::get<1>(info.param)].what;
                          });
 
-// Two payments of one day booked under their FITIDs; the statement again without them, one amount
-// corrected. Each row's question names its own booking only: the corrected one's booking went to
+// Two payments of one day booked under their FITIDs; the statement again without them (of texts
+// not the OFX's, as a QIF or CSV may give them), one amount corrected. Each row's question names its own booking only: the corrected one's booking went to
 // its payee, not to the other row's.
 class CorrectedBesideAnother : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
@@ -964,7 +1009,11 @@ TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
     ASSERT_TRUE(PostOnly(-125.00)) << Boxes().toStdString();
     ASSERT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxpower.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.20"}}, true));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxpower.ofx",
+                                           {{"<TRNAMT>-64.20", "<TRNAMT>-66.20"},
+                                            {"<MEMO>Electricity, February", "<MEMO>Paid: Electricity, February"},
+                                            {"<MEMO>Check 1001", "<MEMO>Paid: Check 1001"}},
+                                           true));
     ASSERT_NO_FATAL_FAILURE(Open("fxpower.ofx"));
     const int refused = Me().prompter.Count(kRefused);
     for (double net : {-66.20, -125.00}) {
@@ -1050,9 +1099,11 @@ TEST_P(LikeOneCorrected, TheOldBookingIsAskedAboutBeforeTheCorrectedOneIsBookedB
     const double booked = 500.00 * c.transfers;
     ASSERT_NEAR(DayNet(day) - before, booked, 0.001) << Boxes().toStdString();
 
-    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx",
-                                           {{kRefund, Transfers(c.transfers, c.now, (lastId + "-R").toLatin1())}},
-                                           !c.newId));
+    // Without FITIDs, of texts not the OFX's (as a QIF or CSV may give them): of the same texts the
+    // record names each by them.
+    QString again = Transfers(c.transfers, c.now, (lastId + "-R").toLatin1());
+    if (!c.newId) again.replace("<MEMO>Transfer", "<MEMO>Transfer in");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx", {{kRefund, again}}, !c.newId));
     ASSERT_NO_FATAL_FAILURE(Open("fxxfer2.ofx"));
     const double now = QString(c.now).toDouble();
     const int refused = Me().prompter.Count(kRefused);
@@ -1120,3 +1171,45 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
                          });
 
 } // namespace
+
+// The interest booked, its booking re-amounted by the suite's user, the broker's 0.00 in a newer
+// statement (with FITIDs, or without them where the booking has them): the 0.00 is booked only
+// after the Post's box named the changed booking, never beside it in silence.
+class ZeroAfterAChange : public BookedParts, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
+
+TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
+    const auto& [engine, withoutIds] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031526.ofx", "fxint242.ofx", InterestOf("2.42")));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint242.ofx"));
+    ASSERT_TRUE(PostOnly(2.42)) << Boxes().toStdString();
+    const qint32 booked =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 2.42) < 0.005")));
+    ASSERT_GT(booked, 0);
+    Hand().Exec(QString("UPDATE Transactions SET Amount = 2.31 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
+                    .arg(booked));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "fx031526.ofx", "fxint000.ofx",
+        InterestOf("0.00") + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", "<DTSERVER>20260320"}},
+        withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxint000.ofx"));
+    const double held = DayNet("2026-03-13");
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(0.00)) << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << "the 0.00 booked with no word of the changed booking\n"
+                                                          << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains("transaction " + QString::number(booked))) << box.toStdString();
+    EXPECT_TRUE(box.contains("changed in the books since")) << box.toStdString();
+    EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZeroAfterAChange,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
+                         });

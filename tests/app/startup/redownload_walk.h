@@ -270,6 +270,9 @@ struct Booked {
     bool recorded = false; // the books had the record of bookings when it was posted
     int year = 2026;       // the books' year that holds it
     QDate statement;       // the date of the statement it was posted from
+    // Its transaction was alone of its look (account, day, texts) in the load it was posted from:
+    // its record carries the name a load without FITIDs gives it as well as its FITID.
+    bool alone = false;
 };
 
 // The engine a walk runs on and its seed; a walk that grows downloads "since the last" and

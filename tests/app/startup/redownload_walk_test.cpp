@@ -2,6 +2,7 @@
 // seeds it walks (its broker, statements and model in redownload_walk.h).
 #include "redownload_walk.h"
 
+#include "engine/review_view.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_matching.h"
 #include "platform/grid/flex_grid.h"
@@ -93,7 +94,7 @@ protected:
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
                                // A booking of 0.00 under another ID holds nothing to ask about
                                // (unless the hand changed it, above).
-                               (b.recorded && id && *id != b.id && b.cents != 0)))
+                               (b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0)))
                 return true;
         return false;
     }
@@ -108,7 +109,7 @@ protected:
                 continue;
             if ((b.trnCents < 0) != (amount < 0)) continue;
             const std::optional<QString> id = IdShown(b.trn);
-            if (id && *id == b.id) continue;
+            if (id && (*id == b.id || SameByTexts(b, *id))) continue;
             if (std::llabs(b.trnCents) <= std::llabs(amount)) return true;
             // Beyond its amount too, when no transaction of this load without a booking of its
             // own can be that booking: its own shows none, or shows one matched or posted.
@@ -121,6 +122,25 @@ protected:
             if (!rows || own) return true;
         }
         return false;
+    }
+    // A load with FITIDs and one without name a transaction alike by its texts and place where it
+    // is alone of its look (account, day, texts) both when booked and in the load: the record
+    // carries both names. Among like ones a place is the order of one download, which another
+    // may give otherwise.
+    bool SameByTexts(const Booked& b, const QString& shownId) const {
+        return (shownId.isEmpty() != b.id.isEmpty()) && b.alone && AloneShown(b.trn);
+    }
+    // Alone of its look in the statement the rows stand for: its rows shown, and of kept rows the
+    // like ones their statement held that were posted since.
+    bool AloneShown(int t) const {
+        if (likes_[size_t(t)] > 1) return false;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            const int other = RowTrn(r).first;
+            if (other >= 0 && other != t && AccountOf(other) == AccountOf(t) &&
+                kBroker[other].date == kBroker[t].date && QString(kBroker[other].name) == kBroker[t].name)
+                return false;
+        }
+        return true;
     }
     // The FITID the grid's rows of the transaction carry ("" none); nothing when it has no row.
     std::optional<QString> IdShown(int t) const {
@@ -332,13 +352,8 @@ protected:
             }
         }
         if (!whole && anyLine && keptYes_) shown_[size_t(kCorrected)] = Held(kCorrected) + lines;
-        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
-            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
-                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
-                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
-                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
-                        qPrintable(ReviewRowOwnId(r).left(12)));
+        NoteLikes(name, boxes);
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kFirstReopen; ++t)
@@ -413,16 +428,11 @@ protected:
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (const int t = RowTrn(r).first; t >= 0 && !shown_[size_t(t)])
                 shown_[size_t(t)] = whole_[size_t(t)].value_or(kBroker[t].cents);
+        NoteLikes(name, boxesBefore);
         bool keptLine = false;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (const auto [t, line] = RowTrn(r); kept && Open(r) && line && Corrects(t)) keptLine = true;
-        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
-            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
-                fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r,
-                        qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
-                        qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
-                        IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
-                        qPrintable(ReviewRowOwnId(r).left(12)));
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = 0; t < kN; ++t)
@@ -513,9 +523,40 @@ protected:
         for (const QString& file : downloads.entryList({"*.unp"}, QDir::Files))
             now[file] = Read(downloads.filePath(file));
         for (const auto& [file, bytes] : now)
-            if (!name.isEmpty() && (!unpSeen_.count(file) || unpSeen_.at(file) != bytes))
+            if (!name.isEmpty() && (!unpSeen_.count(file) || unpSeen_.at(file) != bytes)) {
                 keptFrom_[name] = {loadedDate_, shown_, QByteArray()};
+                keptLikes_[name] = likes_;
+            }
         unpSeen_ = now;
+    }
+    // The rows a load shows, when asked to.
+    static void TraceRows() {
+        if (!qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS")) return;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            fprintf(stderr, "  row %d: %s %s %s%s%s id=%s\n", r, qPrintable(TrnCellDate(ColDate, r).toString("MM/dd")),
+                    qPrintable(GetTrnCell(ColRawName, r).left(20)), qPrintable(SignedMoney(RowCents(r))),
+                    IsRowMatched(r) ? " matched" : "", IsRowPosted(r) ? " posted" : "",
+                    qPrintable(ReviewRowOwnId(r).left(12)));
+    }
+    // After a load: how many of each transaction's look its statement holds (of kept rows loaded
+    // instead, as many as the statement they were kept from held).
+    void NoteLikes(const QString& name, int boxesBefore) {
+        bool offered = false;
+        for (const QString& box : prompter_.prompts.mid(boxesBefore))
+            offered = offered || box.contains(kOffer);
+        const bool kept = offered && keptYes_ && keptLikes_.count(name);
+        std::array<bool, kN> rows{};
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (const int t = RowTrn(r).first; t >= 0) rows[size_t(t)] = true;
+        likes_.fill(0);
+        for (int t = 0; t < kN; ++t) {
+            if (!rows[size_t(t)]) continue;
+            for (int o = 0; o < kN; ++o)
+                if (rows[size_t(o)] && AccountOf(o) == AccountOf(t) && kBroker[o].date == kBroker[t].date &&
+                    QString(kBroker[o].name) == kBroker[t].name)
+                    ++likes_[size_t(t)];
+            if (kept) likes_[size_t(t)] = std::max(likes_[size_t(t)], keptLikes_.at(name)[size_t(t)]);
+        }
     }
     // The newest booking recorded for the transaction from a statement newer than the one loaded
     // that gave it another amount: the statement loaded is older, and books nothing of it.
@@ -689,8 +730,11 @@ protected:
         for (int t = 0; t < kN; ++t)
             if (given[size_t(t)]) wholes_[size_t(t)].insert(*given[size_t(t)]);
         acct_ = 1;
+        const int boxes = int(prompter_.prompts.size());
         LoadOn(kAccounts[1].journal, Downloads(name + ".ofx"));
         shown_ = given;
+        NoteLikes(name, boxes);
+        TraceRows();
         loaded_ = name;
         QStringList amounts;
         for (int t = kFirstSecond; t < kN; ++t)
@@ -797,6 +841,9 @@ protected:
             else
                 allTicked[size_t(t)] = false;
         }
+        std::array<bool, kN> aloneBefore{};
+        for (int t = 0; t < kN; ++t)
+            aloneBefore[size_t(t)] = AloneShown(t);
         std::array<qint64, kN> heldBefore{};
         std::array<bool, kN> disputedBefore{}, askableBefore{};
         std::array<std::optional<Booked>, kN> newerBefore{};
@@ -856,6 +903,7 @@ protected:
             booked_.back().recorded = recorded;
             booked_.back().year = b.year;
             booked_.back().statement = loadedDate_;
+            booked_.back().alone = aloneBefore[size_t(t)];
             if (accounts_) {
                 // Double entry: the register up by the row's signed cents, its account down.
                 const int other = CounterAccount(t);
@@ -1093,11 +1141,16 @@ protected:
                 case 5:
                     what = HandChanges(random);
                     break;
-                case 6:
+                case 6: {
                     MatchTransactions(0);
+                    // The window's row as it stands after a matching it ran (a row no longer
+                    // matched is the user's to edit again), as when its user comes to the row.
+                    const int active = ReviewGrid().ActiveRow();
+                    if (active >= 1) SetRowEditState(active, Main()->mnuAllowEdit->isChecked());
                     what = "match again";
                     failure = CheckMatched();
                     break;
+                }
                 case 8: // with two accounts only
                 case 9:
                     what = TypeSplitPayee(random, failure);
@@ -1109,7 +1162,7 @@ protected:
                     break;
                 }
             }
-            if (reopens_) NoteKeptWrites(loaded_.isEmpty() ? loadedBefore : loaded_);
+            NoteKeptWrites(loaded_.isEmpty() ? loadedBefore : loaded_);
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
@@ -1136,6 +1189,10 @@ protected:
     std::map<QString, Given> files_;    // the latest statement downloaded under each name
     std::map<QString, Given> keptFrom_; // the statement whose rows each name's kept file holds
     std::map<QString, QByteArray> unpSeen_; // the kept files as the last step left them
+    // How many of each transaction's look the statement the rows stand for holds (kept rows: with
+    // those posted from it since), and what each name's kept file carries of it.
+    std::array<int, kN> likes_{};
+    std::map<QString, std::array<int, kN>> keptLikes_;
     QDate loadedDate_;                      // the date of the statement the rows loaded stand for
     Amounts whole_{};                       // what the newest statement gives each transaction
     std::array<QDate, kN> newest_{};        // and its date
@@ -1312,6 +1369,31 @@ const WalkSeed kWalkSeeds[] = {
     // transaction: SQLite 4 and MariaDB 4, at step 99: the older statement of 2026-03-18 giving
     // the interest 3.17 under its FITID booked it, though the newer one of 2026-03-20 gave 0.00.
     {kOnSQLite, 4, true, false, 150, true}, {kOnMariaDB, 4, true, false, 150, true},
+    // SQLite 45 above, at step 52, failed on the program that took the texts-and-place name a
+    // record under a FITID carries for a like one's place in a load without FITIDs: the 2,500.00
+    // transfer, booked alone of its look under its FITID, took the new 500.00 transfer's booking of
+    // that place for its own, was asked whether the statement was newer and offered 2,000.00 for
+    // what it held whole. SQLite 24 and MariaDB 214 above failed on a model that judged
+    // a transaction alone of its look by the rows shown, where kept rows lack the like one posted
+    // from their statement.
+    // Walked 150 steps, failing on the program that booked a 0.00 beside a booking of its own the
+    // suite's user had changed, with no box: SQLite 7, at step 94 (the interest's 0.40 booked
+    // without FITIDs and re-amounted, the broker's 0.00 under a re-issued FITID).
+    {kOnSQLite, 7, true, false, 150, true},
+    // Each failing on the program that knew a booking only under the name the load that made it
+    // gave (a record carried no texts-and-place name beside a FITID): a transaction booked from a
+    // download with FITIDs (or without) and given by one of the other kind, alone of its look, was
+    // asked about and booked beside what the books held of it:
+    // - SQLite 12 and MariaDB 12, at step 15: the deposit's 100.00 posted again, 200.00 held;
+    // - SQLite 55, at step 14: the weekly transfer's 500.00 posted again;
+    // - SQLite 60, at step 23: the December interest's 1.71, 1.31 of it held, posted whole;
+    // - SQLite 28, at step 27: the fee's -7.00 line posted beside the -12.00 held;
+    // - MariaDB 17, at step 19: the 2,500.00 transfer's lines posted beside it, 5,000.00 held;
+    // - SQLite 9 at step 12 and 23 at step 17 (two accounts): the interest's 3.17 posted again.
+    {kOnSQLite, 12, true, false, 30, true},  {kOnMariaDB, 12, true, false, 30, true},
+    {kOnSQLite, 55, true, false, 30, true},  {kOnSQLite, 60, true, false, 30, true},
+    {kOnSQLite, 28, true, false, 30, true},  {kOnMariaDB, 17, true, false, 30, true},
+    {kOnSQLite, 9, true, true},              {kOnSQLite, 23, true, true},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {

@@ -356,14 +356,15 @@ TEST_P(RecordPairsOn, ANewLikeOneIsNotOfferedTheDifferenceOfAnothersPart) {
         << Boxes().toStdString();
 }
 
-// A transfer booked from a download without FITIDs and, the user told of that booking, again from
-// one with them; the next download gives it beside a new 500.00 like transfer of its day, and the
+// A transfer booked from a download without FITIDs whose texts are not the OFX's (as a QIF or CSV
+// may give them) and, the user told of that booking, again from one with them; the next download gives it beside a new 500.00 like transfer of its day, and the
 // 500.00 is left for later (a memo typed, another statement opened). Its kept rows lack only the
 // transfer the record holds under both names: the 500.00 posts from them with no box.
 TEST_P(RecordPairsOn, AKeptLikeOnePostsBesideOneBookedUnderTwoNames) {
     ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "")}));
+    ASSERT_NO_FATAL_FAILURE(
+        Download({CashTrn("2500.00", "20260406", "").replace("<MEMO>Deposit\n", "<MEMO>Deposit received\n")}));
     ASSERT_NO_FATAL_FAILURE(Open());
     const QStringList before = Deposits();
     const auto gained = [&] {

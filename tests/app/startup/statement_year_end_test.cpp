@@ -572,6 +572,122 @@ TEST_P(YearEndOn, ADifferenceBookedInTheOtherYearsBooksIsNamedByItsYear) {
     EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026 in the books of 2027").arg(n))) << box.toStdString();
 }
 
+// A statement transaction downloaded across a year end both with FITIDs and without them (as a
+// QIF or CSV of the statement gives it), its statements dated by their server: each load, in the
+// run of 2026 (December) or of 2027 (January), finds what both years' books hold of it under
+// either name. `asked`: the which-is-newer box comes up and is answered so (0: no box);
+// `ticked`: the interest rows ticked then; the Post of what is ticked leaves `holds` booked of the
+// interest in both years' books together.
+struct NamesStep {
+    const char* amount;
+    const char* served; // yyyyMMdd
+    bool withIds;
+    int year;
+    int asked;
+    QList<double> ticked;
+    double holds;
+};
+struct NamesCase {
+    const char* what;
+    std::vector<NamesStep> steps;
+};
+const NamesCase kNamesCases[] = {
+    // Booked with FITIDs in the 2026 run; the next year's run opens a statement of the same date
+    // without them, giving another amount: which is newer is asked. No: nothing is ticked or booked.
+    {"SameDateOtherNameNextYearOlder",
+     {{"2.42", "20270102", true, 2026, 0, {2.42}, 2.42}, {"2.82", "20270102", false, 2027, vb::vbNo, {}, 2.42}}},
+    // Yes: its difference is offered and booked.
+    {"SameDateOtherNameNextYearNewer",
+     {{"2.42", "20270102", true, 2026, 0, {2.42}, 2.42},
+      {"2.82", "20270102", false, 2027, vb::vbYes, {0.40}, 2.82}}},
+    {"SameDateOtherNameNextYearOlderSwapped",
+     {{"2.42", "20270102", false, 2026, 0, {2.42}, 2.42}, {"2.82", "20270102", true, 2027, vb::vbNo, {}, 2.42}}},
+    // Under one name, the booking in the other year's books: asked too.
+    {"SameDateOneNameNextYear",
+     {{"2.42", "20270102", true, 2026, 0, {2.42}, 2.42}, {"2.82", "20270102", true, 2027, vb::vbNo, {}, 2.42}}},
+    // A control: a newer statement under the other name is offered its difference, no box.
+    {"NewerOtherNameNextYear",
+     {{"2.42", "20270102", true, 2026, 0, {2.42}, 2.42}, {"2.82", "20270105", false, 2027, 0, {0.40}, 2.82}}},
+    // Held in both years' books under both names: 2.42 booked with FITIDs in the 2027 run, the
+    // 0.40 of a newer statement without them in the 2026 run; a statement newer still (3.22)
+    // with FITIDs in the 2026 run offers the rest, 0.40, and books 3.22 in all.
+    {"HeldInTwoYearsUnderTwoNames",
+     {{"2.42", "20270102", true, 2027, 0, {2.42}, 2.42},
+      {"2.82", "20270105", false, 2026, 0, {0.40}, 2.82},
+      {"3.22", "20270108", true, 2026, 0, {0.40}, 3.22}}},
+    {"HeldInTwoYearsUnderTwoNamesSwapped",
+     {{"2.42", "20270102", false, 2027, 0, {2.42}, 2.42},
+      {"2.82", "20270105", true, 2026, 0, {0.40}, 2.82},
+      {"3.22", "20270108", false, 2026, 0, {0.40}, 3.22}}},
+    // A control: one name, one year.
+    {"HeldInOneYearUnderOneName",
+     {{"2.42", "20270102", true, 2026, 0, {2.42}, 2.42},
+      {"2.82", "20270105", true, 2026, 0, {0.40}, 2.82},
+      {"3.22", "20270108", true, 2026, 0, {0.40}, 3.22}}},
+};
+
+class TwoNames : public YearEndBooks,
+                 public ::testing::WithParamInterface<std::tuple<db::Engine, NamesCase>> {};
+
+TEST_P(TwoNames, EachLoadFindsEveryNameInEveryYear) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    const char kWhichNewer[] = "Is this statement the newer one?";
+    const QDate day(2026, 12, 28);
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const NamesStep& s = c.steps[i];
+        SCOPED_TRACE(QString("step %1: %2 of %3%4 in the run of %5")
+                         .arg(i + 1)
+                         .arg(s.amount, s.served, s.withIds ? "" : " without FITIDs")
+                         .arg(s.year)
+                         .toStdString());
+        ASSERT_NO_FATAL_FAILURE(Download(
+            {BankTrn("INT", s.amount, "20261228", s.withIds ? "YE-INT-1228" : "", "Interest on cash balance")}));
+        for (const QString& path : {Me().Downloads(kName), dir_.filePath(QString("originals/") + kName)}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QString text = QString::fromLatin1(f.readAll());
+            f.close();
+            text.replace(QRegularExpression("<DTSERVER>\\d{8}"), QString("<DTSERVER>") + s.served);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toLatin1());
+        }
+        const int month = s.year == 2026 ? 12 : 1;
+        if (ProgramUser::Main() && (Me().year != s.year || Me().month != month)) {
+            ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+            Me().Restart();
+        }
+        Me().year = s.year;
+        Me().month = month;
+        const int answer = s.asked;
+        Me().prompter.answer = [answer](const QString& p) {
+            if (p.contains("Load them instead")) return int(vb::vbNo);
+            return p.contains("Is this statement the newer one?") ? answer : 0;
+        };
+        const int asks = Me().prompter.Count(kWhichNewer);
+        ASSERT_NO_FATAL_FAILURE(Me().Load(kName));
+        Me().prompter.answer = nullptr;
+        EXPECT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
+        QList<double> ticked;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && TrnCellDate(ColDate, r) == day && IsPostChecked(r))
+                ticked << std::round((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) / 100;
+        EXPECT_EQ(ticked, s.ticked) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString() << "\n"
+                                    << Boxes().toStdString();
+        // What the program ticked, posted.
+        bool any = false;
+        for (int r : ProgramUser::ReviewRows())
+            any = any || (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r));
+        if (any) ASSERT_NO_FATAL_FAILURE(Me().Post());
+        const double holds = Hand().Scalar(
+            "SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0) FROM Transactions WHERE "
+            "Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND Trans_Date >= '2026-12-28' AND Trans_Date < "
+            "'2026-12-29'");
+        EXPECT_NEAR(holds, s.holds, 0.001) << Boxes().toStdString();
+    }
+}
+
 std::string EngineLabel(db::Engine e) {
     return e == db::Engine::SQLite ? "SQLite" : "MariaDB";
 }
@@ -581,6 +697,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, YearEndOn, ::testing::Values(db::Engine::SQLit
 INSTANTIATE_TEST_SUITE_P(Engines, NewYear,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kNewYearCases)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
+INSTANTIATE_TEST_SUITE_P(Engines, TwoNames,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kNamesCases)),
                          [](const auto& info) {
                              return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
                          });
