@@ -13,7 +13,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
-#include "engine/unposted_file.h"
+#include "engine/rows_owner.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"

@@ -1,7 +1,6 @@
 #include "engine/row_writers.h"
 
 #include "engine/statement_trn_key.h"
-#include "engine/statement_readers.h"
 
 #include "engine/engine_hooks.h"
 #include "engine/stmt_context.h"

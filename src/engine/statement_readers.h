@@ -27,10 +27,7 @@ private:
 // readers refuse is named in its message; 0 outside a load.
 void SetReaderLine(const QString& path, int lineNo);
 int ReaderLineNo();
-// An amount a statement gives (`what` names it: "amount", "commission"): true when it is empty or
-// a number within the suite's transaction limit; else its line is refused, with a box naming the
-// line and the text ("is not a number", "is too large"), and false (never a silent 0.00).
-bool AcceptStatementAmount(const QString& what, const QString& text);
+// (AcceptStatementAmount, which the row writers call, is declared in engine/row_writers.h.)
 // A box's Abort asked to stop reading the file (the loader stops after the line). Cleared
 // by SetReaderLine with line 1 and by ResetStatementReaderMessages.
 bool ReaderAbortRequested();

@@ -176,10 +176,6 @@ void ForgetChainedFilesSavedIn(const QString& path);
 QString HeldKey(const QString& path);
 void NoteHeldLines(const QString& path);
 
-QString& OwnerName() {
-    static QString name;
-    return name;
-}
 
 // The owner pairs of a line ("" for a line written before lines had owners).
 QString OwnerOfFields(const QStringList& fields) {
@@ -652,10 +648,6 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
     return merge;
 }
 
-// The owner's name is known (set, or the account's name), not a bare user id.
-bool KeptRowsOwnerKnown() {
-    return !OwnerName().isEmpty() || !files::AccountName().isEmpty();
-}
 
 // Where rows changed elsewhere came from, naming the owner only when known.
 QString ElsewhereWords() {
@@ -805,17 +797,6 @@ void AskAboutConflicts(const QString& path, const QList<Conflict>& conflicts) {
 }
 
 } // namespace
-
-void SetKeptRowsOwner(const QString& user) {
-    OwnerName() = user.trimmed();
-}
-
-QString KeptRowsOwner() {
-    if (!OwnerName().isEmpty()) return OwnerName();
-    // The account the program runs as, whatever the environment says: two accounts never share
-    // rows by having the same (or no) login variable.
-    return files::AccountNameOrId();
-}
 
 QString KeptOwnerToLoad(const QString& path) {
     if (!OwnFile(path)) return KeptRowsOwner();

@@ -3,6 +3,8 @@
 // the texts of columns 1 to 16 each in double quotes, commas between, CR LF after each line.
 // The file is UTF-8 and starts with the byte-order mark; a line break inside a text is
 // written "\n" ("\r", and a backslash "\\"), so every text comes back exactly.
+#include "engine/rows_owner.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -62,8 +64,7 @@ QList<QByteArray> KeptFileLines(QByteArray content);
 // write (read again under a lock file), less those whose statement transaction this grid knows
 // is in the books. The user is the one signed on, else the name of the account the program runs
 // as (its user id's, never the environment's login variables).
-void SetKeptRowsOwner(const QString& user);
-QString KeptRowsOwner();
+// (SetKeptRowsOwner and KeptRowsOwner, engine/rows_owner.h.)
 // Whose rows a load of the file brings: this user's when the file holds any (or it is an
 // earlier version's file), else those of the first user the file names.
 QString KeptOwnerToLoad(const QString& path);
