@@ -315,11 +315,21 @@ QString DatedPair(const QString& dated) {
     return QString(kDatedMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(dated));
 }
 
+QString ReviewRowTyped(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    return ReviewRowMarkText(row, kTypedMark);
+}
+
+QString TypedPair(const QString& typed) {
+    return QString(kTypedMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(typed));
+}
+
 QString CarriedPairs(int row) {
     QString pairs;
     bool given = false;
     if (const QString own = ReviewRowOwnId(row, &given); given) pairs += QLatin1Char('&') + OwnIdPair(own);
     if (const QString dated = ReviewRowDated(row); !dated.isNull()) pairs += QLatin1Char('&') + DatedPair(dated);
+    if (const QString typed = ReviewRowTyped(row); !typed.isNull()) pairs += QLatin1Char('&') + TypedPair(typed);
     return pairs;
 }
 
@@ -473,7 +483,8 @@ void StampStatementTrnPlaces() {
         if (!data.isNull() && !(data.typeId() == QMetaType::QString &&
                                 (data.toString().startsWith(QStringLiteral("nth=")) ||
                                  data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
-                                 data.toString().startsWith(QString(kDatedMark) + QLatin1Char('=')))))
+                                 data.toString().startsWith(QString(kDatedMark) + QLatin1Char('=')) ||
+                                 data.toString().startsWith(QString(kTypedMark) + QLatin1Char('=')))))
             continue;
         if (const int of = std::max(likes.value(textsOf(row)), ReviewRowLikeCount(row)); of > 1)
             place += QStringLiteral("&of=") + QString::number(of);

@@ -92,8 +92,16 @@ inline constexpr QLatin1StringView kDatedMark("dated");
 QString ReviewRowDated(int row);
 void SetReviewRowDated(int row, const QString& dated);
 QString DatedPair(const QString& dated);
+// The review cells this user typed on a row loaded from a kept line, as the line carries them:
+// their column numbers joined by "." ("" for none typed). Null: the row carries none (a row of
+// the statement loaded now). kTypedUnknown: a kept line written before lines carried it, whose
+// every text may have been typed.
+inline constexpr QLatin1StringView kTypedMark("typed");
+inline constexpr QLatin1StringView kTypedUnknown("?");
+QString ReviewRowTyped(int row);
+QString TypedPair(const QString& typed);
 // The row-data pairs a row's lines carry to the lines a split adds beside it ("" for none, else
-// beginning with "&"): its own ID and its statement's date.
+// beginning with "&"): its own ID, its statement's date and what was typed on it.
 QString CarriedPairs(int row);
 // The own ID of a row the reader adds beside the first row of its OFX transaction.
 QString AddedRowOwnId(const QString& fitId, const QString& code);

@@ -59,6 +59,30 @@ QString PercentPairs(const QList<std::pair<QString, QString>>& pairs) {
     return out.join(QLatin1Char('&'));
 }
 
+// The review cells whose texts a user types (not the amounts and dates a split or the audit
+// gives): those a kept line tells as typed, and those a notice of text not used looks at.
+constexpr int kWordCols[] = {ColID,      ColPayee,          ColStatus,       ColAccount,
+                             ColSymbol,  ColMemo,           ColCapGainAccount, ColUnrealAccount};
+
+// The columns of a kept line's typed mark, as outside input: what is no column whose text a
+// user types is left out.
+QSet<int> TypedColumnsOf(const QString& text) {
+    QSet<int> cols;
+    for (const QString& part : text.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int col = part.toInt(&ok);
+        if (ok && std::find(std::begin(kWordCols), std::end(kWordCols), col) != std::end(kWordCols)) cols.insert(col);
+    }
+    return cols;
+}
+QString TypedColumnsText(const QSet<int>& cols) {
+    QStringList parts;
+    for (int col : kWordCols)
+        if (cols.contains(col)) parts << QString::number(col);
+    const QString text = parts.join(QLatin1Char('.'));
+    return text.isNull() ? QStringLiteral("") : text; // none typed is told, unlike not knowing
+}
+
 QHash<QString, QString> ParsePercentPairs(const QString& field) {
     QHash<QString, QString> pairs;
     for (const QString& pair : field.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
@@ -138,6 +162,11 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     // A line written before rows carried their own ID has none.
     if (const auto own = marks.constFind(QString(kOwnIdMark)); own != marks.constEnd())
         data.insert(QString(kOwnIdMark), own->isNull() ? QStringLiteral("") : *own);
+    // What was typed on the row; a line written before lines told it may hold typing in any cell.
+    if (const auto typed = marks.constFind(QString(kTypedMark)); typed != marks.constEnd())
+        data.insert(QString(kTypedMark), TypedColumnsText(TypedColumnsOf(*typed)));
+    else if (!typedField.isEmpty())
+        data.insert(QString(kTypedMark), QString(kTypedUnknown));
     return data;
 }
 
@@ -148,7 +177,7 @@ void RestoreTypedCells(int row) {
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark && it.key() != kDatedMark)
+            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
@@ -158,6 +187,7 @@ void RestoreTypedCells(int row) {
                       ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
                       : QString();
     if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
+    if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
     if (cells.contains(kSplitKey)) {
         MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {
@@ -234,7 +264,7 @@ StatementTrnPlace PlaceOfLine(const QStringList& fields) {
 // transactions when it is not the first (a line without one takes the first place free), and
 // how many like ones the statement holds when there are several (so that the rows loaded back
 // know of those they lack).
-QString OwnerField(int row, int nth, int of) {
+QString OwnerField(int row, int nth, int of, const QString& typed) {
     QList<std::pair<QString, QString>> pairs{{QStringLiteral("owner"), KeptRowsOwner()}};
     if (IsSplitAddedRow(row)) {
         // Its statement transaction's place, which no row near it can tell after a sort.
@@ -247,6 +277,7 @@ QString OwnerField(int row, int nth, int of) {
     // The statement's own ID of its transaction, as the reader gave it (an empty one: none).
     bool given = false;
     if (const QString own = ReviewRowOwnId(row, &given); given) pairs.append({QString(kOwnIdMark), own});
+    if (!typed.isNull()) pairs.append({QString(kTypedMark), typed});
     return PercentPairs(pairs);
 }
 
@@ -364,9 +395,49 @@ struct GridLines {
         lines.order = left;
     }
 };
-GridLines LinesOfGrid() {
+std::optional<KeyedLines>& GridAtLoad();
+
+// The texts each statement transaction's rows had as the grid's rows were loaded, by column.
+using LoadedTexts = QHash<QString, QHash<int, QSet<QString>>>;
+LoadedTexts TextsAtLoad(const KeyedLines& loaded) {
+    LoadedTexts texts;
+    for (auto it = loaded.by.cbegin(); it != loaded.by.cend(); ++it)
+        for (const QByteArray& line : it.value()) {
+            const QVariantMap cells =
+                ParseTypedCellsField(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true).value(17));
+            for (int col : kWordCols)
+                texts[it.key()][col].insert(cells.value(QString::number(col)).toString().trimmed());
+        }
+    return texts;
+}
+
+// What the user typed on the row, as its kept line tells it: what its kept line told (null when
+// that line may hold typing anywhere) and every text the user made otherwise than the load gave
+// it (the payee, account and memo the load filled in are not typed). `loaded` null: the rows are
+// the load's own.
+QString TypedOfRow(int row, const QString& key, const LoadedTexts* loaded) {
+    const QString carried = ReviewRowTyped(row);
+    if (carried == kTypedUnknown) return QString();
+    QSet<int> cols = TypedColumnsOf(carried);
+    const auto& g = ReviewGrid();
+    const auto at = loaded ? loaded->constFind(key) : LoadedTexts::const_iterator();
+    for (int col : kWordCols) {
+        if (!loaded) break;
+        const QString text = g.CellText(col, row).trimmed();
+        if (!text.isEmpty() && (at == loaded->constEnd() || !at->value(col).contains(text))) cols.insert(col);
+    }
+    return TypedColumnsText(cols);
+}
+
+// The lines of the grid's rows; `asLoaded`: the rows as the load gave them (what was typed on
+// them is what their kept lines told). Without that and without the grid's rows at load (an
+// engine step no window followed), lines tell nothing of typing, as an earlier version's did.
+GridLines LinesOfGrid(bool asLoaded = false) {
     GridLines grid;
     const auto& g = ReviewGrid();
+    std::optional<LoadedTexts> loaded;
+    if (!asLoaded && GridAtLoad()) loaded = TextsAtLoad(*GridAtLoad());
+    const bool tellsTyping = asLoaded || loaded.has_value();
     QStringList texts;
     std::vector<StatementTrnPlace> places;
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -393,7 +464,10 @@ GridLines LinesOfGrid() {
         grid.rowKeys.push_back(key.key);
         const int like = likes.value(StatementTrnLook(places[size_t(row - 1)].texts));
         const QByteArray line = (text + QStringLiteral(",\"") + TypedCellsField(row) + QStringLiteral("\",\"") +
-                                 StatementField(row) + QStringLiteral("\",\"") + OwnerField(row, key.nth, like) +
+                                 StatementField(row) + QStringLiteral("\",\"") +
+                                 OwnerField(row, key.nth, like,
+                                            tellsTyping ? TypedOfRow(row, key.key, loaded ? &*loaded : nullptr)
+                                                        : QString()) +
                                  QLatin1Char('"'))
                                     .toUtf8() +
                                 "\r\n";
@@ -411,13 +485,12 @@ GridLines LinesOfGrid() {
     return grid;
 }
 
-// The texts a user types (not the amounts and dates a split or the audit gives) of a
-// transaction's lines that none of the other lines given holds in that cell: what would be
-// lost with the lines. Empty cells count for nothing.
-constexpr int kWordCols[] = {ColID,      ColPayee,          ColStatus,       ColAccount,
-                             ColSymbol,  ColMemo,           ColCapGainAccount, ColUnrealAccount};
+// The texts a user types of a transaction's lines that none of the other lines given holds in
+// that cell: what would be lost with the lines. Empty cells count for nothing.
 // With `statementTexts`, a cell that only says what the statement itself says (one of the
-// line's own broker fields, as the memo a load takes from it) was not typed either.
+// line's own broker fields, as the memo a load takes from it) was not typed either, and of a
+// line that tells what was typed on it only those cells count (what the load of its user filled
+// in was not typed, whatever the other lines' load gave).
 bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray>>& others,
                     bool statementTexts = false) {
     const auto cellsOf = [](const QByteArray& line) {
@@ -433,7 +506,12 @@ bool HoldsTextNotIn(const QList<QByteArray>& lines, const QList<QList<QByteArray
     for (const QByteArray& line : lines) {
         const QStringList fields = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
         const QVariantMap cells = ParseTypedCellsField(fields.value(17));
+        std::optional<QSet<int>> typed;
+        if (statementTexts)
+            if (const auto marks = ParsePercentPairs(fields.value(19)); marks.contains(QString(kTypedMark)))
+                typed = TypedColumnsOf(marks.value(QString(kTypedMark)));
         for (int col : kWordCols) {
+            if (typed && !typed->contains(col)) continue;
             const QString text = cells.value(QString::number(col)).toString().trimmed();
             if (text.isEmpty() || known.value(QString::number(col)).contains(text)) continue;
             bool statements = false;
@@ -1169,8 +1247,9 @@ void NoteTakenOutOfKeptFile(const QString& path) {
 void NoteRowsAsSaved() {
     auto& g = ReviewGrid();
     const int row = g.Row();
+    // The rows as loaded first: what the load filled in is what later lines tell typing against.
+    if (!GridAtLoad()) GridAtLoad() = LinesOfGrid(true).lines;
     GridAtSync() = LinesOfGrid().lines;
-    if (!GridAtLoad()) GridAtLoad() = GridAtSync();
     g.SetRow(row);
 }
 

@@ -316,9 +316,10 @@ TEST_F(KeptRowsMerge, KeptLinesEndAtCrLfLfOrCrEverywhere) {
     ASSERT_NO_FATAL_FAILURE(OpenStatement());
     ASSERT_NO_FATAL_FAILURE(Type("Acme", 1, "Kept"));
     ASSERT_TRUE(SaveUnposted(kept));
-    // The owner alone in the last field, as every line of a first place has it.
+    // The owner and what was typed (nothing) alone in the last field, as every line of a first
+    // place has it.
     const QByteArray crlf = KeptBytes();
-    ASSERT_TRUE(crlf.contains("\"owner=anna\"\r\n")) << crlf.toStdString();
+    ASSERT_TRUE(crlf.contains("\"owner=anna&typed=\"\r\n")) << crlf.toStdString();
     const struct {
         const char* name;
         QByteArray bytes;

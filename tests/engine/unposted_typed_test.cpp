@@ -97,10 +97,12 @@ TEST_F(UnpostedTyped, TypedCellsComeBackAfterTheAudit) {
     EXPECT_EQ(GetTrnCell(ColStatus, 2), auditedStatus);
     EXPECT_EQ(GetTrnCell(ColPayee, 2), "");
     // (the row keeps only its place among like transactions, and, where its line carried one, what
-    // its statement said of its own date)
+    // its statement said of its own date; a line saved with no window's load to tell typing
+    // against may hold typing in any cell)
     EXPECT_NE(ReviewGrid().RowData(1).typeId(), QMetaType::QVariantMap);
     QStringList marks = ReviewGrid().RowData(1).toString().split('&');
     marks.removeAll("dated=");
+    EXPECT_EQ(marks.removeAll("typed=%3F"), 1) << marks.join('&').toStdString();
     EXPECT_EQ(marks, QStringList{"nth=1"});
     EXPECT_EQ(GetTrnCell(ColRawName, 1), "Acme");
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,49 @@ protected:
         EXPECT_EQ(here.Asked("already in the books"), 0);
     }
 
+    // Anna keeps her rows with a memo on the refund (and, with `typedOnBill`, on the electricity
+    // bill too); Bob gives the bill another payee, keeps it, loads his kept rows again and posts
+    // the bill. Her next load names the bill only when she typed on it: the payee her own load
+    // filled in from the statement's name was not typed. `earlierLines`: her lines as an earlier
+    // version wrote them, which do not tell what was typed (every text counts).
+    void OnlyRowsSheTypedOnAreNamed(db::Engine engine, bool typedOnBill, bool earlierLines) {
+        ASSERT_NO_FATAL_FAILURE(Start(engine));
+        if (IsSkipped()) return;
+        Copy& anna = Of(first_, "anna");
+        Copy& bob = Of(second_, "bob");
+        ASSERT_NO_FATAL_FAILURE(anna.Does("keep-mine"));
+        ASSERT_NO_FATAL_FAILURE(anna.Does("open fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(anna.Does("type Refund|Anna: the kettle"));
+        if (typedOnBill) ASSERT_NO_FATAL_FAILURE(anna.Does("type City Power|Anna: meter"));
+        ASSERT_NO_FATAL_FAILURE(anna.Does("save"));
+        ASSERT_TRUE(Kept().contains("City%20Power&22=")) << "her load filled in the payee: " << Kept().toStdString();
+        if (earlierLines) {
+            QFile f(dir_.filePath("Downloads/fx031626.unp"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray kept = f.readAll();
+            ASSERT_TRUE(kept.startsWith("\xEF\xBB\xBF"));
+            ASSERT_TRUE(f.resize(0));
+            f.write(QString::fromLatin1(kept).remove(QRegularExpression("&typed=[0-9.]*")).toLatin1());
+        }
+
+        ASSERT_NO_FATAL_FAILURE(bob.Does("keep-mine"));
+        ASSERT_NO_FATAL_FAILURE(bob.Does("open fx031626.ofx"));
+        ASSERT_EQ(bob.Do("payee-amount -64.20|Demo Brokerage").section("; count ", 1), "1");
+        ASSERT_NO_FATAL_FAILURE(bob.Does("save"));
+        ASSERT_NO_FATAL_FAILURE(bob.Does("close-restart"));
+        ASSERT_NO_FATAL_FAILURE(bob.Does("open fx031626.ofx"));
+        ASSERT_EQ(bob.Do("post-amount -64.20").section("; count ", 1), "1");
+        ASSERT_NO_FATAL_FAILURE(bob.Does("close"));
+
+        ASSERT_NO_FATAL_FAILURE(anna.Does("close-restart"));
+        ASSERT_NO_FATAL_FAILURE(anna.Does("open fx031626.of9"));
+        const bool named = typedOnBill || earlierLines;
+        EXPECT_EQ(anna.Asked(kHerRows), named ? 1 : 0) << Kept().toStdString();
+        EXPECT_EQ(anna.Asked("City Power and Light 64.20 - posted by user bob"), named ? 1 : 0);
+        EXPECT_EQ(anna.Do("memos").section("; memos ", 1).contains("Anna: the kettle"), true)
+            << "her memo on the refund stays";
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<testsupport::TestDatabase> database_;
     std::unique_ptr<Copy> first_, second_;
@@ -194,6 +238,27 @@ TEST_F(KeptFileUsers, AWindowThatDeclinedTheKeptRowsClosesAfterEveryRowWasPosted
 
 TEST_F(KeptFileUsers, AWindowThatDeclinedTheKeptRowsClosesAfterEveryRowWasPosted_MariaDB) {
     NeverReadWindowAfterTheOtherPosted(db::Engine::MariaDB, "close", true, true);
+}
+
+// The bill Bob posted is named to Anna only when she typed on it.
+TEST_F(KeptFileUsers, OnlyARowSheTypedOnIsNamedAsNotUsed_SQLite) {
+    OnlyRowsSheTypedOnAreNamed(db::Engine::SQLite, false, false);
+}
+
+TEST_F(KeptFileUsers, OnlyARowSheTypedOnIsNamedAsNotUsed_MariaDB) {
+    OnlyRowsSheTypedOnAreNamed(db::Engine::MariaDB, false, false);
+}
+
+TEST_F(KeptFileUsers, ARowSheTypedOnIsNamedAsNotUsed_SQLite) {
+    OnlyRowsSheTypedOnAreNamed(db::Engine::SQLite, true, false);
+}
+
+TEST_F(KeptFileUsers, ARowSheTypedOnIsNamedAsNotUsed_MariaDB) {
+    OnlyRowsSheTypedOnAreNamed(db::Engine::MariaDB, true, false);
+}
+
+TEST_F(KeptFileUsers, KeptLinesOfAnEarlierVersionCountEveryText) {
+    OnlyRowsSheTypedOnAreNamed(db::Engine::SQLite, false, true);
 }
 
 } // namespace
