@@ -43,6 +43,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace mv {
 
@@ -277,8 +278,10 @@ void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
     mnuHelpMenu->addAction(mnuHelp);
 }
 
-void ChartWindowBase::CommitEditors() {
+bool ChartWindowBase::CommitEditors() {
+    m_editRefused = false;
     if (grdAcctView) grdAcctView->StopEditing();
+    return !std::exchange(m_editRefused, false);
 }
 
 void ChartWindowBase::BuildSharedActions() {
@@ -288,8 +291,7 @@ void ChartWindowBase::BuildSharedActions() {
         // A checkable item's mark is the window's to set: the handler sees the mark as it was.
         connect(a, &QAction::triggered, this, [this, a, handler] {
             if (a->isCheckable()) a->setChecked(!a->isChecked());
-            CommitEditors();
-            handler();
+            if (CommitEditors()) handler();
         });
         return a;
     };

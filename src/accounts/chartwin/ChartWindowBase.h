@@ -433,15 +433,18 @@ public:
 protected:
     // The window's one commit point, before every command (a menu item, its shortcut, a toolbar
     // button): a cell still being typed in is ended, so that what was typed is the account's (or
-    // refused with its box) before the command acts on the account.
-    void CommitEditors();
+    // refused with its box) before the command acts on the account. False when the edit was
+    // refused: the command does not run.
+    bool CommitEditors();
+    // The edit being ended was not taken (its box or status line said why): the command that
+    // ended it stops.
+    void NoteEditRefused() { m_editRefused = true; }
     // An item of the window's own menus, named so that tests and the toolbar find it.
     template <class Handler> QAction* NewMenuAction(const char* name, const QString& text, Handler handler) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, handler] {
-            CommitEditors();
-            handler();
+            if (CommitEditors()) handler();
         });
         return a;
     }
@@ -547,6 +550,7 @@ private:
     QString m_lastAccountName;
     int m_splitGrab = 0;
     bool m_settingsSaved = false;
+    bool m_editRefused = false;
     bool m_ignoreAllDuplicates = false;
     std::array<bool, 26> m_colDenied{};
 };

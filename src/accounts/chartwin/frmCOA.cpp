@@ -708,6 +708,7 @@ void frmCOA::grdAcct_Change(int col, int row) {
         }
         tvwCOA->setVisible(true);
         HourglassOff();
+        NoteEditRefused();
         if (ChartErrorBox(number, text, QStringLiteral("while Changing data for Account Properties.")) != vb::vbRetry) {
             grdShowData();
             return;
@@ -727,9 +728,13 @@ void frmCOA::GridChange(int col, int row) {
     if (row == m_goneRow) {
         ShowKeptRowNames();
         TellHeldRow(row);
+        NoteEditRefused();
         return;
     }
-    if (RefuseStaleRow(row)) return;
+    if (RefuseStaleRow(row)) {
+        NoteEditRefused();
+        return;
+    }
     if (row != CurGridRow) {
         // The row is entered with what the model held before this edit.
         CurGridRow = row;
@@ -757,6 +762,7 @@ void frmCOA::GridChange(int col, int row) {
         if (typed.trimmed().size() > 255) {
             ShowNameTooLong(typed.trimmed());
             grdAcct.SetCellRaw(1, row, RowEntryName);
+            NoteEditRefused();
             return;
         }
         const QString key = c.Group_Type[size_t(p)] >= 4 ? AccountNodeKey(RowEntryName)
@@ -773,6 +779,7 @@ void frmCOA::GridChange(int col, int row) {
                 AlertInfo(RowEntryName + Crlf() + QStringLiteral("is no longer shown in the chart.") +
                           Crlf() + QStringLiteral("Nothing was changed."));
             const bool renamed = account && RenameHiddenAccount(p, typed);
+            if (!renamed) NoteEditRefused();
             // A refused rename that reloaded the chart has refilled the grid already.
             if (row > FilledRows() || grdAcct.RowData(row).toLongLong() != p) return;
             if (renamed) {
@@ -791,6 +798,7 @@ void frmCOA::GridChange(int col, int row) {
         m_keepGrid = false;
         if (!accepted) {
             grdAcct.SetCellRaw(1, row, RowEntryName);
+            NoteEditRefused();
             return;
         }
         // The cell shows the name as it was taken (an account's upper-cased, a category's
@@ -810,8 +818,10 @@ void frmCOA::GridChange(int col, int row) {
         if (c.Group_Type[size_t(p)] < 4) return;
         double v = 0;
         if (!CanEditStartBal() || !CellNumber(3, row, v)) {
-            if (CanEditStartBal())
+            if (CanEditStartBal()) {
                 AlertInfo(grdAcct.CellText(3, row) + Crlf() + QStringLiteral("is not a number."));
+                NoteEditRefused();
+            }
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             return;
         }
@@ -834,7 +844,9 @@ void frmCOA::GridChange(int col, int row) {
                           QStringLiteral("Shown here: ") + FormatCents(std::round(RowEntryStartBal * 100.0)) +
                           Crlf() + Crlf() + QStringLiteral("Nothing was changed. Enter the starting balance again."));
             RowEntryStartBal = stored.start / 100;
+            if (r == ChartEditResult::Changed) NoteEditRefused();
         } else {
+            NoteEditRefused();
             grdAcct.SetCellRaw(3, row, QString::number(RowEntryStartBal, 'f', 2));
             if (r == ChartEditResult::Moved) {
                 ReportMoved(AccountName(p));
@@ -884,6 +896,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
             AlertInfo(text + Crlf() + QStringLiteral("is not in the list of ") + QString::fromLatin1(names[col]) +
                       QStringLiteral("s for this row.") + Crlf() + QStringLiteral("Nothing was changed."));
             grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
+            NoteEditRefused();
             return;
         }
     }
@@ -895,6 +908,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         const AccountInfo* held = level == 4 ? Data.AccountAt(c.Group_No[size_t(p)]) : nullptr;
         grdAcct.SetCellRaw(
             col, row, held ? (col == 13 ? held->activeFrom : held->activeTo) : RowEntryTexts[size_t(col)]);
+        NoteEditRefused();
         return;
     }
     if (level >= 1 && level <= 3) {
@@ -910,6 +924,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     if (numberCol && !CellNumber(col, row, v)) {
         AlertInfo(text + Crlf() + QStringLiteral("is not a number."));
         grdShowData();
+        NoteEditRefused();
         return;
     }
     auto packed = [&](qint16& out) {
@@ -929,6 +944,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
         const qint16 shown = (col == 6 ? Chart().Tax_Code : Chart().Pass)[size_t(p)];
         qint16 stored = shown;
         const ChartEditResult r = ChartWriteRowCode(c, p, col, shown, value, stored);
+        if (r != ChartEditResult::Done) NoteEditRefused();
         if (r == ChartEditResult::Moved) {
             ReportMoved(AccountName(p));
             ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
@@ -1014,6 +1030,7 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     AccountInfo stored;
     HoldingWrites written;
     const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored, &written);
+    if (r != ChartEditResult::Done) NoteEditRefused();
     if (!written.Empty()) AddLaterWrites(m_rowWrites[{a, col}], written);
     if (r == ChartEditResult::Moved) {
         ReportMoved(AccountName(p));
@@ -1199,6 +1216,7 @@ void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& tex
         return ok ? ChartEditResult::Done : ChartEditResult::Failed;
     });
     if (r != ChartEditResult::Done) {
+        NoteEditRefused();
         grdAcct.SetCellRaw(col, row, RowEntryTexts[size_t(col)]);
         if (r == ChartEditResult::Changed) ReportChangedMeanwhile(ValueCaption(col), n, storedText, shownText);
         if (r == ChartEditResult::Moved) ReportMoved(n);
@@ -1426,6 +1444,7 @@ void frmCOA::ToolbarButtonClick(const QString& key) {
         {QStringLiteral("COA Equity"), QStringLiteral("Equity")},
         {QStringLiteral("COA Inc"), QStringLiteral("Income")},
         {QStringLiteral("COA Exp"), QStringLiteral("Expenses")}};
+    if (!CommitEditors()) return;
     if (key == QLatin1String("Add"))
         AddAccount();
     else if (key == QLatin1String("Rename"))

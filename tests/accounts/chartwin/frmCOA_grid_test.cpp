@@ -617,4 +617,50 @@ TEST_P(COAGridTest, ATextStillBeingTypedIsTheAccountsBeforeACommandRuns) {
     }
 }
 
+// A value still being typed that the chart refuses stops the command that ended it: its box is
+// said, the account keeps its name, and the window stays open, whichever way the close comes.
+TEST_P(COAGridTest, ATypedValueTheChartRefusesStopsTheCommand) {
+    struct Case {
+        const char* name;
+        const char* menu;      // the command clicked in the menu, or nullptr
+        QKeySequence shortcut; // else its key
+        const char* button;    // else the toolbar button clicked, or nullptr: the window's own close
+    };
+    const Case cases[] = {
+        {"Ctrl+W", nullptr, QKeySequence(Qt::CTRL | Qt::Key_W), nullptr},
+        {"File > Close clicked", "File|Close", QKeySequence(), nullptr},
+        {"the window's close", nullptr, QKeySequence(), nullptr},
+        {"the toolbar's Close", nullptr, QKeySequence(), "Close"},
+    };
+    SeedSorted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        Click("C_ 12");
+        ElapseGridTimer();
+        const int row = GridRowOf("CASH");
+        ASSERT_GT(row, 0);
+        TypeGrid(1, row, "visa", Qt::Key_unknown);
+        boxes.Answer(vb::vbOK);
+        if (c.menu)
+            ASSERT_TRUE(hands::ClickMenu(&w, c.menu));
+        else if (!c.shortcut.isEmpty())
+            QTest::keySequence(QApplication::focusWidget(), c.shortcut);
+        else if (c.button)
+            ASSERT_TRUE(hands::ClickToolButton(w.tbrToolbar, c.button));
+        else
+            w.close();
+        hands::Settle();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].prompt.contains("VISA")) << boxes.Boxes()[0].prompt.toStdString();
+        EXPECT_TRUE(w.isVisible()) << "the close did not run";
+        EXPECT_EQ(w.grdAcct.CellText(1, row).trimmed(), "CASH");
+        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=1"), "CASH");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM Accounts WHERE Entity_No=1"), 8);
+        boxes.Clear();
+        edit.reset();
+    }
+}
+
 MARAVEL_DB_ENGINES(COAGridTest);

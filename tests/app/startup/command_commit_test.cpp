@@ -68,6 +68,16 @@ protected:
         if (w) hands::Show(w);
         return w;
     }
+    // Each case on books of its own, the program started afresh: the window goes too.
+    void FreshBooks() {
+        QList<QPointer<QWidget>> mains;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmMVTrn") mains << top;
+        for (const auto& m : mains)
+            delete m.data();
+        programtest::EndProgramRun();
+        ASSERT_NO_FATAL_FAILURE(MakeBooks());
+    }
     static int FeeRow() {
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (GetTrnCell(ColRawName, r).startsWith("Account maintenance fee")) return r;
@@ -152,16 +162,7 @@ TEST_P(CommandCommit, ATypedNameIsTheRowsBeforeThePostRunsByAnyRoute) {
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!first) {
-            // Each case on books of its own, the program started afresh: the window goes too.
-            QList<QPointer<QWidget>> mains;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->objectName() == "frmMVTrn") mains << top;
-            for (const auto& m : mains)
-                delete m.data();
-            programtest::EndProgramRun();
-            ASSERT_NO_FATAL_FAILURE(MakeBooks());
-        }
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
         first = false;
         testsupport::ScopedPrompter prompter;
         testsupport::SummaryCloser summaries;
@@ -214,6 +215,43 @@ TEST_P(CommandCommit, ANameThatCannotBeTakenStopsTheCommandAndSaysSo) {
     EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before);
     EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed(), "Brokerage Fees");
     EXPECT_EQ(GetStatusText().toStdString(), "Account not taken: NOWHERE ACCOUNT. Nothing else was done.");
+}
+
+// A row left without a payee is not ticked; a payee typed into its box and not ended, then the
+// Post by any route: the typed payee ticks the row, the question counts it, and it is booked to
+// that payee (never "No transactions checked to be posted." over a box showing the name).
+TEST_P(CommandCommit, APayeeTypedOnARowWithoutOneTicksItBeforeThePostRuns) {
+    const std::pair<const char*, Route> routes[] = {
+        {"Ctrl+T", Route::Shortcut}, {"the toolbar's Post", Route::Toolbar}, {"File > Post clicked", Route::MenuClick}};
+    bool first = true;
+    for (const auto& [name, route] : routes) {
+        SCOPED_TRACE(name);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (r != fee) UncheckPostRow(r);
+        // The user empties the row's payee and leaves the box: the row has none, and no tick.
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, "x"));
+        hands::Press(w, Qt::Key_Backspace);
+        hands::ClickCell(w->grdMVTrn, fee - 1, ColDate - 1);
+        hands::Settle();
+        ASSERT_EQ(GetTrnCell(ColPayee, fee).trimmed(), "");
+        ASSERT_FALSE(IsPostChecked(fee));
+        const double cityBefore = BookedTo("City Power");
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, "City Power"));
+        prompter.Answer(vb::vbYes);
+        ASSERT_NO_FATAL_FAILURE(RunPost(w, route));
+        ASSERT_GE(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+        EXPECT_TRUE(IsRowPosted(fee));
+        EXPECT_EQ(BookedTo("City Power"), cityBefore + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,
