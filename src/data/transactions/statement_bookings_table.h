@@ -38,6 +38,9 @@ struct StatementBooking {
     bool inJournal = false;
     QDate nowDate;
     qint64 nowCents = 0; // deposits up, charges down
+    // The transaction under its number is voided in the same journal (the suite's user took the
+    // booking out; deleted, its number holds nothing).
+    bool voided = false;
 };
 
 // Whether the books have the table (asked once a session). A table of that name without the
