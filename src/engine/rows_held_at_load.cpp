@@ -53,7 +53,8 @@ QString Day(const QDate& d) {
 }
 
 QString BookingText(const StatementBooking& r) {
-    return QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") + Day(r.date) +
+    return QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
+           Day(r.date) +
            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
 }
 
@@ -93,31 +94,19 @@ QString HeldWholeText(qint64 whole, const std::vector<StatementBooking>& counted
            QStringLiteral("; nothing of it is left to book");
 }
 
-QString HeldUnderAnotherNameText(qint64 whole, const std::vector<StatementBooking>& bookings) {
-    QStringList named;
-    for (const StatementBooking& r : bookings)
-        named << BookingText(r) + QStringLiteral(" for ") + (r.cents != 0 && (r.cents < 0) != (whole < 0) ? QStringLiteral("-") : QString()) +
-                     Money(r.cents);
-    const bool one = bookings.size() == 1;
-    return QStringLiteral("its statement transaction of ") + Money(whole) + QStringLiteral(" is in the books already as ") +
-           named.join(QStringLiteral(", ")) +
-           QStringLiteral(", recorded for a statement transaction of this account that this statement does not give "
-                          "(under another ID, or loaded with or without IDs); ") +
-           (one ? QStringLiteral("its amount is this one's") : QStringLiteral("their net is this one's")) +
-           QStringLiteral(", so nothing of it is left to book");
-}
-
 QString ChangedText(const std::vector<StatementBooking>& changed) {
     QStringList now;
     for (const StatementBooking& r : changed)
         now << QStringLiteral("transaction ") + QString::number(r.transNo) +
-                   (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
+                   (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year)
+                                      : QString()) +
                    QStringLiteral(", booked for ") + Money(r.cents) + QStringLiteral(" on ") + Day(r.date) +
                    QStringLiteral(" for this statement transaction, is now of ") + Day(r.nowDate) +
                    QStringLiteral(" for ") + Money(r.nowCents);
     return now.join(QStringLiteral(", ")) +
-           QStringLiteral(" (changed in the books since): if it is still this transaction, the books hold it and "
-                          "the row stays unticked; if not, tick the row to post it");
+           QStringLiteral(
+               " (changed in the books since): if it is still this transaction, the books hold it and "
+               "the row stays unticked; if not, tick the row to post it");
 }
 
 QString VoidedText(const std::vector<StatementBooking>& voided) {
@@ -125,7 +114,8 @@ QString VoidedText(const std::vector<StatementBooking>& voided) {
     for (const StatementBooking& r : voided)
         named << BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
     return named.join(QStringLiteral(", ")) +
-           (voided.size() == 1 ? QStringLiteral(", its booking, was voided") : QStringLiteral(", its bookings, were voided")) +
+           (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
+                               : QStringLiteral(", its bookings, were voided")) +
            QStringLiteral(" in the books since: tick the row to post it again");
 }
 
@@ -183,7 +173,8 @@ void JudgeRowsHeldAtLoad() {
         const QString key = PlacedKeyOf(placed, head, keys);
         l.t = IdentityOf(head, rows, key);
         NameOtherYearsBooking(l.t, head, records);
-        l.open = std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
+        l.open =
+            std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
         for (const QString& id : QStringList{l.t.id} + l.t.formerIds) {
             loadNames.insert(l.t.acct + QChar(0x1F) + id);
             if (id.startsWith(QLatin1String("P:"))) loadNames.insert(l.t.acct + QChar(0x1F) + id.right(40));
@@ -200,37 +191,13 @@ void JudgeRowsHeldAtLoad() {
     }
     const auto heldByLoad = [&](const StatementBooking& r) {
         if (loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
-        if (r.trnId.startsWith(QLatin1String("P:")) && loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId.right(40)))
+        if (r.trnId.startsWith(QLatin1String("P:")) &&
+            loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId.right(40)))
             return true;
         return std::any_of(dated.begin(), dated.end(), [&](const TrnIdentity& t) {
             return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
         });
     };
-    // Statement transactions recorded under a name no transaction of this load holds, booked
-    // whole (what the books hold of each is the amount recorded for it), by account, day and
-    // amount in the record's order: like ones of the load take them in turn.
-    struct Other {
-        std::vector<StatementBooking> bookings;
-        qint64 held = 0, trnCents = 0;
-    };
-    std::map<QString, Other> others; // by account, name and day
-    std::vector<QString> othersOrder;
-    for (const StatementBooking& r : records) {
-        if (!r.held || r.trnCents == 0 || heldByLoad(r)) continue;
-        const QString k = r.brokerAcct + QChar(0x1F) + r.trnId + QChar(0x1F) + r.trnDate.toString(Qt::ISODate);
-        Other& o = others[k];
-        if (o.bookings.empty()) othersOrder.push_back(k);
-        o.bookings.push_back(r);
-        o.held += r.cents;
-        o.trnCents = r.trnCents;
-    }
-    std::map<std::tuple<QString, QDate, qint64>, std::vector<const Other*>> heldWholeElsewhere;
-    for (const QString& k : othersOrder) {
-        const Other& o = others.at(k);
-        if (o.held != o.trnCents) continue;
-        const StatementBooking& r = o.bookings.front();
-        heldWholeElsewhere[{r.brokerAcct, r.trnDate, r.trnCents}].push_back(&o);
-    }
     for (LoadTrn& l : trns) {
         if (!l.open) continue;
         TrnIdentity& t = l.t;
@@ -238,7 +205,8 @@ void JudgeRowsHeldAtLoad() {
         const auto consider = [&](const QString& name,
                                   const QHash<QString, std::vector<const StatementBooking*>>& index) {
             for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
-                if (RecordedForIt(t, *r) && std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
+                if (RecordedForIt(t, *r) &&
+                    std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
                         return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
                     }))
                     mine.push_back(*r);
@@ -276,8 +244,9 @@ void JudgeRowsHeldAtLoad() {
             // A booking recorded under a name this load does not hold, for a statement transaction
             // of its account, day and amount, changed since: as likely this one's, named so too.
             for (const StatementBooking& r : records)
-                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents &&
-                    !heldByLoad(r) && std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
+                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date &&
+                    r.trnCents == t.cents && !heldByLoad(r) &&
+                    std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
                         return c.year == r.year && c.transNo == r.transNo;
                     }))
                     changed.push_back(r);
@@ -296,15 +265,6 @@ void JudgeRowsHeldAtLoad() {
                 }
             }
         }
-        // Nothing recorded for it holds anything: the bookings of a statement transaction recorded
-        // under another name, of its account, day and amount and held whole, are this one's.
-        if (j.kind == HeldAtLoad::None && account.counted.empty() && t.rowsCents != 0 && t.rowsCents == t.cents)
-            if (const auto it = heldWholeElsewhere.find({t.acct, t.date, t.cents});
-                it != heldWholeElsewhere.end() && !it->second.empty()) {
-                const Other* o = it->second.front();
-                it->second.erase(it->second.begin());
-                j = {HeldAtLoad::Refused, HeldUnderAnotherNameText(t.cents, o->bookings), t.acct, t.id, {}};
-            }
         if (j.kind == HeldAtLoad::None) continue;
         for (int r : l.rows)
             UncheckPostRow(r);

@@ -9,8 +9,6 @@
 
 #include <QRegularExpression>
 
-#include <numeric>
-
 using namespace twousers;
 
 namespace {
@@ -229,29 +227,6 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     }
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused);
-    if (std::abs(std::accumulate(c.posted.begin(), c.posted.end(), 0.0) - c.whole) < 0.005) {
-        // The parts held make up its amount: it is in the books whole. It comes up unticked; its
-        // tick is refused at once, naming what holds it, and nothing is booked.
-        const int row = ProgramUser::RowOfAmount(c.whole);
-        ASSERT_GT(row, 0) << "the transaction is not shown unmatched whole\n" << Boxes().toStdString();
-        EXPECT_FALSE(IsPostChecked(row));
-        for (int r : ProgramUser::ReviewRows())
-            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) Me().Tick(r);
-        Me().Tick(row);
-        EXPECT_FALSE(IsPostChecked(row));
-        const QString refusal = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        EXPECT_TRUE(refusal.startsWith("Transaction cannot be posted: ")) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains("nothing of it is left to book")) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains("that this statement does not give")) << refusal.toStdString();
-        Me().Post();
-        EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts\n" << Boxes().toStdString();
-        EXPECT_NEAR(JournalMarch(), journal, 0.001);
-        EXPECT_NEAR(AllMarch(), all, 0.001);
-        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-        for (double part : c.posted)
-            EXPECT_TRUE(refusal.contains(QString::number(std::abs(part), 'f', 2))) << refusal.toStdString();
-        return;
-    }
     ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
                                    << Boxes().toStdString();
     EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts with no word\n"

@@ -37,8 +37,9 @@ protected:
     }
     // The journal's live transactions of the fee's day and the next, added up (deposits add).
     double FeeDaysNet() {
-        return Hand().Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
-                             Of(" AND Status > 0 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-16'"));
+        return Hand().Scalar(
+            "SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
+            Of(" AND Status > 0 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-16'"));
     }
     void Open(const QString& file) {
         Me().prompter.answer = [](const QString& p) {
@@ -55,7 +56,8 @@ protected:
     // Every shown, unmatched row but `keep` unticked.
     void UntickAllBut(int keep) {
         for (int r : ProgramUser::ReviewRows())
-            if (r != keep && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) Me().Tick(r);
+            if (r != keep && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+                Me().Tick(r);
     }
     // The number the last Post question counted ("Post 3 Transactions for Mar?").
     int LastPostCount() {
@@ -66,7 +68,8 @@ protected:
     // the row's Post? box.
     void TypePayee(int row) {
         frmMVTrn* w = ProgramUser::Main();
-        const int payNo = int(Hand().Scalar("SELECT MIN(Pay_No) FROM Payee WHERE Entity_No = 1 AND Pay_No > 0"));
+        const int payNo =
+            int(Hand().Scalar("SELECT MIN(Pay_No) FROM Payee WHERE Entity_No = 1 AND Pay_No > 0"));
         ASSERT_GT(payNo, 0);
         SetRowPayee(row, QString(), 0);
         hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
@@ -106,7 +109,8 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
     ASSERT_NO_FATAL_FAILURE(Open("fxheld2.ofx"));
     EXPECT_EQ(FeeRow(), 0) << "a booking held whole is not shown matched";
 
-    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 12) < 0.005")));
+    const qint32 booking =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 12) < 0.005")));
     ASSERT_GT(booking, 0);
     Hand().Exec(QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
                     .arg(c.change)
@@ -147,13 +151,16 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
     EXPECT_TRUE(ticked.contains(c.told)) << ticked.toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LastPostCount(), 1);
-    EXPECT_EQ(Me().prompter.Count("no longer checked:"), refusedBefore) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_NEAR(FeeDaysNet() - before, c.heldAfterTick, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count("no longer checked:"), refusedBefore)
+        << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_NEAR(FeeDaysNet() - before, c.heldAfterTick, 0.001)
+        << Me().prompter.prompts.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                                            ::testing::Bool(), ::testing::Range(0, int(std::size(kHeldCases)))),
+                                            ::testing::Bool(),
+                                            ::testing::Range(0, int(std::size(kHeldCases)))),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
                                                                                                : "SQLite_") +
