@@ -546,7 +546,8 @@ protected:
             if (!Open(r)) closed.insert(RowTrn(r).first);
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             const int t = RowTrn(r).first;
-            if (t < 0 || closed.count(t) || !HandChangedRecorded(t)) continue;
+            // (A corrected amount's rows are the offer of its difference: the Post judges them.)
+            if (t < 0 || closed.count(t) || Corrects(t) || !HandChangedRecorded(t)) continue;
             if (IsPostChecked(r))
                 return QString("row %1 (%2 %3) comes up ticked, though the suite's user changed its booking since")
                     .arg(r)
