@@ -24,7 +24,9 @@ protected:
         return v;
     }
 
-    Security* Pick(const std::vector<Security*>& v) { return v.empty() ? nullptr : v[size_t(Rand(0, int(v.size()) - 1))]; }
+    Security* Pick(const std::vector<Security*>& v) {
+        return v.empty() ? nullptr : v[size_t(Rand(0, int(v.size()) - 1))];
+    }
 
     // A day of the books dated in the sale's month, before it or after it (0, 1, 2; -1 any), in
     // a year the program can run on (the latest or the one before).
@@ -72,7 +74,7 @@ protected:
     }
 
     std::vector<Action> DrawMore(int kind, int y, int month, Security& s) override {
-        Security* p = &s;
+        (void)s;
         switch (kind) {
         case 0:
             return {[this] { PostIntoSoldRecord(false); }};
@@ -90,7 +92,6 @@ protected:
             return {[this, y, month] { SplitSellNotFound(y, std::max(month, 1)); }};
         default:
             // The statement that buys it and sells part of it in the same month.
-            (void)p;
             return {[this, y, month] { BuyNew(y, month); }, [this, y, month] { SellNew(y, month); }};
         }
     }
@@ -106,9 +107,9 @@ protected:
         RowSpec spec = Row(buy ? "by" : "rc", w->y, w->month, amount, !buy, r->no, r->name, w->day);
         spec.symbol = r->symbol;
         if (buy) spec.qty = QString::number(Rand(1, 50));
-        log << QString("%1: %2 %3 %4 of record %5 sold whole on %6 [%7]: refused")
+        log << QString("%1: %2 %3%4 of record %5 sold whole on %6 [%7]: refused")
                    .arg(w->y)
-                   .arg(spec.code, spec.qty, r->symbol)
+                   .arg(spec.code, buy ? spec.qty + " " : QString(), r->symbol)
                    .arg(r->no)
                    .arg(r->soldOn.toString("MM/dd/yyyy"), spec.date);
         PostRefused(spec, w->y, w->month, "was sold whole on");
@@ -149,7 +150,8 @@ protected:
         prompter->Clear();
         prompter->Answer(vb::vbOK);
         AccountInfo stored;
-        EXPECT_EQ(int(ChartWriteAccountValue(chart, p, col, shown, typed, stored)), int(ChartEditResult::Refused))
+        EXPECT_EQ(int(ChartWriteAccountValue(chart, p, col, shown, typed, stored)),
+                  int(ChartEditResult::Refused))
             << "the typed value is refused";
         ExpectBoxSays("was sold whole on");
         prompter->Clear();
@@ -172,8 +174,9 @@ protected:
         if (!w) return;
         Security& lot = NewLot(r->symbol);
         Step st = Buy(lot, w->y, w->month, Rand(1, 100), Rand(100, 500000), "by", w->day);
-        st.what = QString("after the sale of record %1 on %2, ").arg(r->no).arg(r->soldOn.toString("MM/dd/yyyy")) +
-                  st.what + " into a new lot";
+        st.what =
+            QString("after the sale of record %1 on %2, ").arg(r->no).arg(r->soldOn.toString("MM/dd/yyyy")) +
+            st.what + " into a new lot";
         PostStep(st);
     }
 
@@ -261,13 +264,15 @@ protected:
         const int row = AddRow(spec);
         const short method = GetSelectAccount();
         LetSelectAccount(short(Rand(1, 2)));
-        SplitSellLots(row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>&, const LotRows& rows) {
-            for (const auto& [no, r] : rows) {
-                const QString put = w.flexActList->TextMatrix(r, LotQtyToSell).trimmed();
-                EXPECT_TRUE(put.isEmpty() || vb::Val(put) == 0) << "lot " << no << " is given " << put.toStdString();
-            }
-            EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
-        });
+        SplitSellLots(row, spec,
+                      [&](frmMVSplitSecActList& w, const std::map<int, Cents>&, const LotRows& rows) {
+                          for (const auto& [no, r] : rows) {
+                              const QString put = w.flexActList->TextMatrix(r, LotQtyToSell).trimmed();
+                              EXPECT_TRUE(put.isEmpty() || vb::Val(put) == 0)
+                                  << "lot " << no << " is given " << put.toStdString();
+                          }
+                          EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+                      });
         LetSelectAccount(method);
         ReviewGrid().SetMaxRows(row - 1);
         CurYear = year;
@@ -278,16 +283,22 @@ protected:
         QStringList boxes;
         for (const auto& b : prompter->Boxes())
             boxes << b.prompt;
-        EXPECT_TRUE(boxes.join("\n").contains(text)) << "a box says \"" << text.toStdString()
-                                                     << "\": " << boxes.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.join("\n").contains(text))
+            << "a box says \"" << text.toStdString() << "\": " << boxes.join(" | ").toStdString();
     }
 };
 
-// Three seeds here, on both engines, each failing on the program before a sold record was closed
-// for good and before a trade was asked about another security's account (see the notes below).
+// Four seeds here, on both engines, each failing on the program that booked into a sold record
+// and into another security's lot unasked: 7 (its last step, a return of capital of 11/22/2004
+// into ACME lot 43, sold whole on 11/27/2004, was booked), 26 (its last step, a buy of 7 INTC of
+// 07/12/2004 into the record of the sale of 07/07/2004, was booked into it), 15 (its last step, a
+// buy of 22 GLBX into Initech's lot 41, was booked there without a question) and 2 (its last
+// step, Split Sell of 8 GLBX, which no account names, put all 8 on Umbrella's lot 42 by the
+// selling method set). Others failing there: 4 (a Cost typed in the chart for record 2 in its
+// sale's month was written) and 3 (a buy of 84 GLBX into Umbrella's lot 42 was booked unasked).
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkSold, EveryPathIntoASoldRecordOrANewSecurityKeepsItsHolding) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 26u, 15u, 2u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
