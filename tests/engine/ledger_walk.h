@@ -200,9 +200,7 @@ PartShares SharesOf(Cents held, Cents tax, double cost, Cents qty) {
     PartShares p;
     p.basis = RoundedQuotient(qty * tax, held);
     p.costPart = std::llround(qty * cost / held);
-    p.costSold = tax == 0 || p.basis == 0 ? cost * qty / held
-                 : cost == 0              ? p.basis - tax
-                                          : cost * p.basis / tax;
+    p.costSold = tax == 0 || p.basis == 0 ? cost * qty / held : cost == 0 ? p.basis - tax : cost * p.basis / tax;
     const double costLeft = cost - p.costSold;
     const Cents taxLeft = tax - p.basis;
     p.lotCost = std::abs(costLeft) < 0.5       ? double(p.basis)
@@ -275,8 +273,7 @@ protected:
         std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
                                   kFees, 41, kInterest, kSavings, 42,     kUnrealized}; // by name
         if (soldPaths) order.insert(order.begin() + 9, std::begin(kSpareLots), std::end(kSpareLots));
-        Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)")
-                 .arg(order.size()));
+        Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
             Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
                      .arg(order[i])
@@ -411,10 +408,7 @@ protected:
         s.id = deposit ? "Dep" : "Chg";
         const QString date = QString("%1/%2/%3")
                                  .arg(std::max(month, 1), 2, 10, QChar('0'))
-                                 .arg(month == 0 ? 1
-                                      : day > 0  ? day
-                                                 : Rand(1, 28),
-                                      2, 10, QChar('0'))
+                                 .arg(month == 0 ? 1 : day > 0 ? day : Rand(1, 28), 2, 10, QChar('0'))
                                  .arg(y);
         s.date = date;
         s.buySold = date;
@@ -434,8 +428,7 @@ protected:
         return v;
     }
 
-    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by",
-             int day = 0) {
+    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by", int day = 0) {
         Step st;
         st.year = y;
         st.month = month;
@@ -500,9 +493,8 @@ protected:
         st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name, day);
         // A change of the month dated after the sale's day is no part of what it sells from.
         const DayHolding d = HoldingOfDay(s, y, month, QDate::fromString(st.row.date, "MM/dd/yyyy"));
-        if (!d.sameAsMonth &&
-            (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
-             2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
+        if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
+                               2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
             return std::nullopt;
         const PartShares part = SharesOf(d.held, d.tax, d.cost, qty);
         const Cents basis = part.basis, costPart = part.costPart;
@@ -829,8 +821,7 @@ protected:
                 }
                 if (lots && !s.shorted)
                     for (int m = 0; m <= 12; ++m)
-                        EXPECT_GE(got.qty[m], 0)
-                            << who.toStdString() << " " << y << " Qty" << m << " is below zero";
+                        EXPECT_GE(got.qty[m], 0) << who.toStdString() << " " << y << " Qty" << m << " is below zero";
                 ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
             }
             if (s.fixed) {
@@ -842,8 +833,7 @@ protected:
                 EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
             } else {
                 const Holding& h = s.years.rbegin()->second;
-                if (lots && !s.shorted)
-                    EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
+                if (lots && !s.shorted) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
                 EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
                 EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
                 EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
@@ -898,9 +888,8 @@ protected:
         for (const int n : fresh) {
             db::Recordset t(SQLConn());
             t.Open(
-                QString(
-                    "SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
-                    "%1 AND Trans_No = %2")
+                QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
+                        "%1 AND Trans_No = %2")
                     .arg(st.year)
                     .arg(n));
             ASSERT_FALSE(t.Eof());
@@ -908,15 +897,13 @@ protected:
             const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
             const int account = t.Value(2).toInt();
             EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
-            EXPECT_TRUE(after.accounts.count(account))
-                << "the transaction's account " << account << " exists";
+            EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
             Cents lines = 0;
             int moneyLines = 0;
             db::Recordset d(SQLConn());
             d.Open(
-                QString(
-                    "SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
-                    "Trans_No = %2")
+                QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
+                        "Trans_No = %2")
                     .arg(st.year)
                     .arg(n));
             for (; !d.Eof(); d.MoveNext()) {
@@ -969,8 +956,7 @@ protected:
     using LotRows = std::map<int, int>; // account -> row of the lot grid
     std::map<int, Cents> SplitSellLots(
         int row, const RowSpec& spec,
-        const std::function<void(frmMVSplitSecActList&, const std::map<int, Cents>&, const LotRows&)>& act =
-            {}) {
+        const std::function<void(frmMVSplitSecActList&, const std::map<int, Cents>&, const LotRows&)>& act = {}) {
         SetSpreadActiveCell(ReviewGrid(), ColDate, row);
         CurAct.Account_No = spec.actNo;
         std::map<int, Cents> shown;
@@ -1018,25 +1004,22 @@ protected:
                 // the least it holds from the sale's month on (later sales posted already keep theirs),
                 // and no more than it keeps from the sale's day on.
                 const Cents held =
-                    s->second.live
-                        ? std::max<Cents>(0, std::min(Bound(s->second, y, month, &Holding::qty, false),
-                                                      GivesOn(s->second, date)))
-                        : 0;
-                EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": "
-                                     << list;
+                    s->second.live ? std::max<Cents>(0, std::min(Bound(s->second, y, month, &Holding::qty, false),
+                                                                 GivesOn(s->second, date)))
+                                   : 0;
+                EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
             } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
                                   << ", offers nothing on it: " << list;
             } else {
-                EXPECT_EQ(qty, GivesOn(s->second, date)) << "lot " << no << " offers what it keeps from "
-                                                         << spec.date.toStdString() << " on: " << list;
+                EXPECT_EQ(qty, GivesOn(s->second, date))
+                    << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;
             }
         }
         for (const auto& [no, s] : securities) {
             if (!s.live || s.symbol != spec.symbol) continue;
-            const bool offered =
-                lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
-                     : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
+            const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
+                                      : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
             if (offered)
                 EXPECT_TRUE(shown.count(no))
                     << "lot " << no << " held on " << spec.date.toStdString() << " is listed: " << list;
@@ -1067,11 +1050,7 @@ protected:
     }
 
     void PostStep(Step& st) {
-        log << QString("%1: %2 [account %3, %4]")
-                   .arg(st.year)
-                   .arg(st.what)
-                   .arg(st.row.actNo)
-                   .arg(st.row.date);
+        log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
         OnYear(st.year);
         const auto before = ReadAll();
         PickMonth(st.month);
@@ -1206,9 +1185,7 @@ protected:
         lot.fixed = AccountRow{qty, std::llround(part.lotCost), part.basis, proceeds, 48};
         lot.soldOn = day;
         sale.record = lot;
-        sale.position = [p, y, month, qty, part, day] {
-            Move(*p, y, month, -qty, -part.costSold, -part.basis, day);
-        };
+        sale.position = [p, y, month, qty, part, day] { Move(*p, y, month, -qty, -part.costSold, -part.basis, day); };
         return sale;
     }
 
@@ -1239,8 +1216,7 @@ protected:
         log << QString("%1: sl %2 %3 for %4 on %5 split by %6 (the lots keep %7)")
                    .arg(y)
                    .arg(qty)
-                   .arg(symbol, Dollars(proceeds), date.toString("MM/dd/yyyy"), methods[method],
-                        offers.join(", "));
+                   .arg(symbol, Dollars(proceeds), date.toString("MM/dd/yyyy"), methods[method], offers.join(", "));
         OnYear(y);
         PickMonth(month);
         const auto before = ReadAll();
@@ -1249,56 +1225,49 @@ protected:
         spec.symbol = symbol;
         const int row = AddRow(spec);
         int written = 0;
-        SplitSellLots(
-            row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>& shown, const LotRows& rows) {
-                ExpectListed(shown, y, month, spec);
-                if (HasFailure()) {
-                    EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
-                    return;
+        SplitSellLots(row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>& shown, const LotRows& rows) {
+            ExpectListed(shown, y, month, spec);
+            if (HasFailure()) {
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+                return;
+            }
+            if (method < 2) {
+                EXPECT_TRUE(hands::ClickButton(&w, methods[method]));
+            } else {
+                // Typed lot by lot, in random order, each no more than it gives.
+                EXPECT_TRUE(hands::ClickButton(&w, "Reset"));
+                std::vector<int> order;
+                for (const auto& [no, r] : rows)
+                    if (gives.count(no) && gives.at(no) > 0) order.push_back(no);
+                for (size_t i = order.size(); i > 1; --i)
+                    std::swap(order[i - 1], order[size_t(Rand(0, int(i) - 1))]);
+                Cents left = qty, room = 0;
+                for (int no : order)
+                    room += gives.at(no);
+                for (int no : order) {
+                    room -= gives.at(no);
+                    const Cents take = Rand(int(std::max<Cents>(0, left - room)), int(std::min(left, gives.at(no))));
+                    if (take > 0) hands::TypeIntoCell(w.flexActListView, rows.at(no) - 1, LotQtyToSell, QString::number(take));
+                    left -= take;
                 }
-                if (method < 2) {
-                    EXPECT_TRUE(hands::ClickButton(&w, methods[method]));
-                } else {
-                    // Typed lot by lot, in random order, each no more than it gives.
-                    EXPECT_TRUE(hands::ClickButton(&w, "Reset"));
-                    std::vector<int> order;
-                    for (const auto& [no, r] : rows)
-                        if (gives.count(no) && gives.at(no) > 0) order.push_back(no);
-                    for (size_t i = order.size(); i > 1; --i)
-                        std::swap(order[i - 1], order[size_t(Rand(0, int(i) - 1))]);
-                    Cents left = qty, room = 0;
-                    for (int no : order)
-                        room += gives.at(no);
-                    for (int no : order) {
-                        room -= gives.at(no);
-                        const Cents take =
-                            Rand(int(std::max<Cents>(0, left - room)), int(std::min(left, gives.at(no))));
-                        if (take > 0)
-                            hands::TypeIntoCell(w.flexActListView, rows.at(no) - 1, LotQtyToSell,
-                                                QString::number(take));
-                        left -= take;
-                    }
-                }
-                // A method's button sorts the lots: each is found again by its number.
-                const vb::FlexGrid& g = *w.flexActList;
-                for (int r = g.FixedRows(); r < g.Rows(); ++r) {
-                    if (g.RowHidden(r)) continue;
-                    const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
-                    const Cents taken =
-                        std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyToSell)).remove(',')));
-                    if (taken == 0) continue;
-                    ++written;
-                    EXPECT_LE(taken, gives.count(no) ? gives.at(no) : 0)
-                        << "lot " << no << " is taken for no more than it keeps from "
-                        << spec.date.toStdString();
-                }
-                EXPECT_EQ(w.flexTotal->TextMatrix(1, LotQtyToSell), "0")
-                    << "the whole sale is taken from the lots";
-                if (HasFailure())
-                    EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
-                else
-                    w.cmdListBox[1]->click();
-            });
+            }
+            // A method's button sorts the lots: each is found again by its number.
+            const vb::FlexGrid& g = *w.flexActList;
+            for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                if (g.RowHidden(r)) continue;
+                const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
+                const Cents taken = std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyToSell)).remove(',')));
+                if (taken == 0) continue;
+                ++written;
+                EXPECT_LE(taken, gives.count(no) ? gives.at(no) : 0)
+                    << "lot " << no << " is taken for no more than it keeps from " << spec.date.toStdString();
+            }
+            EXPECT_EQ(w.flexTotal->TextMatrix(1, LotQtyToSell), "0") << "the whole sale is taken from the lots";
+            if (HasFailure())
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+            else
+                w.cmdListBox[1]->click();
+        });
         if (HasFailure()) return;
         ASSERT_EQ(ReviewGrid().MaxRows(), row + written - 1) << "one review row per lot sold from";
         // Each lot's row, as the model books it.
@@ -1434,8 +1403,7 @@ protected:
             for (int m = 0; m <= 12; ++m)
                 if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
         const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
-        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)),
-                    cover = Rand(int(q * 100), int(q * 4000));
+        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
         Step st;
         st.year = y;
         st.month = month;

@@ -150,8 +150,7 @@ protected:
         prompter->Clear();
         prompter->Answer(vb::vbOK);
         AccountInfo stored;
-        EXPECT_EQ(int(ChartWriteAccountValue(chart, p, col, shown, typed, stored)),
-                  int(ChartEditResult::Refused))
+        EXPECT_EQ(int(ChartWriteAccountValue(chart, p, col, shown, typed, stored)), int(ChartEditResult::Refused))
             << "the typed value is refused";
         ExpectBoxSays("was sold whole on");
         prompter->Clear();
@@ -174,9 +173,8 @@ protected:
         if (!w) return;
         Security& lot = NewLot(r->symbol);
         Step st = Buy(lot, w->y, w->month, Rand(1, 100), Rand(100, 500000), "by", w->day);
-        st.what =
-            QString("after the sale of record %1 on %2, ").arg(r->no).arg(r->soldOn.toString("MM/dd/yyyy")) +
-            st.what + " into a new lot";
+        st.what = QString("after the sale of record %1 on %2, ").arg(r->no).arg(r->soldOn.toString("MM/dd/yyyy")) +
+                  st.what + " into a new lot";
         PostStep(st);
     }
 
@@ -264,15 +262,13 @@ protected:
         const int row = AddRow(spec);
         const short method = GetSelectAccount();
         LetSelectAccount(short(Rand(1, 2)));
-        SplitSellLots(row, spec,
-                      [&](frmMVSplitSecActList& w, const std::map<int, Cents>&, const LotRows& rows) {
-                          for (const auto& [no, r] : rows) {
-                              const QString put = w.flexActList->TextMatrix(r, LotQtyToSell).trimmed();
-                              EXPECT_TRUE(put.isEmpty() || vb::Val(put) == 0)
-                                  << "lot " << no << " is given " << put.toStdString();
-                          }
-                          EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
-                      });
+        SplitSellLots(row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>&, const LotRows& rows) {
+            for (const auto& [no, r] : rows) {
+                const QString put = w.flexActList->TextMatrix(r, LotQtyToSell).trimmed();
+                EXPECT_TRUE(put.isEmpty() || vb::Val(put) == 0) << "lot " << no << " is given " << put.toStdString();
+            }
+            EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+        });
         LetSelectAccount(method);
         ReviewGrid().SetMaxRows(row - 1);
         CurYear = year;
@@ -283,8 +279,8 @@ protected:
         QStringList boxes;
         for (const auto& b : prompter->Boxes())
             boxes << b.prompt;
-        EXPECT_TRUE(boxes.join("\n").contains(text))
-            << "a box says \"" << text.toStdString() << "\": " << boxes.join(" | ").toStdString();
+        EXPECT_TRUE(boxes.join("\n").contains(text)) << "a box says \"" << text.toStdString()
+                                                     << "\": " << boxes.join(" | ").toStdString();
     }
 };
 

@@ -28,8 +28,8 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
     }
 }
 
-// The walk of lots by day: the same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by
-// lot, buys dated later in the month of a split sale, later sales posted before earlier ones, and back-dated
+// The walk of lots by day: the same walk, with sales split over a symbol's lots by FIFO, LIFO and typed by lot, buys dated
+// later in the month of a split sale, later sales posted before earlier ones, and back-dated
 // sales of more than later months keep. Six seeds here, on both engines: 8 (Split Sell offers
 // the sale's month's holding where a later sale already sold part of it), 2 (it offers shares
 // bought later in the sale's month), 11 (a lot bought after the sale's day offers shares) and 29
