@@ -1,0 +1,1527 @@
+#pragma once
+// A seeded walk of statement rows of every kind posted one by one through the posting driver,
+// across every month of a year, back-dated among the months already posted, over two year ends
+// where some accounts have the new year's Balances row and some have not, and into the year
+// before (the program started on it) whether later rows follow or not; among the posts, a Qty,
+// Cost or Tax typed in the chart, and before a sale the lots Split Sell offers for it. The walk
+// keeps its own books from the rules of double entry and of a holding (never from what the
+// program wrote): a holding has one history, so a change at a year's month moves that month to
+// December, every month of every later year and the Accounts row, which is the latest year's
+// December; money keeps each year's own balances. After every step it compares the stored books
+// with them: the transaction's lines, every account's months in every year, the totals, and
+// every security's position in each month of each year and in its Accounts row.
+// The walk of lots also keeps each holding by day: what a lot gives a sale is the least
+// it holds from the sale's day on, and a sale of more is refused whole.
+#include "posting_test_support.h"
+
+#include "accounts/chartwin/chart_data.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "data/accounts/coa_index.h"
+#include "engine/review_view.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
+#include "support/hands.h"
+#include "support/walk_seeds.h"
+#include "ui/toolkit/spread_helpers.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace postingtest {
+namespace {
+
+using Cents = long long;
+using Months = std::array<Cents, 13>;
+
+// The position of a security in one year, month by month (quantity in units, money in cents).
+struct Holding {
+    Months qty{}, tax{};
+    // The cost in cents as the program holds it: a sale whose cost and basis differ takes off
+    // the cost in the basis' share, which need not be whole cents.
+    std::array<double, 13> cost{};
+};
+
+// What a security account's row of Accounts holds.
+struct AccountRow {
+    Cents qty = 0, cost = 0, tax = 0, proceeds = 0;
+    int format = 0;
+};
+
+struct Security {
+    int no = 0;
+    QString name, symbol;
+    bool live = true;                // still traded: not sold whole, not a sold lot
+    std::map<int, Holding> years;    // the model's position by year
+    std::map<int, int> lastTrade;    // the last month of a year a trade of it was posted in
+    std::optional<AccountRow> fixed; // a sold account's or lot's Accounts row (live ones follow month 12)
+    QDate acquired;                  // its Date_Acquired: the date of the last buy posted
+    // A lot sold out of a holding whose cost and basis differed: its cost rests on the rounding
+    // of a share of a share, which the walk does not restate; its cost is not compared.
+    bool costOpen = false;
+    // The holding by day: what it held before the walk, and every change of its quantity on the
+    // day it is dated (a typed Qty on the first day of its month).
+    Cents opening = 0;
+    std::vector<std::pair<QDate, Cents>> days;
+    // Every dated change as booked (its year and month): a sale takes its ratio, cost and basis
+    // from its day's holding, the month's less the month's changes dated after that day.
+    struct Change {
+        int y = 0, month = 0;
+        QDate day;
+        Cents qty = 0, tax = 0;
+        double cost = 0;
+    };
+    std::vector<Change> changes;
+    bool shorted = false; // sold short: its months hold a position below zero until its cover
+    QDate soldOn;         // a sold account's or lot's sale date
+};
+
+// The day a change typed in the chart for a month is dated: the month's first.
+QDate FirstDay(int y, int month) {
+    return QDate(y, std::max(month, 1), 1);
+}
+
+// What the holding holds at the end of a day.
+Cents HeldOn(const Security& s, QDate day) {
+    Cents held = s.opening;
+    for (const auto& [d, qty] : s.days)
+        if (d <= day) held += qty;
+    return held;
+}
+
+// What the holding can give to a sale dated `day`: the least it holds from that day on (a lot
+// bought after that day holds nothing on it); a sold whole account or lot record gives nothing.
+Cents GivesOn(const Security& s, QDate day) {
+    if (!s.live) return 0;
+    Cents least = HeldOn(s, day);
+    for (const auto& [d, qty] : s.days)
+        if (d > day) least = std::min(least, HeldOn(s, d));
+    return std::max<Cents>(least, 0);
+}
+
+// Whether shares came into the holding after `day` (a buy, a split, a typed Qty): its stored
+// Date_Acquired may then be later than the sale while older shares are still held.
+bool BoughtAfter(const Security& s, QDate day) {
+    for (const auto& [d, qty] : s.days)
+        if (d > day && qty > 0) return true;
+    return false;
+}
+
+// A position change at year y, month m: that month to December, and every month of every later
+// year. (The Accounts row follows the latest year's December.)
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day) {
+    if (qty != 0) s.days.push_back({day, qty});
+    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost});
+    for (auto& [yy, h] : s.years) {
+        if (yy < y) continue;
+        for (int m = yy == y ? month : 0; m <= 12; ++m) {
+            h.qty[m] += qty;
+            h.cost[m] += cost;
+            h.tax[m] += tax;
+        }
+    }
+    s.lastTrade[y] = std::max(s.lastTrade.count(y) ? s.lastTrade[y] : 0, month);
+}
+
+// The holding a sale dated `day`, booked in year y's month, takes from: the month's less the
+// changes booked in that month and dated after the day.
+struct DayHolding {
+    Cents held = 0, tax = 0;
+    double cost = 0;
+    bool sameAsMonth = true; // no change of the month is dated after the day
+};
+DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
+    const Holding& h = s.years.at(y);
+    DayHolding d{h.qty[month], h.tax[month], h.cost[month], true};
+    for (const Security::Change& c : s.changes) {
+        if (c.y != y || c.month != month || c.day <= day) continue;
+        d.held -= c.qty;
+        d.tax -= c.tax;
+        d.cost -= c.cost;
+        d.sameAsMonth = false;
+    }
+    return d;
+}
+
+// The least (or most) a column holds from year y, month m on, later years included.
+template <typename Column>
+auto Bound(const Security& s, int y, int month, Column Holding::*column, bool most) {
+    auto v = (s.years.at(y).*column)[month];
+    for (const auto& [yy, h] : s.years) {
+        if (yy < y) continue;
+        for (int m = yy == y ? month : 0; m <= 12; ++m)
+            v = most ? std::max(v, (h.*column)[m]) : std::min(v, (h.*column)[m]);
+    }
+    return v;
+}
+
+Cents ToCents(double dollars) {
+    return std::llround(dollars * 100);
+}
+
+QString Dollars(Cents c) {
+    const Cents a = std::llabs(c);
+    return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +
+           QString::number(a % 100).rightJustified(2, '0');
+}
+
+// Cents within a hair of half a cent: where they round rests on how the value is held.
+bool Halfway(double cents) {
+    const double f = std::abs(cents - std::floor(cents));
+    return std::abs(f - 0.5) < 1e-6;
+}
+
+// Halves away from zero, as money is rounded at a sale (n / d with d > 0).
+Cents RoundedQuotient(Cents n, Cents d) {
+    const Cents q = n / d, r = n % d;
+    if (2 * std::llabs(r) >= d) return q + (n < 0 ? -1 : 1);
+    return q;
+}
+
+// What a sale of part of a holding takes, from the holding of the sale's month: the basis in
+// proportion, rounded half away from zero; the security's line takes the quantity's share of the
+// cost; the holding's cost goes down in the basis' share of the tax basis (the same where the two
+// are equal); the sold lot's cost is its basis in the share the holding left keeps of cost to
+// basis (its basis where no cost is left).
+struct PartShares {
+    Cents basis = 0, costPart = 0;
+    double costSold = 0, lotCost = 0;
+};
+PartShares SharesOf(Cents held, Cents tax, double cost, Cents qty) {
+    PartShares p;
+    p.basis = RoundedQuotient(qty * tax, held);
+    p.costPart = std::llround(qty * cost / held);
+    p.costSold = tax == 0 || p.basis == 0 ? cost * qty / held : cost == 0 ? p.basis - tax : cost * p.basis / tax;
+    const double costLeft = cost - p.costSold;
+    const Cents taxLeft = tax - p.basis;
+    p.lotCost = std::abs(costLeft) < 0.5       ? double(p.basis)
+                : taxLeft == 0 || p.basis == 0 ? costLeft * qty / double(held - qty)
+                                               : p.basis * costLeft / double(taxLeft);
+    return p;
+}
+
+class LedgerWalk : public Posting {
+protected:
+    static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
+                         kUnrealized = 51, kSavings = 60;
+    static constexpr int kSpareLots[] = {45, 46, 47};
+
+    // The stored books of one year: every Balances row's months, and every transaction.
+    struct Stored {
+        std::map<int, std::array<Cents, 13>> balance;
+        std::map<int, Holding> holding;
+        std::set<int> rows; // accounts with a Balances row
+        std::set<int> trans;
+        std::set<int> accounts;
+        std::map<int, std::map<QString, QString>> accountRows; // every column of every Accounts row
+    };
+
+    QRandomGenerator rng;
+    std::map<int, Security> securities;
+    std::map<int, long> codes; // account number -> code, for the totals
+    int year = 2004;           // the latest year of the books
+    QStringList log;
+    // Lots walked by day: sales split over lots by every method, and back-dated sales of more
+    // than later months keep, which the Post refuses.
+    bool lots = false;
+    // Every path judged by day too: unsplit back-dated sales of more than a day keeps, sales from
+    // a day that holds nothing before a later buy, and a short of its own account with its cover.
+    bool everyPath = false;
+    // Every path into and out of sold records and new securities (steps of a walk of its own).
+    bool soldPaths = false;
+    testsupport::ScopedPrompter* prompter = nullptr;
+
+    int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
+
+    void SetUpBooks() {
+        // Beside the fixture's books (5 cash, 20 dividends, 30 fees, 40 ACME held 200 for
+        // 2,000.00 with the year's row, 50 gains): Initech held 100 for 1,500.00 in its
+        // Accounts row only (no row for the year), Umbrella not held, interest and a savings
+        // account for transfers, and two more lots of ACME for Split Sell to choose among: one
+        // of 2003 held 50 for 600.00 with the year's row, one not held until the walk buys it.
+        AddAccount(41, "Initech Stock", 2701, 7);
+        AddAccount(42, "Umbrella Stock", 2701, 7);
+        AddAccount(43, "ACME Lot 2003", 2701, 7);
+        AddAccount(44, "ACME Lot New", 2701, 7);
+        AddAccount(kInterest, "Interest Income", 20200, 0);
+        AddAccount(kSavings, "Savings", 1000, 44);
+        // A sale whose cost and tax basis differ (one typed in the chart) books the difference
+        // as a realised unrealised gain.
+        AddAccount(kUnrealized, "Unrealized Gains", 20500, 0);
+        Exec("UPDATE Accounts SET Qty = 100, Tax_Basis = 1500, Cost_Basis = 1500, Account_Desc = 'INTC', "
+             "Date_Acquired = '2003-05-02 00:00:00' WHERE Account_No = 41");
+        Exec("UPDATE Accounts SET Account_Desc = 'UMBR' WHERE Account_No = 42");
+        Exec("UPDATE Accounts SET Qty = 50, Tax_Basis = 600, Cost_Basis = 600, Account_Desc = 'ACME', "
+             "Date_Acquired = '2003-06-02 00:00:00' WHERE Account_No = 43");
+        AddYearRow(43, "600, 600, 600, 50");
+        Exec("UPDATE Accounts SET Account_Desc = 'ACME' WHERE Account_No = 44");
+        // Walking sold records and new securities, three lot accounts that hold nothing and name
+        // no security yet: a new holding's own lot.
+        if (soldPaths)
+            for (int no : kSpareLots)
+                AddAccount(no, QString("Lot Account %1").arg(no - kSpareLots[0] + 1), 2701, 7);
+        Exec("DELETE FROM AccountIdx");
+        std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
+                                  kFees, 41, kInterest, kSavings, 42,     kUnrealized}; // by name
+        if (soldPaths) order.insert(order.begin() + 9, std::begin(kSpareLots), std::end(kSpareLots));
+        Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
+        for (size_t i = 0; i < order.size(); ++i)
+            Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                     .arg(order[i])
+                     .arg(i + 1));
+        Exec("DELETE FROM COAIdx");
+        std::vector<std::array<int, 2>> chart = {{6, 0},     {2701, 40}, {2701, 41},     {2701, 42},
+                                                 {2701, 43}, {2701, 44}, {20500, kGains}};
+        if (soldPaths)
+            for (int no : kSpareLots)
+                chart.insert(chart.end() - 1, {2701, no});
+        const int gainsRow = int(chart.size()) - 1;
+        chart[0][0] = gainsRow; // the count of the chart's rows
+        for (int i = 0; i < int(chart.size()); ++i)
+            Exec(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                         "Group_No) VALUES (1, %1, %2, %3, %4, %5, %6)")
+                     .arg(i)
+                     .arg(chart[i][0])
+                     .arg(i == gainsRow ? 15 : 0)
+                     .arg(i == 0 ? 0 : 4)
+                     .arg(i == 0          ? 0
+                          : i == gainsRow ? 0
+                                          : 3)
+                     .arg(chart[i][1]));
+        if (lots) {
+            // The gain accounts of the options, which Split Sell's rows take by the sale's term.
+            SysSettings[44] = kUnrealized;
+            SysSettings[63] = kGains;
+            SysSettings[64] = kGains;
+        }
+        EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
+        LoadActIdx();
+        auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money,
+                          QDate acquired) {
+            Security s;
+            s.no = no;
+            s.name = name;
+            s.symbol = symbol;
+            s.acquired = acquired;
+            Holding& h = s.years[year];
+            h.qty.fill(qty);
+            h.cost.fill(money);
+            h.tax.fill(money);
+            s.opening = qty;
+            securities[no] = s;
+        };
+        add(40, "ACME Stock", "ACME", 200, 200000, QDate(2002, 1, 10));
+        add(41, "Initech Stock", "INTC", 100, 150000, QDate(2003, 5, 2));
+        add(42, "Umbrella Stock", "UMBR", 0, 0, QDate());
+        add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
+        add(44, "ACME Lot New", "ACME", 0, 0, QDate());
+        codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
+                 {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
+                 {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
+        if (soldPaths)
+            for (int no : kSpareLots)
+                codes[no] = 2701;
+    }
+
+    Stored Read(int y) {
+        Stored s;
+        QString sql = "SELECT Account_No";
+        for (int m = 0; m <= 12; ++m)
+            sql += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+        db::Recordset rs(SQLConn());
+        rs.Open(sql + QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1").arg(y));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const int a = rs.Value(0).toInt();
+            s.rows.insert(a);
+            for (int m = 0; m <= 12; ++m) {
+                s.balance[a][m] = ToCents(rs.Value(1 + 4 * m).toDouble());
+                s.holding[a].cost[m] = rs.Value(2 + 4 * m).toDouble() * 100;
+                s.holding[a].tax[m] = ToCents(rs.Value(3 + 4 * m).toDouble());
+                s.holding[a].qty[m] = std::llround(rs.Value(4 + 4 * m).toDouble());
+            }
+        }
+        db::Recordset t(SQLConn());
+        t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(y));
+        for (; !t.Eof(); t.MoveNext())
+            s.trans.insert(t.Value(0).toInt());
+        db::Recordset a(SQLConn());
+        a.Open("SELECT * FROM Accounts WHERE Entity_No = 1");
+        for (; !a.Eof(); a.MoveNext()) {
+            const int no = a.Value("Account_No").toInt();
+            s.accounts.insert(no);
+            for (int i = 0; i < a.FieldCount(); ++i)
+                s.accountRows[no][a.FieldName(i)] = a.Value(i).toString();
+        }
+        return s;
+    }
+
+    // The stored books of every year of the walk.
+    std::map<int, Stored> ReadAll() {
+        std::map<int, Stored> books;
+        for (int y = 2004; y <= year; ++y)
+            books[y] = Read(y);
+        return books;
+    }
+
+    AccountRow StoredAccountRow(int no) {
+        db::Recordset rs(SQLConn());
+        rs.Open(QString("SELECT Qty, Cost_Basis, Tax_Basis, Proceeds, Format_Type FROM Accounts "
+                        "WHERE Entity_No = 1 AND Account_No = %1")
+                    .arg(no));
+        AccountRow r;
+        if (rs.Eof()) return r;
+        r.qty = std::llround(rs.Value(0).toDouble());
+        r.cost = ToCents(rs.Value(1).toDouble());
+        r.tax = ToCents(rs.Value(2).toDouble());
+        r.proceeds = ToCents(rs.Value(3).toDouble());
+        r.format = rs.Value(4).toInt();
+        return r;
+    }
+
+    // One statement row as the walk posts it: what it is, and what the model says it books.
+    struct Step {
+        RowSpec row;
+        int year = 2004; // the year the program runs on for it (the row is dated in it)
+        int month = 0;
+        std::vector<std::pair<int, Cents>> lines; // account, signed change of its balance
+        std::function<void()> position;           // the model's position change
+        bool makesLot = false;
+        bool sale = false;       // a sale Split Sell offers lots for
+        bool unrealized = false; // a sale: its unrealised gain account is set
+        Security lot;            // the sold lot's expected holding (partial sales)
+        QString what;
+    };
+
+    RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
+                const QString& name, int day = 0) {
+        RowSpec s;
+        s.code = code;
+        s.id = deposit ? "Dep" : "Chg";
+        const QString date = QString("%1/%2/%3")
+                                 .arg(std::max(month, 1), 2, 10, QChar('0'))
+                                 .arg(month == 0 ? 1 : day > 0 ? day : Rand(1, 28), 2, 10, QChar('0'))
+                                 .arg(y);
+        s.date = date;
+        s.buySold = date;
+        s.payee = "Broker";
+        s.payNo = 3;
+        (deposit ? s.deposit : s.charge) = Dollars(amount);
+        s.account = name;
+        s.actNo = account;
+        s.capGainActNo = kGains;
+        return s;
+    }
+
+    std::vector<Security*> Live() {
+        std::vector<Security*> v;
+        for (auto& [no, s] : securities)
+            if (s.live) v.push_back(&s);
+        return v;
+    }
+
+    Step Buy(Security& s, int y, int month, Cents qty, Cents amount, const QString& code = "by", int day = 0) {
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row(code, y, month, amount, false, s.no, s.name, day);
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, -amount}, {s.no, amount}};
+        st.what = QString("%1 %2 %3 for %4 in month %5")
+                      .arg(code, s.symbol)
+                      .arg(qty)
+                      .arg(Dollars(amount))
+                      .arg(month);
+        Security* p = &s;
+        const QDate date = QDate::fromString(st.row.buySold, "MM/dd/yyyy");
+        st.position = [p, y, month, qty, amount, date] {
+            Move(*p, y, month, qty, amount, amount, date);
+            p->acquired = date;
+        };
+        return st;
+    }
+
+    // A sale of part of the holding: the ratio, cost and basis come from the holding of the
+    // sale's month; the sold part becomes a lot account of its own. `whole` sells the month's
+    // whole holding where a later month or year holds more (a later buy): still a part.
+    std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false) {
+        const Holding& h = s.years[y];
+        Cents least = Bound(s, y, month, &Holding::qty, false);
+        // Walking lots by day, the sale's day is drawn first: it sells no more than the holding
+        // keeps from that day on.
+        const int day = lots && month >= 1 ? Rand(1, 28) : 0;
+        if (day > 0) least = std::min(least, GivesOn(s, QDate(y, month, day)));
+        const Cents held = h.qty[month], tax = h.tax[month];
+        const double cost = h.cost[month];
+        // Where the month's cost and basis differ (one typed in the chart), the cost left and
+        // the lot's cost are shares of shares in fractions of a cent, rounded again at each later
+        // step: the walk sells part of a holding only where they agree.
+        if (std::llround(cost) != tax) return std::nullopt;
+        Cents qty = 0;
+        if (whole) {
+            // Empties the holding for good only when nothing later holds more: that is the
+            // complete sale, not this step.
+            if (held < 1 || least < held || Bound(s, y, month, &Holding::qty, true) == held)
+                return std::nullopt;
+            qty = held;
+        } else {
+            if (least < 2 || held < 2) return std::nullopt;
+            qty = Rand(1, int(least - 1));
+        }
+        // A basis exactly half a cent from two rounded values is left out: its rounding rests on
+        // how the ratio is held, not on the rule.
+        for (int tries = 0; (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held));
+             ++tries) {
+            if (tries > 20 || whole) return std::nullopt;
+            qty = Rand(1, int(least - 1));
+        }
+        // The price is drawn from the month's basis; what is sold is the day's (below).
+        const Cents priced = SharesOf(held, tax, cost, qty).basis;
+        const Cents proceeds = std::max<Cents>(1, priced + Rand(-int(priced / 4), int(priced / 3)));
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name, day);
+        // A change of the month dated after the sale's day is no part of what it sells from.
+        const DayHolding d = HoldingOfDay(s, y, month, QDate::fromString(st.row.date, "MM/dd/yyyy"));
+        if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
+                               2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
+            return std::nullopt;
+        const PartShares part = SharesOf(d.held, d.tax, d.cost, qty);
+        const Cents basis = part.basis, costPart = part.costPart;
+        const double costSold = part.costSold, lotCost = part.lotCost;
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.sale = st.row.code == "sl";
+        st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
+        st.unrealized = true;
+        if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
+        if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
+        st.what = QString("%1 %2%3 of %4 %5 for %6 in month %7 (basis %8)")
+                      .arg(st.row.code, whole ? "the month's whole " : "")
+                      .arg(qty)
+                      .arg(d.held)
+                      .arg(s.symbol, Dollars(proceeds))
+                      .arg(month)
+                      .arg(Dollars(basis));
+        st.makesLot = true;
+        st.lot.name = s.name;
+        st.lot.symbol = s.symbol;
+        st.lot.live = false;
+        Holding lot;
+        for (int m = month; m <= 12; ++m) {
+            lot.qty[m] = qty;
+            lot.cost[m] = std::llround(lotCost);
+            lot.tax[m] = basis;
+        }
+        st.lot.years[y] = lot;
+        st.lot.fixed = AccountRow{qty, std::llround(lotCost), basis, proceeds, 48};
+        st.lot.costOpen = std::llround(cost) != tax;
+        Security* p = &s;
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.lot.soldOn = date;
+        st.position = [p, y, month, qty, basis, costSold, date] {
+            Move(*p, y, month, -qty, -costSold, -basis, date);
+        };
+        return st;
+    }
+
+    // A sale of the whole holding, in the latest year in or after the last month it was traded:
+    // it empties the holding for good. The account keeps what was sold (quantity, basis,
+    // proceeds) and the sold type, and its months stay as held.
+    std::optional<Step> SellAll(Security& s) {
+        const int from = s.lastTrade.count(year) ? s.lastTrade[year] : 0;
+        const int month = Rand(from, 12);
+        const Holding& h = s.years[year];
+        if (h.qty[month] < 1 || Live().size() < 2) return std::nullopt;
+        const Cents qty = h.qty[month], tax = h.tax[month], cost = std::llround(h.cost[month]);
+        const int day = lots && month >= 1 ? Rand(1, 28) : 0;
+        if (day > 0 && GivesOn(s, QDate(year, month, day)) != qty) return std::nullopt;
+        const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
+        Step st;
+        st.year = year;
+        st.month = month;
+        st.row = Row("sl", year, month, proceeds, true, s.no, s.name, day);
+        // A change of the month after the sale's day: not what the day held.
+        if (!HoldingOfDay(s, year, month, QDate::fromString(st.row.date, "MM/dd/yyyy")).sameAsMonth)
+            return std::nullopt;
+        st.row.qty = QString::number(qty);
+        st.row.symbol = s.symbol;
+        st.sale = true;
+        st.lines = {{kJournal, proceeds}, {s.no, -cost}, {kGains, -(proceeds - tax)}};
+        st.unrealized = true;
+        if (cost != tax) st.lines.push_back({kUnrealized, cost - tax});
+        st.what =
+            QString("sl all %1 %2 for %3 in month %4").arg(qty).arg(s.symbol, Dollars(proceeds)).arg(month);
+        Security* p = &s;
+        // The sold record keeps the cost held (the basis where no cost was held); the months from
+        // the sale's on hold what the record holds.
+        const int y = year;
+        const QDate soldOn = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.position = [p, qty, cost, tax, proceeds, y, month, soldOn] {
+            if (cost == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0, QDate());
+            p->live = false;
+            p->soldOn = soldOn;
+            p->fixed = AccountRow{qty, cost == 0 ? tax : cost, tax, proceeds, 48};
+        };
+        return st;
+    }
+
+    std::optional<Step> ReturnOfCapital(Security& s, int y, int month) {
+        const Holding& h = s.years[y];
+        if (h.qty[month] < 1) return std::nullopt;
+        const Cents least = std::min(Bound(s, y, month, &Holding::tax, false),
+                                     Cents(Bound(s, y, month, &Holding::cost, false)));
+        if (least < 200) return std::nullopt;
+        const Cents amount = Rand(1, int(std::min<Cents>(least / 2, 50000)));
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row("rc", y, month, amount, true, s.no, s.name);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, amount}, {s.no, -amount}};
+        st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
+        Security* p = &s;
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.position = [p, y, month, amount, date] { Move(*p, y, month, 0, -amount, -amount, date); };
+        return st;
+    }
+
+    // Money in or out of the cash account against another account (income, fee, transfer).
+    Step Cash(const QString& code, int y, int month, int account, const QString& name, Cents amount,
+              bool deposit) {
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row(code, y, month, amount, deposit, account, name);
+        const Cents c = deposit ? -amount : amount;
+        st.lines = {{kJournal, -c}, {account, c}};
+        st.what = QString("%1 %2 %3 in month %4").arg(code, name, Dollars(amount)).arg(month);
+        return st;
+    }
+
+    // A Qty (column 22), Cost (20) or Tax basis (21) typed in the chart, the program running on
+    // year y and month m: the chart shows the holding of that month, and what is typed moves it
+    // from there on as a trade would.
+    struct ChartTyping {
+        Security* s = nullptr;
+        int year = 2004, month = 0, col = 22;
+        Cents change = 0; // units for Qty, cents for the money
+    };
+    std::optional<ChartTyping> TypeInChart(Security& s, int y, int month, int col) {
+        ChartTyping t{&s, y, month, col, 0};
+        if (col == 22) {
+            Cents least = Bound(s, y, month, &Holding::qty, false);
+            if (lots) least = std::min(least, GivesOn(s, FirstDay(y, month)));
+            t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
+        } else {
+            const Cents least = col == 20 ? Cents(Bound(s, y, month, &Holding::cost, false))
+                                          : Bound(s, y, month, &Holding::tax, false);
+            t.change = Rand(-int(std::min<Cents>(least, 200000)), 300000);
+        }
+        if (t.change == 0) return std::nullopt;
+        return t;
+    }
+
+    using Action = std::function<void()>;
+
+    // The steps of kind `kind` of a walk that draws more kinds than this one knows (none here).
+    virtual std::vector<Action> DrawMore(int kind, int y, int month, Security& s) {
+        (void)kind, (void)y, (void)month, (void)s;
+        return {};
+    }
+
+    // The next steps: a kind drawn at random, with the holding's limits; a back-dated month as
+    // often as a later one, and now and then (once a year has ended) the year before, the
+    // program started on it.
+    std::vector<Action> Draw() {
+        const int y = year > 2004 && Rand(0, 3) == 0 ? year - 1 : year;
+        const int month = Rand(0, 12);
+        const auto live = Live();
+        Security& s = *live[Rand(0, int(live.size()) - 1)];
+        const Cents amount = Rand(100, 500000);
+        const auto post = [this](std::optional<Step> st) -> Action {
+            if (!st) return nullptr;
+            return [this, st]() mutable { PostStep(*st); };
+        };
+        std::vector<Action> steps;
+        const int kind = Rand(0, soldPaths ? 31 : everyPath ? 23 : lots ? 20 : 15);
+        switch (kind) {
+        case 0:
+        case 1:
+            steps = {post(Buy(s, y, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by"))};
+            break;
+        case 2:
+        case 3:
+            steps = {post(SellPart(s, y, month))};
+            break;
+        case 4:
+            if (y == year) steps = {post(SellAll(s))};
+            break;
+        case 5:
+            steps = {post(ReturnOfCapital(s, y, month))};
+            break;
+        case 6: {
+            // A reinvested dividend: the dividend in cash, then a buy of it.
+            const Cents d = Rand(100, 50000);
+            steps = {post(Cash("dv", y, month, kDividends, "Dividends", d, true)),
+                     post(Buy(s, y, month, Rand(1, 20), d))};
+            break;
+        }
+        case 7:
+            steps = {post(Cash("in", y, month, kInterest, "Interest Income", Rand(1, 20000), true))};
+            break;
+        case 8:
+            steps = {post(Cash("wd", y, month, kFees, "Fees", Rand(1, 5000), false))};
+            break;
+        case 9:
+            steps = {post(Cash("dp", y, month, kSavings, "Savings", amount, true))};
+            break;
+        case 10:
+            steps = {post(Cash("wd", y, month, kSavings, "Savings", amount, false))};
+            break;
+        case 11:
+            // A split: more shares, no money.
+            if (s.years[y].qty[12] > 0) {
+                Step st = Buy(s, y, month, Rand(1, 100), 0);
+                st.what = "split: " + st.what;
+                steps = {post(st)};
+            }
+            break;
+        case 12: {
+            // A buy in a later month, then the month's whole holding sold before it: a part
+            // sold, the account still held from the buy on.
+            if (month >= 12) break;
+            const int sold = Rand(0, month);
+            Security* p = &s;
+            steps = {post(Buy(s, y, Rand(month + 1, 12), Rand(1, 100), amount)), [this, p, y, sold] {
+                         if (auto st = SellPart(*p, y, sold, true)) PostStep(*st);
+                     }};
+            break;
+        }
+        case 16:
+        case 17: {
+            // A sale split over the symbol's lots, by FIFO, LIFO or typed by lot.
+            const int sold = std::max(month, 1), day = Rand(1, 28), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            steps = {[this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 18: {
+            // A buy into a lot later in the same month, then a sale split over the lots dated
+            // before it: the lot gives nothing of what it holds only from the buy on.
+            const int sold = std::max(month, 1), day = Rand(1, 27), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            steps = {post(Buy(s, y, sold, Rand(1, 100), amount, "by", Rand(day + 1, 28))),
+                     [this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 19: {
+            // A sale in a later month posted first, then the earlier month's split sale.
+            if (month >= 12) break;
+            const int sold = std::max(month, 1), day = Rand(1, 28), method = Rand(0, 2);
+            const QString symbol = s.symbol;
+            Security* p = &s;
+            const int later = Rand(sold + 1, 12);
+            steps = {[this, p, y, later] {
+                         if (auto st = SellPart(*p, y, later)) PostStep(*st);
+                     },
+                     [this, symbol, y, sold, day, method] { PostSplitSale(symbol, y, sold, day, method); }};
+            break;
+        }
+        case 20: {
+            Security* p = &s;
+            steps = {[this, p, y, month] { PostOversale(*p, y, month); }};
+            break;
+        }
+        case 21: {
+            // An unsplit sale, its account given, of more than the holding keeps from its day on.
+            Security* p = &s;
+            const int day = Rand(1, 28);
+            steps = {[this, p, y, month, day] { PostDayOversale(*p, y, month, day); }};
+            break;
+        }
+        case 22: {
+            // A buy in a later month, the whole holding sold before it, then a sale from a day
+            // between them, which holds nothing.
+            if (month >= 12) break;
+            const int sold = std::max(month, 1), bought = Rand(sold + 1, 12);
+            Security* p = &s;
+            steps = {post(Buy(s, y, bought, Rand(1, 100), amount)),
+                     [this, p, y, sold] {
+                         if (auto st = SellPart(*p, y, sold, true)) PostStep(*st);
+                     },
+                     [this, p, y, sold, bought] { PostFromNothing(*p, y, Rand(sold, bought), Rand(1, 28)); }};
+            break;
+        }
+        case 23:
+            steps = {[this, y, month] { PostShortAndCover(y, std::max(month, 1)); }};
+            break;
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 30:
+        case 31:
+            steps = DrawMore(kind - 24, y, month, s);
+            break;
+        default:
+            if (auto t = TypeInChart(s, y, month, 20 + Rand(0, 2))) {
+                steps = {[this, t = *t] { ChartStep(t); }};
+            }
+            break;
+        }
+        if (steps.empty() || !steps[0]) steps = {post(Buy(s, y, month, Rand(1, 100), amount))};
+        return steps;
+    }
+
+    template <typename Values> static std::string Text(const Values& months, bool money) {
+        QStringList out;
+        for (auto v : months)
+            out << (money ? Dollars(std::llround(v)) : QString::number(std::llround(v)));
+        return out.join(' ').toStdString();
+    }
+    void ExpectHolding(const QString& who, const Holding& want, const Holding& got, bool cost = true) {
+        EXPECT_EQ(Text(got.qty, false), Text(want.qty, false)) << who.toStdString() << " Qty0-12";
+        if (cost) EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
+        EXPECT_EQ(Text(got.tax, true), Text(want.tax, true)) << who.toStdString() << " Tax0-12";
+    }
+
+    // Every security's months (its Accounts row's position where the latest year has no row)
+    // and its Accounts row equal the model's, in every year the walk has books of.
+    void ExpectPositions() {
+        const std::map<int, Stored> stored = ReadAll();
+        for (auto& [no, s] : securities) {
+            const AccountRow row = StoredAccountRow(no);
+            const QString who = QString("%1 (%2)").arg(s.name).arg(no);
+            for (const auto& [y, want] : s.years) {
+                const Stored& st = stored.at(y);
+                Holding got;
+                if (st.rows.count(no)) {
+                    got = st.holding.at(no);
+                } else if (s.fixed || y != year) {
+                    // A sold lot's Accounts row holds the lot, not its months; a year gone by
+                    // without a row has no months to compare.
+                    continue;
+                } else {
+                    got.qty.fill(row.qty);
+                    got.cost.fill(row.cost);
+                    got.tax.fill(row.tax);
+                }
+                if (lots && !s.shorted)
+                    for (int m = 0; m <= 12; ++m)
+                        EXPECT_GE(got.qty[m], 0) << who.toStdString() << " " << y << " Qty" << m << " is below zero";
+                ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
+            }
+            if (s.fixed) {
+                EXPECT_EQ(row.qty, s.fixed->qty) << who.toStdString() << " Accounts Qty";
+                if (!s.costOpen)
+                    EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.tax, s.fixed->tax) << who.toStdString() << " Accounts Tax_Basis";
+                EXPECT_EQ(row.proceeds, s.fixed->proceeds) << who.toStdString() << " Accounts Proceeds";
+                EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
+            } else {
+                const Holding& h = s.years.rbegin()->second;
+                if (lots && !s.shorted) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
+                EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
+                EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
+                EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
+                EXPECT_NE(row.format, 48) << who.toStdString() << " is still held: not a sold account";
+            }
+        }
+    }
+
+    // Every account's months of year y moved by exactly `change` from `from` on (the totals
+    // against them: account 0 the balance sheet's, account -1 income and expense).
+    void ExpectBalancesMoved(int y, const Stored& before, const Stored& after, int from,
+                             const std::vector<std::pair<int, Cents>>& lines) {
+        std::map<int, Cents> change;
+        for (const auto& [a, v] : lines) {
+            change[a] += v;
+            change[codes.at(a) >= 20000 ? -1 : 0] -= v;
+        }
+        std::set<int> accounts;
+        for (const auto& [a, v] : after.balance)
+            accounts.insert(a);
+        for (const auto& [a, v] : before.balance)
+            accounts.insert(a);
+        for (int a : accounts) {
+            const auto b = before.balance.find(a), f = after.balance.find(a);
+            Months moved{}, want{};
+            for (int m = 0; m <= 12; ++m) {
+                moved[m] = (f == after.balance.end() ? 0 : f->second[m]) -
+                           (b == before.balance.end() ? 0 : b->second[m]);
+                want[m] = m >= from && change.count(a) ? change[a] : 0;
+            }
+            EXPECT_EQ(Text(moved, true), Text(want, true))
+                << "account " << a << " Balance0-12 of " << y << " moved by";
+        }
+    }
+
+    // The transaction booked in its year: its lines sum to zero, none on account 0 or an account
+    // that does not exist, and every account's months (the totals' too) of that year moved by
+    // exactly the model's lines; every other year's money stays as it was (each year keeps its
+    // own balances).
+    void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll,
+                      const std::map<int, Stored>& afterAll, size_t rows = 1) {
+        const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
+        for (const auto& [y, books] : afterAll)
+            if (y != st.year) {
+                EXPECT_EQ(books.trans, beforeAll.at(y).trans) << "the transactions of " << y;
+                ExpectBalancesMoved(y, beforeAll.at(y), books, 13, {});
+            }
+        std::vector<int> fresh;
+        for (int n : after.trans)
+            if (!before.trans.count(n)) fresh.push_back(n);
+        ASSERT_EQ(fresh.size(), rows) << "one transaction per posted row";
+        for (const int n : fresh) {
+            db::Recordset t(SQLConn());
+            t.Open(
+                QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
+                        "%1 AND Trans_No = %2")
+                    .arg(st.year)
+                    .arg(n));
+            ASSERT_FALSE(t.Eof());
+            const Cents amount = ToCents(t.Value(1).toDouble());
+            const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
+            const int account = t.Value(2).toInt();
+            EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
+            EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
+            Cents lines = 0;
+            int moneyLines = 0;
+            db::Recordset d(SQLConn());
+            d.Open(
+                QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
+                        "Trans_No = %2")
+                    .arg(st.year)
+                    .arg(n));
+            for (; !d.Eof(); d.MoveNext()) {
+                const int a = d.Value(0).toInt();
+                const Cents v = ToCents(d.Value(1).toDouble());
+                const bool memo = a == 0 && v == 0 && !d.Value(2).toString().trimmed().isEmpty();
+                if (memo) continue;
+                ++moneyLines;
+                EXPECT_TRUE(a >= 1 && after.accounts.count(a))
+                    << "a line of " << Dollars(v).toStdString() << " on account " << a;
+                lines += v;
+            }
+            if (account == GetJournalNo()) {
+                EXPECT_EQ(lines, c) << "the lines balance the journal's amount";
+            } else {
+                EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
+            }
+        }
+        ExpectBalancesMoved(st.year, before, after, st.month, st.lines);
+    }
+
+    // A step changes only the traded securities' position columns of Accounts (the position,
+    // its dates, type, symbol and price): every other column of them, and every other account's
+    // row, stays as it was.
+    void ExpectAccountRowsKept(int traded, const Stored& before, const Stored& after) {
+        ExpectAccountRowsKept(std::set<int>{traded}, before, after);
+    }
+    void ExpectAccountRowsKept(const std::set<int>& traded, const Stored& before, const Stored& after) {
+        static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
+                                               "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
+                                               "Price",     "Account_Desc"};
+        const auto trade = [&](int no) { return traded.count(no) > 0 && securities.count(no) > 0; };
+        for (const auto& [no, columns] : before.accountRows) {
+            const auto now = after.accountRows.find(no);
+            ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
+            for (const auto& [column, value] : columns) {
+                if (trade(no) && position.contains(column)) continue;
+                EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
+                    << "account " << no << " " << column.toStdString();
+            }
+        }
+        for (int no : traded)
+            if (trade(no))
+                EXPECT_EQ(after.accountRows.at(no).at("Account_Desc").trimmed(), securities.at(no).symbol)
+                    << "the symbol";
+    }
+
+    // Opens Split Sell for the review row and reads the lots it lists (account, Qty Available);
+    // `act` works the window, which is else left with Cancel.
+    using LotRows = std::map<int, int>; // account -> row of the lot grid
+    std::map<int, Cents> SplitSellLots(
+        int row, const RowSpec& spec,
+        const std::function<void(frmMVSplitSecActList&, const std::map<int, Cents>&, const LotRows&)>& act = {}) {
+        SetSpreadActiveCell(ReviewGrid(), ColDate, row);
+        CurAct.Account_No = spec.actNo;
+        std::map<int, Cents> shown;
+        bool opened = false;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            opened = true;
+            auto* lots = static_cast<frmMVSplitSecActList*>(window);
+            const vb::FlexGrid& g = *lots->flexActList;
+            LotRows rows;
+            for (int r = g.FixedRows(); r < g.Rows(); ++r)
+                if (!g.RowHidden(r)) {
+                    const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
+                    shown[no] = std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyAvailable)).remove(',')));
+                    rows[no] = r;
+                }
+            if (act)
+                act(*lots, shown, rows);
+            else
+                EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+        });
+        qint32 position = 0;
+        short method = 1;
+        SplitSellSecurity(position, spec.account, spec.symbol, method);
+        EXPECT_TRUE(opened) << "Split Sell showed its lots";
+        return shown;
+    }
+
+    // Split Sell lists the lots of the row's symbol as held on the sale's date: each lot shown
+    // holds what the model held in the sale's month, and every lot bought on or before that date
+    // and holding shares then is shown. Walking lots by day, each lot shown offers what it gives
+    // from the sale's day on (shares that came in after that day, when its stored date of
+    // acquisition may be the later one, give nothing), and every lot that gives shares is shown.
+    void ExpectListed(const std::map<int, Cents>& shown, int y, int month, const RowSpec& spec) {
+        const QDate date = QDate::fromString(spec.date, "MM/dd/yyyy");
+        QStringList listed;
+        for (const auto& [no, qty] : shown)
+            listed << QString("%1: %2").arg(no).arg(qty);
+        const std::string list = listed.join(", ").toStdString();
+        for (const auto& [no, qty] : shown) {
+            const auto s = securities.find(no);
+            ASSERT_TRUE(s != securities.end() && s->second.symbol == spec.symbol)
+                << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
+            if (!lots) {
+                // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
+                // the least it holds from the sale's month on (later sales posted already keep theirs),
+                // and no more than it keeps from the sale's day on.
+                const Cents held =
+                    s->second.live ? std::max<Cents>(0, std::min(Bound(s->second, y, month, &Holding::qty, false),
+                                                                 GivesOn(s->second, date)))
+                                   : 0;
+                EXPECT_EQ(qty, held) << "lot " << no << " held on " << spec.date.toStdString() << ": " << list;
+            } else if (BoughtAfter(s->second, date) && HeldOn(s->second, date) <= 0) {
+                EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
+                                  << ", offers nothing on it: " << list;
+            } else {
+                EXPECT_EQ(qty, GivesOn(s->second, date))
+                    << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;
+            }
+        }
+        for (const auto& [no, s] : securities) {
+            if (!s.live || s.symbol != spec.symbol) continue;
+            const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
+                                      : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
+            if (offered)
+                EXPECT_TRUE(shown.count(no))
+                    << "lot " << no << " held on " << spec.date.toStdString() << " is listed: " << list;
+        }
+    }
+
+    // Runs a step with the program started on year y (the suite's fourth command-line word).
+    void OnYear(int y) {
+        CurYear = y;
+        if (y != year) log.back() += QString(" (the program started on %1)").arg(y);
+    }
+
+    // The month as the user picks it from the Month menu (month 0 only from the command line),
+    // or now and then each row into the month of its own date, whatever the month picked.
+    void PickMonth(int month) {
+        if (month >= 1 && Rand(0, 2) == 0) {
+            PostingHooks().postMonth = [] { return 2; };
+            log.back() += QString(" (by its date, month %1 picked)").arg(CurMonthNo);
+        } else {
+            PostingHooks().postMonth = [] { return 1; };
+            if (month == 0) {
+                CurMonthNo = 0;
+                SetPostMonthNo(0);
+            } else {
+                SelectMonth(month);
+            }
+        }
+    }
+
+    void PostStep(Step& st) {
+        log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
+        OnYear(st.year);
+        const auto before = ReadAll();
+        PickMonth(st.month);
+        const int row = AddRow(st.row);
+        if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        if (st.sale && st.month >= 1) {
+            ExpectListed(SplitSellLots(row, st.row), st.year, st.month, st.row);
+            if (HasFailure()) return;
+        }
+        PostTransactions(row, row);
+        CurYear = year;
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << "the row is posted";
+        const auto after = ReadAll();
+        ExpectBooked(st, before, after);
+        std::vector<int> made;
+        for (int a : after.at(year).accounts)
+            if (!before.at(year).accounts.count(a)) made.push_back(a);
+        ASSERT_EQ(made.size(), st.makesLot ? 1u : 0u) << "accounts made";
+        ExpectAccountRowsKept(st.row.actNo, before.at(year), after.at(year));
+        if (st.position) st.position();
+        if (st.makesLot) {
+            st.lot.no = made[0];
+            codes[made[0]] = 2701;
+            securities[made[0]] = st.lot;
+        }
+        ExpectPositions();
+    }
+
+    // A Qty, Cost or Tax typed in the chart's Account Properties grid (the chart's own edit, as
+    // the window makes it): the chart first shows the model's holding of that month.
+    void ChartStep(const ChartTyping& t) {
+        Security& s = *t.s;
+        static const char* names[] = {"Cost", "Tax", "Qty"};
+        log << QString("%1: chart %2 of %3 %4 by %5 in month %6")
+                   .arg(t.year)
+                   .arg(names[t.col - 20], s.symbol)
+                   .arg(s.no)
+                   .arg(t.col == 22 ? QString::number(t.change) : Dollars(t.change))
+                   .arg(t.month);
+        OnYear(t.year);
+        CurMonthNo = t.month;
+        const auto before = ReadAll();
+        ChartData data;
+        LoadAccountInfo(data);
+        LoadAccountBalances(data);
+        const AccountInfo shown = data.Account(s.no);
+        const Holding& h = s.years.at(t.year);
+        EXPECT_EQ(std::llround(shown.qty), h.qty[t.month]) << "the chart's Qty";
+        // The grid holds money in cents.
+        EXPECT_EQ(std::llround(shown.costBasis), std::llround(h.cost[t.month])) << "the chart's Cost";
+        EXPECT_EQ(std::llround(shown.taxBasis), h.tax[t.month]) << "the chart's Tax";
+        if (HasFailure()) return;
+        AccountInfo typed = shown;
+        if (t.col == 22) typed.qty = double(h.qty[t.month] + t.change);
+        if (t.col == 20) typed.costBasis = std::llround(h.cost[t.month]) + t.change;
+        if (t.col == 21) typed.taxBasis = double(h.tax[t.month] + t.change);
+        COAIdxArrays chart;
+        GRPIDXSQLReadAll(chart);
+        qint32 p = 0;
+        for (qint32 i = 1; i < qint32(chart.Group_No.size()) && i <= ChartCount(chart); ++i)
+            if (chart.Group_Type[size_t(i)] >= 4 && chart.Group_No[size_t(i)] == s.no) p = i;
+        ASSERT_GT(p, 0) << "the account's chart row";
+        AccountInfo stored;
+        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
+                  int(ChartEditResult::Done))
+            << "the typed value is written";
+        CurYear = year;
+        const auto after = ReadAll();
+        for (const auto& [y, books] : after) {
+            EXPECT_EQ(books.trans, before.at(y).trans) << "no transaction";
+            ExpectBalancesMoved(y, before.at(y), books, 13, {});
+        }
+        ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
+        Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
+             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+        ExpectPositions();
+    }
+
+    // One lot's row of a split sale as the model books it: the lot's holding of the sale's month
+    // gives the ratio, the cost and the basis, as for a sale of part of it; its whole holding,
+    // with no later month holding more, is sold for good (the lot becomes its sold record).
+    struct LotSale {
+        std::vector<std::pair<int, Cents>> lines;
+        std::function<void()> position;
+        std::optional<Security> record; // the sold part's own lot, made by the posting
+        Cents qty = 0, proceeds = 0;
+    };
+    std::optional<LotSale> SaleOfLot(Security& s, int y, int month, QDate day, Cents qty, Cents proceeds) {
+        // What the lot held on the sale's day (a change of the month dated after it is not sold).
+        const DayHolding d = HoldingOfDay(s, y, month, day);
+        const Cents held = d.held, tax = d.tax;
+        const double cost = d.cost;
+        if (qty < 1 || qty > held || std::llround(cost) != tax) return std::nullopt;
+        LotSale sale;
+        sale.qty = qty;
+        sale.proceeds = proceeds;
+        Security* p = &s;
+        if (qty == held && d.sameAsMonth && Bound(s, y, month, &Holding::qty, true) == held) {
+            // Sold for good: which money a later month's Cost or Tax typed after the sale leaves
+            // to the sold record is not the walk's to say.
+            if (Bound(s, y, month, &Holding::tax, false) != Bound(s, y, month, &Holding::tax, true) ||
+                std::llround(Bound(s, y, month, &Holding::cost, false)) !=
+                    std::llround(Bound(s, y, month, &Holding::cost, true)))
+                return std::nullopt;
+            const Cents c = std::llround(cost);
+            sale.lines = {{kJournal, proceeds}, {s.no, -c}, {kGains, -(proceeds - tax)}};
+            if (c != tax) sale.lines.push_back({kUnrealized, c - tax});
+            sale.position = [p, qty, c, tax, proceeds, y, month, day] {
+                if (c == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0, QDate());
+                p->live = false;
+                p->soldOn = day;
+                p->fixed = AccountRow{qty, c == 0 ? tax : c, tax, proceeds, 48};
+            };
+            return sale;
+        }
+        if (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held)) return std::nullopt;
+        const PartShares part = SharesOf(held, tax, cost, qty);
+        if (Halfway(part.costSold) || Halfway(part.lotCost)) return std::nullopt;
+        sale.lines = {{kJournal, proceeds}, {s.no, -part.costPart}, {kGains, -(proceeds - part.basis)}};
+        if (part.costPart != part.basis) sale.lines.push_back({kUnrealized, part.costPart - part.basis});
+        Security lot;
+        lot.name = s.name;
+        lot.symbol = s.symbol;
+        lot.live = false;
+        Holding months;
+        for (int m = month; m <= 12; ++m) {
+            months.qty[m] = qty;
+            months.cost[m] = std::llround(part.lotCost);
+            months.tax[m] = part.basis;
+        }
+        lot.years[y] = months;
+        lot.fixed = AccountRow{qty, std::llround(part.lotCost), part.basis, proceeds, 48};
+        lot.soldOn = day;
+        sale.record = lot;
+        sale.position = [p, y, month, qty, part, day] { Move(*p, y, month, -qty, -part.costSold, -part.basis, day); };
+        return sale;
+    }
+
+    // A sale of a symbol split over its lots in Split Sell, by FIFO, LIFO or typed by lot, its
+    // rows posted together: the window offers each lot what it keeps from the sale's day on, the
+    // allocation takes no lot past that, and each lot is booked as the model books its part.
+    void PostSplitSale(const QString& symbol, int y, int month, int day, int method) {
+        const QDate date(y, month, day);
+        std::map<int, Cents> gives;
+        Cents total = 0;
+        int account = 0;
+        for (auto& [no, s] : securities) {
+            if (!s.live || s.symbol != symbol) continue;
+            // A month whose cost and basis differ sells shares of shares (see SellPart).
+            const Holding& h = s.years.at(y);
+            if (std::llround(h.cost[month]) != h.tax[month]) return;
+            gives[no] = GivesOn(s, date);
+            total += gives[no];
+            if (account == 0 || gives[no] > gives[account]) account = no;
+        }
+        if (total < 1) return;
+        const Cents qty = Rand(1, int(std::min<Cents>(total, 100000)));
+        const Cents proceeds = Rand(int(qty * 100), int(std::min<Cents>(qty * 4000, 2000000000)));
+        static const char* const methods[] = {"FIFO", "LIFO", "by lot"};
+        QStringList offers;
+        for (const auto& [no, g] : gives)
+            offers << QString("%1: %2").arg(no).arg(g);
+        log << QString("%1: sl %2 %3 for %4 on %5 split by %6 (the lots keep %7)")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(symbol, Dollars(proceeds), date.toString("MM/dd/yyyy"), methods[method], offers.join(", "));
+        OnYear(y);
+        PickMonth(month);
+        const auto before = ReadAll();
+        RowSpec spec = Row("sl", y, month, proceeds, true, account, securities.at(account).name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = symbol;
+        const int row = AddRow(spec);
+        int written = 0;
+        SplitSellLots(row, spec, [&](frmMVSplitSecActList& w, const std::map<int, Cents>& shown, const LotRows& rows) {
+            ExpectListed(shown, y, month, spec);
+            if (HasFailure()) {
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+                return;
+            }
+            if (method < 2) {
+                EXPECT_TRUE(hands::ClickButton(&w, methods[method]));
+            } else {
+                // Typed lot by lot, in random order, each no more than it gives.
+                EXPECT_TRUE(hands::ClickButton(&w, "Reset"));
+                std::vector<int> order;
+                for (const auto& [no, r] : rows)
+                    if (gives.count(no) && gives.at(no) > 0) order.push_back(no);
+                for (size_t i = order.size(); i > 1; --i)
+                    std::swap(order[i - 1], order[size_t(Rand(0, int(i) - 1))]);
+                Cents left = qty, room = 0;
+                for (int no : order)
+                    room += gives.at(no);
+                for (int no : order) {
+                    room -= gives.at(no);
+                    const Cents take = Rand(int(std::max<Cents>(0, left - room)), int(std::min(left, gives.at(no))));
+                    if (take > 0) hands::TypeIntoCell(w.flexActListView, rows.at(no) - 1, LotQtyToSell, QString::number(take));
+                    left -= take;
+                }
+            }
+            // A method's button sorts the lots: each is found again by its number.
+            const vb::FlexGrid& g = *w.flexActList;
+            for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+                if (g.RowHidden(r)) continue;
+                const int no = g.TextMatrix(r, LotNo).trimmed().toInt();
+                const Cents taken = std::llround(vb::Val(QString(g.TextMatrix(r, LotQtyToSell)).remove(',')));
+                if (taken == 0) continue;
+                ++written;
+                EXPECT_LE(taken, gives.count(no) ? gives.at(no) : 0)
+                    << "lot " << no << " is taken for no more than it keeps from " << spec.date.toStdString();
+            }
+            EXPECT_EQ(w.flexTotal->TextMatrix(1, LotQtyToSell), "0") << "the whole sale is taken from the lots";
+            if (HasFailure())
+                EXPECT_TRUE(hands::ClickButton(&w, "Cancel"));
+            else
+                w.cmdListBox[1]->click();
+        });
+        if (HasFailure()) return;
+        ASSERT_EQ(ReviewGrid().MaxRows(), row + written - 1) << "one review row per lot sold from";
+        // Each lot's row, as the model books it.
+        std::vector<std::pair<int, LotSale>> sales;
+        Step st;
+        st.year = y;
+        st.month = month;
+        std::set<int> traded;
+        for (int r = row; r < row + written; ++r) {
+            SetTrnCell(ColCapGainActNo, r, QString::number(kGains));
+            SetTrnCell(ColUnrealActNo, r, QString::number(kUnrealized));
+            const int no = int(vb::Val(GetTrnCell(ColActNo, r)));
+            ASSERT_TRUE(securities.count(no)) << "the row's lot " << no;
+            const Cents q = std::llround(vb::Val(GetTrnCell(ColQty, r).remove(',')));
+            const Cents amount = ToCents(vb::Val(GetTrnCell(ColDeposit, r).remove(',')));
+            auto sale = SaleOfLot(securities.at(no), y, month, date, q, amount);
+            if (!sale) {
+                // A basis half a cent from two rounded values (see SellPart), or a lot sold for
+                // good whose later months hold other money: left unposted.
+                log.back() += " (not posted: the model leaves this lot's money open)";
+                ReviewGrid().SetMaxRows(row - 1);
+                return;
+            }
+            log << QString("  lot %1 sells %2 for %3").arg(no).arg(q).arg(Dollars(amount));
+            st.lines.insert(st.lines.end(), sale->lines.begin(), sale->lines.end());
+            traded.insert(no);
+            sales.push_back({no, *sale});
+        }
+        PostTransactions(row, row + written - 1);
+        CurYear = year;
+        for (int r = row; r < row + written; ++r)
+            ASSERT_EQ(GetTrnCell(ColPost, r), "Posted") << "the lot's row " << r << " is posted";
+        const auto after = ReadAll();
+        ExpectBooked(st, before, after, size_t(written));
+        // The sold parts' lots, each found by what it holds and what it was sold for.
+        std::set<int> made;
+        for (int a : after.at(year).accounts)
+            if (!before.at(year).accounts.count(a)) made.insert(a);
+        size_t records = 0;
+        for (auto& [no, sale] : sales)
+            if (sale.record) {
+                ++records;
+                for (int a : made) {
+                    const AccountRow r = StoredAccountRow(a);
+                    if (securities.count(a) || r.qty != sale.qty || r.proceeds != sale.proceeds) continue;
+                    sale.record->no = a;
+                    codes[a] = 2701;
+                    securities[a] = *sale.record;
+                    break;
+                }
+                EXPECT_NE(sale.record->no, 0) << "the part sold of lot " << no << " is a lot of its own";
+            }
+        ASSERT_EQ(made.size(), records) << "accounts made";
+        ExpectAccountRowsKept(traded, before.at(year), after.at(year));
+        for (auto& [no, sale] : sales)
+            sale.position();
+        ExpectPositions();
+    }
+
+    // A back-dated sale of more than later months keep of the holding (a later sale already sold
+    // those shares): the Post refuses the row whole with a box, and books nothing of it.
+    void PostOversale(Security& s, int y, int month) {
+        if (month < 1 || !s.live) return;
+        const Cents held = s.years.at(y).qty[month], least = Bound(s, y, month, &Holding::qty, false);
+        if (held <= std::max<Cents>(least, 0)) return;
+        const Cents qty = Rand(int(std::max<Cents>(least, 0) + 1), int(held));
+        const Cents proceeds = Rand(int(qty * 100), int(qty * 4000));
+        RowSpec spec = Row("sl", y, month, proceeds, true, s.no, s.name);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 of %3 %4 on %5, later months keep %6: refused [account %7]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(held)
+                   .arg(s.symbol, spec.date)
+                   .arg(least)
+                   .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // A back-dated sale, unsplit with its account given, of more than the holding keeps from its
+    // day on (a later sale of its month, or a dip inside a later month, though every month's end
+    // may allow it): refused whole.
+    void PostDayOversale(Security& s, int y, int month, int day) {
+        if (month < 1 || !s.live) return;
+        const QDate date(y, month, day);
+        const Cents held = HeldOn(s, date), gives = std::max<Cents>(GivesOn(s, date), 0);
+        if (held <= gives) return;
+        const Cents qty = Rand(int(gives + 1), int(held));
+        const Cents proceeds = Rand(int(qty * 100), int(qty * 4000));
+        RowSpec spec = Row("sl", y, month, proceeds, true, s.no, s.name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 of the %3 %4 held on %5, which keeps %6 from then on: refused [account %7]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(held)
+                   .arg(s.symbol, spec.date)
+                   .arg(gives)
+                   .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // A sale, unsplit, from a day that holds nothing while shares come in after it: no complete
+    // sale (it would swallow what later trades hold), refused whole.
+    void PostFromNothing(Security& s, int y, int month, int day) {
+        if (month < 1 || !s.live) return;
+        const QDate date(y, month, day);
+        if (HeldOn(s, date) != 0) return;
+        bool later = false;
+        for (const auto& [d, qty] : s.days)
+            later = later || (d > date && qty != 0);
+        if (!later) return;
+        const Cents qty = Rand(1, 5);
+        RowSpec spec = Row("sl", y, month, qty * 1000, true, s.no, s.name, day);
+        spec.qty = QString::number(qty);
+        spec.symbol = s.symbol;
+        log << QString("%1: sl %2 %3 on %4, which holds nothing before a later trade: refused [account %5]")
+                   .arg(y)
+                   .arg(qty)
+                   .arg(s.symbol, spec.date)
+                   .arg(s.no);
+        PostRefused(spec, y, month);
+    }
+
+    // Umbrella (an asset-coded account that never held anything) sold short and covered whole
+    // later in the month: both booked; the cover's record keeps the shares covered, what they
+    // cost and what the short sale brought.
+    void PostShortAndCover(int y, int month) {
+        Security& s = securities.at(42);
+        if (!s.live || !s.days.empty()) return;
+        for (const auto& [yy, h] : s.years)
+            for (int m = 0; m <= 12; ++m)
+                if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
+        const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
+        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row("ss", y, month, sold, true, s.no, s.name, d1);
+        st.row.qty = QString::number(q);
+        st.row.symbol = s.symbol;
+        st.lines = {{kJournal, sold}, {s.no, -sold}};
+        st.what = QString("ss %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(sold)).arg(month);
+        Security* p = &s;
+        const QDate shortDay(y, month, d1), coverDay(y, month, d2);
+        st.position = [p, y, month, q, sold, shortDay] {
+            p->shorted = true;
+            Move(*p, y, month, -q, -double(sold), -sold, shortDay);
+        };
+        PostStep(st);
+        if (HasFailure()) return;
+        Step cs;
+        cs.year = y;
+        cs.month = month;
+        cs.row = Row("cs", y, month, cover, false, s.no, s.name, d2);
+        cs.row.qty = QString::number(q);
+        cs.row.symbol = s.symbol;
+        cs.lines = {{kJournal, -cover}, {s.no, sold}, {kGains, cover - sold}};
+        cs.what = QString("cs %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(cover)).arg(month);
+        cs.position = [p, y, month, q, sold, cover, coverDay] {
+            Move(*p, y, month, 2 * q, double(cover + sold), cover + sold, coverDay);
+            p->live = false;
+            p->soldOn = coverDay;
+            p->fixed = AccountRow{q, cover, cover, sold, 48};
+        };
+        PostStep(cs);
+    }
+
+    // The row is refused with a box (saying `says`, where given; the box answered `answer`), and
+    // nothing of it is booked.
+    void PostRefused(const RowSpec& spec, int y, int month, const QString& says = {}, int answer = vb::vbOK) {
+        OnYear(y);
+        PickMonth(month);
+        const auto before = ReadAll();
+        const int row = AddRow(spec);
+        SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        prompter->Clear();
+        prompter->Answer(answer);
+        PostTransactions(row, row);
+        CurYear = year;
+        EXPECT_GE(prompter->Boxes().size(), 1u) << "a box says why the sale is refused";
+        if (!says.isEmpty()) {
+            QStringList boxes;
+            for (const auto& b : prompter->Boxes())
+                boxes << b.prompt;
+            EXPECT_TRUE(boxes.join("\n").contains(says))
+                << "a box says \"" << says.toStdString() << "\": " << boxes.join(" | ").toStdString();
+        }
+        prompter->Clear();
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is refused";
+        const auto after = ReadAll();
+        for (const auto& [yy, books] : after) {
+            EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
+            ExpectBalancesMoved(yy, before.at(yy), books, 13, {});
+        }
+        EXPECT_EQ(after.at(year).accounts, before.at(year).accounts) << "no account made";
+        ExpectAccountRowsKept(std::set<int>{}, before.at(year), after.at(year));
+        ReviewGrid().SetMaxRows(row - 1);
+        ExpectPositions();
+    }
+
+    // The year end: the suite closes the year for some accounts (their new row opens with the
+    // year's closing balance and holding) and not for others; the holding carries either way.
+    void CloseYear() {
+        const Stored last = Read(year);
+        year += 1;
+        log << QString("year end into %1").arg(year);
+        for (auto& [no, s] : securities) {
+            const Holding end = s.years.rbegin()->second;
+            Holding next;
+            next.qty.fill(end.qty[12]);
+            next.cost.fill(end.cost[12]);
+            next.tax.fill(end.tax[12]);
+            s.years[year] = next;
+        }
+        for (int a : last.rows) {
+            if (Rand(0, 1) == 0) continue;
+            QString cols = "INSERT INTO Balances (Entity_No, Account_No, Yr",
+                    vals = QString("VALUES (1, %1, %2").arg(a).arg(year);
+            const auto sec = securities.find(a);
+            for (int m = 0; m <= 12; ++m) {
+                cols += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+                const Holding* h = sec == securities.end() ? nullptr : &sec->second.years[year];
+                vals += QString(", %1, %2, %3, %4")
+                            .arg(Dollars(last.balance.at(a)[12]))
+                            .arg(h ? h->cost[m] / 100 : 0.0, 0, 'f', 6)
+                            .arg(Dollars(h ? h->tax[m] : 0))
+                            .arg(h ? h->qty[m] : 0);
+            }
+            Exec(cols + ") " + vals + ")");
+            log << QString("  %1 has the new year's row").arg(a);
+        }
+        CurYear = year;
+    }
+
+    void Walk(quint32 seed, int steps) {
+        rng.seed(seed);
+        SetUpBooks();
+        for (int i = 0; i < steps && !HasFailure(); ++i) {
+            if (i == steps / 3 || i == 2 * steps / 3) CloseYear();
+            for (Action& step : Draw()) {
+                step();
+                if (HasFailure()) break;
+            }
+        }
+        CurYear = year;
+        if (!HasFailure() && qEnvironmentVariableIsSet("MARAVEL_WALK_LOG"))
+            std::cout << "seed " << seed << ", steps:\n" << log.join("\n").toStdString() << std::endl;
+        if (HasFailure())
+            ADD_FAILURE() << "seed " << seed << " (MARAVEL_WALK_SEED=" << seed << "), steps:\n"
+                          << log.join("\n").toStdString();
+    }
+};
+
+} // namespace
+} // namespace postingtest
