@@ -4,7 +4,9 @@
 #include "shell/globals.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMainWindow>
 #include <QLabel>
 #include <memory>
@@ -77,7 +79,13 @@ TEST(CaptionEntityYear, SetsTheWindowCaption) {
 }
 
 // The list follows the order the windows were loaded in, not the toolkit's own order.
+// Windows an earlier test closed are deleted once the event loop runs; these tests run none.
+void DeleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(FormsList, WindowsComeInTheOrderTheyWereLoaded) {
+    DeleteClosedWindows();
     std::vector<std::unique_ptr<QDialog>> windows;
     QStringList expected{"Forms Collection"};
     for (const char* title : {"Zulu", "Alpha", "Mike", "Echo", "Kilo", "Bravo", "Yankee", "Delta"}) {
@@ -95,6 +103,7 @@ TEST(FormsList, WindowsComeInTheOrderTheyWereLoaded) {
 }
 
 TEST(FormsList, ListsEveryLoadedWindowHiddenOnesIncluded) {
+    DeleteClosedWindows();
     QMainWindow main;
     main.setWindowTitle("Maravel Transactions");
     QDialog hidden;
