@@ -667,6 +667,11 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         return inBooks;
     };
     QRandomGenerator random(seed);
+    // Whether a memo is left in its editor, and the command that then takes it, draw from their
+    // own generator: the walk's own steps stay as each seed had them.
+    QRandomGenerator typing(seed ^ 0x2545f491u);
+    static const char* const thens[] = {"save",          "post-shortcut", "post-toolbar", "post-menu",   "close-shortcut",
+                                        "close-toolbar", "close-menu",    "close-window", "click"};
     for (int step = 0; step < steps; ++step) {
         const int u = int(random.bounded(2));
         Window& w = windows[u];
@@ -710,6 +715,21 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             command = "type-nth " + address(w, it->first) + "|" + memo;
             it->second = memo;
             w.dirty = true;
+            // Now and then the memo is left in its editor and a command takes it first: the
+            // command then acts on the row as typed.
+            if (typing.bounded(2) == 0) {
+                QString then = thens[typing.bounded(int(std::size(thens)))];
+                if (then.startsWith("post-") && !busy && isLike(it->first)) then = "save";
+                command = "type-open-nth " + address(w, it->first) + "|" + memo + "|" + then;
+                if (then == "save") {
+                    saving = true;
+                } else if (then.startsWith("post-")) {
+                    postRow = it->first;
+                } else if (then.startsWith("close-")) {
+                    keepStep(w);
+                    w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+                }
+            }
         } else if (pick < 52) {
             // Yes to writing over the file (when it is there): the rows not loaded are written
             // over; rows changed on both sides are asked about (No: the file's).
