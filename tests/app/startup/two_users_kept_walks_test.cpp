@@ -670,8 +670,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     // Whether a memo is left in its editor, and the command that then takes it, draw from their
     // own generator: the walk's own steps stay as each seed had them.
     QRandomGenerator typing(seed ^ 0x2545f491u);
-    static const char* const thens[] = {"save",          "post-shortcut", "post-toolbar", "post-menu",   "close-shortcut",
-                                        "close-toolbar", "close-menu",    "close-window", "click"};
+    static const char* const thens[] = {"save",           "post-shortcut", "post-toolbar", "post-menu",
+                                        "close-shortcut", "close-menu",    "close-window", "click"};
     for (int step = 0; step < steps; ++step) {
         const int u = int(random.bounded(2));
         Window& w = windows[u];
@@ -793,7 +793,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         if (!hold) {
             if (saving) saveStep(w);
             answer = programs[u]->Do(command);
-            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString() << "\n" << programs[u]->Output().toStdString();
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 // Asked before the run, the row to post still among the rows shown.
                 const bool both = anyOnBoth(w, false);

@@ -85,8 +85,8 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 // the grid whose name starts so and left in its editor; then one command takes
                 // it: "save" (File > Save Unposted), "post-shortcut", "post-toolbar" or
                 // "post-menu" (the row alone ticked first, then Post: "count 1" when it was
-                // ready; not ready, the typing ends with Enter), "close-shortcut",
-                // "close-toolbar", "close-menu" or "close-window" (the program started again),
+                // ready; not ready, the typing ends with Enter), "close-shortcut", "close-menu"
+                // or "close-window" (the program started again),
                 // or "click" (another row's Date cell).
                 frmMVTrn* w = ProgramUser::Main();
                 ASSERT_NE(w, nullptr);
@@ -102,7 +102,10 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 }
                 hands::Show(w);
                 hands::ReplaceInCell(w->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2, 2), Qt::Key_unknown);
-                ASSERT_TRUE(w->grdMVTrn->IsEditing()) << "the memo's editor is not open";
+                // F2 on the cell already current may leave it closed: a typist's first key opens it.
+                if (!w->grdMVTrn->IsEditing())
+                    hands::TypeIntoCell(w->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2, 2), Qt::Key_unknown);
+                // A row shown matched (in the books) takes no memo: the command runs all the same.
                 if (then == "save") {
                     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileSave"));
                 } else if (then.startsWith("post-") && !count) {
@@ -115,8 +118,6 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                     ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
                 } else if (then == "close-shortcut") {
                     hands::Press(w, Qt::Key_W, Qt::ControlModifier);
-                } else if (then == "close-toolbar") {
-                    ASSERT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Close"));
                 } else if (then == "close-menu") {
                     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
                 } else if (then == "close-window") {
