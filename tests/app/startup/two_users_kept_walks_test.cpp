@@ -945,6 +945,21 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
                           "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
 }
 
+// The same walk by seeds whose memos are left in their editors before a save, a Post or a
+// close. With the main window's commit point taken out (the editor left holding the memo), these
+// fail on the command that did not take it: 2 at step 1, 3 at step 4 and 8 at step 3 (also 1 at
+// step 7, 4 at step 5, 6 at step 9, 7 at step 4).
+class TwoWindowsTypedMemos : public TwoUsers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoWindowsTypedMemos, ACommandTakesTheMemoLeftInItsEditor) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    OneUserTwoWindowsWalk(quint32(GetParam()), 20, "fx031526",
+                          {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsTypedMemos, ::testing::Values(2, 3, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
+
 // The same walk on a statement with two fees alike in every text. Seed 1 fails with a window
 // that never read the kept file taking a transaction missing from it as "as I last knew it"
 // (step 7), and with like transactions sharing one key (step 22).
