@@ -667,6 +667,11 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         return inBooks;
     };
     QRandomGenerator random(seed);
+    // Whether a memo is left in its editor, and the command that then takes it, draw from their
+    // own generator: the walk's own steps stay as each seed had them.
+    QRandomGenerator typing(seed ^ 0x2545f491u);
+    static const char* const thens[] = {"save",           "post-shortcut", "post-toolbar", "post-menu",
+                                        "close-shortcut", "close-menu",    "close-window", "click"};
     for (int step = 0; step < steps; ++step) {
         const int u = int(random.bounded(2));
         Window& w = windows[u];
@@ -710,6 +715,21 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             command = "type-nth " + address(w, it->first) + "|" + memo;
             it->second = memo;
             w.dirty = true;
+            // Now and then the memo is left in its editor and a command takes it first: the
+            // command then acts on the row as typed.
+            if (typing.bounded(2) == 0) {
+                QString then = thens[typing.bounded(int(std::size(thens)))];
+                if (then.startsWith("post-") && !busy && isLike(it->first)) then = "save";
+                command = "type-open-nth " + address(w, it->first) + "|" + memo + "|" + then;
+                if (then == "save") {
+                    saving = true;
+                } else if (then.startsWith("post-")) {
+                    postRow = it->first;
+                } else if (then.startsWith("close-")) {
+                    keepStep(w);
+                    w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+                }
+            }
         } else if (pick < 52) {
             // Yes to writing over the file (when it is there): the rows not loaded are written
             // over; rows changed on both sides are asked about (No: the file's).
@@ -773,7 +793,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         if (!hold) {
             if (saving) saveStep(w);
             answer = programs[u]->Do(command);
-            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString() << "\n" << programs[u]->Output().toStdString();
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 // Asked before the run, the row to post still among the rows shown.
                 const bool both = anyOnBoth(w, false);
@@ -924,6 +944,21 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
     OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40,
                           "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
 }
+
+// The same walk by seeds whose memos are left in their editors before a save, a Post or a
+// close. With the main window's commit point taken out (the editor left holding the memo), these
+// fail on the command that did not take it: 2 at step 1, 3 at step 4 and 8 at step 3 (also 1 at
+// step 7, 4 at step 5, 6 at step 9, 7 at step 4).
+class TwoWindowsTypedMemos : public TwoUsers, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TwoWindowsTypedMemos, ACommandTakesTheMemoLeftInItsEditor) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    OneUserTwoWindowsWalk(quint32(GetParam()), 20, "fx031526",
+                          {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsTypedMemos, ::testing::Values(2, 3, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // The same walk on a statement with two fees alike in every text. Seed 1 fails with a window
 // that never read the kept file taking a transaction missing from it as "as I last knew it"

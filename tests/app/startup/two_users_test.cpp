@@ -80,6 +80,61 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 ASSERT_GT(row, 0) << arg.toStdString();
                 hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2));
                 hands::Settle();
+            } else if (word == "type-open-nth") {
+                // "type-open-nth <name>|<n>|<memo>|<then>": the memo typed into the n-th row of
+                // the grid whose name starts so and left in its editor; then one command takes
+                // it: "save" (File > Save Unposted), "post-shortcut", "post-toolbar" or
+                // "post-menu" (the row alone ticked first, then Post: "count 1" when it was
+                // ready; not ready, the typing ends with Enter), "close-shortcut", "close-menu"
+                // or "close-window" (the program started again),
+                // or "click" (another row's Date cell).
+                frmMVTrn* w = ProgramUser::Main();
+                ASSERT_NE(w, nullptr);
+                const int row = ProgramUser::RowNth(arg.section('|', 0, 0), arg.section('|', 1, 1).toInt());
+                ASSERT_GT(row, 0) << arg.toStdString();
+                const QString then = arg.section('|', 3);
+                if (then.startsWith("post-")) {
+                    count = !IsRowMatched(row) && IsPostChecked(row) ? 1 : 0;
+                    if (count)
+                        for (int r : ProgramUser::ReviewRows())
+                            if (r != row && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+                                ASSERT_NO_FATAL_FAILURE(user.Tick(r));
+                }
+                hands::Show(w);
+                hands::ReplaceInCell(w->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2, 2), Qt::Key_unknown);
+                // F2 on the cell already current may leave it closed: a typist's first key opens it.
+                if (!w->grdMVTrn->IsEditing())
+                    hands::TypeIntoCell(w->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 2, 2), Qt::Key_unknown);
+                // A row shown matched (in the books) takes no memo: the command runs all the same.
+                if (then == "save") {
+                    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileSave"));
+                } else if (then.startsWith("post-") && !count) {
+                    hands::Press(w, Qt::Key_Return);
+                } else if (then == "post-shortcut") {
+                    hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+                } else if (then == "post-toolbar") {
+                    ASSERT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Post"));
+                } else if (then == "post-menu") {
+                    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+                } else if (then == "close-shortcut") {
+                    hands::Press(w, Qt::Key_W, Qt::ControlModifier);
+                } else if (then == "close-menu") {
+                    ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFileClose"));
+                } else if (then == "close-window") {
+                    w->close();
+                } else if (then == "click") {
+                    const int other = row == 1 && ReviewGrid().DataRowCnt() > 1 ? 2 : 1;
+                    hands::ClickCell(w->grdMVTrn, other - 1, ColDate - 1);
+                } else {
+                    ADD_FAILURE() << "unknown command " << then.toStdString();
+                }
+                hands::Settle();
+                if (then.startsWith("close-")) {
+                    EXPECT_EQ(ProgramUser::Main(), nullptr) << "the window stayed";
+                    user.Restart();
+                } else if (ProgramUser::Main()) {
+                    hands::Show(ProgramUser::Main());
+                }
             } else if (word == "type") {
                 ASSERT_NO_FATAL_FAILURE(user.TypeMemo(arg.section('|', 0, 0), arg.section('|', 1)));
             } else if (word == "save") {
