@@ -368,10 +368,18 @@ protected:
 };
 
 // The seeds walked, each shown failing on the program before each kept line carried its own
-// statement's date and a load asked which of two statements is newer where the dates cannot tell:
+// statement's date and a load asked which of two statements is newer where the dates cannot tell
+// (every seed of SQLite 1-40 failed there):
+// - SQLite 7, at step 1: a kept file of an earlier version (its lines without dates) loaded after a
+//   statement of 03/17 booked the transfer at 2,500.40: its 2,499.00 was booked back;
+// - SQLite 22, at step 2: a statement of the newest booking's date giving the transfer 2,500.10
+//   for the 2,500.00 booked: booked unasked (Enter books nothing);
+// - SQLite 21, at step 2: a statement without a date of its own giving the interest 4.37 for the
+//   3.97 booked: booked unasked;
+// - MariaDB 3, at step 2: the same of a statement without a date: no box asked;
+// - MariaDB 10, at step 4: an earlier version's kept interest booked over the 3.77 of 03/19.
 const DatedSeed kDatedSeeds[] = {
-    {kOnSQLite, 1},
-    {kOnMariaDB, 1},
+    {kOnSQLite, 7}, {kOnSQLite, 22}, {kOnSQLite, 21}, {kOnMariaDB, 3}, {kOnMariaDB, 10},
 };
 
 TEST_P(RedownloadDatedWalk, EachLoadBooksWhatTheNewestStatementByItsOwnDateGives) {
