@@ -337,15 +337,20 @@ protected:
                 what = Download(random, failure, true, false);
             else if (pick == 6 && qEnvironmentVariableIsSet("MARAVEL_WALK_TWO_RANGES"))
                 // A kept part of the later range's transfer is posted as it was kept, beside a booking
-                // made since from a statement between the two: walked only when asked until mended.
+                // made since from a statement between the two (MARAVEL_WALK_TWO_RANGES=1, SQLite seed
+                // 1 at step 11: the 03/22 statement gives 2,501.50, the 03/21 one booked 2,500.50, and
+                // the kept 1.00 line of the 03/22 load is posted whole: 2,501.80, more than any
+                // statement gave): walked only when asked until mended.
                 what = TwoRanges(random, failure);
             else if (pick == 6)
                 what = Download(random, failure, false, false);
             else if (pick == 7)
                 what = EarlierVersion(random, failure);
             else
-                // An unreadable amount of an investment statement's bank line still loads as 0.00:
-                // walked only when asked until the reader refuses it.
+                // An unreadable amount of an investment statement's bank line still loads as 0.00
+                // (MARAVEL_WALK_JUNK=1, SQLite seed 6 at step 2: <TRNAMT>abc loaded as 0.00 and no
+                // box; seeds 1, 3 and 4 ask which statement is newer over that 0.00): walked only
+                // when asked until the reader refuses it.
                 what = Download(random, failure, false, qEnvironmentVariableIsSet("MARAVEL_WALK_JUNK"));
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
