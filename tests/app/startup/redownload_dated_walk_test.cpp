@@ -339,8 +339,8 @@ protected:
                 // A kept part of the later range's transfer is posted as it was kept, beside a booking
                 // made since from a statement between the two (MARAVEL_WALK_TWO_RANGES=1, SQLite seed
                 // 1 at step 11: the 03/22 statement gives 2,501.50, the 03/21 one booked 2,500.50, and
-                // the kept 1.00 line of the 03/22 load is posted whole: 2,501.80, more than any
-                // statement gave): walked only when asked until mended.
+                // the kept line of what the 03/22 load offered beside what was held then is posted as
+                // kept: 2,501.80, more than any statement gave): walked only when asked until mended.
                 what = TwoRanges(random, failure);
             else if (pick == 6)
                 what = Download(random, failure, false, false);
