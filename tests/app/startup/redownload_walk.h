@@ -53,6 +53,10 @@
 // MARAVEL_WALK_GROWS grows it, with two accounts unless MARAVEL_WALK_ACCOUNTS=0; MARAVEL_WALK_REOPENS
 // reopens, grown, with one account; MARAVEL_WALK_TRACE prints each step and box,
 // MARAVEL_WALK_TRACE_ROWS the rows each download shows).
+// The walk of statement dates (redownload_dated_walk_test.cpp) is a mode of its own, its seeds a
+// list of their own: each download's own date (newer, of the newest booking's, older, none), kept
+// files of two downloads of one name over different ranges and of an earlier version, lines whose
+// amount cannot be read; MARAVEL_WALK_DATED with MARAVEL_WALK_SEED walks one of it.
 #include "kept_rows.h"
 
 #include "engine/trn_grid.h"
