@@ -184,6 +184,19 @@ void SetNumberCell(int col, const std::optional<vb::FileAmount>& number, const Q
 } // namespace
 
 bool AcceptStatementAmount(const QString& what, const QString& text) {
+    // Nearly every amount is a plain decimal of a few digits, well within the limit: it needs no
+    // second reading (the row's own reading of it follows).
+    QStringView t = QStringView(text).trimmed();
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) t = t.mid(1);
+    int digits = 0, points = 0;
+    bool plain = !t.isEmpty();
+    for (const QChar c : t) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
+        else if (c == QLatin1Char('.') && ++points == 1) continue;
+        else plain = false;
+        if (!plain) break;
+    }
+    if (plain && digits > 0 && digits <= 12) return true;
     std::optional<vb::FileAmount> number;
     return TakeNumber(what, text, number);
 }
