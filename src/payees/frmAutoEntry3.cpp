@@ -182,6 +182,8 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     cboAction->setEditable(true);
     cboAction->installEventFilter(this);
     cboAction->lineEdit()->installEventFilter(this);
+    // The cell editors are made on the viewport; watching it lets the window hear their keys.
+    grdAutoEntry->viewport()->installEventFilter(this);
 
     fraCmd = new QFrame(this);
     fraCmd->setObjectName(QStringLiteral("fraCmd"));
@@ -451,6 +453,12 @@ bool frmAutoEntry3::CommitEditors() {
     // not found (the box shows what it had again) stops the command.
     const QWidget* focus = QApplication::focusWidget();
     const auto in = [focus](const QComboBox* box) { return focus && (focus == box || focus == box->lineEdit()); };
+    // So is an amount still in its cell's editor, as Enter would take it.
+    if (QWidget* editor = grdAutoEntry->indexWidget(grdAutoEntry->currentIndex())) {
+        QAbstractItemDelegate* delegate = grdAutoEntry->itemDelegateForIndex(grdAutoEntry->currentIndex());
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     if (in(cboAccount) && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
         if (!TypedLineAccount()) return false;
     if (in(cboAction) && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
@@ -910,6 +918,17 @@ void frmAutoEntry3::keyReleaseEvent(QKeyEvent* e) {
 }
 
 bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdAutoEntry->viewport()) {
+        // A cell's editor keeps the key's release to itself: watch it to hear F1 and F3.
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child != cboAccount && child != cboAction) child->installEventFilter(this);
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    const bool cellEditor = watched->parent() == grdAutoEntry->viewport() && watched != cboAccount &&
+                            watched != cboAction;
+    if (cellEditor && event->type() != QEvent::KeyRelease) return QDialog::eventFilter(watched, event);
     const bool inAccount = watched == cboAccount || watched == cboAccount->lineEdit();
     const bool inAction = watched == cboAction || watched == cboAction->lineEdit();
     if (event->type() == QEvent::FocusIn && (inAccount || inAction)) {

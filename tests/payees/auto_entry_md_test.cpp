@@ -11,7 +11,9 @@
 #include "support/hands.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,3 +200,34 @@ TEST_P(AutoEntryUntouched, ALinesConflictNamesTheLinesThatDiffer) {
 }
 
 MARAVEL_DB_ENGINES(AutoEntryUntouched);
+
+// An amount typed into a line's cell and F3 pressed before the typing is ended: the amount is the
+// line's before the OK runs, as Enter would make it.
+TEST_P(AutoEntryUntouched, AnAmountTypedAndF3IsTheLinesBeforeTheOK) {
+    hands::WhenShown("frmPayBox", [&](QWidget* box) {
+        hands::WhenShown("frmAutoEntry3", [&](QWidget* w) {
+            auto* grid = w->findChild<QTableWidget*>("grdAutoEntry");
+            ASSERT_NE(grid, nullptr);
+            grid->setFocus();
+            grid->setCurrentCell(1, 3);
+            grid->editItem(grid->item(1, 3));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << "the amount's editor is open";
+            editor->selectAll();
+            QTest::keyClicks(editor, "55");
+            hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+            QTest::keyPress(editor, Qt::Key_F3);
+            QTest::keyRelease(editor, Qt::Key_F3);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "F3 from the amount's editor left the window open";
+                hands::ClickButton(w, "cmdAutoEntry_8");
+            }
+        });
+        EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
+    });
+    CurPay.Pay_No = 7;
+    RunPayeeMenu(4, "Automatic Entries");
+    EXPECT_TRUE(prompter.Boxes().empty()) << (prompter.Boxes().empty() ? "" : prompter.Boxes()[0].prompt.toStdString());
+    EXPECT_NEAR(Factor(1), 0.55, 1e-9) << "the amount typed";
+    EXPECT_NEAR(Factor(2), 0.4, 1e-9);
+}
