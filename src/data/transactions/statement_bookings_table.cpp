@@ -138,6 +138,8 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
+        } else if (!q.value(10).isNull()) {
+            b.voided = q.value(11).toInt() == b.journalNo;
         }
         out.push_back(std::move(b));
     }
