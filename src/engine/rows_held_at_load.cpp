@@ -27,23 +27,6 @@ namespace mv {
 
 namespace {
 
-struct Judged {
-    HeldAtLoad kind = HeldAtLoad::None;
-    QString why;
-    QString acct, id;                      // the name the record gives its statement transaction
-    std::vector<StatementBooking> changed; // the bookings told that the suite's user changed since
-};
-
-struct HeldState {
-    std::vector<Judged> judged;
-    QHash<QString, size_t> byKey; // each judged row's key -> its judgement
-};
-
-HeldState& S() {
-    static HeldState state;
-    return state;
-}
-
 QString Money(qint64 cents) {
     return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
 }
@@ -56,21 +39,6 @@ QString BookingText(const StatementBooking& r) {
     return QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
            Day(r.date) +
            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
-}
-
-// The row's key as the judgement keeps it: its texts and the place its statement transaction
-// takes among like ones (read from the row alone where it carries its place).
-QString RowKeyOf(int row) {
-    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
-    const int nth = ReviewRowTrnPlace(row);
-    if (nth <= 0) {
-        const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-        return row <= int(keys.size()) ? keys[size_t(row - 1)].key : QString();
-    }
-    QStringList texts;
-    for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
-        if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) texts << GetTrnCell(col, row);
-    return texts.join(QChar(0x1F)) + QChar(0x1E) + QString::number(nth);
 }
 
 QString KeyAtPlace(const QString& key, int nth) {
@@ -122,7 +90,7 @@ QString VoidedText(const std::vector<StatementBooking>& voided) {
 } // namespace
 
 void ForgetRowsHeldAtLoad() {
-    S() = HeldState{};
+    ForgetHeldAtLoadMarks();
 }
 
 void JudgeRowsHeldAtLoad() {
@@ -215,7 +183,7 @@ void JudgeRowsHeldAtLoad() {
             consider(id, byName);
             if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
         }
-        Judged j;
+        HeldAtLoadMark j;
         j.acct = t.acct;
         j.id = t.id;
         bool told = false; // the matching told it already
@@ -269,38 +237,21 @@ void JudgeRowsHeldAtLoad() {
         for (int r : l.rows)
             UncheckPostRow(r);
         if (!told) NoteNotTicked(l.head, j.why);
-        const size_t at = S().judged.size();
-        S().judged.push_back(std::move(j));
-        for (int r : l.rows)
-            S().byKey.insert(RowKeyOf(r), at);
+        MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
 }
 
 RowHeldAtLoad RowHeldAtLoadOf(int row) {
-    const HeldState& s = S();
-    if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return {};
-    const auto it = s.byKey.constFind(RowKeyOf(row));
-    if (it == s.byKey.constEnd()) return {};
-    const Judged& j = s.judged[*it];
-    return {j.kind, j.why};
-}
-
-QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held) {
-    if (held.kind == HeldAtLoad::None) return {};
-    return (held.kind == HeldAtLoad::Refused ? QStringLiteral("Transaction cannot be posted: ")
-                                             : QStringLiteral("Transaction not ticked: ")) +
-           held.why + QLatin1Char('.');
+    if (IsRowPosted(row)) return {};
+    const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
+    return j ? RowHeldAtLoad{j->kind, j->why} : RowHeldAtLoad{};
 }
 
 QString HeldAtLoadTicked(int row) {
-    const HeldState& s = S();
-    if (s.judged.empty()) return {};
-    const auto it = s.byKey.constFind(RowKeyOf(row));
-    if (it == s.byKey.constEnd()) return {};
-    const Judged& j = s.judged[*it];
-    if (j.kind != HeldAtLoad::UserDecides) return {};
-    NoteBookingsToldOfTrn(j.acct, j.id, j.changed);
-    return QStringLiteral("Ticked to be posted: ") + j.why + QLatin1Char('.');
+    const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
+    if (!j || j->kind != HeldAtLoad::UserDecides) return {};
+    NoteBookingsToldOfTrn(j->acct, j->id, j->changed);
+    return QStringLiteral("Ticked to be posted: ") + j->why + QLatin1Char('.');
 }
 
 } // namespace mv

@@ -5,23 +5,11 @@
 // voided since, a newer statement's amount. Such a row comes up unticked with the reason in the
 // status bar; ticking it, or an edit that would tick it, says why at once. The judgement reads
 // the record once for the whole load.
+#include "engine/held_at_load_marks.h"
+
 #include <QString>
 
 namespace mv {
-
-enum class HeldAtLoad {
-    None,
-    // Nothing of it is left to book: a tick is refused.
-    Refused,
-    // The user decides (the booking changed or voided since): a tick stands once the reason is
-    // told, and the Post books the row without asking again.
-    UserDecides,
-};
-
-struct RowHeldAtLoad {
-    HeldAtLoad kind = HeldAtLoad::None;
-    QString why;
-};
 
 // After the load's matching: each unposted, unmatched statement transaction judged, its rows
 // unticked and told where the books hold it so. Forgets the judgement of the last load first.
@@ -29,8 +17,6 @@ void JudgeRowsHeldAtLoad();
 void ForgetRowsHeldAtLoad();
 // The judgement of the review row's statement transaction (None when it was not judged held).
 RowHeldAtLoad RowHeldAtLoadOf(int row);
-// What the status bar says of a row left unticked by an edit that would have ticked it.
-QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held);
 // The user ticked a row whose booking changed or was voided since: the bookings told are the
 // user's decided, and the Post does not ask about them again. The status text to show.
 QString HeldAtLoadTicked(int row);
