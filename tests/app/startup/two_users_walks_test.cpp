@@ -166,7 +166,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     std::map<Key, KeyState> books;
     // The numbers of the bookings the users' programs made (and recorded) of each row, and those
     // of them the hand voided or re-amounted since: a row with one of those and nothing live comes
-    // up unticked at the load, told why.
+    // up unticked at the load, told why (a user's own click ticks it).
     std::map<Key, std::set<qint32>> programNos, toldNos;
     const auto minus = [](const std::set<Key>& a, const std::set<Key>& b) {
         std::set<Key> out;
@@ -183,7 +183,6 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     struct UserModel {
         QString statement;
         std::set<Key> unmatched, ticked;
-        std::set<Key> heldAtLoad; // unmatched rows the load left unticked
         std::map<Key, int> clr; // rows whose status is to be written: the changes seen
         std::set<Key> gone;     // rows this user posted or wrote the status of (hidden)
         int told = 0;
@@ -394,14 +393,18 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             } else if (command.startsWith("load")) {
                 m.gone.clear();
                 view(m, rowsOf(m.statement));
-                m.heldAtLoad.clear();
+                // The refund is ticked by the user's own key once its payee is typed: that tick
+                // stands on a row told of at the load.
+                const Key refund{"fx031626.ofx", 2};
+                std::set<Key> heldAtLoad;
                 for (const Key& k : m.unmatched)
-                    if (!toldNos[k].empty()) m.heldAtLoad.insert(k);
-                m.ticked = minus(m.unmatched, m.heldAtLoad);
+                    if (!toldNos[k].empty() && k != refund) heldAtLoad.insert(k);
+                m.ticked = minus(m.unmatched, heldAtLoad);
             } else if (command == "tick none") {
                 m.ticked.clear();
             } else if (command == "tick all") {
-                m.ticked = minus(m.unmatched, m.heldAtLoad);
+                // Each row ticked by the user's click: the user's word on a row told of at the load.
+                m.ticked = m.unmatched;
             } else {
                 postModel(m);
             }
