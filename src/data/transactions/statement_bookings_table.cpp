@@ -100,11 +100,6 @@ QString SelectOf(bool stmtDate, bool postedBy, bool textsId) {
            (stmtDate ? QStringLiteral("b.Stmt_Date") : QStringLiteral("NULL")) +
            (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) +
            (textsId ? QStringLiteral(", b.Trn_Texts_Id") : QStringLiteral(", NULL")) +
-           // The latest day another statement transaction's record gives the same number: a number
-           // given again to a booking the program made of it.
-           QStringLiteral(", (SELECT MAX(o.Trans_Date) FROM StatementBookings o WHERE o.Entity_No = b.Entity_No AND "
-                          "o.Yr = b.Yr AND o.Trans_No = b.Trans_No AND (o.Broker_Acct <> b.Broker_Acct OR "
-                          "o.Trn_Id <> b.Trn_Id))") +
            QStringLiteral(" FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
                           "t.Yr = b.Yr AND t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
 }
@@ -134,7 +129,6 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
         // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
         // number given again to another, is no longer this booking.
         const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
-        const QDate givenAgainOn = DateOf(q.value(19));
         if (!q.value(10).isNull() && q.value(10).toInt() >= 1) {
             const bool deposit = q.value(14).toInt() < 0;
             const double shares = q.isNull(15) ? 0 : std::abs(q.value(15).toDouble());
@@ -144,8 +138,6 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
-            // Its number holds another statement transaction's booking now: nothing of this one.
-            if (!b.held && givenAgainOn.isValid() && givenAgainOn == b.nowDate) b.inJournal = false;
         } else if (!q.value(10).isNull()) {
             // Voided as it was booked; another transaction under the number voided is not this one.
             b.voided = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&

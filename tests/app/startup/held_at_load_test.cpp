@@ -157,6 +157,66 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
         << Me().prompter.prompts.join("\n").toStdString();
 }
 
+// The fee posted alone, its booking then deleted by the suite's user, and its number given again:
+// to the next statement's charge by the next Post, or to a transaction the suite's user booked and
+// voided.
+// Nothing of the fee is in the books: opened again, it comes up ticked, nothing told of the number,
+// and the Post books it once.
+class NumberGivenAgain : public HeldAtLoadTest {};
+
+TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const bool handVoids = index == 1;
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxagain1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxagain1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    ASSERT_NEAR(Hand().Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                      "Trans_No = %1")
+                                  .arg(booking)),
+                12.00, 0.005);
+    Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
+    Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
+    if (handVoids) {
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                            "-1, 0, '2026-03-13', 0, 3.17, 0, 0, 0)")
+                        .arg(booking));
+    } else {
+        // The next statement's power bill, a charge as the fee is, posted alone takes the number.
+        ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
+        const int power = ProgramUser::UnmatchedRow("City Power and Light");
+        ASSERT_GT(power, 0);
+        UntickAllBut(power);
+        if (!IsPostChecked(power)) Me().Tick(power);
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        ASSERT_NEAR(Hand().Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                          "Trans_No = %1")
+                                      .arg(booking)),
+                    64.20, 0.005)
+            << "the power bill did not take the fee's number";
+    }
+    ASSERT_NEAR(FeeDaysNet(), before, 0.001);
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxagain3.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxagain3.ofx"));
+    const int row = FeeRow();
+    ASSERT_GT(row, 0) << "the fee is not shown unmatched";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(IsPostChecked(row)) << "the fee comes up unticked: " << status.toStdString();
+    EXPECT_FALSE(status.contains("transaction " + QString::number(booking))) << status.toStdString();
+    UntickAllBut(row);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::Bool(),
@@ -166,6 +226,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
                                                                                                : "SQLite_") +
                                     (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
                                     kHeldCases[std::get<2>(info.param)].what;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberGivenAgain,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    (std::get<2>(info.param) == 1 ? "ToAVoidedOne" : "ToTheNextPost");
                          });
 
 } // namespace
