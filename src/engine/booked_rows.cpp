@@ -1339,6 +1339,11 @@ void NoteBookedRunTold() {
     b.namedNow.clear();
 }
 
+void NoteBookingsToldOfTrn(const QString& acct, const QString& id, const std::vector<StatementBooking>& bookings) {
+    for (const StatementBooking& r : bookings)
+        Window().named.insert({acct + QChar(0x1F) + id, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents});
+}
+
 int BookedRowCount() {
     return int(B().found.size());
 }

@@ -98,6 +98,10 @@ void BookedUnitCommitted();
 void BookedUnitUndone();
 // The run's box of refused rows was shown: the possible parts it named are the user's to decide.
 void NoteBookedRunTold();
+// The user was told at the load of these bookings of a statement transaction (its account and
+// the name the record gives it) and ticked its row: the Post does not ask about them again until
+// the next load.
+void NoteBookingsToldOfTrn(const QString& acct, const QString& id, const std::vector<StatementBooking>& bookings);
 // How many rows the run found booked already.
 int BookedRowCount();
 // Those rows.

@@ -4,6 +4,7 @@
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -279,6 +280,14 @@ bool IsPostChecked(int row) {
 
 void SetPostCheck(int row) {
     if (row <= 0 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return;
+    // A row the load found held in the books is ticked only by the user's own click, told why.
+    if (const HeldAtLoadMark* mark = HeldAtLoadMarkOf(row); mark) {
+        if (!(mark->kind == HeldAtLoad::UserDecides && IsPostChecked(row))) {
+            UncheckPostRow(row);
+            SetStatusText(HeldAtLoadNotTickedText({mark->kind, mark->why}));
+            return;
+        }
+    }
     auto& h = PostingHooks();
     const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
     const bool valid = IsValidTrn(row, !autoFill);

@@ -1,6 +1,7 @@
 #include "engine/trn_loader.h"
 
 #include "engine/booked_rows.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/statement_trn_account.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
@@ -941,6 +942,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     ForgetExistingRowsPosted();
     ForgetUnpostedFilesHeld();
     ForgetBookedCheck();
+    ForgetRowsHeldAtLoad();
     ForgetStatementDates();
     ForgetUserUnpaired();
     // 2. No statement period yet.

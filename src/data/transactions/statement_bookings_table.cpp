@@ -128,8 +128,8 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
         b.textsId = q.value(18).toString();
         // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
         // number given again to another, is no longer this booking.
+        const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
         if (!q.value(10).isNull() && q.value(10).toInt() >= 1) {
-            const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
             const bool deposit = q.value(14).toInt() < 0;
             const double shares = q.isNull(15) ? 0 : std::abs(q.value(15).toDouble());
             b.inJournal = q.value(11).toInt() == b.journalNo;
@@ -138,6 +138,10 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
+        } else if (!q.value(10).isNull()) {
+            // Voided as it was booked; another transaction under the number voided is not this one.
+            b.voided = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
+                       cents == std::llabs(b.cents);
         }
         out.push_back(std::move(b));
     }

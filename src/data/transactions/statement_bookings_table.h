@@ -45,6 +45,9 @@ struct StatementBooking {
     // Who posted it: the user signed on, else the account the program ran as ("" in records of
     // earlier versions, or in books whose table lacks the column).
     QString postedBy;
+    // The transaction under its number is voided in the same journal (the suite's user took the
+    // booking out; deleted, its number holds nothing).
+    bool voided = false;
 };
 
 // Whether the books have the table (asked once a session). A table of that name without the

@@ -15,6 +15,7 @@
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/review_view.h"
 #include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
@@ -327,6 +328,8 @@ void frmMVTrn::OpenCommand() {
     MatchTransactions(1);
     // A corrected amount comes up as what is held and the difference, ready to post.
     OfferCorrectedDifferences(true);
+    // Rows the books hold otherwise than a Post could book plainly come up unticked, told why.
+    JudgeRowsHeldAtLoad();
     // A record table of another shape is told of once; the statement loads without it.
     if (const QString unfit = BookingsTableUnfitToTell(); !unfit.isEmpty())
         vb::MsgBox(unfit, vb::vbInformation);

@@ -12,6 +12,7 @@
 #include "engine/post_driver.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
@@ -110,9 +111,13 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
         // lacks cannot mend it.
         const bool accountRequired = !(PostingHooks().autoFillSecName && PostingHooks().autoFillSecName());
         QString told;
+        const RowHeldAtLoad heldAtLoad = RowHeldAtLoadOf(row);
         if (IsRowMatched(row)) {
             ResetPostCell(row);
             told = QStringLiteral("Matched transaction will not be posted again.");
+        } else if (heldAtLoad.kind == HeldAtLoad::Refused) {
+            ResetPostCell(row);
+            told = HeldAtLoadNotTickedText(heldAtLoad);
         } else {
             const PostBoxBooked booked = PostBoxBookedAlready(row);
             if (!booked.refusal.isEmpty()) {
@@ -124,6 +129,8 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
                        QLatin1Char('.');
             } else {
                 told = booked.note;
+                // A booking changed or voided since, told now: the tick is the user's word on it.
+                if (heldAtLoad.kind == HeldAtLoad::UserDecides) told = HeldAtLoadTicked(row);
             }
         }
         if (!told.isEmpty())

@@ -1174,7 +1174,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
 
 // The interest booked, its booking re-amounted by the suite's user, the broker's 0.00 in a newer
 // statement (with FITIDs, or without them where the booking has them): the 0.00 is booked only
-// after the Post's box named the changed booking, never beside it in silence.
+// after the user was told of the changed booking, never beside it in silence. Under the FITID the
+// booking was recorded with, the load tells it (the row comes up unticked, the tick says why and
+// the Post books it without asking again); without it, the Post's box names it.
 class ZeroAfterAChange : public BookedParts, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
 
 TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
@@ -1194,14 +1196,33 @@ TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
         InterestOf("0.00") + QList<QPair<QString, QString>>{{"<DTSERVER>20260315", "<DTSERVER>20260320"}},
         withoutIds));
     ASSERT_NO_FATAL_FAILURE(Open("fxint000.ofx"));
+    const auto namesTheChange = [&](const QString& text) {
+        return text.contains("transaction " + QString::number(booked)) &&
+               text.contains("changed in the books since");
+    };
+    const int zero = ProgramUser::RowOfAmount(0.00);
+    ASSERT_GT(zero, 0);
+    const bool toldAtLoad = !withoutIds;
+    if (toldAtLoad) {
+        EXPECT_FALSE(IsPostChecked(zero)) << "the 0.00 ticked beside the changed booking";
+        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        EXPECT_TRUE(namesTheChange(status)) << status.toStdString();
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(zero));
+        const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        EXPECT_TRUE(ticked.startsWith("Ticked to be posted: ") && namesTheChange(ticked)) << ticked.toStdString();
+    }
     const double held = DayNet("2026-03-13");
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_TRUE(PostOnly(0.00)) << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << "the 0.00 booked with no word of the changed booking\n"
+    if (toldAtLoad) {
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << "asked again of what the tick decided\n"
                                                           << Boxes().toStdString();
-    const QString box = LastRefusal();
-    EXPECT_TRUE(box.contains("transaction " + QString::number(booked))) << box.toStdString();
-    EXPECT_TRUE(box.contains("changed in the books since")) << box.toStdString();
+    } else {
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1)
+            << "the 0.00 booked with no word of the changed booking\n" << Boxes().toStdString();
+        const QString box = LastRefusal();
+        EXPECT_TRUE(namesTheChange(box)) << box.toStdString();
+    }
     EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
 }
 

@@ -570,6 +570,37 @@ protected:
         if (newest && shown_[size_t(t)] && newest->trnCents == *shown_[size_t(t)]) return std::nullopt;
         return newest;
     }
+    // A booking recorded for the transaction under the ID its rows carry, changed by the suite's
+    // user since (one under another ID may be another's: the Post asks about it).
+    bool HandChangedRecorded(int t) const {
+        const std::optional<QString> id = IdShown(t);
+        for (const Booked& b : booked_)
+            if (b.trn == t && b.recorded && (b.amountChanged || b.dateChanged) && id && *id == b.id) return true;
+        return false;
+    }
+    // After a load: a transaction whose booking the suite's user changed since comes up with its
+    // rows unticked, the status bar naming what the books hold of it.
+    QString CheckChangedAtLoad() {
+        const QString status = hands::LabelShows(Main()->sbrPanel1);
+        std::set<int> closed;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!Open(r)) closed.insert(RowTrn(r).first);
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+            const int t = RowTrn(r).first;
+            // (A corrected amount's rows are the offer of its difference: the Post judges them.)
+            if (t < 0 || closed.count(t) || Corrects(t) || !HandChangedRecorded(t)) continue;
+            if (IsPostChecked(r))
+                return QString("row %1 (%2 %3) comes up ticked, though the suite's user changed its booking since")
+                    .arg(r)
+                    .arg(kBroker[t].name, SignedMoney(RowCents(r)));
+            if (!NamedInBox(t, {status}))
+                return QString("row %1 (%2 %3) comes up unticked, its booking changed since, and the status "
+                               "bar does not name it: %4")
+                    .arg(r)
+                    .arg(kBroker[t].name, SignedMoney(RowCents(r)), status);
+        }
+        return QString();
+    }
     bool HandChanged(int t) const {
         for (const Booked& b : booked_)
             if (b.trn == t && (b.amountChanged || b.dateChanged)) return true;
@@ -764,8 +795,12 @@ protected:
                                  .arg(r)
                                  .arg(kBroker[t].name, SignedMoney(RowCents(r)));
         const QString statusBefore = hands::LabelShows(Main()->sbrPanel1);
+        const bool tickedBefore = IsPostChecked(r);
         programtest::TypeIntoBox(Main(), Main()->cboPayee, r, ColPayee, kSplitPayee);
-        if (GetTrnCell(ColPayee, r).trimmed() != kSplitPayee)
+        // A payee typed on a row whose booking the suite's user changed since leaves it unticked.
+        if (HandChangedRecorded(t) && !tickedBefore && IsPostChecked(r))
+            failure = "the payee typed ticked a row whose booking the suite's user changed since";
+        else if (GetTrnCell(ColPayee, r).trimmed() != kSplitPayee)
             failure = "the payee typed did not stay: " + GetTrnCell(ColPayee, r).trimmed();
         else if (GetTrnCell(ColAccount, r).trimmed() != account)
             failure = QString("the row's account became %1; no line of the payee gives one, it stays %2")
@@ -815,13 +850,19 @@ protected:
         frmMVTrn* w = Main();
         const bool all = random.bounded(3) == 0;
         QStringList ticked;
+        std::array<QStringList, kN> tickTold; // the status after each tick, by transaction
         std::set<int> before;
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
             if (IsRowPosted(r)) before.insert(r);
             if (ReviewGrid().RowHiddenAt(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
                 continue;
             const bool tick = Open(r) && (all || random.bounded(2) == 0);
-            if (IsPostChecked(r) != tick) hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+            if (IsPostChecked(r) != tick) {
+                hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+                // A tick on a row whose booking the suite's user changed since tells it as a box does.
+                if (const int t = RowTrn(r).first; tick && t >= 0)
+                    tickTold[size_t(t)] << hands::LabelShows(w->sbrPanel1);
+            }
             if (IsPostChecked(r))
                 ticked << GetTrnCell(ColRawName, r).left(12) + " " + SignedMoney(RowCents(r));
         }
@@ -932,13 +973,13 @@ protected:
         if (reopens_) {
             // Told, the user decides what its bookings are.
             for (int t = 0; t < kN; ++t)
-                if (disputedBefore[size_t(t)] && NamedInBox(t, told)) decided_.insert(t);
+                if (disputedBefore[size_t(t)] && NamedInBox(t, told + tickTold[size_t(t)])) decided_.insert(t);
             failure = CheckWholes(posted, rowCents, heldBefore, newerBefore);
         }
         if (!failure.isEmpty()) return what;
         for (int t = 0; t < kN; ++t) {
             if (decided_.count(t)) continue;
-            if (disputedBefore[size_t(t)] && NamedInBox(t, told)) {
+            if (disputedBefore[size_t(t)] && NamedInBox(t, told + tickTold[size_t(t)])) {
                 // Told, the user decides what its bookings are.
                 decided_.insert(t);
                 continue;
@@ -1124,9 +1165,11 @@ protected:
                 what = pick == 0 ? ReopenOlder(random) : pick == 1 ? DownloadDecember(random) : QString();
                 if (what.isEmpty()) what = Download(random);
                 if (failure.isEmpty()) failure = CheckMatched();
+                if (failure.isEmpty()) failure = CheckChangedAtLoad();
             } else if (loaded_.isEmpty()) {
                 what = accounts_ && random.bounded(3) == 0 ? DownloadSecond(random) : Download(random);
                 if (failure.isEmpty()) failure = CheckMatched();
+                if (failure.isEmpty()) failure = CheckChangedAtLoad();
             } else {
                 switch (random.bounded(accounts_ ? 10 : 8)) {
                 case 0:

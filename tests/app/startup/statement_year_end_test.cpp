@@ -518,7 +518,7 @@ TEST_P(SplitYears, EachYearsPartShowsInTheBooks) {
     ASSERT_NO_FATAL_FAILURE(Me().Tick(interest));
     EXPECT_FALSE(IsPostChecked(interest));
     const QString refused = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-    EXPECT_TRUE(refused.contains("is in the books for 1.45 already")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("of 1.45 is in the books already")) << refused.toStdString();
     EXPECT_TRUE(refused.contains(QString(" in the books of %1").arg(c.againIn == 2026 ? 2027 : 2026)))
         << refused.toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Post());

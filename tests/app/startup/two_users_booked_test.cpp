@@ -830,9 +830,9 @@ TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
 }
 
 // The suite's user changes a recorded part (the 7.00 of the fee split 7 / 5): re-dated by a day,
-// or re-amounted. The Post of the fee whole books nothing and its box names the part as this
-// statement transaction's booking, now of its new date and amount; changed once more, it is asked
-// about again.
+// or re-amounted. Loaded again, the fee comes up unticked, the status naming the part as this
+// statement transaction's booking, now of its new date and amount; the user's own tick says the
+// same and the Post books it asking nothing; changed once more, it is told again.
 struct ChangeCase {
     const char* what;
     const char* set;   // the change, as SQL
@@ -869,24 +869,31 @@ TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
         };
         const double booked = held();
 
+        // Loaded again: the fee comes up unticked, the status naming the part as it is now; the
+        // user's own tick, told the same, is the user's word, and the Post books it asking nothing.
         ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        const int fee = ProgramUser::RowOfAmount(-12.00);
+        ASSERT_GT(fee, 0);
+        EXPECT_FALSE(IsPostChecked(fee));
+        const QString named = "transaction " + QString::number(part) + ", booked for 7.00 on 03/14/2026";
+        const QString status = hands::LabelShows(programtest::MainWindow()->sbrPanel1);
+        EXPECT_TRUE(status.contains(named) && status.contains(c.now)) << status.toStdString();
         const int refused = Me().prompter.Count(kRefused);
+        Me().Tick(fee);
+        const QString ticked = hands::LabelShows(programtest::MainWindow()->sbrPanel1);
+        EXPECT_TRUE(ticked.startsWith("Ticked to be posted: ") && ticked.contains(named)) << ticked.toStdString();
         ASSERT_TRUE(PostOnly(-12.00));
-        EXPECT_NEAR(held(), booked, 0.001) << "booked with no word\n" << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-        EXPECT_TRUE(LastRefusal().contains("transaction " + QString::number(part) +
-                                           ", booked for 7.00 on 03/14/2026"))
-            << LastRefusal().toStdString();
-        EXPECT_TRUE(LastRefusal().contains(c.now)) << LastRefusal().toStdString();
+        EXPECT_NEAR(held(), booked - 12.00, 0.001) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        // The booked 12.00 out again, for the rest of the case.
+        HandDeletesNewest();
 
+        // Changed once more, it is told again.
         change(c.again);
-        ASSERT_TRUE(PostOnly(-12.00));
-        EXPECT_NEAR(held(), booked + (std::string(c.again).find("Amount") != std::string::npos ? 0.5 : 0),
-                    0.001)
-            << "booked with no word\n"
-            << Boxes().toStdString();
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 2) << Boxes().toStdString();
-        EXPECT_TRUE(LastRefusal().contains(c.nowAgain)) << LastRefusal().toStdString();
+        ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+        const QString again = hands::LabelShows(programtest::MainWindow()->sbrPanel1);
+        EXPECT_TRUE(again.contains(c.nowAgain)) << again.toStdString();
+        EXPECT_FALSE(IsPostChecked(ProgramUser::RowOfAmount(-12.00)));
         // The part taken out of the books, for the next case.
         Hand().Exec(
             QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")

@@ -164,6 +164,21 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         int changes = 0;
     };
     std::map<Key, KeyState> books;
+    // The numbers of the bookings the users' programs made (and recorded) of each row, and those
+    // of them the hand voided or re-amounted since: a row with one of those and nothing live comes
+    // up unticked at the load, told why (a user's own click ticks it).
+    std::map<Key, std::set<qint32>> programNos, toldNos;
+    const auto minus = [](const std::set<Key>& a, const std::set<Key>& b) {
+        std::set<Key> out;
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
+        return out;
+    };
+    const auto forgetNo = [&](qint32 n) {
+        for (auto& [k, nos] : programNos)
+            nos.erase(n);
+        for (auto& [k, nos] : toldNos)
+            nos.erase(n);
+    };
     double handDelta = 0; // what the hand's detached and deleted transactions moved
     struct UserModel {
         QString statement;
@@ -215,6 +230,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 b.status = 2;
                 ++b.changes;
                 m.gone.insert(k);
+                programNos[k].insert(number(rowOf(k), "Status > 0"));
             }
         }
         // A status is written only over the transaction as the window showed it.
@@ -282,6 +298,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 }
                 if (!ofKey && status > 0 && inJournal > 0) handDelta -= check < 0 ? amount : -amount;
                 deleteTrn(latest);
+                forgetNo(latest);
                 what = QString("hand deletes the latest, %1").arg(latest);
                 const int u = users[0].statement.isEmpty() ? 1 : users[1].statement.isEmpty() ? 0 : int(random.bounded(2));
                 if (!users[u].statement.isEmpty()) poster = u;
@@ -298,11 +315,13 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                     hand.Exec("UPDATE Transactions SET Status = 0" + at);
                     b.live = 0;
                     ++b.voided;
+                    if (programNos[k].count(n)) toldNos[k].insert(n);
                     what = "hand voids";
                     break;
                 case 1: {
                     hand.Exec("UPDATE Transactions SET Amount = Amount + 0.37" + at);
                     b.live = 0;
+                    if (programNos[k].count(n)) toldNos[k].insert(n);
                     handDelta += signedAmount(row.amount > 0 ? row.amount + 0.37 : row.amount - 0.37);
                     what = "hand re-amounts";
                     break;
@@ -320,6 +339,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                     break;
                 case 4:
                     deleteTrn(n);
+                    forgetNo(n);
                     (b.live ? b.live : b.voided) -= 1;
                     what = "hand deletes";
                     break;
@@ -373,10 +393,17 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             } else if (command.startsWith("load")) {
                 m.gone.clear();
                 view(m, rowsOf(m.statement));
-                m.ticked = m.unmatched;
+                // The refund is ticked by the user's own key once its payee is typed: that tick
+                // stands on a row told of at the load.
+                const Key refund{"fx031626.ofx", 2};
+                std::set<Key> heldAtLoad;
+                for (const Key& k : m.unmatched)
+                    if (!toldNos[k].empty() && k != refund) heldAtLoad.insert(k);
+                m.ticked = minus(m.unmatched, heldAtLoad);
             } else if (command == "tick none") {
                 m.ticked.clear();
             } else if (command == "tick all") {
+                // Each row ticked by the user's click: the user's word on a row told of at the load.
                 m.ticked = m.unmatched;
             } else {
                 postModel(m);

@@ -1,0 +1,66 @@
+#include "engine/held_at_load_marks.h"
+
+#include "engine/statement_trn_key.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace mv {
+
+namespace {
+
+struct HeldState {
+    std::vector<HeldAtLoadMark> judged;
+    QHash<QString, size_t> byKey; // each judged row's key -> its judgement
+};
+
+HeldState& S() {
+    static HeldState state;
+    return state;
+}
+
+// The row's key as the judgement keeps it: its texts and the place its statement transaction
+// takes among like ones (read from the row alone where it carries its place).
+QString RowKeyOf(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    const int nth = ReviewRowTrnPlace(row);
+    if (nth <= 0) {
+        const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        return row <= int(keys.size()) ? keys[size_t(row - 1)].key : QString();
+    }
+    QStringList texts;
+    for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
+        if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) texts << GetTrnCell(col, row);
+    return texts.join(QChar(0x1F)) + QChar(0x1E) + QString::number(nth);
+}
+
+} // namespace
+
+void ForgetHeldAtLoadMarks() {
+    S() = HeldState{};
+}
+
+void MarkRowsHeldAtLoad(const std::vector<int>& rows, HeldAtLoadMark mark) {
+    const size_t at = S().judged.size();
+    S().judged.push_back(std::move(mark));
+    for (int r : rows)
+        S().byKey.insert(RowKeyOf(r), at);
+}
+
+const HeldAtLoadMark* HeldAtLoadMarkOf(int row) {
+    const HeldState& s = S();
+    if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return nullptr;
+    const auto it = s.byKey.constFind(RowKeyOf(row));
+    return it == s.byKey.constEnd() ? nullptr : &s.judged[*it];
+}
+
+QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held) {
+    if (held.kind == HeldAtLoad::None) return {};
+    return (held.kind == HeldAtLoad::Refused ? QStringLiteral("Transaction cannot be posted: ")
+                                             : QStringLiteral("Transaction not ticked: ")) +
+           held.why + QLatin1Char('.');
+}
+
+} // namespace mv

@@ -1,0 +1,241 @@
+// Rows the books hold say so at the load: a statement transaction whose booking the suite's user
+// changed or voided since comes up unticked with its status, out of the Post's question; an edit
+// that would tick it says why and leaves it, and the user's own tick posts it as told. Driven
+// through the window on each database engine, with and without FITIDs.
+#include "two_users.h"
+
+#include <QRegularExpression>
+
+using namespace twousers;
+
+namespace {
+
+const char kFee[] = "Account maintenance fee";
+
+// What the suite's user does to the fee's booking before the statement comes back ("": nothing).
+struct HeldCase {
+    const char* what;
+    const char* change;   // the SET of the booking's row
+    const char* told;     // what the status bar says of the fee's row at the load
+    double heldAfterTick; // the day's net once the tick's Post books the fee again
+};
+const HeldCase kHeldCases[] = {
+    {"ChangedAmount", "Amount = 13", "changed in the books since", -25.00},
+    {"Voided", "Status = 0", "was voided in the books since", -12.00},
+};
+
+class HeldAtLoadTest : public TwoUsers,
+                       public ::testing::WithParamInterface<std::tuple<db::Engine, bool, int>> {
+protected:
+    void WriteStatement(const QString& name, bool withoutIds) {
+        QString text = QString::fromLatin1(Read(dir_.filePath("originals/fx031526.ofx")));
+        ASSERT_FALSE(text.isEmpty());
+        if (withoutIds) text.remove(QRegularExpression("<FITID>[^\\n]*\\n"));
+        QFile f(Me().Downloads(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+    }
+    // The journal's live transactions of the fee's day and the next, added up (deposits add).
+    double FeeDaysNet() {
+        return Hand().Scalar(
+            "SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0)" +
+            Of(" AND Status > 0 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-16'"));
+    }
+    void Open(const QString& file) {
+        Me().prompter.answer = [](const QString& p) {
+            if (p.contains("Load them instead")) return int(vb::vbNo);
+            if (p.contains("Write over")) return int(vb::vbYes);
+            return 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Load(file));
+        Me().prompter.answer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    }
+    // The shown, unmatched fee row (0: none).
+    static int FeeRow() { return ProgramUser::UnmatchedRow(kFee); }
+    // Every shown, unmatched row but `keep` unticked.
+    void UntickAllBut(int keep) {
+        for (int r : ProgramUser::ReviewRows())
+            if (r != keep && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r))
+                Me().Tick(r);
+    }
+    // The number the last Post question counted ("Post 3 Transactions for Mar?").
+    int LastPostCount() {
+        const QStringList asked = Me().prompter.prompts.filter(QRegularExpression("^Post \\d+ "));
+        return asked.isEmpty() ? -1 : asked.last().section(' ', 1, 1).toInt();
+    }
+    // A payee typed by its number into the row's payee box and Enter: resolving it re-evaluates
+    // the row's Post? box.
+    void TypePayee(int row) {
+        frmMVTrn* w = ProgramUser::Main();
+        const int payNo =
+            int(Hand().Scalar("SELECT MIN(Pay_No) FROM Payee WHERE Entity_No = 1 AND Pay_No > 0"));
+        ASSERT_GT(payNo, 0);
+        SetRowPayee(row, QString(), 0);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColPayee - 1);
+        ASSERT_TRUE(w->cboPayee->hasFocus());
+        hands::Type(w, QString::number(payNo));
+        hands::Press(w, Qt::Key_Return);
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        hands::Show(w);
+        ASSERT_FALSE(GetTrnCell(ColPayee, row).trimmed().isEmpty()) << "the payee typed was not taken";
+    }
+};
+
+// The fee posted from the statement; the suite's user changes (or voids) its booking; the
+// statement opened again: the fee comes up unmatched and unticked, the status bar says what is
+// held and what changed, the Post's question does not count it and posts nothing of it. A payee
+// typed on it leaves it unticked and says why; the user's own tick says it and stands, and the
+// Post books it without a box after the question. Controls: the interest nobody booked is ticked
+// as ever; with nothing changed, the fee comes up matched.
+TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const HeldCase& c = kHeldCases[index];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxheld1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxheld1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    ASSERT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+
+    // Control: nothing changed, the fee comes up matched.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxheld2.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxheld2.ofx"));
+    EXPECT_EQ(FeeRow(), 0) << "a booking held whole is not shown matched";
+
+    const qint32 booking =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 12) < 0.005")));
+    ASSERT_GT(booking, 0);
+    Hand().Exec(QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %2")
+                    .arg(c.change)
+                    .arg(booking));
+    const double held = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxheld3.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxheld3.ofx"));
+    const int row = FeeRow();
+    ASSERT_GT(row, 0) << "the fee is not shown unmatched";
+    EXPECT_FALSE(IsPostChecked(row)) << "the fee comes up ticked";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(status.contains(c.told)) << status.toStdString();
+    EXPECT_TRUE(status.contains("transaction " + QString::number(booking))) << status.toStdString();
+    // Control: the interest nobody booked is ticked as ever.
+    const int interest = ProgramUser::UnmatchedRow("Interest on cash balance");
+    ASSERT_GT(interest, 0);
+    EXPECT_TRUE(IsPostChecked(interest));
+
+    // A payee typed on it leaves it unticked and says why at once.
+    ASSERT_NO_FATAL_FAILURE(TypePayee(row));
+    EXPECT_FALSE(IsPostChecked(row)) << "a payee typed ticked it";
+    const QString typed = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(typed.contains(c.told)) << typed.toStdString();
+
+    // The Post's question does not count it, and books nothing of it.
+    UntickAllBut(0);
+    Me().Tick(interest);
+    const int refusedBefore = Me().prompter.Count("no longer checked:");
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LastPostCount(), 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_NEAR(FeeDaysNet(), held, 0.001);
+
+    // The user's own tick says it and stands; the Post books it, with no box after the question.
+    ASSERT_EQ(FeeRow(), row);
+    Me().Tick(row);
+    ASSERT_TRUE(IsPostChecked(row)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(ticked.contains(c.told)) << ticked.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LastPostCount(), 1);
+    EXPECT_EQ(Me().prompter.Count("no longer checked:"), refusedBefore)
+        << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_NEAR(FeeDaysNet() - before, c.heldAfterTick, 0.001)
+        << Me().prompter.prompts.join("\n").toStdString();
+}
+
+// The fee posted alone, its booking then deleted by the suite's user, and its number given again:
+// to the next statement's charge by the next Post, or to a transaction the suite's user booked and
+// voided.
+// Nothing of the fee is in the books: opened again, it comes up ticked, nothing told of the number,
+// and the Post books it once.
+class NumberGivenAgain : public HeldAtLoadTest {};
+
+TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const bool handVoids = index == 1;
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxagain1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxagain1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    ASSERT_NEAR(Hand().Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                      "Trans_No = %1")
+                                  .arg(booking)),
+                12.00, 0.005);
+    Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
+    Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
+    if (handVoids) {
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                            "-1, 0, '2026-03-13', 0, 3.17, 0, 0, 0)")
+                        .arg(booking));
+    } else {
+        // The next statement's power bill, a charge as the fee is, posted alone takes the number.
+        ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
+        const int power = ProgramUser::UnmatchedRow("City Power and Light");
+        ASSERT_GT(power, 0);
+        UntickAllBut(power);
+        if (!IsPostChecked(power)) Me().Tick(power);
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        ASSERT_NEAR(Hand().Scalar(QString("SELECT Amount FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                          "Trans_No = %1")
+                                      .arg(booking)),
+                    64.20, 0.005)
+            << "the power bill did not take the fee's number";
+    }
+    ASSERT_NEAR(FeeDaysNet(), before, 0.001);
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxagain3.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxagain3.ofx"));
+    const int row = FeeRow();
+    ASSERT_GT(row, 0) << "the fee is not shown unmatched";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(IsPostChecked(row)) << "the fee comes up unticked: " << status.toStdString();
+    EXPECT_FALSE(status.contains("transaction " + QString::number(booking))) << status.toStdString();
+    UntickAllBut(row);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(),
+                                            ::testing::Range(0, int(std::size(kHeldCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    kHeldCases[std::get<2>(info.param)].what;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumberGivenAgain,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    (std::get<2>(info.param) == 1 ? "ToAVoidedOne" : "ToTheNextPost");
+                         });
+
+} // namespace
