@@ -30,7 +30,15 @@
 
 using namespace mv;
 
+namespace {
+// The settings file a command line names stays the session's: the next test starts without it.
+struct KeepSQLIniPath {
+    ~KeepSQLIniPath() { ResetSQLConnection(); }
+};
+} // namespace
+
 TEST(PriceCommandLine, TheSecondWordIsTheValuationDateAndTheSettingsWordIsTakenOut) {
+    const KeepSQLIniPath keep;
     QTemporaryDir dir;
     const QString ini = dir.filePath("my qmsql.ini");
     QFile f(ini);
@@ -68,6 +76,7 @@ TEST(PriceCommandLine, TheSecondWordIsTheValuationDateAndTheSettingsWordIsTakenO
 }
 
 TEST(PriceCommandLine, TheEntityComesFromTheThirdWordElseFromTheSettings) {
+    const KeepSQLIniPath keep;
     QTemporaryDir dir;
     qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
     const struct {
