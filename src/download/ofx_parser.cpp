@@ -253,6 +253,16 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     // (Tags reach the parsers in upper case.)
     const Agg agg = ClosingAgg(closing);
     ++s.rowsWritten;
+    // The amounts are judged as the statement gives them: turning a sign round reads a text
+    // that is no number as 0 (or its leading digits), which would load it as a real amount.
+    if (!AcceptStatementAmount(QStringLiteral("amount"), s.amount) ||
+        !AcceptStatementAmount(QStringLiteral("commission"), s.commission) ||
+        !AcceptStatementAmount(QStringLiteral("quantity"), s.units) ||
+        (s.accrued && !AcceptStatementAmount(QStringLiteral("amount"), s.accrdInt))) {
+        s.inTran = s.aggOpen = false;
+        s.aggTag = closing;
+        return;
+    }
     s.secType = AggSecType(agg, s.incomeType);
     s.code = AggTrnCode(agg, s.incomeType, s.amount, s.tferAction, s.buyType, s.sellType, s.optBuyType,
                         s.optSellType, s.brokerId, s.trnType);

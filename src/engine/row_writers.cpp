@@ -300,6 +300,7 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped, const QString& fitId) {
     if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
+        !AcceptStatementAmount(QStringLiteral("quantity"), units) ||
         !AcceptStatementAmount(QStringLiteral("commission"), commission))
         return;
     const QString* settle = BeginOFXRow(settleDate, skipped);
@@ -368,6 +369,7 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
                const QString& security, const QString& /*price*/, const QString& quantity,
                const QString& commission, bool& skipped) {
     if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
+        !AcceptStatementAmount(QStringLiteral("quantity"), quantity) ||
         !AcceptStatementAmount(QStringLiteral("commission"), commission))
         return;
     if (!IsQIFDate(date) || IsDupTrn(QIFDateToMDY(date))) {

@@ -11,7 +11,8 @@ namespace mv {
 // An amount a statement gives (`what` names it: "amount", "commission"): true when it is empty or
 // a number within the suite's transaction limit; else its line is refused, with a box naming the
 // line and the text ("is not a number", "is too large"), and false (never a silent 0.00). Made
-// by the line readers (engine/statement_readers.cpp), which know the line being read.
+// by the line readers (engine/statement_readers.cpp), which know the line being read. A
+// "quantity" is any number, the transaction limit being for money.
 bool AcceptStatementAmount(const QString& what, const QString& text);
 
 // ---- New rows. GrowTrnGrid makes room (100 rows at a time) when the capacity equals the

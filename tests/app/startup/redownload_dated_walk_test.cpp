@@ -181,7 +181,8 @@ protected:
         }
         const QDate dated = undated ? QDate() : shape.server;
         std::array<qint64, 2> cents{Pick(random, 0, random.bounded(2) == 0), Pick(random, 1, random.bounded(2) == 0)};
-        const QByteArray junkText = junk ? QByteArray(random.bounded(2) == 0 ? "abc" : "9000000000010.00") : QByteArray();
+        // (Not drawn: the walk's draws stay those the seeds below were noted under.)
+        const QByteArray junkText = junk ? QByteArray(names_ % 2 ? "abc" : "9000000000010.00") : QByteArray();
         if (!WriteStatement(name, Given(cents[0], cents[1]), shape, undated, junkText)) return failure = "cannot write";
         std::array<Judged, 2> judged{Judge(0, cents[0], dated), Judge(1, cents[1], dated)};
         if (junk) judged[1] = {};
@@ -347,11 +348,10 @@ protected:
             else if (pick == 7)
                 what = EarlierVersion(random, failure);
             else
-                // An unreadable amount of an investment statement's bank line still loads as 0.00
-                // (MARAVEL_WALK_JUNK=1, SQLite seed 6 at step 2: <TRNAMT>abc loaded as 0.00 and no
-                // box; seeds 1, 3 and 4 ask which statement is newer over that 0.00): walked only
-                // when asked until the reader refuses it.
-                what = Download(random, failure, false, qEnvironmentVariableIsSet("MARAVEL_WALK_JUNK"));
+                // An unreadable amount of an investment statement's bank line (before the reader
+                // judged the amount ahead of turning its sign round, <TRNAMT>abc loaded as 0.00 with
+                // no box).
+                what = Download(random, failure, false, true);
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
