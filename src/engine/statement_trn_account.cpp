@@ -902,6 +902,12 @@ MatchRecord MatchRecordedStatementTrns() {
         }
         if (mine.empty()) continue;
         const StatementTrnAccount account = AccountOf(t, mine, nullptr);
+        // Held in parts that make another amount than its whole: no one of them is its whole, and
+        // no pass pairs it so (one of them may be of the whole's amount by chance).
+        if (account.counted.size() > 1 && account.held != account.whole)
+            for (const StatementBooking& r : account.counted)
+                if (const auto it = ownersOf.find(r.transNo); r.year == CurYear && it != ownersOf.end())
+                    it->second.erase(std::remove(it->second.begin(), it->second.end(), head), it->second.end());
         // Rows the books hold otherwise than this statement gives them are told, matched or not.
         if (!account.newest)
             NoteNotTicked(head, OlderStatementRefusal(account));
