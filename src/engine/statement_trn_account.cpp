@@ -111,6 +111,13 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     t.rowsCents = net;
     t.dated = StatementDatingOfRow(head);
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
+    if (t.part) {
+        bool ok = true;
+        const QString whole = ReviewRowWhole(rows.front());
+        const qint64 cents = whole.toLongLong(&ok);
+        if (ok && std::all_of(rows.begin(), rows.end(), [&](int r) { return ReviewRowWhole(r) == whole; }))
+            t.partOf = cents;
+    }
     if (net == 0)
         if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
             it != ZeroBookedUnder().constEnd())
@@ -309,7 +316,13 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
                     leftOf = r;
         // Kept rows of 0.00 are no part left of a held amount: they are their statement's own.
         const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0);
-        const qint64 given = part ? (leftOf ? leftOf->trnCents : t.rowsCents + heldCents) : t.rowsCents;
+        // Rows offered as the rest beside what was held then are of the whole their statement gave,
+        // whatever is held now: what is held and the rows together make it only while nothing was
+        // booked of it since.
+        const qint64 given = !part          ? t.rowsCents
+                             : t.part && t.partOf ? *t.partOf
+                             : leftOf             ? leftOf->trnCents
+                                                  : t.rowsCents + heldCents;
         bool older = false;
         out.given = given;
         if (newest->trnCents != given) {
@@ -889,6 +902,12 @@ MatchRecord MatchRecordedStatementTrns() {
         }
         if (mine.empty()) continue;
         const StatementTrnAccount account = AccountOf(t, mine, nullptr);
+        // Held in parts that make another amount than its whole: no one of them is its whole, and
+        // no pass pairs it so (one of them may be of the whole's amount by chance).
+        if (account.counted.size() > 1 && account.held != account.whole)
+            for (const StatementBooking& r : account.counted)
+                if (const auto it = ownersOf.find(r.transNo); r.year == CurYear && it != ownersOf.end())
+                    it->second.erase(std::remove(it->second.begin(), it->second.end(), head), it->second.end());
         // Rows the books hold otherwise than this statement gives them are told, matched or not.
         if (!account.newest)
             NoteNotTicked(head, OlderStatementRefusal(account));
@@ -1033,6 +1052,15 @@ void OfferCorrectedDifferences(bool split) {
             }
         } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
             offers.push_back({rows.front(), held, t.cents - held, existing, otherYears});
+        } else if (split && rows.size() == 1 && t.part && t.partOf && t.rowsCents != t.cents - held) {
+            // A rest line kept from an earlier offer, with more or less held since: it offers the
+            // rest as it is now.
+            const int row = rows.front();
+            const qint64 inDirection =
+                GetTrnCell(ColID, row).trimmed() == QLatin1String("Dep") ? t.cents - held : held - t.cents;
+            const QString amount = QString::number(double(inDirection) / 100.0, 'f', 2);
+            SetRowAmount(row, amount, GetTrnCell(ColID, row).trimmed());
+            SetRawAmount(row, amount);
         }
     }
     // Bottom up, so that the rows still to split keep their numbers.
@@ -1050,6 +1078,8 @@ void OfferCorrectedDifferences(bool split) {
             SetRawAmount(row, amount);
         }
         MarkSplitRows(restRow, 2);
+        // The rest line keeps what it is the rest of, in the kept file too.
+        SetReviewRowWhole(restRow, QString::number(o.rest + o.held));
         if (o.otherYears.empty()) {
             MatchRowsWithExisting({heldRow}, o.existing, true);
         } else {

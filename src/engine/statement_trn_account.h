@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,9 @@ struct TrnIdentity : StatementTrnIdentity {
     // Its rows here are all lines a split added: the line that stood for it is posted or
     // matched, so they are what is left of it.
     bool part = false;
+    // Of such rows, the whole their statement gave where the load offered them as its rest beside
+    // what was held then: what is held may change since, their statement's whole does not.
+    std::optional<qint64> partOf;
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r);

@@ -315,6 +315,19 @@ QString DatedPair(const QString& dated) {
     return QString(kDatedMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(dated));
 }
 
+QString ReviewRowWhole(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    return ReviewRowMarkText(row, kWholeMark);
+}
+
+void SetReviewRowWhole(int row, const QString& whole) {
+    SetReviewRowMark(row, kWholeMark, whole);
+}
+
+QString WholePair(const QString& whole) {
+    return QString(kWholeMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(whole));
+}
+
 QString ReviewRowTyped(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
     return ReviewRowMarkText(row, kTypedMark);
@@ -330,6 +343,7 @@ QString CarriedPairs(int row) {
     if (const QString own = ReviewRowOwnId(row, &given); given) pairs += QLatin1Char('&') + OwnIdPair(own);
     if (const QString dated = ReviewRowDated(row); !dated.isNull()) pairs += QLatin1Char('&') + DatedPair(dated);
     if (const QString typed = ReviewRowTyped(row); !typed.isNull()) pairs += QLatin1Char('&') + TypedPair(typed);
+    if (const QString whole = ReviewRowWhole(row); !whole.isNull()) pairs += QLatin1Char('&') + WholePair(whole);
     return pairs;
 }
 
@@ -484,7 +498,8 @@ void StampStatementTrnPlaces() {
                                 (data.toString().startsWith(QStringLiteral("nth=")) ||
                                  data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
                                  data.toString().startsWith(QString(kDatedMark) + QLatin1Char('=')) ||
-                                 data.toString().startsWith(QString(kTypedMark) + QLatin1Char('=')))))
+                                 data.toString().startsWith(QString(kTypedMark) + QLatin1Char('=')) ||
+                                 data.toString().startsWith(QString(kWholeMark) + QLatin1Char('=')))))
             continue;
         if (const int of = std::max(likes.value(textsOf(row)), ReviewRowLikeCount(row)); of > 1)
             place += QStringLiteral("&of=") + QString::number(of);

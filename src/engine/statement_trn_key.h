@@ -92,6 +92,13 @@ inline constexpr QLatin1StringView kDatedMark("dated");
 QString ReviewRowDated(int row);
 void SetReviewRowDated(int row, const QString& dated);
 QString DatedPair(const QString& dated);
+// The whole its statement gave a line the load offered beside what the books held then (its
+// cents, deposits up): what the books hold changes, and the line keeps what it is the rest of.
+// Null: the row carries none.
+inline constexpr QLatin1StringView kWholeMark("whole");
+QString ReviewRowWhole(int row);
+void SetReviewRowWhole(int row, const QString& whole);
+QString WholePair(const QString& whole);
 // The review cells this user typed on a row loaded from a kept line, as the line carries them:
 // their column numbers joined by "." ("" for none typed). Null: the row carries none (a row of
 // the statement loaded now). kTypedUnknown: a kept line written before lines carried it, whose

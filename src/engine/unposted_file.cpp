@@ -156,6 +156,8 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     QVariantMap data = ParseTypedCellsField(typedField);
     const auto marks = ParsePercentPairs(marksField);
     if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
+    if (const auto whole = marks.constFind(QString(kWholeMark)); whole != marks.constEnd() && data.contains(kSplitKey))
+        data.insert(QString(kWholeMark), *whole);
     const PlaceMarks place = PlaceMarksOf(marks);
     if (place.nth > 0) data.insert(QStringLiteral("nth"), place.nth);
     if (place.of > 1) data.insert(QStringLiteral("of"), place.of);
@@ -177,7 +179,7 @@ void RestoreTypedCells(int row) {
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark)
+            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark && it.key() != kWholeMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
@@ -188,6 +190,7 @@ void RestoreTypedCells(int row) {
                       : QString();
     if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
     if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
+    if (cells.contains(kWholeMark)) own += QLatin1Char('&') + WholePair(cells.value(kWholeMark).toString());
     if (cells.contains(kSplitKey)) {
         MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {
@@ -270,6 +273,8 @@ QString OwnerField(int row, int nth, int of, const QString& typed) {
         // Its statement transaction's place, which no row near it can tell after a sort.
         pairs.append({QStringLiteral("split"), QStringLiteral("1")});
         if (nth > 0) pairs.append({QStringLiteral("nth"), QString::number(nth)});
+        // The whole of the statement it was offered as the rest of, beside what was held then.
+        if (const QString whole = ReviewRowWhole(row); !whole.isNull()) pairs.append({QString(kWholeMark), whole});
     } else {
         if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
         if (of > 1) pairs.append({QStringLiteral("of"), QString::number(of)});

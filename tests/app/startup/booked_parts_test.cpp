@@ -431,6 +431,20 @@ const AccountCase kAccountCases[] = {
       {"2.82", "20260320", false, {0.40}, true, "", "", 0, 2.42},
       {"3.22", "20260325", false, {0.80}, true, "", "", 0.80, 3.22},
       {"2.82", "20260320", true, {}, false, "", "", 0, 3.22, {"a newer statement (of 03/25/2026)", "3.22"}}}},
+    // Held in two parts (2.42 and 0.40); a newer statement gives the first part's amount, 2.42:
+    // that part is no whole of it, and the statement is offered its difference.
+    {"NewerStatementOfAnEarlierPartsAmount",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
+      {"2.42", "20260325", false, {-0.40}, true, "", "", -0.40, 2.42}}},
+    // A difference line offered beside what was held then (0.80 of 3.22 beside 2.42) kept; an
+    // older statement's difference booked since (2.82, newer than the booking): the kept line,
+    // loaded back, is the rest of its own statement's 3.22, offered as what is left now, 0.40.
+    {"KeptDifferenceAfterAnOlderStatementBooked",
+     {{"2.42", "20260315", false, {2.42}, true, "", "", 2.42, 2.42},
+      {"3.22", "20260325", false, {0.80}, true, "", "", 0, 2.42},
+      {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
+      {"3.22", "20260325", true, {0.40}, true, "", "", 0.40, 3.22}}},
     // A deposit of 100.00 split 30 + 70 and the 30 booked; the next statement gives it as 70.00
     // (what is left by coincidence): it is a correction, offered as what makes the books 70.00.
     {"CorrectionEqualToTheRest",

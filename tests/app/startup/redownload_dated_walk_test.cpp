@@ -336,15 +336,8 @@ protected:
                 what = Download(random, failure, false, false);
             else if (pick <= 5)
                 what = Download(random, failure, true, false);
-            else if (pick == 6 && qEnvironmentVariableIsSet("MARAVEL_WALK_TWO_RANGES"))
-                // A kept part of the later range's transfer is posted as it was kept, beside a booking
-                // made since from a statement between the two (MARAVEL_WALK_TWO_RANGES=1, SQLite seed
-                // 1 at step 11: the 03/22 statement gives 2,501.50, the 03/21 one booked 2,500.50, and
-                // the kept line of what the 03/22 load offered beside what was held then is posted as
-                // kept: 2,501.80, more than any statement gave): walked only when asked until mended.
-                what = TwoRanges(random, failure);
             else if (pick == 6)
-                what = Download(random, failure, false, false);
+                what = TwoRanges(random, failure);
             else if (pick == 7)
                 what = EarlierVersion(random, failure);
             else
@@ -383,8 +376,16 @@ protected:
 //   3.97 booked: booked unasked;
 // - MariaDB 3, at step 2: the same of a statement without a date: no box asked;
 // - MariaDB 10, at step 4: an earlier version's kept interest booked over the 3.77 of 03/19.
+// And each failing on the program before a rest line kept the whole its statement gave:
+// - SQLite 1, at step 11: the 03/22 statement gives the transfer as 2,501.50 and its rest line is
+//   kept; the 03/21 one books 2,500.50; the kept line, loaded back, posted as kept: 2,501.80;
+// - MariaDB 4, at step 13: the same, 2,502.60 for the 2,502.40 of 03/24;
+// - SQLite 20, at step 4 the same (2,500.40 for 2,500.30), and with that mended, at step 6: the
+//   transfer held in four parts of 2,500.30, one of them 2,500.40, a statement of 2,500.40 paired
+//   whole with that part and booked nothing.
 const DatedSeed kDatedSeeds[] = {
-    {kOnSQLite, 7}, {kOnSQLite, 22}, {kOnSQLite, 21}, {kOnMariaDB, 3}, {kOnMariaDB, 10},
+    {kOnSQLite, 7},  {kOnSQLite, 22}, {kOnSQLite, 21}, {kOnMariaDB, 3},
+    {kOnMariaDB, 10}, {kOnSQLite, 1},  {kOnSQLite, 20}, {kOnMariaDB, 4},
 };
 
 TEST_P(RedownloadDatedWalk, EachLoadBooksWhatTheNewestStatementByItsOwnDateGives) {
