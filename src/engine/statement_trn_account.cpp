@@ -111,12 +111,15 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     t.rowsCents = net;
     t.dated = StatementDatingOfRow(head);
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
-    if (t.part) {
-        bool ok = true;
+    if (!rows.empty()) {
+        bool ok = false;
         const QString whole = ReviewRowWhole(rows.front());
-        const qint64 cents = whole.toLongLong(&ok);
-        if (ok && std::all_of(rows.begin(), rows.end(), [&](int r) { return ReviewRowWhole(r) == whole; }))
+        const qint64 cents = whole.isNull() ? 0 : whole.toLongLong(&ok);
+        if (ok && std::all_of(rows.begin(), rows.end(), [&](int r) { return ReviewRowWhole(r) == whole; })) {
             t.partOf = cents;
+            // The row split left alone, its lines booked: a part of that whole all the same.
+            if (net != cents) t.part = true;
+        }
     }
     if (net == 0)
         if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
@@ -1052,9 +1055,10 @@ void OfferCorrectedDifferences(bool split) {
             }
         } else if (split && rows.size() == 1 && t.rowsCents == t.cents) {
             offers.push_back({rows.front(), held, t.cents - held, existing, otherYears});
-        } else if (split && rows.size() == 1 && t.part && t.partOf && t.rowsCents != t.cents - held) {
+        } else if (split && rows.size() == 1 && t.part && t.partOf && ReviewRowOfferedRest(rows.front()) &&
+                   t.rowsCents != t.cents - held) {
             // A rest line kept from an earlier offer, with more or less held since: it offers the
-            // rest as it is now.
+            // rest as it is now. Lines the user split keep what the user gave them.
             const int row = rows.front();
             const qint64 inDirection =
                 GetTrnCell(ColID, row).trimmed() == QLatin1String("Dep") ? t.cents - held : held - t.cents;
@@ -1078,8 +1082,8 @@ void OfferCorrectedDifferences(bool split) {
             SetRawAmount(row, amount);
         }
         MarkSplitRows(restRow, 2);
-        // The rest line keeps what it is the rest of, in the kept file too.
-        SetReviewRowWhole(restRow, QString::number(o.rest + o.held));
+        // The rest line is the program's own: offered again as what is left if the books change.
+        SetReviewRowOfferedRest(restRow, true);
         if (o.otherYears.empty()) {
             MatchRowsWithExisting({heldRow}, o.existing, true);
         } else {

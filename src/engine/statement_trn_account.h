@@ -110,11 +110,11 @@ StatementDating StatementDatingOfRow(int row);
 struct TrnIdentity : StatementTrnIdentity {
     StatementDating dated; // of the statement its rows here came from
     qint64 rowsCents = 0; // the net of its rows here, whatever the record makes its amount
-    // Its rows here are all lines a split added: the line that stood for it is posted or
-    // matched, so they are what is left of it.
+    // Its rows here are what is left of it: all lines a split added (the line that stood for it
+    // is posted or matched), or lines of a split whose net is not the whole they carry.
     bool part = false;
-    // Of such rows, the whole their statement gave where the load offered them as its rest beside
-    // what was held then: what is held may change since, their statement's whole does not.
+    // The whole every row of it carries as lines of a split: what is held may change since,
+    // their statement's whole does not.
     std::optional<qint64> partOf;
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);

@@ -328,6 +328,36 @@ QString WholePair(const QString& whole) {
     return QString(kWholeMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(whole));
 }
 
+bool ReviewRowOfferedRest(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return false;
+    return ReviewRowMarkText(row, kRestMark) == QLatin1String("1");
+}
+
+void SetReviewRowOfferedRest(int row, bool rest) {
+    if (rest) {
+        SetReviewRowMark(row, kRestMark, QStringLiteral("1"));
+        return;
+    }
+    if (!ReviewRowOfferedRest(row)) return;
+    // Dropped, not set to another value: a kept line carries only the marks that say something.
+    auto& g = ReviewGrid();
+    const QVariant data = g.RowData(row);
+    if (data.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = data.toMap();
+        map.remove(QString(kRestMark));
+        g.SetRowData(row, map);
+        return;
+    }
+    QStringList pairs;
+    for (const QString& pair : data.toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        if (!pair.startsWith(QString(kRestMark) + QLatin1Char('='))) pairs << pair;
+    g.SetRowData(row, pairs.join(QLatin1Char('&')));
+}
+
+QString RestPair() {
+    return QString(kRestMark) + QStringLiteral("=1");
+}
+
 QString ReviewRowTyped(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
     return ReviewRowMarkText(row, kTypedMark);

@@ -92,13 +92,20 @@ inline constexpr QLatin1StringView kDatedMark("dated");
 QString ReviewRowDated(int row);
 void SetReviewRowDated(int row, const QString& dated);
 QString DatedPair(const QString& dated);
-// The whole its statement gave a line the load offered beside what the books held then (its
-// cents, deposits up): what the books hold changes, and the line keeps what it is the rest of.
-// Null: the row carries none.
+// The whole its statement gave the transaction a line of a split is of (its cents, deposits
+// up), on every line and on the row split too: once some lines are booked, those left cannot
+// tell it by their net. Null: the row carries none.
 inline constexpr QLatin1StringView kWholeMark("whole");
 QString ReviewRowWhole(int row);
 void SetReviewRowWhole(int row, const QString& whole);
 QString WholePair(const QString& whole);
+// A line the load offered as the rest of its whole beside what the books held then ("1"): the
+// program's own amount, offered again as what is left when the books hold more or less since.
+// A line the user split or typed is never re-amounted. Null: not such a line.
+inline constexpr QLatin1StringView kRestMark("rest");
+bool ReviewRowOfferedRest(int row);
+void SetReviewRowOfferedRest(int row, bool rest);
+QString RestPair();
 // The review cells this user typed on a row loaded from a kept line, as the line carries them:
 // their column numbers joined by "." ("" for none typed). Null: the row carries none (a row of
 // the statement loaded now). kTypedUnknown: a kept line written before lines carried it, whose

@@ -156,8 +156,10 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     QVariantMap data = ParseTypedCellsField(typedField);
     const auto marks = ParsePercentPairs(marksField);
     if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
-    if (const auto whole = marks.constFind(QString(kWholeMark)); whole != marks.constEnd() && data.contains(kSplitKey))
+    if (const auto whole = marks.constFind(QString(kWholeMark)); whole != marks.constEnd())
         data.insert(QString(kWholeMark), *whole);
+    if (marks.value(QString(kRestMark)) == QLatin1String("1") && data.contains(kSplitKey))
+        data.insert(QString(kRestMark), true);
     const PlaceMarks place = PlaceMarksOf(marks);
     if (place.nth > 0) data.insert(QStringLiteral("nth"), place.nth);
     if (place.of > 1) data.insert(QStringLiteral("of"), place.of);
@@ -179,7 +181,8 @@ void RestoreTypedCells(int row) {
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark && it.key() != kWholeMark)
+            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark && it.key() != kWholeMark &&
+            it.key() != kRestMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
@@ -191,6 +194,7 @@ void RestoreTypedCells(int row) {
     if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
     if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
     if (cells.contains(kWholeMark)) own += QLatin1Char('&') + WholePair(cells.value(kWholeMark).toString());
+    if (cells.contains(kRestMark)) own += QLatin1Char('&') + RestPair();
     if (cells.contains(kSplitKey)) {
         MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
     } else if (nth > 1 || of > 1) {
@@ -273,12 +277,14 @@ QString OwnerField(int row, int nth, int of, const QString& typed) {
         // Its statement transaction's place, which no row near it can tell after a sort.
         pairs.append({QStringLiteral("split"), QStringLiteral("1")});
         if (nth > 0) pairs.append({QStringLiteral("nth"), QString::number(nth)});
-        // The whole of the statement it was offered as the rest of, beside what was held then.
-        if (const QString whole = ReviewRowWhole(row); !whole.isNull()) pairs.append({QString(kWholeMark), whole});
+        // Offered by the load as the rest beside what was held then.
+        if (ReviewRowOfferedRest(row)) pairs.append({QString(kRestMark), QStringLiteral("1")});
     } else {
         if (nth > 1) pairs.append({QStringLiteral("nth"), QString::number(nth)});
         if (of > 1) pairs.append({QStringLiteral("of"), QString::number(of)});
     }
+    // The whole of the statement transaction a line of a split is of.
+    if (const QString whole = ReviewRowWhole(row); !whole.isNull()) pairs.append({QString(kWholeMark), whole});
     // The statement's own ID of its transaction, as the reader gave it (an empty one: none).
     bool given = false;
     if (const QString own = ReviewRowOwnId(row, &given); given) pairs.append({QString(kOwnIdMark), own});

@@ -1208,6 +1208,9 @@ protected:
             NoteKeptWrites(loaded_.isEmpty() ? loadedBefore : loaded_);
             if (what.isEmpty()) continue;
             if (trace) fprintf(stderr, "step %d: %s\n", step, qPrintable(what));
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_BOOKED"))
+                for (const Booked& b : booked_)
+                    fprintf(stderr, "    booked no=%d trn=%d cents=%lld date=%s trnCents=%lld line=%d amt=%d dat=%d id=%s year=%d\n", b.no, b.trn, (long long)b.cents, qPrintable(b.date.toString("MM/dd")), (long long)b.trnCents, b.line, b.amountChanged, b.dateChanged, qPrintable(b.id), b.year);
             if (HasFatalFailure() || HasFailure() || !failure.isEmpty()) {
                 ADD_FAILURE() << "the walk failed at step " << step << " (" << what.toStdString()
                               << "): " << failure.toStdString() << " (seed " << seed
