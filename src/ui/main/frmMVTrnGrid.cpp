@@ -14,6 +14,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/rows_held_at_load.h"
 #include "engine/review_view.h"
+#include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -146,6 +147,8 @@ void frmMVTrn::ForgetPostRefusalText() {
 }
 
 void frmMVTrn::ReviewChange(int col, int row) {
+    // An amount typed on a rest line the load offered is the user's: never offered anew.
+    if (col == ColDeposit || col == ColCharge) SetReviewRowOfferedRest(row, false);
     if (col != ColPost) RecheckPostAfterTyping(row, IsPostChecked(row));
 }
 
