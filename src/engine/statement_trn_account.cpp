@@ -224,9 +224,20 @@ LoadDates& Dates() {
     return dates;
 }
 
+// Where the tag (beginning with '<') first stands on the line, in any case; -1 where it does not.
+// As indexOf(tag, 0, Qt::CaseInsensitive) finds it, but tried only where a '<' stands (nothing
+// else folds to one): that search folds every character of every line of the file, and it was a
+// quarter of a load's time.
+qsizetype TagAt(QStringView line, QLatin1String tag) {
+    for (qsizetype at = line.indexOf(u'<'); at >= 0 && line.size() - at >= tag.size();
+         at = line.indexOf(u'<', at + 1))
+        if (line.sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0) return at;
+    return -1;
+}
+
 // The date of an OFX tag on the line ("" when the line has none).
 QDate TagDate(const QString& line, QLatin1String tag) {
-    const qsizetype at = line.indexOf(tag, 0, Qt::CaseInsensitive);
+    const qsizetype at = TagAt(line, tag);
     if (at < 0) return {};
     return QDate::fromString(line.mid(at + tag.size()).trimmed().left(8), QStringLiteral("yyyyMMdd"));
 }
