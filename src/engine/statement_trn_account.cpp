@@ -226,12 +226,20 @@ LoadDates& Dates() {
 
 // Where the tag (beginning with '<') first stands on the line, in any case; -1 where it does not.
 // As indexOf(tag, 0, Qt::CaseInsensitive) finds it, but tried only where a '<' stands (nothing
-// else folds to one): that search folds every character of every line of the file, and it was a
-// quarter of a load's time.
+// else folds to one) before a character that folds as the tag's next: that search folds every
+// character of every line of the file, and it was a quarter of a load's time.
 qsizetype TagAt(QStringView line, QLatin1String tag) {
-    for (qsizetype at = line.indexOf(u'<'); at >= 0 && line.size() - at >= tag.size();
-         at = line.indexOf(u'<', at + 1))
-        if (line.sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0) return at;
+    // A letter of ASCII folds to its small letter, any other character of ASCII to itself.
+    const auto fold = [](char16_t c) -> char32_t {
+        if (c >= 0x80) return QChar::toCaseFolded(char32_t(c));
+        return c >= u'A' && c <= u'Z' ? char32_t(c + (u'a' - u'A')) : char32_t(c);
+    };
+    const char32_t next = fold(char16_t(uchar(tag.at(1).toLatin1())));
+    const QChar* text = line.data();
+    for (qsizetype at = 0, last = line.size() - tag.size(); at <= last; ++at)
+        if (text[at] == u'<' && fold(text[at + 1].unicode()) == next &&
+            line.sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
     return -1;
 }
 
