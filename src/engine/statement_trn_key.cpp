@@ -302,13 +302,15 @@ void SetReviewRowMark(int row, QLatin1StringView name, const QString& value) {
         g.SetRowData(row, map);
         return;
     }
-    const QString encoded = EncodesAsItIs(value) ? value : QString::fromLatin1(QUrl::toPercentEncoding(value));
+    const QString encoded =
+        EncodesAsItIs(value) ? value : QString::fromLatin1(QUrl::toPercentEncoding(value));
     // The pairs carried, but an earlier one of this mark (empty ones dropped).
     QVarLengthArray<QStringView, 8> kept;
     qsizetype size = name.size() + 1 + encoded.size();
     if (const QString* text = g.RowDataText(row))
         for (const QStringView pair : QStringView(*text).tokenize(QLatin1Char('&'), Qt::SkipEmptyParts))
-            if (!(pair.size() > name.size() && pair.startsWith(name) && pair.at(name.size()) == QLatin1Char('='))) {
+            if (!(pair.size() > name.size() && pair.startsWith(name) &&
+                  pair.at(name.size()) == QLatin1Char('='))) {
                 kept.append(pair);
                 size += pair.size() + 1;
             }

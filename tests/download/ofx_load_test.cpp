@@ -301,12 +301,13 @@ TEST_F(OFXLoadTest, AStatementIsDatedByItsServerDateElseItsEndDate) {
             SCOPED_TRACE(std::string(c.signOn) + " " + c.list + (oneLine ? " (one line)" : ""));
             PrepareGrid();
             ForgetStatementDates();
-            QByteArray body = QByteArray("<OFX><SIGNONMSGSRSV1><SONRS>\r\n") + c.signOn +
-                              "\r\n</SONRS></SIGNONMSGSRSV1>\r\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS>"
-                              "<INVACCTFROM><ACCTID>5</INVACCTFROM>\r\n<INVTRANLIST>" +
-                              c.list +
-                              "\r\n<INCOME><INVTRAN><FITID>1<DTTRADE>20260105</INVTRAN><INCOMETYPE>DIV<TOTAL>5"
-                              "</INCOME>\r\n</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\r\n";
+            QByteArray body =
+                QByteArray("<OFX><SIGNONMSGSRSV1><SONRS>\r\n") + c.signOn +
+                "\r\n</SONRS></SIGNONMSGSRSV1>\r\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS>"
+                "<INVACCTFROM><ACCTID>5</INVACCTFROM>\r\n<INVTRANLIST>" +
+                c.list +
+                "\r\n<INCOME><INVTRAN><FITID>1<DTTRADE>20260105</INVTRAN><INCOMETYPE>DIV<TOTAL>5"
+                "</INCOME>\r\n</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\r\n";
             if (oneLine) body.replace("\r\n", "");
             ASSERT_EQ(Load(Write("dated.ofx", "OFXHEADER:100\r\n\r\n" + body), "OFX", "5"), 1);
             EXPECT_EQ(LoadStatementDate().toString("yyyyMMdd"), c.date);

@@ -146,8 +146,14 @@ TEST(StatementTrnPlaces, AMarkPutIntoARowsDataKeepsItsOtherPairs) {
         return QVariant(pairs.join('&'));
     };
     const QList<QVariant> datas = {
-        QVariant(),           QString(),           QString("fitid=old"), QString("nth=3&fitid=x&of=2"),
-        QString("&&nth=9&"), QString("fitid="),   QString("fitidx=4"),  QString("dated=20240105&fitid=a%20b"),
+        QVariant(),
+        QString(),
+        QString("fitid=old"),
+        QString("nth=3&fitid=x&of=2"),
+        QString("&&nth=9&"),
+        QString("fitid="),
+        QString("fitidx=4"),
+        QString("dated=20240105&fitid=a%20b"),
         QVariant(qlonglong(7)),
     };
     const QStringList values = {"", "ABC-123_x.y~z", "a b&c=%", QString::fromUtf8("caf\xc3\xa9"), "+/"};
