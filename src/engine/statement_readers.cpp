@@ -187,7 +187,9 @@ bool AcceptStatementAmount(const QString& what, const QString& text) {
     // Nearly every amount is a plain decimal of a few digits, well within the limit: it needs no
     // second reading (the row's own reading of it follows).
     QStringView t = QStringView(text).trimmed();
-    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) t = t.mid(1);
+    // Nor does a field left empty (a transaction without a commission or a quantity).
+    if (t.isEmpty()) return true;
+    if (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) t = t.mid(1);
     int digits = 0, points = 0;
     bool plain = !t.isEmpty();
     for (const QChar c : t) {

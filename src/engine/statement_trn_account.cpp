@@ -234,9 +234,28 @@ LoadDates& Dates() {
     return dates;
 }
 
+// Where the tag (beginning with '<') first stands on the line, in any case; -1 where it does not.
+// As indexOf(tag, 0, Qt::CaseInsensitive) finds it, but tried only where a '<' stands (nothing
+// else folds to one) before a character that folds as the tag's next: that search folds every
+// character of every line of the file, and it was a quarter of a load's time.
+qsizetype TagAt(QStringView line, QLatin1String tag) {
+    // A letter of ASCII folds to its small letter, any other character of ASCII to itself.
+    const auto fold = [](char16_t c) -> char32_t {
+        if (c >= 0x80) return QChar::toCaseFolded(char32_t(c));
+        return c >= u'A' && c <= u'Z' ? char32_t(c + (u'a' - u'A')) : char32_t(c);
+    };
+    const char32_t next = fold(char16_t(uchar(tag.at(1).toLatin1())));
+    const QChar* text = line.data();
+    for (qsizetype at = 0, last = line.size() - tag.size(); at <= last; ++at)
+        if (text[at] == u'<' && fold(text[at + 1].unicode()) == next &&
+            line.sliced(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
+    return -1;
+}
+
 // The date of an OFX tag on the line ("" when the line has none).
 QDate TagDate(const QString& line, QLatin1String tag) {
-    const qsizetype at = line.indexOf(tag, 0, Qt::CaseInsensitive);
+    const qsizetype at = TagAt(line, tag);
     if (at < 0) return {};
     return QDate::fromString(line.mid(at + tag.size()).trimmed().left(8), QStringLiteral("yyyyMMdd"));
 }
@@ -263,6 +282,8 @@ QString DateWords(const QDate& date) {
 } // namespace
 
 void NoteStatementLine(const QString& line) {
+    // Both tags begin "<DT": most lines hold no such start, and are left after one look.
+    if (TagAt(line, QLatin1String("<DT")) < 0) return;
     LoadDates& d = Dates();
     if (!d.server.isValid()) d.server = TagDate(line, QLatin1String("<DTSERVER>"));
     if (const QDate end = TagDate(line, QLatin1String("<DTEND>")); end.isValid() && (!d.end.isValid() || end > d.end))

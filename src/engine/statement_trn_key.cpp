@@ -279,22 +279,47 @@ QString OwnIdPair(const QString& ownId) {
 }
 
 namespace {
-// Puts a mark into the row's data, beside those it carries.
+// Whether percent-encoding leaves the text as it is (every character unreserved).
+bool EncodesAsItIs(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' ||
+              u == u'.' || u == u'_' || u == u'~'))
+            return false;
+    }
+    return true;
+}
+
+// Puts a mark into the row's data, beside those it carries. Called for every row a statement
+// loads: the pairs are copied straight into a text of their exact length, and a value that
+// needs no percent-encoding (an ID of digits and letters) is not encoded.
 void SetReviewRowMark(int row, QLatin1StringView name, const QString& value) {
     auto& g = ReviewGrid();
-    const QVariant data = g.RowData(row);
+    const QVariant& data = g.RowDataRef(row);
     if (data.typeId() == QMetaType::QVariantMap) {
         QVariantMap map = data.toMap();
         map.insert(QString(name), value);
         g.SetRowData(row, map);
         return;
     }
-    QStringList pairs;
-    if (data.typeId() == QMetaType::QString)
-        for (const QString& pair : data.toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
-            if (!pair.startsWith(QString(name) + QLatin1Char('='))) pairs << pair;
-    pairs << QString(name) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    g.SetRowData(row, pairs.join(QLatin1Char('&')));
+    const QString encoded =
+        EncodesAsItIs(value) ? value : QString::fromLatin1(QUrl::toPercentEncoding(value));
+    // The pairs carried, but an earlier one of this mark (empty ones dropped).
+    QVarLengthArray<QStringView, 8> kept;
+    qsizetype size = name.size() + 1 + encoded.size();
+    if (const QString* text = g.RowDataText(row))
+        for (const QStringView pair : QStringView(*text).tokenize(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (!(pair.size() > name.size() && pair.startsWith(name) &&
+                  pair.at(name.size()) == QLatin1Char('='))) {
+                kept.append(pair);
+                size += pair.size() + 1;
+            }
+    QString pairs;
+    pairs.reserve(size);
+    for (const QStringView pair : kept)
+        pairs.append(pair).append(QLatin1Char('&'));
+    pairs.append(name).append(QLatin1Char('=')).append(encoded);
+    g.SetRowData(row, pairs);
 }
 } // namespace
 

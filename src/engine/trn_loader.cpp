@@ -255,6 +255,9 @@ inline bool MayMatchAsciiName(char16_t c, char letter) {
 // the middle leaves some open at its end.
 struct OFXOpenElements {
     int open = 0;
+    // After a Scan: whether the text may hold a statement date's tag (<DTSERVER>, <DTEND>):
+    // false only when no tag of it begins "<DT" in any case.
+    bool mayBeDated = false;
     // Also tells whether the text may hold a bank or card message set's tag (<BANKMSGSRSV1>,
     // </CREDITCARDMSGSRSV1>: a name of 12 or 18 characters ending in "1"), found as its "<"
     // is: false only when it holds none. The tags are read once.
@@ -272,9 +275,13 @@ struct OFXOpenElements {
             return at + 1 < n && chars[at] == u'1' && chars[at + 1] == u'>';
         };
         bool messageSet = false;
+        mayBeDated = false;
         for (qsizetype at = nextTag(0); at >= 0 && at + 1 < n; at = nextTag(at + 1)) {
             const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
+            if (!closing && from + 1 < n && MayMatchAsciiName(chars[from], 'D') &&
+                MayMatchAsciiName(chars[from + 1], 'T'))
+                mayBeDated = true;
             if (endsName(from + 11) || endsName(from + 17)) messageSet = true;
             // No name looked for is longer than 12: the ">" is looked for no further.
             const qsizetype end = vb::FindChar16(chars, from, std::min(n, from + 13), u'>');
@@ -806,8 +813,8 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
                     if (positions) {
                         if (hooks.parseOFXPosLine) hooks.parseOFXPosLine(line, !continues, stop);
                     } else {
-                        NoteStatementLine(line);
                         const bool messageSet = ofxOpen.Scan(line);
+                        if (ofxOpen.mayBeDated) NoteStatementLine(line);
                         RouteOFXLine(line, messageSet, inBankStatement, !continues,
                                      [&](const QString& piece, bool bank, bool ends) {
                                          if (bank && hooks.parseOFXBankLine)

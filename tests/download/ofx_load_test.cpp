@@ -1,6 +1,7 @@
 // OFX statements loaded through the loader: the real files, the row shapes of each
 // transaction kind, the account matching, the security list and the positions.
 #include "download/acct_ids.h"
+#include "engine/statement_trn_account.h"
 #include "reader_support.h"
 
 #include <tuple>
@@ -276,6 +277,42 @@ TEST_F(OFXLoadTest, HeaderVersionsAndLinesBeforeTheHeader) {
     EXPECT_EQ(Load(Write("e.ofx", "OFXHEADER:102\r\n" + body), "OFX", "5"), 0);
     EXPECT_FALSE(headerSeen);
     EXPECT_EQ(prompter.Count("Invalid OFX Header or invalid OFX version"), 1);
+}
+
+// A statement is dated by its server date, else its latest end date: its tags read in any case,
+// wherever they stand on their lines, the file written one tag a line or all on one line.
+TEST_F(OFXLoadTest, AStatementIsDatedByItsServerDateElseItsEndDate) {
+    const struct {
+        const char* signOn;
+        const char* list;
+        const char* date;
+        bool oneLine; // also read with the file on one line
+    } cases[] = {
+        {"<DTSERVER>20260310120000", "<DTSTART>20260101\r\n<DTEND>20260228", "20260310", true},
+        {"<STATUS><CODE>0</STATUS><dtserver>20260311<LANGUAGE>ENG", "<DTEND>20260228", "20260311", true},
+        {"<LANGUAGE>ENG", "<DTSTART>20260101<DtEnd>20260227", "20260227", true},
+        {"<LANGUAGE>ENG", "<DTEND>20260131\r\n<DTEND>20260228\r\n<DTEND>20260115", "20260228", false},
+        {"<DTSERVERX>20260310<DT>20260310<DTENDX>20260228", "<DTSTART>20260101", "", true},
+        {"</DTSERVER><DTPOSTED>20260101", "<DTSTART>20260101", "", true},
+    };
+    for (const bool oneLine : {false, true})
+        for (const auto& c : cases) {
+            if (oneLine && !c.oneLine) continue;
+            SCOPED_TRACE(std::string(c.signOn) + " " + c.list + (oneLine ? " (one line)" : ""));
+            PrepareGrid();
+            ForgetStatementDates();
+            QByteArray body =
+                QByteArray("<OFX><SIGNONMSGSRSV1><SONRS>\r\n") + c.signOn +
+                "\r\n</SONRS></SIGNONMSGSRSV1>\r\n<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS>"
+                "<INVACCTFROM><ACCTID>5</INVACCTFROM>\r\n<INVTRANLIST>" +
+                c.list +
+                "\r\n<INCOME><INVTRAN><FITID>1<DTTRADE>20260105</INVTRAN><INCOMETYPE>DIV<TOTAL>5"
+                "</INCOME>\r\n</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\r\n";
+            if (oneLine) body.replace("\r\n", "");
+            ASSERT_EQ(Load(Write("dated.ofx", "OFXHEADER:100\r\n\r\n" + body), "OFX", "5"), 1);
+            EXPECT_EQ(LoadStatementDate().toString("yyyyMMdd"), c.date);
+        }
+    ForgetStatementDates();
 }
 
 TEST_F(OFXLoadTest, UtfEightFileIsDecodedAsItsHeaderSays) {

@@ -1,9 +1,11 @@
+#include "engine/statement_trn_account.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
 #include <QVariantMap>
 
 using namespace mv;
@@ -126,6 +128,88 @@ TEST(StatementTrnPlaces, ARowsMarksAreReadFromItsDataByName) {
         EXPECT_EQ(ReviewRowLikeCount(row), c.of);
     }
     g.Reset();
+}
+
+// A mark put into a row's data keeps the row's other pairs as they were, drops an earlier one of
+// its own name and the empty ones, and percent-encodes its value: the text kept files hold, as a
+// split of the pairs and a join of them makes it.
+TEST(StatementTrnPlaces, AMarkPutIntoARowsDataKeepsItsOtherPairs) {
+    auto& g = ReviewGrid();
+    g.Reset();
+    g.SetMaxCols(ColRawCheckNo + 20);
+    const auto bySplit = [](const QVariant& data, const QString& name, const QString& value) {
+        QStringList pairs;
+        if (data.typeId() == QMetaType::QString)
+            for (const QString& pair : data.toString().split('&', Qt::SkipEmptyParts))
+                if (!pair.startsWith(name + '=')) pairs << pair;
+        pairs << name + '=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        return QVariant(pairs.join('&'));
+    };
+    const QList<QVariant> datas = {
+        QVariant(),
+        QString(),
+        QString("fitid=old"),
+        QString("nth=3&fitid=x&of=2"),
+        QString("&&nth=9&"),
+        QString("fitid="),
+        QString("fitidx=4"),
+        QString("dated=20240105&fitid=a%20b"),
+        QVariant(qlonglong(7)),
+    };
+    const QStringList values = {"", "ABC-123_x.y~z", "a b&c=%", QString::fromUtf8("caf\xc3\xa9"), "+/"};
+    g.SetMaxRows(int(datas.size() * values.size() * 2));
+    int row = 0;
+    for (const QVariant& data : datas)
+        for (const QString& value : values)
+            for (const bool dated : {false, true}) {
+                ++row;
+                g.SetCellRaw(ColRawAccount, row, "A");
+                g.SetRowData(row, data);
+                SCOPED_TRACE((data.toString() + " <- " + value).toStdString());
+                if (dated)
+                    SetReviewRowDated(row, value);
+                else
+                    SetReviewRowOwnId(row, value);
+                EXPECT_EQ(g.RowData(row), bySplit(data, dated ? "dated" : "fitid", value));
+                EXPECT_EQ(dated ? ReviewRowDated(row) : ReviewRowOwnId(row), value);
+            }
+    // Marks of a row kept as a map are put into the map.
+    g.SetRowData(1, QVariantMap{{"nth", 2}});
+    SetReviewRowOwnId(1, "a b");
+    EXPECT_EQ(g.RowData(1), QVariant(QVariantMap{{"nth", 2}, {"fitid", "a b"}}));
+    g.Reset();
+}
+
+// A statement is dated by its server date, else its end date, wherever on a line the tag stands
+// and in any case: as a search of the line for the tag that ignores case reads it.
+TEST(StatementDates, AreReadFromTheirTagsInAnyCase) {
+    const QChar longS(0x17F); // folds to "s"
+    const struct {
+        QStringList lines;
+        QString date;
+    } cases[] = {
+        {{"<DTSERVER>20240105"}, "20240105"},
+        {{"<dtserver>20240105120000.000"}, "20240105"},
+        {{"<DtEnd>20241231"}, "20241231"},
+        {{"<SONRS><DTSERVER>20240105<LANGUAGE>ENG"}, "20240105"},
+        {{"<<DTSERVER> 20240105 "}, "20240105"},
+        {{QString("<DT") + longS + "ERVER>20240105"}, "20240105"},
+        {{"<DTSERVERX>20240105", "<DT>20240105", "<DTEN>20241231", "<DTEND"}, ""},
+        {{"<DTEND>20241130", "<DTEND>20241231", "<DTEND>20241031"}, "20241231"},
+        {{"<DTEND>20241231", "<DTSERVER>20240105"}, "20240105"},
+        // The first tag of a line gives its date, a second one none.
+        {{"<DTSERVER>x<DTSERVER>20240105"}, ""},
+        {{"<DTSERVER>20240105<DTSERVER>20230105"}, "20240105"},
+        {{"<DTPOSTED>20240105</STMTTRN>", "DTEND>20241231", "<DTEND>"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        ForgetStatementDates();
+        for (const QString& line : c.lines)
+            NoteStatementLine(line);
+        EXPECT_EQ(LoadStatementDate().toString("yyyyMMdd"), c.date);
+    }
+    ForgetStatementDates();
 }
 
 } // namespace
