@@ -829,7 +829,12 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         };
         const auto in = b.inBooksOf.find(n);
         const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
-        const bool ownPayee = bookedPayee != 0 && bookedPayee == PayeeOf(trn.head);
+        // A payee the user typed on the kept row (a payee of split distributions, say) says
+        // nothing of which booking is its own: the booking's payee may be the one its statement
+        // gave it.
+        const bool payeeTyped =
+            ReviewRowTyped(trn.head).split(QLatin1Char('.')).contains(QString::number(ColPayee));
+        const bool ownPayee = bookedPayee != 0 && (bookedPayee == PayeeOf(trn.head) || payeeTyped);
         // Kept rows lack what was posted from their statement, any of which may be the recorded
         // one: there only a booking to the row's payee is taken for its own.
         if (LoadedFromKeptRows() && !ownPayee) return false;

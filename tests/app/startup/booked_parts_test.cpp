@@ -1187,6 +1187,49 @@ TEST_P(CorrectedMeanwhile, ARetickBeyondTheAmountIsToldInNumbers) {
     EXPECT_NEAR(DayNet(day) - before, 2.42, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
 }
 
+class ReissuedAndCorrectedKept : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
+
+// The interest of 3.17 booked; the next statement gives it as 3.57 under a FITID the bank issued
+// anew. Another payee typed on its row, the rows kept and loaded back: the booking of 3.17 under
+// the other name is asked about at the Post as it is for a row whose payee the load gave, never
+// booked beside in silence (the books would hold 6.74 for 3.57).
+TEST_P(ReissuedAndCorrectedKept, APayeeTypedOnAKeptRowHidesNoBookingUnderAnotherName) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    const QString day = "2026-03-13";
+    const double before = DayNet(day);
+    ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
+    ASSERT_TRUE(PostOnly(3.17)) << Boxes().toStdString();
+    ASSERT_NEAR(DayNet(day) - before, 3.17, 0.001) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "fx031526.ofx", "fxreissued.ofx",
+        InterestOf("3.57") + QList<QPair<QString, QString>>{{"<FITID>DEMO-INV-0003", "<FITID>DEMO-INV-0003-R1"}}));
+    ASSERT_NO_FATAL_FAILURE(Open("fxreissued.ofx"));
+    const int row = ProgramUser::RowOfAmount(3.57);
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        programtest::TypeIntoBox(ProgramUser::Main(), ProgramUser::Main()->cboPayee, row, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Open("fxreissued.ofx", true));
+    ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
+    ASSERT_EQ(GetTrnCell(ColPayee, ProgramUser::RowOfAmount(3.57)).trimmed(), "Demo Brokerage");
+
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(3.57)) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet(day) - before, 3.17, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+    const QString box = LastRefusal();
+    EXPECT_TRUE(box.contains("for 3.17")) << box.toStdString();
+    EXPECT_TRUE(box.contains("may be a part")) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReissuedAndCorrectedKept,
+                         ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
                          ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                          [](const ::testing::TestParamInfo<db::Engine>& info) {

@@ -1440,6 +1440,11 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 55, true, false, 30, true},  {kOnSQLite, 60, true, false, 30, true},
     {kOnSQLite, 28, true, false, 30, true},  {kOnMariaDB, 17, true, false, 30, true},
     {kOnSQLite, 9, true, true},              {kOnSQLite, 23, true, true},
+    // Walked 150 steps with two accounts, failing at step 89 on the program that took a payee
+    // typed on a kept row (the payee of split distributions) for a sign that a booking under
+    // another name at another amount is no part of it: the interest's 3.57 under a re-issued FITID
+    // posted beside the 3.17 booked, with no box.
+    {kOnSQLite, 10, true, true, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
