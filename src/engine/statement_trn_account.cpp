@@ -103,6 +103,21 @@ QHash<QString, QString>& ZeroBookedUnder() {
 }
 } // namespace
 
+void MarkSplitLines(int firstRow, int rowCount) {
+    MarkSplitRows(firstRow, rowCount);
+    if (rowCount < 2 || firstRow < 1) return;
+    const int split = firstRow + rowCount - 1;
+    // Every line is of the whole the row split was of: its own mark (the lines above took it),
+    // else (a row its statement gives whole) what the lines make together. A kept line of an
+    // earlier version may be a line left of a split, its whole unknown.
+    if (!ReviewRowWhole(split).isNull() || IsSplitAddedRow(split) || StatementDatingOfRow(split).earlier) return;
+    qint64 net = 0;
+    for (int r = firstRow; r <= split; ++r)
+        net += SignedCentsOfRow(r);
+    for (int r = firstRow; r <= split; ++r)
+        SetReviewRowWhole(r, QString::number(net));
+}
+
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key) {
     const qint64 net = NetCentsOf(rows);
     TrnIdentity t;
@@ -1102,7 +1117,7 @@ void OfferCorrectedDifferences(bool split) {
             SetRowAmount(row, amount, id);
             SetRawAmount(row, amount);
         }
-        MarkSplitRows(restRow, 2);
+        MarkSplitLines(restRow, 2);
         // The rest line is the program's own: offered again as what is left if the books change.
         SetReviewRowOfferedRest(restRow, true);
         if (o.otherYears.empty()) {

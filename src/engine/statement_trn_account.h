@@ -118,6 +118,9 @@ struct TrnIdentity : StatementTrnIdentity {
     std::optional<qint64> partOf;
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);
+// MarkSplitRows, and every line of the split (the row split too) marked with the whole its
+// statement gave: what the lines left cannot tell once some are booked.
+void MarkSplitLines(int firstRow, int rowCount);
 bool RecordOf(const TrnIdentity& t, const StatementBooking& r);
 // The name of its texts and place a record gives its statement transaction: its own name, or the
 // one a record under an own ID carries beside it ("" none).

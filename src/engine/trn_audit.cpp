@@ -5,7 +5,6 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
-#include "engine/statement_trn_account.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -152,20 +151,8 @@ void MarkSplitRows(int firstRow, int rowCount) {
                 pair.startsWith(QString(kWholeMark) + QLatin1Char('=')))
                 place << pair;
     const int split = firstRow + rowCount - 1;
-    // Every line is of the whole the row split was of: its own mark, else (a row its statement
-    // gives whole) what the lines make together. A kept line of an earlier version may be a line
-    // left of a split, its whole unknown.
-    QString whole = ReviewRowWhole(split);
-    if (whole.isNull() && !IsSplitAddedRow(split) && !StatementDatingOfRow(split).earlier) {
-        qint64 net = 0;
-        for (int r = firstRow; r <= split; ++r)
-            net += SignedCentsOfRow(r);
-        whole = QString::number(net);
-        place << WholePair(whole);
-    }
     for (int r = firstRow; r < split; ++r)
         MarkSplitAddedRow(r, place.join(QLatin1Char('&')));
-    if (!whole.isNull()) SetReviewRowWhole(split, whole);
     // Split by the user, a line the load offered is the user's own lines now.
     SetReviewRowOfferedRest(split, false);
 }

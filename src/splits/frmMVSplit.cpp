@@ -2,6 +2,7 @@
 
 #include "engine/booked_rows.h"
 #include "engine/post_checks.h"
+#include "engine/statement_trn_account.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_grid.h"
 #include "platform/grid/grid_views.h"
@@ -328,7 +329,7 @@ void frmMVSplit::WriteSplitRows() {
         SetRowQty(r, qty);
         SetRawQty(r, qty);
     }
-    MarkSplitRows(r, k);
+    MarkSplitLines(r, k);
     SetSplitRowRange(r, k);
 }
 

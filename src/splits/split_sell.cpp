@@ -19,6 +19,7 @@
 #include "engine/review_view.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
+#include "engine/statement_trn_account.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -655,7 +656,7 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         SetPostCheck(r);
         UpdateProgress(QString(), int(std::lround((k - (booked.Any() ? 1 : 0)) * 100.0 / lots)));
     }
-    MarkSplitRows(r, k);
+    MarkSplitLines(r, k);
     SetSplitRowRange(r, k);
     HiliteNewRow(r);
     return true;
