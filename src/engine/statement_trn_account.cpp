@@ -103,6 +103,20 @@ QHash<QString, QString>& ZeroBookedUnder() {
 }
 } // namespace
 
+namespace {
+// The whole every one of the rows carries as lines of a split (none: they carry none, or not one).
+std::optional<qint64> CarriedWholeOf(const std::vector<int>& rows) {
+    if (rows.empty()) return std::nullopt;
+    const QString whole = ReviewRowWhole(rows.front());
+    if (whole.isNull()) return std::nullopt;
+    bool ok = false;
+    const qint64 cents = whole.toLongLong(&ok);
+    if (!ok || !std::all_of(rows.begin(), rows.end(), [&](int r) { return ReviewRowWhole(r) == whole; }))
+        return std::nullopt;
+    return cents;
+}
+} // namespace
+
 void MarkSplitLines(int firstRow, int rowCount) {
     MarkSplitRows(firstRow, rowCount);
     if (rowCount < 2 || firstRow < 1) return;
@@ -126,15 +140,10 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
     t.rowsCents = net;
     t.dated = StatementDatingOfRow(head);
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
-    if (!rows.empty()) {
-        bool ok = false;
-        const QString whole = ReviewRowWhole(rows.front());
-        const qint64 cents = whole.isNull() ? 0 : whole.toLongLong(&ok);
-        if (ok && std::all_of(rows.begin(), rows.end(), [&](int r) { return ReviewRowWhole(r) == whole; })) {
-            t.partOf = cents;
-            // The row split left alone, its lines booked: a part of that whole all the same.
-            if (net != cents) t.part = true;
-        }
+    if (const std::optional<qint64> whole = CarriedWholeOf(rows)) {
+        t.partOf = *whole;
+        // The row split left alone, its lines booked: a part of that whole all the same.
+        if (net != *whole) t.part = true;
     }
     if (net == 0)
         if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
@@ -558,7 +567,10 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         if (head < 1 || head > int(keys.size())) continue;
         const QString& key = keys[size_t(head - 1)].key;
         const QDate date = TrnCellDate(ColDate, head);
-        const StatementTrnIdentity t = StatementTrnIdentityOf(head, key, date, NetCentsOf(rowsOf(head)));
+        // Lines of a split left of a like one are judged by the whole they are of.
+        const std::vector<int> rows = rowsOf(head);
+        const StatementTrnIdentity t =
+            StatementTrnIdentityOf(head, key, date, CarriedWholeOf(rows).value_or(NetCentsOf(rows)));
         if (!t.id.startsWith(QLatin1String("N:")) || !unnamed.count({t.acct, date})) continue;
         Group& g = groups[t.acct + QChar(0x1D) + date.toString(Qt::ISODate) + QChar(0x1D) +
                           key.left(key.lastIndexOf(QChar(0x1E)))];
@@ -617,6 +629,14 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
                 if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
+        // A kept line keeps the place of the load it was kept from, and another download may give
+        // like ones in another order: one whose own place is recorded for another amount takes a
+        // place no row here shows whose record is of its own amount (its own booking, posted from
+        // a load of the other order), never leaving it for a like one of another amount.
+        for (Like& l : likes)
+            if (!l.place && recorded(l.nth))
+                for (int j = 1; !l.place && j <= places; ++j)
+                    if (!taken.count(j) && !shown.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         // Every like one of the statement booked, places shown here recorded for none of the
         // amounts they show are like ones the broker corrected since they were booked. As many
         // left without a place take them (their own first), so that what is booked of them is

@@ -1445,6 +1445,12 @@ const WalkSeed kWalkSeeds[] = {
     // another name at another amount is no part of it: the interest's 3.57 under a re-issued FITID
     // posted beside the 3.17 booked, with no box.
     {kOnSQLite, 10, true, true, 150},
+    // Walked 150 steps, each failing on the program that judged a kept line left of a split by its
+    // own amount and kept it at the place of the load it was kept from: the 2,500.00 transfer's
+    // line, its like one of 500.00 posted from a download of the other order, took that one's
+    // booking for its own (asked whether its statement was newer than "booked 500.00") and did not
+    // name its own booking the suite's user had changed: SQLite 24 at step 77, 58 at step 114.
+    {kOnSQLite, 24, true, false, 150}, {kOnSQLite, 58, true, false, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
@@ -1475,9 +1481,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RedownloadWalk, ::testing::ValuesIn(kWalkSeeds),
                                     (info.param.accounts ? "_accounts" : "") +
                                     (info.param.reopens ? "_reopens" : "") +
                                     // A seed walked longer than its short walk is another entry.
-                                    (info.param.reopens && info.param.steps > 50
-                                         ? "_steps" + std::to_string(info.param.steps)
-                                         : "");
+                                    (info.param.steps > 50 ? "_steps" + std::to_string(info.param.steps) : "");
                          });
 
 } // namespace redownload

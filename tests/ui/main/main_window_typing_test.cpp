@@ -4,6 +4,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/reader_hooks.h"
+#include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -129,6 +130,25 @@ TEST_F(MainWindowTyping, TypingIntoACompletedPayeeBoxReplacesTheName) {
     hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
     hands::TypeIntoCell(w.grdMVTrn, 0, ColPayee - 1, "acme", Qt::Key_unknown);
     EXPECT_EQ(w.cboPayee->currentText(), "acme");
+}
+
+// A rest line the load offered is offered again as what is left when the books change; one
+// whose amount the user typed is the user's: a memo leaves the mark, an amount takes it away.
+TEST_F(MainWindowTyping, AnAmountTypedOnAnOfferedRestLineMakesItTheUsers) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    SetReviewRowOfferedRest(1, true);
+    ASSERT_TRUE(ReviewRowOfferedRest(1));
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+    hands::TypeIntoCell(w.grdMVTrn, 0, ColMemo - 1, "lunch");
+    EXPECT_TRUE(ReviewRowOfferedRest(1));
+    hands::ClickCell(w.grdMVTrn, 0, ColDeposit - 1);
+    ASSERT_FALSE(ReviewGrid().IsCellLocked(ColDeposit, 1));
+    hands::ReplaceInCell(w.grdMVTrn, 0, ColDeposit - 1, "7.50");
+    ASSERT_EQ(GetTrnCell(ColDeposit, 1).toDouble(), 7.5);
+    EXPECT_FALSE(ReviewRowOfferedRest(1));
 }
 
 TEST_F(MainWindowTyping, AllowEditingDataLetsTheMemoCellBeTyped) {
