@@ -782,9 +782,20 @@ std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
     }
     const auto day = b.changedByDay.find(trn.t.date);
     if (day == b.changedByDay.end()) return out;
+    // An amount the broker corrected since comes back under another name too: one of its
+    // direction is named, unless another statement transaction of this load that day is of the
+    // recorded amount (more likely that one's).
+    const auto anotherOfAmount = [&](qint64 cents) {
+        if (const auto heads = b.headsOfDay.find(trn.t.date); heads != b.headsOfDay.end())
+            for (int other : heads->second)
+                if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == cents) return true;
+        return false;
+    };
     for (size_t i : day->second) {
         const StatementBooking& r = b.records[i];
-        if (r.brokerAcct == trn.t.acct && r.trnCents == trn.t.cents && !HeldByThisLoad(b, r))
+        if (r.brokerAcct != trn.t.acct || HeldByThisLoad(b, r)) continue;
+        if (r.trnCents == trn.t.cents ||
+            (r.trnCents != 0 && (r.trnCents < 0) == (trn.t.cents < 0) && !anotherOfAmount(r.trnCents)))
             out.push_back(r);
     }
     return out;
@@ -1000,12 +1011,27 @@ bool PartsCanEndAtAmount(qint64 held, qint64 mine, const std::vector<qint64>& ot
 // (the rest needs a new split), and a part only where the parts can end at the amount.
 QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                     const std::function<bool(int)>& toPost) {
-    if (held.whole || held.transNos.empty()) return QString();
+    if (held.whole) return QString();
+    // Nothing held: only lines left of a split are judged, by the whole they are of.
+    const bool nothingHeld = held.transNos.empty();
+    if (nothingHeld && !(trn.t.part && trn.t.partOf)) return QString();
     const qint64 mine = SignedCentsOfRow(row);
     // A matched line is never posted: it brings nothing back.
     std::vector<qint64> others;
     for (int r : trn.rows)
         if (r != row && toPost(r) && !IsRowMatched(r)) others.push_back(SignedCentsOfRow(r));
+    if (nothingHeld) {
+        // Short of the whole, it is a part; past it (or against it), only lines still to post
+        // can bring it back.
+        const qint64 whole = trn.t.cents;
+        const bool past = whole >= 0 ? (mine > whole || mine < 0) : (mine < whole || mine > 0);
+        if (!past || PartsCanEndAtAmount(0, mine, others, whole)) return QString();
+        return QStringLiteral("its statement transaction of ") + CentsText(whole) +
+               QStringLiteral(" is not in the books, and this row's ") +
+               (mine != 0 && (mine < 0) != (whole < 0) ? QStringLiteral("-") : QString()) + CentsText(mine) +
+               QStringLiteral(" would book more than that; the rest needs a new split: ") + CentsText(whole) +
+               QStringLiteral(" is left to book");
+    }
     const bool wholeRow = trn.rows.size() == 1 && mine == trn.t.cents;
     if (!wholeRow && PartsCanEndAtAmount(held.cents, mine, others, trn.t.cents)) return QString();
     // An amount against the transaction's direction is told with its sign; a trade's shares beside.

@@ -352,7 +352,10 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
             heldCents += r->cents;
             if (r->trnDate == t.date && (!newest || NewerOrAsNew(*r, *newest))) newest = r;
         }
-    qint64 whole = t.rowsCents;
+    // Lines left of a split are of the whole they carry, whether or not the books hold any of it
+    // now (what was held may be voided since).
+    qint64 whole = t.part && t.partOf ? *t.partOf : t.rowsCents;
+    out.given = whole;
     if (newest) {
         // Of the records, the newest that the rows with what is held make up: the rows are what is
         // left of it.
@@ -973,6 +976,9 @@ MatchRecord MatchRecordedStatementTrns() {
         else if (CorrectedToNothing(account))
             NoteNotTicked(head, CorrectedToNothingText(account));
         if (std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
+        // A booking of it the suite's user changed since is in the books still, beside what is
+        // held as booked: the rows are not shown as held whole by the rest, which would hide it.
+        if (!account.changed.empty()) continue;
         const std::vector<StatementBooking>& counted = account.counted;
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;

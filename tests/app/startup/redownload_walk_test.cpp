@@ -1450,7 +1450,19 @@ const WalkSeed kWalkSeeds[] = {
     // line, its like one of 500.00 posted from a download of the other order, took that one's
     // booking for its own (asked whether its statement was newer than "booked 500.00") and did not
     // name its own booking the suite's user had changed: SQLite 24 at step 77, 58 at step 114.
-    {kOnSQLite, 24, true, false, 150}, {kOnSQLite, 58, true, false, 150},
+    {kOnSQLite, 24, true, true, 150}, {kOnSQLite, 58, true, true, 150},
+    // Walked 150 steps, each failing on the program that:
+    // - SQLite 90 (reopening), at step 137: knew the whole of a kept line left of a split only from
+    //   what the books held of it; its bookings voided, the held line of 3.97 of the interest the
+    //   newest statement gives as 0.40 posted whole, 3.97 held;
+    // - SQLite 110 (two accounts), at step 136: named a booking the suite's user changed only where
+    //   it was recorded for the amount the statement gives now; the interest's 0.62 under its old
+    //   FITID, booked for the 3.57 given then, went unnamed while the difference to 4.37 was booked;
+    // - SQLite 123 (two accounts) at step 142 and 141 (one account) at step 117: showed a
+    //   transaction's lines matched, held whole by its bookings the suite's user had not changed,
+    //   while one it had changed was in the books beside them.
+    {kOnSQLite, 90, true, false, 150, true}, {kOnSQLite, 110, true, true, 150},
+    {kOnSQLite, 123, true, true, 150},       {kOnSQLite, 141, true, false, 150},
 };
 
 TEST_P(RedownloadWalk, EachStatementTransactionHoldsWhatItsStatementSaysThroughEveryDownload) {
