@@ -976,9 +976,6 @@ MatchRecord MatchRecordedStatementTrns() {
         else if (CorrectedToNothing(account))
             NoteNotTicked(head, CorrectedToNothingText(account));
         if (std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
-        // A booking of it the suite's user changed since is in the books still, beside what is
-        // held as booked: the rows are not shown as held whole by the rest, which would hide it.
-        if (!account.changed.empty()) continue;
         const std::vector<StatementBooking>& counted = account.counted;
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
@@ -989,6 +986,9 @@ MatchRecord MatchRecordedStatementTrns() {
                 r.year == CurYear && it != existingRowOf.end() && !IsExistingRowMatched(it->second))
                 existing.push_back(it->second);
         if (existing.size() == counted.size()) {
+            // A booking of it the suite's user changed since is in the books still, beside those
+            // held as booked: the rows are not shown matched with the rest, which would hide it.
+            if (!account.changed.empty()) continue;
             MatchRowsWithExisting(rows, existing, true);
         } else if (existing.size() ==
                        size_t(std::count_if(counted.begin(), counted.end(),
