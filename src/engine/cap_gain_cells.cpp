@@ -268,6 +268,10 @@ bool SaleCheckCancelled() {
     return SaleCancelled();
 }
 
+void ForgetSaleCheckCancelled() {
+    SaleCancelled() = false;
+}
+
 void CheckSecurityAccount(int row) {
     SaleCancelled() = false;
     const QString code = GetTrnCell(ColRawCode, row).trimmed().toLower();

@@ -16,6 +16,8 @@ void CheckSecurityAccount(int row);
 // True when the last CheckSecurityAccount ended in Cancel at the more-sold-than-held
 // question: the caller puts the row's account back as it was.
 bool SaleCheckCancelled();
+// Forgets the answer of a sale check asked before: a check that asks nothing leaves none.
+void ForgetSaleCheckCancelled();
 // Amounts in cents; shown divided by 100.
 void SetCapGainCells(int row, long accountNo, qint16 acquired, qint16 sold, double taxBasis, double proceeds,
                      double unrealized);

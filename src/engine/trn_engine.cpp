@@ -225,6 +225,8 @@ void SetRowAccount(int row, const QString& name, long number) {
     SetAccountComboText(trimmed);
     SetTrnCell(ColAccount, row, trimmed);
     if (number != 0 && TrnEngineHooks().checkRowSale) {
+        // Only this check's Cancel keeps the account the row had, never one asked before.
+        ForgetSaleCheckCancelled();
         TrnEngineHooks().checkRowSale(row);
         // Cancel at the sale's question: the row keeps the account it had.
         if (SaleCheckCancelled()) {
