@@ -68,8 +68,11 @@ constexpr int kMostBand = 8;
 // Checks the lines once the window has taken the size it asked for (the window manager answers
 // a resize when it gets to it).
 inline void ExpectFitted(mv::frmMVPrices* w, int lines) {
-    (void)windowsystem::WaitForWindowManager(w, [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand; },
-                                             windowsystem::kPatienceMs / 2);
+    // The lines wrap as the window takes its width: their count is waited for too.
+    (void)windowsystem::WaitForWindowManager(
+        w,
+        [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand && TextLines(LastFileLine(w)) == lines; },
+        windowsystem::kPatienceMs / 2);
     EXPECT_EQ(TextLines(LastFileLine(w)), lines) << LastFileLine(w)->text().toStdString();
     EXPECT_TRUE(LinesWhole(w)) << "a file line is cut or stands on the controls above it";
     EXPECT_LE(BandUnderText(w), kMostBand) << "an empty band under the file line";
