@@ -367,8 +367,15 @@ protected:
 
 // Widget (WIDG), which the books do not hold: 20 bought on March 10, split 2 for 1 on March 15,
 // 2 bought on March 16. The split counts the statement's own buy before it; the Post books the
-// split after it and before the later buy: 42 held, as the broker says.
-TEST_P(TradesOnEngine, ASplitOfASecurityBoughtInTheSameStatement) {
+// split after it and before the later buy, in whatever order the grid shows them: 42 held, as
+// the broker says.
+class SameStatement : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(SameStatement, ASplitOfASecurityBoughtInTheSameStatement) {
+    const bool newestFirst = std::get<1>(GetParam());
     const char* widg = "000000009";
     ASSERT_NO_FATAL_FAILURE(WriteStatement(
         Statement(Buy("W1", "20260310", widg, 20, "200.00") +
@@ -379,14 +386,24 @@ TEST_P(TradesOnEngine, ASplitOfASecurityBoughtInTheSameStatement) {
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
-    const int first = RowOf("by", "WIDG", 1), split = RowOf("by", "WIDG", 2), last = RowOf("by", "WIDG", 3);
-    ASSERT_GT(last, 0);
+    if (newestFirst) {
+        // The Date header double-clicked twice: newest first.
+        hands::ClickCell(w->grdMVTrn, 0, ColDate - 1);
+        hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+        hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+        ASSERT_EQ(ReviewGrid().SortKeyOrder(1), 2);
+    }
+    std::vector<int> rows;
+    for (int nth = 1; nth <= 3; ++nth)
+        rows.push_back(RowOf("by", "WIDG", nth));
+    ASSERT_GT(rows.back(), 0);
+    const int split = rows[1]; // the rows of March 10, 15 and 16 either way round
     EXPECT_EQ(GetTrnCell(ColMemo, split).toStdString(), "2 for 1: 20 -> 40 shares over 1 lot");
-    for (int r : {first, split, last})
+    for (int r : rows)
         ASSERT_NO_FATAL_FAILURE(TypeInto(w, r, ColPayee, "Demo Brokerage"));
     ASSERT_TRUE(IsPostChecked(split)) << PostRefusalReason(split, true).toStdString();
     ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
-    for (int r : {first, split, last})
+    for (int r : rows)
         EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
     ExpectBooksBalance();
     EXPECT_EQ(Scalar("SELECT SUM(Qty) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'WIDG'"), 42);
@@ -395,6 +412,12 @@ TEST_P(TradesOnEngine, ASplitOfASecurityBoughtInTheSameStatement) {
               42);
     EXPECT_EQ(Scalar("SELECT SUM(Cost_Basis) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'WIDG'"), 222);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, SameStatement, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "NewestFirst" : "AsLoaded") + "_" +
+                                    std::get<0>(info.param).name;
+                         });
 
 // A split dated December 15 in books that hold 2027 already (posted in December): December,
 // every month of 2027 and the Accounts row take the new shares; November keeps the old.
