@@ -460,6 +460,36 @@ TEST_P(TradesOnEngine, ASplitAcrossAYearEndWritesEveryLaterMonthAndYear) {
     }
 }
 
+// The statement of a split posted, opened again: its split row is the one booked (matched,
+// not ticked) and the lots keep what the split gave them.
+TEST_P(TradesOnEngine, ASplitPostedComesUpMatchedWhenItsStatementIsOpenedAgain) {
+    const QByteArray text =
+        Statement(Split("S1", "20260315", kAcme, "<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int split = RowOf("by", "ACME");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, split, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ASSERT_EQ(Account("Qty", kLot2024), 80);
+    statement_ = dir_.filePath("Downloads/fx031826-again.ofx");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    int again = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "by") again = r;
+    ASSERT_GT(again, 0);
+    EXPECT_FALSE(IsPostChecked(again));
+    EXPECT_TRUE(IsRowMatchedForPost(again));
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(), "No transactions checked to be posted.");
+    EXPECT_EQ(Account("Qty", kLot2024), 80);
+    EXPECT_EQ(Account("Qty", kLot2025), 60);
+}
+
 // A split the program cannot work out comes up unticked, and its Post? box says why: one whose
 // statement gives neither ratio nor units, and one of a security nothing is held of.
 TEST_P(TradesOnEngine, ASplitThatCannotBeWorkedOutComesUpUnticked) {
