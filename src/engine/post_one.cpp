@@ -401,6 +401,16 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             if (saleDay.isValid())
                 if (auto changes = TradesAfterDay(CurYear, month, saleDay, {accountNo}); changes.count(accountNo))
                     later = std::move(changes[accountNo]);
+            // A split booked after the trade's day split the shares the lot held then: these
+            // shares would miss it, and the lot would keep more than it does.
+            for (const HoldingChange& c : later)
+                if (c.split)
+                    throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a split of ") +
+                                          c.day.toString(QStringLiteral("MM/dd/yyyy")) +
+                                          QStringLiteral(" is booked after this trade's day (") +
+                                          saleDay.toString(QStringLiteral("MM/dd/yyyy")) +
+                                          QStringLiteral("), and its shares would miss it: void the split's "
+                                                         "transaction, post this row, then post the split again"));
             const HoldingPosition afterDay = ChangeAfterDay(CurYear, month, later);
             const double turned = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1; // the read's signs
             if (afterDay.qty != 0 || afterDay.cost != 0 || afterDay.tax != 0) {

@@ -315,6 +315,7 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
+        h.split = c.split;
         changes[c.accountNo].push_back(h);
     }
     return changes;

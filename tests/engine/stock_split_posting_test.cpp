@@ -105,3 +105,38 @@ TEST_P(Posting, AReverseSplitBeforeABookedSaleOfMoreIsRefused) {
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 50);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 50);
 }
+
+// A 2 for 1 split of March 15 booked (200 -> 400); then a sale of 50 dated March 10, before it:
+// its shares would miss the split (the lot would keep 350 where the broker holds 300). It is
+// refused whole, naming the split; the books keep the split's 400.
+TEST_P(Posting, ASaleDatedBeforeABookedSplitIsRefused) {
+    testsupport::ScopedPrompter prompter;
+    const int split = AddRow(SplitLine("03/15/2004"));
+    MakeBrokerSplit(split, "STOCK SPLIT", "200");
+    ShowSplitRowPlans();
+    PostTransactions(split, split);
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+    ASSERT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 400);
+    RowSpec sale;
+    sale.code = "sl";
+    sale.id = "Dep";
+    sale.date = sale.buySold = "03/10/2004";
+    sale.payee = "Broker";
+    sale.payNo = 3;
+    sale.deposit = "600.00";
+    sale.account = "ACME Stock";
+    sale.actNo = 40;
+    sale.qty = "50";
+    sale.symbol = "ACME";
+    sale.capGainActNo = 50;
+    const int row = AddRow(sale);
+    const double transactions = Count("Transactions");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(row, row);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("a split of 03/15/2004 is booked after this trade's day"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Count("Transactions"), transactions);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 400);
+}

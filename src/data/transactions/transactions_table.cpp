@@ -1239,7 +1239,7 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         double split = 0;
         const bool splitLine = row.size() > 8 && SplitLineShareChange(row[8].toString(), split);
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
-                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7])});
+                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine});
     }
     return changes;
 }
