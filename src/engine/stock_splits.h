@@ -55,8 +55,8 @@ QString SplitRatioText(double ratio);
 // `forUpdate`: the holdings are read for the unit that writes them.
 SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool forUpdate);
 
-// After the load: each split row shows what it will do (its quantity, the shares it gives;
-// its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
+// After the load: each split row shows what it will do (its quantity, the shares it adds or
+// takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
 void ShowSplitRowPlans();
 
 // Why a split row cannot be posted as it stands ("" when it can), from its cells only.
@@ -64,8 +64,8 @@ QString SplitRowRefusal(int row);
 
 // Books the split of the row inside the posting unit: every live lot's shares from the split's
 // day on (its month to December, every later year, the Accounts row), their prices before the
-// day scaled to the new shares; the lines (one per lot, amount 0, the lot's change in its
-// memo), the investment memo and the row's memo. Throws PositionRefused when the split cannot
+// day scaled to the new shares; a line of 0.00 on each lot followed by a memo line with its
+// shares before and after, the investment memo and the row's memo. Throws PositionRefused when the split cannot
 // be worked out now or would take a later day of a lot past zero. `disNo` and `invMemoNo` get
 // what the transaction's row carries.
 void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo);
