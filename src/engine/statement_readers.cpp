@@ -253,6 +253,8 @@ bool TakeStatementAmount(const QString& what, QString& text, bool required, bool
     // Nearly every amount is a plain decimal of a few digits, well within the limit: it reads
     // the same by every rule, and is taken as it is.
     if (vb::IsPlainFileAmount(text, 12)) return true;
+    // Nor is a field left empty that may be (a transaction without a commission or a quantity).
+    if (text.isEmpty() && !required) return true;
     std::optional<vb::FileAmount> number;
     if (!TakeNumber(what, text, number, required,
                     ofx ? vb::FileDecimalMark::PointOrComma : vb::FileDecimalMark::Point))

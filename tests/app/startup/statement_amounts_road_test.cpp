@@ -122,14 +122,14 @@ protected:
     void TearDown() override { programtest::EndProgramRun(); }
     QString Downloads(const QString& file) const { return dir_.filePath("Downloads/" + file); }
     // The program started, the firm chosen in the file window and the file opened by its File >
-    // Open; the transaction summary after the load closed.
-    void Open(const QString& firm, const QString& path) {
+    // Open; the transaction summary after the load (when it loads rows) closed.
+    void Open(const QString& firm, const QString& path, bool rows = true) {
         files_.Then([this, firm, path](frmMVPrices* w) {
             w->SelectFirmById(firm);
             chooser_.OpenFile(path);
             w->mnuFileOpen->trigger();
         });
-        summary_.Then([](frmMVSum* w) { w->reject(); });
+        if (rows) summary_.Then([](frmMVSum* w) { w->reject(); });
         ASSERT_TRUE(StartUp(programtest::DemoCommandLine(dir_.path())));
         ASSERT_NE(programtest::MainWindow(), nullptr);
         hands::Show(programtest::MainWindow());
@@ -231,8 +231,9 @@ TEST_P(StatementAmountsRoad, AmountsShowAndBookAsTheNumbersTheyAre) {
 // it, the file and its line and says none of the file's rows was loaded; no row of it comes up
 // (one read as 0.00 would book a correction to nothing), and the file is left as it was, its rows
 // kept for the user to mend, through the program's end.
-TEST_P(StatementAmountsRoad, AKeptFileWithAnAmountThatDoesNotReadLoadsNoneOfItsRows) {
-    if (GetParam().statement != 0) GTEST_SKIP() << "one case for each engine";
+class KeptAmountsRoad : public StatementAmountsRoad {};
+
+TEST_P(KeptAmountsRoad, AKeptFileWithAnAmountThatDoesNotReadLoadsNoneOfItsRows) {
     testsupport::ScopedPrompter prompter;
     const QString path = Downloads("kept-other-currency.unp");
     QFile original(path);
@@ -240,7 +241,7 @@ TEST_P(StatementAmountsRoad, AKeptFileWithAnAmountThatDoesNotReadLoadsNoneOfItsR
     const QByteArray bytes = original.readAll();
     original.close();
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
-    ASSERT_NO_FATAL_FAILURE(Open("OFX", path));
+    ASSERT_NO_FATAL_FAILURE(Open("OFX", path, false));
     ASSERT_EQ(prompter.Boxes().size(), 2u) << prompter.LastBox().prompt.toStdString();
     EXPECT_EQ(prompter.Boxes()[0].prompt,
               "The amount is in another currency than the statement's (USD):\r\n12.50 EUR\r\non line 2 of file:\r\n" +
@@ -267,3 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         const QString file = QString(kStatements[info.param.statement].file).replace('.', '_').replace('-', '_');
         return std::string(info.param.engineName) + "_" + file.toStdString();
     });
+
+INSTANTIATE_TEST_SUITE_P(Amounts, KeptAmountsRoad,
+                         ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0},
+                                           Param{db::Engine::MariaDB, "MariaDB", 0}),
+                         [](const ::testing::TestParamInfo<Param>& info) { return std::string(info.param.engineName); });
