@@ -156,7 +156,7 @@ TEST_F(StatementAmounts, QuantitiesAreNumbers) {
 // and cells alike; one that cannot be read whole (another currency, a lone comma that may be
 // either, nothing at all) refuses its transaction with a box naming the text and the line,
 // never a silent 0.00.
-TEST_F(StatementAmounts, EveryFormReadsAsItsPlainNumberOrIsRefused) {
+TEST_F(StatementAmounts, EveryFormReadsAsItsPlainNumberOrIsRefusedInAnyLocale) {
     struct Case {
         const char* text;
         const char* ofx;      // the plain form an OFX statement means; nullptr: refused
@@ -173,6 +173,9 @@ TEST_F(StatementAmounts, EveryFormReadsAsItsPlainNumberOrIsRefused) {
         {"1.234,56", "1234.56", "1234.56", nullptr},
         {"(1.234,56)", "-1234.56", "-1234.56", nullptr},
         {"12,50", "12.50", nullptr, "is written with a comma that may be the decimal point"},
+        // OFX has no thousands separator: commas without a point are no number there.
+        {"2,847,251", nullptr, "2847251", "is not a number"},
+        {"1,234.5,6", nullptr, nullptr, "is not a number"},
         {"12.50 EUR", nullptr, nullptr, "is in another currency than the statement's (USD):\r\n12.50 EUR\r\non line"},
         {"\u00a312.50", nullptr, nullptr, "is in another currency than the statement's (USD)"},
         {"", nullptr, nullptr, "The amount is empty\r\non line"},

@@ -115,8 +115,12 @@ FileAmountFault ReadNumberRun(QStringView run, FileDecimalMark mark, Number& n) 
         group = commaLast ? point : comma;
         if ((commaLast ? commas : points) != 1) return FileAmountFault::NotANumber;
     } else if (points > 0) {
-        (points == 1 ? decimal : group) = point;
+        // Points that separate thousands show themselves only beside a decimal comma.
+        if (points > 1) return FileAmountFault::NotANumber;
+        decimal = point;
     } else if (commas > 1) {
+        // OFX has no thousands separator: commas separate groups only beside a decimal point.
+        if (mark == FileDecimalMark::PointOrComma) return FileAmountFault::NotANumber;
         group = comma;
     } else if (commas == 1) {
         const qsizetype before = lastComma, after = run.size() - lastComma - 1;

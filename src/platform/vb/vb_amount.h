@@ -46,11 +46,12 @@ enum class FileDecimalMark {
 //   upper-case code (USD) before or after the number is taken apart (FileAmount::currency);
 // - the decimal mark and the thousands separators: where a number holds both "," and ".",
 //   the last of them is the decimal mark and comes once, the other separates groups of three
-//   digits of the whole part ("1,234.56" and "1.234,56" are both 1234.56); a mark that comes
-//   more than once separates groups ("1,234,567", "1.234.567"); a lone "." is the decimal
-//   mark; a lone "," separates thousands where it stands between groups of three ("1,234")
-//   and is the decimal mark after a whole part of 0 ("0,50") or where the format says so
-//   (FileDecimalMark::PointOrComma), else it is unclear ("12,34" might mean 12.34);
+//   digits of the whole part ("1,234.56" and "1.234,56" are both 1234.56); "." alone is the
+//   decimal mark, and comes once; "," alone separates thousands where it stands between groups
+//   of three ("1,234", "1,234,567") and is the decimal mark after a whole part of 0 ("0,50"),
+//   else it is unclear ("12,34" might mean 12.34). Where the format says so
+//   (FileDecimalMark::PointOrComma: OFX, which has no thousands separator) "," alone is the
+//   decimal mark, and comes once;
 // - an exponent (1.5E-05) is allowed;
 // - anything else ("&HFF", "12abc", "1.23,45", "--5") is not a number.
 // Answers nothing for a text that is not an amount, with the reason in *fault. A single

@@ -167,12 +167,17 @@ protected:
     dialogtest::Driver<frmMVSum> summary_;
 };
 
+// The last box's text ("" before any), for a failure's message.
+QString LastPrompt(const vb::ScriptedPrompter& prompter) {
+    return prompter.Boxes().empty() ? QString() : prompter.LastBox().prompt;
+}
+
 } // namespace
 
 // The statement opened: each refusal's box names the amount, the file and its line, in the order
 // of the file; the rows the statement gives show their true amounts; each is given a payee and an
 // account and the Post books each amount, the cash account moving by their sum.
-TEST_P(StatementAmountsRoad, AmountsShowAndBookAsTheNumbersTheyAre) {
+TEST_P(StatementAmountsRoad, AmountsShowAndBookAsTheNumbersTheyAreInAnyLocale) {
     const AmountStatement& s = kStatements[GetParam().statement];
     testsupport::ScopedPrompter prompter;
     const QString path = Downloads(s.file);
@@ -184,7 +189,7 @@ TEST_P(StatementAmountsRoad, AmountsShowAndBookAsTheNumbersTheyAre) {
     EXPECT_TRUE(w->windowTitle().endsWith(s.file)) << w->windowTitle().toStdString();
 
     const size_t first = s.categoryBox ? 1 : 0;
-    ASSERT_EQ(prompter.Boxes().size(), first + s.refused.size()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), first + s.refused.size()) << LastPrompt(prompter).toStdString();
     if (s.categoryBox) EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("undefined QIF Cat: "));
     for (size_t i = 0; i < s.refused.size(); ++i) {
         const Refusal& r = s.refused[i];
@@ -214,10 +219,10 @@ TEST_P(StatementAmountsRoad, AmountsShowAndBookAsTheNumbersTheyAre) {
     prompter.Answer(vb::vbYes).Answer(vb::vbNo);
     summary_.Then([](frmMVSum* m) { m->reject(); });
     w->mnuFilePost->trigger();
-    ASSERT_EQ(prompter.Boxes().size(), before + 2) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), before + 2) << LastPrompt(prompter).toStdString();
     EXPECT_TRUE(prompter.Boxes()[before].prompt.startsWith(QString("Post %1 Transactions for").arg(s.rows.size())))
         << prompter.Boxes()[before].prompt.toStdString();
-    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted.")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted.")) << LastPrompt(prompter).toStdString();
 
     // The books hold each amount once, and the cash account moved by their sum in March.
     EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1"),
@@ -242,7 +247,7 @@ TEST_P(KeptAmountsRoad, AKeptFileWithAnAmountThatDoesNotReadLoadsNoneOfItsRows) 
     original.close();
     prompter.Answer(vb::vbOK).Answer(vb::vbOK);
     ASSERT_NO_FATAL_FAILURE(Open("OFX", path, false));
-    ASSERT_EQ(prompter.Boxes().size(), 2u) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), 2u) << LastPrompt(prompter).toStdString();
     EXPECT_EQ(prompter.Boxes()[0].prompt,
               "The amount is in another currency than the statement's (USD):\r\n12.50 EUR\r\non line 2 of file:\r\n" +
                   path + "\r\n\r\nNone of the rows kept in this file was loaded; the file is left as it is.");
@@ -251,7 +256,7 @@ TEST_P(KeptAmountsRoad, AKeptFileWithAnAmountThatDoesNotReadLoadsNoneOfItsRows) 
 
     // The window closed (the program's end): the kept rows are still in the file, as they were.
     programtest::MainWindow()->close();
-    EXPECT_TRUE(prompter.Boxes().size() == 2u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.Boxes().size() == 2u) << LastPrompt(prompter).toStdString();
     QFile after(path);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);

@@ -56,7 +56,7 @@ const AmountCase kCases[] = {
     {"1.234,50", "1234.50", 1234.5, FileAmountFault::None},
     {"(1.234,56)", "-1234.56", -1234.56, FileAmountFault::None},
     {"1.234.567,8", "1234567.8", 1234567.8, FileAmountFault::None},
-    {"1.234.567", "1234567", 1234567, FileAmountFault::None},
+    {"1.234.567", nullptr, 0, FileAmountFault::NotANumber},
     {"0,50", "0.50", 0.5, FileAmountFault::None},
     {"-0,05", "-0.05", -0.05, FileAmountFault::None},
     {"1,234", "1234", 1234, FileAmountFault::None},
@@ -131,13 +131,13 @@ TEST(FileAmount, GivesTheCurrencyWrittenBesideTheNumber) {
 
 // OFX allows "," as the decimal mark and has no thousands separator: a lone comma is the
 // decimal mark there; every other form reads as in the other files.
-TEST(FileAmount, ALoneCommaIsTheDecimalMarkWhereTheFormatSaysSo) {
+TEST(FileAmount, ALoneCommaIsTheDecimalMarkWhereTheFormatSaysSoInAnyLocale) {
     const struct {
         const char* text;
         const char* plain; // nullptr: refused
     } cases[] = {{"12,34", "12.34"},        {"-34,51", "-34.51"},     {"1,234", "1.234"},
                  {"1,2345", "1.2345"},      {",5", "0.5"},            {"1.234,56", "1234.56"},
-                 {"1,234.56", "1234.56"},   {"1,234,567", "1234567"}, {"(12,50)", "-12.50"},
+                 {"1,234.56", "1234.56"},   {"1,234,567", nullptr},   {"(12,50)", "-12.50"},
                  {"12.50", "12.50"},        {"1.23,45", nullptr},     {"12,34,5", nullptr}};
     for (const auto& c : cases) {
         const auto a = vb::ReadFileAmount(QString::fromUtf8(c.text), nullptr, vb::FileDecimalMark::PointOrComma);
