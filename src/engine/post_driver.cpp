@@ -22,7 +22,7 @@
 #include "engine/row_security.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
 #include "engine/trn_audit.h"
