@@ -2,6 +2,8 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "platform/files/writers.h"
+#include "shell/forms.h"
 #include "shell/strings.h"
 
 #include <QDateTime>
@@ -95,6 +97,19 @@ bool IsNumber(const QVariant& v) {
 }
 
 // Runs a write that rests on the row read; the row as stored now when it touched no row.
+// A row as the copies' records of their writes name it: the table and its key's values.
+QString RowName(const RowImage& read) {
+    QStringList parts{read.table.trimmed()};
+    for (const auto& [column, value] : read.key)
+        parts << value.toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+QString& LastConflictWriter() {
+    static QString writer;
+    return writer;
+}
+
 RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList& params, RowWrite write) {
     db::Connection::CachedResult result;
     long errorNumber = 0;
@@ -103,9 +118,12 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
         return write;
     }
     if (result.rowsAffected > 0) {
+        NoteRowWritten(RowName(read));
         write.result = RowWrite::Written;
         return write;
     }
+    // Who changed it, when another copy on these settings recorded writing it.
+    LastConflictWriter() = CopyThatWroteRow(RowName(read));
     QStringList columns;
     for (const auto& [column, value] : read.values)
         columns << column;
@@ -212,6 +230,7 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 
 RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, const QStringList& restsOn) {
     RowWrite write;
+    LastConflictWriter().clear();
     QStringList sets;
     QVariantList params;
     for (const auto& [column, value] : wanted) {
@@ -238,6 +257,7 @@ RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, c
 
 RowWrite DeleteReadRow(const RowImage& read, const QStringList& restsOn) {
     RowWrite write;
+    LastConflictWriter().clear();
     if (!read.found) {
         write.result = RowWrite::ChangedMeanwhile;
         return write;
@@ -269,8 +289,13 @@ QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNo
     return lines;
 }
 
+QString ChangedSinceReadWords() {
+    return QStringLiteral("was changed ") + files::ByWhom(LastConflictWriter(), files::Unknown::User) +
+           QStringLiteral(" since this window read it:");
+}
+
 QString ChangedMeanwhileText(const QString& what, const QStringList& lines) {
-    return what + kCrLf + QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+    return what + kCrLf + ChangedSinceReadWords() + kCrLf +
            (lines.isEmpty() ? QString() : lines.join(kCrLf) + kCrLf) + QStringLiteral("Nothing was changed.");
 }
 

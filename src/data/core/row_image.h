@@ -95,8 +95,12 @@ QStringList ColumnsChangedSince(const RowImage& read, const RowImage& storedNow,
 QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNow, const QStringList& columns,
                                   const std::function<QString(const QString&)>& label = {},
                                   const std::function<QString(const QString&, const QVariant&)>& text = {});
-// The one box's text: what, CRLF, "was changed by another user since this window read it:",
-// the lines, "Nothing was changed." (each on its own line).
+// "was changed by another user since this window read it:", naming who changed it when a copy of
+// the program on these settings recorded writing the row the last write found changed ("in
+// your other window", "by user bob"; files::WhoWrote).
+QString ChangedSinceReadWords();
+// The one box's text: what, CRLF, ChangedSinceReadWords(), the lines, "Nothing was changed."
+// (each on its own line).
 QString ChangedMeanwhileText(const QString& what, const QStringList& lines);
 
 } // namespace mv

@@ -400,3 +400,46 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                   : "WithoutFitIds") +
                (std::get<1>(info.param) == 0 ? "_FirstPostedFirst" : "_SecondPostedFirst");
     });
+
+// The statement's kept file exists, written by a second copy (this user's other window, or user
+// bob's): a memo still being typed in this window (its cell editor open, no Enter) when the user
+// chooses File > Save Unposted Transactions... is saved, on a row the other copy kept or on
+// another, with Yes to "File already exists!" (and to writing over the other window's row); the
+// other copy's row stays where it is not this one.
+class TwoUsersMemoBeingTyped : public TwoUsers,
+                               public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+
+TEST_P(TwoUsersMemoBeingTyped, IsSavedOverAKeptFileASecondCopyWrote) {
+    const QString login = std::get<0>(GetParam()), myRow = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    otherLogin_ = login;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("type Green Valley|Other: check 1001"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Other: check 1001")));
+
+    const int row = ProgramUser::RowNamed(myRow);
+    ASSERT_GT(row, 0);
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, "Mine: being typed",
+                         Qt::Key_unknown);
+    Me().prompter.answer = [](const QString& p) {
+        return p.startsWith("File already exists!") ||
+                       p.contains("Write over them with the transactions shown?")
+                   ? int(vb::vbYes)
+                   : 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Mine: being typed")))
+        << Me().prompter.prompts.join("\n").toStdString() << "\n"
+        << kept.toStdString();
+    EXPECT_EQ(GetTrnCell(ColMemo, row).trimmed().toStdString(), "Mine: being typed");
+    if (myRow != "Green Valley" || login != kMyLogin)
+        EXPECT_TRUE(kept.contains(Encoded("Other: check 1001"))) << kept.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, TwoUsersMemoBeingTyped,
+                         ::testing::Combine(::testing::Values(kMyLogin, kOtherLogin),
+                                            ::testing::Values("City Power", "Green Valley")));
