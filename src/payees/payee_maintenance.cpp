@@ -751,8 +751,9 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             if (gone) AlertInfo(PayeeGoneText(oldName, oldFor, oldNo));
             if (!differs.isEmpty())
                 AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
-                          QLatin1Char(' ') + ParenNumber(oldNo) + kCrLf + ChangedSinceReadWords() + kCrLf +
-                          differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+                          QLatin1Char(' ') + ParenNumber(oldNo) + kCrLf +
+                          ChangedSinceReadWords(PayeeRowNames(oldNo)) + kCrLf + differs.join(kCrLf) + kCrLf +
+                          QStringLiteral("Nothing was changed."));
             if (taken)
                 AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
                           QStringLiteral("already exists.") + kCrLf + QStringLiteral("Nothing was changed."));

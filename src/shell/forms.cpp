@@ -6,7 +6,6 @@
 #include "platform/desktop/monitors.h"
 #include "platform/desktop/printing.h"
 #include "platform/files/process_lock.h"
-#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -21,10 +20,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -269,67 +266,14 @@ std::unique_ptr<files::ProcessLock>& CopyLock() {
     static std::unique_ptr<files::ProcessLock> lock;
     return lock;
 }
-QString& CopyFolder() {
-    static QString folder;
-    return folder;
-}
-// The rows of the books this copy wrote last (newest last): time, user and row, one a line.
-QList<QByteArray>& RowsWritten() {
-    static QList<QByteArray> rows;
-    return rows;
-}
-constexpr int kRowsKept = 48;
-QString CopyLockName(const QString& folder, int n) {
-    return QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n));
-}
 } // namespace
-
-void NoteRowWritten(const QString& row) {
-    if (!CopyLock() || row.isEmpty()) return;
-    QByteArray line = "r\t" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\t' +
-                      files::ThisUser().toUtf8() + '\t' + row.toUtf8() + '\n';
-    QList<QByteArray>& rows = RowsWritten();
-    // A row written again is kept once, as last written.
-    const QByteArray tail = '\t' + row.toUtf8() + '\n';
-    rows.removeIf([&](const QByteArray& r) { return r.endsWith(tail); });
-    rows << line;
-    while (rows.size() > kRowsKept)
-        rows.removeFirst();
-    CopyLock()->SetNotes(rows.join());
-}
-
-QString CopyThatWroteRow(const QString& row) {
-    const QString folder = CopyFolder();
-    if (folder.isEmpty() || row.isEmpty()) return QString();
-    const QByteArray wanted = row.toUtf8();
-    const int mine = CopyLock() ? int(CopyShift() / kCopyStep) : -1;
-    qint64 newest = -1;
-    QString who;
-    for (int n = 0; n < kCopies; ++n) {
-        if (n == mine) continue;
-        QFile f(CopyLockName(folder, n));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : f.read(1 << 16).split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() != 4 || fields[0] != "r" || fields[3] != wanted) continue;
-            const qint64 at = fields[1].toLongLong();
-            if (at > newest) {
-                newest = at;
-                who = QString::fromUtf8(fields[2]);
-            }
-        }
-    }
-    return who;
-}
 
 int ClaimProgramCopy(const QString& folder) {
     CopyLock().reset();
     CopyShift() = 0;
-    CopyFolder() = folder;
-    RowsWritten().clear();
     if (folder.isEmpty()) return 0;
     for (int n = 0; n < kCopies; ++n) {
-        const QString name = CopyLockName(folder, n);
+        const QString name = QDir(folder).filePath(QStringLiteral(".maravel-copy-%1.lock").arg(n));
         // Held for the whole run; the system drops it when the copy ends, however it ends.
         auto lock = std::make_unique<files::ProcessLock>(name);
         if (!lock->TryLock(0)) continue;

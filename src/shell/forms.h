@@ -87,12 +87,6 @@ long DesignHeight(QWidget* window);
 int ClaimProgramCopy(const QString& folder);
 // Pixels a window of this copy is shifted by (0 until a later copy is claimed).
 int ProgramCopyShift();
-// A row of the books this copy wrote ("<table>|<key values>"), recorded with its claim so that
-// another copy that finds the row changed can name who wrote it (its last few rows are kept).
-void NoteRowWritten(const QString& row);
-// The user of the other copy on these settings that last recorded writing the row; "" when
-// none did (another program, a copy elsewhere, or too long ago).
-QString CopyThatWroteRow(const QString& row);
 
 // Restores the window from its section ("Top", "Left", "Height", "Width").
 void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool centre);

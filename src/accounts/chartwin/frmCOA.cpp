@@ -865,10 +865,12 @@ void frmCOA::GridChange(int col, int row) {
             grdAcct.SetCellRaw(4, row, Num(stored.current / 100));
             if (r == ChartEditResult::Changed)
                 AlertInfo(QStringLiteral("Starting balance of:") + Crlf() + QStringLiteral("     ") +
-                          AccountName(p) + Crlf() + QStringLiteral("was changed meanwhile by another user.") +
-                          Crlf() + Crlf() + QStringLiteral("Stored now: ") + FormatCents(stored.start) + Crlf() +
+                          AccountName(p) + Crlf() + QStringLiteral("was changed meanwhile ") +
+                          ChangedMeanwhileBy() + QStringLiteral(".") + Crlf() + Crlf() +
+                          QStringLiteral("Stored now: ") + FormatCents(stored.start) + Crlf() +
                           QStringLiteral("Shown here: ") + FormatCents(std::round(RowEntryStartBal * 100.0)) +
-                          Crlf() + Crlf() + QStringLiteral("Nothing was changed. Enter the starting balance again."));
+                          Crlf() + Crlf() +
+                          QStringLiteral("Nothing was changed. Enter the starting balance again."));
             RowEntryStartBal = stored.start / 100;
             if (r == ChartEditResult::Changed) NoteEditRefused();
         } else {

@@ -3,7 +3,7 @@
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
 #include "platform/files/writers.h"
-#include "shell/forms.h"
+#include "shell/rows_written.h"
 #include "shell/strings.h"
 
 #include <QDateTime>
@@ -12,6 +12,17 @@
 #include <cmath>
 
 namespace mv {
+
+QString RowName(const QString& table, const ColumnValues& key) {
+    QStringList parts{table.trimmed()};
+    for (const auto& [column, value] : key)
+        parts << value.toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+QString RowName(const RowImage& read) {
+    return RowName(read.table, read.key);
+}
 
 namespace {
 bool OnServer() {
@@ -97,13 +108,6 @@ bool IsNumber(const QVariant& v) {
 }
 
 // Runs a write that rests on the row read; the row as stored now when it touched no row.
-// A row as the copies' records of their writes name it: the table and its key's values.
-QString RowName(const RowImage& read) {
-    QStringList parts{read.table.trimmed()};
-    for (const auto& [column, value] : read.key)
-        parts << value.toString();
-    return parts.join(QLatin1Char('|'));
-}
 
 QString& LastConflictWriter() {
     static QString writer;
@@ -123,7 +127,7 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
         return write;
     }
     // Who changed it, when another copy on these settings recorded writing it.
-    LastConflictWriter() = CopyThatWroteRow(RowName(read));
+    LastConflictWriter() = CopyThatWroteRows({RowName(read)});
     QStringList columns;
     for (const auto& [column, value] : read.values)
         columns << column;
@@ -289,8 +293,13 @@ QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNo
     return lines;
 }
 
-QString ChangedSinceReadWords() {
-    return QStringLiteral("was changed ") + files::ByWhom(LastConflictWriter(), files::Unknown::User) +
+QString ChangedMeanwhileBy(const QStringList& rows) {
+    const QString writer = rows.isEmpty() ? LastConflictWriter() : CopyThatWroteRows(rows);
+    return files::ByWhom(writer, files::Unknown::User);
+}
+
+QString ChangedSinceReadWords(const QStringList& rows) {
+    return QStringLiteral("was changed ") + ChangedMeanwhileBy(rows) +
            QStringLiteral(" since this window read it:");
 }
 
