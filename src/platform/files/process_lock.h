@@ -7,19 +7,13 @@
 // folder, and stays, so no member ever has to remove another member's file (which a sticky
 // folder would not let them do). While held, the lock file names its holder: the process and
 // the account it runs as, so a copy that finds it held can say whose it is.
+#include "platform/files/writers.h"
+
 #include <QString>
 
 #include <vector>
 
 namespace files {
-
-// The account the process runs as: its effective user id's name, whatever the environment
-// says. A user id without a name on this machine gives "" (see AccountNameOrId).
-QString AccountName();
-// The account's name, or "uid <n>" for an id without one: never empty, never another's.
-QString AccountNameOrId();
-// Test support: a second copy of a test program stands for another account ("" ends it).
-void SetAccountNameForTests(const QString& name);
 
 // The user of the newest write another process recorded in a lock file ("" when none is).
 QString RecordedOtherWriter(const QString& lockFile);

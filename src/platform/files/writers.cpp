@@ -1,8 +1,39 @@
 #include "platform/files/writers.h"
 
-#include "platform/files/process_lock.h"
+#include <pwd.h>
+#include <unistd.h>
+
 
 namespace files {
+
+namespace {
+QString& AccountForTests() {
+    static QString name;
+    return name;
+}
+} // namespace
+
+void SetAccountNameForTests(const QString& name) {
+    AccountForTests() = name;
+}
+
+QString AccountName() {
+    if (!AccountForTests().isEmpty()) return AccountForTests();
+    const uid_t uid = ::geteuid();
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? size : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found)
+        return QString();
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+QString AccountNameOrId() {
+    const QString name = AccountName();
+    return name.isEmpty() ? QStringLiteral("uid %1").arg(::geteuid()) : name;
+}
+
 
 namespace {
 QString& SignedOn() {

@@ -5,6 +5,14 @@
 
 namespace files {
 
+// The account the process runs as: its effective user id's name, whatever the environment
+// says. A user id without a name on this machine gives "" (see AccountNameOrId).
+QString AccountName();
+// The account's name, or "uid <n>" for an id without one: never empty, never another's.
+QString AccountNameOrId();
+// Test support: a second copy of a test program stands for another account ("" ends it).
+void SetAccountNameForTests(const QString& name);
+
 // The user signed on ("" when none is: the account the process runs as stands for the user).
 void SetSignedOnUser(const QString& user);
 // The user this copy works for: the user signed on, else the account the process runs as (its
