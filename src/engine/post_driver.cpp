@@ -29,6 +29,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
+#include "engine/unit_check.h"
 #include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
 #include "platform/files/folder_share.h"
@@ -292,6 +293,7 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             NewPostingTransaction();
+            BeginUnitWrites();
             TakePostingLock();
             ReadBookedSinceGridRead();
             bool booked = false;
@@ -343,6 +345,8 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
                 // The lines after it weigh what is left of its lot, not what it takes again.
                 if (sale) NoteRowSoldByRun(r.row);
             }
+            // The unit's last check of what it wrote, before it commits.
+            if (const UnitCheckFault fault = CheckUnitWrites(transNos); fault.Any()) throw UnitCheckFailed(fault);
             for (const RowToPost& r : rows) {
                 if (!r.posted) continue;
                 NoteRunPosted(r.key.transNo, r.row);
@@ -355,6 +359,20 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             SQLConn().CommitEnclosingTrans(rowsAreThere);
             BookedUnitCommitted();
             return finish();
+        } catch (const UnitCheckFailed& e) {
+            // What the rows wrote broke a rule of the books below every check before it: nothing
+            // of them is booked, and it is told with the run's other refused rows, naming the row.
+            QString why = e.Fault().Text();
+            if (sale)
+                for (const RowToPost& r : rows)
+                    if ((e.Fault().transNo != 0 && r.posted && r.key.transNo == e.Fault().transNo) ||
+                        (e.Fault().account != 0 && r.actNo == e.Fault().account)) {
+                        why = QStringLiteral("row ") + QString::number(r.row) + QStringLiteral(" of the sale: ") + why;
+                        break;
+                    }
+            undo();
+            NoteSaleRefused(rowNos, why);
+            return true;
         } catch (const PositionRefused& e) {
             // A row would sell what a later sale holds: nothing of the rows is booked, and it is
             // told with the run's other refused rows.
@@ -857,6 +875,7 @@ public:
                 SQLConn().BeginEnclosingTrans();
                 NewPostingTransaction();
                 open_ = true;
+                BeginUnitWrites();
                 atStart_ = before;
                 countAtStart_ = monthCount;
                 amountAtStart_ = monthAmount;
@@ -944,6 +963,9 @@ public:
         long number = 0;
         bool unknown = false;
         try {
+            // The batch's last check of what it wrote: a fault undoes it, and its rows are posted
+            // again each alone, where the row that brought the fault is refused and told.
+            if (CheckUnitWrites(transNos).Any()) return Redo(monthCount, monthAmount);
             WriteBookedRecords();
             unitText = UnitTextBeforeCommit(transNos);
             SQLConn().CommitEnclosingTrans(isThere);

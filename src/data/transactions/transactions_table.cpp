@@ -220,6 +220,41 @@ QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
     return text;
 }
 
+std::vector<TrnWritten> TRNSQLReadWritten(qint32 year, const QList<qint32>& transNos) {
+    std::vector<TrnWritten> written;
+    if (transNos.isEmpty()) return written;
+    CheckConnection();
+    // Asked straight of the database (each unit's numbers differ: no statement is kept for them);
+    // a failure throws db::DbError.
+    db::Recordset rs(SQLConn(), db::lockReadOnly);
+    rs.Open(QStringLiteral("SELECT t.Trans_No, t.Account_No, t.Journal_No, t.Check_No, t.Amount, d.Line_No, "
+                           "d.Account_No, d.Amount, d.Memos FROM Transactions t LEFT JOIN Distributions d ON "
+                           "d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No WHERE t.Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(year) +
+            QStringLiteral(" AND t.Trans_No IN (") + NumberList(transNos) +
+            QStringLiteral(") ORDER BY t.Trans_No, d.Line_No"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const qint32 transNo = LongOfValue(rs.Value(0));
+        if (written.empty() || written.back().transNo != transNo) {
+            TrnWritten t;
+            t.transNo = transNo;
+            t.accountNo = LongOfValue(rs.Value(1));
+            t.journalNo = LongOfValue(rs.Value(2));
+            t.checkNo = LongOfValue(rs.Value(3));
+            t.cents = CentsFromDollars(DoubleOfValue(rs.Value(4)));
+            written.push_back(t);
+        }
+        if (rs.Value(5).isNull()) continue; // a transaction without lines
+        TrnWrittenLine line;
+        line.lineNo = LongOfValue(rs.Value(5));
+        line.accountNo = LongOfValue(rs.Value(6));
+        line.cents = CentsFromDollars(DoubleOfValue(rs.Value(7)));
+        line.memo = line.accountNo == 0 && std::abs(line.cents) < 0.5;
+        written.back().lines.push_back(line);
+    }
+    return written;
+}
+
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,
                  qint16 status, const QString& statusLetter, qint32 disNo, qint32 accountNo, double amount,
                  qint32 invMemoNo) {
