@@ -428,7 +428,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                 s = -RoundToWhole(ratio * period) * sign;
                 pValue = -RoundToWhole(ratio * basis) * sign;
                 bValue = tAmt;
-                u = s - pValue;
+                // What the short's cost and its basis differ by is taken back from the unrealised
+                // gains: the cover's lines then add up to what it paid (s + (b - p) + u = b).
+                u = pValue - s;
             } else {
                 s = RoundToWhole(ratio * period) * sign;
                 bValue = RoundToWhole(ratio * basis) * sign;

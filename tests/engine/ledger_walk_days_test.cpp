@@ -259,10 +259,18 @@ protected:
     }
 };
 
-// Three seeds here, on both engines (MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG
-// as for the other walks).
+// Four seeds here, on both engines, each failing on the program that judged a holding trade by
+// trade in the order booked, skipped changes of the basis alone and wrote the chart's undo past
+// the gate: 1 (its last steps, a Qty of Initech typed 3 lower for December, the account sold whole
+// on 12/05/2004, then the Qty undone: taken back with no box, the record's months moved), 2 (a
+// return of capital of Initech dated 10/06/2004 before the buy of 10/23 that gave its day its
+// first shares: booked), 4 (ACME's return of capital of 04/25/2005, then a sale of all its 674
+// held on 04/21: booked, the return left standing on nothing) and 16 (a sale of 16 and a buy of
+// 11 Initech on 09/07/2004, the sale booked first, then a sale of 95 of the 100 held on 09/05:
+// refused, "84 left after the sale of 09/07/2004 (16 sold)", though that day ends holding 95).
+// MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

@@ -202,6 +202,63 @@ TEST_P(UnitCheck, AChartEditPastTheGateIsRolledBackWholeAndTold) {
     }
 }
 
+// UMBR (account 42) sold short 10 on 03/10 for 245.00; its cost was made 300.00 (as typed in the
+// chart; its basis stays 245.00). The cover of 03/20 for 265.00 books lines that add up to what it
+// paid: the short's cost back (300.00), the loss against its basis (20.00) and the difference of
+// cost and basis taken back from the unrealised gains (-55.00). The ordinary road never meets the
+// last check. Failed before: the unrealised line was booked +55.00, the lines adding up to 375.00
+// (the last check refused the cover).
+TEST_P(UnitCheck, ACoverOfAShortWhoseCostIsNotItsBasisBooksBalancedLines) {
+    AddAccount(42, "UMBR 03-10-2004", 2701, 7);
+    AddAccount(51, "Unrealized Gains", 20500, 0);
+    Exec("UPDATE Accounts SET Account_Desc = 'UMBR' WHERE Account_No = 42");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 42, 6)");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 51, 7)");
+    Exec("UPDATE AccountIdx SET Account_No = 7 WHERE Entity_No = 1 AND Index_No = 0");
+    LoadActIdx();
+    testsupport::ScopedPrompter prompter;
+    RowSpec shortSale = Sale(10, "03/10/2004", "245.00");
+    shortSale.code = "ss";
+    shortSale.account = "UMBR 03-10-2004";
+    shortSale.actNo = 42;
+    shortSale.symbol = "UMBR";
+    const int first = AddRow(shortSale);
+    PostTransactions(first, first);
+    ASSERT_EQ(GetTrnCell(ColPost, first), "Posted");
+    ASSERT_EQ(Scalar("SELECT Cost3 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 42"), -245);
+    QString cost;
+    for (int m = 3; m <= 12; ++m)
+        cost += QString("%1Cost%2 = -300").arg(m > 3 ? ", " : "").arg(m);
+    Exec("UPDATE Balances SET " + cost + " WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 42");
+    Exec("UPDATE Accounts SET Cost_Basis = -300 WHERE Entity_No = 1 AND Account_No = 42");
+    RowSpec cover = shortSale;
+    cover.code = "cs";
+    cover.id = "Chg";
+    cover.deposit.clear();
+    cover.charge = "265.00";
+    cover.date = cover.buySold = "03/20/2004";
+    const int row = AddRow(cover);
+    SetTrnCell(ColUnrealActNo, row, "51");
+    prompter.Clear();
+    PostTransactions(row, row);
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted")
+        << (prompter.Boxes().empty() ? std::string() : prompter.LastBox().prompt.toStdString());
+    const qint32 transNo = LastPostedTransNo();
+    const auto line = [&](int account) {
+        return Scalar(QString("SELECT SUM(Amount) FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 AND "
+                              "Trans_No = %1 AND Account_No = %2")
+                          .arg(transNo)
+                          .arg(account));
+    };
+    EXPECT_DOUBLE_EQ(line(42), 300);
+    EXPECT_DOUBLE_EQ(line(50), 20);
+    EXPECT_DOUBLE_EQ(line(51), -55);
+    EXPECT_DOUBLE_EQ(Scalar(QString("SELECT SUM(Amount) FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 AND "
+                                    "Trans_No = %1")
+                                .arg(transNo)),
+                     265);
+}
+
 MARAVEL_DB_ENGINES(UnitCheck);
 
 } // namespace
