@@ -74,9 +74,11 @@ bool IsBusy(const db::DbError& e) {
 
 // What a unit of work wrote for its transactions, read inside it just before its commit where
 // the commit's answer can be lost (a server's session; a file database answers every commit).
-QString UnitTextBeforeCommit(const QList<qint32>& transNos) {
+// `written` receives the transactions and lines that read gave (empty where nothing was read).
+QString UnitTextBeforeCommit(const QList<qint32>& transNos, std::vector<TrnWritten>* written = nullptr) {
+    if (written) written->clear();
     if (transNos.isEmpty() || SQLConn().GetEngine() != db::Engine::MariaDB) return QString();
-    return TRNSQLUnitText(CurYear, transNos);
+    return TRNSQLUnitText(CurYear, transNos, written);
 }
 
 // Whether the books hold the unit's own work after a commit whose answer was lost: every row,
@@ -345,17 +347,18 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
                 // The lines after it weigh what is left of its lot, not what it takes again.
                 if (sale) NoteRowSoldByRun(r.row);
             }
-            // The unit's last check of what it wrote, before it commits.
-            if (const UnitCheckFault fault = CheckUnitWrites(transNos); fault.Any()) throw UnitCheckFailed(fault);
+            // The unit's last check of what it wrote, before it commits (a server's read of the
+            // unit's text serves it too).
+            std::vector<TrnWritten> written;
+            unitText = UnitTextBeforeCommit(transNos, &written);
+            if (const UnitCheckFault fault = CheckUnitWrites(transNos, &written); fault.Any())
+                throw UnitCheckFailed(fault);
             for (const RowToPost& r : rows) {
                 if (!r.posted) continue;
                 NoteRunPosted(r.key.transNo, r.row);
                 NoteRowSoldByRun(r.row);
             }
-            if (!transNos.isEmpty()) {
-                WriteBookedRecords();
-                unitText = UnitTextBeforeCommit(transNos);
-            }
+            if (!transNos.isEmpty()) WriteBookedRecords();
             SQLConn().CommitEnclosingTrans(rowsAreThere);
             BookedUnitCommitted();
             return finish();
@@ -965,9 +968,10 @@ public:
         try {
             // The batch's last check of what it wrote: a fault undoes it, and its rows are posted
             // again each alone, where the row that brought the fault is refused and told.
-            if (CheckUnitWrites(transNos).Any()) return Redo(monthCount, monthAmount);
             WriteBookedRecords();
-            unitText = UnitTextBeforeCommit(transNos);
+            std::vector<TrnWritten> written;
+            unitText = UnitTextBeforeCommit(transNos, &written);
+            if (CheckUnitWrites(transNos, &written).Any()) return Redo(monthCount, monthAmount);
             SQLConn().CommitEnclosingTrans(isThere);
             open_ = false;
             Committed();

@@ -43,8 +43,14 @@ UnitCheckFault HoldingFault(const QString& rule, qint32 account, const QString& 
 
 // Every transaction's lines add up to its amount (a deposit's lines to minus it), none is on
 // account 0, and one without lines of money names an account.
-UnitCheckFault CheckTransactions(const QList<qint32>& transNos) {
-    for (const TrnWritten& t : TRNSQLReadWritten(CurYear, transNos)) {
+UnitCheckFault CheckTransactions(const QList<qint32>& transNos, const std::vector<TrnWritten>* given) {
+    // A read the unit made already serves where it holds every transaction.
+    std::vector<TrnWritten> read;
+    if (!given || int(given->size()) != int(transNos.size())) {
+        read = TRNSQLReadWritten(CurYear, transNos);
+        given = &read;
+    }
+    for (const TrnWritten& t : *given) {
         double sum = 0;
         bool money = false;
         for (const TrnWrittenLine& line : t.lines) {
@@ -163,8 +169,8 @@ QString UnitCheckFault::Text() const {
            detail + QStringLiteral("), so nothing of it was saved");
 }
 
-UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos) {
-    UnitCheckFault fault = CheckTransactions(transNos);
+UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written) {
+    UnitCheckFault fault = CheckTransactions(transNos, written);
     if (!fault.Any()) fault = CheckHoldings();
     Noted().clear();
     return fault;

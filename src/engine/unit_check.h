@@ -20,6 +20,8 @@
 
 namespace mv {
 
+struct TrnWritten;
+
 // A change of a holding the running unit wrote (ApplyPositionChange notes each one; an undo of a
 // chart edit notes what it took back).
 struct UnitHoldingChange {
@@ -46,8 +48,9 @@ struct UnitCheckFault {
 };
 
 // Checks what the unit wrote: the transactions `transNos` of the current year and the holding
-// changes noted since BeginUnitWrites. No fault: Any() is false.
-UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos);
+// changes noted since BeginUnitWrites. `written`: those transactions as a read of the unit
+// already gave them (TRNSQLUnitText's), else they are read here. No fault: Any() is false.
+UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written = nullptr);
 
 // Thrown by a posting unit whose check found a fault: the unit is rolled back and its rows told
 // as refused.

@@ -41,7 +41,10 @@ bool TRNSQLExist(qint32 year, qint32 transNo);
 // lost, equal texts say the books hold this unit's own work: the numbers alone cannot, as
 // another poster takes the same numbers once the unit was undone. Asked straight of the
 // database: a failure throws db::DbError and is never taken for an answer.
-QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos);
+// `written`, given, also receives the transactions and lines of that read (as TRNSQLReadWritten
+// gives them), so a unit that takes its text needs no second read for its own check.
+struct TrnWritten;
+QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos, std::vector<TrnWritten>* written = nullptr);
 // These transactions of the year as the books hold them now, each with its distribution lines
 // (memo lines included), in one statement: what a unit of work wrote, for its own check before
 // it commits. Money in cents as stored.
