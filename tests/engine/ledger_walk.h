@@ -680,7 +680,8 @@ protected:
         ChartTyping t{&s, y, month, col, 0};
         if (col == 22) {
             Cents least = Bound(s, y, month, &Holding::qty, false);
-            if (lots) least = std::min(least, GivesOn(s, FirstDay(y, month)));
+            // By day: a Qty typed counts from the month's first day, before a buy later in it.
+            least = std::min(least, GivesOn(s, FirstDay(y, month)));
             t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
             // A return of capital from the month on would stand on nothing: refused (see the
             // walk of days).
