@@ -101,6 +101,7 @@ UnitCheckFault CheckHoldings() {
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
+        h.split = c.split;
         trades[c.accountNo].push_back(h);
     }
     for (const qint32 account : accounts) {
