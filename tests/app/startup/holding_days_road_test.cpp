@@ -265,8 +265,10 @@ protected:
         if (!node) return 0;
         chart.tvwCOA->scrollToItem(node);
         QTest::mouseClick(chart.tvwCOA->viewport(), Qt::LeftButton, {}, chart.tvwCOA->visualItemRect(node).center());
+        // The grid's refill after a node click, as the window's timer runs it (fired here, so it
+        // comes before the typing, not in the middle of a later step).
+        chart.FireGridTimer();
         hands::Settle();
-        chart.grdShowData();
         for (int r = 1; r <= chart.grdAcct.MaxRows(); ++r)
             if (chart.grdAcct.CellText(1, r).trimmed() == name) return r;
         ADD_FAILURE() << name.toStdString() << " is not in the grid";
