@@ -5,7 +5,9 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "platform/vb/vb_number.h"
+#include "shell/calendar.h"
 #include "shell/date_texts.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 
 #include <algorithm>
@@ -22,19 +24,41 @@ double Shares(double q) {
     return std::round(q * 1e9) / 1e9;
 }
 
-// One point of a holding's days from a change's day on, as held before the change.
+// The first day of the year's month (fiscal months 1 to 12); invalid for the opening (month 0).
+QDate FirstDayOf(int year, int month) {
+    if (month < 1 || month > 12) return QDate();
+    const int calendar = CalendarMonth(month);
+    return QDate(calendar >= CalendarMonth(1) ? year : year + 1, calendar, 1);
+}
+
+// A trade that changes the basis alone (a return of capital): no shares, some money.
+bool BasisOnly(const HoldingChange& c) {
+    return std::abs(c.change.qty) < kEps && (std::abs(c.change.tax) >= 0.5 || std::abs(c.change.cost) >= 0.5);
+}
+
+// One point of a holding's days from a change's day on, as held before the change: the end of a
+// day (its trades, every one of them, in `trades`), a month's start or end, or the Accounts row.
 struct DayPoint {
     int year = 0, month = 0;
     double qty = 0;
-    const HoldingChange* trade = nullptr; // the trade that left it (none: a month's start or end)
+    std::vector<const HoldingChange*> trades; // the day's trades that left it (none: a month's start or end)
     bool accountRow = false;
+    const HoldingChange* BasisTrade() const {
+        for (const HoldingChange* c : trades)
+            if (BasisOnly(*c)) return c;
+        return nullptr;
+    }
 };
 
-// Visits the change's day, each later trade of its month, then every later month (its start,
-// then its trades one by one) of the year and of every later year, and last the Accounts row.
+// Visits the end of the change's day, the end of each later day of its month that holds a trade,
+// then every later month (its start, then the end of each day of its trades) of the year and of
+// every later year, and last the Accounts row. The trades of one day are counted together,
+// whatever order they were booked in. A month's start is no point of its own where the month's
+// first trade is dated on its first day (a value typed for the month counts from that day, whose
+// end holds the trade); the change's own day is always the first point.
 template <typename Visit>
-void EachPointFromDay(const HoldingHistory& h, int year, int month, const std::vector<HoldingChange>& later,
-                      Visit visit) {
+void EachPointFromDay(const HoldingHistory& h, int year, int month, const QDate& day,
+                      const std::vector<HoldingChange>& later, Visit visit) {
     std::set<std::pair<int, int>> months;
     for (int m = month; m <= 12; ++m)
         months.insert({year, m});
@@ -44,18 +68,41 @@ void EachPointFromDay(const HoldingHistory& h, int year, int month, const std::v
                 months.insert({y.year, m});
     for (const HoldingChange& c : later)
         if (c.year > year || (c.year == year && c.month >= month)) months.insert({c.year, c.month});
+    bool first = true;
     for (const auto& [y, m] : months) {
+        std::vector<const HoldingChange*> trades;
+        for (const HoldingChange& c : later)
+            if (c.year == y && c.month == m) trades.push_back(&c);
         // The month's figure less its trades after the day: where the day (or the month) begins,
         // a Qty typed for the month counted from there.
         double q = h.OnDay(y, m, &later).qty;
-        visit(DayPoint{y, m, q, nullptr, false});
-        for (const HoldingChange& c : later) {
-            if (c.year != y || c.month != m) continue;
-            q = Shares(q + c.change.qty);
-            visit(DayPoint{y, m, q, &c, false});
+        const QDate firstDay = FirstDayOf(y, m);
+        const bool ownDay = first && day.isValid();
+        const bool startIsADaysEnd = !ownDay && !trades.empty() && firstDay.isValid() &&
+                                     trades.front()->day.isValid() && trades.front()->day <= firstDay;
+        if (ownDay || !startIsADaysEnd) visit(DayPoint{y, m, q, {}, false});
+        first = false;
+        for (size_t i = 0; i < trades.size();) {
+            DayPoint p{y, m, q, {}, false};
+            size_t j = i;
+            do {
+                p.trades.push_back(trades[j]);
+                q = Shares(q + trades[j]->change.qty);
+                ++j;
+            } while (j < trades.size() && trades[i]->day.isValid() && trades[j]->day == trades[i]->day);
+            p.qty = q;
+            visit(p);
+            i = j;
         }
     }
-    visit(DayPoint{year, 13, h.accountRow.qty, nullptr, true});
+    visit(DayPoint{year, 13, h.accountRow.qty, {}, true});
+}
+
+std::vector<DayPoint> PointsFromDay(const HoldingHistory& h, int year, int month, const QDate& day,
+                                    const std::vector<HoldingChange>& later) {
+    std::vector<DayPoint> points;
+    EachPointFromDay(h, year, month, day, later, [&](const DayPoint& p) { points.push_back(p); });
+    return points;
 }
 
 QString DateText(const QDate& d) {
@@ -81,20 +128,49 @@ QString HoldingName(qint32 account) {
     return (lot ? QStringLiteral("lot ") : QStringLiteral("account ")) + NullsToBlanks(own.name).trimmed();
 }
 
-// Where the point is: after the trade that left it (its date and shares), in its month, or in
-// the Accounts row.
-QString WhereText(const DayPoint& p, double side) {
-    if (p.accountRow) return QStringLiteral("in its Accounts row");
-    if (!p.trade) return QStringLiteral("in ") + MonthText(p.year, p.month);
-    const double q = p.trade->change.qty;
+// A trade's kind on a holding of the side: "sale", "buy", "short sale", "cover", or for one of the
+// basis alone "return of capital" (the basis taken down) or "change of basis".
+QString TradeKind(const HoldingChange& c, double side) {
+    if (BasisOnly(c))
+        return c.change.tax * side < 0 || (c.change.tax == 0 && c.change.cost * side < 0)
+                   ? QStringLiteral("return of capital")
+                   : QStringLiteral("change of basis");
+    const bool towards = c.change.qty * side > 0;
+    return side < 0 ? (towards ? QStringLiteral("short sale") : QStringLiteral("cover"))
+                    : (towards ? QStringLiteral("buy") : QStringLiteral("sale"));
+}
+
+// What the trade did: "100 sold", "50 bought", "20.00 of basis".
+QString TradeDone(const HoldingChange& c, double side) {
+    if (BasisOnly(c)) {
+        const double cents = std::abs(c.change.tax) >= 0.5 ? c.change.tax : c.change.cost;
+        return FormatCents(std::abs(cents)).trimmed();
+    }
+    const double q = c.change.qty;
     const bool towards = q * side > 0;
-    const QString what = side < 0 ? (towards ? QStringLiteral("short sale") : QStringLiteral("cover"))
-                                  : (towards ? QStringLiteral("buy") : QStringLiteral("sale"));
     const QString done = side < 0 ? (towards ? QStringLiteral("sold short") : QStringLiteral("covered"))
                                   : (towards ? QStringLiteral("bought") : QStringLiteral("sold"));
-    const QString on = p.trade->day.isValid() ? DateText(p.trade->day) : MonthText(p.year, p.month);
-    return QStringLiteral("after the ") + what + QStringLiteral(" of ") + on + QStringLiteral(" (") +
-           vb::NumberText(std::abs(q)) + QLatin1Char(' ') + done + QLatin1Char(')');
+    return vb::NumberText(std::abs(q)) + QLatin1Char(' ') + done;
+}
+
+QString TradeText(const HoldingChange& c, double side, int year, int month) {
+    const QString on = c.day.isValid() ? DateText(c.day) : MonthText(year, month);
+    return QStringLiteral("the ") + TradeKind(c, side) + QStringLiteral(" of ") + on + QStringLiteral(" (") +
+           TradeDone(c, side) + QLatin1Char(')');
+}
+
+// Where the point is: after the trade that left it (its date and shares), at the end of a day of
+// several trades (each told), in its month, or in the Accounts row.
+QString WhereText(const DayPoint& p, double side) {
+    if (p.accountRow) return QStringLiteral("in its Accounts row");
+    if (p.trades.empty()) return QStringLiteral("in ") + MonthText(p.year, p.month);
+    if (p.trades.size() == 1) return QStringLiteral("after ") + TradeText(*p.trades.front(), side, p.year, p.month);
+    QStringList done;
+    for (const HoldingChange* c : p.trades)
+        done << TradeDone(*c, side);
+    const QDate d = p.trades.front()->day;
+    return QStringLiteral("after the trades of ") + (d.isValid() ? DateText(d) : MonthText(p.year, p.month)) +
+           QStringLiteral(" (") + done.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString DayText(int year, int month, const QDate& day) {
@@ -120,57 +196,81 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
     return later;
 }
 
-bool DayChangeNeedsTrades(const HoldingHistory& h, int year, int month, double shares) {
-    if (!h.holds || shares == 0) return false;
-    if (shares < 0) return true;
-    month = std::clamp(month, 0, 12);
-    const auto shortAt = [](const HoldingPosition& p) { return p.qty < -kEps; };
-    if (shortAt(month > 0 ? h.At(year, month - 1) : h.At(year - 1, 12)) || shortAt(h.accountRow)) return true;
-    for (int m = month; m <= 12; ++m)
-        if (shortAt(h.At(year, m))) return true;
-    for (const HoldingYear& y : h.years)
-        if (y.year > year)
-            for (const HoldingPosition& p : y.months)
-                if (shortAt(p)) return true;
-    return false;
+bool DayChangeNeedsTrades(const HoldingHistory& h, const DayChange& change) {
+    return h.holds && (change.closes || change.basisOnly || std::abs(change.shares) >= kEps);
 }
 
 QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
                           const std::vector<HoldingChange>& later) {
     if (!h.holds) return QString();
     month = std::clamp(month, 0, 12);
-    const double onDay = h.OnDay(year, month, &later).qty;
+    const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
+    // The end of the change's day (of its month's first day for a value typed for the month).
+    const double onDay = points.front().qty;
+    if (change.basisOnly && !change.closes && std::abs(change.shares) < kEps) {
+        // A change of the basis alone stands on the shares its day holds.
+        if (std::abs(onDay) >= kEps) return QString();
+        const DayPoint* held = nullptr;
+        for (const DayPoint& p : points)
+            if (!held && !p.accountRow && std::abs(p.qty) >= kEps) held = &p;
+        return HoldingName(h.account) + QStringLiteral(": nothing held ") + DayText(year, month, change.day) +
+               (held ? QStringLiteral(", and ") + vb::NumberText(std::abs(held->qty)) + QStringLiteral(" held ") +
+                           WhereText(*held, held->qty > 0 ? 1 : -1)
+                     : QString()) +
+               QStringLiteral(": a change of the basis alone (a return of capital) is booked only on a day that "
+                              "holds shares");
+    }
     const double dq = change.closes ? -onDay : change.shares;
     if (std::abs(dq) < kEps) return QString();
     // The side is the day's holding's; a day holding nothing takes the change's own side, and
     // every later point must then be on it.
     const bool opens = std::abs(onDay) < kEps;
     const double side = opens ? (dq > 0 ? 1 : -1) : (onDay > 0 ? 1 : -1);
-    if (!opens && dq * side > 0) return QString(); // towards the position's side: nothing is taken
-    std::optional<DayPoint> worst;
-    EachPointFromDay(h, year, month, later, [&](const DayPoint& p) {
-        const double after = (p.qty + dq) * side;
-        if (after >= -kEps) return;
-        if (!worst || after < (worst->qty + dq) * side - kEps) worst = p;
-    });
-    if (!worst) return QString();
-    const QString name = HoldingName(h.account);
     const QString amount = vb::NumberText(std::abs(dq));
-    if (opens)
-        return name + QStringLiteral(": nothing held ") + DayText(year, month, change.day) +
-               QStringLiteral(", and ") + vb::NumberText(std::abs(worst->qty)) + QStringLiteral(" held ") +
-               WhereText(*worst, -side) + QStringLiteral(": the ") + amount +
-               (dq > 0 ? QStringLiteral(" added") : QStringLiteral(" taken")) +
-               QStringLiteral(" here would cross it");
-    return name + QStringLiteral(": ") + vb::NumberText(Shares(worst->qty * side)) +
-           QStringLiteral(" left ") + WhereText(*worst, side) + QStringLiteral(", less than the ") + amount +
-           QStringLiteral(" taken here");
+    if (opens || dq * side < 0) {
+        // Towards the position's side nothing is taken; else no point may pass zero.
+        const DayPoint* worst = nullptr;
+        for (const DayPoint& p : points) {
+            const double after = (p.qty + dq) * side;
+            if (after >= -kEps) continue;
+            if (!worst || after < (worst->qty + dq) * side - kEps) worst = &p;
+        }
+        if (worst && opens) {
+            QString why = HoldingName(h.account) + QStringLiteral(": nothing held ") +
+                          DayText(year, month, change.day) + QStringLiteral(", and ") +
+                          vb::NumberText(std::abs(worst->qty)) + QStringLiteral(" held ") + WhereText(*worst, -side) +
+                          QStringLiteral(": the ") + amount +
+                          (dq > 0 ? QStringLiteral(" added") : QStringLiteral(" taken")) +
+                          QStringLiteral(" here would cross it");
+            // A value typed for a month counts from its first day: what the user can do instead.
+            if (!change.day.isValid() && !worst->trades.empty())
+                why += QStringLiteral(". A value typed here counts from the first day of ") + MonthText(year, month) +
+                       QStringLiteral(", before ") + TradeText(*worst->trades.front(), -side, worst->year, worst->month) +
+                       QStringLiteral(": to change what that trade left, pick a month after it in the Month menu "
+                                      "and type the value there, or correct the trade itself");
+            return why;
+        }
+        if (worst)
+            return HoldingName(h.account) + QStringLiteral(": ") + vb::NumberText(Shares(worst->qty * side)) +
+                   QStringLiteral(" left ") + WhereText(*worst, side) + QStringLiteral(", less than the ") + amount +
+                   QStringLiteral(" taken here");
+    }
+    // A later change of the basis alone keeps shares under it.
+    for (const DayPoint& p : points) {
+        const HoldingChange* basis = p.BasisTrade();
+        if (!basis || std::abs(p.qty) < kEps || std::abs(p.qty + dq) >= kEps) continue;
+        return HoldingName(h.account) + QStringLiteral(": ") + TradeText(*basis, side, p.year, p.month) +
+               QStringLiteral(" stands on the ") + vb::NumberText(std::abs(p.qty)) +
+               QStringLiteral(" held that day, which the ") + amount +
+               (dq > 0 ? QStringLiteral(" added") : QStringLiteral(" taken")) + QStringLiteral(" here ") +
+               DayText(year, month, change.day) + QStringLiteral(" would leave at nothing");
+    }
+    return QString();
 }
 
 QString HoldingDayRefusal(qint32 account, int year, int month, const DayChange& change) {
     const HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
-    if (!h.holds) return QString();
-    if (!change.closes && !DayChangeNeedsTrades(h, year, month, change.shares)) return QString();
+    if (!DayChangeNeedsTrades(h, change)) return QString();
     return HoldingDayRefusal(h, year, month, change, HoldingTradesAfter(account, year, month, change.day));
 }
 
@@ -178,16 +278,76 @@ QString HeldAfterDayRefusal(const HoldingHistory& h, int year, int month, const 
                             const std::vector<HoldingChange>& later) {
     if (!h.holds) return QString();
     month = std::clamp(month, 0, 12);
-    const double onDay = h.OnDay(year, month, &later).qty;
-    std::optional<DayPoint> held;
-    EachPointFromDay(h, year, month, later, [&](const DayPoint& p) {
-        if (!held && std::abs(p.qty - onDay) > kEps) held = p;
-    });
-    if (!held) return QString();
-    const double side = held->qty - onDay > 0 ? 1 : -1;
-    return HoldingName(h.account) + QStringLiteral(": ") + vb::NumberText(std::abs(held->qty - onDay)) +
-           QStringLiteral(" held ") + WhereText(*held, side) + QStringLiteral(", after this sale ") +
-           DayText(year, month, day);
+    const std::vector<DayPoint> points = PointsFromDay(h, year, month, day, later);
+    const double onDay = points.front().qty;
+    for (const DayPoint& p : points) {
+        if (std::abs(p.qty - onDay) > kEps) {
+            const double side = p.qty - onDay > 0 ? 1 : -1;
+            return HoldingName(h.account) + QStringLiteral(": ") + vb::NumberText(std::abs(p.qty - onDay)) +
+                   QStringLiteral(" held ") + WhereText(p, side) + QStringLiteral(", after this sale ") +
+                   DayText(year, month, day);
+        }
+        // A change of the basis alone after the day is a trade of what the sale would sell.
+        if (const HoldingChange* basis = p.BasisTrade())
+            return HoldingName(h.account) + QStringLiteral(": ") +
+                   TradeText(*basis, onDay < 0 ? -1 : 1, p.year, p.month) + QStringLiteral(" comes after this sale ") +
+                   DayText(year, month, day);
+    }
+    return QString();
+}
+
+QString HoldingLeftRefusal(const HoldingHistory& after, int year, int month, const DayChange& change,
+                           double unitShares, const std::vector<HoldingChange>& later) {
+    if (!after.holds) return QString();
+    month = std::clamp(month, 0, 12);
+    const std::vector<DayPoint> points = PointsFromDay(after, year, month, change.day, later);
+    const double dayEnd = points.front().qty;
+    const QString when = DayText(year, month, change.day);
+    if (change.closes) {
+        // The record keeps what the sale sold: nothing after it holds other shares or trades.
+        for (const DayPoint& p : points) {
+            const double side = dayEnd < 0 ? -1 : 1;
+            if (std::abs(p.qty - dayEnd) > kEps)
+                return HoldingName(after.account) + QStringLiteral(": ") + vb::NumberText(p.qty) +
+                       QStringLiteral(" held ") + WhereText(p, side) + QStringLiteral(", after its complete sale ") +
+                       when;
+            if (!p.trades.empty())
+                return HoldingName(after.account) + QStringLiteral(": ") +
+                       TradeText(*p.trades.front(), side, p.year, p.month) +
+                       QStringLiteral(" comes after its complete sale ") + when;
+        }
+        return QString();
+    }
+    if (change.basisOnly && std::abs(change.shares) < kEps) {
+        if (std::abs(dayEnd) >= kEps) return QString();
+        return HoldingName(after.account) + QStringLiteral(": nothing held ") + when +
+               QStringLiteral(", where a change of its basis alone was written");
+    }
+    const double before = dayEnd - unitShares;
+    const bool opens = std::abs(before) < kEps;
+    if (opens && std::abs(unitShares) < kEps) return QString();
+    const double side = opens ? (unitShares > 0 ? 1 : -1) : (before > 0 ? 1 : -1);
+    if (opens || unitShares * side < 0) {
+        for (const DayPoint& p : points)
+            if (p.qty * side < -kEps)
+                return HoldingName(after.account) + QStringLiteral(": ") + vb::NumberText(p.qty) +
+                       QStringLiteral(" held ") + WhereText(p, side) + QStringLiteral(", past zero from the ") +
+                       (side > 0 ? QStringLiteral("long") : QStringLiteral("short")) +
+                       QStringLiteral(" side it held ") + when;
+    }
+    if (std::abs(unitShares) >= kEps)
+        for (const DayPoint& p : points)
+            if (const HoldingChange* basis = p.BasisTrade(); basis && std::abs(p.qty) < kEps)
+                return HoldingName(after.account) + QStringLiteral(": nothing held after ") +
+                       TradeText(*basis, side, p.year, p.month) +
+                       QStringLiteral(", a change of the basis alone, once the shares of ") + when +
+                       QStringLiteral(" were written");
+    return QString();
+}
+
+bool& SkipDayJudgement() {
+    static bool skip = false;
+    return skip;
 }
 
 } // namespace mv

@@ -31,6 +31,7 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
+#include "engine/unit_check.h"
 #include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
 #include "platform/files/folder_share.h"
@@ -76,9 +77,11 @@ bool IsBusy(const db::DbError& e) {
 
 // What a unit of work wrote for its transactions, read inside it just before its commit where
 // the commit's answer can be lost (a server's session; a file database answers every commit).
-QString UnitTextBeforeCommit(const QList<qint32>& transNos) {
+// `written` receives the transactions and lines that read gave (empty where nothing was read).
+QString UnitTextBeforeCommit(const QList<qint32>& transNos, std::vector<TrnWritten>* written = nullptr) {
+    if (written) written->clear();
     if (transNos.isEmpty() || SQLConn().GetEngine() != db::Engine::MariaDB) return QString();
-    return TRNSQLUnitText(CurYear, transNos);
+    return TRNSQLUnitText(CurYear, transNos, written);
 }
 
 // Whether the books hold the unit's own work after a commit whose answer was lost: every row,
@@ -305,6 +308,7 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
             CheckConnection();
             SQLConn().BeginEnclosingTrans();
             NewPostingTransaction();
+            BeginUnitWrites();
             TakePostingLock();
             ReadBookedSinceGridRead();
             bool booked = false;
@@ -356,18 +360,35 @@ bool PostRowsAtomically(std::vector<RowToPost>& rows, int& monthCount, double& m
                 // The lines after it weigh what is left of its lot, not what it takes again.
                 if (sale) NoteRowSoldByRun(r.row);
             }
+            // The unit's last check of what it wrote, before it commits (a server's read of the
+            // unit's text serves it too).
+            std::vector<TrnWritten> written;
+            unitText = UnitTextBeforeCommit(transNos, &written);
+            if (const UnitCheckFault fault = CheckUnitWrites(transNos, &written); fault.Any())
+                throw UnitCheckFailed(fault);
             for (const RowToPost& r : rows) {
                 if (!r.posted) continue;
                 NoteRunPosted(r.key.transNo, r.row);
                 NoteRowSoldByRun(r.row);
             }
-            if (!transNos.isEmpty()) {
-                WriteBookedRecords();
-                unitText = UnitTextBeforeCommit(transNos);
-            }
+            if (!transNos.isEmpty()) WriteBookedRecords();
             SQLConn().CommitEnclosingTrans(rowsAreThere);
             BookedUnitCommitted();
             return finish();
+        } catch (const UnitCheckFailed& e) {
+            // What the rows wrote broke a rule of the books below every check before it: nothing
+            // of them is booked, and it is told with the run's other refused rows, naming the row.
+            QString why = e.Fault().Text();
+            if (sale)
+                for (const RowToPost& r : rows)
+                    if ((e.Fault().transNo != 0 && r.posted && r.key.transNo == e.Fault().transNo) ||
+                        (e.Fault().account != 0 && r.actNo == e.Fault().account)) {
+                        why = QStringLiteral("row ") + QString::number(r.row) + QStringLiteral(" of the sale: ") + why;
+                        break;
+                    }
+            undo();
+            NoteSaleRefused(rowNos, why);
+            return true;
         } catch (const PositionRefused& e) {
             // A row would sell what a later sale holds: nothing of the rows is booked, and it is
             // told with the run's other refused rows.
@@ -902,6 +923,7 @@ public:
                 SQLConn().BeginEnclosingTrans();
                 NewPostingTransaction();
                 open_ = true;
+                BeginUnitWrites();
                 atStart_ = before;
                 countAtStart_ = monthCount;
                 amountAtStart_ = monthAmount;
@@ -989,8 +1011,12 @@ public:
         long number = 0;
         bool unknown = false;
         try {
+            // The batch's last check of what it wrote: a fault undoes it, and its rows are posted
+            // again each alone, where the row that brought the fault is refused and told.
             WriteBookedRecords();
-            unitText = UnitTextBeforeCommit(transNos);
+            std::vector<TrnWritten> written;
+            unitText = UnitTextBeforeCommit(transNos, &written);
+            if (CheckUnitWrites(transNos, &written).Any()) return Redo(monthCount, monthAmount);
             SQLConn().CommitEnclosingTrans(isThere);
             open_ = false;
             Committed();

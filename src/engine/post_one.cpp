@@ -460,7 +460,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                 s = -RoundToWhole(ratio * period) * sign;
                 pValue = -RoundToWhole(ratio * basis) * sign;
                 bValue = tAmt;
-                u = s - pValue;
+                // What the short's cost and its basis differ by is taken back from the unrealised
+                // gains: the cover's lines then add up to what it paid (s + (b - p) + u = b).
+                u = pValue - s;
             } else {
                 s = RoundToWhole(ratio * period) * sign;
                 bValue = RoundToWhole(ratio * basis) * sign;
@@ -498,8 +500,14 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         if (!memo.isEmpty()) WriteMemoLines(n, memo, qint16(lastLine + 1));
         disNo = link;
         Fault("lines");
+        // Judged by the day it was made, as the books date it among the later trades: a buy by the
+        // broker's trade date (its Buy/Sold Date may be the lot's own acquisition date), a sale
+        // by its sale date; else by the row's date.
+        QDate tradeDay = TrnCellDate(mode == 1 ? ColRawTrade : ColBuySoldDate, row);
+        if (!tradeDay.isValid()) tradeDay = TrnCellDate(ColDate, row);
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
-                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr, laterRead ? &later : nullptr);
+                           1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr, laterRead ? &later : nullptr,
+                           tradeDay);
         Fault("position");
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();

@@ -18,6 +18,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/holding_gate.h"
+#include "engine/unit_check.h"
 #include "engine/posting_hooks.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"
@@ -237,13 +238,18 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     if (!h.holds) return false;
     // Before anything is written: the change is judged by its day against the trades after it.
-    const DayChange judged{change.day, change.shares.value_or(change.qty), change.closes};
-    if (judged.closes || DayChangeNeedsTrades(h, year, month, judged.shares)) {
+    DayChange judged{change.day, change.shares.value_or(change.qty), change.closes};
+    // A trade of the basis alone (a return of capital) stands on the shares its day holds.
+    judged.basisOnly = change.trade && !change.closes && std::abs(judged.shares) < 1e-9 &&
+                       (std::abs(change.cost) >= 0.5 || std::abs(change.tax) >= 0.5);
+    if (DayChangeNeedsTrades(h, judged) && !SkipDayJudgement()) {
         std::vector<HoldingChange> read;
         if (!change.later) read = HoldingTradesAfter(account, year, month, change.day);
         LastPositionRefusal() = HoldingDayRefusal(h, year, month, judged, change.later ? *change.later : read);
         if (!LastPositionRefusal().isEmpty()) return false;
     }
+    // The unit's own check, before it commits, reads what this writes.
+    NoteUnitHoldingChange({account, year, month, change.day, judged.shares, judged.closes, judged.basisOnly});
     if (month == 0 && !h.Year(year - 1)) {
         // A month-0 change is held in the year's month 0 with what came before it: the year
         // before's row keeps what was held then, so a read of an earlier year tells them apart.
@@ -338,11 +344,12 @@ bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const 
             if (more(y.months[size_t(m)])) return false;
     }
     if (later) {
-        // Each month's path after the day, trade by trade: a buy later sold again held shares
-        // in between.
+        // Each month's path after the day, to the end of each day of its trades: a buy later
+        // sold again held shares in between (a buy and a sale of one day did not).
         HoldingPosition p;
         int py = -1, pm = -1;
-        for (const HoldingChange& c : *later) {
+        for (size_t i = 0; i < later->size(); ++i) {
+            const HoldingChange& c = (*later)[i];
             if (c.year < year || (c.year == year && c.month < month)) continue;
             if (c.year != py || c.month != pm) {
                 py = c.year;
@@ -350,7 +357,7 @@ bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const 
                 p = h.OnDay(c.year, c.month, later);
             }
             p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
-            if (more(p)) return false;
+            if (LastTradeOfItsDay(*later, i) && more(p)) return false;
         }
     }
     return true;
@@ -556,7 +563,7 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
                         qint32 idxCountBefore, const HoldingPosition* afterDay,
-                        const std::vector<HoldingChange>* later) {
+                        const std::vector<HoldingChange>* later, const QDate& tradeDay) {
     if (account == 0 || iSell == 0 || (iSell == 1 && dateA == 0 && dateB == 0)) return;
     LoadPositionAccount(account, iSell);
     AccountRec& a = CurAct;
@@ -674,8 +681,9 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
             std::make_pair(sign * (priceMoved ? newPrice : oldPrice), PackedDateToDate(newEval));
     // Judged by the trade's day: a sale of the whole holding closes what the day held, whatever
     // its record keeps (a cover's record holds the shares covered).
-    change.day = PackedDateToDate(iSell == 1 ? dateA : dateB);
+    change.day = tradeDay.isValid() ? tradeDay : PackedDateToDate(iSell == 1 ? dateA : dateB);
     change.later = later;
+    change.trade = true;
     if (iSell == 7 && !partial && !(received && IsZeroAmount(qty * 10000))) change.closes = true;
     else if (iSell == 7 && !partial) change.shares = 0;
     InvalidateActList();

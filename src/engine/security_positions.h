@@ -51,12 +51,13 @@ void WriteSecurityLines(int first, int& last, qint32& trnLink, TrnLineSet& lines
 // month's holding (the read's signs); the part sold is then a share of the day's holding, and the
 // sold lot's cost rests on what the day's holding keeps. `later`: the account's trades after the
 // trade's day, read in the unit (the change is judged by day against them; null: read there
-// when needed).
+// when needed). `tradeDay`: the day the trade is judged by (invalid: date A of an acquisition,
+// date B of a disposal).
 void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, double qty, double amountP,
                         const QString& symbol, qint16 formatAfter, double amountB, qint32 cashFlag,
                         const QString& extent, double fraction, const TrnLineSet& lines, int first,
                         qint32 idxCountBefore, const HoldingPosition* afterDay = nullptr,
-                        const std::vector<HoldingChange>* later = nullptr);
+                        const std::vector<HoldingChange>* later = nullptr, const QDate& tradeDay = QDate());
 // A change of a holding: cost and tax basis in cents and quantity added, signs as stored; a
 // valuation (price and date) set from the month on, up to the first month holding a later one.
 // How it is judged by day (holding_gate.h): its `day` (invalid: the month's start, as a value
@@ -75,6 +76,7 @@ struct PositionChange {
     std::optional<double> shares;
     bool closes = false;
     const std::vector<HoldingChange>* later = nullptr;
+    bool trade = false; // a trade's (a change of its basis alone needs shares held on its day)
     bool Any() const {
         return cost != 0 || tax != 0 || qty != 0 || valuation.has_value() || priceScale.has_value();
     }

@@ -83,6 +83,8 @@ struct Security {
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
     QDate soldOn;         // a sold account's or lot's sale date
+    // The days of its returns of capital booked: each stands on the shares its day holds.
+    std::vector<QDate> returns;
 };
 
 // The day a change typed in the chart for a month is dated: the month's first.
@@ -106,6 +108,19 @@ Cents GivesOn(const Security& s, QDate day) {
     for (const auto& [d, qty] : s.days)
         if (d > day) least = std::min(least, HeldOn(s, d));
     return std::max<Cents>(least, 0);
+}
+
+// A return of capital that a change of `delta` shares from `day` on (a value typed for a month:
+// from its first day on, that day's own return included) would leave standing on no shares:
+// its day (invalid: none). The day of the change itself is judged whole with it.
+QDate ReturnLeftWithout(const Security& s, QDate day, Cents delta, bool fromDayStart = false) {
+    if (delta == 0) return QDate();
+    for (const QDate& r : s.returns) {
+        if (fromDayStart ? r < day : r <= day) continue;
+        const Cents held = HeldOn(s, r);
+        if (held != 0 && held + delta == 0) return r;
+    }
+    return QDate();
 }
 
 // Whether shares came into the holding after `day` (a buy, a split, a typed Qty): its stored
@@ -238,6 +253,9 @@ protected:
     bool everyPath = false;
     // Every path into and out of sold records and new securities (steps of a walk of its own).
     bool soldPaths = false;
+    // The days of a holding judged whole: returns of capital, trades of one day, undone chart
+    // edits (steps of a walk of its own).
+    bool dayPaths = false;
     testsupport::ScopedPrompter* prompter = nullptr;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
@@ -453,13 +471,21 @@ protected:
     // A sale of part of the holding: the ratio, cost and basis come from the holding of the
     // sale's month; the sold part becomes a lot account of its own. `whole` sells the month's
     // whole holding where a later month or year holds more (a later buy): still a part.
-    std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false) {
+    // `fixedDay` and `fixedQty` (when above 0) give the sale's day and its shares: no more than the
+    // holding keeps from that day on (all of it only where a later day holds more).
+    std::optional<Step> SellPart(Security& s, int y, int month, bool whole = false, int fixedDay = 0,
+                                 Cents fixedQty = 0) {
         const Holding& h = s.years[y];
         Cents least = Bound(s, y, month, &Holding::qty, false);
         // Walking lots by day, the sale's day is drawn first: it sells no more than the holding
         // keeps from that day on.
-        const int day = lots && month >= 1 ? Rand(1, 28) : 0;
+        const int day = fixedDay > 0 ? fixedDay : lots && month >= 1 ? Rand(1, 28) : 0;
         if (day > 0) least = std::min(least, GivesOn(s, QDate(y, month, day)));
+        // A sale booked in month 0 is dated the year's first day: by day, it too keeps to what
+        // the days after it hold (a sale and a later buy inside a month included).
+        if (lots && month == 0) least = std::min(least, GivesOn(s, QDate(y, 1, 1)));
+        // Given its day, the day's holding is what a later month must not fall below.
+        if (fixedDay > 0) least = GivesOn(s, QDate(y, month, day));
         const Cents held = h.qty[month], tax = h.tax[month];
         const double cost = h.cost[month];
         // Where the month's cost and basis differ (one typed in the chart), the cost left and
@@ -473,6 +499,14 @@ protected:
             if (held < 1 || least < held || Bound(s, y, month, &Holding::qty, true) == held)
                 return std::nullopt;
             qty = held;
+        } else if (fixedQty > 0) {
+            // All the day holds is still a part where a later day holds more (a later buy).
+            const QDate on(y, std::max(month, 1), day);
+            bool more = false;
+            for (const auto& [d, q] : s.days)
+                more = more || (d > on && HeldOn(s, d) > fixedQty);
+            if (fixedQty > least || (fixedQty >= HeldOn(s, on) && !more)) return std::nullopt;
+            qty = fixedQty;
         } else {
             if (least < 2 || held < 2) return std::nullopt;
             qty = Rand(1, int(least - 1));
@@ -481,7 +515,7 @@ protected:
         // how the ratio is held, not on the rule.
         for (int tries = 0; (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held));
              ++tries) {
-            if (tries > 20 || whole) return std::nullopt;
+            if (tries > 20 || whole || fixedQty > 0) return std::nullopt;
             qty = Rand(1, int(least - 1));
         }
         // The price is drawn from the month's basis; what is sold is the day's (below).
@@ -496,6 +530,8 @@ protected:
         if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
                                2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
             return std::nullopt;
+        // A later return of capital would stand on nothing: refused (the walk's own step for it).
+        if (ReturnLeftWithout(s, QDate::fromString(st.row.date, "MM/dd/yyyy"), -qty).isValid()) return std::nullopt;
         const PartShares part = SharesOf(d.held, d.tax, d.cost, qty);
         const Cents basis = part.basis, costPart = part.costPart;
         const double costSold = part.costSold, lotCost = part.lotCost;
@@ -551,8 +587,10 @@ protected:
         st.year = year;
         st.month = month;
         st.row = Row("sl", year, month, proceeds, true, s.no, s.name, day);
-        // A change of the month after the sale's day: not what the day held.
-        if (!HoldingOfDay(s, year, month, QDate::fromString(st.row.date, "MM/dd/yyyy")).sameAsMonth)
+        // A change of the month after the sale's day: not what the day held; a return of capital
+        // after the day would stand on nothing.
+        if (!HoldingOfDay(s, year, month, QDate::fromString(st.row.date, "MM/dd/yyyy")).sameAsMonth ||
+            ReturnLeftWithout(s, QDate::fromString(st.row.date, "MM/dd/yyyy"), -qty).isValid())
             return std::nullopt;
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
@@ -576,7 +614,8 @@ protected:
         return st;
     }
 
-    std::optional<Step> ReturnOfCapital(Security& s, int y, int month) {
+    // A return of capital booked in the month (dated its `day` when above 0).
+    std::optional<Step> ReturnOfCapital(Security& s, int y, int month, int day = 0) {
         const Holding& h = s.years[y];
         if (h.qty[month] < 1) return std::nullopt;
         const Cents least = std::min(Bound(s, y, month, &Holding::tax, false),
@@ -586,14 +625,34 @@ protected:
         Step st;
         st.year = y;
         st.month = month;
-        st.row = Row("rc", y, month, amount, true, s.no, s.name);
+        st.row = Row("rc", y, month, amount, true, s.no, s.name, day);
         st.row.symbol = s.symbol;
         st.lines = {{kJournal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
         Security* p = &s;
         const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
-        st.position = [p, y, month, amount, date] { Move(*p, y, month, 0, -amount, -amount, date); };
+        st.position = [p, y, month, amount, date] {
+            Move(*p, y, month, 0, -amount, -amount, date);
+            p->returns.push_back(date);
+        };
         return st;
+    }
+
+    // A return of capital: booked where its day holds shares; dated before the holding's first
+    // share of that day (a buy later in its month), refused naming what it lacks.
+    void PostReturnOfCapital(Security& s, int y, int month, int day = 0) {
+        std::optional<Step> st = ReturnOfCapital(s, y, month, day);
+        if (!st) return;
+        const QDate date = QDate::fromString(st->row.date, "MM/dd/yyyy");
+        if (HeldOn(s, date) != 0) {
+            PostStep(*st);
+            return;
+        }
+        log << QString("%1: %2, dated on %3 when nothing is held: refused [account %4]")
+                   .arg(y)
+                   .arg(st->what, st->row.date)
+                   .arg(s.no);
+        PostRefused(st->row, y, month, "nothing held on " + st->row.date);
     }
 
     // Money in or out of the cash account against another account (income, fee, transfer).
@@ -621,8 +680,12 @@ protected:
         ChartTyping t{&s, y, month, col, 0};
         if (col == 22) {
             Cents least = Bound(s, y, month, &Holding::qty, false);
-            if (lots) least = std::min(least, GivesOn(s, FirstDay(y, month)));
+            // By day: a Qty typed counts from the month's first day, before a buy later in it.
+            least = std::min(least, GivesOn(s, FirstDay(y, month)));
             t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
+            // A return of capital from the month on would stand on nothing: refused (see the
+            // walk of days).
+            if (ReturnLeftWithout(s, FirstDay(y, month), t.change, true).isValid()) return std::nullopt;
         } else {
             const Cents least = col == 20 ? Cents(Bound(s, y, month, &Holding::cost, false))
                                           : Bound(s, y, month, &Holding::tax, false);
@@ -654,7 +717,7 @@ protected:
             return [this, st]() mutable { PostStep(*st); };
         };
         std::vector<Action> steps;
-        const int kind = Rand(0, soldPaths ? 31 : everyPath ? 23 : lots ? 20 : 15);
+        const int kind = Rand(0, soldPaths || dayPaths ? 31 : everyPath ? 23 : lots ? 20 : 15);
         switch (kind) {
         case 0:
         case 1:
@@ -667,9 +730,11 @@ protected:
         case 4:
             if (y == year) steps = {post(SellAll(s))};
             break;
-        case 5:
-            steps = {post(ReturnOfCapital(s, y, month))};
+        case 5: {
+            Security* p = &s;
+            if (s.years.at(y).qty[month] >= 1) steps = {[this, p, y, month] { PostReturnOfCapital(*p, y, month); }};
             break;
+        }
         case 6: {
             // A reinvested dividend: the dividend in cash, then a buy of it.
             const Cents d = Rand(100, 50000);
@@ -1144,6 +1209,8 @@ protected:
         const Cents held = d.held, tax = d.tax;
         const double cost = d.cost;
         if (qty < 1 || qty > held || std::llround(cost) != tax) return std::nullopt;
+        // A later return of capital of the lot would stand on nothing: the Post refuses the sale.
+        if (ReturnLeftWithout(s, day, -qty).isValid()) return std::nullopt;
         LotSale sale;
         sale.qty = qty;
         sale.proceeds = proceeds;

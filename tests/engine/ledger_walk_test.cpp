@@ -16,8 +16,10 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
     for (quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        testsupport::ScopedPrompter prompter;
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
         Walk(seed, steps);
+        prompter = nullptr;
         if (HasFailure()) return;
         securities.clear();
         log.clear();

@@ -12,9 +12,11 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
+#include "engine/holding_gate.h"
 #include "engine/post_driver.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
+#include "engine/unit_check.h"
 #include "data/accounts/holding_writes.h"
 #include "engine/valuation_carry.h"
 #include "options/trn_options.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace mv {
 
@@ -633,6 +636,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
     QString refusal; // told once the unit is undone
     const ChartEditResult result = InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
         refusal.clear();
+        BeginUnitWrites();
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         // The account's columns these edits write, held for the unit: each write rests on them.
         const RowImage held = ACTSQLReadImage(a, {5, 6, 10, 11, 12, 15, 22, 23});
@@ -657,6 +661,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         // is read first, so that an undo can take back exactly what this edit wrote.
         const bool carried = col == 15 || col == 16 || (col >= 20 && col <= 22);
         HoldingRows found;
+        std::optional<HoldingWrites::Change> typedChange;
         if (written) *written = {};
         if (written && carried) found = ReadHoldingRows(a, CurYear);
         bool ok = true;
@@ -710,6 +715,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             // A quantity a later sale sold already is not taken away again.
             refusal = ok ? QString() : PositionRefusal();
             if (!refusal.isEmpty()) return ChartEditResult::Refused;
+            typedChange = HoldingWrites::Change{CurYear, CurMonthNo, change.cost, change.tax, change.qty};
             break;
         }
         case 24:
@@ -722,12 +728,20 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             return ChartEditResult::Refused;
         }
         if (!ok) return ChartEditResult::Failed;
-        if (written && carried) *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
+        // The unit's last check of what it wrote, before it commits.
+        if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
+            refusal = fault.Text();
+            refusal[0] = refusal[0].toUpper();
+            return ChartEditResult::Refused;
+        }
+        if (written && carried) {
+            *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
+            if (typedChange) written->changes.push_back(*typedChange);
+        }
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
-    if (result == ChartEditResult::Refused && !refusal.isEmpty())
-        AlertExclaim(refusal.endsWith(QLatin1Char('.')) ? refusal : refusal + QLatin1Char('.'));
+    if (result == ChartEditResult::Refused && !refusal.isEmpty()) TellHoldingEditRefused(refusal);
     if (result != ChartEditResult::Done && written) *written = {};
     return result;
 }
@@ -737,20 +751,49 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
     if (At(chart.Group_Type, p) < 4 || writes.Empty()) return ChartEditResult::Refused;
     const qint32 a = At(chart.Group_No, p);
     if (writes.account != a) return ChartEditResult::Moved;
-    return InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+    QString refusal; // told once the unit is undone
+    const ChartEditResult result = InOneTransaction(QStringLiteral("Changing data for Account Properties"), [&] {
+        refusal.clear();
+        BeginUnitWrites();
         if (!ChartRowStillAt(chart, p)) return ChartEditResult::Moved;
         bool live = false;
         stored = ReadStoredAccountInfo(a, live);
         if (!live) return ChartEditResult::Moved;
+        // The undo is an edit: what it takes back is a change of the holding at the month it was
+        // typed for, judged as a typed value is, against the books as they stand now (the record
+        // of a sale made since, the trades booked since), the latest edit first.
+        for (auto it = writes.changes.rbegin(); it != writes.changes.rend(); ++it) {
+            refusal = SoldRecordRefusal(a, it->year, it->month, QDate(),
+                                        it->qty != 0    ? QStringLiteral("shares")
+                                        : it->cost != 0 ? QStringLiteral("cost")
+                                                        : QStringLiteral("tax basis"));
+            if (refusal.isEmpty() && it->qty != 0)
+                refusal = HoldingDayRefusal(a, it->year, it->month, DayChange{QDate(), -it->qty});
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
+        }
         ChartPhase(QStringLiteral("2 Undo"));
         // A unit run again (a deadlock) compares afresh.
         if (differs) differs->clear();
         const TakeBack back = TakeBackWrites(writes, differs);
         if (back == TakeBack::ChangedMeanwhile) return ChartEditResult::Changed;
         if (back == TakeBack::Failed) return ChartEditResult::Failed;
+        for (const HoldingWrites::Change& c : writes.changes)
+            NoteUnitHoldingChange({a, c.year, c.month, QDate(), -c.qty, false, false});
+        // The unit's last check of what it wrote, before it commits.
+        if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
+            refusal = fault.Text();
+            refusal[0] = refusal[0].toUpper();
+            return ChartEditResult::Refused;
+        }
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
     });
+    if (result == ChartEditResult::Refused && !refusal.isEmpty()) TellHoldingEditRefused(refusal);
+    return result;
+}
+
+void TellHoldingEditRefused(const QString& why) {
+    AlertExclaim(why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.'));
 }
 
 ChartEditResult ChartWriteRowCode(const COAIdxArrays& chart, qint32 p, int col, qint16 shown, qint16 value,

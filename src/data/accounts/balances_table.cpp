@@ -8,6 +8,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
 #include "shell/strings.h"
@@ -614,6 +615,22 @@ HoldingPosition HoldingHistory::OnDay(int year, int month, const std::vector<Hol
     return p;
 }
 
+bool LastTradeOfItsDay(const std::vector<HoldingChange>& trades, size_t i) {
+    if (i + 1 >= trades.size()) return true;
+    const HoldingChange& c = trades[i];
+    const HoldingChange& next = trades[i + 1];
+    return next.year != c.year || next.month != c.month || !c.day.isValid() || next.day != c.day;
+}
+
+namespace {
+// The first day of the year's fiscal month (1 to 12); invalid for the opening (month 0).
+QDate FirstDayOfMonth(int year, int month) {
+    if (month < 1 || month > 12) return QDate();
+    const int calendar = CalendarMonth(month);
+    return QDate(calendar >= CalendarMonth(1) ? year : year + 1, calendar, 1);
+}
+} // namespace
+
 HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where,
                                           const std::vector<HoldingChange>* later) const {
     month = std::clamp(month, 0, 12);
@@ -631,25 +648,31 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
         gone = held <= 1e-9;
     };
     if (later) {
-        // Each month's path, trade by trade, from where the month began (the sale's own month:
-        // from the sale's day). Months without trades hold their figure throughout.
+        // Each month's path, from where the month began (the sale's own month: from the end of
+        // the sale's day) to the end of each day of its trades. Months without trades hold their
+        // figure throughout.
         HoldingPosition p;
         int py = -1, pm = -1;
-        for (const HoldingChange& c : *later) {
+        for (size_t i = 0; i < later->size(); ++i) {
+            const HoldingChange& c = (*later)[i];
             if (c.year < year || (c.year == year && c.month < month)) continue;
             if (c.year != py || c.month != pm) {
                 py = c.year;
                 pm = c.month;
                 // The month's figure less its trades: a change without a day (a typed Qty) counts
                 // from the month's start. That start is a point of the path too: a Qty typed
-                // lower in a later month holds its figure until the month's first trade.
+                // lower in a later month holds its figure until the month's first trade, unless
+                // that trade is dated on the month's first day (the day's end holds it).
                 p = OnDay(c.year, c.month, later);
-                take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
+                const QDate first = FirstDayOfMonth(c.year, c.month);
+                const bool own = c.year == year && c.month == month;
+                if (own || !(first.isValid() && c.day.isValid() && c.day <= first))
+                    take(p, c.year, own ? -1 : c.month);
             }
             p.cost += c.change.cost;
             p.tax += c.change.tax;
             p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
-            take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
+            if (LastTradeOfItsDay(*later, i)) take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
         }
     }
     if (const HoldingYear* own = Year(year))

@@ -141,8 +141,10 @@ struct HoldingHistory {
     // `later`, given: the trades dated after the sale's day, booked in the month or later, in the
     // order they were made. The holding of that day is then the month's less the month's trades
     // among them, and each month's path, from its figure less its trades (where it begins: a Qty
-    // typed in it counts from there) trade by trade, counts too (a dip between a sale and a later
-    // buy of one month); `where` gets month -1 for a point of the sale's own month after its day.
+    // typed in it counts from there, unless the month's first trade is dated on its first day)
+    // to the end of each day of its trades, counts too (a dip between a sale and a later buy of
+    // one month; the trades of one day are counted together, in whatever order they were
+    // booked); `where` gets month -1 for a point of the sale's own month after its day.
     HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
                               const std::vector<HoldingChange>* later = nullptr) const;
     // The holding on the sale's day: the month's less the month's trades in `later` (none given:
@@ -158,6 +160,11 @@ struct HoldingHistory {
     bool BoughtAfter(int year, int month, const QDate& day, const QDate& acquired,
                      const std::vector<HoldingChange>* later = nullptr) const;
 };
+// Whether trades[i] is the last of its day among the trades of its month that follow it in the
+// list (a list of trades in the order of year, month, date): the books keep no time of day, so a
+// day is judged whole, at its end, every trade of it counted whatever order they were booked in.
+// A trade without a date is a day of its own.
+bool LastTradeOfItsDay(const std::vector<HoldingChange>& trades, size_t i);
 // The account's holding from the year before `year` on, read with the lock asked for. Given
 // `accountRow` (the Accounts row the caller read in the unit, signs as stored), the Accounts row
 // is not read again.

@@ -94,6 +94,7 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
         into = later;
         return;
     }
+    into.changes.insert(into.changes.end(), later.changes.begin(), later.changes.end());
     for (const HoldingWrites::Row& l : later.rows) {
         HoldingWrites::Row* mine = nullptr;
         for (HoldingWrites::Row& r : into.rows)

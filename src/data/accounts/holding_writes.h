@@ -30,6 +30,13 @@ struct HoldingWrites {
     };
     qint32 account = 0;
     std::vector<Row> rows;
+    // The changes of the holding the edits typed (Cost, Tax basis, Qty), signs as stored, each
+    // at the year and month it was typed for, in the order typed: an undo is judged as them.
+    struct Change {
+        int year = 0, month = 0;
+        double cost = 0, tax = 0, qty = 0;
+    };
+    std::vector<Change> changes;
     bool Empty() const { return rows.empty(); }
 };
 HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after);

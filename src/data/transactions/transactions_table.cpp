@@ -186,8 +186,58 @@ QString NumberList(const QList<qint32>& numbers) {
 
 } // namespace
 
-QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
+namespace {
+
+// The transaction's and its line's columns in a row of "SELECT t.*, d.*" (t's come first, d's
+// after them: a name both tables have is d's at its second place).
+struct WrittenColumns {
+    int transNo = -1, account = -1, journal = -1, check = -1, amount = -1;
+    int line = -1, lineAccount = -1, lineAmount = -1;
+    explicit WrittenColumns(const db::Recordset& rs) {
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QString name = rs.FieldName(i).section(QLatin1Char('.'), -1).toLower();
+            const auto place = [&](int& first, int* second) {
+                if (first < 0) first = i;
+                else if (second && *second < 0) *second = i;
+            };
+            if (name == QLatin1String("trans_no")) place(transNo, nullptr);
+            else if (name == QLatin1String("account_no")) place(account, &lineAccount);
+            else if (name == QLatin1String("journal_no")) place(journal, nullptr);
+            else if (name == QLatin1String("check_no")) place(check, nullptr);
+            else if (name == QLatin1String("amount")) place(amount, &lineAmount);
+            else if (name == QLatin1String("line_no")) place(line, nullptr);
+        }
+    }
+    bool Whole() const {
+        return transNo >= 0 && account >= 0 && journal >= 0 && check >= 0 && amount >= 0 && line >= 0 &&
+               lineAccount >= 0 && lineAmount >= 0;
+    }
+    void Add(const db::Recordset& rs, std::vector<TrnWritten>& written) const {
+        const qint32 no = LongOfValue(rs.Value(transNo));
+        if (written.empty() || written.back().transNo != no) {
+            TrnWritten t;
+            t.transNo = no;
+            t.accountNo = LongOfValue(rs.Value(account));
+            t.journalNo = LongOfValue(rs.Value(journal));
+            t.checkNo = LongOfValue(rs.Value(check));
+            t.cents = CentsFromDollars(DoubleOfValue(rs.Value(amount)));
+            written.push_back(t);
+        }
+        if (rs.Value(line).isNull()) return; // a transaction without lines
+        TrnWrittenLine l;
+        l.lineNo = LongOfValue(rs.Value(line));
+        l.accountNo = LongOfValue(rs.Value(lineAccount));
+        l.cents = CentsFromDollars(DoubleOfValue(rs.Value(lineAmount)));
+        l.memo = l.accountNo == 0 && std::abs(l.cents) < 0.5;
+        written.back().lines.push_back(l);
+    }
+};
+
+} // namespace
+
+QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos, std::vector<TrnWritten>* written) {
     QString text;
+    if (written) written->clear();
     if (transNos.isEmpty()) return text;
     CheckConnection();
     const QString entityYear = QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
@@ -201,7 +251,11 @@ QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
                    QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(year) +
                    QStringLiteral(" AND t.Trans_No IN (") + numbers +
                    QStringLiteral(") ORDER BY t.Trans_No, d.Line_No"),
-               text, [&](const db::Recordset& rs) {
+               text, [&, columns = std::optional<WrittenColumns>()](const db::Recordset& rs) mutable {
+                   if (written) {
+                       if (!columns) columns.emplace(rs);
+                       if (columns->Whole()) columns->Add(rs, *written);
+                   }
                    // Pay_No and InvMemo_No are the transaction's own columns.
                    const qint32 payNo = rs.Value(TRNFieldName(7)).toInt();
                    const qint32 memoNo = rs.Value(TRNFieldName(14)).toInt();
@@ -218,6 +272,41 @@ QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos) {
                        NumberList(memos) + QStringLiteral(") ORDER BY Memo_No"),
                    text);
     return text;
+}
+
+std::vector<TrnWritten> TRNSQLReadWritten(qint32 year, const QList<qint32>& transNos) {
+    std::vector<TrnWritten> written;
+    if (transNos.isEmpty()) return written;
+    CheckConnection();
+    // Asked straight of the database (each unit's numbers differ: no statement is kept for them);
+    // a failure throws db::DbError.
+    db::Recordset rs(SQLConn(), db::lockReadOnly);
+    rs.Open(QStringLiteral("SELECT t.Trans_No, t.Account_No, t.Journal_No, t.Check_No, t.Amount, d.Line_No, "
+                           "d.Account_No, d.Amount, d.Memos FROM Transactions t LEFT JOIN Distributions d ON "
+                           "d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No WHERE t.Entity_No = ") +
+            QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(year) +
+            QStringLiteral(" AND t.Trans_No IN (") + NumberList(transNos) +
+            QStringLiteral(") ORDER BY t.Trans_No, d.Line_No"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const qint32 transNo = LongOfValue(rs.Value(0));
+        if (written.empty() || written.back().transNo != transNo) {
+            TrnWritten t;
+            t.transNo = transNo;
+            t.accountNo = LongOfValue(rs.Value(1));
+            t.journalNo = LongOfValue(rs.Value(2));
+            t.checkNo = LongOfValue(rs.Value(3));
+            t.cents = CentsFromDollars(DoubleOfValue(rs.Value(4)));
+            written.push_back(t);
+        }
+        if (rs.Value(5).isNull()) continue; // a transaction without lines
+        TrnWrittenLine line;
+        line.lineNo = LongOfValue(rs.Value(5));
+        line.accountNo = LongOfValue(rs.Value(6));
+        line.cents = CentsFromDollars(DoubleOfValue(rs.Value(7)));
+        line.memo = line.accountNo == 0 && std::abs(line.cents) < 0.5;
+        written.back().lines.push_back(line);
+    }
+    return written;
 }
 
 bool TRNSQLWrite(qint32 transNo, qint32 journalNo, qint16 transDate, qint32 checkNo, qint32 payNo, qint16 mth,

@@ -41,7 +41,24 @@ bool TRNSQLExist(qint32 year, qint32 transNo);
 // lost, equal texts say the books hold this unit's own work: the numbers alone cannot, as
 // another poster takes the same numbers once the unit was undone. Asked straight of the
 // database: a failure throws db::DbError and is never taken for an answer.
-QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos);
+// `written`, given, also receives the transactions and lines of that read (as TRNSQLReadWritten
+// gives them), so a unit that takes its text needs no second read for its own check.
+struct TrnWritten;
+QString TRNSQLUnitText(qint32 year, const QList<qint32>& transNos, std::vector<TrnWritten>* written = nullptr);
+// These transactions of the year as the books hold them now, each with its distribution lines
+// (memo lines included), in one statement: what a unit of work wrote, for its own check before
+// it commits. Money in cents as stored.
+struct TrnWrittenLine {
+    qint32 lineNo = 0, accountNo = 0;
+    double cents = 0;
+    bool memo = false; // a line of memo text, no money
+};
+struct TrnWritten {
+    qint32 transNo = 0, accountNo = 0, journalNo = 0, checkNo = 0;
+    double cents = 0; // the transaction's Amount
+    std::vector<TrnWrittenLine> lines;
+};
+std::vector<TrnWritten> TRNSQLReadWritten(qint32 year, const QList<qint32>& transNos);
 
 // Writes one row (update when it exists, else insert). Transaction number 0 is never
 // written: it is what a failed reservation gives. True when the row was stored.

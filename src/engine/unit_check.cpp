@@ -1,0 +1,180 @@
+#include "engine/unit_check.h"
+
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/core/field_readers.h"
+#include "data/transactions/transactions_table.h"
+#include "engine/holding_gate.h"
+#include "engine/sold_record_guard.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace mv {
+namespace {
+
+std::vector<UnitHoldingChange>& Noted() {
+    static std::vector<UnitHoldingChange> noted;
+    return noted;
+}
+
+QString Money(double cents) {
+    return FormatCents(cents).trimmed();
+}
+
+UnitCheckFault TransactionFault(const QString& rule, qint32 transNo, const QString& detail) {
+    UnitCheckFault f;
+    f.rule = rule;
+    f.transNo = transNo;
+    f.detail = QStringLiteral("transaction ") + QString::number(transNo) + QLatin1Char(' ') + detail;
+    return f;
+}
+
+UnitCheckFault HoldingFault(const QString& rule, qint32 account, const QString& detail) {
+    UnitCheckFault f;
+    f.rule = rule;
+    f.account = account;
+    f.detail = detail;
+    return f;
+}
+
+// Every transaction's lines add up to its amount (a deposit's lines to minus it), none is on
+// account 0, and one without lines of money names an account.
+UnitCheckFault CheckTransactions(const QList<qint32>& transNos, const std::vector<TrnWritten>* given) {
+    // A read the unit made already serves where it holds every transaction.
+    std::vector<TrnWritten> read;
+    if (!given || int(given->size()) != int(transNos.size())) {
+        read = TRNSQLReadWritten(CurYear, transNos);
+        given = &read;
+    }
+    for (const TrnWritten& t : *given) {
+        double sum = 0;
+        bool money = false;
+        for (const TrnWrittenLine& line : t.lines) {
+            if (line.memo) continue;
+            if (line.accountNo <= 0)
+                return TransactionFault(QStringLiteral("no line of a transaction is on account 0"), t.transNo,
+                                        QStringLiteral("has a line of ") + Money(line.cents) +
+                                            QStringLiteral(" on account ") + QString::number(line.accountNo));
+            sum += line.cents;
+            money = true;
+        }
+        if (!money) {
+            if (t.accountNo <= 0)
+                return TransactionFault(QStringLiteral("no line of a transaction is on account 0"), t.transNo,
+                                        QStringLiteral("of ") + Money(t.cents) + QStringLiteral(" is on account ") +
+                                            QString::number(t.accountNo));
+            continue;
+        }
+        const double amount = t.checkNo == -2 ? -t.cents : t.cents;
+        if (std::llround(sum) != std::llround(amount))
+            return TransactionFault(QStringLiteral("every transaction's lines add up to its amount"), t.transNo,
+                                    QStringLiteral("has lines adding up to ") + Money(sum) +
+                                        QStringLiteral(" where its amount is ") + Money(amount));
+    }
+    return {};
+}
+
+UnitCheckFault CheckHoldings() {
+    const std::vector<UnitHoldingChange> noted = Noted();
+    if (noted.empty()) return {};
+    std::vector<qint32> accounts;
+    int fromYear = noted.front().year, fromMonth = noted.front().month;
+    QDate after;
+    bool fromMonthStart = false;
+    for (const UnitHoldingChange& c : noted) {
+        if (std::find(accounts.begin(), accounts.end(), c.account) == accounts.end()) accounts.push_back(c.account);
+        if (std::make_pair(c.year, c.month) < std::make_pair(fromYear, fromMonth)) {
+            fromYear = c.year;
+            fromMonth = c.month;
+        }
+        if (!c.day.isValid()) fromMonthStart = true;
+        else if (!after.isValid() || c.day < after) after = c.day;
+    }
+    if (fromMonthStart || !after.isValid()) after = QDate(1900, 1, 1);
+    // The trades of every holding the unit changed, dated after its earliest change: one read.
+    std::map<qint32, std::vector<HoldingChange>> trades;
+    for (const TrnShareChange& c : TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after, accounts)) {
+        HoldingChange h{c.year, c.month, {}, c.day};
+        h.change.cost = h.change.tax = c.cents;
+        h.change.qty = c.qty;
+        h.split = c.split;
+        trades[c.accountNo].push_back(h);
+    }
+    for (const qint32 account : accounts) {
+        int year = 1 << 30;
+        for (const UnitHoldingChange& c : noted)
+            if (c.account == account) year = std::min(year, c.year);
+        const HoldingHistory h = BALSQLReadHolding(account, year);
+        const RowImage row = ACTSQLReadImage(account, {3, 10, 12});
+        const QString name = TextOfValue(row.Value(ACTFieldName(3)));
+        const qint16 format = qint16(LongOfValue(row.Value(ACTFieldName(10))));
+        const QDate sold = FullDateOfValue(row.Value(ACTFieldName(12)));
+        // The unit's own complete sale of the holding, the last one noted (none: -1).
+        int closing = -1;
+        for (size_t i = 0; i < noted.size(); ++i)
+            if (noted[i].account == account && noted[i].closes) closing = int(i);
+        for (size_t i = 0; i < noted.size(); ++i) {
+            const UnitHoldingChange& c = noted[i];
+            if (c.account != account) continue;
+            // Into the record of a complete sale: only that sale itself, and what the unit wrote
+            // before it.
+            if (int(i) > closing && row.found &&
+                SideOfCompleteSale(format, sold, c.year, c.month, c.day) != SaleSide::None)
+                return HoldingFault(
+                    QStringLiteral("nothing but its own sale is written into the record of a complete sale"), account,
+                    CompleteSaleText(name, sold) + QStringLiteral(", and a change of ") +
+                        (c.day.isValid() ? c.day.toString(QStringLiteral("MM/dd/yyyy"))
+                                         : QStringLiteral("month ") + QString::number(c.month) +
+                                               QStringLiteral(" of ") + QString::number(c.year)) +
+                        QStringLiteral(" was written into its record"));
+            std::vector<HoldingChange> later;
+            for (const HoldingChange& t : trades[account]) {
+                if (std::make_pair(t.year, t.month) < std::make_pair(c.year, c.month)) continue;
+                if (t.year == c.year && t.month == c.month && c.day.isValid() && t.day.isValid() && t.day <= c.day)
+                    continue;
+                later.push_back(t);
+            }
+            // What the unit's changes of the holding dated that day added together.
+            double unitShares = 0;
+            for (const UnitHoldingChange& o : noted)
+                if (o.account == account && o.year == c.year && o.month == c.month && o.day == c.day) unitShares += o.shares;
+            const DayChange change{c.day, c.shares, c.closes, c.basisOnly};
+            if (const QString why = HoldingLeftRefusal(h, c.year, c.month, change, unitShares, later); !why.isEmpty())
+                return HoldingFault(c.basisOnly ? QStringLiteral("a change of the basis alone stands on shares held "
+                                                                 "on its day")
+                                    : c.closes ? QStringLiteral("a complete sale has nothing held or traded after it")
+                                               : QStringLiteral("a holding stays on its side of zero on every day "
+                                                                "from a change on"),
+                                    account, why);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void BeginUnitWrites() {
+    Noted().clear();
+}
+
+void NoteUnitHoldingChange(const UnitHoldingChange& change) {
+    Noted().push_back(change);
+}
+
+QString UnitCheckFault::Text() const {
+    return QStringLiteral("the books' last check before saving found that ") + rule + QStringLiteral(" does not hold (") +
+           detail + QStringLiteral("), so nothing of it was saved");
+}
+
+UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written) {
+    UnitCheckFault fault = CheckTransactions(transNos, written);
+    if (!fault.Any()) fault = CheckHoldings();
+    Noted().clear();
+    return fault;
+}
+
+} // namespace mv

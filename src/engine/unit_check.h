@@ -1,0 +1,68 @@
+#pragma once
+// The last line of every unit that writes the books (a Post, the lines of a split sale, a chart
+// edit and its undo). Before the unit commits, what it wrote is checked as the books now hold
+// it: every transaction it wrote has lines that add up to its amount and none on account 0;
+// every holding it changed stays on its side of zero at the end of every day from the change on
+// (every later month and year, and the Accounts row), a trade of the basis alone stands on a day
+// that holds shares, and nothing but its own sale goes into the record of a complete sale (a
+// sale booked whole has nothing traded or held after it). The checks of each path come first
+// and refuse with their own words: a fault found here lies below them, and the unit is rolled
+// back whole and told, naming the rule and what broke it.
+//
+// Reads only what the unit wrote: its transactions and lines in one statement; for each holding
+// it changed, that holding's rows and, for all of them together, the trades dated after the
+// earliest change (one statement).
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+struct TrnWritten;
+
+// A change of a holding the running unit wrote (ApplyPositionChange notes each one; an undo of a
+// chart edit notes what it took back).
+struct UnitHoldingChange {
+    qint32 account = 0;
+    int year = 0, month = 0;
+    QDate day;              // invalid: the month's start (a value typed for the month)
+    double shares = 0;      // shares added, signs as stored
+    bool closes = false;    // a complete sale of the day's holding
+    bool basisOnly = false; // a trade of the basis alone (a return of capital)
+};
+
+// Starts the record of a unit's writes: called where the unit begins (every try of it).
+void BeginUnitWrites();
+void NoteUnitHoldingChange(const UnitHoldingChange& change);
+
+struct UnitCheckFault {
+    QString rule;       // the rule broken
+    QString detail;     // where: the transaction or holding and how
+    qint32 transNo = 0; // the transaction it was found in (0: a holding)
+    qint32 account = 0; // the holding it was found in (0: a transaction)
+    bool Any() const { return !rule.isEmpty(); }
+    // "The books' last check ... : <rule> (<detail>)".
+    QString Text() const;
+};
+
+// Checks what the unit wrote: the transactions `transNos` of the current year and the holding
+// changes noted since BeginUnitWrites. `written`: those transactions as a read of the unit
+// already gave them (TRNSQLUnitText's), else they are read here. No fault: Any() is false.
+UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written = nullptr);
+
+// Thrown by a posting unit whose check found a fault: the unit is rolled back and its rows told
+// as refused.
+class UnitCheckFailed : public std::exception {
+public:
+    explicit UnitCheckFailed(UnitCheckFault fault) : fault_(std::move(fault)), what_(fault_.Text().toStdString()) {}
+    const UnitCheckFault& Fault() const { return fault_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    UnitCheckFault fault_;
+    std::string what_;
+};
+
+} // namespace mv
