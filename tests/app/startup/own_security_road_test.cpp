@@ -549,7 +549,8 @@ TEST_P(OwnSecurityRoad, AShortLotOfTheSameSecurityIsShownButNotSoldFrom) {
 
 // The test support answers Yes only to the Post's own question, however the prompt that asks
 // another Yes/No question ends: the question about a lot of another security, or the Post of
-// rows dated in another year, is answered as the test says (here: not at all, so No).
+// rows dated in another year, is answered as the test says (by default No; the second time
+// here, as a test that books such rows on purpose sets it).
 TEST(DemoUserPrompterAnswers, YesOnlyToThePostsOwnQuestion) {
     const struct Case {
         const char* prompt;
@@ -573,7 +574,10 @@ TEST(DemoUserPrompterAnswers, YesOnlyToThePostsOwnQuestion) {
         programtest::DemoUserPrompter prompter;
         EXPECT_EQ(vb::MsgBox(c.prompt, vb::vbYesNoCancel), c.answer);
         prompter.post = vb::vbNo; // as a test says
-        if (c.answer == vb::vbYes) EXPECT_EQ(vb::MsgBox(c.prompt, vb::vbYesNoCancel), vb::vbNo);
+        prompter.postIntoAnotherYear = vb::vbYes;
+        const bool anotherYear = QString(c.prompt).contains("dated in another year");
+        EXPECT_EQ(vb::MsgBox(c.prompt, vb::vbYesNoCancel),
+                  anotherYear ? vb::vbYes : (c.answer == vb::vbYes ? vb::vbNo : c.answer));
     }
 }
 

@@ -27,21 +27,28 @@ namespace programtest {
 
 // Answers the program's boxes as the test says (`answer`; 0: the default), else as a user on
 // the demo does: the Post's own question ("Post N Transactions for Mar?", alone or after the
-// line on later years' balances) as `post` says, Yes unless the test says otherwise; a statement
-// of the date of one booked before is the newer one (`newerStatement`: statements are opened in
-// their order); No to any other Yes/No question (the kept rows of an earlier session, ending the
-// program, a trade into an account of another security, the Post of rows dated in another year),
-// OK or Ignore to anything else. Every prompt is kept.
+// line on later years' balances) as `post` says, Yes unless the test says otherwise; the same
+// question after the note of rows dated in another year as `postIntoAnotherYear` says, No unless
+// the test books such rows on purpose; a statement of the date of one booked before is the newer
+// one (`newerStatement`: statements are opened in their order); No to any other Yes/No question
+// (the kept rows of an earlier session, ending the program, a trade into an account of another
+// security), OK or Ignore to anything else. Every prompt is kept.
 class DemoUserPrompter : public vb::Prompter {
 public:
     DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
     ~DemoUserPrompter() override { vb::SetPrompter(m_previous); }
-    // Whether the box is the Post's own question with no note of rows dated in another year.
-    static bool IsPostQuestion(const QString& prompt) {
+    // Whether the box is the Post's own question (after any note).
+    static bool EndsWithPostQuestion(const QString& prompt) {
         static const QRegularExpression question(
             QStringLiteral("^Post \\d+( Selected)? Transactions for (month based on date of each transaction|\\w{3})\\?$"));
-        if (prompt.contains(QStringLiteral("dated in another year than"))) return false;
         return question.match(prompt.split('\n').last().trimmed()).hasMatch();
+    }
+    // The Post's own question with a note of rows dated in another year, or without one.
+    static bool IsPostIntoAnotherYear(const QString& prompt) {
+        return EndsWithPostQuestion(prompt) && prompt.contains(QStringLiteral("dated in another year than"));
+    }
+    static bool IsPostQuestion(const QString& prompt) {
+        return EndsWithPostQuestion(prompt) && !IsPostIntoAnotherYear(prompt);
     }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         prompts << box.prompt;
@@ -51,6 +58,7 @@ public:
             if (given != 0) return given;
         }
         if (IsPostQuestion(box.prompt)) return post;
+        if (IsPostIntoAnotherYear(box.prompt)) return postIntoAnotherYear;
         if (box.prompt.contains("Is this statement the newer one?")) return newerStatement;
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
@@ -66,8 +74,9 @@ public:
     QStringList prompts;
     QList<int> styles; // each box's buttons, icon and default button, as asked
     std::function<int(const QString& prompt)> answer;
-    int post = vb::vbYes;           // the Post's own question
-    int newerStatement = vb::vbYes; // "Is this statement the newer one?"
+    int post = vb::vbYes;              // the Post's own question
+    int postIntoAnotherYear = vb::vbNo; // the same after the note of rows dated in another year
+    int newerStatement = vb::vbYes;    // "Is this statement the newer one?"
 
 private:
     vb::Prompter* m_previous = nullptr;
