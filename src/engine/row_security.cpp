@@ -142,7 +142,11 @@ bool IsTradeOfAnotherSecurity(const QString& held, const TradeSecurity& security
 
 AnotherSecurityAccount AccountOfAnotherSecurity(int row, qint32 accountNo, int mode) {
     if (mode == 0 || accountNo <= 0) return {};
-    const AccountRec saved = CurAct;
+    // The current account is the caller's again however the read ends.
+    struct Kept {
+        AccountRec saved = CurAct;
+        ~Kept() { CurAct = saved; }
+    } kept;
     CurAct.Account_No = accountNo;
     CurAct.BalanceKind = 4;
     CurAct.MonthFrom = 0;
@@ -156,7 +160,6 @@ AnotherSecurityAccount AccountOfAnotherSecurity(int row, qint32 accountNo, int m
     if ((IsHoldingFt(ft) || CurAct.Account_Code == 2701) &&
         IsTradeOfAnotherSecurity(CurAct.Account_Desc, TradeSecurityOf(row)))
         found = {CurAct.Account_Name.trimmed(), HeldSecurity(CurAct.Account_Desc)};
-    CurAct = saved;
     return found;
 }
 
