@@ -187,6 +187,11 @@ protected:
                 hands::Settle();
             }
             EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+            hands::Settle();
+            if (lots->isVisible()) {
+                ADD_FAILURE() << "OK left the window open: " << Allocated(lots).toStdString();
+                hands::ClickButton(lots, "Cancel");
+            }
         });
         hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
         EXPECT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
