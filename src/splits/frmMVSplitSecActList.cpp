@@ -604,7 +604,11 @@ double LotQtyLeft(const vb::FlexGrid& g, int row) {
 
 bool frmMVSplitSecActList::LotTakesSale(int row) const {
     const vb::FlexGrid& g = *flexActList;
-    if (IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0) return false;
+    // A short position (shares owed: below zero, or held in a liability or equity account)
+    // gives a sale nothing.
+    if (IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0 ||
+        IsLiabEquityCode(qint32(g.TextMatrix(row, LotCOA).toInt())))
+        return false;
     if (m_ownSecurity.isEmpty()) return true;
     const QString symId = g.TextMatrix(row, LotSymbol);
     return IsOwnSecurity(symId, m_ownSecurity) ||

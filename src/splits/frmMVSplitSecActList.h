@@ -75,7 +75,7 @@ public:
     // names no security, and every lot shown may take shares.
     void SetOwnSecurity(const QStringList& names) { m_ownSecurity = names; }
     // Whether a method may put shares of the sale on the lot row: a live lot of the sale's own
-    // security on the sale's side (a short lot holds none to sell).
+    // security that holds shares (a short lot owes them).
     bool LotTakesSale(int row) const;
     bool IsEditing() const;
     // Tests: called before each step of the load ("Loading") and of SortLots ("Sorting"); a

@@ -214,10 +214,11 @@ protected:
         rs.Open(sql);
         return rs.Eof() ? 0 : rs.Value(0).toDouble();
     }
-    // A live short lot of ACME (qty and basis below zero from February 2026, acquired 02/10/2026,
-    // after the demo's lots), placed in the chart after ACME's lot of 2025; the account index is
-    // written anew in name order.
-    void AddShortLot(const QString& name, int qty, int basis) {
+    // A live short lot of ACME from February 2026 (acquired on `acquired`, after the demo's lots),
+    // of the code of ACME's lot of 2025 unless `code` is given, placed in the chart after that lot;
+    // the account index is written anew in name order.
+    void AddShortLot(const QString& name, int qty, int basis, const QString& acquired = "2026-02-10",
+                     int code = 0) {
         auto books = Books();
         db::Connection& c = *books;
         const int after = int(Value(c, "SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
@@ -226,21 +227,22 @@ protected:
                                             "AND Group_Type = 4 AND Group_No = %1")
                                         .arg(after)));
         ASSERT_GT(at, 0);
-        const int code = int(Value(c, QString("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND "
-                                              "Account_No = %1")
-                                          .arg(after)));
+        if (code == 0)
+            code = int(Value(c, QString("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_No = %1")
+                                    .arg(after)));
         const int no = int(Value(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1")) + 1;
         c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No + 1000000 WHERE Entity_No = 1 AND Index_No > %1")
                       .arg(at));
         c.Execute("UPDATE COAIdx SET Index_No = Index_No - 999999 WHERE Entity_No = 1 AND Index_No > 1000000");
         c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
                           "Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', %3, 7, "
-                          "'ACME', '2026-02-10 00:00:00', %4, %5, %5)")
+                          "'ACME', '%6 00:00:00', %4, %5, %5)")
                       .arg(no)
                       .arg(name)
                       .arg(code)
                       .arg(qty)
-                      .arg(basis));
+                      .arg(basis)
+                      .arg(acquired));
         QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
         QString values = QString("VALUES (1, %1, 2026").arg(no);
         for (int m = 0; m <= 12; ++m) {
@@ -514,11 +516,13 @@ TEST_P(OwnSecurityRoad, ASaleNamedOnlyByItsCusipIsAskedAboutALotHoldingAnotherCu
     CusipOnlySaleOntoLotHolding("000000007", true);
 }
 
-// A live short lot of ACME (22 shares sold short) beside the demo's two lots: Split Sell shows
-// it with its own quantity, and a method puts the sale's 50 only on the lots that hold shares to
-// sell (LIFO 30 + 20, FIFO 40 + 10); the rows post with no other box, the short lot untouched.
+// Live short lots of ACME (22 shares sold short, in an asset account holding -22, and 15 in a
+// liability account holding 15) beside the demo's two lots: Split Sell shows them with their own
+// quantities, and a method puts the sale's 50 only on the lots that hold shares to sell (LIFO
+// 30 + 20, FIFO 40 + 10); the rows post with no other box, the short lots untouched.
 TEST_P(OwnSecurityRoad, AShortLotOfTheSameSecurityIsShownButNotSoldFrom) {
     ASSERT_NO_FATAL_FAILURE(AddShortLot("ACME Corp Short 2026", -22, -1100));
+    ASSERT_NO_FATAL_FAILURE(AddShortLot("ACME Corp Owed 2026", 15, 750, "2026-02-20", 12000));
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
@@ -527,16 +531,20 @@ TEST_P(OwnSecurityRoad, AShortLotOfTheSameSecurityIsShownButNotSoldFrom) {
     ASSERT_GT(sale, 0);
     UncheckPostRow(buy);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
-    QString shortShown;
+    QStringList shortShown;
     hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
         auto* lots = static_cast<frmMVSplitSecActList*>(window);
         const vb::FlexGrid& g = *lots->flexActList;
         for (int r = 1; r < g.Rows(); ++r)
-            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed() == "ACME Corp Short 2026")
-                shortShown = g.TextMatrix(r, LotQtyAvailable);
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Short") )
+                shortShown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyAvailable);
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Owed"))
+                shortShown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyAvailable);
     });
     const LotWindow shown = SplitSell(w, sale, {}, {}, {"LIFO", "Reset", "FIFO"});
-    EXPECT_EQ(shortShown.toStdString(), "-22") << "the short lot is shown, short";
+    EXPECT_EQ(shortShown.join(", ").toStdString(), "ACME Corp Short 2026=-22, ACME Corp Owed 2026=15")
+        << "the short lots are shown";
     EXPECT_EQ(shown.byMethod.join(" / ").toStdString(),
               "ACME Corp Lot 2025=30, ACME Corp Lot 2024=20 | 0 /  | 50 / "
               "ACME Corp Lot 2024=40, ACME Corp Lot 2025=10 | 0");
@@ -550,6 +558,7 @@ TEST_P(OwnSecurityRoad, AShortLotOfTheSameSecurityIsShownButNotSoldFrom) {
         << "sold whole";
     EXPECT_EQ(Scalar(kLots.arg("Qty", "ACME Corp Lot 2025")), 20);
     EXPECT_EQ(Scalar(kLots.arg("Qty", "ACME Corp Short 2026")), -22);
+    EXPECT_EQ(Scalar(kLots.arg("Qty", "ACME Corp Owed 2026")), 15);
 }
 
 // The test support answers Yes only to the Post's own question, however the prompt that asks
