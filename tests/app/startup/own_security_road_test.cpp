@@ -1,7 +1,9 @@
 // A trade books only into an account of its own security, on the demo's books through the running
-// main window: a sale of a security the books do not hold yet is split over no lot unasked, a
-// trade typed into a lot of another security is booked there only on the user's Yes, and a sale
-// split over its own security's lots posts as it always did.
+// main window: a sale of a security the books do not hold yet is split over no lot unasked (by no
+// selling method), a trade typed into a lot of another security is asked about before the Post
+// takes the books and booked there only on the user's Yes (No unticks it and takes the lot out),
+// the posting unit checks the lot again, a security is told by its symbol and its CUSIP, a short
+// lot gives a sale nothing, and a sale split over its own security's lots posts as it always did.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
@@ -536,7 +538,7 @@ TEST_P(OwnSecurityRoad, AShortLotOfTheSameSecurityIsShownButNotSoldFrom) {
         auto* lots = static_cast<frmMVSplitSecActList*>(window);
         const vb::FlexGrid& g = *lots->flexActList;
         for (int r = 1; r < g.Rows(); ++r)
-            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Short") )
+            if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Short"))
                 shortShown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyAvailable);
         for (int r = 1; r < g.Rows(); ++r)
             if (!g.RowHidden(r) && g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Owed"))
