@@ -7,7 +7,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_trn_key.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"

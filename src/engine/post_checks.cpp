@@ -4,7 +4,7 @@
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -90,6 +90,20 @@ long CellNo(int col, int row) {
 
 bool IsRetiredName(const QString& name) {
     return name.trimmed().startsWith(QLatin1String("~Del~"));
+}
+
+// Why a split row cannot be posted as it stands ("" when it can), from its cells only.
+QString SplitRowRefusal(int row) {
+    constexpr double kEps = 1e-9;
+    if (MarkedRatio(row) <= 0 && std::abs(GivenShares(row)) < kEps)
+        return QStringLiteral("the statement gives neither the ratio nor the shares of the split");
+    if (std::abs(TrnCellNumber(ColQty, row)) < kEps) {
+        const QString memo = GetTrnCell(ColMemo, row).trimmed(), notWorkedOut = SplitNotWorkedOutPrefix();
+        if (memo.startsWith(notWorkedOut))
+            return QStringLiteral("the split cannot be worked out: ") + memo.mid(notWorkedOut.size());
+        return QStringLiteral("the split changes no shares");
+    }
+    return QString();
 }
 
 } // namespace

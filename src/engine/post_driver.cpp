@@ -14,15 +14,15 @@
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
 #include "engine/lot_checks.h"
-#include "engine/sold_record_guard.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/refused_rows.h"
 #include "engine/row_security.h"
 #include "engine/security_positions.h"
+#include "engine/sold_record_guard.h"
 #include "engine/statement_trn.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
 #include "engine/trn_audit.h"
@@ -35,6 +35,7 @@
 #include "platform/db/db_error.h"
 #include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -568,6 +569,22 @@ bool SameBytes(const QString& a, const QString& b) {
     return true;
 }
 
+// The accounts a statement file names (an OFX or QFX statement's <ACCTID>s, in order); none for a
+// file that names none.
+QStringList StatementAccountIds(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression tag(QStringLiteral("<ACCTID>\\s*([^<\\r\\n]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList ids;
+    const QString text = QString::fromLatin1(f.read(16 << 20));
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QString id = it.next().captured(1).trimmed();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    return ids;
+}
+
 } // namespace
 
 namespace {
@@ -606,6 +623,13 @@ void ArchiveTrnFile() {
         // platform): an archive another copy made is never deleted or written over, and of two
         // copies archiving at once exactly one moves the statement.
         if (QFile::rename(old, archived)) {
+            // Who archived it is recorded with the statement's kept file (its lock file), where a
+            // copy that finds the archive made reads it.
+            const QString kept = UnpostedFileNameOf(old);
+            if (!kept.isEmpty()) {
+                const files::SharedFileLock lock(kept, 0);
+                if (lock.locked()) files::NoteWrittenUnderLock(kept);
+            }
             pointAtArchive();
             return;
         }
@@ -619,9 +643,10 @@ void ArchiveTrnFile() {
             return QString();
         };
         if (!statementThere && archiveThere) {
-            vb::MsgBox(QStringLiteral("This statement was archived already (by another user or another copy of the "
-                                      "program):") +
-                           kCrLf + archived + keptWords(),
+            const QString kept = UnpostedFileNameOf(old);
+            vb::MsgBox(QStringLiteral("This statement was archived already (") +
+                           files::ByWhom(kept.isEmpty() ? QString() : files::OtherWriterOf(kept)) +
+                           QStringLiteral("):") + kCrLf + archived + keptWords(),
                        vb::vbOKOnly | vb::vbInformation);
             pointAtArchive();
             return;
@@ -650,8 +675,16 @@ void ArchiveTrnFile() {
                     return;
                 }
             }
-            vb::MsgBox(QStringLiteral("An archive of another statement of this name is there already:") + kCrLf +
-                           archived + kCrLf + kCrLf +
+            // The same statement downloaded again (of the same accounts) is told as such; a file
+            // of other accounts under the name is another statement.
+            const QStringList ids = StatementAccountIds(old), archivedIds = StatementAccountIds(archived);
+            const QString which =
+                !ids.isEmpty() && ids == archivedIds
+                    ? QStringLiteral(
+                          "This statement was downloaded again after it was archived; the download "
+                          "differs from its archive:")
+                    : QStringLiteral("An archive of another statement of this name is there already:");
+            vb::MsgBox(which + kCrLf + archived + kCrLf + kCrLf +
                            QStringLiteral("Both are kept; the statement was not archived:") + kCrLf + old,
                        vb::vbOKOnly | vb::vbInformation);
             return;

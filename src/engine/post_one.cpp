@@ -339,7 +339,10 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         DropKeptAccounts();
         transAccount = static_cast<qint32>(GetJournalNo());
         CurMonthNo = month;
-        PostStockSplit(row, n, month, disNo, invMemoNo);
+        QString memo;
+        qint16 memoLine = 1;
+        PostStockSplit(row, n, month, disNo, invMemoNo, memo, memoLine);
+        if (!memo.isEmpty()) WriteMemoLines(n, memo, memoLine);
         Fault("position");
     } else if (security) {
         DropKeptAccounts();

@@ -2,7 +2,7 @@
 
 #include "data/accounts/accounts_table.h"
 #include "engine/engine_hooks.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"

@@ -8,10 +8,10 @@
 #include "data/transactions/memos_table.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
-#include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_security.h"
 #include "engine/security_positions.h"
+#include "engine/split_rows.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -32,38 +32,6 @@ constexpr double kEps = 1e-9;
 
 double Shares(double q) {
     return std::round(q * 1e9) / 1e9;
-}
-
-const QLatin1StringView kMarker("<SPLIT>");
-const QLatin1StringView kNotWorkedOut("Split not worked out: ");
-
-// A tab-separated broker line's split: the shares it adds (or, negative, takes).
-bool BrokerSplitWords(const QString& words, double& direction) {
-    const QString w = words.trimmed().toUpper();
-    if (w == QLatin1String("STOCK SPLIT") || w == QLatin1String("DEBIT REVERSE SPLIT")) direction = 1;
-    else if (w == QLatin1String("REVERSE SPLIT") || w == QLatin1String("DEBIT SPLIT")) direction = -1;
-    else return false;
-    return true;
-}
-
-// The ratio the row's type carries (0: none).
-double MarkedRatio(int row) {
-    const QString marker = GetTrnCell(ColRawMarker, row).trimmed();
-    if (!marker.startsWith(kMarker, Qt::CaseInsensitive)) return 0;
-    const QString ratio = marker.mid(kMarker.size()).trimmed();
-    const qsizetype slash = ratio.indexOf(QLatin1Char('/'));
-    if (slash <= 0) return 0;
-    bool okN = false, okD = false;
-    const double n = ratio.left(slash).trimmed().toDouble(&okN), d = ratio.mid(slash + 1).trimmed().toDouble(&okD);
-    return okN && okD && n > 0 && d > 0 ? n / d : 0;
-}
-
-// The shares the row says its split gives (signed; 0: none given).
-double GivenShares(int row) {
-    const double q = vb::Val(GetTrnCell(ColRawQty, row).remove(QLatin1Char(',')));
-    double direction = 0;
-    if (BrokerSplitWords(GetTrnCell(ColRawComment, row), direction)) return direction * std::abs(q);
-    return q;
 }
 
 // The day the books judge a trade by: its transaction's date.
@@ -93,22 +61,6 @@ int PostingMonthOf(int row) {
 }
 
 } // namespace
-
-QString SplitRowMarker(double numerator, double denominator, double oldUnits, double newUnits) {
-    QString marker(kMarker);
-    if (numerator > 0 && denominator > 0)
-        marker += QLatin1Char(' ') + vb::NumberText(numerator) + QLatin1Char('/') + vb::NumberText(denominator);
-    else if (oldUnits > 0 && newUnits > 0)
-        marker += QLatin1Char(' ') + vb::NumberText(newUnits) + QLatin1Char('/') + vb::NumberText(oldUnits);
-    return marker;
-}
-
-bool IsStockSplitRow(int row) {
-    if (row < 1 || GetTrnCell(ColRawCode, row).trimmed() != QLatin1String("by")) return false;
-    if (GetTrnCell(ColRawMarker, row).trimmed().startsWith(kMarker, Qt::CaseInsensitive)) return true;
-    double direction = 0;
-    return BrokerSplitWords(GetTrnCell(ColRawComment, row), direction);
-}
 
 QString SplitRatioText(double ratio) {
     if (ratio <= 0) return QStringLiteral("0 for 1");
@@ -233,7 +185,7 @@ void ShowSplitRowPlans() {
             SetTrnCell(ColMemo, row, plan.Text());
         } else {
             SetTrnCell(ColQty, row, QStringLiteral("0"));
-            SetTrnCell(ColMemo, row, QString(kNotWorkedOut) + plan.why);
+            SetTrnCell(ColMemo, row, SplitNotWorkedOutPrefix() + plan.why);
         }
         if (const auto& set = TrnEngineHooks().setPostCheck)
             set(row);
@@ -242,19 +194,8 @@ void ShowSplitRowPlans() {
     }
 }
 
-QString SplitRowRefusal(int row) {
-    if (!IsStockSplitRow(row)) return QString();
-    if (MarkedRatio(row) <= 0 && std::abs(GivenShares(row)) < kEps)
-        return QStringLiteral("the statement gives neither the ratio nor the shares of the split");
-    if (std::abs(TrnCellNumber(ColQty, row)) < kEps) {
-        const QString memo = GetTrnCell(ColMemo, row).trimmed();
-        if (memo.startsWith(kNotWorkedOut)) return QStringLiteral("the split cannot be worked out: ") + memo.mid(kNotWorkedOut.size());
-        return QStringLiteral("the split changes no shares");
-    }
-    return QString();
-}
-
-void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo) {
+void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
+                    qint16& memoLine) {
     const SplitPlan plan = PlanStockSplit(row, CurYear, month, false, true);
     if (!plan.why.isEmpty())
         throw PositionRefused(QStringLiteral("the split of ") + (plan.symbol.isEmpty() ? QStringLiteral("the row") : plan.symbol) +
@@ -284,8 +225,8 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
     }
     InvalidateActList();
     // The row's memo is the plan's as it is booked, unless the user wrote one of their own.
-    QString memo = GetTrnCell(ColMemo, row).trimmed();
-    if (memo.isEmpty() || memo.startsWith(kNotWorkedOut) || memo.contains(QStringLiteral(" shares over ")))
+    memo = GetTrnCell(ColMemo, row).trimmed();
+    if (memo.isEmpty() || memo.startsWith(SplitNotWorkedOutPrefix()) || memo.contains(QStringLiteral(" shares over ")))
         memo = plan.Text();
     // A line of 0.00 on each lot, followed by a memo line with the lot's shares before and after
     // (what the reads of later changes take); the investment memo holds the whole.
@@ -303,7 +244,7 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
     const double serial = QDate(1899, 12, 30).daysTo(plan.day);
     if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, plan.symbol, plan.Given()))
         throw PostingFailure(QStringLiteral("lot memo"));
-    if (!memo.isEmpty()) WriteMemoLines(transNo, memo, qint16(line + 1));
+    memoLine = qint16(line + 1);
     disNo = done.empty() ? (memo.isEmpty() ? 0 : -1) : 1;
 }
 

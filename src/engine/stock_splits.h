@@ -4,25 +4,18 @@
 // transaction of 0.00 whose shares go through the one writer of holdings (judged by day like
 // any change of a holding). Never a buy of 0 shares into a new lot.
 //
-// A split row is a buy row ("by") that the statement names a split: an OFX <SPLIT>, whose row
-// carries "<SPLIT>" in its type column followed by the ratio the statement gives (NUMERATOR /
-// DENOMINATOR, else NEWUNITS / OLDUNITS), and the shares it gives in its quantity; or a
-// tab-separated broker line "STOCK SPLIT", "REVERSE SPLIT" (and their "DEBIT" forms), which
-// gives only the shares it adds or takes, so its ratio is the holding's.
+// What a row says of its split is read by split_rows.
 //
 // A split applies to what each lot held as its day began: a trade of that day counts after it,
 // in whatever order the two were booked.
+#include "engine/split_rows.h"
+
 #include <QDate>
 #include <QString>
 
 #include <vector>
 
 namespace mv {
-
-// The type text of an OFX split row: "<SPLIT>", then " N/D" when the ratio is given (numerator
-// and denominator, else the new and the old units; 0: not given).
-QString SplitRowMarker(double numerator, double denominator, double oldUnits, double newUnits);
-bool IsStockSplitRow(int row);
 
 // One lot a split changes: the shares it held as the split's day began (signs as stored).
 struct SplitLot {
@@ -59,15 +52,14 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
 // takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
 void ShowSplitRowPlans();
 
-// Why a split row cannot be posted as it stands ("" when it can), from its cells only.
-QString SplitRowRefusal(int row);
-
 // Books the split of the row inside the posting unit: every live lot's shares from the split's
 // day on (its month to December, every later year, the Accounts row), their prices before the
 // day scaled to the new shares; a line of 0.00 on each lot followed by a memo line with its
-// shares before and after, the investment memo and the row's memo. Throws PositionRefused when the split cannot
+// shares before and after, and the investment memo. Throws PositionRefused when the split cannot
 // be worked out now or would take a later day of a lot past zero. `disNo` and `invMemoNo` get
-// what the transaction's row carries.
-void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo);
+// what the transaction's row carries; `memo` the row's memo, which the caller writes from line
+// `memoLine` on.
+void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
+                    qint16& memoLine);
 
 } // namespace mv

@@ -6,7 +6,7 @@
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
 #include "engine/statement_trn_key.h"
-#include "engine/stock_splits.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -227,6 +227,13 @@ void AssignRowPayee(int row) {
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
+// A split's memo says what it does to the lots (ShowSplitRowPlans): the options' memo never
+// takes its place.
+static void SetRowMemoUnlessSplit(int row) {
+    if (IsStockSplitRow(row) && !GetTrnCell(ColMemo, row).trimmed().isEmpty()) return;
+    SetRowMemo(row);
+}
+
 void ProposeSecActName(int row) {
     // A split changes the lots the books hold: it names no account of its own.
     if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row) ||
@@ -294,7 +301,7 @@ void AuditTransactions() {
                 }
             }
             SetRowStatus(row);
-            SetRowMemo(row);
+            SetRowMemoUnlessSplit(row);
             int codeNo = 0;
             double amount = 0;
             if (hooks.deriveReviewColumns)
@@ -380,7 +387,7 @@ void ApplyOptionsToRows(bool memosChanged) {
             }
         }
         if (!IsRowMatched(row)) SetRowStatus(row);
-        if (memosChanged) SetRowMemo(row);
+        if (memosChanged) SetRowMemoUnlessSplit(row);
         if (hooks.proposeSecActName)
             hooks.proposeSecActName(row);
         else
