@@ -1155,6 +1155,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         vb::MsgBox(unfit, vb::vbInformation);
     BeginBookedCheck();
     ForgetRowsSoldByRun();
+    ForgetAnotherSecurityAnswers();
     BeginRefusedRows();
     bool anyTicked = false;
     HourglassOn();
@@ -1362,6 +1363,43 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 mode = 7;
                             else if (cash.contains(code))
                                 mode = 0;
+                            // A trade into an account of another security is asked about
+                            // before its unit begins, No the default; the unit books it only
+                            // while the account holds the security asked about.
+                            bool intoAccount = true;
+                            if (mode > 0 && !IsStockSplitRow(r)) { // a split books into its lots
+                                AnotherSecurityAccount other;
+                                try {
+                                    other = AccountOfAnotherSecurity(r, actNo, mode);
+                                } catch (const BoxNeeded&) {
+                                    if (!closeBatch()) {
+                                        finish();
+                                        return false;
+                                    }
+                                    other = AccountOfAnotherSecurity(r, actNo, mode);
+                                }
+                                if (other.Any() && !AnotherSecurityAgreed(r, actNo, other.held)) {
+                                    if (!closeBatch()) {
+                                        finish();
+                                        return false;
+                                    }
+                                    if (vb::MsgBox(AnotherSecurityQuestion(r, other.name, other.held),
+                                                   vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) ==
+                                        vb::vbYes) {
+                                        AgreeAnotherSecurity(r, actNo, other.held);
+                                    } else {
+                                        // No: the row is left unticked, its account taken out.
+                                        UncheckPostRow(r);
+                                        TakeAnotherSecurityAccountOut(r);
+                                        intoAccount = false;
+                                        if (head > 0)
+                                            refuseSale(head, r,
+                                                       QStringLiteral("row ") + QString::number(r) +
+                                                           QStringLiteral(" of the sale was not booked into an "
+                                                                          "account of another security"));
+                                    }
+                                }
+                            }
                             if (mode < 0) {
                                 if (!closeBatch()) {
                                     finish();
@@ -1370,7 +1408,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 vb::MsgBox(QStringLiteral("Undefine Transaction code: ") + code + kCrLf +
                                            QStringLiteral("Transaction will not be process."));
                                 UncheckPostRow(r);
-                            } else {
+                            } else if (intoAccount) {
                                 RowToPost row;
                                 row.row = r;
                                 row.payNo = payNo;

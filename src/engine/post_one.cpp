@@ -313,12 +313,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         accountFt = CurAct.Format_Type;
         security = (IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0;
         // A trade books into an account of its own security: into another's (a lot typed by
-        // mistake, or on purpose after a ticker change) only when the user says so; No books
-        // nothing.
-        if (security && IsAnotherSecurity(CurAct.Account_Desc, RowSecurityNames(row)) &&
-            vb::MsgBox(AnotherSecurityQuestion(row, CurAct.Account_Name, CurAct.Account_Desc),
-                       vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes)
-            return;
+        // mistake, or on purpose after a ticker change) only on the user's Yes, asked before the
+        // unit began, to the security the account still holds.
+        if (security && IsTradeOfAnotherSecurity(CurAct.Account_Desc, TradeSecurityOf(row)) &&
+            !AnotherSecurityAgreed(row, accountNo, CurAct.Account_Desc))
+            throw PositionRefused(AnotherSecurityRefusal(row, CurAct.Account_Name, CurAct.Account_Desc));
     }
     const qint32 n = ReserveNextTransNo();
     if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));

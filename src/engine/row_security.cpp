@@ -1,11 +1,19 @@
 #include "engine/row_security.h"
 
+#include "data/accounts/format_classes.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
+#include "engine/symbol_file.h"
+#include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/vb/vb_number.h"
+#include "shell/globals.h"
 #include "shell/strings.h"
 
 #include <algorithm>
+#include <map>
 
 namespace mv {
 
@@ -68,6 +76,132 @@ QString AnotherSecurityQuestion(int row, const QString& accountName, const QStri
     return what + QStringLiteral(" into an account of another security:\r\n\"") + accountName.trimmed() +
            QStringLiteral("\" holds ") + NullsToBlanks(held).trimmed() +
            QStringLiteral(".\r\n\r\nPost it into that account?");
+}
+
+namespace {
+
+// An account's security as stored; "," (a buy without a symbol) names none.
+QString HeldSecurity(const QString& held) {
+    const QString security = NullsToBlanks(held).trimmed();
+    return security == QLatin1String(",") ? QString() : security;
+}
+
+// A name of the CUSIP's kind: a CUSIP, or an id of its shape (nine letters and digits, some of
+// them digits) that a broker gives in its place.
+bool IsCusipKind(const QString& name) {
+    if (IsCusip(name)) return true;
+    const QString n = name.trimmed();
+    if (n.size() != 9) return false;
+    bool digit = false;
+    for (const QChar c : n) {
+        if (!c.isLetterOrNumber() || c.unicode() > 127) return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+void AddName(QStringList& names, const QString& name) {
+    const QString n = NullsToBlanks(name).trimmed();
+    if (!n.isEmpty() && !names.contains(n, Qt::CaseInsensitive)) names << n;
+}
+
+} // namespace
+
+TradeSecurity TradeSecurityOf(int row) {
+    TradeSecurity s;
+    const QString rawSymbol = NullsToBlanks(GetTrnCell(ColRawSymbol, row)).trimmed();
+    const QString rawCusip = NullsToBlanks(GetTrnCell(ColRawCusip, row)).trimmed();
+    const QString symbol = NullsToBlanks(GetTrnCell(ColSymbol, row)).trimmed();
+    AddName(s.symbols, rawSymbol);
+    AddName(s.cusips, rawCusip);
+    // The Symbol cell is the broker's symbol, else its CUSIP, unless the user typed another.
+    if (symbol.compare(rawCusip, Qt::CaseInsensitive) == 0 ||
+        (symbol.compare(rawSymbol, Qt::CaseInsensitive) != 0 && IsCusipKind(symbol)))
+        AddName(s.cusips, symbol);
+    else
+        AddName(s.symbols, symbol);
+    for (const QString& name : s.All()) {
+        if (const SecurityInfo* info = FindSecurity(name)) {
+            AddName(s.symbols, info->symbol);
+            AddName(s.cusips, info->cusip);
+        }
+    }
+    return s;
+}
+
+bool IsOwnSecurity(const QString& held, const QStringList& names) {
+    const QString security = HeldSecurity(held);
+    return !security.isEmpty() && names.contains(security, Qt::CaseInsensitive);
+}
+
+bool IsTradeOfAnotherSecurity(const QString& held, const TradeSecurity& security) {
+    const QString h = HeldSecurity(held);
+    if (h.isEmpty() || IsOwnSecurity(h, security.All())) return false;
+    return IsCusipKind(h) ? !security.cusips.isEmpty() : !security.symbols.isEmpty();
+}
+
+AnotherSecurityAccount AccountOfAnotherSecurity(int row, qint32 accountNo, int mode) {
+    if (mode == 0 || accountNo <= 0) return {};
+    // The current account is the caller's again however the read ends.
+    struct Kept {
+        AccountRec saved = CurAct;
+        ~Kept() { CurAct = saved; }
+    } kept;
+    CurAct.Account_No = accountNo;
+    CurAct.BalanceKind = 4;
+    CurAct.MonthFrom = 0;
+    CurAct.MonthTo = 12;
+    ACTFileRead();
+    ACTReverseSigns();
+    // As the posting decides it: a retirement account with nothing in the month takes securities.
+    qint16 ft = CurAct.Format_Type;
+    if (ft == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0) ft = 24;
+    AnotherSecurityAccount found;
+    if ((IsHoldingFt(ft) || CurAct.Account_Code == 2701) &&
+        IsTradeOfAnotherSecurity(CurAct.Account_Desc, TradeSecurityOf(row)))
+        found = {CurAct.Account_Name.trimmed(), HeldSecurity(CurAct.Account_Desc)};
+    return found;
+}
+
+namespace {
+
+struct AgreedAccount {
+    qint32 account = 0;
+    QString held;
+};
+std::map<int, AgreedAccount>& Agreed() {
+    static std::map<int, AgreedAccount> agreed;
+    return agreed;
+}
+
+} // namespace
+
+void AgreeAnotherSecurity(int row, qint32 accountNo, const QString& held) {
+    Agreed()[row] = {accountNo, HeldSecurity(held)};
+}
+
+bool AnotherSecurityAgreed(int row, qint32 accountNo, const QString& held) {
+    const auto it = Agreed().find(row);
+    return it != Agreed().end() && it->second.account == accountNo &&
+           it->second.held.compare(HeldSecurity(held), Qt::CaseInsensitive) == 0;
+}
+
+void ForgetAnotherSecurityAnswers() {
+    Agreed().clear();
+}
+
+QString AnotherSecurityRefusal(int row, const QString& accountName, const QString& held) {
+    const QStringList names = RowSecurityNames(row);
+    return QStringLiteral("\"") + accountName.trimmed() + QStringLiteral("\" holds ") + HeldSecurity(held) +
+           QStringLiteral(", another security than ") + (names.isEmpty() ? QStringLiteral("the row's") : names.first()) +
+           QStringLiteral(", which the Post did not ask about");
+}
+
+void TakeAnotherSecurityAccountOut(int row) {
+    if (ReviewGrid().ActiveRow() == row)
+        if (const auto& combo = TrnEngineHooks().setAccountCombo) combo(QString(), QString());
+    SetTrnCell(ColAccount, row, QString());
+    SetTrnCell(ColActNo, row, QString());
 }
 
 } // namespace mv

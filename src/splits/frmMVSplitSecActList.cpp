@@ -5,6 +5,7 @@
 #include "accounts/select/list_window_parts.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
+#include "engine/row_security.h"
 #include "options/trn_options.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/grid_views.h"
@@ -601,6 +602,19 @@ double LotQtyLeft(const vb::FlexGrid& g, int row) {
 
 } // namespace
 
+bool frmMVSplitSecActList::LotTakesSale(int row) const {
+    const vb::FlexGrid& g = *flexActList;
+    // A short position (shares owed: below zero, or held in a liability or equity account)
+    // gives a sale nothing.
+    if (IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0 ||
+        IsLiabEquityCode(qint32(g.TextMatrix(row, LotCOA).toInt())))
+        return false;
+    if (m_ownSecurity.isEmpty()) return true;
+    const QString symId = g.TextMatrix(row, LotSymbol);
+    return IsOwnSecurity(symId, m_ownSecurity) ||
+           (!lblSymbol->text().isEmpty() && SplitLotMatchesSymbol(symId, lblSymbol->text()));
+}
+
 void frmMVSplitSecActList::AllocateQtytoSell() {
     vb::FlexGrid& g = *flexActList;
     const double q = SellQty();
@@ -608,7 +622,7 @@ void frmMVSplitSecActList::AllocateQtytoSell() {
     for (int r = 1; r < g.Rows(); ++r) {
         if (g.RowHidden(r)) continue;
         const double v = LotQtyLeft(g, r);
-        if (IsSaleRecordLot(g, r)) {
+        if (!LotTakesSale(r)) {
             g.SetTextMatrix(r, LotQtyToSell, QString());
             UpdateLotAmounts(r);
             continue;

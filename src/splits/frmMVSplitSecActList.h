@@ -8,6 +8,8 @@
 #include "platform/grid/flex_grid.h"
 #include "ui/toolkit/window_fwd.h"
 
+#include <QStringList>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -68,6 +70,13 @@ public:
     // in its place (0: none). A sale whose symbol no lot holds lists every security's lots:
     // nothing is put on any of them but what the user types or allocates.
     void SetActivationMethod(short method) { m_activationMethod = method; }
+    // The names of the sale's own security (its symbol, CUSIP and what the statement links to
+    // them): a method allocates only to lots of it, none when there are none. Empty: the sale
+    // names no security, and every lot shown may take shares.
+    void SetOwnSecurity(const QStringList& names) { m_ownSecurity = names; }
+    // Whether a method may put shares of the sale on the lot row: a live lot of the sale's own
+    // security that holds shares (a short lot owes them).
+    bool LotTakesSale(int row) const;
     bool IsEditing() const;
     // Tests: called before each step of the load ("Loading") and of SortLots ("Sorting"); a
     // throw there is that step failing.
@@ -106,6 +115,7 @@ private:
     bool m_canEdit = true;
     bool m_activated = false;
     std::optional<short> m_activationMethod;
+    QStringList m_ownSecurity;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
     bool m_qtyRefused = false; // the last quantity typed was refused by its lot

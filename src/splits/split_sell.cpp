@@ -17,6 +17,7 @@
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/review_view.h"
+#include "engine/row_security.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_account.h"
@@ -372,6 +373,7 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
     window.setWindowTitle(title);
     vb::FlexGrid& grid = *window.flexActList;
     window.lblSymbol->setText(symbol);
+    window.SetOwnSecurity(TradeSecurityOf(ReviewGrid().ActiveRow()).All());
     const bool includeSold = window.mnuIncludeSold->isChecked();
     const int view = window.ViewChoice();
     qint32 offeredCount = count;

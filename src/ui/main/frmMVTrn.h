@@ -194,8 +194,12 @@ public:
     // The number of rows of the range Post would post.
     int CountRowsToPost(int first, int last) const;
     // The lines the Post question adds for the rows to post dated in another year than the
-    // one the program runs on; empty when there are none.
-    QString OtherYearRowsNote(int first, int last, int postMonthOption) const;
+    // one the program runs on; empty when there are none. `named` (when given) receives the
+    // number of such rows.
+    QString OtherYearRowsNote(int first, int last, int postMonthOption, int* named = nullptr) const;
+    // The automatic post of a row left: true unless the row is dated in another year and the
+    // user does not say Yes.
+    bool MayAutoPostIntoThisYear(int row);
     // The grid the grid commands act on.
     vb::SpreadGrid& ActiveGrid() const;
     // The action of a command name (the menu item's objectName).

@@ -114,11 +114,12 @@ int FiscalMonthOfCalendar(int calendarMonth) {
 
 } // namespace
 
-QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) const {
+QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption, int* named) const {
     // The run books every row in the year the program runs on (in the month chosen, or in its
     // own date's month of this year): a row dated in another year is named with where it will
     // be booked, so that the user can stop and start the program on that row's year instead.
     constexpr int kListed = 10;
+    if (named) *named = 0;
     if (CurYear < 1) return {}; // no year chosen: nothing to tell apart
     const auto& g = ReviewGrid();
     const QString year =
@@ -142,16 +143,19 @@ QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption) co
     }
     // Money balances are carried into a later year by the suite's year end, not by a post: said
     // whenever the books hold a later year, so that its differing figures are not "fixed" by hand.
-    const QString yearEnd = QStringLiteral("The balances of the years after ") + year +
-                            QStringLiteral(" will include what is booked in ") + year +
-                            QStringLiteral(" once the Quenmark year end is run again.") + kCrLf + kCrLf;
-    if (count == 0) return BALSQLHasYearAfter(CurYear) ? yearEnd : QString();
+    const QString yearEnd = BALSQLHasYearAfter(CurYear)
+                                ? QStringLiteral("The balances of the years after ") + year +
+                                      QStringLiteral(" will include what is booked in ") + year +
+                                      QStringLiteral(" once the Quenmark year end is run again.") + kCrLf + kCrLf
+                                : QString();
+    if (named) *named = count;
+    if (count == 0) return yearEnd;
     if (count > kListed) lines << QStringLiteral("  and %1 more").arg(count - kListed);
     return (count == 1 ? QStringLiteral("1 row to post is dated in another year than ")
                        : QStringLiteral("%1 rows to post are dated in another year than ").arg(count)) +
            year + QStringLiteral(":") + kCrLf + lines.join(kCrLf) + kCrLf +
            QStringLiteral("To book a row in its own year, answer No and start ") + ApplicationTitle() +
-           QStringLiteral(" on that year.") + kCrLf + yearEnd;
+           QStringLiteral(" on that year.") + kCrLf + (yearEnd.isEmpty() ? kCrLf : yearEnd);
 }
 
 void frmMVTrn::ExitIfAnswered(const QString& firstLine) {
@@ -184,8 +188,11 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
-    if (vb::MsgBox(OtherYearRowsNote(first, last, option) + PostQuestionText(n, selected, option, CurMonthNo),
-                   vb::vbYesNoCancel) != vb::vbYes)
+    // A row of another year would be booked into this one: Enter answers No.
+    int otherYear = 0;
+    const QString note = OtherYearRowsNote(first, last, option, &otherYear);
+    if (vb::MsgBox(note + PostQuestionText(n, selected, option, CurMonthNo),
+                   vb::vbYesNoCancel | (otherYear > 0 ? vb::vbDefaultButton2 : vb::vbDefaultButton1)) != vb::vbYes)
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.

@@ -500,8 +500,20 @@ void frmMVTrn::LeaveReviewRow(int row) {
     ResetAutoEntryMenu(row);
     ClearStatusText();
     if (row > 0 && row <= ReviewGrid().DataRowCnt() && !IsRowMatched(row) && IsPostChecked(row) &&
-        IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayWriteUnpostedFileAskingOnce(UnpostedFileName()))
+        IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayAutoPostIntoThisYear(row) &&
+        MayWriteUnpostedFileAskingOnce(UnpostedFileName()))
         PostTransactions(row, row);
+}
+
+bool frmMVTrn::MayAutoPostIntoThisYear(int row) {
+    // A row dated in another year is not booked into this one unasked: the Post's own question
+    // with its note, No the default.
+    const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
+    int otherYear = 0;
+    const QString note = OtherYearRowsNote(row, row, option, &otherYear);
+    if (otherYear == 0) return true;
+    return vb::MsgBox(note + PostQuestionText(1, false, option, CurMonthNo),
+                      vb::vbYesNoCancel | vb::vbDefaultButton2) == vb::vbYes;
 }
 
 int frmMVTrn::PrevShownRow(int row) const {

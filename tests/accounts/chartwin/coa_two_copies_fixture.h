@@ -19,7 +19,9 @@
 
 namespace coatest {
 
-// Answers the boxes as the test says (0: OK, or Yes to a question) and keeps every prompt.
+// Answers the boxes as the test says (`answer`, 0: not said; or Yes to a question whose prompt
+// begins with one of `yesTo`) and keeps every prompt. A box the test does not answer gets the
+// answer that changes nothing: No to a question, Abort to an error, OK to a message.
 class Answers : public vb::Prompter {
 public:
     Answers() { m_previous = vb::SetPrompter(this); }
@@ -29,7 +31,10 @@ public:
         if (answer)
             if (const int a = answer(box.prompt)) return a;
         const int buttons = box.style & 7;
-        if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbYes;
+        const bool question = buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo;
+        for (const QString& begins : yesTo)
+            if (question && box.prompt.startsWith(begins)) return vb::vbYes;
+        if (question) return vb::vbNo;
         if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
         return vb::vbOK;
     }
@@ -37,6 +42,7 @@ public:
     QString All() const { return prompts.join("\n---\n"); }
     QStringList prompts;
     std::function<int(const QString&)> answer;
+    QStringList yesTo;
 
 private:
     vb::Prompter* m_previous = nullptr;

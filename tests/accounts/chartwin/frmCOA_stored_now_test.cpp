@@ -72,6 +72,7 @@ TEST_P(COAStoredNowTest, MovesAndSortsKeepTheTaxCodeAndSectionAnotherCopyGave) {
             ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
         }
         Answers boxes;
+        boxes.yesTo << "Sort all accounts in category:";
         auto& w = OpenEdit();
         hands::Show(&w);
         const QString tax = w.BalanceTaxCodeChoices.split('\t').last().trimmed();
@@ -138,7 +139,7 @@ TEST_P(COAStoredNowTest, ADeleteOfAnAccountRenamedWhileAskedIsToldAndChangesNoth
     boxes.answer = [&](const QString& prompt) {
         if (prompt.startsWith("Delete account:"))
             [&] { ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("rename " + mv::AccountNodeKey("Groceries") + "|Zoo Supplies")); }();
-        return 0;
+        return prompt.startsWith("Delete account:") ? int(vb::vbYes) : 0;
     };
     ASSERT_TRUE(hands::ClickMenu(&w, "Chart|Delete"));
     hands::Settle();
@@ -175,6 +176,7 @@ TEST_P(COAStoredNowTest, ADeleteClearsTheSettingsThatNameTheAccountAsStored) {
         mv::SysSettings[size_t(k.slot)] = k.remembered;
         other->Run(QString("UPDATE Entity SET %1=%2 WHERE Entity_No=1").arg(k.column).arg(k.stored));
         Answers boxes;
+        boxes.yesTo << "Delete account:";
         auto& w = OpenEdit();
         hands::Show(&w);
         Click(mv::AccountNodeKey("Opening Balance"));
@@ -218,6 +220,7 @@ TEST_P(COAStoredNowTest, AChangeWaitsForAWriterHeldBeforeItsCommitAndRestsOnWhat
             set += QString("%1Cost%2=100").arg(m > 3 ? "," : "").arg(m);
         Exec(QString("UPDATE Balances SET %1 WHERE Entity_No=1 AND Yr=2026 AND Account_No=3").arg(set));
         Answers boxes;
+        if (what == "delete") boxes.yesTo << "Delete account:";
         auto& w = OpenEdit();
         hands::Show(&w);
         Click(what == "Cost" ? "C_ 13" : "C_ 12");
@@ -368,6 +371,7 @@ TEST_P(COAStoredNowTest, SortOrdersByTheNamesAsStored) {
             ASSERT_NO_FATAL_FAILURE(OtherCopyDoes("reload"));
         }
         Answers boxes;
+        boxes.yesTo << "Sort all accounts in category:";
         auto& w = OpenEdit();
         hands::Show(&w);
         Click(mv::AccountNodeKey("Savings/JOINT"));

@@ -86,6 +86,7 @@ TEST_P(COATwoCopiesTest, AfterF5AFolderRowStillStandsForItsFolder) {
         SCOPED_TRACE(k.what);
         Fresh();
         Answers boxes;
+        boxes.yesTo << "Change Section for all under:";
         auto& w = OpenEdit();
         hands::Show(&w);
         ASSERT_TRUE(hands::ClickMenu(&w, "Options|View Properties By|Folders"));
@@ -887,7 +888,10 @@ TEST(DISABLED_COAOtherCopy, Steps) {
                 QTest::keyClick(editor, Qt::Key_Return);
             } else if (word == "delete" && args.size() == 1) {
                 ASSERT_NO_FATAL_FAILURE(click(mv::AccountNodeKey(args[0])));
-                ASSERT_TRUE(hands::ClickMenu(w.get(), "Chart|Delete"));
+                boxes.yesTo = QStringList{"Delete account:"};
+                const bool deleted = hands::ClickMenu(w.get(), "Chart|Delete");
+                boxes.yesTo.clear();
+                ASSERT_TRUE(deleted);
             } else if (word == "type" && args.size() == 3) {
                 const int col = args[0].toInt();
                 ASSERT_NO_FATAL_FAILURE(click(mv::AccountNodeKey(args[1])));

@@ -535,10 +535,11 @@ TEST_P(PostingRoad, AMemoStillBeingTypedIsCountedByThePostQuestion) {
 
 // The demo's statement of March 2026 with the program started on another year: the Post's
 // question names the rows dated outside that year and the month and year each is booked in
-// (the month chosen, or with PostMonth 2 the row's own month), so that the user can say No;
-// No books nothing, Yes books the row in the year the program runs on. In the statement's own
-// year the question is the plain one; when the books hold a later year, it says that the later
-// year's balances take what is booked once the year end is run again.
+// (the month chosen, or with PostMonth 2 the row's own month), so that the user can say No, and
+// No is its default (Enter books nothing); Yes books the row in the year the program runs on. In
+// the statement's own year the question is the plain one, Yes the default. Only when the books
+// hold a later year (the demo's 2026 for a start on 2025; a row of 2027 put in for the case) it
+// says that the later year's balances take what is booked once the year end is run again.
 TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
     struct Case {
         int month, year, postMonth;
@@ -563,16 +564,12 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         {2, 2027, 2,
          "1 row to post is dated in another year than 2027:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Mar 2027\r\n"
-         "To book a row in its own year, answer No and start Maravel on that year.\r\n"
-         "The balances of the years after 2027 will include what is booked in 2027 once the Quenmark "
-         "year end is run again.\r\n\r\n",
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
          "Post 1 Transactions for month based on date of each transaction?"},
         {2, 2027, 1,
          "1 row to post is dated in another year than 2027:\r\n"
          "  03/20/2026 dp Interest on cash balance 1.25: booked in Feb 2027\r\n"
-         "To book a row in its own year, answer No and start Maravel on that year.\r\n"
-         "The balances of the years after 2027 will include what is booked in 2027 once the Quenmark "
-         "year end is run again.\r\n\r\n",
+         "To book a row in its own year, answer No and start Maravel on that year.\r\n\r\n",
          "Post 1 Transactions for Feb?"},
     };
     for (const Case& c : cases) {
@@ -596,6 +593,9 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
         ASSERT_EQ(prompter.Boxes().size(), 1u);
         EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), std::string(c.note) + c.question);
+        const bool otherYear = c.year != 2026;
+        EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), otherYear ? vb::vbNo : vb::vbYes)
+            << "Enter books a row of another year into this one only when the user says so";
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before) << "No books nothing";
         EXPECT_FALSE(IsRowPosted(interest));
         if (c.year == 2027 && c.postMonth == 1) {
@@ -612,6 +612,47 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         programtest::EndProgramRun();
         if (c.laterYear) Books()->Execute("DELETE FROM " + laterRow);
     }
+}
+
+// With investment rows posted as they are left (the option to post them at once), a buy dated
+// in another year than the one the program runs on is not booked into it unasked: leaving the
+// row asks the Post's question with the note of its year, No the default. No leaves it unposted;
+// left again and answered Yes, it is booked.
+TEST_P(PostingRoad, LeavingARowOfAnotherYearAsksBeforeItIsPostedAtOnce) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start(3, 2027);
+    ASSERT_NE(w, nullptr);
+    LetAutoPostInvTrans(true);
+    const int buy = ShownRow("by"), interest = InterestRow();
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    ASSERT_TRUE(IsPostChecked(buy));
+    ASSERT_EQ(prompter.Boxes().size(), 0u);
+    const double before = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    prompter.Answer(vb::vbNo);
+    hands::ClickCell(w->grdMVTrn, interest - 1, ColDate - 1);
+    hands::Settle();
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const vb::MessageBoxRequest& asked = prompter.Boxes()[0];
+    EXPECT_TRUE(asked.prompt.startsWith("1 row to post is dated in another year than 2027:\r\n  03/18/2026 "))
+        << asked.prompt.toStdString();
+    EXPECT_TRUE(asked.prompt.endsWith(": booked in Mar 2027\r\nTo book a row in its own year, answer No and start "
+                                      "Maravel on that year.\r\n\r\nPost 1 Transactions for Mar?"))
+        << asked.prompt.toStdString();
+    EXPECT_EQ(asked.defaultAnswer(), vb::vbNo);
+    EXPECT_FALSE(IsRowPosted(buy));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before);
+
+    hands::ClickCell(w->grdMVTrn, buy - 1, ColDate - 1);
+    prompter.Answer(vb::vbYes);
+    hands::ClickCell(w->grdMVTrn, interest - 1, ColDate - 1);
+    hands::Settle();
+    ASSERT_EQ(prompter.Boxes().size(), 2u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(IsRowPosted(buy));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2027"), 1);
+    LetAutoPostInvTrans(false);
 }
 
 // The chart window names the year the program runs on, which is the year whose books it

@@ -7,6 +7,7 @@
 #include "support/core_db.h"
 #include "support/databases.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -25,13 +26,30 @@ class frmMVTrn;
 namespace programtest {
 
 // Answers the program's boxes as the test says (`answer`; 0: the default), else as a user on
-// the demo does: Yes to post, Yes to a statement of the date of one booked before being the
-// newer (statements are opened in their order), No to another Yes/No question (the kept rows of
-// an earlier session, ending the program), OK or Ignore to anything else. Every prompt is kept.
+// the demo does: the Post's own question ("Post N Transactions for Mar?", alone or after the
+// line on later years' balances) as `post` says, Yes unless the test says otherwise; the same
+// question after the note of rows dated in another year as `postIntoAnotherYear` says, No unless
+// the test books such rows on purpose; a statement of the date of one booked before is the newer
+// one (`newerStatement`: statements are opened in their order); No to any other Yes/No question
+// (the kept rows of an earlier session, ending the program, a trade into an account of another
+// security), OK or Ignore to anything else. Every prompt is kept.
 class DemoUserPrompter : public vb::Prompter {
 public:
     DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
     ~DemoUserPrompter() override { vb::SetPrompter(m_previous); }
+    // Whether the box is the Post's own question (after any note).
+    static bool EndsWithPostQuestion(const QString& prompt) {
+        static const QRegularExpression question(
+            QStringLiteral("^Post \\d+( Selected)? Transactions for (month based on date of each transaction|\\w{3})\\?$"));
+        return question.match(prompt.split('\n').last().trimmed()).hasMatch();
+    }
+    // The Post's own question with a note of rows dated in another year, or without one.
+    static bool IsPostIntoAnotherYear(const QString& prompt) {
+        return EndsWithPostQuestion(prompt) && prompt.contains(QStringLiteral("dated in another year than"));
+    }
+    static bool IsPostQuestion(const QString& prompt) {
+        return EndsWithPostQuestion(prompt) && !IsPostIntoAnotherYear(prompt);
+    }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         prompts << box.prompt;
         styles << box.style;
@@ -39,9 +57,9 @@ public:
             const int given = answer(box.prompt);
             if (given != 0) return given;
         }
-        // The Post's question may follow a note of rows dated in another year: it is the last line.
-        if (box.prompt.split('\n').last().trimmed().startsWith("Post ")) return vb::vbYes;
-        if (box.prompt.contains("Is this statement the newer one?")) return vb::vbYes;
+        if (IsPostQuestion(box.prompt)) return post;
+        if (IsPostIntoAnotherYear(box.prompt)) return postIntoAnotherYear;
+        if (box.prompt.contains("Is this statement the newer one?")) return newerStatement;
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbOKCancel) return vb::vbOK;
@@ -56,6 +74,9 @@ public:
     QStringList prompts;
     QList<int> styles; // each box's buttons, icon and default button, as asked
     std::function<int(const QString& prompt)> answer;
+    int post = vb::vbYes;              // the Post's own question
+    int postIntoAnotherYear = vb::vbNo; // the same after the note of rows dated in another year
+    int newerStatement = vb::vbYes;    // "Is this statement the newer one?"
 
 private:
     vb::Prompter* m_previous = nullptr;

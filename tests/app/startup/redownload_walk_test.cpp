@@ -29,6 +29,8 @@ protected:
             !testsupport::TestDatabase::Available(db::Engine::MariaDB))
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_NO_FATAL_FAILURE(StartFolder(GetParam().on.engine));
+        // The walk books a statement's rows in the run of another year on purpose.
+        prompter_.postIntoAnotherYear = vb::vbYes;
     }
     void TearDown() override { EndRun(); }
     static frmMVTrn* Main() { return programtest::MainWindow(); }

@@ -84,6 +84,8 @@ protected:
     void StartOn(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
         if (IsSkipped()) return;
+        // The statements of one year are booked in the run of the other on purpose.
+        Me().prompter.postIntoAnotherYear = vb::vbYes;
         const QString statement = QString::fromLatin1(Read(dir_.filePath("originals/fx031526.ofx")));
         const qsizetype from = statement.indexOf("<INVBANKTRAN>");
         const qsizetype to = statement.indexOf("</INVTRANLIST>");
