@@ -1,6 +1,7 @@
 #include "engine/held_at_load_marks.h"
 
 #include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
@@ -53,7 +54,23 @@ const HeldAtLoadMark* HeldAtLoadMarkOf(int row) {
     const HeldState& s = S();
     if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return nullptr;
     const auto it = s.byKey.constFind(RowKeyOf(row));
-    return it == s.byKey.constEnd() ? nullptr : &s.judged[*it];
+    if (it == s.byKey.constEnd()) return nullptr;
+    const HeldAtLoadMark& mark = s.judged[*it];
+    if (mark.wholeOnly && (IsSplitAddedRow(row) || !ReviewRowWhole(row).isNull())) return mark.lines.get();
+    return &mark;
+}
+
+void DecideHeldAtLoad(int row) {
+    HeldState& s = S();
+    if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return;
+    if (const auto it = s.byKey.constFind(RowKeyOf(row)); it != s.byKey.constEnd()) {
+        HeldAtLoadMark& mark = s.judged[*it];
+        if (mark.wholeOnly && (IsSplitAddedRow(row) || !ReviewRowWhole(row).isNull())) {
+            if (mark.lines) mark.lines->decided = true;
+        } else {
+            mark.decided = true;
+        }
+    }
 }
 
 QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held) {

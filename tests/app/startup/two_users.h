@@ -115,7 +115,7 @@ public:
         if (!QFileInfo::exists(path) && !file.endsWith(".of9"))
             ASSERT_TRUE(QFile::copy(QDir(dir_).filePath("originals/" + file), path));
         files_.Then([this, path](frmMVPrices* w) {
-            w->SelectFirmById("OFX");
+            w->SelectFirmById(firm);
             chooser_.OpenFile(path);
             w->mnuFileOpen->trigger();
         });
@@ -408,6 +408,7 @@ public:
     programtest::SummaryWatcher summaries;
     int year = 2026; // the year the program is started in
     int month = 3;   // and its month
+    QString firm = QStringLiteral("OFX"); // the firm the file window opens the statement as
 
 private:
     QString dir_;
