@@ -9,6 +9,7 @@
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -177,7 +178,8 @@ public:
     // out): each is then checked for posting.
     void Prepare() {
         frmMVTrn* w = Main();
-        if (const int refund = UnmatchedRow("Refund"); refund > 0)
+        // (A refund the books hold changed since is left: its tick is refused.)
+        if (const int refund = UnmatchedRow("Refund"); refund > 0 && RowHeldAtLoadOf(refund).kind != HeldAtLoad::Refused)
             ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, refund, "Refund", "Groceries"));
         const int buy = UnmatchedCode("by");
         if (buy > 0) ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, buy, ColPayee, "Demo Brokerage"));
