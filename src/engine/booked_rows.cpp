@@ -1027,9 +1027,25 @@ void MakeLike(BookedState& b) {
         trns.push_back(TrnByContentOf(head, rows));
     }
     if (trns.empty()) return;
-    const std::vector<TrnByContent> lacking = LackingLikeOnes(groups, b.keys);
-    trns.insert(trns.begin(), lacking.begin(), lacking.end());
-    b.like = PairByContent(trns, b.records, OtherYearsBookings(b.from, b.to), [&](const StatementBooking& r) {
+    // This year's bookings nobody recorded that no row is paired with, as read in the unit.
+    std::vector<TrnOfDays> unrecorded = OtherYearsBookings(b.from, b.to);
+    std::unordered_set<qint32> ownPending;
+    for (const auto& p : b.pending)
+        ownPending.insert(p.first);
+    for (const auto& [transNo, k] : b.inBooksOf) {
+        if ((b.matchedNos.count(transNo) && !b.changedNos.count(transNo)) || b.taken.count(transNo) ||
+            ownPending.count(transNo) || Window().own.count(transNo))
+            continue;
+        TrnOfDays t;
+        t.year = qint32(CurYear);
+        t.transNo = transNo;
+        t.checkNo = k.checkNo;
+        t.payNo = k.payNo;
+        t.date = k.date;
+        t.cents = k.checkNo < 0 ? k.cents : -k.cents;
+        unrecorded.push_back(t);
+    }
+    b.like = PairByContent(trns, b.records, unrecorded, [&](const StatementBooking& r) {
         if (!b.names) b.names.emplace(groups, b.keys, b.placed, b.records);
         return b.names->Holds(r);
     });
@@ -1092,7 +1108,28 @@ bool PartsCanEndAtAmount(qint64 held, qint64 mine, const std::vector<qint64>& ot
 // (the rest needs a new split), and a part only where the parts can end at the amount.
 QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                     const std::function<bool(int)>& toPost) {
-    if (held.whole) return QString();
+    if (held.whole) {
+        // Lines of a transaction some of which the matching paired with its bookings: the others
+        // are judged by the whole they carry beside the lines paired (a line another user's copy
+        // of it holds is no more to book once the books hold its whole).
+        if (!(trn.t.part && trn.t.partOf) || IsRowMatched(row)) return QString();
+        qint64 paired = 0;
+        for (int r : trn.rows)
+            if (IsRowMatched(r) && !IsRowPosted(r)) paired += SignedCentsOfRow(r);
+        const qint64 mine = SignedCentsOfRow(row);
+        std::vector<qint64> others;
+        for (int r : trn.rows)
+            if (r != row && toPost(r) && !IsRowMatched(r)) others.push_back(SignedCentsOfRow(r));
+        if (paired == 0 || PartsCanEndAtAmount(paired, mine, others, *trn.t.partOf)) return QString();
+        const qint64 whole = *trn.t.partOf, left = whole - paired;
+        return QStringLiteral("its statement transaction of ") + CentsText(whole) +
+               QStringLiteral(" is in the books for ") + CentsText(paired) +
+               QStringLiteral(" already (its lines shown matched), and this row's ") + CentsText(mine) +
+               QStringLiteral(" would make it ") + CentsText(paired + mine) +
+               (left != 0 ? QStringLiteral("; the rest needs a new split: ") + CentsText(left) +
+                                QStringLiteral(" is left to book")
+                          : QStringLiteral("; nothing of it is left to book"));
+    }
     // Nothing held: only lines left of a split are judged, by the whole they are of.
     const bool nothingHeld = held.transNos.empty();
     if (nothingHeld && !(trn.t.part && trn.t.partOf)) return QString();
@@ -1530,8 +1567,10 @@ void NoteBookedRunTold() {
 }
 
 void NoteBookingsToldOfTrn(const QString& acct, const QString& id, const std::vector<StatementBooking>& bookings) {
+    // (The books read beside the record name a booking by its amount alone, the record by its sign.)
     for (const StatementBooking& r : bookings)
-        Window().named.insert({acct + QChar(0x1F) + id, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents});
+        for (const qint64 cents : {r.nowCents, std::llabs(r.nowCents)})
+            Window().named.insert({acct + QChar(0x1F) + id, r.year, r.transNo, r.journalNo, r.nowDate, cents});
 }
 
 int BookedRowCount() {

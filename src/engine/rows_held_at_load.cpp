@@ -59,6 +59,20 @@ QString HeldWholeText(qint64 whole, const std::vector<StatementBooking>& counted
            QStringLiteral("; nothing of it is left to book");
 }
 
+// What the books hold of a statement transaction beside the whole its row stands for.
+QString HeldPartText(qint64 whole, qint64 held, const std::vector<StatementBooking>& counted) {
+    QStringList named;
+    for (const StatementBooking& r : counted)
+        named << BookingText(r);
+    const qint64 left = whole - held;
+    const bool against = left != 0 && (left < 0) != (whole < 0);
+    return QStringLiteral("its statement transaction of ") + Money(whole) + QStringLiteral(" is in the books for ") +
+           Money(held) + QStringLiteral(" already as ") + named.join(QStringLiteral(", ")) +
+           (left == 0 || against ? QStringLiteral("; nothing of it is left to book")
+                                 : QStringLiteral("; the rest needs a split of the row: ") + Money(left) +
+                                       QStringLiteral(" is left to book"));
+}
+
 // A booking of the statement transaction the suite's user changed since is in the books: the row
 // is not booked beside it.
 QString ChangedText(const std::vector<StatementBooking>& changed) {
@@ -181,6 +195,8 @@ void JudgeRowsHeldAtLoad() {
     QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
     for (const StatementBooking& r : records) {
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        // A load without FITIDs names one recorded under its own ID by its texts and place.
+        if (!r.textsId.isEmpty()) byName[r.brokerAcct + QChar(0x1F) + r.textsId].push_back(&r);
         if (r.trnId.startsWith(QLatin1String("P:")))
             byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
     }
@@ -193,6 +209,8 @@ void JudgeRowsHeldAtLoad() {
         l.rows = rows;
         l.t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         NameOtherYearsBooking(l.t, head, records);
+        // Lines of a split are of the whole they carry.
+        if (l.t.part && l.t.partOf) l.t.cents = *l.t.partOf;
         l.open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
         trns.push_back(std::move(l));
@@ -201,7 +219,32 @@ void JudgeRowsHeldAtLoad() {
     std::vector<TrnByContent> byContent;
     std::map<int, const LoadTrn*> trnOf;
     for (LoadTrn& l : trns) {
-        if (!l.open) continue;
+        if (!l.open) {
+            // Lines of a transaction whose lines shown matched hold its whole already: the others
+            // (another user's copies of them) are not to post.
+            if (!l.t.partOf) continue;
+            qint64 paired = 0;
+            std::vector<int> left;
+            for (int r : l.rows) {
+                if (IsRowPosted(r)) continue;
+                if (IsRowMatched(r))
+                    paired += SignedCentsOfRow(r);
+                else
+                    left.push_back(r);
+            }
+            if (paired == 0 || paired != *l.t.partOf || left.empty()) continue;
+            HeldAtLoadMark j;
+            j.kind = HeldAtLoad::Refused;
+            j.why = QStringLiteral("its statement transaction of ") + Money(paired) +
+                    QStringLiteral(" is in the books already, its lines shown matched; nothing of it is left to book");
+            j.acct = l.t.acct;
+            j.id = l.t.id;
+            for (int r : left)
+                UncheckPostRow(r);
+            NoteNotTicked(left.front(), j.why);
+            MarkRowsHeldAtLoad(left, std::move(j));
+            continue;
+        }
         TrnIdentity& t = l.t;
         std::vector<StatementBooking> mine;
         if (anyRecord) {
@@ -244,6 +287,11 @@ void JudgeRowsHeldAtLoad() {
                 // Held in another year's books: the matching left it unticked and told it so.
                 told = std::any_of(account.counted.begin(), account.counted.end(),
                                    [](const StatementBooking& r) { return r.year != CurYear; });
+            } else if (!t.part && held != 0) {
+                // The row that stands for the whole, beside parts of it held: a split books the rest.
+                j.kind = HeldAtLoad::Refused;
+                j.why = HeldPartText(account.whole, held, account.counted);
+                j.wholeOnly = true;
             }
         }
         if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
@@ -306,16 +354,14 @@ void JudgeRowsHeldAtLoad() {
         if (!told) NoteNotTicked(l.head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
-    // Bookings that can be a statement transaction by what it is, in any year's books (like ones
-    // kept rows lack took theirs first).
-    if (!byContent.empty()) {
-        const std::vector<TrnByContent> lacking = LackingLikeOnes(groups, keys);
-        byContent.insert(byContent.begin(), lacking.begin(), lacking.end());
-    }
+    // Bookings that can be a statement transaction by what it is, in any year's books.
     const std::map<int, std::vector<BookedLikeIt>> like =
-        PairByContent(byContent, records,
-                      byContent.empty() ? std::vector<TrnOfDays>()
-                                        : OtherYearsBookings(from.addDays(-days), to.addDays(days)),
+        PairByContent(byContent, records, byContent.empty() ? std::vector<TrnOfDays>() : [&] {
+            std::vector<TrnOfDays> unrecorded = OtherYearsBookings(from.addDays(-days), to.addDays(days));
+            const std::vector<TrnOfDays> thisYear = UnpairedThisYearsBookings();
+            unrecorded.insert(unrecorded.end(), thisYear.begin(), thisYear.end());
+            return unrecorded;
+        }(),
                       [&](const StatementBooking& r) { return loadNames.Holds(r); });
     for (const auto& [head, bookings] : like) {
         const LoadTrn& l = *trnOf.at(head);

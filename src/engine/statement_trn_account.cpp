@@ -118,6 +118,20 @@ std::optional<qint64> CarriedWholeOf(const std::vector<int>& rows) {
 }
 } // namespace
 
+// Kept rows of one statement transaction of which more than one stands for the whole (no split
+// added them): copies of it that users kept apart (an earlier version kept lines without their
+// owners). Each is of the whole: their net over their count, else the least of them.
+static std::optional<qint64> CopiedWholeOf(const std::vector<int>& rows) {
+    if (rows.size() < 2 || !LoadedFromKeptRows()) return std::nullopt;
+    std::vector<qint64> whole;
+    for (int r : rows)
+        if (!IsSplitAddedRow(r)) whole.push_back(SignedCentsOfRow(r));
+    if (whole.size() < 2) return std::nullopt;
+    const qint64 net = NetCentsOf(rows), n = qint64(whole.size());
+    if (net % n == 0) return net / n;
+    return *std::min_element(whole.begin(), whole.end(), [](qint64 a, qint64 b) { return std::llabs(a) < std::llabs(b); });
+}
+
 void MarkSplitLines(int firstRow, int rowCount) {
     MarkSplitRows(firstRow, rowCount);
     if (rowCount < 2 || firstRow < 1) return;
@@ -145,6 +159,9 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
         t.partOf = *whole;
         // The row split left alone, its lines booked: a part of that whole all the same.
         if (net != *whole) t.part = true;
+    } else if (const std::optional<qint64> copied = CopiedWholeOf(rows)) {
+        t.partOf = *copied;
+        t.part = true;
     }
     if (net == 0)
         if (const auto it = ZeroBookedUnder().constFind(t.acct + QChar(0x1F) + t.id);
@@ -1261,28 +1278,25 @@ bool LoadNames::Holds(const StatementBooking& r) const {
     });
 }
 
-std::vector<TrnByContent> LackingLikeOnes(const std::map<int, std::vector<int>>& groups,
-                                          const std::vector<StatementTrnKey>& keys) {
-    std::vector<TrnByContent> out;
-    if (!LoadedFromKeptRows()) return out;
-    QHash<QString, int> held, of;
-    QHash<QString, int> first; // each look's first head
-    for (const auto& [head, rows] : groups) {
-        if (head < 1 || head > int(keys.size())) continue;
-        const QString look = StatementTrnLookOfKey(keys[size_t(head - 1)].key);
-        const int n = ++held[look];
-        int& like = of[look];
-        like = std::max({like, n, ReviewRowLikeCount(head)});
-        if (!first.contains(look)) first.insert(look, head);
-    }
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        const int lacks = of.value(it.key()) - it.value();
-        if (lacks <= 0) continue;
-        const int head = first.value(it.key());
-        TrnByContent t = TrnByContentOf(head, groups.at(head));
-        t.head = 0;
-        for (int i = 0; i < lacks; ++i)
-            out.push_back(t);
+std::vector<TrnOfDays> UnpairedThisYearsBookings() {
+    std::vector<TrnOfDays> out;
+    const auto& e = ExistingGrid();
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (IsExistingRowMatched(row) || IsExistingRowPosted(row)) continue;
+        const long no = GetExistingTransNo(row);
+        const QString status = GetExistingCell(ColStatus, row).trimmed();
+        if (no <= 0 || status.isEmpty() || status == QLatin1String("X")) continue;
+        const QString deposit = GetExistingCell(ColDeposit, row).trimmed();
+        const bool isDeposit = !deposit.isEmpty() && std::abs(CellNumberOf(deposit)) >= 0.005;
+        const qint64 cents = std::llround(
+            std::abs(vb::RoundHalfEven((isDeposit ? CellNumberOf(deposit) : CellNumberOf(GetExistingCell(ColCharge, row))) * 100)));
+        TrnOfDays t;
+        t.year = qint32(CurYear);
+        t.transNo = qint32(no);
+        t.checkNo = IdClassOfText(GetExistingCell(ColID, row).trimmed(), isDeposit);
+        t.date = QDate::fromString(GetExistingCell(ColDate, row).trimmed(), QStringLiteral("MM/dd/yyyy"));
+        t.cents = isDeposit ? cents : -cents;
+        if (t.date.isValid() && t.cents != 0) out.push_back(t);
     }
     return out;
 }
@@ -1301,7 +1315,7 @@ std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to) {
 
 std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByContent>& trns,
                                                        const std::vector<StatementBooking>& records,
-                                                       const std::vector<TrnOfDays>& otherYears,
+                                                       const std::vector<TrnOfDays>& unrecorded,
                                                        const std::function<bool(const StatementBooking&)>& accounted) {
     std::map<int, std::vector<BookedLikeIt>> out;
     if (trns.empty()) return out;
@@ -1340,8 +1354,8 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
     // Held in part only: what is held may be parts of it, which the Post asks about.
     units.erase(std::remove_if(units.begin(), units.end(), [](const Unit& u) { return u.held != u.cents; }),
                 units.end());
-    for (const TrnOfDays& b : otherYears) {
-        if (b.year == CurYear || b.cents == 0 || recordedNos.count({b.year, b.transNo})) continue;
+    for (const TrnOfDays& b : unrecorded) {
+        if (b.cents == 0 || recordedNos.count({b.year, b.transNo})) continue;
         Unit u;
         u.day = b.date;
         u.cents = b.cents;
@@ -1379,8 +1393,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
                            : !IsWithinMatchDays(u.day.toString(QStringLiteral("MM/dd/yyyy")), day, t.id))
                 continue;
             canBe[i].push_back(j);
-            // A like one the kept rows lack took a booking of its look first.
-            pairs.push_back({t.head <= 0 ? -1 : u.recorded ? 0 : 1, std::llabs(u.day.daysTo(t.date)), i, j});
+            pairs.push_back({u.recorded ? 0 : 1, std::llabs(u.day.daysTo(t.date)), i, j});
         }
     }
     std::sort(pairs.begin(), pairs.end());
@@ -1391,7 +1404,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
             unitTaken[p.unit] = int(p.trn);
         }
     for (size_t i = 0; i < trns.size(); ++i) {
-        if (canBe[i].empty() || trns[i].head <= 0) continue;
+        if (canBe[i].empty()) continue;
         std::vector<BookedLikeIt>& named = out[trns[i].head];
         if (trnGot[i] >= 0) {
             named = units[size_t(trnGot[i])].bookings;
@@ -1399,17 +1412,14 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
                 b.way = trnGot[i];
             continue;
         }
-        // Its like ones took every booking it can be: which is whose the books cannot tell. (Those
-        // the kept rows lack took theirs.)
+        // Its like ones took every booking it can be: which is whose the books cannot tell.
         for (size_t j : canBe[i]) {
-            if (unitTaken[j] >= 0 && trns[size_t(unitTaken[j])].head <= 0) continue;
             for (BookedLikeIt b : units[j].bookings)
                 if (std::find(named.begin(), named.end(), b) == named.end()) {
                     b.way = int(j);
                     named.push_back(b);
                 }
         }
-        if (named.empty()) out.erase(trns[i].head);
     }
     return out;
 }

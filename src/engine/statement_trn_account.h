@@ -220,29 +220,24 @@ private:
     QSet<QString> m_textNames; // of those alone of their look without an own ID
     std::vector<TrnIdentity> m_dated;
 };
-// Of kept rows, the like transactions (alike in every text but the own ID, of their day) their
-// statement held that they lack: posted from it (here or elsewhere) or left out. Each took a
-// booking of its look: as many stand here beside the like ones held, with head 0, for the pairing
-// to give bookings first.
-std::vector<TrnByContent> LackingLikeOnes(const std::map<int, std::vector<int>>& groups,
-                                          const std::vector<StatementTrnKey>& keys);
 // The years whose books are read beside the current one's for the days: those they touch, and
 // the year either side (a late statement is booked in the next year's run, an early one in the
 // last year's).
 std::vector<qint32> OtherYearsOfDays(const QDate& from, const QDate& to);
+// This year's live bookings of the journal the existing grid shows that no row is paired with.
+std::vector<TrnOfDays> UnpairedThisYearsBookings();
 // The live bookings of the journal in the other years' books of the days: one read.
 std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to);
 // Of each statement transaction of `trns` (those a Post may book: neither posted, matched nor held
-// under their own names; those of head 0 lacking like ones, which take theirs first and are not
-// answered), the bookings that can be it by what it is: recorded ones of the record
+// under their own names), the bookings that can be it by what it is: recorded ones of the record
 // (`records`, in any year's books) whose record is of its day and amount, and held whole, under a
-// name `accounted` does not take for the load's; and those nobody recorded in another year's
-// books (`otherYears`) within the matching's days (this year's are the matching's). Like ones of
+// name `accounted` does not take for the load's; and those nobody recorded (`unrecorded`: another
+// year's, and this year's that no row is paired with) within the matching's days. Like ones of
 // one amount are paired amount by amount, nearest day first; one the bookings cannot tell from
 // its like ones names every booking it may be.
 std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByContent>& trns,
                                                        const std::vector<StatementBooking>& records,
-                                                       const std::vector<TrnOfDays>& otherYears,
+                                                       const std::vector<TrnOfDays>& unrecorded,
                                                        const std::function<bool(const StatementBooking&)>& accounted);
 
 // At a load: the statement transactions that a statement gave at another amount, where the two

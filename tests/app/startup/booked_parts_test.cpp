@@ -1273,9 +1273,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
 
 // The interest booked, its booking re-amounted by the suite's user, the broker's 0.00 in a newer
 // statement (with FITIDs, or without them where the booking has them): the 0.00 is never booked
-// beside the changed booking in silence. Under the FITID the booking was recorded with, the load
-// tells it: the changed booking is in the books, the row comes up unticked and a tick is refused,
-// saying what changed; without it, the Post's box names it.
+// beside the changed booking in silence. Under the FITID the booking was recorded with, or the
+// texts-and-place name its record carries beside it, the load tells it: the changed booking is in
+// the books, the row comes up unticked and a tick is refused, saying what changed.
 class ZeroAfterAChange : public BookedParts, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
 
 TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
@@ -1301,32 +1301,21 @@ TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
     };
     const int zero = ProgramUser::RowOfAmount(0.00);
     ASSERT_GT(zero, 0);
-    const bool toldAtLoad = !withoutIds;
-    if (toldAtLoad) {
-        EXPECT_FALSE(IsPostChecked(zero)) << "the 0.00 ticked beside the changed booking";
-        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        EXPECT_TRUE(namesTheChange(status)) << status.toStdString();
-        ASSERT_NO_FATAL_FAILURE(Me().Tick(zero));
-        const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        EXPECT_TRUE(ticked.startsWith("Transaction cannot be posted: ") && namesTheChange(ticked))
-            << ticked.toStdString();
-        EXPECT_TRUE(ticked.contains("voided in the suite first")) << ticked.toStdString();
-        EXPECT_FALSE(IsPostChecked(zero));
-        const double held = DayNet("2026-03-13");
-        const qint32 newest = qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of("")));
-        PostOnly(0.00);
-        EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
-        EXPECT_EQ(qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(""))), newest) << Boxes().toStdString();
-        return;
-    }
+    // Under the FITID or under the texts-and-place name its record carries beside it, the load
+    // finds the booking its own.
+    EXPECT_FALSE(IsPostChecked(zero)) << "the 0.00 ticked beside the changed booking";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(namesTheChange(status)) << status.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(zero));
+    const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(ticked.startsWith("Transaction cannot be posted: ") && namesTheChange(ticked)) << ticked.toStdString();
+    EXPECT_TRUE(ticked.contains("voided in the suite first")) << ticked.toStdString();
+    EXPECT_FALSE(IsPostChecked(zero));
     const double held = DayNet("2026-03-13");
-    const int refused = Me().prompter.Count(kRefused);
-    ASSERT_TRUE(PostOnly(0.00)) << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1)
-        << "the 0.00 booked with no word of the changed booking\n" << Boxes().toStdString();
-    const QString box = LastRefusal();
-    EXPECT_TRUE(namesTheChange(box)) << box.toStdString();
+    const qint32 newest = qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of("")));
+    PostOnly(0.00);
     EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
+    EXPECT_EQ(qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(""))), newest) << Boxes().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZeroAfterAChange,
