@@ -7,6 +7,7 @@
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_account.h"
 #include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -59,18 +60,14 @@ QString HeldWholeText(qint64 whole, const std::vector<StatementBooking>& counted
            QStringLiteral("; nothing of it is left to book");
 }
 
-// What the books hold of a statement transaction beside the whole its row stands for.
-QString HeldPartText(qint64 whole, qint64 held, const std::vector<StatementBooking>& counted) {
+// What the books hold of a statement transaction beyond its whole.
+QString HeldBeyondText(qint64 whole, qint64 held, const std::vector<StatementBooking>& counted) {
     QStringList named;
     for (const StatementBooking& r : counted)
         named << BookingText(r);
-    const qint64 left = whole - held;
-    const bool against = left != 0 && (left < 0) != (whole < 0);
     return QStringLiteral("its statement transaction of ") + Money(whole) + QStringLiteral(" is in the books for ") +
            Money(held) + QStringLiteral(" already as ") + named.join(QStringLiteral(", ")) +
-           (left == 0 || against ? QStringLiteral("; nothing of it is left to book")
-                                 : QStringLiteral("; the rest needs a split of the row: ") + Money(left) +
-                                       QStringLiteral(" is left to book"));
+           QStringLiteral("; nothing of it is left to book");
 }
 
 // A booking of the statement transaction the suite's user changed since is in the books: the row
@@ -287,11 +284,10 @@ void JudgeRowsHeldAtLoad() {
                 // Held in another year's books: the matching left it unticked and told it so.
                 told = std::any_of(account.counted.begin(), account.counted.end(),
                                    [](const StatementBooking& r) { return r.year != CurYear; });
-            } else if (!t.part && held != 0) {
-                // The row that stands for the whole, beside parts of it held: a split books the rest.
+            } else if (account.whole > 0 ? held > account.whole : held < account.whole) {
+                // The books hold more of it already: nothing of it is left to book.
                 j.kind = HeldAtLoad::Refused;
-                j.why = HeldPartText(account.whole, held, account.counted);
-                j.wholeOnly = true;
+                j.why = HeldBeyondText(account.whole, held, account.counted);
             }
         }
         if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
@@ -350,7 +346,7 @@ void JudgeRowsHeldAtLoad() {
             continue;
         }
         for (int r : l.rows)
-            UncheckPostRow(r);
+            if (!j.wholeOnly || j.lines || (!IsSplitAddedRow(r) && ReviewRowWhole(r).isNull())) UncheckPostRow(r);
         if (!told) NoteNotTicked(l.head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
