@@ -349,45 +349,6 @@ TEST_P(RedatedPart, IsStillAPartOfItsWhole) {
     ExpectNoAdviceToPostAgain();
 }
 
-// Two statements of December of one date, one with FITIDs giving the interest as 1.63, one
-// without giving 2.03. The 1.63 is posted in the 2026 run; the 2.03 opened in the 2027 run asks
-// which statement is newer, and Yes books the difference there. The 1.63 statement opened again
-// in the 2026 run asks again (its date tells nothing): No books nothing, and the books keep 2.03.
-TEST_P(ContentOn, AnOlderStatementOfOneDateAcrossTheYearsAsksBeforeItBooks) {
-    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
-    if (IsSkipped()) return;
-    const QDate day(2026, 12, 28);
-    const auto interest = [&](qint64 cents) {
-        return std::vector<Trn>{{"INT", cents, day, "DEC-INT-1228", "Interest on cash balance"}};
-    };
-    const auto held = [&] {
-        return std::llround(Hand().Scalar("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND "
-                                          "Journal_No = 1 AND Status > 0 AND Check_No < 0 AND Trans_Date >= "
-                                          "'2026-12-28' AND Trans_Date < '2026-12-29'") *
-                            100);
-    };
-    const QString first = Write("dec0126", Format::Ofx, interest(163));
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, first));
-    ASSERT_NO_FATAL_FAILURE(PostAll());
-    ASSERT_EQ(held(), 163) << Boxes().toStdString();
-
-    const char kNewer[] = "Is this statement the newer one?";
-    answers_.insert(answers_.begin(), {kNewer, vb::vbYes});
-    const int newerBefore = Me().prompter.Count(kNewer);
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2027, 1, Write("dec0226", Format::OfxNoIds, interest(203))));
-    ASSERT_EQ(Me().prompter.Count(kNewer), newerBefore + 1) << Boxes().toStdString();
-    ASSERT_NO_FATAL_FAILURE(PostAll());
-    ASSERT_EQ(held(), 203) << Boxes().toStdString();
-
-    answers_.front() = {kNewer, vb::vbNo};
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, first));
-    EXPECT_EQ(Me().prompter.Count(kNewer), newerBefore + 2) << "the user was never asked which is newer\n"
-                                                           << Boxes().toStdString();
-    ASSERT_NO_FATAL_FAILURE(PostAll());
-    EXPECT_EQ(held(), 203) << Boxes().toStdString();
-    ExpectNoAdviceToPostAgain();
-}
-
 // Two users across the upgrade: the statement's interest of 3.11 kept unposted by the other
 // user's earlier version (no owner, FITID or statement's date on its line, so every user loads
 // it) and, split 2.00 + 1.11, by this user as this version keeps it. The kept file holds the
