@@ -7,6 +7,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_trn_key.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
@@ -46,10 +47,14 @@ struct InvState {
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
         tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
+    // A split's ratio and units, and what a transfer in says its shares cost.
+    QString numerator, denominator, oldUnits, newUnits, avgCostBasis, unitPrice;
     // The transaction's own ID (INVTRAN's, or the STMTTRN's of a cash transaction): what names it
     // in every later statement, whatever else changes.
     QString fitId;
     bool accrued = false;
+    // A TOTAL or TRNAMT, and a UNITS, was given (perhaps empty).
+    bool amountGiven = false, unitsGiven = false;
     QString secType, code;
     OFXSecIdPlaces secIds;
     QString secTicker, secName, secPrice;
@@ -244,21 +249,26 @@ bool IsTransactionPart(const QString& tag) {
 void ClearInvFields(InvState& s) {
     for (QString* field : {&s.amount, &s.settle, &s.trade, &s.units, &s.commission, &s.memo, &s.name,
                            &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
-                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId})
+                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId, &s.numerator,
+                           &s.denominator, &s.oldUnits, &s.newUnits, &s.avgCostBasis, &s.unitPrice})
         EmptyField(*field);
-    s.accrued = false;
+    s.accrued = s.amountGiven = s.unitsGiven = false;
 }
 
 void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     // (Tags reach the parsers in upper case.)
     const Agg agg = ClosingAgg(closing);
     ++s.rowsWritten;
-    // The amounts are judged as the statement gives them: turning a sign round reads a text
-    // that is no number as 0 (or its leading digits), which would load it as a real amount.
-    if (!AcceptStatementAmount(QStringLiteral("amount"), s.amount) ||
-        !AcceptStatementAmount(QStringLiteral("commission"), s.commission) ||
-        !AcceptStatementAmount(QStringLiteral("quantity"), s.units) ||
-        (s.accrued && !AcceptStatementAmount(QStringLiteral("amount"), s.accrdInt))) {
+    // The numbers are read once, as the statement gives them, before anything turns a sign
+    // round: each becomes its plain form ("(12.50)" is -12.50), or refuses the transaction (a
+    // text that is no number read as 0 would load as a real amount). An amount or quantity
+    // given empty is none, and so is a cash line without its amount. An accrued interest given
+    // empty is none: no row of it.
+    if (s.accrued && s.accrdInt.trimmed().isEmpty()) s.accrued = false;
+    if (!TakeStatementAmount(QStringLiteral("amount"), s.amount, s.amountGiven || agg == Agg::InvBankTran, true) ||
+        !TakeStatementAmount(QStringLiteral("commission"), s.commission, false, true) ||
+        !TakeStatementAmount(QStringLiteral("quantity"), s.units, s.unitsGiven, true) ||
+        (s.accrued && !TakeStatementAmount(QStringLiteral("amount"), s.accrdInt, true, true))) {
         s.inTran = s.aggOpen = false;
         s.aggTag = closing;
         return;
@@ -270,6 +280,20 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
                                 agg == Agg::BuyOther || agg == Agg::BuyStock || agg == Agg::Reinvest;
     if (positiveAmount && vb::Val(s.amount) < 0) AssignText(s.amount, Negated(s.amount));
     if (s.trnType.isEmpty()) AssignText(s.trnType, s.aggTag);
+    if (agg == Agg::Split) {
+        // The split's ratio travels in its row's type; the shares it gives in its quantity.
+        const auto number = [](const QString& text) { return text.isEmpty() ? 0.0 : vb::Val(OFXNumberText(text)); };
+        s.trnType = SplitRowMarker(number(s.numerator), number(s.denominator), number(s.oldUnits), number(s.newUnits));
+        if (s.units.isEmpty() && !s.oldUnits.isEmpty() && !s.newUnits.isEmpty())
+            s.units = vb::NumberText(vb::Val(OFXNumberText(s.newUnits)) - vb::Val(OFXNumberText(s.oldUnits)) + 0.0);
+    } else if (agg == Agg::Transfer && s.code == TrnCode(3) && vb::Val(s.amount) == 0) {
+        // Shares transferred in cost what the statement says: their average cost, else their
+        // price, for each unit. Without either the row waits for the cost to be typed.
+        const double units = std::fabs(vb::Val(OFXNumberText(s.units)));
+        const QString& each = !s.avgCostBasis.isEmpty() ? s.avgCostBasis : s.unitPrice;
+        const double basis = std::round(units * vb::Val(OFXNumberText(each)) * 100) / 100;
+        if (basis > 0) s.amount = vb::NumberText(basis);
+    }
     if (s.settle.isEmpty()) AssignText(s.settle, s.trade);
     bool refused = false;
     AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
@@ -328,6 +352,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.trade, value.View());
     } else if (k == InvTag::OpenUnits) {
         AssignText(s.units, value.View());
+        s.unitsGiven = true;
     } else if (k == InvTag::OpenTferaction) {
         AssignText(s.tferAction, value.View());
     } else if (k == InvTag::OpenTrntype) {
@@ -340,6 +365,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.settle, value.View());
     } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {
         AssignText(s.amount, value.View());
+        s.amountGiven = true;
     } else if (k == InvTag::OpenMemo) {
         SetUnescapedText(s.memo, value);
     } else if (k == InvTag::OpenName) {
@@ -347,6 +373,18 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
     } else if (k == InvTag::OpenAccrdint) {
         AssignText(s.accrdInt, value.View());
         s.accrued = true;
+    } else if (k == InvTag::OpenNumerator) {
+        AssignText(s.numerator, value.View());
+    } else if (k == InvTag::OpenDenominator) {
+        AssignText(s.denominator, value.View());
+    } else if (k == InvTag::OpenOldunits) {
+        AssignText(s.oldUnits, value.View());
+    } else if (k == InvTag::OpenNewunits) {
+        AssignText(s.newUnits, value.View());
+    } else if (k == InvTag::OpenAvgcostbasis) {
+        AssignText(s.avgCostBasis, value.View());
+    } else if (k == InvTag::OpenUnitprice) {
+        if (s.inTran) AssignText(s.unitPrice, value.View());
     } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
     } else if (k == InvTag::EndSecid) {
@@ -510,6 +548,11 @@ void DispatchInvTag(const QString& tag, InvTag k, const TagValue& v, bool& skipp
         InvSecListTag(s, tag, k, v.Text());
         return;
     }
+    // The statement's currency (before its account): what its amounts are in.
+    if (k == InvTag::Other && !s.aggOpen && tag == QLatin1String("<CURDEF>")) {
+        SetStatementCurrency(v.Text());
+        return;
+    }
     if (!s.acctMatched) {
         // Another account's transactions are followed too, so that an account one of them
         // names is known for what it is.
@@ -586,6 +629,11 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
     }
     if (tag == QStringLiteral("<ORG>")) {
         s.org = value;
+        return;
+    }
+    // The statement's currency (before its account): what its amounts are in.
+    if (!s.tranOpen && tag == QLatin1String("<CURDEF>")) {
+        SetStatementCurrency(value);
         return;
     }
     if (tag == QStringLiteral("<BANKTRANLIST>")) {

@@ -19,8 +19,10 @@
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/refused_rows.h"
+#include "engine/row_security.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
+#include "engine/stock_splits.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
 #include "engine/trn_audit.h"
@@ -187,6 +189,16 @@ int SplitSaleOf(int row, const std::vector<int>& heads) {
     if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) return 0;
     if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) return 0;
     return heads[size_t(row)];
+}
+
+// Whether the held split of `split` goes before the row: a trade of its security dated after it.
+bool SplitComesBefore(int split, int row) {
+    const QStringList names = RowSecurityNames(split);
+    bool same = false;
+    for (const QString& n : RowSecurityNames(row))
+        same = same || names.contains(n, Qt::CaseInsensitive);
+    const QDate splitDay = TrnCellDate(ColDate, split), day = TrnCellDate(ColDate, row);
+    return same && splitDay.isValid() && day.isValid() && day > splitDay;
 }
 
 // What posting a row may change in the engine's memory, put back when its writes are undone.
@@ -1182,6 +1194,27 @@ bool PostTransactions(int firstRow, int lastRow) {
             std::sort(refusedSale.begin(), refusedSale.end());
             NoteSaleRefused(refusedSale, why);
         };
+        // A split is held back until the rows of its security dated before it are posted: it
+        // changes what the lots hold as its day begins, and a trade dated after it trades the new
+        // shares. It is posted before the first such later row, or at the month's end.
+        std::vector<RowToPost> heldSplits;
+        const auto postHeldSplits = [&](int beforeRow) {
+            std::stable_sort(heldSplits.begin(), heldSplits.end(), [](const RowToPost& a, const RowToPost& b) {
+                return TrnCellDate(ColDate, a.row) < TrnCellDate(ColDate, b.row);
+            });
+            for (auto it = heldSplits.begin(); it != heldSplits.end();) {
+                if (beforeRow > 0 && !SplitComesBefore(it->row, beforeRow)) {
+                    ++it;
+                    continue;
+                }
+                const RowToPost split = *it;
+                it = heldSplits.erase(it);
+                g.SetRow(split.row);
+                if (!batch.Post(split, monthCount, monthAmount)) return false;
+            }
+            if (beforeRow > 0) g.SetRow(beforeRow);
+            return true;
+        };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
             if (saleHead != 0 && SplitSaleOf(r, heads) != saleHead && !postSale()) {
@@ -1286,7 +1319,12 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 row.month = m;
                                 row.code = code;
                                 row.mode = mode;
-                                if (head > 0) {
+                                if (mode == 1 && IsStockSplitRow(r)) {
+                                    heldSplits.push_back(row);
+                                } else if (!postHeldSplits(r)) {
+                                    finish();
+                                    return false;
+                                } else if (head > 0) {
                                     // The sale's lines end at the broker's row (or the range's end).
                                     if (saleHead != head && !postSale()) {
                                         finish();
@@ -1309,7 +1347,7 @@ bool PostTransactions(int firstRow, int lastRow) {
             }
             SetStatusText(vb::Str(monthCount) + QStringLiteral(" transactions posted"));
         }
-        if (!postSale() || !closeBatch()) {
+        if (!postSale() || !postHeldSplits(0) || !closeBatch()) {
             finish();
             return false;
         }

@@ -6,6 +6,7 @@
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
 #include "engine/statement_trn_key.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -227,7 +228,10 @@ void AssignRowPayee(int row) {
 }
 
 void ProposeSecActName(int row) {
-    if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row)) return;
+    // A split changes the lots the books hold: it names no account of its own.
+    if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row) ||
+        IsStockSplitRow(row))
+        return;
     const auto& hooks = TrnEngineHooks();
     const auto on = [&](const char* name) { return hooks.optionFlag && hooks.optionFlag(QString::fromLatin1(name)); };
     QString name;

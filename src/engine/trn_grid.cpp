@@ -3,6 +3,7 @@
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
 #include "engine/money.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_engine.h"
 #include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_number.h"
@@ -515,6 +516,8 @@ QString RowMemoText(int row) {
 }
 
 void SetRowMemo(int row) {
+    // A split's memo says what it does to the lots (ShowSplitRowPlans).
+    if (IsStockSplitRow(row) && !GetTrnCell(ColMemo, row).trimmed().isEmpty()) return;
     PutCell(ColMemo, row, RowMemoText(row));
 }
 

@@ -2,11 +2,13 @@
 // fixed-record and 104-character files, the tab-separated export, and the unposted file's
 // round trip; and the loader's choices (accounts, daily files, messages).
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -154,6 +156,33 @@ TEST_F(EngineReaderTest, AggregatorLineOfNothingGoesTheWayOfItsType) {
     }
 }
 
+// A split line (its quantity the shares it gives) and shares transferred in are rows of their
+// own kind, not buys: their rows carry the kind in the type column, as an OFX statement's do.
+TEST_F(EngineReaderTest, AggregatorSplitsAndTransfersInAreToldFromBuys) {
+    const struct {
+        const char* type;
+        const char* qty;
+        const char* amount;
+        const char* marker;
+        bool split, transferIn;
+    } cases[] = {
+        {"split", "70", "0", "<SPLIT>", true, false},
+        {"transfer", "50", "0", "<TRANSFER>", false, true},
+        {"buy", "5", "-50", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PrepareGrid();
+        const QByteArray line = QByteArray("AGG1,ACME,TICKER,,,,,,") + c.type + ",20260313,,0," + c.qty + ",," +
+                                c.amount + ",,,,,,,,,,,,,,,,,,,,,ACME,\n";
+        ASSERT_EQ(Load(Write("kinds.csv", line), "BAA", "AGG1"), 1);
+        EXPECT_EQ(Cell(ColRawCode, 1), "by");
+        EXPECT_EQ(Cell(ColRawMarker, 1).trimmed(), c.marker);
+        EXPECT_EQ(IsStockSplitRow(1), c.split);
+        EXPECT_EQ(IsTransferInRow(1), c.transferIn);
+    }
+}
+
 TEST_F(EngineReaderTest, AggregatorTransferTable) {
     const struct {
         const char* qty;
@@ -211,7 +240,7 @@ TEST_F(EngineReaderTest, FixedCommentAfterAnotherAccountOpensItsOwnRow) {
 }
 
 TEST_F(EngineReaderTest, FixedRecordOfExactly87CharactersTakesItsSettlementDate) {
-    QString line = QString("ACCT1    by 010305 cs IBM       ").leftJustified(80, ' ') + " 020305";
+    QString line = QString("ACCT1    by 010305 cs IBM          -1000.00").leftJustified(80, ' ') + " 020305";
     ASSERT_EQ(line.size(), 87);
     bool stop = false;
     ReadFixedRecord(line, stop);
@@ -413,8 +442,9 @@ TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
 // few still gives its row, and the user is told the line and what it lacks.
 TEST_F(EngineReaderTest, UnpostedLinesWithMoreOrFewerFields) {
     QByteArray longLine;
+    // (Fields 7, 9 and 11 hold numbers: a kept number that does not read stops the file.)
     for (int i = 1; i <= 17; ++i)
-        longLine += "\"f" + QByteArray::number(i) + "\",";
+        longLine += (i == 7 || i == 9 || i == 11 ? "\"" : "\"f") + QByteArray::number(i) + "\",";
     longLine.chop(1);
     const QByteArray text = longLine + "\r\n\"A\",\"dp\",\"01/04/2005\"\r\n\r\n" + longLine + "\r\n";
     EXPECT_EQ(Load(Write("long.unp", text), "TA", "*"), 3);
