@@ -434,8 +434,17 @@ protected:
     QString failure_;
 };
 
+// Each fails on the program that knew a statement transaction by its names alone:
+// - SQLite 1 at step 19: the 82.50 returned check, booked from the OFX, booked again from a QIF;
+// - SQLite 2 at step 8: a fee of the like fees held whole under another name came up ticked;
+// - SQLite 14 at step 15: the box of refused rows said to tick a row and post it again while a
+//   booking that may be it was held;
+// - MariaDB 6 at step 15: December's fee booked twice in one Post, under two names.
 const ContentSeed kContentSeeds[] = {
-    {db::Engine::SQLite, 1}, {db::Engine::SQLite, 2}, {db::Engine::MariaDB, 3},
+    {db::Engine::SQLite, 1},
+    {db::Engine::SQLite, 2},
+    {db::Engine::SQLite, 14},
+    {db::Engine::MariaDB, 6},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
