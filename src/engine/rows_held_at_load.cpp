@@ -284,10 +284,16 @@ void JudgeRowsHeldAtLoad() {
                 // Held in another year's books: the matching left it unticked and told it so.
                 told = std::any_of(account.counted.begin(), account.counted.end(),
                                    [](const StatementBooking& r) { return r.year != CurYear; });
-            } else if (account.whole > 0 ? held > account.whole : held < account.whole) {
-                // The books hold more of it already: nothing of it is left to book.
+            } else if ((account.whole > 0 ? held > account.whole : held < account.whole) &&
+                       std::none_of(l.rows.begin(), l.rows.end(), [&](int r) {
+                           const qint64 c = SignedCentsOfRow(r);
+                           return c != 0 && (c < 0) != (account.whole < 0);
+                       })) {
+                // The books hold more of it already, and no line of it brings that back: nothing
+                // of it is left to book (but what a split of the row that stands for it offers).
                 j.kind = HeldAtLoad::Refused;
                 j.why = HeldBeyondText(account.whole, held, account.counted);
+                j.wholeOnly = l.rows.size() == 1 && !IsSplitAddedRow(l.head) && ReviewRowWhole(l.head).isNull();
             }
         }
         if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
