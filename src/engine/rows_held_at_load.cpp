@@ -360,7 +360,7 @@ void JudgeRowsHeldAtLoad() {
     const std::map<int, std::vector<BookedLikeIt>> like =
         PairByContent(byContent, records, byContent.empty() ? std::vector<TrnOfDays>() : [&] {
             std::vector<TrnOfDays> unrecorded = OtherYearsBookings(from.addDays(-days), to.addDays(days));
-            const std::vector<TrnOfDays> thisYear = UnpairedThisYearsBookings();
+            const std::vector<TrnOfDays> thisYear = UnpairedThisYearsBookings(from.addDays(-days), to.addDays(days));
             unrecorded.insert(unrecorded.end(), thisYear.begin(), thisYear.end());
             return unrecorded;
         }(),

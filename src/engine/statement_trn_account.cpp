@@ -1278,11 +1278,15 @@ bool LoadNames::Holds(const StatementBooking& r) const {
     });
 }
 
-std::vector<TrnOfDays> UnpairedThisYearsBookings() {
+std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to) {
     std::vector<TrnOfDays> out;
     const auto& e = ExistingGrid();
+    const QString first = from.toString(QStringLiteral("MM/dd/yyyy")), last = to.toString(QStringLiteral("MM/dd/yyyy"));
     for (int row = 1; row <= e.DataRowCnt(); ++row) {
         if (IsExistingRowMatched(row) || IsExistingRowPosted(row)) continue;
+        // (The grid's dates are of one year: their texts sort as the days.)
+        const QString day = GetExistingCell(ColDate, row).trimmed();
+        if (from.year() == to.year() && (day < first || day > last)) continue;
         const long no = GetExistingTransNo(row);
         const QString status = GetExistingCell(ColStatus, row).trimmed();
         if (no <= 0 || status.isEmpty() || status == QLatin1String("X")) continue;
@@ -1294,9 +1298,9 @@ std::vector<TrnOfDays> UnpairedThisYearsBookings() {
         t.year = qint32(CurYear);
         t.transNo = qint32(no);
         t.checkNo = IdClassOfText(GetExistingCell(ColID, row).trimmed(), isDeposit);
-        t.date = QDate::fromString(GetExistingCell(ColDate, row).trimmed(), QStringLiteral("MM/dd/yyyy"));
+        t.date = QDate::fromString(day, QStringLiteral("MM/dd/yyyy"));
         t.cents = isDeposit ? cents : -cents;
-        if (t.date.isValid() && t.cents != 0) out.push_back(t);
+        if (t.date.isValid() && t.cents != 0 && t.date >= from && t.date <= to) out.push_back(t);
     }
     return out;
 }

@@ -224,8 +224,9 @@ private:
 // the year either side (a late statement is booked in the next year's run, an early one in the
 // last year's).
 std::vector<qint32> OtherYearsOfDays(const QDate& from, const QDate& to);
-// This year's live bookings of the journal the existing grid shows that no row is paired with.
-std::vector<TrnOfDays> UnpairedThisYearsBookings();
+// This year's live bookings of the journal the existing grid shows, of the days, that no row is
+// paired with.
+std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to);
 // The live bookings of the journal in the other years' books of the days: one read.
 std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to);
 // Of each statement transaction of `trns` (those a Post may book: neither posted, matched nor held

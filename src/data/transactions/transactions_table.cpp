@@ -1135,7 +1135,7 @@ void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to
 std::vector<TrnOfDays> TRNSQLJournalOfDays(qint32 journalNo, const std::vector<qint32>& years, const QDate& from,
                                            const QDate& to) {
     std::vector<TrnOfDays> out;
-    if (years.empty() || !from.isValid() || !to.isValid()) return out;
+    if (years.empty() || !from.isValid() || !to.isValid() || !SQLConn().IsOpen()) return out;
     QStringList in;
     for (qint32 y : years)
         in << QString::number(y);
