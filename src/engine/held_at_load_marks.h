@@ -3,6 +3,7 @@
 // rows_held_at_load.h), kept by the row's texts and place so a sort or a re-draw keeps it. The
 // ticking of a row reads it here.
 #include "data/transactions/statement_bookings_table.h"
+#include "engine/statement_trn_account.h"
 
 #include <QString>
 
@@ -52,5 +53,17 @@ const HeldAtLoadMark* HeldAtLoadMarkOf(int row);
 void DecideHeldAtLoad(int row);
 // What the status bar says of a row left unticked by an edit that would have ticked it.
 QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held);
+
+// The row as a box names it: its day, its statement's name and its amount.
+QString HeldRowWords(int row);
+// The question a tick asks of the statement transaction (its first row `head`) that the
+// bookings may be by what it is.
+QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like);
+// The question a tick asks of the statement transaction, told `said` of what the books hold.
+QString HeldQuestionOf(int head, const QString& said);
+// A Post found the rows' statement transaction may be in the books (`why`): a tick on them asks
+// `ask` first, naming the bookings `asked`.
+void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QString& id, const QString& why,
+                   const QString& ask, std::vector<StatementBooking> asked);
 
 } // namespace mv

@@ -105,14 +105,6 @@ QString ChangedPartsText(const std::vector<StatementBooking>& changed) {
            QStringLiteral("; a tick asks before a line is posted beside ") + (one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
-// The row as a box names it: its day, its statement's name and its amount.
-QString RowWords(int row) {
-    QString amount = GetTrnCell(ColDeposit, row).trimmed();
-    if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
-    QStringList what{Day(TrnCellDate(ColDate, row)), GetTrnCell(ColRawName, row).trimmed().left(40), amount};
-    what.removeAll(QString());
-    return what.join(QLatin1Char(' '));
-}
 
 QString VoidedText(const std::vector<StatementBooking>& voided) {
     QStringList named;
@@ -128,7 +120,7 @@ QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided) {
     QStringList named;
     for (const StatementBooking& r : voided)
         named << BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
-    return RowWords(head) + QStringLiteral(": ") + named.join(QStringLiteral(", ")) +
+    return HeldRowWords(head) + QStringLiteral(": ") + named.join(QStringLiteral(", ")) +
            (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
                                : QStringLiteral(", its bookings, were voided")) +
            QStringLiteral(" in the books since.\r\n\r\nTick it to be posted again?");
@@ -143,15 +135,6 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
            (like.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
-QString LikeQuestion(int head, const std::vector<BookedLikeIt>& like) {
-    const bool one = BookedLikeItWays(like) == 1;
-    return RowWords(head) + QStringLiteral(": the books hold ") + BookedLikeItTexts(like) +
-           (one ? QStringLiteral(", which may be") : QStringLiteral(", each of which may be")) +
-           QStringLiteral(" this very transaction, booked under another name (a FITID the bank issued anew, the "
-                          "statement in another format or with or without FITIDs) or by hand.\r\n\r\nTick it to "
-                          "be posted as another transaction beside ") +
-           (like.size() == 1 ? QStringLiteral("it?") : QStringLiteral("them?"));
-}
 
 } // namespace
 
@@ -329,7 +312,7 @@ void JudgeRowsHeldAtLoad() {
                 for (const StatementBooking& r : changed)
                     like.push_back({r.year, r.transNo, r.nowDate, r.nowCents, true, r.postedBy});
                 j.why = ChangedText(changed);
-                j.ask = LikeQuestion(l.head, like);
+                j.ask = LikeQuestionOf(l.head, like);
                 j.changed = changed;
                 j.asked = changed;
             } else if (account.counted.empty() && t.cents != 0) {
@@ -372,7 +355,7 @@ void JudgeRowsHeldAtLoad() {
         j.acct = l.t.acct;
         j.id = l.t.id;
         j.why = LikeText(bookings);
-        j.ask = LikeQuestion(head, bookings);
+        j.ask = LikeQuestionOf(head, bookings);
         for (const BookedLikeIt& b : bookings) {
             StatementBooking named;
             named.year = b.year;
@@ -393,26 +376,6 @@ RowHeldAtLoad RowHeldAtLoadOf(int row) {
     if (IsRowPosted(row)) return {};
     const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
     return j ? RowHeldAtLoad{j->kind, j->why} : RowHeldAtLoad{};
-}
-
-QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like) {
-    return LikeQuestion(head, like);
-}
-
-QString HeldQuestionOf(int head, const QString& said) {
-    return RowWords(head) + QStringLiteral(": ") + said + QStringLiteral(".\r\n\r\nTick it to be posted?");
-}
-
-void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QString& id, const QString& why,
-                   const QString& ask, std::vector<StatementBooking> asked) {
-    HeldAtLoadMark j;
-    j.kind = HeldAtLoad::UserDecides;
-    j.why = why;
-    j.acct = acct;
-    j.id = id;
-    j.ask = ask;
-    j.asked = std::move(asked);
-    MarkRowsHeldAtLoad(rows, std::move(j));
 }
 
 bool HeldAtLoadAsked(int row) {

@@ -6,7 +6,6 @@
 // status bar; ticking it, or an edit that would tick it, says why at once. The judgement reads
 // the record once for the whole load.
 #include "engine/held_at_load_marks.h"
-#include "engine/statement_trn_account.h"
 
 #include <QString>
 
@@ -24,15 +23,5 @@ bool HeldAtLoadAsked(int row);
 // The tick stands: the bookings its question named are the user's decided, and the Post does not
 // ask about them again. The status text to show.
 QString HeldAtLoadTicked(int row);
-
-// The question a tick asks of the statement transaction (its first row `head`) that the
-// bookings may be by what it is.
-QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like);
-// The question a tick asks of the statement transaction, told `said` of what the books hold.
-QString HeldQuestionOf(int head, const QString& said);
-// A Post found the rows' statement transaction may be in the books (`why`): a tick on them asks
-// `ask` first, naming the bookings `asked`.
-void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QString& id, const QString& why,
-                   const QString& ask, std::vector<StatementBooking> asked);
 
 } // namespace mv
