@@ -3,6 +3,7 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/in_books_notes.h"
 #include "engine/post_checks.h"
 #include "engine/rows_owner.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -138,6 +140,11 @@ struct BookedState {
     std::unordered_set<qint32> matchedNos;         // the existing grid's transactions paired here
     std::unordered_set<qint32> changedNos;         // read in the unit unlike the grid shows them
     std::set<Asked> namedNow;                      // bookings this run's box names
+    // Bookings that can be a statement transaction by what it is, read in the unit (made when
+    // first asked), and the names the load holds (made once a run).
+    bool likeMade = false;
+    std::map<int, std::vector<BookedLikeIt>> like;
+    std::optional<LoadNames> names;
 };
 
 // What this window posted since the statement was loaded (the box's words only), and the
@@ -326,6 +333,8 @@ void ReadBookedSinceGridRead() {
     b.placed.clear();
     b.changedNos.clear();
     b.recordsRead = false;
+    b.likeMade = false;
+    b.like.clear();
     if (!b.active || !b.from.isValid()) return;
     ReadRecords(b);
     std::unordered_set<qint32> own;
@@ -625,6 +634,18 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
                     h.years[i] = recorded->second[i].year;
         }
         return h;
+    }
+    // A booking of it the suite's user changed since (re-dated, re-amounted) holds what it holds
+    // now: a part of it still.
+    for (const StatementBooking& r : recorded.changed) {
+        h.cents += r.nowCents;
+        h.transNos.push_back(r.transNo);
+        h.years.push_back(r.year);
+        h.changed << QStringLiteral("transaction ") + QString::number(r.transNo) +
+                         (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
+                         QStringLiteral(" is now of ") + r.nowDate.toString(QStringLiteral("MM/dd/yyyy")) +
+                         QStringLiteral(" for ") + CentsText(r.nowCents) +
+                         QStringLiteral(" (changed in the books since)");
     }
     for (const StatementBooking& r : recorded.counted) {
         // A booking of 0.00 (its row posted while a statement gave that) holds nothing of an amount
@@ -989,6 +1010,82 @@ void AddToldParts(const RunTrn& trn, BooksHeld& held) {
     }
 }
 
+// Inside the unit, once: of the statement transactions a Post may book, the bookings that can be
+// each by what it is (in any year's books, under a name the load does not hold, or nobody's).
+void MakeLike(BookedState& b) {
+    if (b.likeMade) return;
+    b.likeMade = true;
+    std::map<int, std::vector<int>> groups;
+    std::vector<TrnByContent> trns;
+    for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+        if (b.heads[size_t(head)] != head) continue;
+        const std::vector<int> rows = StatementTrnRowsOf(head);
+        groups[head] = rows;
+        if (std::any_of(rows.begin(), rows.end(), [&](int r) {
+                return IsRowPosted(r) || IsRowMatched(r) || b.pendingRows.count(r);
+            }))
+            continue;
+        trns.push_back(TrnByContentOf(head, rows));
+    }
+    if (trns.empty()) return;
+    // This year's bookings nobody recorded that no row is paired with, as read in the unit.
+    std::vector<TrnOfDays> unrecorded = OtherYearsBookings(b.from, b.to);
+    std::unordered_set<qint32> ownPending;
+    for (const auto& p : b.pending)
+        ownPending.insert(p.first);
+    for (const auto& [transNo, k] : b.inBooksOf) {
+        if ((b.matchedNos.count(transNo) && !b.changedNos.count(transNo)) || b.taken.count(transNo) ||
+            ownPending.count(transNo) || Window().own.count(transNo))
+            continue;
+        TrnOfDays t;
+        t.year = qint32(CurYear);
+        t.transNo = transNo;
+        t.checkNo = k.checkNo;
+        t.payNo = k.payNo;
+        t.date = k.date;
+        t.cents = k.checkNo < 0 ? k.cents : -k.cents;
+        unrecorded.push_back(t);
+    }
+    b.like = PairByContent(trns, b.records, unrecorded, [&](const StatementBooking& r) {
+        if (!b.names) b.names.emplace(groups, b.keys, b.placed, b.records);
+        return b.names->Holds(r);
+    });
+}
+
+// Bookings that can be the statement transaction by what it is, that the user did not say at a tick
+// are other transactions: the row is not posted beside them, and a tick on it asks.
+QString LikeBookingsRefusal(const RunTrn& trn) {
+    BookedState& b = B();
+    if (!b.recordsRead || !trn.account.counted.empty() || !trn.account.changed.empty()) return QString();
+    MakeLike(b);
+    const auto it = b.like.find(trn.head);
+    if (it == b.like.end()) return QString();
+    std::vector<BookedLikeIt> open;
+    std::vector<StatementBooking> asked;
+    for (const BookedLikeIt& k : it->second) {
+        if (Window().named.count(AskedOf(trn, k.year, k.transNo, qint32(GetJournalNo()), k.date, k.cents)))
+            continue;
+        open.push_back(k);
+        StatementBooking named;
+        named.year = k.year;
+        named.transNo = k.transNo;
+        named.journalNo = qint32(GetJournalNo());
+        named.date = named.nowDate = k.date;
+        named.cents = named.nowCents = k.cents;
+        asked.push_back(named);
+    }
+    if (open.empty()) return QString();
+    const bool one = open.size() == 1;
+    const QString why = BookedLikeItTexts(open) +
+                        (BookedLikeItWays(open) == 1 ? QStringLiteral(", may be") : QStringLiteral(", may each be")) +
+                        QStringLiteral(" this transaction, booked under another name or by hand: it is not posted "
+                                       "beside ") +
+                        (one ? QStringLiteral("it") : QStringLiteral("them")) +
+                        QStringLiteral("; a tick on the row asks first");
+    AskOnNextTick(trn.rows, trn.t.acct, trn.t.id, why, LikeQuestionOf(trn.head, open), std::move(asked));
+    return why;
+}
+
 // Whether what the books hold of a statement transaction (signed cents), with the row and some
 // of the other rows of its split still to post, can end at its amount: every part counted by
 // its sign, so that a part may go beyond the amount or against it while the rest brings it back.
@@ -1012,7 +1109,28 @@ bool PartsCanEndAtAmount(qint64 held, qint64 mine, const std::vector<qint64>& ot
 // (the rest needs a new split), and a part only where the parts can end at the amount.
 QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                     const std::function<bool(int)>& toPost) {
-    if (held.whole) return QString();
+    if (held.whole) {
+        // Lines of a transaction some of which the matching paired with its bookings: the others
+        // are judged by the whole they carry beside the lines paired (a line another user's copy
+        // of it holds is no more to book once the books hold its whole).
+        if (!(trn.t.part && trn.t.partOf) || IsRowMatched(row)) return QString();
+        qint64 paired = 0;
+        for (int r : trn.rows)
+            if (IsRowMatched(r) && !IsRowPosted(r)) paired += SignedCentsOfRow(r);
+        const qint64 mine = SignedCentsOfRow(row);
+        std::vector<qint64> others;
+        for (int r : trn.rows)
+            if (r != row && toPost(r) && !IsRowMatched(r)) others.push_back(SignedCentsOfRow(r));
+        if (paired == 0 || PartsCanEndAtAmount(paired, mine, others, *trn.t.partOf)) return QString();
+        const qint64 whole = *trn.t.partOf, left = whole - paired;
+        return QStringLiteral("its statement transaction of ") + CentsText(whole) +
+               QStringLiteral(" is in the books for ") + CentsText(paired) +
+               QStringLiteral(" already (its lines shown matched), and this row's ") + CentsText(mine) +
+               QStringLiteral(" would make it ") + CentsText(paired + mine) +
+               (left != 0 ? QStringLiteral("; the rest needs a new split: ") + CentsText(left) +
+                                QStringLiteral(" is left to book")
+                          : QStringLiteral("; nothing of it is left to book"));
+    }
     // Nothing held: only lines left of a split are judged, by the whole they are of.
     const bool nothingHeld = held.transNos.empty();
     if (nothingHeld && !(trn.t.part && trn.t.partOf)) return QString();
@@ -1050,7 +1168,9 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
            QStringLiteral(" is in the books for ") + signedText(held.cents) +
            sharesText(std::abs(held.shares)) + QStringLiteral(" already (booked ") +
-           BookedByText(held.transNos, held.years) + QStringLiteral("), and this row's ") + signedText(mine) +
+           BookedByText(held.transNos, held.years) +
+           (held.changed.isEmpty() ? QString() : QStringLiteral("; ") + held.changed.join(QStringLiteral(", "))) +
+           QStringLiteral("), and this row's ") + signedText(mine) +
            QStringLiteral(" would make it ") + signedText(held.cents + mine) +
            (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
                             QStringLiteral(" is left to book")
@@ -1059,62 +1179,115 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
 
 // What the box says of the bookings of the statement transaction the user is to decide on: those
 // recorded for it while the statement said otherwise, those of it the suite's user changed since,
-// and those nobody recorded for it that may be parts of it. Each is named once as it stands; the
-// user decides (until the next load, or until it changes).
+// and those nobody recorded for it that may be parts of it. Each is named once as it stands. A
+// booking changed since is in the books: the row is not posted beside it (the old one is voided
+// in the suite first). Of the others the user decides: a tick on the row asks first, naming them.
 QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& differ,
-                   const std::vector<StatementBooking>& changed, const std::vector<InBooks>& parts,
+                   const std::vector<StatementBooking>& changed, bool changedRefuses,
+                   const std::vector<StatementBooking>& changedElsewhere, const std::vector<InBooks>& parts,
                    std::set<Asked>& naming) {
     const auto day = [](const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); };
     QStringList said;
+    QStringList facts; // as the tick's question names them
     QStringList recorded;
+    std::vector<StatementBooking> asked; // named for the user to decide at a tick
+    const auto toAsk = [&](qint32 year, qint32 transNo, qint32 journalNo, const QDate& date, qint64 cents) {
+        StatementBooking named;
+        named.year = year;
+        named.transNo = transNo;
+        named.journalNo = journalNo;
+        named.date = named.nowDate = date;
+        named.cents = named.nowCents = cents;
+        asked.push_back(named);
+    };
     bool otherDay = false;
     for (const StatementBooking& r : differ) {
-        const Asked asked = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
-        if (Window().named.count(asked)) continue;
-        naming.insert(asked);
+        const Asked a = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        if (Window().named.count(a)) continue;
+        naming.insert(a);
+        toAsk(r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
         recorded << CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
                         QStringLiteral(" (") + TransactionText(r) + QLatin1Char(')');
         otherDay = otherDay || r.trnDate != trn.t.date;
     }
-    if (!recorded.isEmpty())
-        said << QStringLiteral("its statement transaction is recorded as booked for ") +
-                    recorded.join(QStringLiteral(" and for ")) + QStringLiteral("; the statement now says ") +
-                    CentsText(trn.t.cents) +
-                    (otherDay ? QStringLiteral(" on ") + day(trn.t.date) : QString()) +
-                    QStringLiteral(
-                        ": if that booking is this row's transaction, the books hold it and the row stays "
-                        "unposted; if the row is another transaction, tick it and post it again");
+    if (!recorded.isEmpty()) {
+        const QString fact = QStringLiteral("its statement transaction is recorded as booked for ") +
+                             recorded.join(QStringLiteral(" and for ")) + QStringLiteral("; the statement now says ") +
+                             CentsText(trn.t.cents) + (otherDay ? QStringLiteral(" on ") + day(trn.t.date) : QString());
+        said << fact + QStringLiteral(
+                           ": if that booking is this row's transaction, the books hold it and the row stays "
+                           "unposted; if the row is another transaction, a tick on it asks first");
+        facts << fact;
+    }
+    // Changed since: of the row that stands for the whole (`changedRefuses`), in the books, and the
+    // row is not posted beside it; of a line, a part still, counted as it stands now and named for
+    // the user to decide.
     QStringList now;
     for (const StatementBooking& r : changed) {
-        const Asked asked = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
-        if (Window().named.count(asked)) continue;
-        naming.insert(asked);
+        if (!changedRefuses) {
+            const Asked a = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+            if (Window().named.count(a)) continue;
+            naming.insert(a);
+            toAsk(r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        }
         now << TransactionText(r) + QStringLiteral(", booked for ") +
                    CentsText(r.cents) + QStringLiteral(" on ") + day(r.date) +
                    QStringLiteral(" for this statement transaction, is now of ") + day(r.nowDate) +
                    QStringLiteral(" for ") + CentsText(r.nowCents);
     }
+    if (!now.isEmpty() && !changedRefuses)
+        facts << now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since), counted as ") +
+                     (now.size() == 1 ? QStringLiteral("a part of it as it stands now")
+                                      : QStringLiteral("parts of it as they stand now"));
     if (!now.isEmpty())
-        said << now.join(QStringLiteral(", ")) +
-                    QStringLiteral(" (changed in the books since): if it is still ") +
-                    (now.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
-                    QStringLiteral(
-                        " of it, the rest needs a new split; if not, tick the row and post it again");
+        said << now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ") +
+                    (now.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                    (changedRefuses
+                         ? QStringLiteral(", so the row is not posted beside ") +
+                               (now.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                               QStringLiteral("; a new booking of it needs the old one voided in the suite first, "
+                                              "and what is left of it, if any, a split of the row")
+                         : QStringLiteral(" as ") + (now.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
+                               QStringLiteral(" of it as ") + (now.size() == 1 ? QStringLiteral("it stands") : QStringLiteral("they stand")) +
+                               QStringLiteral(" now; a tick on the row asks first"));
+    // Changed since under a name this load does not hold, for a statement transaction of its
+    // account, day and amount: it may be this one.
+    QStringList changedOther;
+    for (const StatementBooking& r : changedElsewhere) {
+        const Asked a = AskedOf(trn, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        if (Window().named.count(a)) continue;
+        naming.insert(a);
+        toAsk(r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents);
+        changedOther << TransactionText(r) + QStringLiteral(", booked for ") + CentsText(r.cents) +
+                            QStringLiteral(" on ") + day(r.date) + QStringLiteral(", now of ") + day(r.nowDate) +
+                            QStringLiteral(" for ") + CentsText(r.nowCents);
+    }
+    if (!changedOther.isEmpty()) {
+        const QString fact =
+            changedOther.join(QStringLiteral(", ")) +
+            QStringLiteral(" (changed in the books since), recorded for a statement transaction of this account, day "
+                           "and amount that this statement does not give (under another ID, or loaded with or "
+                           "without IDs), may be this one");
+        said << fact + QStringLiteral(": if so, the books hold it and the row stays unposted; if not, a tick on the "
+                                      "row asks first");
+        facts << fact;
+    }
     QStringList nobody, elsewhere;
     for (const InBooks& k : parts) {
-        const Asked asked = AskedOf(trn, k);
-        if (Window().named.count(asked)) continue;
-        naming.insert(asked);
+        const Asked a = AskedOf(trn, k);
+        if (Window().named.count(a)) continue;
+        naming.insert(a);
+        toAsk(a.year, a.transNo, a.journalNo, a.date, a.cents);
         (k.recordedElsewhere ? elsewhere : nobody)
             << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
                    day(k.date) + QStringLiteral(" for ") + CentsText(k.cents);
     }
     const auto partsOf = [&](const QStringList& named, const QString& who) {
-        said << named.join(QStringLiteral(", ")) + who + QStringLiteral(", may be ") +
-                    (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
-                    QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents) +
-                    QStringLiteral(
-                        ": if so, the rest needs a new split; if not, tick the row and post it again");
+        const QString fact = named.join(QStringLiteral(", ")) + who + QStringLiteral(", may be ") +
+                             (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
+                             QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents);
+        said << fact + QStringLiteral(": if so, the rest needs a new split; if not, a tick on the row asks first");
+        facts << fact;
     };
     if (!nobody.isEmpty())
         partsOf(nobody, QStringLiteral(
@@ -1123,7 +1296,20 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         partsOf(elsewhere,
                 QStringLiteral(", recorded for a statement transaction of this account that this statement "
                                "does not give (under another ID, or loaded with or without IDs)"));
-    return said.join(QStringLiteral("; "));
+    const QString why = said.join(QStringLiteral("; "));
+    if (!now.isEmpty() && changedRefuses) {
+        // Changed since, it stays in the books: no tick posts the row beside it.
+        HeldAtLoadMark j;
+        j.kind = HeldAtLoad::Refused;
+        j.why = why;
+        j.acct = trn.t.acct;
+        j.id = trn.t.id;
+        MarkRowsHeldAtLoad(trn.rows, std::move(j));
+    } else if (!asked.empty()) {
+        AskOnNextTick(trn.rows, trn.t.acct, trn.t.id, why,
+                      HeldQuestionOf(trn.head, facts.join(QStringLiteral("; "))), std::move(asked));
+    }
+    return why;
 }
 
 } // namespace
@@ -1137,6 +1323,8 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     if (!trn.account.newest) return OlderStatementRefusal(trn.account);
     // Nor does a correction to nothing: the booking is the suite's user's to void.
     if (CorrectedToNothing(trn.account)) return CorrectedToNothingText(trn.account);
+    // Nor beside a booking that can be it by what it is, unless the user said so at a tick.
+    if (const QString like = LikeBookingsRefusal(trn); !like.isEmpty()) return like;
     if (trn.t.cents == 0) {
         // Nor of one that may be booked under another name: those bookings are named to void.
         if (!trn.account.counted.empty()) return QString();
@@ -1144,7 +1332,7 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         if (!others.empty()) return ZeroHeldUnderAnotherNameText(others);
         // A booking of its own the suite's user changed since is the user's to decide, named
         // before the 0.00 is booked beside it.
-        return AskedAbout(trn, {}, trn.account.changed, {}, b.namedNow);
+        return AskedAbout(trn, {}, trn.account.changed, true, {}, {}, b.namedNow);
     }
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
@@ -1152,20 +1340,28 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
         // of it the suite's user changed since is still named, never passed over in silence.
         TrnIdentity t = trn.t;
         const StatementTrnAccount recorded = AccountOf(t, b.records, &b.pendingRecords);
-        return AskedAbout(trn, {}, recorded.changed, {}, b.namedNow);
+        return AskedAbout(trn, {}, recorded.changed, true, {}, {}, b.namedNow);
     }
     AddToldParts(trn, held);
+    // A booking of it the suite's user changed since is in the books as it stands now: the row that
+    // stands for the whole is not posted beside it (the old one is voided first), and a line only
+    // where the lines can end at the whole with it.
+    TrnIdentity t = trn.t;
+    StatementTrnAccount recorded = AccountOf(t, b.records, &b.pendingRecords);
+    if (!recorded.changed.empty() && trn.rows.size() == 1 && SignedCentsOfRow(row) == trn.t.cents) {
+        const QString why = AskedAbout(trn, {}, recorded.changed, true, {}, {}, b.namedNow);
+        if (!why.isEmpty()) return why;
+    }
     const QString refused =
         HeldRefusal(trn, row, held, [&](int r) { return !IsRowPosted(r) && !b.pendingRows.count(r); });
     if (!refused.isEmpty()) return refused;
-    TrnIdentity t = trn.t;
-    StatementTrnAccount recorded = AccountOf(t, b.records, &b.pendingRecords);
+    std::vector<StatementBooking> elsewhere;
     for (const StatementBooking& r : ChangedUnderAnotherName(trn))
         if (std::none_of(recorded.changed.begin(), recorded.changed.end(), [&](const StatementBooking& c) {
                 return c.year == r.year && c.transNo == r.transNo;
             }))
-            recorded.changed.push_back(r);
-    return AskedAbout(trn, recorded.differ, recorded.changed, PossiblePartsOf(trn), b.namedNow);
+            elsewhere.push_back(r);
+    return AskedAbout(trn, recorded.differ, recorded.changed, false, elsewhere, PossiblePartsOf(trn), b.namedNow);
 }
 
 QString BookedBeyondItsShares(int row) {
@@ -1372,8 +1568,10 @@ void NoteBookedRunTold() {
 }
 
 void NoteBookingsToldOfTrn(const QString& acct, const QString& id, const std::vector<StatementBooking>& bookings) {
+    // (The books read beside the record name a booking by its amount alone, the record by its sign.)
     for (const StatementBooking& r : bookings)
-        Window().named.insert({acct + QChar(0x1F) + id, r.year, r.transNo, r.journalNo, r.nowDate, r.nowCents});
+        for (const qint64 cents : {r.nowCents, std::llabs(r.nowCents)})
+            Window().named.insert({acct + QChar(0x1F) + id, r.year, r.transNo, r.journalNo, r.nowDate, cents});
 }
 
 int BookedRowCount() {

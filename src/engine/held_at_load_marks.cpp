@@ -1,11 +1,14 @@
 #include "engine/held_at_load_marks.h"
 
 #include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <utility>
 
 namespace mv {
 
@@ -53,7 +56,23 @@ const HeldAtLoadMark* HeldAtLoadMarkOf(int row) {
     const HeldState& s = S();
     if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return nullptr;
     const auto it = s.byKey.constFind(RowKeyOf(row));
-    return it == s.byKey.constEnd() ? nullptr : &s.judged[*it];
+    if (it == s.byKey.constEnd()) return nullptr;
+    const HeldAtLoadMark& mark = s.judged[*it];
+    if (mark.wholeOnly && (IsSplitAddedRow(row) || !ReviewRowWhole(row).isNull())) return mark.lines.get();
+    return &mark;
+}
+
+void DecideHeldAtLoad(int row) {
+    HeldState& s = S();
+    if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return;
+    if (const auto it = s.byKey.constFind(RowKeyOf(row)); it != s.byKey.constEnd()) {
+        HeldAtLoadMark& mark = s.judged[*it];
+        if (mark.wholeOnly && (IsSplitAddedRow(row) || !ReviewRowWhole(row).isNull())) {
+            if (mark.lines) mark.lines->decided = true;
+        } else {
+            mark.decided = true;
+        }
+    }
 }
 
 QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held) {
@@ -61,6 +80,41 @@ QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held) {
     return (held.kind == HeldAtLoad::Refused ? QStringLiteral("Transaction cannot be posted: ")
                                              : QStringLiteral("Transaction not ticked: ")) +
            held.why + QLatin1Char('.');
+}
+
+// The row as a box names it: its day, its statement's name and its amount.
+QString HeldRowWords(int row) {
+    QString amount = GetTrnCell(ColDeposit, row).trimmed();
+    if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
+    QStringList what{GetTrnCell(ColDate, row).trimmed(), GetTrnCell(ColRawName, row).trimmed().left(40), amount};
+    what.removeAll(QString());
+    return what.join(QLatin1Char(' '));
+}
+
+QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like) {
+    const bool one = BookedLikeItWays(like) == 1;
+    return HeldRowWords(head) + QStringLiteral(": the books hold ") + BookedLikeItTexts(like) +
+           (one ? QStringLiteral(", which may be") : QStringLiteral(", each of which may be")) +
+           QStringLiteral(" this very transaction, booked under another name (a FITID the bank issued anew, the "
+                          "statement in another format or with or without FITIDs) or by hand.\r\n\r\nTick it to "
+                          "be posted as another transaction beside ") +
+           (like.size() == 1 ? QStringLiteral("it?") : QStringLiteral("them?"));
+}
+
+QString HeldQuestionOf(int head, const QString& said) {
+    return HeldRowWords(head) + QStringLiteral(": ") + said + QStringLiteral(".\r\n\r\nTick it to be posted?");
+}
+
+void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QString& id, const QString& why,
+                   const QString& ask, std::vector<StatementBooking> asked) {
+    HeldAtLoadMark j;
+    j.kind = HeldAtLoad::UserDecides;
+    j.why = why;
+    j.acct = acct;
+    j.id = id;
+    j.ask = ask;
+    j.asked = std::move(asked);
+    MarkRowsHeldAtLoad(rows, std::move(j));
 }
 
 } // namespace mv

@@ -310,7 +310,7 @@ void SetPostCheck(int row) {
     if (row <= 0 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return;
     // A row the load found held in the books is ticked only by the user's own click, told why.
     if (const HeldAtLoadMark* mark = HeldAtLoadMarkOf(row); mark) {
-        if (!(mark->kind == HeldAtLoad::UserDecides && IsPostChecked(row))) {
+        if (!(mark->kind == HeldAtLoad::UserDecides && mark->decided && IsPostChecked(row))) {
             UncheckPostRow(row);
             SetStatusText(HeldAtLoadNotTickedText({mark->kind, mark->why}));
             return;

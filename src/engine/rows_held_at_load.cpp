@@ -7,9 +7,11 @@
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_account.h"
 #include "engine/statement_trn_key.h"
+#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 
 #include <QHash>
@@ -41,10 +43,6 @@ QString BookingText(const StatementBooking& r) {
            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString());
 }
 
-QString KeyAtPlace(const QString& key, int nth) {
-    return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
-}
-
 struct LoadTrn {
     int head = 0;
     std::vector<int> rows;
@@ -62,6 +60,18 @@ QString HeldWholeText(qint64 whole, const std::vector<StatementBooking>& counted
            QStringLiteral("; nothing of it is left to book");
 }
 
+// What the books hold of a statement transaction beyond its whole.
+QString HeldBeyondText(qint64 whole, qint64 held, const std::vector<StatementBooking>& counted) {
+    QStringList named;
+    for (const StatementBooking& r : counted)
+        named << BookingText(r);
+    return QStringLiteral("its statement transaction of ") + Money(whole) + QStringLiteral(" is in the books for ") +
+           Money(held) + QStringLiteral(" already as ") + named.join(QStringLiteral(", ")) +
+           QStringLiteral("; nothing of it is left to book");
+}
+
+// A booking of the statement transaction the suite's user changed since is in the books: the row
+// is not booked beside it.
 QString ChangedText(const std::vector<StatementBooking>& changed) {
     QStringList now;
     for (const StatementBooking& r : changed)
@@ -71,11 +81,30 @@ QString ChangedText(const std::vector<StatementBooking>& changed) {
                    QStringLiteral(", booked for ") + Money(r.cents) + QStringLiteral(" on ") + Day(r.date) +
                    QStringLiteral(" for this statement transaction, is now of ") + Day(r.nowDate) +
                    QStringLiteral(" for ") + Money(r.nowCents);
-    return now.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " (changed in the books since): if it is still this transaction, the books hold it and "
-               "the row stays unticked; if not, tick the row to post it");
+    const bool one = changed.size() == 1;
+    return now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ") +
+           (one ? QStringLiteral("it") : QStringLiteral("them")) +
+           QStringLiteral(", so the row is not posted beside ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
+           QStringLiteral("; a new booking of it needs the old one voided in the suite first (what is left of it, if "
+                          "any, is posted by a split of the row)");
 }
+
+// Of a line of a split beside bookings the suite's user changed since: they are parts as they stand.
+QString ChangedPartsText(const std::vector<StatementBooking>& changed) {
+    QStringList now;
+    for (const StatementBooking& r : changed)
+        now << QStringLiteral("transaction ") + QString::number(r.transNo) +
+                   (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year)
+                                      : QString()) +
+                   QStringLiteral(", booked for ") + Money(r.cents) + QStringLiteral(" on ") + Day(r.date) +
+                   QStringLiteral(" for this statement transaction, is now of ") + Day(r.nowDate) +
+                   QStringLiteral(" for ") + Money(r.nowCents);
+    const bool one = changed.size() == 1;
+    return now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ") +
+           (one ? QStringLiteral("it as a part of it as it stands now") : QStringLiteral("them as parts of it as they stand now")) +
+           QStringLiteral("; a tick asks before a line is posted beside ") + (one ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 
 QString VoidedText(const std::vector<StatementBooking>& voided) {
     QStringList named;
@@ -84,8 +113,28 @@ QString VoidedText(const std::vector<StatementBooking>& voided) {
     return named.join(QStringLiteral(", ")) +
            (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
                                : QStringLiteral(", its bookings, were voided")) +
-           QStringLiteral(" in the books since: tick the row to post it again");
+           QStringLiteral(" in the books since: a tick asks before it is posted again");
 }
+
+QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided) {
+    QStringList named;
+    for (const StatementBooking& r : voided)
+        named << BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
+    return HeldRowWords(head) + QStringLiteral(": ") + named.join(QStringLiteral(", ")) +
+           (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
+                               : QStringLiteral(", its bookings, were voided")) +
+           QStringLiteral(" in the books since.\r\n\r\nTick it to be posted again?");
+}
+
+// Bookings that may be the statement transaction by what it is.
+QString LikeText(const std::vector<BookedLikeIt>& like) {
+    const bool one = BookedLikeItWays(like) == 1;
+    return BookedLikeItTexts(like) + (one ? QStringLiteral(", may be") : QStringLiteral(", may each be")) +
+           QStringLiteral(" this transaction, booked under another name or by hand: a tick asks before it is "
+                          "posted beside ") +
+           (like.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 
 } // namespace
 
@@ -96,7 +145,7 @@ void ForgetRowsHeldAtLoad() {
 void JudgeRowsHeldAtLoad() {
     ForgetRowsHeldAtLoad();
     const int n = ReviewGrid().DataRowCnt();
-    if (n <= 0 || !BookingsTableThere()) return;
+    if (n <= 0) return;
     const std::vector<int> heads = StatementTrnHeads();
     std::map<int, std::vector<int>> groups;
     QDate from, to;
@@ -111,10 +160,12 @@ void JudgeRowsHeldAtLoad() {
     // The record of the load's days, as the matching reads it: in one query.
     const int days = WidestMatchDays();
     const std::vector<StatementBooking> records =
-        BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from.addDays(-days), to.addDays(days));
-    if (std::none_of(records.begin(), records.end(),
-                     [](const StatementBooking& r) { return r.held || r.voided || ChangedSince(r); }))
-        return;
+        BookingsTableThere()
+            ? BookingsOfDays(AccountsOfRows(heads), qint32(GetJournalNo()), from.addDays(-days), to.addDays(days))
+            : std::vector<StatementBooking>();
+    const bool anyRecord = std::any_of(records.begin(), records.end(), [](const StatementBooking& r) {
+        return r.held || r.voided || ChangedSince(r);
+    });
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     std::vector<int> headRows;
     for (const auto& group : groups)
@@ -122,66 +173,74 @@ void JudgeRowsHeldAtLoad() {
     const PlacedKeys placed = LikePlaces(
         headRows, keys, [&](int head) { return groups.at(head); }, records);
     QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
-    std::map<std::pair<QString, QDate>, int> unnamedOfDay; // records without an own ID, by account and day
     for (const StatementBooking& r : records) {
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
+        // A load without FITIDs names one recorded under its own ID by its texts and place.
+        if (!r.textsId.isEmpty()) byName[r.brokerAcct + QChar(0x1F) + r.textsId].push_back(&r);
         if (r.trnId.startsWith(QLatin1String("P:")))
             byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
-        if (r.trnId.startsWith(QLatin1String("N:"))) ++unnamedOfDay[{r.brokerAcct, r.trnDate}];
     }
-    // The load's statement transactions and every name they hold; a like one's name at any place
-    // is of this statement too (posted from it, or left out), never another name of one of them.
+    // The names the load's statement transactions hold: a record under one of them is the load's.
+    const LoadNames loadNames(groups, keys, placed, records);
     std::vector<LoadTrn> trns;
-    QSet<QString> loadNames;
-    std::vector<TrnIdentity> dated;
     for (const auto& [head, rows] : groups) {
         LoadTrn l;
         l.head = head;
         l.rows = rows;
-        const QString key = PlacedKeyOf(placed, head, keys);
-        l.t = IdentityOf(head, rows, key);
+        l.t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
         NameOtherYearsBooking(l.t, head, records);
+        // Lines of a split are of the whole they carry.
+        if (l.t.part && l.t.partOf) l.t.cents = *l.t.partOf;
         l.open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
-        for (const QString& id : QStringList{l.t.id} + l.t.formerIds) {
-            loadNames.insert(l.t.acct + QChar(0x1F) + id);
-            if (id.startsWith(QLatin1String("P:"))) loadNames.insert(l.t.acct + QChar(0x1F) + id.right(40));
-        }
-        if (!l.t.datedIds.isEmpty()) dated.push_back(l.t);
-        if (l.t.id.startsWith(QLatin1String("N:")) && !key.isEmpty())
-            if (const auto it = unnamedOfDay.find({l.t.acct, l.t.date}); it != unnamedOfDay.end()) {
-                const int places = std::max(ReviewRowLikeCount(head), int(groups.size())) + it->second;
-                for (int j = 1; j <= places; ++j)
-                    loadNames.insert(l.t.acct + QChar(0x1F) +
-                                     StatementTrnIdentityOf(head, KeyAtPlace(key, j), l.t.date, 0).id);
-            }
         trns.push_back(std::move(l));
     }
-    const auto heldByLoad = [&](const StatementBooking& r) {
-        if (loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
-        if (r.trnId.startsWith(QLatin1String("P:")) &&
-            loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId.right(40)))
-            return true;
-        return std::any_of(dated.begin(), dated.end(), [&](const TrnIdentity& t) {
-            return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
-        });
-    };
+    // Those nothing held under their own names: the books are asked what they are.
+    std::vector<TrnByContent> byContent;
+    std::map<int, const LoadTrn*> trnOf;
     for (LoadTrn& l : trns) {
-        if (!l.open) continue;
+        if (!l.open) {
+            // Lines of a transaction whose lines shown matched hold its whole already: the others
+            // (another user's copies of them) are not to post.
+            if (!l.t.partOf) continue;
+            qint64 paired = 0;
+            std::vector<int> left;
+            for (int r : l.rows) {
+                if (IsRowPosted(r)) continue;
+                if (IsRowMatched(r))
+                    paired += SignedCentsOfRow(r);
+                else
+                    left.push_back(r);
+            }
+            if (paired == 0 || paired != *l.t.partOf || left.empty()) continue;
+            HeldAtLoadMark j;
+            j.kind = HeldAtLoad::Refused;
+            j.why = QStringLiteral("its statement transaction of ") + Money(paired) +
+                    QStringLiteral(" is in the books already, its lines shown matched; nothing of it is left to book");
+            j.acct = l.t.acct;
+            j.id = l.t.id;
+            for (int r : left)
+                UncheckPostRow(r);
+            NoteNotTicked(left.front(), j.why);
+            MarkRowsHeldAtLoad(left, std::move(j));
+            continue;
+        }
         TrnIdentity& t = l.t;
         std::vector<StatementBooking> mine;
-        const auto consider = [&](const QString& name,
-                                  const QHash<QString, std::vector<const StatementBooking*>>& index) {
-            for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
-                if (RecordedForIt(t, *r) &&
-                    std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
-                        return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
-                    }))
-                    mine.push_back(*r);
-        };
-        for (const QString& id : t.AllIds()) {
-            consider(id, byName);
-            if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
+        if (anyRecord) {
+            const auto consider = [&](const QString& name,
+                                      const QHash<QString, std::vector<const StatementBooking*>>& index) {
+                for (const StatementBooking* r : index.value(t.acct + QChar(0x1F) + name))
+                    if (RecordedForIt(t, *r) &&
+                        std::none_of(mine.begin(), mine.end(), [&](const StatementBooking& m) {
+                            return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
+                        }))
+                        mine.push_back(*r);
+            };
+            for (const QString& id : t.AllIds()) {
+                consider(id, byName);
+                if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
+            }
         }
         HeldAtLoadMark j;
         j.acct = t.acct;
@@ -190,10 +249,12 @@ void JudgeRowsHeldAtLoad() {
         StatementTrnAccount account;
         if (!mine.empty()) account = AccountOf(t, mine, nullptr);
         if (!mine.empty() && !account.newest) {
-            j = {HeldAtLoad::Refused, OlderStatementRefusal(account), t.acct, t.id, {}};
+            j.kind = HeldAtLoad::Refused;
+            j.why = OlderStatementRefusal(account);
             told = true;
         } else if (!mine.empty() && CorrectedToNothing(account)) {
-            j = {HeldAtLoad::Refused, CorrectedToNothingText(account), t.acct, t.id, {}};
+            j.kind = HeldAtLoad::Refused;
+            j.why = CorrectedToNothingText(account);
             told = true;
         } else if (!account.counted.empty() && account.whole != 0) {
             // As the Post's cap counts it: a booking of 0.00 holds nothing of an amount given since.
@@ -201,27 +262,59 @@ void JudgeRowsHeldAtLoad() {
             for (const StatementBooking& r : account.counted)
                 held += r.cents;
             if (held == account.whole) {
-                j = {HeldAtLoad::Refused, HeldWholeText(account.whole, account.counted), t.acct, t.id, {}};
+                j.kind = HeldAtLoad::Refused;
+                j.why = HeldWholeText(account.whole, account.counted);
                 // Held in another year's books: the matching left it unticked and told it so.
                 told = std::any_of(account.counted.begin(), account.counted.end(),
                                    [](const StatementBooking& r) { return r.year != CurYear; });
+            } else if ((account.whole > 0 ? held > account.whole : held < account.whole) &&
+                       std::none_of(l.rows.begin(), l.rows.end(), [&](int r) {
+                           const qint64 c = SignedCentsOfRow(r);
+                           return c != 0 && (c < 0) != (account.whole < 0);
+                       })) {
+                // The books hold more of it already, and no line of it brings that back: nothing
+                // of it is left to book (but what a split of the row that stands for it offers).
+                j.kind = HeldAtLoad::Refused;
+                j.why = HeldBeyondText(account.whole, held, account.counted);
+                j.wholeOnly = l.rows.size() == 1 && !IsSplitAddedRow(l.head) && ReviewRowWhole(l.head).isNull();
             }
         }
-        if (j.kind == HeldAtLoad::None) {
-            std::vector<StatementBooking> changed = account.changed;
+        if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
+            // Changed by the suite's user, it is in the books still: not booked beside it.
+            j.kind = HeldAtLoad::Refused;
+            j.why = ChangedText(account.changed);
+            j.changed = account.changed;
+            j.wholeOnly = true;
+            // Its lines: each a part beside them, counted as they stand now; a tick asks.
+            auto lines = std::make_shared<HeldAtLoadMark>();
+            lines->kind = HeldAtLoad::UserDecides;
+            lines->why = ChangedPartsText(account.changed);
+            lines->ask = HeldQuestionOf(l.head, lines->why);
+            lines->acct = t.acct;
+            lines->id = t.id;
+            lines->changed = account.changed;
+            j.lines = std::move(lines);
+        }
+        if (j.kind == HeldAtLoad::None && anyRecord) {
             // A booking recorded under a name this load does not hold, for a statement transaction
-            // of its account, day and amount, changed since: as likely this one's, named so too.
+            // of its account, day and amount, changed since: as likely this one's, asked about.
+            std::vector<StatementBooking> changed;
             for (const StatementBooking& r : records)
-                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date &&
-                    r.trnCents == t.cents && !heldByLoad(r) &&
+                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents &&
+                    !loadNames.Holds(r) &&
                     std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
                         return c.year == r.year && c.transNo == r.transNo;
                     }))
                     changed.push_back(r);
             if (!changed.empty()) {
                 j.kind = HeldAtLoad::UserDecides;
+                std::vector<BookedLikeIt> like;
+                for (const StatementBooking& r : changed)
+                    like.push_back({r.year, r.transNo, r.nowDate, r.nowCents, true, r.postedBy});
                 j.why = ChangedText(changed);
-                j.changed = std::move(changed);
+                j.ask = LikeQuestionOf(l.head, like);
+                j.changed = changed;
+                j.asked = changed;
             } else if (account.counted.empty() && t.cents != 0) {
                 // (A 0.00 whose booking was voided, as it asked, has nothing to post again.)
                 std::vector<StatementBooking> voided;
@@ -230,13 +323,51 @@ void JudgeRowsHeldAtLoad() {
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);
+                    j.ask = VoidedQuestion(l.head, voided);
                 }
             }
         }
-        if (j.kind == HeldAtLoad::None) continue;
+        if (j.kind == HeldAtLoad::None) {
+            if (account.counted.empty()) {
+                byContent.push_back(TrnByContentOf(l.head, l.rows));
+                trnOf[l.head] = &l;
+            }
+            continue;
+        }
+        for (int r : l.rows)
+            if (!j.wholeOnly || j.lines || (!IsSplitAddedRow(r) && ReviewRowWhole(r).isNull())) UncheckPostRow(r);
+        if (!told) NoteNotTicked(l.head, j.why);
+        MarkRowsHeldAtLoad(l.rows, std::move(j));
+    }
+    // Bookings that can be a statement transaction by what it is, in any year's books.
+    const std::map<int, std::vector<BookedLikeIt>> like =
+        PairByContent(byContent, records, byContent.empty() ? std::vector<TrnOfDays>() : [&] {
+            std::vector<TrnOfDays> unrecorded = OtherYearsBookings(from.addDays(-days), to.addDays(days));
+            const std::vector<TrnOfDays> thisYear = UnpairedThisYearsBookings(from.addDays(-days), to.addDays(days));
+            unrecorded.insert(unrecorded.end(), thisYear.begin(), thisYear.end());
+            return unrecorded;
+        }(),
+                      [&](const StatementBooking& r) { return loadNames.Holds(r); });
+    for (const auto& [head, bookings] : like) {
+        const LoadTrn& l = *trnOf.at(head);
+        HeldAtLoadMark j;
+        j.kind = HeldAtLoad::UserDecides;
+        j.acct = l.t.acct;
+        j.id = l.t.id;
+        j.why = LikeText(bookings);
+        j.ask = LikeQuestionOf(head, bookings);
+        for (const BookedLikeIt& b : bookings) {
+            StatementBooking named;
+            named.year = b.year;
+            named.transNo = b.transNo;
+            named.journalNo = qint32(GetJournalNo());
+            named.date = named.nowDate = b.date;
+            named.cents = named.nowCents = b.cents;
+            j.asked.push_back(named);
+        }
         for (int r : l.rows)
             UncheckPostRow(r);
-        if (!told) NoteNotTicked(l.head, j.why);
+        NoteNotTicked(head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
 }
@@ -247,10 +378,25 @@ RowHeldAtLoad RowHeldAtLoadOf(int row) {
     return j ? RowHeldAtLoad{j->kind, j->why} : RowHeldAtLoad{};
 }
 
+bool HeldAtLoadAsked(int row) {
+    const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
+    if (!j || j->kind != HeldAtLoad::UserDecides) return true;
+    if (j->decided) return true;
+    if (j->ask.isEmpty()) {
+        DecideHeldAtLoad(row);
+        return true;
+    }
+    const int answer = vb::MsgBox(j->ask, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2);
+    if (answer != vb::vbYes) return false;
+    DecideHeldAtLoad(row);
+    return true;
+}
+
 QString HeldAtLoadTicked(int row) {
     const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
     if (!j || j->kind != HeldAtLoad::UserDecides) return {};
     NoteBookingsToldOfTrn(j->acct, j->id, j->changed);
+    NoteBookingsToldOfTrn(j->acct, j->id, j->asked);
     return QStringLiteral("Ticked to be posted: ") + j->why + QLatin1Char('.');
 }
 

@@ -17,8 +17,11 @@ void JudgeRowsHeldAtLoad();
 void ForgetRowsHeldAtLoad();
 // The judgement of the review row's statement transaction (None when it was not judged held).
 RowHeldAtLoad RowHeldAtLoadOf(int row);
-// The user ticked a row whose booking changed or was voided since: the bookings told are the
-// user's decided, and the Post does not ask about them again. The status text to show.
+// The user ticked a row the user decides on: its question asked (once; No the default), true
+// when the tick stands (Yes, or asked before).
+bool HeldAtLoadAsked(int row);
+// The tick stands: the bookings its question named are the user's decided, and the Post does not
+// ask about them again. The status text to show.
 QString HeldAtLoadTicked(int row);
 
 } // namespace mv

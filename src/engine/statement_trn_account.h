@@ -8,18 +8,24 @@
 // The review rows' amounts as the posting writes them, the identity the record names a
 // statement transaction by, and the places like ones without an own ID take are here too.
 #include "data/transactions/statement_bookings_table.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/statement_trn_key.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace mv {
+
+// Like statement transactions without an own ID: the heads whose place changes, with their keys.
+using PlacedKeys = std::unordered_map<int, QString>;
 
 // What the books hold of a statement transaction: the bookings recorded for it (its brokerage
 // account and FITID, else its statement file and place) that the books still hold as recorded
@@ -34,6 +40,8 @@ struct BooksHeld {
     bool whole = false;          // the matching pairs it whole
     std::vector<qint32> transNos; // the bookings counted (those paired whole, when known)
     std::vector<qint32> years;    // the books' year of each (numbers are given per year)
+    // Of those, the ones the suite's user changed since, counted as they stand now, in words.
+    QStringList changed;
 };
 // Of the review row's statement transaction, read now (outside a posting unit; inside one, the
 // cap counts the same from what the unit read and posted).
@@ -164,6 +172,75 @@ struct StatementTrnAccount {
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
                               const std::vector<StatementBooking>* pending);
 
+// ---- What a statement transaction is, beside its names.
+// A live booking of the journal that can be a statement transaction by what it is: of its
+// direction, amount and check number (where both give one), on its day (the day its record was
+// booked for; a booking nobody recorded, within the matching's days), in any year's books, and
+// recorded under no name of the load. A statement transaction with such a booking may be in the
+// books already under another name (a FITID the bank re-issued, the statement loaded with or
+// without FITIDs, as another format) or booked by hand: it is never booked beside it in silence.
+struct BookedLikeIt {
+    qint32 year = 0;
+    qint32 transNo = 0;
+    QDate date;
+    qint64 cents = 0;      // deposits up
+    bool recorded = false; // recorded for a statement transaction under a name the load does not hold
+    QString postedBy;      // who posted it, as the record names them
+    // Bookings of one way are one transaction together (its parts); each way may be it.
+    int way = 0;
+    bool operator==(const BookedLikeIt& o) const { return year == o.year && transNo == o.transNo; }
+};
+// "transaction 5 of 12/30/2026 for 12.00 in the books of 2026, posted by anna".
+QString BookedLikeItText(const BookedLikeIt& b);
+// Each way's bookings (with their sum where they are several), the ways joined by "or".
+QString BookedLikeItTexts(const std::vector<BookedLikeIt>& bookings);
+// How many ways the bookings are.
+int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings);
+// A statement transaction of the load as the pairing takes it.
+struct TrnByContent {
+    int head = 0;
+    QDate date;
+    qint64 cents = 0;   // its whole, deposits up
+    qint32 idClass = 0; // deposit -1, charge 0, else its check number
+    QString id;         // its ID cell ("Dep", "Chg" or the check number): the matching's days for it
+};
+TrnByContent TrnByContentOf(int head, const std::vector<int>& rows);
+// The names the load's statement transactions hold (posted, matched or open): each one's own,
+// every name its record may give it (texts and place, a FITID, an earlier book's), and a like
+// one's at every place its look may take in its statement. A record under one of them is the
+// load's to account for.
+class LoadNames {
+public:
+    LoadNames(const std::map<int, std::vector<int>>& groups, const std::vector<StatementTrnKey>& keys,
+              const PlacedKeys& placed, const std::vector<StatementBooking>& records);
+    bool Holds(const StatementBooking& r) const;
+
+private:
+    QSet<QString> m_names;     // account and name
+    QSet<QString> m_textNames; // of those alone of their look without an own ID
+    std::vector<TrnIdentity> m_dated;
+};
+// The years whose books are read beside the current one's for the days: those they touch, and
+// the year either side (a late statement is booked in the next year's run, an early one in the
+// last year's).
+std::vector<qint32> OtherYearsOfDays(const QDate& from, const QDate& to);
+// This year's live bookings of the journal the existing grid shows, of the days, that no row is
+// paired with.
+std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to);
+// The live bookings of the journal in the other years' books of the days: one read.
+std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to);
+// Of each statement transaction of `trns` (those a Post may book: neither posted, matched nor held
+// under their own names), the bookings that can be it by what it is: recorded ones of the record
+// (`records`, in any year's books) whose record is of its day and amount, and held whole, under a
+// name `accounted` does not take for the load's; and those nobody recorded (`unrecorded`: another
+// year's, and this year's that no row is paired with) within the matching's days. Like ones of
+// one amount are paired amount by amount, nearest day first; one the bookings cannot tell from
+// its like ones names every booking it may be.
+std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByContent>& trns,
+                                                       const std::vector<StatementBooking>& records,
+                                                       const std::vector<TrnOfDays>& unrecorded,
+                                                       const std::function<bool(const StatementBooking&)>& accounted);
+
 // At a load: the statement transactions that a statement gave at another amount, where the two
 // statements' own dates cannot tell which is newer (of one date, or either without a date of its
 // own), are asked about in one box, before anything is ticked, No the default; the answer holds
@@ -203,7 +280,6 @@ QDate LoadStatementDate();
 std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads);
 // Like statement transactions without an own ID take the places the record gives them: the
 // heads whose place changes, with their keys.
-using PlacedKeys = std::unordered_map<int, QString>;
 PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<StatementTrnKey>& keys,
                       const std::function<std::vector<int>(int)>& rowsOf,
                       const std::vector<StatementBooking>& records);

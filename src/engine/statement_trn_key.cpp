@@ -1,5 +1,6 @@
 #include "engine/statement_trn_key.h"
 
+#include "engine/post_checks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -12,6 +13,9 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <array>
 #include <iterator>
 #include <string>
@@ -512,7 +516,97 @@ void ForgetTakenOutElsewhere() {
     TakenOut().clear();
 }
 
+namespace {
+
+// Kept rows hold each transaction of their statement once. Lines an earlier version kept (without
+// their statement's date, and without their owner: each user's loads them) of a look this
+// version's kept lines tell the statement held fewer of than the rows show are another user's
+// copies of those: each becomes a line beside the row of its look, and both lines are of that
+// row's whole, so that together they post at most its whole.
+void MarkKeptCopies() {
+    const QString file = GetTrnFileName().toLower();
+    if (!file.endsWith(QLatin1String(".unp")) && !file.endsWith(QLatin1String(".un9"))) return;
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    struct Look {
+        std::vector<int> current, earlier, earlierLines;
+        int of = 0;
+    };
+    QHash<QString, Look> looks;
+    const int n = std::min(ReviewGrid().DataRowCnt(), int(keys.size()));
+    for (int row = 1; row <= n; ++row) {
+        Look& l = looks[StatementTrnLookOfKey(keys[size_t(row - 1)].key)];
+        const bool earlier = ReviewRowDated(row).isNull();
+        if (IsSplitAddedRow(row)) {
+            if (earlier) l.earlierLines.push_back(row);
+        } else if (!earlier) {
+            l.current.push_back(row);
+            l.of = std::max({l.of, 1, ReviewRowLikeCount(row)});
+        } else {
+            l.earlier.push_back(row);
+        }
+    }
+    const auto wholeOf = [](int row) {
+        QString whole = ReviewRowWhole(row);
+        if (whole.isNull()) {
+            whole = QString::number(std::llround((TrnCellNumber(ColDeposit, row) - TrnCellNumber(ColCharge, row)) * 100));
+            SetReviewRowWhole(row, whole);
+        }
+        return whole;
+    };
+    const auto centsOf = [](int row) {
+        return std::llround((TrnCellNumber(ColDeposit, row) - TrnCellNumber(ColCharge, row)) * 100);
+    };
+    std::vector<std::pair<int, int>> copies; // row, this version's row it copies
+    for (Look& l : looks) {
+        if (l.current.empty() || (l.earlier.empty() && l.earlierLines.empty())) continue;
+        // An earlier line of this version's row's amount is its copy (a like one these lines lack
+        // was posted, or left out: an earlier line of it is no transaction of its own either);
+        // beyond the like ones the statement held, the others are copies too. Copies are shared
+        // out over this version's rows, the fewest first.
+        std::map<int, int> taken; // this version's row -> its copies
+        const auto least = [&](const std::function<bool(int)>& fits) {
+            int best = 0;
+            for (int c : l.current)
+                if (fits(c) && (!best || taken[c] < taken[best])) best = c;
+            return best;
+        };
+        std::vector<int> rest;
+        for (int row : l.earlier) {
+            if (const int of = least([&](int c) { return centsOf(c) == centsOf(row); })) {
+                ++taken[of];
+                copies.push_back({row, of});
+            } else {
+                rest.push_back(row);
+            }
+        }
+        const int surplus = int(l.current.size() + rest.size()) - std::max(l.of, int(l.current.size()));
+        for (int i = std::max(0, int(rest.size()) - surplus); i < int(rest.size()); ++i) {
+            const int of = least([](int) { return true; });
+            ++taken[of];
+            copies.push_back({rest[size_t(i)], of});
+        }
+        // Lines of a split an earlier version kept are of the whole of this version's row too.
+        for (int row : l.earlierLines)
+            if (ReviewRowWhole(row).isNull()) SetReviewRowWhole(row, wholeOf(l.current.front()));
+    }
+    if (copies.empty()) return;
+    // Each copy a line beside the row it copies: of its place (taken once the copies take none)
+    // and of its whole.
+    for (const auto& [row, of] : copies)
+        MarkSplitAddedRow(row, CarriedPairs(row).mid(1));
+    const std::vector<StatementTrnKey> placed = ReviewRowTrnKeys();
+    for (const auto& [row, of] : copies) {
+        const int nth = of <= int(placed.size()) ? placed[size_t(of - 1)].nth : 0;
+        MarkSplitAddedRow(row, ((nth > 0 ? QStringLiteral("&nth=") + QString::number(nth) : QString()) +
+                                CarriedPairs(row) + QLatin1Char('&') + WholePair(wholeOf(of)))
+                                   .mid(1));
+    }
+}
+
+} // namespace
+
 void StampStatementTrnPlaces() {
+    MarkKeptCopies();
     auto& g = ReviewGrid();
     const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     // The own IDs the statement gives to several of its transactions.

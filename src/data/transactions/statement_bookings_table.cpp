@@ -135,6 +135,7 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.inJournal = q.value(11).toInt() == b.journalNo;
             b.nowDate = DateOf(q.value(12));
             b.nowCents = deposit ? cents : -cents;
+            b.nowCheckNo = q.value(14).toInt();
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;

@@ -42,6 +42,7 @@ struct StatementBooking {
     bool inJournal = false;
     QDate nowDate;
     qint64 nowCents = 0; // deposits up, charges down
+    qint32 nowCheckNo = 0; // its check number now (below 0 a deposit)
     // Who posted it: the user signed on, else the account the program ran as ("" in records of
     // earlier versions, or in books whose table lacks the column).
     QString postedBy;

@@ -1221,6 +1221,38 @@ void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to
                        QStringLiteral("from date:") + QLatin1Char(' ') + from.toString(fmt));
 }
 
+std::vector<TrnOfDays> TRNSQLJournalOfDays(qint32 journalNo, const std::vector<qint32>& years, const QDate& from,
+                                           const QDate& to) {
+    std::vector<TrnOfDays> out;
+    if (years.empty() || !from.isValid() || !to.isValid() || !SQLConn().IsOpen()) return out;
+    QStringList in;
+    for (qint32 y : years)
+        in << QString::number(y);
+    const QString fmt = QStringLiteral("yyyy-MM-dd");
+    QSqlQuery q = SQLConn().Run(
+        QStringLiteral("SELECT Yr, Trans_No, Check_No, Pay_No, Trans_Date, Amount FROM Transactions WHERE "
+                       "Entity_No = ? AND Yr IN (") +
+            in.join(QStringLiteral(", ")) +
+            QStringLiteral(") AND Journal_No = ? AND Mth >= 1 AND Mth <= 12 AND Status > 0 AND Trans_Date >= ? "
+                           "AND Trans_Date < ? ORDER BY Trans_Date, Yr, Trans_No"),
+        QVariantList{qint64(CurEntityNo), journalNo, from.toString(fmt), to.addDays(1).toString(fmt)});
+    while (q.next()) {
+        TrnOfDays t;
+        t.year = q.value(0).toInt();
+        t.transNo = q.value(1).toInt();
+        t.checkNo = q.value(2).toInt();
+        t.payNo = q.value(3).toInt();
+        const QVariant d = q.value(4);
+        t.date = d.typeId() == QMetaType::QDate       ? d.toDate()
+                 : d.typeId() == QMetaType::QDateTime ? d.toDateTime().date()
+                                                      : QDate::fromString(d.toString().left(10), fmt);
+        const qint64 cents = std::llround(std::abs(q.value(5).toDouble()) * 100.0);
+        t.cents = t.checkNo < 0 ? cents : -cents;
+        out.push_back(t);
+    }
+    return out;
+}
+
 std::vector<TrnTradeShares> TRNSQLJournalTradesSince(qint32 journalNo, const QDate& from, const QDate& to,
                                                      qint32 aboveTransNo) {
     const QString fmt = QStringLiteral("yyyy-MM-dd");

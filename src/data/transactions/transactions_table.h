@@ -200,6 +200,19 @@ void TRNSQLJournalAfterOpen(qint32 journalNo, qint32 afterTransNo, RecordsetVar&
 // The journal's transactions of the current year, months 1 to 12, dated from `from` to `to`
 // (both included), in number order (read with TRNSQLRangeNext).
 void TRNSQLJournalDatedOpen(qint32 journalNo, const QDate& from, const QDate& to, RecordsetVar& rs, bool& found);
+// The journal's live transactions of the years dated from `from` to `to` (both included), read
+// in one statement, in date order: each with its year, number, check number, payee and signed
+// amount in cents (deposits up). Months 1 to 12 only, as the existing grid reads them.
+struct TrnOfDays {
+    qint32 year = 0;
+    qint32 transNo = 0;
+    qint32 checkNo = 0;
+    qint32 payNo = 0;
+    QDate date;
+    qint64 cents = 0;
+};
+std::vector<TrnOfDays> TRNSQLJournalOfDays(qint32 journalNo, const std::vector<qint32>& years, const QDate& from,
+                                           const QDate& to);
 // The journal's live security trades numbered above `aboveTransNo` and dated from `from` to `to`
 // (both included): each with its investment memo's shares and type (7 bought, 14 sold) and the
 // symbol of the first of its lines whose account holds a security.

@@ -130,8 +130,16 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
                        QLatin1Char('.');
             } else {
                 told = booked.note;
-                // A booking changed or voided since, told now: the tick is the user's word on it.
-                if (heldAtLoad.kind == HeldAtLoad::UserDecides) told = HeldAtLoadTicked(row);
+                // A booking voided since, or one that may be it under another name: the tick asks,
+                // and only Yes is the user's word to post it.
+                if (heldAtLoad.kind == HeldAtLoad::UserDecides) {
+                    if (HeldAtLoadAsked(row)) {
+                        told = HeldAtLoadTicked(row);
+                    } else {
+                        ResetPostCell(row);
+                        told = HeldAtLoadNotTickedText(heldAtLoad);
+                    }
+                }
             }
         }
         if (!told.isEmpty())

@@ -7,6 +7,8 @@
 #include "engine/stmt_context.h"
 #include "two_users.h"
 
+#include <numeric>
+
 #include <QRegularExpression>
 
 using namespace twousers;
@@ -14,6 +16,8 @@ using namespace twousers;
 namespace {
 
 const char kRefused[] = "no longer checked:";
+// The question a tick asks of a row the books may hold already.
+const char kTickAsks[] = "Tick it to be posted";
 const char kInterest[] = "Interest on cash balance";
 const char kWhichNewer[] = "Is this statement the newer one?";
 
@@ -88,6 +92,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
     }
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
+    // The questions a tick asks of a row the books may hold are answered Yes (the user's word that
+    // the bookings it names are another transaction's).
+    void AnswerTickQuestionsYes() {
+        const auto previous = Me().prompter.answer;
+        Me().prompter.answer = [previous](const QString& p) {
+            if (p.contains(kTickAsks)) return int(vb::vbYes);
+            return previous ? previous(p) : 0;
+        };
+    }
     QString LastRefusal() const {
         const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
         return boxes.isEmpty() ? QString() : boxes.last();
@@ -212,7 +225,9 @@ class PartUnderAnotherId : public BookedParts,
 // The statement transaction split, one line or both posted; the statement opened again under a
 // new FITID for it, or without FITIDs and with texts not the OFX's (as a QIF or CSV may give them:
 // of the same texts the record names it by them). Its Post whole books nothing: the box names each
-// line posted as a possible part, and Transactions and Balances hold only what was posted before.
+// line posted as a possible part (or, where the lines posted make its whole, the load tells it in
+// the books already and its tick asks, naming them, and is answered No), and Transactions and
+// Balances hold only what was posted before.
 TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     const PartCase& c = kPartCases[std::get<1>(GetParam())];
     ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
@@ -243,17 +258,26 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
         ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     }
     const double journal = JournalMarch(), all = AllMarch();
-    const int refused = Me().prompter.Count(kRefused);
+    const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
+    const double posted = std::accumulate(c.posted.begin(), c.posted.end(), 0.0);
+    const bool wholeHeld = std::abs(posted - c.whole) < 0.005;
     ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
                                    << Boxes().toStdString();
     EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts with no word\n"
                                                        << Boxes().toStdString();
     EXPECT_NEAR(JournalMarch(), journal, 0.001);
     EXPECT_NEAR(AllMarch(), all, 0.001);
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    const QString box = LastRefusal();
-    EXPECT_TRUE(box.contains(c.posted.size() == 1 ? "may be a part" : "may be parts")) << box.toStdString();
-    EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
+    QString box;
+    if (wholeHeld) {
+        ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        box = Me().prompter.prompts.filter(kTickAsks).last();
+    } else {
+        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
+        box = LastRefusal();
+        EXPECT_TRUE(box.contains(c.posted.size() == 1 ? "may be a part" : "may be parts")) << box.toStdString();
+        EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
+    }
     for (double part : c.posted)
         EXPECT_TRUE(box.contains(" for " + QString::number(std::abs(part), 'f', 2))) << box.toStdString();
     EXPECT_FALSE(box.contains("another user or program")) << box.toStdString();
@@ -956,8 +980,13 @@ TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
     const QString box = LastRefusal();
     EXPECT_TRUE(box.contains(" for 3.17")) << box.toStdString();
     EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
-    // Named once, it is the user's to decide: ticked again, it posts.
+    // Named once, it is the user's to decide: ticked again, the tick asks, naming it; Yes, and it
+    // posts.
+    const int asked = Me().prompter.Count(kTickAsks);
+    AnswerTickQuestionsYes();
     ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
+    EXPECT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    EXPECT_TRUE(Me().prompter.prompts.filter(kTickAsks).last().contains(" for 3.17")) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
 }
 
@@ -1018,8 +1047,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectedToNothingUnderAnotherName,
                          });
 
 // Two payments of one day booked under their FITIDs; the statement again without them (of texts
-// not the OFX's, as a QIF or CSV may give them), one amount corrected. Each row's question names its own booking only: the corrected one's booking went to
-// its payee, not to the other row's.
+// not the OFX's, as a QIF or CSV may give them), one amount corrected. Each row's question names
+// its own booking only: the corrected one's booking went to its payee, not to the other row's.
 class CorrectedBesideAnother : public BookedParts, public ::testing::WithParamInterface<db::Engine> {};
 
 TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
@@ -1038,23 +1067,27 @@ TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
                                             {"<MEMO>Check 1001", "<MEMO>Paid: Check 1001"}},
                                            true));
     ASSERT_NO_FATAL_FAILURE(Open("fxpower.ofx"));
-    const int refused = Me().prompter.Count(kRefused);
+    const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
+    // The grocer's payment, of its booking's day and amount, is in the books already: its tick
+    // asks (answered No), naming its own booking only.
     for (double net : {-66.20, -125.00}) {
         const int row = ProgramUser::RowOfAmount(net);
         ASSERT_GT(row, 0) << net;
         if (!IsPostChecked(row)) Me().Tick(row);
     }
+    ASSERT_EQ(Me().prompter.Count(kTickAsks), asked + 1) << Boxes().toStdString();
+    const QString question = Me().prompter.prompts.filter(kTickAsks).last();
+    EXPECT_TRUE(question.contains(" for 125.00")) << question.toStdString();
+    EXPECT_FALSE(question.contains(" for 64.20")) << question.toStdString();
     Me().Post();
     EXPECT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
     ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
     const QString box = LastRefusal();
     const QStringList rows = box.split("Row ");
-    ASSERT_EQ(rows.size(), 3) << box.toStdString();
-    for (const QString& row : rows.mid(1)) {
-        const bool power = row.contains("City Power");
-        EXPECT_EQ(row.contains(" for 64.20"), power) << row.toStdString();
-        EXPECT_EQ(row.contains(" for 125.00,"), !power) << row.toStdString();
-    }
+    ASSERT_EQ(rows.size(), 2) << box.toStdString();
+    EXPECT_TRUE(rows[1].contains("City Power")) << box.toStdString();
+    EXPECT_TRUE(rows[1].contains(" for 64.20")) << box.toStdString();
+    EXPECT_FALSE(rows[1].contains(" for 125.00")) << box.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectedBesideAnother, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
@@ -1239,10 +1272,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, CorrectedMeanwhile,
 } // namespace
 
 // The interest booked, its booking re-amounted by the suite's user, the broker's 0.00 in a newer
-// statement (with FITIDs, or without them where the booking has them): the 0.00 is booked only
-// after the user was told of the changed booking, never beside it in silence. Under the FITID the
-// booking was recorded with, the load tells it (the row comes up unticked, the tick says why and
-// the Post books it without asking again); without it, the Post's box names it.
+// statement (with FITIDs, or without them where the booking has them): the 0.00 is never booked
+// beside the changed booking in silence. Under the FITID the booking was recorded with, or the
+// texts-and-place name its record carries beside it, the load tells it: the changed booking is in
+// the books, the row comes up unticked and a tick is refused, saying what changed.
 class ZeroAfterAChange : public BookedParts, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
 
 TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
@@ -1268,28 +1301,21 @@ TEST_P(ZeroAfterAChange, TheChangedBookingIsNamedBeforeTheZeroIsBooked) {
     };
     const int zero = ProgramUser::RowOfAmount(0.00);
     ASSERT_GT(zero, 0);
-    const bool toldAtLoad = !withoutIds;
-    if (toldAtLoad) {
-        EXPECT_FALSE(IsPostChecked(zero)) << "the 0.00 ticked beside the changed booking";
-        const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        EXPECT_TRUE(namesTheChange(status)) << status.toStdString();
-        ASSERT_NO_FATAL_FAILURE(Me().Tick(zero));
-        const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        EXPECT_TRUE(ticked.startsWith("Ticked to be posted: ") && namesTheChange(ticked)) << ticked.toStdString();
-    }
+    // Under the FITID or under the texts-and-place name its record carries beside it, the load
+    // finds the booking its own.
+    EXPECT_FALSE(IsPostChecked(zero)) << "the 0.00 ticked beside the changed booking";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(namesTheChange(status)) << status.toStdString();
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(zero));
+    const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(ticked.startsWith("Transaction cannot be posted: ") && namesTheChange(ticked)) << ticked.toStdString();
+    EXPECT_TRUE(ticked.contains("voided in the suite first")) << ticked.toStdString();
+    EXPECT_FALSE(IsPostChecked(zero));
     const double held = DayNet("2026-03-13");
-    const int refused = Me().prompter.Count(kRefused);
-    ASSERT_TRUE(PostOnly(0.00)) << Boxes().toStdString();
-    if (toldAtLoad) {
-        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << "asked again of what the tick decided\n"
-                                                          << Boxes().toStdString();
-    } else {
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1)
-            << "the 0.00 booked with no word of the changed booking\n" << Boxes().toStdString();
-        const QString box = LastRefusal();
-        EXPECT_TRUE(namesTheChange(box)) << box.toStdString();
-    }
+    const qint32 newest = qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of("")));
+    PostOnly(0.00);
     EXPECT_NEAR(DayNet("2026-03-13"), held, 0.001);
+    EXPECT_EQ(qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(""))), newest) << Boxes().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZeroAfterAChange,

@@ -1,6 +1,7 @@
 // Rows the books hold say so at the load: a statement transaction whose booking the suite's user
 // changed or voided since comes up unticked with its status, out of the Post's question; an edit
-// that would tick it says why and leaves it, and the user's own tick posts it as told. Driven
+// that would tick it says why and leaves it. A changed booking is in the books: the user's tick is
+// refused. A voided one may be booked again: the tick asks, and Yes posts it as told. Driven
 // through the window on each database engine, with and without FITIDs.
 #include "two_users.h"
 
@@ -17,11 +18,12 @@ struct HeldCase {
     const char* what;
     const char* change;   // the SET of the booking's row
     const char* told;     // what the status bar says of the fee's row at the load
-    double heldAfterTick; // the day's net once the tick's Post books the fee again
+    double heldAfterTick; // the day's net once the tick's Post has run
+    bool asks;            // the tick asks (else it is refused)
 };
 const HeldCase kHeldCases[] = {
-    {"ChangedAmount", "Amount = 13", "changed in the books since", -25.00},
-    {"Voided", "Status = 0", "was voided in the books since", -12.00},
+    {"ChangedAmount", "Amount = 13", "changed in the books since", -13.00, false},
+    {"Voided", "Status = 0", "was voided in the books since", -12.00, true},
 };
 
 class HeldAtLoadTest : public TwoUsers,
@@ -143,14 +145,28 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
     EXPECT_EQ(LastPostCount(), 1) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_NEAR(FeeDaysNet(), held, 0.001);
 
-    // The user's own tick says it and stands; the Post books it, with no box after the question.
+    // The user's own tick says it: of a changed booking it is refused; of a voided one it asks,
+    // naming the booking, and Yes ticks it, and the Post books it with no box after the question.
     ASSERT_EQ(FeeRow(), row);
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Tick it to be posted") ? int(vb::vbYes) : 0;
+    };
     Me().Tick(row);
-    ASSERT_TRUE(IsPostChecked(row)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    Me().prompter.answer = nullptr;
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted") - asked, c.asks ? 1 : 0);
+    ASSERT_EQ(IsPostChecked(row), c.asks) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
     const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(ticked.contains(c.told)) << ticked.toStdString();
-    ASSERT_NO_FATAL_FAILURE(Me().Post());
-    EXPECT_EQ(LastPostCount(), 1);
+    if (c.asks) {
+        EXPECT_TRUE(Me().prompter.prompts.filter("Tick it to be posted").last().contains(
+            "transaction " + QString::number(booking)));
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(LastPostCount(), 1);
+    } else {
+        EXPECT_TRUE(ticked.contains("voided in the suite first")) << ticked.toStdString();
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+    }
     EXPECT_EQ(Me().prompter.Count("no longer checked:"), refusedBefore)
         << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_NEAR(FeeDaysNet() - before, c.heldAfterTick, 0.001)

@@ -144,6 +144,7 @@ public:
     explicit SuiteHand(const QString& dir);
     qint64 Exec(const QString& sql);
     double Scalar(const QString& sql);
+    db::Connection& Connection() { return conn_; }
 
 private:
     db::Connection conn_;

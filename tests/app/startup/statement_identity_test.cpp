@@ -622,7 +622,8 @@ TEST_P(StatementIdentity, ASaleBookedInPartsOnAnotherDayIsNotPostedWhole) {
 // Two fees alike in day, amount and texts but for their own IDs: one is posted alone; the other
 // is given a memo (before the post, in a run whose rows are kept, or after it) and kept when the
 // window closes. Loaded back from the kept file it comes up unmatched (the books' fee is its
-// twin's) and its Post books it: the books end with both fees.
+// twin's) and unticked: the books cannot tell the twin's booking from its own under another name.
+// Its tick asks, Yes, and its Post books it: the books end with both fees.
 void StatementIdentity::FeeAlikeButForItsId(bool typedFirst) {
     ASSERT_NO_FATAL_FAILURE(AddToStatement("<INVBANKTRAN>\n<STMTTRN>\n<TRNTYPE>FEE\n<DTPOSTED>20260314120000.000\n"
                                            "<TRNAMT>-12.00\n<FITID>DEMO-INV-0091\n<NAME>Account maintenance fee\n"
@@ -638,9 +639,13 @@ void StatementIdentity::FeeAlikeButForItsId(bool typedFirst) {
         return BooksScalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND Check_No >= 0 AND "
                            "ABS(ABS(Amount) - 12) < 0.005 AND Trans_Date >= '2026-03-14' AND Trans_Date < '2026-03-15'");
     };
-    // Only the row is ticked, and posted.
+    // Only the row is ticked, and posted. (Its tick may ask of a booking that may be it: the user
+    // knows it is the other fee, and says Yes.)
     const auto postOnly = [&](int row) {
         frmMVTrn* w = Main();
+        prompter_.answer = [](const QString& prompt) {
+            return prompt.contains("Tick it to be posted") ? int(vb::vbYes) : 0;
+        };
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             if (!ReviewGrid().RowHiddenAt(r) && ReviewGrid().CellTypeAt(ColPost, r) == vb::CellTypeCheckBox &&
                 IsPostChecked(r) != (r == row))
@@ -684,7 +689,11 @@ void StatementIdentity::FeeAlikeButForItsId(bool typedFirst) {
     ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
     ASSERT_GT(typed(), 0) << "the kept fee";
     EXPECT_FALSE(IsRowMatched(typed())) << "matched with its twin's booking";
+    // Alike in day and amount to its twin's booking, it comes up unticked, and its tick asks.
+    EXPECT_FALSE(IsPostChecked(typed()));
+    const int asked = prompter_.Count("Tick it to be posted");
     ASSERT_NO_FATAL_FAILURE(postOnly(typed()));
+    EXPECT_EQ(prompter_.Count("Tick it to be posted"), asked + 1);
     EXPECT_EQ(booked(), before + 2) << "the books end with both fees";
 }
 TEST_P(StatementIdentity, AFeeAlikeButForItsIdComesBackUnbookedAfterItsTwinIsPosted) {

@@ -359,8 +359,9 @@ TEST_P(RecordPairsOn, ANewLikeOneIsNotOfferedTheDifferenceOfAnothersPart) {
 }
 
 // A transfer booked from a download without FITIDs whose texts are not the OFX's (as a QIF or CSV
-// may give them) and, the user told of that booking, again from one with them; the next download gives it beside a new 500.00 like transfer of its day, and the
-// 500.00 is left for later (a memo typed, another statement opened). Its kept rows lack only the
+// may give them) and, the user asked of that booking and saying Yes, again from one with them; the
+// next download gives it beside a new 500.00 like transfer of its day, and the 500.00 is left for
+// later (a memo typed, another statement opened). Its kept rows lack only the
 // transfer the record holds under both names: the 500.00 posts from them with no box.
 TEST_P(RecordPairsOn, AKeptLikeOnePostsBesideOneBookedUnderTwoNames) {
     ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
@@ -378,11 +379,13 @@ TEST_P(RecordPairsOn, AKeptLikeOnePostsBesideOneBookedUnderTwoNames) {
     ASSERT_NO_FATAL_FAILURE(PostAllShown());
     ASSERT_NO_FATAL_FAILURE(Download({CashTrn("2500.00", "20260406", "XFER-1")}));
     ASSERT_NO_FATAL_FAILURE(Open());
-    const int asked = Me().prompter.Count(kRefused);
+    // In the books already by what it is: its tick asks, naming the booking; the user says it is
+    // another transfer, and it posts.
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbYes) : 0; };
     ASSERT_NO_FATAL_FAILURE(PostAllShown());
-    ASSERT_EQ(Me().prompter.Count(kRefused), asked + 1) << Boxes().toStdString();
-    // Told, the user posts it again.
-    ASSERT_NO_FATAL_FAILURE(PostAllShown());
+    Me().prompter.answer = nullptr;
+    ASSERT_EQ(Me().prompter.Count("Tick it to be posted"), asked + 1) << Boxes().toStdString();
     ASSERT_EQ(gained(), QStringList({"2500.00 04/06", "2500.00 04/06"})) << Boxes().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(

@@ -251,7 +251,12 @@ TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
     EXPECT_EQ(Shown(true).join(", ").toStdString(), c.matched.join(", ").toStdString()) << "shown matched";
     const auto before = Statuses();
     const int refused = Me().prompter.Count(kRefused);
+    // A booking voided since may be posted again: its tick asks, and the user says Yes.
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("was voided") && p.contains("Tick it to be posted") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Post());
+    Me().prompter.answer = nullptr;
     EXPECT_EQ(Live(12.00), c.fees) << "fees, " << fees << " before\n" << Boxes().toStdString();
     EXPECT_EQ(Live(1.25), c.interests) << Boxes().toStdString();
     // No status is written over a transaction the statement's rows do not stand for.
@@ -327,7 +332,12 @@ TEST_P(YearEndOn, AVoidedBookingOfLastYearClaimsNoBookingOfThisYear) {
                 "StatementBookings WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
             .arg(n));
     ASSERT_EQ(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Yr = 2027"), 1.0);
+    // Its booking voided, the first fee's tick asks; the user posts it again.
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("was voided") && p.contains("Tick it to be posted") ? int(vb::vbYes) : 0;
+    };
     ASSERT_NO_FATAL_FAILURE(Post(-12.00, QDate(2027, 1, 5)));
+    Me().prompter.answer = nullptr;
     EXPECT_EQ(LiveOn(12.00, "2027-01-05"), 1.0) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(12.00, "2027-01-06"), 1.0) << Boxes().toStdString();
 }

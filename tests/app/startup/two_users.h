@@ -9,6 +9,7 @@
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -115,7 +116,7 @@ public:
         if (!QFileInfo::exists(path) && !file.endsWith(".of9"))
             ASSERT_TRUE(QFile::copy(QDir(dir_).filePath("originals/" + file), path));
         files_.Then([this, path](frmMVPrices* w) {
-            w->SelectFirmById("OFX");
+            w->SelectFirmById(firm);
             chooser_.OpenFile(path);
             w->mnuFileOpen->trigger();
         });
@@ -177,7 +178,8 @@ public:
     // out): each is then checked for posting.
     void Prepare() {
         frmMVTrn* w = Main();
-        if (const int refund = UnmatchedRow("Refund"); refund > 0)
+        // (A refund the books hold changed since is left: its tick is refused.)
+        if (const int refund = UnmatchedRow("Refund"); refund > 0 && RowHeldAtLoadOf(refund).kind != HeldAtLoad::Refused)
             ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(w, refund, "Refund", "Groceries"));
         const int buy = UnmatchedCode("by");
         if (buy > 0) ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, buy, ColPayee, "Demo Brokerage"));
@@ -408,6 +410,7 @@ public:
     programtest::SummaryWatcher summaries;
     int year = 2026; // the year the program is started in
     int month = 3;   // and its month
+    QString firm = QStringLiteral("OFX"); // the firm the file window opens the statement as
 
 private:
     QString dir_;

@@ -327,8 +327,12 @@ void BookedRecord::NumberGivenAgainHidesNoPart(db::Engine engine) {
     ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
     EXPECT_TRUE(LastRefusal().contains("for 2,000.00")) << LastRefusal().toStdString();
     EXPECT_TRUE(LastRefusal().contains("may be a part")) << LastRefusal().toStdString();
-    // The user's answer: not a part.
+    // The user's answer: not a part (the tick asks, naming it; Yes).
+    Me().prompter.answer = [](const QString& p) {
+        return p.contains("Tick it to be posted") && p.contains("2,000.00") ? int(vb::vbYes) : 0;
+    };
     ASSERT_TRUE(PostOnly(2500.00));
+    Me().prompter.answer = nullptr;
     EXPECT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
     EXPECT_NEAR(DayNet("2026-03-02") - transferBefore, 4500.00, 0.001) << Boxes().toStdString();
 }
@@ -830,9 +834,11 @@ TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
 }
 
 // The suite's user changes a recorded part (the 7.00 of the fee split 7 / 5): re-dated by a day,
-// or re-amounted. Loaded again, the fee comes up unticked, the status naming the part as this
-// statement transaction's booking, now of its new date and amount; the user's own tick says the
-// same and the Post books it asking nothing; changed once more, it is told again.
+// or re-amounted. A changed part is a part still: loaded again, the fee comes up unticked, the
+// status naming the part as this statement transaction's booking, now of its new date and
+// amount; the user's tick is refused, saying the same and that a new booking needs the old one
+// voided first, and the Post books nothing of the whole beside it; changed once more, it is told
+// again.
 struct ChangeCase {
     const char* what;
     const char* set;   // the change, as SQL
@@ -870,7 +876,7 @@ TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
         const double booked = held();
 
         // Loaded again: the fee comes up unticked, the status naming the part as it is now; the
-        // user's own tick, told the same, is the user's word, and the Post books it asking nothing.
+        // user's tick is refused, told the same, and the Post books nothing.
         ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
         const int fee = ProgramUser::RowOfAmount(-12.00);
         ASSERT_GT(fee, 0);
@@ -881,12 +887,13 @@ TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
         const int refused = Me().prompter.Count(kRefused);
         Me().Tick(fee);
         const QString ticked = hands::LabelShows(programtest::MainWindow()->sbrPanel1);
-        EXPECT_TRUE(ticked.startsWith("Ticked to be posted: ") && ticked.contains(named)) << ticked.toStdString();
+        EXPECT_TRUE(ticked.startsWith("Transaction cannot be posted: ") && ticked.contains(named))
+            << ticked.toStdString();
+        EXPECT_TRUE(ticked.contains("voided in the suite first")) << ticked.toStdString();
+        EXPECT_FALSE(IsPostChecked(fee));
         ASSERT_TRUE(PostOnly(-12.00));
-        EXPECT_NEAR(held(), booked - 12.00, 0.001) << Boxes().toStdString();
+        EXPECT_NEAR(held(), booked, 0.001) << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-        // The booked 12.00 out again, for the rest of the case.
-        HandDeletesNewest();
 
         // Changed once more, it is told again.
         change(c.again);

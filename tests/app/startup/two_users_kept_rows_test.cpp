@@ -297,8 +297,9 @@ TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPos
 }
 
 // I post one fee and keep a memo on the other. Loaded again from the kept file, the other is
-// ready to post while the books hold one fee; once the other user posted it from the
-// statement, the fees come up matched.
+// ready to post while the books hold one fee (where the books cannot tell which fee they hold,
+// once its tick's question is answered Yes); once the other user posted it from the statement,
+// the fees come up matched.
 TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTheyHoldTwo) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
@@ -320,6 +321,18 @@ TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTh
     ASSERT_EQ(fees.size(), 1u);
     EXPECT_EQ(GetTrnCell(ColMemo, fees[0]).trimmed().toStdString(), "Anna: second fee");
     EXPECT_FALSE(IsRowMatched(fees[0])) << "the one fee in the books is the first's";
+    // Like fees of one amount the books cannot tell apart: under FITIDs, the one booked is recorded
+    // under a name these rows do not hold, and the kept fee comes up unticked, its tick asking;
+    // Yes makes it ready.
+    if (!IsPostChecked(fees[0])) {
+        const int asked = Me().prompter.Count("Tick it to be posted");
+        Me().prompter.answer = [](const QString& p) {
+            return p.contains("Tick it to be posted") ? int(vb::vbYes) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(fees[0]));
+        Me().prompter.answer = nullptr;
+        EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked + 1);
+    }
     EXPECT_TRUE(IsPostChecked(fees[0]));
 
     // The other user's statement shows the fee I posted matched by its record, whichever of the

@@ -17,8 +17,11 @@ TEST(DISABLED_TwoUsersOther, Steps) {
     ASSERT_FALSE(dir.isEmpty());
     ProgramUser user(dir);
     // This user posts what the window shows: rows of this statement kept by the other user's
-    // copy are written over.
+    // copy are written over, and a row whose booking was voided since is posted again when its
+    // tick asks.
     user.prompter.answer = [](const QString& prompt) {
+        if (prompt.contains("was voided in the books since") && prompt.contains("Tick it to be posted again?"))
+            return int(vb::vbYes);
         return prompt.contains("Write over them with the transactions shown?") ? int(vb::vbYes) : 0;
     };
     std::function<QString(const QString&)> run = [&](const QString& step) -> QString {
@@ -263,6 +266,8 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                          .arg(ReviewGrid().RowHiddenAt(r) ? "h" : "")
                          .arg(IsPostChecked(r) ? QString("x") : GetTrnCell(ColPost, r));
         std::cout << "rows: " << shown.join(" ").toStdString() << "\n";
+        if (ProgramUser::Main())
+            std::cout << "status: " << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString() << "\n";
         // The boxes of the step, for the walk's report when it fails.
         for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";

@@ -166,8 +166,10 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     std::map<Key, KeyState> books;
     // The numbers of the bookings the users' programs made (and recorded) of each row, and those
     // of them the hand voided or re-amounted since: a row with one of those and nothing live comes
-    // up unticked at the load, told why (a user's own click ticks it).
-    std::map<Key, std::set<qint32>> programNos, toldNos;
+    // up unticked at the load, told why. A booking re-amounted is in the books: the row's tick is
+    // refused. One voided may be posted again: the user's own click ticks it (its question
+    // answered Yes).
+    std::map<Key, std::set<qint32>> programNos, voidedNos, changedNos;
     const auto minus = [](const std::set<Key>& a, const std::set<Key>& b) {
         std::set<Key> out;
         std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
@@ -176,7 +178,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     const auto forgetNo = [&](qint32 n) {
         for (auto& [k, nos] : programNos)
             nos.erase(n);
-        for (auto& [k, nos] : toldNos)
+        for (auto& [k, nos] : voidedNos)
+            nos.erase(n);
+        for (auto& [k, nos] : changedNos)
             nos.erase(n);
     };
     double handDelta = 0; // what the hand's detached and deleted transactions moved
@@ -315,13 +319,13 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                     hand.Exec("UPDATE Transactions SET Status = 0" + at);
                     b.live = 0;
                     ++b.voided;
-                    if (programNos[k].count(n)) toldNos[k].insert(n);
+                    if (programNos[k].count(n)) voidedNos[k].insert(n);
                     what = "hand voids";
                     break;
                 case 1: {
                     hand.Exec("UPDATE Transactions SET Amount = Amount + 0.37" + at);
                     b.live = 0;
-                    if (programNos[k].count(n)) toldNos[k].insert(n);
+                    if (programNos[k].count(n)) changedNos[k].insert(n);
                     handDelta += signedAmount(row.amount > 0 ? row.amount + 0.37 : row.amount - 0.37);
                     what = "hand re-amounts";
                     break;
@@ -394,17 +398,22 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 m.gone.clear();
                 view(m, rowsOf(m.statement));
                 // The refund is ticked by the user's own key once its payee is typed: that tick
-                // stands on a row told of at the load.
+                // stands on a row whose booking was voided, told of at the load; one re-amounted
+                // is refused.
                 const Key refund{"fx031626.ofx", 2};
                 std::set<Key> heldAtLoad;
                 for (const Key& k : m.unmatched)
-                    if (!toldNos[k].empty() && k != refund) heldAtLoad.insert(k);
+                    if (!changedNos[k].empty() || (!voidedNos[k].empty() && k != refund)) heldAtLoad.insert(k);
                 m.ticked = minus(m.unmatched, heldAtLoad);
             } else if (command == "tick none") {
                 m.ticked.clear();
             } else if (command == "tick all") {
-                // Each row ticked by the user's click: the user's word on a row told of at the load.
-                m.ticked = m.unmatched;
+                // Each row ticked by the user's click: the user's word on a row whose booking was
+                // voided; a row whose booking was re-amounted is refused.
+                std::set<Key> refused;
+                for (const Key& k : m.unmatched)
+                    if (!changedNos[k].empty()) refused.insert(k);
+                m.ticked = minus(m.unmatched, refused);
             } else {
                 postModel(m);
             }

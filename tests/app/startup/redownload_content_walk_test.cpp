@@ -1,0 +1,475 @@
+// The re-download walk by what a statement transaction is: the broker's activity of one bank
+// account over March and December, downloaded again and again under every name a statement may
+// give it (FITIDs as issued, FITIDs the bank re-issues, no FITIDs at all) and in every format (OFX,
+// QIF, the aggregator's CSV), opened in the run of its own year or, for December, the next year's,
+// with Yes or No to its kept rows; rows ticked and posted, the tick's question answered Yes or No;
+// the suite's user re-amounting, re-dating, voiding or booking by hand between loads; kept files
+// given another user's copies of their lines as an earlier version kept them (no owners,
+// statement's dates or FITIDs), as two users across the upgrade leave them.
+// Its model knows each booking by the transaction it was made for, never by the program's names:
+// transactions alike in day, amount and texts (two fees of one day) are one group, which a
+// statement cannot tell apart. After every step:
+// - a Post books no more of a group than what its statement gives and the books lack, beside
+//   what the user said Yes to at a tick since the load (a booking changed by the suite's user is
+//   in the books; a voided one is not);
+// - a row that comes up ticked at the load is of a group the books do not hold whole;
+// - rows ticked of a group the books hold nothing of, with no booking of its amount within the
+//   matching's days nor of its day and direction in any year's books, are posted (as many as the
+//   group holds);
+// - every live booking of the journal is one the model knows (a Post's of its rows, or the
+//   hand's), as the model says it is now;
+// - no box or status says to tick a row and post it again.
+// MARAVEL_WALK_CONTENT with MARAVEL_WALK_SEED=n walks that seed (MARAVEL_WALK_STEPS steps, 60 unless
+// set; MARAVEL_WALK_TRACE prints each step, MARAVEL_WALK_TRACE_ROWS the rows each load shows).
+#include "statement_content.h"
+
+#include <QRandomGenerator>
+
+#include <map>
+#include <set>
+
+using namespace content;
+
+namespace {
+
+// The broker's activity: March (checks, one returned, transfers, like transfers of one day of
+// two amounts, like fees of one day and amount) and late December.
+const Trn kReal[] = {
+    {"CHECK", -8250, QDate(2026, 3, 3), "CHK-1002", "Green Valley Grocers", 1002},
+    {"CHECK", -104000, QDate(2026, 3, 4), "CHK-1003", "City Power and Light", 1003},
+    {"CREDIT", 250000, QDate(2026, 3, 7), "X-0307-A", "Transfer from savings"},
+    {"CREDIT", 7500, QDate(2026, 3, 7), "X-0307-B", "Transfer from savings"},
+    {"CREDIT", 8250, QDate(2026, 3, 9), "RET-1002", "Transfer from savings"},
+    {"CREDIT", 50000, QDate(2026, 3, 11), "XFER-0311", "Transfer from savings"},
+    {"CREDIT", 120000, QDate(2026, 3, 12), "PAY-0312", "Interest on cash balance"},
+    {"FEE", -750, QDate(2026, 3, 13), "FEE-0313-A", "Account maintenance fee"},
+    {"FEE", -750, QDate(2026, 3, 13), "FEE-0313-B", "Account maintenance fee"},
+    {"INT", 242, QDate(2026, 12, 28), "DEC-INT", "Interest on cash balance"},
+    {"CREDIT", 250000, QDate(2026, 12, 29), "DEC-X-A", "Transfer from savings"},
+    {"CREDIT", 7500, QDate(2026, 12, 29), "DEC-X-B", "Transfer from savings"},
+    {"FEE", -1200, QDate(2026, 12, 30), "DEC-FEE", "Account maintenance fee"},
+};
+constexpr int kRealN = int(std::size(kReal));
+constexpr int kFirstDecember = 9;
+
+// The group of a transaction: the first of those alike in day, amount and texts.
+int GroupOf(int t) {
+    for (int o = 0; o < t; ++o)
+        if (kReal[o].day == kReal[t].day && kReal[o].cents == kReal[t].cents &&
+            QString(kReal[o].name) == kReal[t].name && kReal[o].checkNo == kReal[t].checkNo)
+            return o;
+    return t;
+}
+int GroupSize(int g) {
+    int n = 0;
+    for (int t = 0; t < kRealN; ++t)
+        if (GroupOf(t) == g) ++n;
+    return n;
+}
+
+struct ContentSeed {
+    db::Engine engine;
+    quint32 seed;
+    int steps = 60;
+};
+
+// A booking of the journal as the model knows it.
+struct Booking {
+    int group = -1;    // the transaction it was made for (-1: none of the broker's)
+    qint64 cents = 0;  // now, deposits up
+    QDate date;        // now
+    bool live = true;
+    bool byHand = false;
+};
+using BookingKey = std::pair<int, qint32>; // year, number
+
+class ContentWalk : public ContentBooks, public ::testing::WithParamInterface<ContentSeed> {
+protected:
+    struct InBooks {
+        qint64 cents = 0;
+        QDate date;
+        bool live = false;
+    };
+    // The journal's transactions of every year.
+    std::map<BookingKey, InBooks> Journal() {
+        std::map<BookingKey, InBooks> out;
+        db::Recordset rs(SQLConnOfHand());
+        rs.Open("SELECT Yr, Trans_No, Check_No, Amount, Trans_Date, Status FROM Transactions WHERE Entity_No = 1 AND "
+                "Journal_No = 1");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const qint64 cents = std::llround(std::abs(rs.Value(3).toDouble()) * 100);
+            out[{rs.Value(0).toInt(), rs.Value(1).toInt()}] = {
+                rs.Value(2).toInt() < 0 ? cents : -cents,
+                QDate::fromString(rs.Value(4).toString().left(10), Qt::ISODate), rs.Value(5).toInt() > 0};
+        }
+        return out;
+    }
+    db::Connection& SQLConnOfHand() { return Hand().Connection(); }
+
+    // The group a review row stands for by its day, amount and texts (-1: none).
+    static int RowGroup(int r) {
+        const qint64 cents = std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100);
+        const QDate day = TrnCellDate(ColDate, r);
+        const QString name = GetTrnCell(ColRawName, r);
+        for (int t = 0; t < kRealN; ++t)
+            if (kReal[t].day == day && kReal[t].cents == cents && name.startsWith(kReal[t].name)) return GroupOf(t);
+        return -1;
+    }
+    // What the books hold of the group now: its live bookings a Post made (changed by the hand or
+    // not), and those the hand booked while they are of its amount within the matching's days (the
+    // hand's own booking changed is another transaction to the books).
+    int LiveOf(int g) const {
+        int n = 0;
+        for (const auto& [key, b] : model_)
+            if (b.group == g && b.live &&
+                (!b.byHand || (b.cents == kReal[g].cents && std::abs(b.date.daysTo(kReal[g].day)) <= 7)))
+                ++n;
+        return n;
+    }
+    // A live booking of the journal of the day, direction and amount, in the matching's days (any
+    // year, anyone's): the row may be it.
+    bool LikeInBooks(int g) const {
+        for (const auto& [key, b] : model_)
+            if (b.live && b.cents == kReal[g].cents && std::abs(b.date.daysTo(kReal[g].day)) <= 7) return true;
+        return false;
+    }
+
+    // Every live booking of the journal is the model's, as the model says it is now.
+    QString CheckBooks() {
+        const std::map<BookingKey, InBooks> books = Journal();
+        for (const auto& [key, in] : books) {
+            if (!in.live) continue;
+            const auto it = model_.find(key);
+            if (it == model_.end() && baseline_.count(key)) continue;
+            if (it == model_.end())
+                return QString("transaction %1 of %2 (%3 on %4) is in the books, booked for no row the walk posted")
+                    .arg(key.second)
+                    .arg(key.first)
+                    .arg(Amount(in.cents), in.date.toString(Qt::ISODate));
+            if (!it->second.live || it->second.cents != in.cents || it->second.date != in.date)
+                return QString("transaction %1 of %2 is %3 on %4, the model says %5 on %6%7")
+                    .arg(key.second)
+                    .arg(key.first)
+                    .arg(Amount(in.cents), in.date.toString(Qt::ISODate), Amount(it->second.cents),
+                         it->second.date.toString(Qt::ISODate), it->second.live ? "" : " voided");
+        }
+        for (const auto& [key, b] : model_)
+            if (b.live && (!books.count(key) || !books.at(key).live))
+                return QString("transaction %1 of %2 is gone from the books").arg(key.second).arg(key.first);
+        return QString();
+    }
+    QString CheckNoAdvice(int boxesFrom) {
+        for (const QString& p : me_->prompter.prompts.mid(boxesFrom))
+            if (p.contains("post it again")) return "a box advises posting again: " + p;
+        if (ProgramUser::Main() && hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains("post it again"))
+            return "the status advises posting again";
+        return QString();
+    }
+
+    // ---- Steps.
+    QString Download(QRandomGenerator& random) {
+        const bool december = random.bounded(3) == 0;
+        const Format format = std::array{Format::Ofx, Format::Ofx, Format::OfxNoIds, Format::Qif,
+                                         Format::Csv}[random.bounded(5)];
+        // The bank re-issues a FITID now and then.
+        if (format == Format::Ofx && random.bounded(3) == 0) {
+            const int t = int(random.bounded(kRealN));
+            ++issues_[kReal[t].fitId];
+        }
+        std::vector<Trn> trns;
+        for (int t = december ? kFirstDecember : 0; t < (december ? kRealN : kFirstDecember); ++t)
+            trns.push_back(kReal[t]);
+        // Newest first at times.
+        if (random.bounded(2)) std::reverse(trns.begin(), trns.end());
+        const QString base = QString(december ? "dec-" : "mar-") + FormatName(format);
+        const bool nextYear = december && random.bounded(2);
+        const int year = nextYear ? 2027 : 2026, month = december ? (nextYear ? 1 : 12) : 3;
+        const bool keptYes = random.bounded(3) != 0;
+        answers_ = {{"Load them instead", keptYes ? vb::vbYes : vb::vbNo},
+                    {"Exit Maravel?", vb::vbNo},
+                    {"undefined QIF Cat", vb::vbNo},
+                    {"Write over them with the transactions shown?", vb::vbYes},
+                    {"no longer checked:", vb::vbOK},
+                    {"An archive of another statement of this name is there already", vb::vbOK},
+                    {"were not used: they are in the books already", vb::vbOK},
+                    {"was not used: it is in the books already", vb::vbOK},
+                    {"Your changes to the transactions not posted were saved in", vb::vbOK}};
+        const QString file = WriteIssued(base, format, trns, issues_);
+        EXPECT_NO_FATAL_FAILURE(OpenIn(year, month, file));
+        if (HasFatalFailure()) return "the load failed";
+        yesSinceLoad_.clear();
+        open_ = true;
+        QString said = QString("%1 in %2/%3, kept %4").arg(file).arg(month).arg(year).arg(keptYes ? "Yes" : "No");
+        if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                fprintf(stderr, "  row %d: %s %s %s%s%s%s\n", r, qPrintable(GetTrnCell(ColRawName, r).left(16)),
+                        qPrintable(TrnCellDate(ColDate, r).toString(Qt::ISODate)),
+                        qPrintable(Amount(std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100))),
+                        ReviewGrid().RowHiddenAt(r) ? " hidden" : "", IsRowMatched(r) ? " matched" : "",
+                        IsRowPosted(r) ? " posted" : IsPostChecked(r) ? " ticked" : "");
+        // A row that comes up ticked is of a group the books do not hold whole.
+        for (int r : ProgramUser::ReviewRows()) {
+            if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r) || !IsPostChecked(r)) continue;
+            const int g = RowGroup(r);
+            if (g >= 0 && LiveOf(g) >= GroupSize(g))
+                failure_ = QString("row %1 (%2 %3 %4) comes up ticked, and the books hold its transaction%5")
+                               .arg(r)
+                               .arg(kReal[g].name, kReal[g].day.toString(Qt::ISODate), Amount(kReal[g].cents))
+                               .arg(GroupSize(g) > 1 ? "s" : "");
+        }
+        return said;
+    }
+
+    QString TickAndPost(QRandomGenerator& random) {
+        if (!open_ || !ProgramUser::Main()) return QString();
+        std::map<int, int> before; // group -> live bookings before the Post
+        for (int g = 0; g < kRealN; ++g)
+            before[g] = LiveOf(g);
+        std::vector<int> ticked;
+        QStringList said;
+        for (int r : ProgramUser::ReviewRows()) {
+            if (ReviewGrid().RowHiddenAt(r) || IsRowMatched(r) || ReviewGrid().CellTypeAt(ColPost, r) != vb::CellTypeCheckBox)
+                continue;
+            const bool want = random.bounded(10) < 7;
+            if (IsPostChecked(r) != want) {
+                const bool yes = random.bounded(10) < 3;
+                answers_.push_back({kAsks, yes ? vb::vbYes : vb::vbNo});
+                const int asked = me_->prompter.Count(kAsks);
+                EXPECT_NO_FATAL_FAILURE(Me().Tick(r));
+                answers_.pop_back();
+                if (me_->prompter.Count(kAsks) > asked && yes && IsPostChecked(r)) {
+                    ++yesSinceLoad_[RowGroup(r)];
+                    said << QString("row %1 Yes").arg(r);
+                }
+            }
+            if (IsPostChecked(r)) ticked.push_back(r);
+        }
+        const std::map<BookingKey, InBooks> booksBefore = Journal();
+        EXPECT_NO_FATAL_FAILURE(Me().Post());
+        // What the Post booked, given to the rows it posted.
+        std::vector<std::pair<int, qint64>> postedRows; // group, cents
+        std::map<int, int> newOf;
+        for (int r : ticked)
+            if (IsRowPosted(r))
+                postedRows.push_back(
+                    {RowGroup(r), std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100)});
+        for (const auto& [key, in] : Journal()) {
+            if (!in.live || booksBefore.count(key)) continue;
+            const qint64 cents = in.cents;
+            auto it = std::find_if(postedRows.begin(), postedRows.end(),
+                                   [cents](const std::pair<int, qint64>& p) { return p.second == cents; });
+            if (it == postedRows.end()) {
+                failure_ = QString("the Post booked transaction %1 of %2 (%3), for no row it posted")
+                               .arg(key.second)
+                               .arg(key.first)
+                               .arg(Amount(in.cents));
+                break;
+            }
+            model_[key] = {it->first, in.cents, in.date, true, false};
+            if (it->first >= 0) ++newOf[it->first];
+            postedRows.erase(it);
+        }
+        // Never more of a group than its statement gives and the books lack, beside the user's Yes.
+        for (const auto& [g, n] : newOf) {
+            const int allowed = std::max(0, GroupSize(g) - before[g]) + yesSinceLoad_[g];
+            if (failure_.isEmpty() && n > allowed)
+                failure_ = QString("the Post booked %1 %2 of %3 %4 while the books held %5 of %6 and the user said "
+                                   "Yes %7 time(s)")
+                               .arg(n)
+                               .arg(kReal[g].name, Amount(kReal[g].cents), kReal[g].day.toString(Qt::ISODate))
+                               .arg(before[g])
+                               .arg(GroupSize(g))
+                               .arg(yesSinceLoad_[g]);
+        }
+        // Rows ticked that nothing in the books may be are posted: as many of their group as it
+        // holds (a kept line twice over is one transaction).
+        std::map<int, int> tickedOf;
+        for (int r : ticked)
+            if (const int g = RowGroup(r); g >= 0) ++tickedOf[g];
+        for (const auto& [g, n] : tickedOf) {
+            const int want = std::min(n, GroupSize(g));
+            if (failure_.isEmpty() && before[g] == 0 && !LikeInBooksBefore(g, booksBefore) && newOf[g] < want)
+                failure_ = QString("%1 row(s) of %2 %3 %4 were ticked, nothing in the books may be them, and %5 "
+                                   "were posted")
+                               .arg(n)
+                               .arg(kReal[g].name, kReal[g].day.toString(Qt::ISODate), Amount(kReal[g].cents))
+                               .arg(newOf[g]);
+        }
+        return QString("post of %1 row(s)%2").arg(ticked.size()).arg(said.isEmpty() ? "" : ", " + said.join(", "));
+    }
+    // A live booking the row may be, or may be a part or a corrected amount of: of its amount
+    // within the matching's days, or of its day and direction.
+    bool LikeInBooksBefore(int g, const std::map<BookingKey, InBooks>& books) const {
+        for (const auto& [key, in] : books)
+            if (in.live && ((in.cents == kReal[g].cents && std::abs(in.date.daysTo(kReal[g].day)) <= 7) ||
+                            (in.date == kReal[g].day && (in.cents < 0) == (kReal[g].cents < 0))))
+                return true;
+        return false;
+    }
+
+    QString HandChanges(QRandomGenerator& random) {
+        std::vector<BookingKey> live;
+        for (const auto& [key, b] : model_)
+            if (b.live && b.group >= 0) live.push_back(key);
+        if (live.empty()) return QString();
+        const BookingKey key = live[size_t(random.bounded(int(live.size())))];
+        Booking& b = model_[key];
+        const QString at = QString(" WHERE Entity_No = 1 AND Yr = %1 AND Trans_No = %2").arg(key.first).arg(key.second);
+        switch (random.bounded(3)) {
+        case 0:
+            Hand().Exec("UPDATE Transactions SET Status = 0" + at);
+            b.live = false;
+            return QString("hand voids %1 of %2").arg(key.second).arg(key.first);
+        case 1:
+            Hand().Exec("UPDATE Transactions SET Amount = Amount + 0.50" + at);
+            b.cents += b.cents < 0 ? -50 : 50;
+            return QString("hand re-amounts %1 of %2").arg(key.second).arg(key.first);
+        default:
+            b.date = b.date.addDays(1);
+            Hand().Exec("UPDATE Transactions SET Trans_Date = '" + b.date.toString("yyyy-MM-dd") + "'" + at);
+            return QString("hand re-dates %1 of %2").arg(key.second).arg(key.first);
+        }
+    }
+
+    QString HandBooks(QRandomGenerator& random) {
+        const int t = int(random.bounded(kRealN));
+        const int year = t >= kFirstDecember && random.bounded(2) ? 2027 : 2026;
+        const qint32 n = qint32(Hand().Scalar(
+                             QString("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = %1")
+                                 .arg(year))) +
+                         1;
+        const qint32 checkNo = kReal[t].cents > 0 ? -1 : kReal[t].checkNo;
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, %2, %3, 1, %4, "
+                            "0, '%5', 2, %6, 0, 0, 0)")
+                        .arg(n)
+                        .arg(year)
+                        .arg(year == 2026 ? kReal[t].day.month() : 1)
+                        .arg(checkNo)
+                        .arg(kReal[t].day.toString("yyyy-MM-dd"))
+                        .arg(Amount(std::llabs(kReal[t].cents))));
+        model_[{year, n}] = {GroupOf(t), kReal[t].cents, kReal[t].day, true, true};
+        return QString("hand books %1 %2 as %3 of %4").arg(kReal[t].name, Amount(kReal[t].cents)).arg(n).arg(year);
+    }
+
+    // A kept file as two users across the upgrade left it: beside this user's lines, the other
+    // user's of an earlier version, which kept no owner, statement's date, FITID, typed cells or
+    // whole (every user loads them).
+    QString EarlierVersionKept(QRandomGenerator& random) {
+        // (The other user upgraded since: a file takes their lines once.)
+        QStringList kept = QDir(dir_.filePath("Downloads")).entryList({"*.unp"}, QDir::Files, QDir::Name);
+        kept.removeIf([&](const QString& name) { return earlierKept_.count(name); });
+        if (kept.isEmpty()) return QString();
+        const QString name = kept[int(random.bounded(int(kept.size())))];
+        earlierKept_.insert(name);
+        const QString path = dir_.filePath("Downloads/" + name);
+        static const QRegularExpression marks("&?(owner|dated|fitid|typed|whole|rest)=[^&\"]*");
+        QByteArray out, earlier;
+        for (const QByteArray& line : Read(path).split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.isEmpty()) continue;
+            out += l + "\r\n";
+            // (The other user's earlier version wrote no copies of copies: lines without an owner.)
+            if (!l.contains("owner=")) continue;
+            QByteArray copy = QString::fromUtf8(l).remove(marks).toUtf8();
+            if (copy.startsWith("\xEF\xBB\xBF")) copy = copy.mid(3);
+            earlier += copy + "\r\n";
+        }
+        if (earlier.isEmpty()) return QString();
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return "cannot write " + name;
+        f.write(out + earlier);
+        return name + " with another user's lines of an earlier version";
+    }
+
+    void Walk(quint32 seed, int steps) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        for (const auto& [key, in] : Journal())
+            baseline_.insert(key);
+        QRandomGenerator random(seed);
+        QStringList history;
+        for (int step = 1; step <= steps; ++step) {
+            const int boxes = me_ ? BoxCount() : 0;
+            const int pick = int(random.bounded(100));
+            QString what;
+            if (pick < 35 || !open_)
+                what = Download(random);
+            else if (pick < 70)
+                what = TickAndPost(random);
+            else if (pick < 82)
+                what = HandChanges(random);
+            else if (pick < 90)
+                what = HandBooks(random);
+            else
+                what = EarlierVersionKept(random);
+            if (what.isEmpty()) continue;
+            history << QString("%1: %2").arg(step).arg(what);
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "%s\n", qPrintable(history.last()));
+            if (failure_.isEmpty()) failure_ = CheckBooks();
+            if (failure_.isEmpty() && me_) failure_ = CheckNoAdvice(boxes);
+            if (!failure_.isEmpty() || HasFailure()) {
+                QStringList books;
+                for (const auto& [key, b] : model_)
+                    books << QString("  %1 of %2: %3 %4 %5%6%7")
+                                 .arg(key.second)
+                                 .arg(key.first)
+                                 .arg(b.group >= 0 ? kReal[b.group].name : "-", Amount(b.cents),
+                                      b.date.toString(Qt::ISODate), b.live ? "" : " voided", b.byHand ? " by hand" : "");
+                ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << ": "
+                              << failure_.toStdString() << "\n"
+                              << history.join("\n").toStdString() << "\nbookings:\n"
+                              << books.join("\n").toStdString() << "\nboxes:\n"
+                              << (me_ ? me_->prompter.prompts.mid(boxes).join("\n---\n").toStdString() : std::string());
+                return;
+            }
+        }
+    }
+
+    std::map<QString, int> issues_;
+    std::map<BookingKey, Booking> model_;
+    std::set<BookingKey> baseline_; // the demo's own transactions, before the walk
+    std::map<int, int> yesSinceLoad_;
+    std::set<QString> earlierKept_; // the kept files the other user's earlier version wrote into
+    bool open_ = false;
+    QString failure_;
+};
+
+// Each fails on the program that knew a statement transaction by its names alone:
+// - SQLite 1 at step 19: the 82.50 returned check, booked from the OFX, booked again from a QIF;
+// - SQLite 2 at step 8: a fee of the like fees held whole under another name came up ticked;
+// - SQLite 14 at step 15: the box of refused rows said to tick a row and post it again while a
+//   booking that may be it was held;
+// - MariaDB 6 at step 15: December's fee booked twice in one Post, under two names.
+const ContentSeed kContentSeeds[] = {
+    {db::Engine::SQLite, 1},
+    {db::Engine::SQLite, 2},
+    {db::Engine::SQLite, 14},
+    {db::Engine::MariaDB, 6},
+};
+
+TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
+    const ContentSeed& p = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(p.engine));
+    if (IsSkipped()) return;
+    answers_.clear();
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_CONTENT") && qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
+        // The seed given walks once on each engine.
+        const ContentSeed* first = nullptr;
+        for (const ContentSeed& s : kContentSeeds)
+            if (!first && s.engine == p.engine) first = &s;
+        if (first->seed != p.seed) GTEST_SKIP() << "the seed given walks on each engine once";
+        Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
+             qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 60);
+        return;
+    }
+    Walk(p.seed, p.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ContentWalk, ::testing::ValuesIn(kContentSeeds),
+                         [](const ::testing::TestParamInfo<ContentSeed>& info) {
+                             return std::string(info.param.engine == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    "_seed" + std::to_string(info.param.seed) +
+                                    (info.param.steps != 60 ? "_steps" + std::to_string(info.param.steps) : "");
+                         });
+
+} // namespace
