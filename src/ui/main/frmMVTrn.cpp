@@ -22,6 +22,7 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -165,6 +166,7 @@ frmMVTrn::frmMVTrn(QWidget* parent) : QMainWindow(parent) {
     BuildPanes();
     WireGrids();
     InstallHooks();
+    desk::StateTakeStep(this, [this] { return TakeTyped(); });
 }
 
 frmMVTrn::~frmMVTrn() {
@@ -466,20 +468,18 @@ void frmMVTrn::OnCommand(QAction* action, std::function<void()> handler) {
             if (action->isCheckable()) action->setChecked(!action->isChecked());
             return;
         }
-        if (!CommitEditors()) return;
         handler();
     });
 }
 
-bool frmMVTrn::CommitEditors() {
+bool frmMVTrn::TakeTyped() {
     // What is typed and not yet ended is the row's before any command runs: a toolbar button,
     // a menu item or a shortcut takes no focus from the editor that holds it, so leaving the
-    // editor never comes to take it.
+    // editor never comes to take it. A box left has had its name taken then: it shows what its
+    // row holds.
     if (grdMVTrn) grdMVTrn->StopEditing();
-    // Only the box that holds the focus holds typing: a box left shows what its row was given.
-    const QWidget* focus = QApplication::focusWidget();
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (!box || !box->isVisible() || !focus || (focus != box && focus != box->lineEdit())) continue;
+        if (!box || !box->isVisible()) continue;
         const QString typed = box->currentText().trimmed();
         if (CommitCombo(box)) continue;
         // The row keeps what it had: the command, which would act on that, does not run.
@@ -955,12 +955,6 @@ void frmMVTrn::EnablePostCommand(bool enabled) {
 void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (m_unloading) {
         event->accept();
-        return;
-    }
-    // A name still being typed is the row's before the rows are kept; one that cannot be taken
-    // keeps the window open with it.
-    if (!CommitEditors()) {
-        event->ignore();
         return;
     }
     // The rows typed into go to their unposted file first; when they cannot (and the user did
