@@ -65,14 +65,14 @@ bool InsideEditor(const QWidget* w, const QWidget* window) {
     return false;
 }
 
-// The control a press starts a command of: a button, a tab, a header, the menu bar, a tree,
-// list or grid, a label (the windows act on label clicks); none for a scroll bar or the blank
-// room of the window.
+// The control a press starts a command of: a button, a tab, a header, a tree, list or grid, a
+// label (the windows act on label clicks); none for a scroll bar, the menu bar (a menu opened is
+// no command yet: its item is) or the blank room of the window.
 QWidget* CommandTarget(QWidget* w, const QWidget* window) {
     for (; w && w != window; w = w->parentWidget()) {
         if (qobject_cast<QScrollBar*>(w)) return nullptr;
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QMenuBar*>(w) ||
-            qobject_cast<QAbstractItemView*>(w) || qobject_cast<QLabel*>(w))
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+            qobject_cast<QLabel*>(w))
             return w;
         if (w->isWindow()) break;
     }
@@ -130,6 +130,18 @@ struct ViewState : QAbstractItemView {
 
 bool RunsCommand(const QAction* a) {
     return a && a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu();
+}
+
+// A menu's item chosen: the menus close first, so that a box the take shows has the user's hands
+// (an open menu keeps the keyboard and the mouse), then the item runs once its window's editors
+// are taken. True: the choice was handled here.
+bool ChooseMenuItem(QMenu* menu, QAction* action) {
+    QPointer<QWidget> owner = MenuOwner(menu);
+    QPointer<QAction> chosen = action;
+    CloseMenus();
+    if (owner && !TakeEditors(owner)) return true;
+    if (chosen && chosen->isEnabled()) chosen->activate(QAction::Trigger);
+    return true;
 }
 
 class CommitPointFilter : public QObject {
@@ -230,11 +242,10 @@ private:
             return true;
         }
         auto* menu = qobject_cast<QMenu*>(watched);
-        if (!menu || TakingEditors()) return false;
-        if (!RunsCommand(menu->actionAt(me->position().toPoint()))) return false;
-        if (!Refused(MenuOwner(menu))) return false;
-        CloseMenus();
-        return true;
+        if (!menu || TakingEditors() || me->button() != Qt::LeftButton) return false;
+        QAction* action = menu->actionAt(me->position().toPoint());
+        if (!RunsCommand(action)) return false;
+        return ChooseMenuItem(menu, action);
     }
 
     bool KeyPress(QObject* watched, QKeyEvent* ke) {
@@ -255,10 +266,9 @@ private:
             return true;
         }
         if (auto* menu = qobject_cast<QMenu*>(w)) {
-            if (!RunsCommand(MenuKeyAction(menu, ke))) return false;
-            if (!Refused(MenuOwner(menu))) return false;
-            CloseMenus();
-            return true;
+            QAction* action = MenuKeyAction(menu, ke);
+            if (!RunsCommand(action)) return false;
+            return ChooseMenuItem(menu, action);
         }
         QWidget* window = w->window();
         if (window->windowType() == Qt::Popup) return false;
@@ -282,7 +292,8 @@ private:
     }
 
     bool Shortcut(QObject* watched, QShortcutEvent* se) {
-        if (TakingEditors() || se->isAmbiguous()) return false;
+        // A menu bar's access key opens a menu: its item, once chosen, is the command.
+        if (TakingEditors() || se->isAmbiguous() || qobject_cast<QMenuBar*>(watched)) return false;
         QWidget* window = nullptr;
         if (watched->isWidgetType()) window = static_cast<QWidget*>(watched)->window();
         if (!window || window->windowType() == Qt::Popup) window = QApplication::activeWindow();

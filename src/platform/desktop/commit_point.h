@@ -5,11 +5,12 @@
 // the command: the step has said why in its box.
 //
 // The commands are seen where the user starts them, for every window of the program, with no
-// wiring per button: a mouse press on a button, a tab, a header, a menu bar, a tree, list or
-// grid, or a label; a menu item chosen; a shortcut or an access key (Alt+letter); Enter or
-// Space on a button, Enter reaching a dialog's default button; the context-menu key; the close
-// of a window (its title-bar button, or its code's own close); a switch to another window of the
-// program. An Alt+letter never types its letter into an editor.
+// wiring per button: a mouse press on a button, a tab, a header, a tree, list or grid, or a
+// label; a menu item chosen, by click or key (the menus close first, so that a box has the
+// user's hands); a shortcut or an access key (Alt+letter); Enter or Space on a button, Enter
+// reaching a dialog's default button; the context-menu key; the close of a window (its title-bar
+// button, or its code's own close); a switch to another window of the program. An Alt+letter
+// never types its letter into an editor.
 //
 // A window states its step once, where it is built. Without one, the open cell editors of the
 // window's item views are ended, keeping what was typed.
