@@ -351,6 +351,10 @@ void StateTakeStep(QWidget* window, TakeStep step) {
     new StepHolder(window, std::move(step));
 }
 
+bool HasTakeStep(const QWidget* widget) {
+    return widget && HolderOf(widget->window()) != nullptr;
+}
+
 bool TakeEditors(QWidget* widget) {
     if (!widget) return true;
     QPointer<QWidget> window = widget->window();

@@ -36,6 +36,10 @@ bool TakeEditors(QWidget* widget);
 // False when one stays open: its cell refused the text.
 bool EndCellEdits(QWidget* root);
 
+// True when the window holding `widget` stated a take step of its own: its editors' values are
+// the window's once taken, not before.
+bool HasTakeStep(const QWidget* widget);
+
 // Starts the commit point for the whole program (the start-up does; a second call does
 // nothing).
 void InstallCommitPoint();

@@ -475,23 +475,32 @@ void frmMVTrn::OnCommand(QAction* action, std::function<void()> handler) {
 bool frmMVTrn::TakeTyped() {
     // What is typed and not yet ended is the row's before any command runs: a toolbar button,
     // a menu item or a shortcut takes no focus from the editor that holds it, so leaving the
-    // editor never comes to take it. A box left has had its name taken then: it shows what its
-    // row holds.
+    // editor never comes to take it. A box holds typing while it has the focus or what it shows
+    // was typed (a click on a button that takes the focus, a switch of windows); a box the window
+    // filled shows what its row was given.
     if (grdMVTrn) grdMVTrn->StopEditing();
+    const QWidget* focus = QApplication::focusWidget();
+    QComboBox* refused = nullptr;
+    QString refusedText;
+    // Both boxes are taken: one refused leaves the other's name taken all the same.
     for (QComboBox* box : {cboPayee, cboAccount}) {
         if (!box || !box->isVisible()) continue;
+        const bool focused = focus && (focus == box || focus == box->lineEdit());
+        if (!focused && !(box->lineEdit() && box->lineEdit()->isModified())) continue;
         const QString typed = box->currentText().trimmed();
-        if (CommitCombo(box)) continue;
-        // The row keeps what it had: the command, which would act on that, does not run.
-        const QString what = box == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
-        SetStatusText(what + QStringLiteral(" not taken: ") + typed + QStringLiteral(". Nothing else was done."));
-        if (box == cboPayee)
-            FocusPayeeCombo();
-        else
-            FocusAccountCombo();
-        return false;
+        if (CommitCombo(box) || refused) continue;
+        refused = box;
+        refusedText = typed;
     }
-    return true;
+    if (!refused) return true;
+    // The row keeps what it had: the command, which would act on that, does not run.
+    const QString what = refused == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
+    SetStatusText(what + QStringLiteral(" not taken: ") + refusedText + QStringLiteral(". Nothing else was done."));
+    if (refused == cboPayee)
+        FocusPayeeCombo();
+    else
+        FocusAccountCombo();
+    return false;
 }
 
 void frmMVTrn::MirrorAction(QAction* copy, QAction* command) {
