@@ -50,6 +50,8 @@ struct InvState {
     // in every later statement, whatever else changes.
     QString fitId;
     bool accrued = false;
+    // A TOTAL or TRNAMT, and a UNITS, was given (perhaps empty).
+    bool amountGiven = false, unitsGiven = false;
     QString secType, code;
     OFXSecIdPlaces secIds;
     QString secTicker, secName, secPrice;
@@ -246,19 +248,23 @@ void ClearInvFields(InvState& s) {
                            &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
                            &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId})
         EmptyField(*field);
-    s.accrued = false;
+    s.accrued = s.amountGiven = s.unitsGiven = false;
 }
 
 void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     // (Tags reach the parsers in upper case.)
     const Agg agg = ClosingAgg(closing);
     ++s.rowsWritten;
-    // The amounts are judged as the statement gives them: turning a sign round reads a text
-    // that is no number as 0 (or its leading digits), which would load it as a real amount.
-    if (!AcceptStatementAmount(QStringLiteral("amount"), s.amount) ||
-        !AcceptStatementAmount(QStringLiteral("commission"), s.commission) ||
-        !AcceptStatementAmount(QStringLiteral("quantity"), s.units) ||
-        (s.accrued && !AcceptStatementAmount(QStringLiteral("amount"), s.accrdInt))) {
+    // The numbers are read once, as the statement gives them, before anything turns a sign
+    // round: each becomes its plain form ("(12.50)" is -12.50), or refuses the transaction (a
+    // text that is no number read as 0 would load as a real amount). An amount or quantity
+    // given empty is none, and so is a cash line without its amount. An accrued interest given
+    // empty is none: no row of it.
+    if (s.accrued && s.accrdInt.trimmed().isEmpty()) s.accrued = false;
+    if (!TakeStatementAmount(QStringLiteral("amount"), s.amount, s.amountGiven || agg == Agg::InvBankTran, true) ||
+        !TakeStatementAmount(QStringLiteral("commission"), s.commission, false, true) ||
+        !TakeStatementAmount(QStringLiteral("quantity"), s.units, s.unitsGiven, true) ||
+        (s.accrued && !TakeStatementAmount(QStringLiteral("amount"), s.accrdInt, true, true))) {
         s.inTran = s.aggOpen = false;
         s.aggTag = closing;
         return;
@@ -328,6 +334,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.trade, value.View());
     } else if (k == InvTag::OpenUnits) {
         AssignText(s.units, value.View());
+        s.unitsGiven = true;
     } else if (k == InvTag::OpenTferaction) {
         AssignText(s.tferAction, value.View());
     } else if (k == InvTag::OpenTrntype) {
@@ -340,6 +347,7 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.settle, value.View());
     } else if (k == InvTag::OpenTotal || k == InvTag::OpenTrnamt) {
         AssignText(s.amount, value.View());
+        s.amountGiven = true;
     } else if (k == InvTag::OpenMemo) {
         SetUnescapedText(s.memo, value);
     } else if (k == InvTag::OpenName) {
@@ -510,6 +518,11 @@ void DispatchInvTag(const QString& tag, InvTag k, const TagValue& v, bool& skipp
         InvSecListTag(s, tag, k, v.Text());
         return;
     }
+    // The statement's currency (before its account): what its amounts are in.
+    if (k == InvTag::Other && !s.aggOpen && tag == QLatin1String("<CURDEF>")) {
+        SetStatementCurrency(v.Text());
+        return;
+    }
     if (!s.acctMatched) {
         // Another account's transactions are followed too, so that an account one of them
         // names is known for what it is.
@@ -586,6 +599,11 @@ void DispatchBankTag(const QString& tag, const QString& value, bool& skipped, bo
     }
     if (tag == QStringLiteral("<ORG>")) {
         s.org = value;
+        return;
+    }
+    // The statement's currency (before its account): what its amounts are in.
+    if (!s.tranOpen && tag == QLatin1String("<CURDEF>")) {
+        SetStatementCurrency(value);
         return;
     }
     if (tag == QStringLiteral("<BANKTRANLIST>")) {

@@ -1,5 +1,7 @@
 #include "download/ofx_tags.h"
 
+#include "platform/vb/vb_amount.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -257,14 +259,13 @@ using ofx::TagText;
 
 QString OFXNumberText(const QString& text) {
     if (!text.contains(QLatin1Char(','))) return text;
-    QString t = text;
-    // OFX has no thousands separator and allows "," as the decimal mark; a text that also
-    // holds a point was written with thousands separators.
-    if (t.contains(QLatin1Char('.')))
-        t.remove(QLatin1Char(','));
-    else
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t;
+    // OFX has no thousands separator and allows "," as the decimal mark: read by the rule of
+    // every statement number ("1.234,56" and "1,234.56" are 1234.56, "12,5" is 12.5), a
+    // currency written beside it kept for its reader to judge. In one that does not read every
+    // comma becomes a point: it still reads as no number ("1,234.5,6" gives "1.234.5.6").
+    const auto number = vb::ReadFileAmount(text, nullptr, vb::FileDecimalMark::PointOrComma);
+    if (!number) return QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    return number->currency.isEmpty() ? number->text : number->text + QLatin1Char(' ') + number->currency;
 }
 
 void NextOFXTag(const QString& text, int start, QString& tag, QString& value, int& next) {

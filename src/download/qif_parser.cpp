@@ -10,7 +10,16 @@ namespace {
 
 struct QIFRecord {
     QString date, amount, payee, memo, number, category, security, price, quantity, commission;
+    // The amount of a U line, which newer files write beside T (the same amount): it stands in
+    // for a T line the record lacks.
+    QString uAmount;
+    bool amountGiven = false, uGiven = false;
 };
+
+// A T or U value: a minus at its very end goes to the front ("12.50-" is -12.50).
+QString QIFAmountText(const QString& value) {
+    return value.endsWith(QLatin1Char('-')) ? QStringLiteral("-") + value.chopped(1) : value;
+}
 
 struct QIFSwitches {
     bool unknownTag = false, invalidType = false, typeNotTaken = false, invalidBang = false;
@@ -106,8 +115,12 @@ void ParseQIFLine(const QString& line, bool& skipped, bool& sectionTaken, QStrin
                     r.date = FixQIFYearMark(value);
                     break;
                 case 'T':
-                    r.amount =
-                        value.endsWith(QLatin1Char('-')) ? QStringLiteral("-") + value.chopped(1) : value;
+                    r.amount = QIFAmountText(value);
+                    r.amountGiven = true;
+                    break;
+                case 'U':
+                    r.uAmount = QIFAmountText(value);
+                    r.uGiven = true;
                     break;
                 case 'N':
                     r.number = value;
@@ -138,11 +151,14 @@ void ParseQIFLine(const QString& line, bool& skipped, bool& sectionTaken, QStrin
                 case 'S':
                 case 'E':
                 case '$':
-                case 'U':
                     break;
                 case '^':
+                    if (!r.amountGiven && r.uGiven) {
+                        r.amount = r.uAmount;
+                        r.amountGiven = true;
+                    }
                     AddQIFRow(r.date, r.amount, r.payee, r.memo, r.number, r.category, sectionType,
-                              r.security, r.price, r.quantity, r.commission, skipped);
+                              r.security, r.price, r.quantity, r.commission, skipped, r.amountGiven);
                     r = QIFRecord();
                     break;
                 default: {

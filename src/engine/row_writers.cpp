@@ -8,6 +8,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -299,9 +300,12 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
                   const QString& uniqueId, const QString& name, const QString& secType, const QString& memo,
                   const QString& brokerId, const QString& commission, const QString& trnType,
                   const QString& checkNum, bool& skipped, const QString& fitId) {
-    if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
-        !AcceptStatementAmount(QStringLiteral("quantity"), units) ||
-        !AcceptStatementAmount(QStringLiteral("commission"), commission))
+    // The numbers as the one reading gives them (the parser has mostly read them already: a
+    // plain text is taken as it is, uncopied).
+    QString amountText = amount, unitsText = units, commissionText = commission;
+    if (!TakeStatementAmount(QStringLiteral("amount"), amountText, false, true) ||
+        !TakeStatementAmount(QStringLiteral("quantity"), unitsText, false, true) ||
+        !TakeStatementAmount(QStringLiteral("commission"), commissionText, false, true))
         return;
     const QString* settle = BeginOFXRow(settleDate, skipped);
     if (!settle) return;
@@ -312,15 +316,15 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
         put(ColRawCode, code);
         put(ColRawDate, *settle);
         put(ColRawTrade, ReadOFXDate(tradeDate).cell);
-        PutNumberText(put, ColRawAmount, amount);
-        PutRawQty(put, ColRawQty, units, code);
+        PutNumberText(put, ColRawAmount, amountText);
+        PutRawQty(put, ColRawQty, unitsText, code);
         put(ColRawCusip, uniqueId);
         put(ColRawName, name);
         put(ColRawSecType, secType);
         put(ColRawComment, memo);
         put(ColRawMarker, trnType);
         put(ColRawBroker, brokerId);
-        PutNumberText(put, ColRawCommission, commission);
+        PutNumberText(put, ColRawCommission, commissionText);
         put(ColRawCheckNo, checkNum);
     }
     // Beside the row's cells, once they are written.
@@ -330,7 +334,9 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped) {
-    if (!AcceptStatementAmount(QStringLiteral("amount"), amount)) return;
+    // A bank transaction is its amount: one that is empty or missing is refused, never 0.00.
+    QString amountText = amount;
+    if (!TakeStatementAmount(QStringLiteral("amount"), amountText, true, true)) return;
     const QString* date = BeginOFXRow(posted, skipped);
     if (!date) return;
     {
@@ -339,7 +345,7 @@ void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString&
         put(ColRawAccount, acctId);
         put(ColRawCode, trnType);
         put(ColRawDate, *date);
-        PutNumberText(put, ColRawAmount, amount);
+        PutNumberText(put, ColRawAmount, amountText);
         put(ColRawName, name);
         put(ColRawComment, memo);
         put(ColRawMarker, fitId);
@@ -367,10 +373,14 @@ bool IsQIFDate(const QString& text) {
 void AddQIFRow(const QString& date, const QString& amount, const QString& payee, const QString& memo,
                const QString& number, const QString& category, const QString& sectionType,
                const QString& security, const QString& /*price*/, const QString& quantity,
-               const QString& commission, bool& skipped) {
-    if (!AcceptStatementAmount(QStringLiteral("amount"), amount) ||
-        !AcceptStatementAmount(QStringLiteral("quantity"), quantity) ||
-        !AcceptStatementAmount(QStringLiteral("commission"), commission))
+               const QString& commission, bool& skipped, bool amountGiven) {
+    const bool invst = sectionType == QStringLiteral("Invst");
+    // The numbers as the one reading gives them. A bank record is its amount; an investment
+    // record may have none (shares in), but one given empty is no amount either.
+    QString amountText = amount, quantityText = quantity, commissionText = commission;
+    if (!TakeStatementAmount(QStringLiteral("amount"), amountText, !invst || amountGiven) ||
+        !TakeStatementAmount(QStringLiteral("quantity"), quantityText) ||
+        !TakeStatementAmount(QStringLiteral("commission"), commissionText))
         return;
     if (!IsQIFDate(date) || IsDupTrn(QIFDateToMDY(date))) {
         skipped = true;
@@ -380,8 +390,8 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
     BeginTrnRow();
     SetCellText(ColRawAccount, GetBrokerAcctNo());
     SetCellText(ColRawSymbol, QString());
-    const bool invst = sectionType == QStringLiteral("Invst");
-    if (vb::Val(amount) > 0) {
+    const double value = vb::Val(amountText);
+    if (value > 0) {
         if (!invst) SetCellText(ColRawCode, QIFCategoryCode(category, 5));
     } else {
         if (!invst) SetCellText(ColRawCode, QIFCategoryCode(category, 11));
@@ -395,7 +405,7 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
         }
     }
     SetRawDateCell(ColRawDate, date);
-    SetRawAmountCell(ColRawAmount, amount);
+    SetRawAmountCell(ColRawAmount, amountText);
     SetCellText(ColRawComment, memo.isEmpty() ? category : memo);
     static const QStringList bankTypes = {"Bank", "Cash", "CCard", "Oth A", "Oth L"};
     if (bankTypes.contains(sectionType)) {
@@ -404,14 +414,13 @@ void AddQIFRow(const QString& date, const QString& amount, const QString& payee,
         SetCellText(ColRawBroker, sectionType + category);
     } else if (invst) {
         SetCellText(ColRawName, security);
-        SetCellText(ColRawQty, quantity);
-        SetCellText(ColRawCommission, commission);
+        SetCellText(ColRawQty, quantityText);
+        SetCellText(ColRawCommission, commissionText);
         SetCellText(ColRawBroker, number);
         SetCellText(ColRawCode, QIFActionCode(number));
     }
     // A withdrawal's amount is the charge itself; QIF bank amounts carry the sign of the
     // account's change (T-48.75), which would otherwise turn the payment into a deposit.
-    const double value = vb::Val(amount);
     if (value < 0 && G().CellText(ColRawCode, G().Row()) == QLatin1String("wd"))
         SetRawAmountCell(ColRawAmount, vb::NumberText(-value));
 }
@@ -516,6 +525,14 @@ void SetOFXSecInfo(const QString& uniqueId, const QString& ticker, const QString
 }
 
 void SetStmtBalance(const QString& dateText, const QString& amountText) {
+    // Read as the statement's amounts are ("(1,234.50)" is -1234.50); one that does not read, or
+    // names a currency, is shown as the statement gives it.
+    if (!amountText.isEmpty() && !vb::IsPlainFileAmount(amountText, 15))
+        if (const auto a = vb::ReadFileAmount(amountText, nullptr, vb::FileDecimalMark::PointOrComma);
+            a && a->currency.isEmpty()) {
+            SetStmtBalanceTexts(dateText, a->text);
+            return;
+        }
     SetStmtBalanceTexts(dateText, amountText);
 }
 

@@ -8,12 +8,22 @@
 
 namespace mv {
 
-// An amount a statement gives (`what` names it: "amount", "commission"): true when it is empty or
-// a number within the suite's transaction limit; else its line is refused, with a box naming the
-// line and the text ("is not a number", "is too large"), and false (never a silent 0.00). Made
-// by the line readers (engine/statement_readers.cpp), which know the line being read. A
-// "quantity" is any number, the transaction limit being for money.
+// The one reading of a number a statement gives (`what` names it: "amount", "commission",
+// "quantity"), for the check and the row alike: by the rule of every file reader
+// (vb::ReadFileAmount; ofx: the OFX format, where a lone "," is the decimal mark), a currency
+// sign or code only when it is the statement's own (SetStatementCurrency), money within the
+// suite's transaction limit (a "quantity" is any number). Read, `text` becomes its plain form
+// ("(12.50)" gives "-12.50"; a plain text stays as it is, uncopied) and true. An empty text is
+// true (nothing given) unless `required`. Anything else refuses the line: a box naming the
+// text, the file and the line ("is not a number", "is empty", ...), and false, never a silent
+// 0.00. Made by the line readers (engine/statement_readers.cpp), which know the line being read.
+bool TakeStatementAmount(const QString& what, QString& text, bool required = false, bool ofx = false);
+// The same check of an OFX number the caller reads later from its plain form (the text itself
+// left as it is).
 bool AcceptStatementAmount(const QString& what, const QString& text);
+// The currency the statement being read declares (OFX CURDEF); "" for none, when amounts are
+// in the books' own (US dollars). Forgotten at the start of each file.
+void SetStatementCurrency(const QString& code);
 
 // ---- New rows. GrowTrnGrid makes room (100 rows at a time) when the capacity equals the
 // number of filled rows; BeginTrnRow then makes row (filled rows + 1) current and returns it.
@@ -59,10 +69,12 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
                    const QString& amount, const QString& name, const QString& memo, const QString& org,
                    const QString& checkNum, const QString& refNum, const QString& fitId, bool& skipped);
+// amountGiven: the record has its T line (an investment record may have none; one given empty
+// is refused as a bank record without its amount is).
 void AddQIFRow(const QString& date, const QString& amount, const QString& payee, const QString& memo,
                const QString& number, const QString& category, const QString& sectionType,
                const QString& security, const QString& price, const QString& quantity,
-               const QString& commission, bool& skipped);
+               const QString& commission, bool& skipped, bool amountGiven = false);
 
 // QIF tables. defaultIndex 5 ("dp") or 11 ("wd").
 QString QIFCategoryCode(const QString& category, int defaultIndex);

@@ -16,6 +16,7 @@
 #include "shell/strings.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace mv {
@@ -39,6 +40,10 @@ struct ReadingState {
     // file, those of the same account).
     bool lastRefused = false;
     QString refusedAccount;
+    // The currency the statement declares ("": the books' own).
+    QString currency;
+    // A kept line's number did not read: the kept file's rows are not loaded.
+    bool keptStopped = false;
 };
 
 ReadingState& State() {
@@ -74,29 +79,90 @@ QString LineWords() {
            kCrLf + st.path;
 }
 
-// A line not loaded because one of its numbers is not a number: one box per file (the
-// later ones counted by the box tally), and never a silent 0.
-void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault fault) {
-    const QString reason = fault == vb::FileAmountFault::TooLarge ? QStringLiteral(" is too large:")
-                                                                  : QStringLiteral(" is not a number:");
-    TallyMsgBox(QStringLiteral("Invalid number"), QStringLiteral("The ") + what + reason + kCrLf +
-                                                      text.trimmed() + LineWords() + kCrLf + kCrLf +
-                                                      QStringLiteral("The line was not loaded."));
+// The signs that stand for a currency beside its code.
+bool IsSignOf(const QString& sign, const QString& code) {
+    static const struct {
+        const char16_t* sign;
+        const char* codes;
+    } signs[] = {
+        {u"$", "USD CAD AUD NZD HKD SGD MXN"}, {u"\u20ac", "EUR"},     {u"\u00a3", "GBP"},
+        {u"\u00a5", "JPY CNY"},               {u"\u20b9", "INR"},     {u"\u20a9", "KRW"},
+        {u"\u20aa", "ILS"},                   {u"\u20a3", "CHF FRF"},
+    };
+    for (const auto& s : signs)
+        if (sign == QStringView(s.sign))
+            return QString::fromLatin1(s.codes).split(QLatin1Char(' ')).contains(code);
+    return false;
+}
+
+// The currency written beside an amount is the statement's own (or the generic sign, which
+// names none).
+bool IsStatementCurrency(const QString& written) {
+    const QString own = State().currency.isEmpty() ? QStringLiteral("USD") : State().currency;
+    return written == own || written == QStringView(u"\u00a4") || IsSignOf(written, own);
+}
+
+// A line not loaded because one of its numbers cannot be read as the one number it is: one
+// box per kind per file (the later ones counted by the box tally), and never a silent 0.
+void RefuseNumber(const QString& what, const QString& text, vb::FileAmountFault fault, bool otherCurrency = false,
+                  const QString& ending = QStringLiteral("The line was not loaded.")) {
+    QString kind = QStringLiteral("Invalid number"), reason;
+    if (otherCurrency) {
+        kind = QStringLiteral("Amount in another currency");
+        reason = QStringLiteral(" is in another currency than the statement's (") +
+                 (State().currency.isEmpty() ? QStringLiteral("USD") : State().currency) + QStringLiteral("):");
+    } else if (fault == vb::FileAmountFault::Empty) {
+        kind = QStringLiteral("Amount missing");
+        reason = QStringLiteral(" is empty");
+    } else if (fault == vb::FileAmountFault::UnclearComma) {
+        kind = QStringLiteral("Unclear comma");
+        reason = QStringLiteral(" is written with a comma that may be the decimal point or a thousands separator:");
+    } else if (fault == vb::FileAmountFault::TooLarge) {
+        reason = QStringLiteral(" is too large:");
+    } else {
+        reason = QStringLiteral(" is not a number:");
+    }
+    const QString given = fault == vb::FileAmountFault::Empty && !otherCurrency ? QString() : kCrLf + text.trimmed();
+    TallyMsgBox(kind, QStringLiteral("The ") + what + reason + given + LineWords() + kCrLf + kCrLf + ending);
     State().lastRefused = true;
 }
 
-// A number field of a line. Empty fields are allowed (*number empty); a field that is not a
-// number refuses the line (false).
-bool TakeNumber(const QString& what, const QString& text, std::optional<vb::FileAmount>& number) {
+// A number field of a line, by the one reading of statement numbers (TakeStatementAmount).
+// An empty field is allowed (*number empty) unless required; any other field that does not
+// read refuses the line (false).
+bool TakeNumber(const QString& what, const QString& text, std::optional<vb::FileAmount>& number,
+                bool required = false, vb::FileDecimalMark mark = vb::FileDecimalMark::Point,
+                const QString& ending = QStringLiteral("The line was not loaded.")) {
     vb::FileAmountFault fault;
-    number = vb::ReadFileAmount(text, &fault);
+    number = vb::ReadFileAmount(text, &fault, mark);
+    if (number && !number->currency.isEmpty() && !IsStatementCurrency(number->currency)) {
+        number.reset();
+        RefuseNumber(what, text, fault, true, ending);
+        return false;
+    }
     // Money beyond the suite's transaction limit is refused as it is read, never shown otherwise.
     if (number && what != QLatin1String("quantity") && !(GetTrnAmtMax() > std::abs(number->value * 100))) {
         number.reset();
         fault = vb::FileAmountFault::TooLarge;
     }
-    if (number || fault == vb::FileAmountFault::Empty) return true;
-    RefuseNumber(what, text, fault);
+    if (number || (fault == vb::FileAmountFault::Empty && !required)) return true;
+    RefuseNumber(what, text, fault, false, ending);
+    return false;
+}
+
+// A trade's code: buy, sell, short sale, cover.
+bool IsTradeCode(const QString& code) {
+    const QString c = code.trimmed().toLower();
+    return c == TrnCode(3) || c == TrnCode(9) || c == TrnCode(10) || c == TrnCode(4);
+}
+
+// A trade that gives shares may leave its amount empty (shares moved without money); any other
+// line moves money, and an empty amount refuses it (never a silent 0.00). `trade` tells (only
+// asked for a line whose amount is empty) whether the line is a trade.
+bool AmountOrShares(const std::optional<vb::FileAmount>& amount, const std::optional<vb::FileAmount>& shares,
+                    const std::function<bool()>& trade) {
+    if (amount || (shares && shares->value != 0 && trade())) return true;
+    RefuseNumber(QStringLiteral("amount"), QString(), vb::FileAmountFault::Empty);
     return false;
 }
 
@@ -183,24 +249,27 @@ void SetNumberCell(int col, const std::optional<vb::FileAmount>& number, const Q
 
 } // namespace
 
-bool AcceptStatementAmount(const QString& what, const QString& text) {
-    // Nearly every amount is a plain decimal of a few digits, well within the limit: it needs no
-    // second reading (the row's own reading of it follows).
-    QStringView t = QStringView(text).trimmed();
-    // Nor does a field left empty (a transaction without a commission or a quantity).
-    if (t.isEmpty()) return true;
-    if (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) t = t.mid(1);
-    int digits = 0, points = 0;
-    bool plain = !t.isEmpty();
-    for (const QChar c : t) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++digits;
-        else if (c == QLatin1Char('.') && ++points == 1) continue;
-        else plain = false;
-        if (!plain) break;
-    }
-    if (plain && digits > 0 && digits <= 12) return true;
+bool TakeStatementAmount(const QString& what, QString& text, bool required, bool ofx) {
+    // Nearly every amount is a plain decimal of a few digits, well within the limit: it reads
+    // the same by every rule, and is taken as it is.
+    if (vb::IsPlainFileAmount(text, 12)) return true;
+    // Nor is a field left empty that may be (a transaction without a commission or a quantity).
+    if (text.isEmpty() && !required) return true;
     std::optional<vb::FileAmount> number;
-    return TakeNumber(what, text, number);
+    if (!TakeNumber(what, text, number, required,
+                    ofx ? vb::FileDecimalMark::PointOrComma : vb::FileDecimalMark::Point))
+        return false;
+    if (number) text = number->text;
+    return true;
+}
+
+bool AcceptStatementAmount(const QString& what, const QString& text) {
+    QString read = text;
+    return TakeStatementAmount(what, read, false, true);
+}
+
+void SetStatementCurrency(const QString& code) {
+    State().currency = code.trimmed().toUpper();
 }
 
 void SetReaderLine(const QString& path, int lineNo) {
@@ -212,6 +281,8 @@ void SetReaderLine(const QString& path, int lineNo) {
     if (lineNo <= 1) {
         st.abort = false;
         st.lastRefused = false;
+        st.currency.clear();
+        st.keptStopped = false;
     }
 }
 
@@ -221,6 +292,10 @@ int ReaderLineNo() {
 
 bool ReaderAbortRequested() {
     return State().abort;
+}
+
+bool KeptFileStopped() {
+    return State().keptStopped;
 }
 
 void FlushReaderComments() {
@@ -383,13 +458,18 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
     std::optional<vb::FileAmount> amountField, qtyField, commission;
     if (!TakeNumber(QStringLiteral("amount"), Field(f, 15), amountField) ||
         !TakeNumber(QStringLiteral("quantity"), Field(f, 13), qtyField) ||
-        !TakeNumber(QStringLiteral("commission"), Field(f, 12), commission))
+        !TakeNumber(QStringLiteral("commission"), Field(f, 12), commission) ||
+        !AmountOrShares(amountField, qtyField, [&] {
+            static const QStringList trades = {"buy", "reinvestment", "split", "closure", "sell", "transfer"};
+            return trades.contains(Field(f, 9).toLower());
+        }))
         return;
     const int row = BeginTrnRow();
     SetCellText(ColRawAccount, Field(f, 1));
     SetCellText(ColRawDate, date);
     int sign = 1;
-    QString code = AggregatorTypeToCode(Field(f, 9), Field(f, 13), Field(f, 15), sign);
+    QString code = AggregatorTypeToCode(Field(f, 9), qtyField ? qtyField->text : QString(),
+                                        amountField ? amountField->text : QString(), sign);
     SetCurrentTrnRow(row);
     SetCellText(ColRawSecType, QString());
     if (Field(f, 3).toUpper() == QStringLiteral("CUSIP"))
@@ -470,7 +550,8 @@ void ReadFixedRecord(const QString& line, bool& skipped) {
     std::optional<vb::FileAmount> amount, qty, commission;
     if (!TakeNumber(QStringLiteral("amount"), Mid(line, 32, 12), amount) ||
         !TakeNumber(QStringLiteral("quantity"), Mid(line, 52, 12), qty) ||
-        !TakeNumber(QStringLiteral("commission"), Mid(line, 72, 9), commission))
+        !TakeNumber(QStringLiteral("commission"), Mid(line, 72, 9), commission) ||
+        !AmountOrShares(amount, qty, [&] { return IsTradeCode(code); }))
         return;
     BeginTrnRow();
     SetCellText(ColRawAccount, Mid(line, 1, 8));
@@ -519,6 +600,11 @@ void ReadGenericRecord(const QString& line, bool& skipped) {
     std::optional<vb::FileAmount> amount, qty, commission, interest;
     if (!TakeNumber(QStringLiteral("amount"), Mid(line, 34, 12), amount) ||
         !TakeNumber(QStringLiteral("quantity"), Mid(line, 54, 11), qty) ||
+        !AmountOrShares(amount, qty,
+                        [&] {
+                            const QString type = Mid(line, 17, 3).toLower();
+                            return type == QStringLiteral("buy") || type == QStringLiteral("sel");
+                        }) ||
         !TakeNumber(QStringLiteral("commission"), Mid(line, 66, 9), commission) ||
         !TakeNumber(QStringLiteral("accrued interest"), Mid(line, 87, 11), interest))
         return;
@@ -636,7 +722,8 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
     }
     std::optional<vb::FileAmount> amount, qty;
     if (!TakeNumber(QStringLiteral("amount"), NthField(line, 5, tab), amount) ||
-        !TakeNumber(QStringLiteral("quantity"), NthField(line, 6, tab), qty))
+        !TakeNumber(QStringLiteral("quantity"), NthField(line, 6, tab), qty) ||
+        !AmountOrShares(amount, qty, [&] { return IsTradeCode(TrnDescToCode(NthField(line, 2, tab))); }))
         return;
     const int row = BeginTrnRow();
     SetCellText(ColRawAccount, MSPWLineAcctNo(line));
@@ -761,9 +848,24 @@ QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
 }
 
 void ReadUnpostedLine(const QString& line, bool escaped) {
-    BeginTrnRow();
     int given = 0;
     QStringList f = SplitUnpostedLine(line, escaped, &given);
+    // The numbers by the one reading of statement numbers (a line an earlier version kept may
+    // hold them as its statement wrote them: "(12.50)", "$12.50"). One that does not read stops
+    // the file: none of its rows is loaded, and the file is left as it is, for nothing typed in
+    // it to be lost.
+    static const std::pair<int, const char*> numbers[] = {{7, "amount"}, {9, "quantity"}, {11, "commission"}};
+    for (const auto& [col, what] : numbers) {
+        if (vb::IsPlainFileAmount(f[col], 12)) continue;
+        std::optional<vb::FileAmount> number;
+        if (!TakeNumber(QString::fromLatin1(what), f[col], number, false, vb::FileDecimalMark::Point,
+                        QStringLiteral("None of the rows kept in this file was loaded; the file is left as it is."))) {
+            State().keptStopped = State().abort = true;
+            return;
+        }
+        if (number) f[col] = number->text;
+    }
+    BeginTrnRow();
     if (given < 16) {
         // The row is still loaded (nothing of the line is lost); the user is told which of
         // its texts are empty because the line did not have them.

@@ -27,7 +27,8 @@ private:
 // readers refuse is named in its message; 0 outside a load.
 void SetReaderLine(const QString& path, int lineNo);
 int ReaderLineNo();
-// (AcceptStatementAmount, which the row writers call, is declared in engine/row_writers.h.)
+// (TakeStatementAmount, the one reading of statement numbers the row writers and parsers
+// call, is declared in engine/row_writers.h.)
 // A box's Abort asked to stop reading the file (the loader stops after the line). Cleared
 // by SetReaderLine with line 1 and by ResetStatementReaderMessages.
 bool ReaderAbortRequested();
@@ -79,7 +80,11 @@ void SetMSPWField(int col, const QString& line, int field);
 QStringList SplitUnpostedLine(const QString& line, bool escaped = false, int* given = nullptr);
 // A line of fewer than 16 fields still gives its row, with a box (once per file, the rest
 // counted) naming the line and the fields it lacks.
+// A number that does not read stops the file (KeptFileStopped), with a box naming the line.
 void ReadUnpostedLine(const QString& line, bool escaped = false);
+// The kept file being read was stopped by a number that does not read: the loader takes out
+// the rows it gave. Cleared with the reading state at line 1.
+bool KeptFileStopped();
 // The text of one cell as the unposted file writes it, and back.
 QString EscapeUnpostedText(const QString& text);
 QString UnescapeUnpostedText(const QString& text);

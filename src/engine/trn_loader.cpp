@@ -643,6 +643,12 @@ QString LineBrokerAcctNo(const QString& line, const QString& brokerId, bool unpo
 
 namespace {
 
+// The last file loaded was a kept file stopped by a line that did not read.
+bool& KeptStoppedFlag() {
+    static bool stopped = false;
+    return stopped;
+}
+
 // The unposted file holds the account id of each row as its statement spelled it: a line is
 // the current account's when that id was (leading zeros, the account's list of ids), each
 // id asked once a file. The account's own number always is, whatever its list names: the
@@ -683,6 +689,7 @@ private:
 
 void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions, bool& isOFX, bool& acctFound,
                  bool& headerSeen) {
+    KeptStoppedFlag() = false;
     const auto& hooks = TrnReaderHooks();
     SetStmtBalance(QString(), QString());
     QString carried;
@@ -886,6 +893,10 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         // still read.
     }
 
+    // A kept file whose line did not read gives no row: its rows read before it are taken out.
+    KeptStoppedFlag() = kind == TrnReaderKind::Unposted && KeptFileStopped();
+    if (KeptStoppedFlag() && g.DataRowCnt() > rowsBefore) g.DeleteRows(rowsBefore + 1, g.DataRowCnt() - rowsBefore);
+
     // A transaction left open where the file ends keeps its row, as one left open where its
     // statement ends does (unless the user stopped the reading).
     if (kind == TrnReaderKind::OFX && headerSeen && readToEnd && hooks.endOFXFile) {
@@ -1001,6 +1012,12 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
         NoteKeptFileAtLoad(UnpostedFileNameOf(LocalPath(GetTrnFileName())));
     }
     LoadTrnFile(GetTrnFileName(), acct, false, isOFX, acctFound, headerSeen);
+    if (KeptStoppedFlag()) {
+        // None of its rows was loaded: the kept file is not the grid's to write.
+        const QFileInfo loaded(LocalPath(GetTrnFileName()));
+        ForgetUnpostedFileHeld(loaded.filePath());
+        ForgetUnpostedFileHeld(UnpostedFileNameOf(loaded.filePath()));
+    }
     // 15. The other days of the range.
     if (last.isValid() && first.isValid()) {
         const QString chosen = GetTrnFileName();

@@ -1236,6 +1236,12 @@ void ForgetUnpostedFilesHeld() {
     Words().clear();
 }
 
+void ForgetUnpostedFileHeld(const QString& path) {
+    if (path.isEmpty()) return;
+    FilesHeld().remove(HeldKey(path));
+    FileAtSync().remove(SyncKey(path));
+}
+
 void NoteKeptFileAtLoad(const QString& path) {
     if (path.isEmpty()) return;
     const files::FileRead now = files::ReadSharedFile(path);

@@ -85,6 +85,9 @@ void TellKeptRowsNotUsed(const QString& path);
 void ForgetUnpostedFilesHeld();
 // The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
 void NoteUnpostedFileHeld(const QString& path);
+// The file's rows were not loaded after all (a line of it did not read): the grid holds none of
+// its work, and what it holds is kept as work not loaded is.
+void ForgetUnpostedFileHeld(const QString& path);
 // The statement was loaded without its kept file (the user said No to the offer, or there was
 // none): this user's rows the file holds now are what File > Save Unposted's Yes writes over.
 void NoteKeptFileAtLoad(const QString& path);

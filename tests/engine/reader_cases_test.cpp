@@ -13,6 +13,7 @@
 #include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
+#include "platform/vb/vb_number.h"
 #include "support/answering_prompter.h"
 #include "support/scripted.h"
 
@@ -157,15 +158,27 @@ const AmountCase kAmounts[] = {
     {"(12.34)", "-12.34", true},
     {"(1,500.25)", "-1,500.25", true},
     {"$1,000.00", "1,000.00", true},
-    {"\u20ac12.00", "12.00", true},
-    {"\u00a312.00", "12.00", true},
-    {"\u20ac1,234.50", "1,234.50", true},
+    {"$12.50", "12.50", true},
     {"USD 1,234.50", "1,234.50", true},
     {"1,234.50 USD", "1,234.50", true},
     {"\"1,234.50\"", "1,234.50", true},
-    {"12abc", nullptr, true},
-    {"1.234,50", nullptr, true},
+    // A currency other than the books' own (these files name none of their own) is refused:
+    // the number is not the amount the books would hold.
+    {"\u20ac12.00", nullptr, true},
+    {"\u00a312.00", nullptr, true},
+    {"\u20ac1,234.50", nullptr, true},
+    {"12.50 EUR", nullptr, true},
+    // A comma as the decimal point where the number shows it; a lone comma that might be
+    // either is refused.
+    {"1.234,50", "1,234.50", true},
+    {"1.234,56-", "-1,234.56", true},
+    {"0,50", "0.50", true},
     {"12,34", nullptr, true},
+    {"1,2345", nullptr, true},
+    {"1.23,45", nullptr, true},
+    // An amount left empty on a line that moves no shares.
+    {"", nullptr, true},
+    {"12abc", nullptr, true},
     {"--5", nullptr, true},
     {"1e309", nullptr, true},
     {"&HFFFFFFFFFF", nullptr, true},
@@ -252,12 +265,46 @@ TEST_F(ReaderCases, OneAmountRuleUnderAGermanDesktop) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+// A trade may move shares without money: its amount may be empty. Any other line (a dividend,
+// a deposit, a trade of no shares) moves money: an empty amount refuses it, never read as 0.00.
+TEST_F(ReaderCases, OnlyATradeOfSharesMayLeaveItsAmountEmpty) {
+    QStringList aggregator = {AggregatorLine("", "20050103", "buy"), AggregatorLine("", "20050103", "dividend"),
+                              AggregatorLine("", "20050103", "transfer")};
+    aggregator[0].replace(",0,0,,,", ",0,10,,,");
+    aggregator[1].replace(",0,0,,,", ",0,10,,,");
+    QString genericBuy = GenericLine("", "buy"), genericDiv = GenericLine("", "div");
+    Put(genericBuy, 54, "10", 11);
+    Put(genericDiv, 54, "10", 11);
+    const struct {
+        const char* what;
+        const char* broker;
+        QStringList lines;
+        const char* acct;
+        int rows; // the first line (the trade) loads; the others are refused
+    } cases[] = {
+        {"CSV", "BAA", aggregator, "AGG1", 1},
+        {"fixed", "TA", {FixedLine("", "010305", "010605", "by", "10"), FixedLine("", "010305", "010605", "dv", "10"),
+                         FixedLine("", "010305", "010605", "sl", "0")}, "ACCT1", 1},
+        {"104-character", "CS", {genericBuy, genericDiv}, "SCH1", 1},
+        {"tab", "MSPW", {MSPWLine("", "01/06/2005", "Purchase"), MSPWLine("", "01/06/2005", "Dividend Income")},
+         "MS-123", 1},
+    };
+    for (const auto& c : cases) {
+        AnsweringPrompter prompter;
+        ASSERT_EQ(LoadLines(c.broker, c.lines, c.acct), c.rows) << c.what;
+        EXPECT_EQ(Cell(ColRawName, 1).isEmpty(), false) << c.what;
+        EXPECT_EQ(prompter.Count("The amount is empty\r\non line 2 of file:"), 1) << c.what;
+        prompter.Count("Amount missing: ");
+        EXPECT_TRUE(prompter.Unexpected().empty()) << c.what << ": " << prompter.Unexpected().front().toStdString();
+    }
+}
+
 TEST_F(ReaderCases, SignRulesOfTheReadersStillApply) {
     AnsweringPrompter prompter;
     // CSV: a deposit written with a trailing minus is a withdrawal of the positive amount.
     ASSERT_EQ(LoadLines("BAA", {AggregatorLine("12.00-", "20050103", "deposit"),
                                 AggregatorLine("\"1,234.50-\"", "20050103", "deposit"),
-                                AggregatorLine("\u20ac12.00", "20050103", "withdrawal")}),
+                                AggregatorLine("$12.00", "20050103", "withdrawal")}),
               3);
     EXPECT_EQ(Cell(ColRawCode, 1), "wd");
     EXPECT_EQ(Cell(ColRawAmount, 1), "12.00");
@@ -622,6 +669,45 @@ TEST_F(ReaderCases, OldUnpostedFilesStillReadAsWindows1252) {
     ASSERT_EQ(ReviewGrid().DataRowCnt(), 1);
     // No escapes in a file without the mark: the backslash stays as it was written.
     EXPECT_EQ(Cell(ColRawName, 1), "Caf\u00e9 \\n");
+}
+
+// A kept line an earlier version wrote holds its numbers as the statement wrote them: they read
+// as the statement's rows do. One that cannot be read stops the file with a box naming the line:
+// none of its rows comes up (a row of 0.00 would be posted as a correction to nothing), and the
+// file is left as it is.
+TEST_F(ReaderCases, KeptNumbersReadAsTheStatementsOrStopTheFile) {
+    const auto line = [](const QString& amount, const QString& qty = "", const QString& commission = "") {
+        return "\"A1\",\"dp\",\"01/04/2005\",\"\",\"\",\"\",\"" + amount + "\",\"SHOP\",\"" + qty + "\",\"\",\"" +
+               commission + "\",\"\",\"\",\"\",\"\",\"\"";
+    };
+    {
+        AnsweringPrompter prompter;
+        ASSERT_EQ(LoadLines("TA",
+                            {line("(12.50)"), line("$1,234.50", "(3)", "USD 1.50"), line("12.50-"), line("1.234,56"),
+                             line("7.25"), line("", "10")},
+                            "*", "old.unp"),
+                  6);
+        const char* amounts[] = {"-12.50", "1,234.50", "-12.50", "1,234.56", "7.25", ""};
+        for (int r = 1; r <= 6; ++r)
+            EXPECT_EQ(Cell(ColRawAmount, r), amounts[r - 1]) << r;
+        EXPECT_DOUBLE_EQ(vb::Val(Cell(ColRawQty, 2)), -3);
+        EXPECT_DOUBLE_EQ(vb::Val(Cell(ColRawCommission, 2)), 1.5);
+        EXPECT_TRUE(prompter.boxes.empty());
+    }
+    for (const char* bad : {"12.50 EUR", "12,50", "abc"}) {
+        AnsweringPrompter prompter;
+        const QString path = Write("bad.unp", vb::ToCp1252(line("5.00") + "\r\n" + line(bad) + "\r\n" + line("6.00")));
+        PrepareGrid();
+        SetBrokerId("TA");
+        bool isOFX = false, found = false, header = false;
+        LoadTrnFile(path, "*", false, isOFX, found, header);
+        EXPECT_EQ(ReviewGrid().DataRowCnt(), 0) << bad;
+        EXPECT_EQ(prompter.Count(QString("The amount is ")), 1) << bad;
+        EXPECT_EQ(prompter.Count(QString(bad) + "\r\non line 2 of file:\r\n" + path), 1) << bad;
+        EXPECT_EQ(prompter.Count("None of the rows kept in this file was loaded; the file is left as it is."), 1)
+            << bad;
+        EXPECT_TRUE(prompter.Unexpected().empty()) << bad;
+    }
 }
 
 TEST_F(ReaderCases, EncodingIsDeclaredOnlyInAnOfxHeader) {

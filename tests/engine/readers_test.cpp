@@ -211,7 +211,7 @@ TEST_F(EngineReaderTest, FixedCommentAfterAnotherAccountOpensItsOwnRow) {
 }
 
 TEST_F(EngineReaderTest, FixedRecordOfExactly87CharactersTakesItsSettlementDate) {
-    QString line = QString("ACCT1    by 010305 cs IBM       ").leftJustified(80, ' ') + " 020305";
+    QString line = QString("ACCT1    by 010305 cs IBM          -1000.00").leftJustified(80, ' ') + " 020305";
     ASSERT_EQ(line.size(), 87);
     bool stop = false;
     ReadFixedRecord(line, stop);
@@ -413,8 +413,9 @@ TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
 // few still gives its row, and the user is told the line and what it lacks.
 TEST_F(EngineReaderTest, UnpostedLinesWithMoreOrFewerFields) {
     QByteArray longLine;
+    // (Fields 7, 9 and 11 hold numbers: a kept number that does not read stops the file.)
     for (int i = 1; i <= 17; ++i)
-        longLine += "\"f" + QByteArray::number(i) + "\",";
+        longLine += (i == 7 || i == 9 || i == 11 ? "\"" : "\"f") + QByteArray::number(i) + "\",";
     longLine.chop(1);
     const QByteArray text = longLine + "\r\n\"A\",\"dp\",\"01/04/2005\"\r\n\r\n" + longLine + "\r\n";
     EXPECT_EQ(Load(Write("long.unp", text), "TA", "*"), 3);
