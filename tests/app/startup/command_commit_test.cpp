@@ -190,6 +190,37 @@ TEST_P(CommandCommit, ATypedNameIsTheRowsBeforeThePostRunsByAnyRoute) {
     }
 }
 
+// A memo typed into the fee row's cell and not ended, then a double click on the Date header: the
+// memo is the row's before the rows are sorted, stays with it, and the Post books it.
+TEST_P(CommandCommit, AMemoBeingTypedIsTheRowsBeforeAHeaderSortAndIsBooked) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != fee) UncheckPostRow(r);
+    // A memo is booked as a memo line of the transaction.
+    const QString memoCount = "SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'quarterly fee'";
+    const double before = programtest::Scalar(memoCount);
+    hands::ReplaceInCell(w->grdMVTrn, fee - 1, ColMemo - 1, "quarterly fee", Qt::Key_unknown);
+    ASSERT_NE(hands::CellEditor(w->grdMVTrn), nullptr);
+    hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+    hands::Settle();
+    const int moved = FeeRow();
+    ASSERT_GT(moved, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, moved), "quarterly fee");
+    prompter.Answer(vb::vbYes);
+    hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+    hands::Settle();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+    EXPECT_TRUE(IsRowPosted(moved));
+    EXPECT_EQ(programtest::Scalar(memoCount), before + 1);
+}
+
 // An account name the chart does not hold, typed and not ended, then Ctrl+T: the offer to create
 // the account comes first; refused, the command stops and the status bar says the name was not
 // taken. Nothing is asked about posting and nothing is booked.
