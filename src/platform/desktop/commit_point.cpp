@@ -184,6 +184,7 @@ private:
     Qt::MouseButton m_swallowRelease = Qt::NoButton;
     int m_swallowKeyRelease = 0;
     bool m_swallowContextMenu = false;
+    QPointer<QAbstractButton> m_unclicked; // pressed as its box refused a value: no click
     const QEvent* m_resent = nullptr;
 
     // Takes the window's editors for a command started in it; true (swallow the event) when a
@@ -221,13 +222,15 @@ private:
         QWidget* command = CommandTarget(target, window);
         if (!command || !command->isEnabled()) return false;
         // The focus given to a button on the press was taken back into a box by the box's own
-        // leaving (its value refused, its box said so): the button's command does not run.
+        // leaving (its value refused, its box said so): the button's command does not run. The
+        // press goes on (a window may note it), its release does not click.
         if (focusMoved && qobject_cast<QAbstractButton*>(command) && (command->focusPolicy() & Qt::ClickFocus) &&
             window == QApplication::activeWindow()) {
             QWidget* focus = QApplication::focusWidget();
             if (focus && focus != command && !command->isAncestorOf(focus) && InsideEditor(focus, window)) {
                 m_swallowRelease = me->button();
-                return true;
+                m_unclicked = static_cast<QAbstractButton*>(command);
+                return false;
             }
         }
         if (!Refused(window)) return false;
@@ -239,6 +242,8 @@ private:
     bool Release(QObject* watched, QMouseEvent* me) {
         if (m_swallowRelease != Qt::NoButton && me->button() == m_swallowRelease) {
             m_swallowRelease = Qt::NoButton;
+            if (m_unclicked) m_unclicked->setDown(false);
+            m_unclicked = nullptr;
             return true;
         }
         auto* menu = qobject_cast<QMenu*>(watched);
