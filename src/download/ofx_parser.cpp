@@ -7,6 +7,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_trn_key.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
@@ -46,6 +47,8 @@ struct InvState {
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
         tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
+    // A split's ratio and units, and what a transfer in says its shares cost.
+    QString numerator, denominator, oldUnits, newUnits, avgCostBasis, unitPrice;
     // The transaction's own ID (INVTRAN's, or the STMTTRN's of a cash transaction): what names it
     // in every later statement, whatever else changes.
     QString fitId;
@@ -246,7 +249,8 @@ bool IsTransactionPart(const QString& tag) {
 void ClearInvFields(InvState& s) {
     for (QString* field : {&s.amount, &s.settle, &s.trade, &s.units, &s.commission, &s.memo, &s.name,
                            &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
-                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId})
+                           &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId, &s.numerator,
+                           &s.denominator, &s.oldUnits, &s.newUnits, &s.avgCostBasis, &s.unitPrice})
         EmptyField(*field);
     s.accrued = s.amountGiven = s.unitsGiven = false;
 }
@@ -276,6 +280,20 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
                                 agg == Agg::BuyOther || agg == Agg::BuyStock || agg == Agg::Reinvest;
     if (positiveAmount && vb::Val(s.amount) < 0) AssignText(s.amount, Negated(s.amount));
     if (s.trnType.isEmpty()) AssignText(s.trnType, s.aggTag);
+    if (agg == Agg::Split) {
+        // The split's ratio travels in its row's type; the shares it gives in its quantity.
+        const auto number = [](const QString& text) { return text.isEmpty() ? 0.0 : vb::Val(OFXNumberText(text)); };
+        s.trnType = SplitRowMarker(number(s.numerator), number(s.denominator), number(s.oldUnits), number(s.newUnits));
+        if (s.units.isEmpty() && !s.oldUnits.isEmpty() && !s.newUnits.isEmpty())
+            s.units = vb::NumberText(vb::Val(OFXNumberText(s.newUnits)) - vb::Val(OFXNumberText(s.oldUnits)) + 0.0);
+    } else if (agg == Agg::Transfer && s.code == TrnCode(3) && vb::Val(s.amount) == 0) {
+        // Shares transferred in cost what the statement says: their average cost, else their
+        // price, for each unit. Without either the row waits for the cost to be typed.
+        const double units = std::fabs(vb::Val(OFXNumberText(s.units)));
+        const QString& each = !s.avgCostBasis.isEmpty() ? s.avgCostBasis : s.unitPrice;
+        const double basis = std::round(units * vb::Val(OFXNumberText(each)) * 100) / 100;
+        if (basis > 0) s.amount = vb::NumberText(basis);
+    }
     if (s.settle.isEmpty()) AssignText(s.settle, s.trade);
     bool refused = false;
     AddOFXInvRow(s.acctId, s.code, s.settle, s.trade, s.amount, s.units, s.uniqueId, s.name, s.secType,
@@ -355,6 +373,18 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
     } else if (k == InvTag::OpenAccrdint) {
         AssignText(s.accrdInt, value.View());
         s.accrued = true;
+    } else if (k == InvTag::OpenNumerator) {
+        AssignText(s.numerator, value.View());
+    } else if (k == InvTag::OpenDenominator) {
+        AssignText(s.denominator, value.View());
+    } else if (k == InvTag::OpenOldunits) {
+        AssignText(s.oldUnits, value.View());
+    } else if (k == InvTag::OpenNewunits) {
+        AssignText(s.newUnits, value.View());
+    } else if (k == InvTag::OpenAvgcostbasis) {
+        AssignText(s.avgCostBasis, value.View());
+    } else if (k == InvTag::OpenUnitprice) {
+        if (s.inTran) AssignText(s.unitPrice, value.View());
     } else if (k == InvTag::OpenSecid) {
         s.inSecId = true;
     } else if (k == InvTag::EndSecid) {

@@ -205,6 +205,11 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<ACCRDINT>"), InvTag::OpenAccrdint);
         h.insert(QStringLiteral("<ACCTID>"), InvTag::OpenAcctid);
         h.insert(QStringLiteral("<AVAILCASH>"), InvTag::OpenAvailcash);
+        h.insert(QStringLiteral("<AVGCOSTBASIS>"), InvTag::OpenAvgcostbasis);
+        h.insert(QStringLiteral("<DENOMINATOR>"), InvTag::OpenDenominator);
+        h.insert(QStringLiteral("<NEWUNITS>"), InvTag::OpenNewunits);
+        h.insert(QStringLiteral("<NUMERATOR>"), InvTag::OpenNumerator);
+        h.insert(QStringLiteral("<OLDUNITS>"), InvTag::OpenOldunits);
         h.insert(QStringLiteral("<BROKERID>"), InvTag::OpenBrokerid);
         h.insert(QStringLiteral("<BUYTYPE>"), InvTag::OpenBuytype);
         h.insert(QStringLiteral("<CHECKNUM>"), InvTag::OpenChecknum);

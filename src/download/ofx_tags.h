@@ -27,6 +27,7 @@ enum class InvTag : quint8 {
     OpenAccrdint, // <ACCRDINT>
     OpenAcctid, // <ACCTID>
     OpenAvailcash, // <AVAILCASH>
+    OpenAvgcostbasis, // <AVGCOSTBASIS>
     OpenBrokerid, // <BROKERID>
     OpenBuytype, // <BUYTYPE>
     OpenChecknum, // <CHECKNUM>
@@ -36,6 +37,7 @@ enum class InvTag : quint8 {
     OpenDtposted, // <DTPOSTED>
     OpenDtsettle, // <DTSETTLE>
     OpenDtstart, // <DTSTART>
+    OpenDenominator, // <DENOMINATOR>
     OpenDttrade, // <DTTRADE>
     OpenFitid, // <FITID>
     OpenIncometype, // <INCOMETYPE>
@@ -43,7 +45,10 @@ enum class InvTag : quint8 {
     OpenInvtranlist, // <INVTRANLIST>
     OpenMemo, // <MEMO>
     OpenName, // <NAME>
+    OpenNewunits, // <NEWUNITS>
+    OpenNumerator, // <NUMERATOR>
     OpenOfx, // <OFX>
+    OpenOldunits, // <OLDUNITS>
     OpenOptbuytype, // <OPTBUYTYPE>
     OpenOptselltype, // <OPTSELLTYPE>
     OpenOrg, // <ORG>

@@ -5,15 +5,16 @@
 #include "engine/existing_grid.h"
 #include "engine/in_books_notes.h"
 #include "engine/post_checks.h"
+#include "engine/rows_owner.h"
 #include "engine/statement_trn.h"
-#include "engine/statement_trn_key.h"
 #include "engine/statement_trn_account.h"
+#include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
-#include "engine/rows_owner.h"
+#include "platform/files/writers.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/globals.h"
@@ -1403,19 +1404,18 @@ QString BookedRowReason(int row) {
     const BookedState& b = B();
     const auto recorded = row > 0 ? b.bookedRecorded.find(HeadOf(row)) : b.bookedRecorded.end();
     if (recorded == b.bookedRecorded.end() || recorded->second.empty())
-        return QStringLiteral(
-            "its statement transaction is already in the books (posted meanwhile by another user or "
-            "another copy of the program); it is shown as matched");
+        return QStringLiteral("its statement transaction is already in the books (posted meanwhile ") +
+               files::ByWhom(QString(), files::Unknown::UserOrProgram) +
+               QStringLiteral("); it is shown as matched");
     // The record says this program booked it, and when: a booking this window's picture of the
     // books held already (or one of another year's books) was made before the statement was
     // loaded, by whoever; only one booked since is another copy's meanwhile.
     // Each year numbers its own: a booking of another year's books is named with its year.
     QStringList named, namedByYear;
     bool meanwhile = false;
-    // Who posted it meanwhile: users named by the record; this user's own name means another copy
-    // of the program of this user; a record of an earlier version names nobody.
-    QStringList others;
-    bool mine = false, nobody = false;
+    // Who posted it meanwhile: users named by the record (this user's own name is this user's
+    // other window); a record of an earlier version names nobody.
+    QStringList postedBy;
     for (const StatementBooking& r : recorded->second) {
         named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
                      r.date.toString(QStringLiteral("MM/dd/yyyy"));
@@ -1424,25 +1424,14 @@ QString BookedRowReason(int row) {
                                               : QString());
         if (r.year == CurYear && !b.seen.count(r.transNo) && b.changedNos.count(r.transNo)) {
             meanwhile = true;
-            if (r.postedBy.isEmpty())
-                nobody = true;
-            else if (r.postedBy == KeptRowsOwner())
-                mine = true;
-            else if (!others.contains(r.postedBy))
-                others << r.postedBy;
+            postedBy << r.postedBy;
         }
     }
     if (meanwhile) {
-        QStringList by;
-        if (!others.isEmpty())
-            by << (others.size() == 1 ? QStringLiteral("by user ") : QStringLiteral("by users ")) +
-                      others.join(QStringLiteral(" and "));
-        if (mine) by << QStringLiteral("from another copy of the program of yours");
-        if (nobody) by << QStringLiteral("by another user or another copy of the program");
-        if (by.size() == 1 && mine) by = QStringList{QStringLiteral("from another copy of the program")};
         return QStringLiteral("its statement transaction is already in the books (") +
                named.join(QStringLiteral(", ")) + QStringLiteral(", posted meanwhile ") +
-               by.join(QStringLiteral(" and ")) + QStringLiteral("); it is shown as matched");
+               files::ByWhom(postedBy, files::Unknown::UserOrProgram) +
+               QStringLiteral("); it is shown as matched");
     }
     return QStringLiteral("its statement transaction is already in the books (") +
            namedByYear.join(QStringLiteral(", ")) +

@@ -114,6 +114,7 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
+        h.split = c.split;
         later.push_back(h);
     }
     return later;

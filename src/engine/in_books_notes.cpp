@@ -2,6 +2,7 @@
 
 #include "engine/post_checks.h"
 #include "engine/trn_grid.h"
+#include "platform/files/writers.h"
 
 #include <QDate>
 #include <QStringList>
@@ -56,9 +57,10 @@ QString NotSplitText(bool sale, bool matched) {
     static const QString kLead = QStringLiteral("its statement transaction is already in the books (");
     const QString& reason = BookedSinceReadReason();
     const qsizetype close = reason.lastIndexOf(QLatin1Char(')'));
-    const QString who = reason.startsWith(kLead) && close > kLead.size()
-                            ? reason.mid(kLead.size(), close - kLead.size())
-                            : QStringLiteral("posted meanwhile by another user or another copy of the program");
+    const QString who =
+        reason.startsWith(kLead) && close > kLead.size()
+            ? reason.mid(kLead.size(), close - kLead.size())
+            : QStringLiteral("posted meanwhile ") + files::ByWhom(QString(), files::Unknown::UserOrProgram);
     return (sale ? QStringLiteral("This sale is already in the books")
                  : QStringLiteral("This transaction is already in the books")) +
            QStringLiteral(" (") + who + QStringLiteral("), so it is not split.") +

@@ -13,8 +13,9 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/unposted_file.h"
-#include "shell/globals.h"
+#include "platform/files/writers.h"
 #include "platform/vb/vb_number.h"
+#include "shell/globals.h"
 #include "shell/numbers.h"
 
 #include <QDate>
@@ -78,32 +79,19 @@ QString SoldWords(int row, qint32 accountNo) {
     const auto& e = ExistingGrid();
     for (int r = 1; r <= e.DataRowCnt(); ++r)
         if (const long n = GetExistingTransNo(r); n > 0) shown.insert(qint32(n));
-    QStringList before, others;
-    bool unknown = false, mine = false;
+    QStringList before, postedBy;
     for (const auto& [transNo, date] : TRNSQLLiveOnAccount(accountNo, CurYear)) {
         if (shown.count(transNo)) {
             before << QStringLiteral("transaction ") + QString::number(transNo) + QStringLiteral(" of ") +
                           date.toString(QStringLiteral("MM/dd/yyyy"));
             continue;
         }
-        const QString by = BookingPostedBy(qint32(CurYear), transNo);
-        if (by.isEmpty())
-            unknown = true;
-        else if (by == KeptRowsOwner())
-            mine = true;
-        else if (!others.contains(by))
-            others << by;
+        postedBy << BookingPostedBy(qint32(CurYear), transNo);
     }
-    if (!unknown && !mine && others.isEmpty() && !before.isEmpty() && ExistingTrnReadUpTo() >= 0)
+    if (postedBy.isEmpty() && !before.isEmpty() && ExistingTrnReadUpTo() >= 0)
         return QStringLiteral("sold by ") + before.join(QStringLiteral(", ")) +
                QStringLiteral(", in the books when this window read them");
-    QStringList by;
-    if (!others.isEmpty())
-        by << (others.size() == 1 ? QStringLiteral("by user ") : QStringLiteral("by users ")) +
-                  others.join(QStringLiteral(" and "));
-    if (mine) by << QStringLiteral("from another copy of the program");
-    if (unknown || by.isEmpty()) by << QStringLiteral("by another user or program");
-    return QStringLiteral("sold meanwhile ") + by.join(QStringLiteral(" and "));
+    return QStringLiteral("sold meanwhile ") + files::ByWhom(postedBy, files::Unknown::UserOrProgram);
 }
 
 // Why the lot may not give `selling` shares to the sale of the row, booked in the month: what it

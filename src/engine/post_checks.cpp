@@ -4,6 +4,7 @@
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
+#include "engine/split_rows.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -89,6 +90,20 @@ long CellNo(int col, int row) {
 
 bool IsRetiredName(const QString& name) {
     return name.trimmed().startsWith(QLatin1String("~Del~"));
+}
+
+// Why a split row cannot be posted as it stands ("" when it can), from its cells only.
+QString SplitRowRefusal(int row) {
+    constexpr double kEps = 1e-9;
+    if (MarkedRatio(row) <= 0 && std::abs(GivenShares(row)) < kEps)
+        return QStringLiteral("the statement gives neither the ratio nor the shares of the split");
+    if (std::abs(TrnCellNumber(ColQty, row)) < kEps) {
+        const QString memo = GetTrnCell(ColMemo, row).trimmed(), notWorkedOut = SplitNotWorkedOutPrefix();
+        if (memo.startsWith(notWorkedOut))
+            return QStringLiteral("the split cannot be worked out: ") + memo.mid(notWorkedOut.size());
+        return QStringLiteral("the split changes no shares");
+    }
+    return QString();
 }
 
 } // namespace
@@ -177,6 +192,8 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (GetTrnCell(ColStatus, row).trimmed().isEmpty()) return QStringLiteral("it needs a status");
     if (GonePayees().Has(CellNo(ColPayNo, row)))
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
+    // A split books into the lots of its security, whatever account the row names.
+    if (IsStockSplitRow(row)) return SplitRowRefusal(row);
     const double actNo = TrnCellNumber(ColActNo, row);
     if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0)) {
         const auto& deleted = AccountsDeletedUnderRows();
@@ -195,7 +212,18 @@ QString PostRefusalReason(int row, bool accountRequired) {
         return QStringLiteral("its amount exceeds the transaction limits");
     if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0)
         return QStringLiteral("it needs a capital gain account");
+    // Shares transferred in are booked at their cost: one the statement does not give is typed.
+    if (IsTransferInRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
+        std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0)
+        return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     return QString();
+}
+
+bool IsTransferInRow(int row) {
+    const QString code = GetTrnCell(ColRawCode, row).trimmed();
+    if (code == QLatin1String("li")) return true;
+    return code == QLatin1String("by") &&
+           GetTrnCell(ColRawMarker, row).trimmed().compare(QLatin1String("<TRANSFER>"), Qt::CaseInsensitive) == 0;
 }
 
 QString RowPayeeOrAccountGone(int row, qint32 payNo, qint32 accountNo) {

@@ -31,6 +31,8 @@ void CheckPostRow(int row);
 void UncheckPostRow(int row);
 void ResetPostCell(int row);
 bool IsSecurityTrnRow(int row);
+// A transfer in of shares: code "li", or an OFX transfer in (a buy whose type is "<TRANSFER>").
+bool IsTransferInRow(int row);
 bool IsOpeningTrnRow(int row);
 QString MakeSecActName(int row);
 

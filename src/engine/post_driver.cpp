@@ -14,13 +14,15 @@
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
 #include "engine/lot_checks.h"
-#include "engine/sold_record_guard.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/refused_rows.h"
+#include "engine/row_security.h"
 #include "engine/security_positions.h"
+#include "engine/sold_record_guard.h"
 #include "engine/statement_trn.h"
+#include "engine/split_rows.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
 #include "engine/trn_audit.h"
@@ -33,6 +35,7 @@
 #include "platform/db/db_error.h"
 #include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_number.h"
@@ -187,6 +190,16 @@ int SplitSaleOf(int row, const std::vector<int>& heads) {
     if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) return 0;
     if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) return 0;
     return heads[size_t(row)];
+}
+
+// Whether the held split of `split` goes before the row: a trade of its security dated after it.
+bool SplitComesBefore(int split, int row) {
+    const QStringList names = RowSecurityNames(split);
+    bool same = false;
+    for (const QString& n : RowSecurityNames(row))
+        same = same || names.contains(n, Qt::CaseInsensitive);
+    const QDate splitDay = TrnCellDate(ColDate, split), day = TrnCellDate(ColDate, row);
+    return same && splitDay.isValid() && day.isValid() && day > splitDay;
 }
 
 // What posting a row may change in the engine's memory, put back when its writes are undone.
@@ -556,6 +569,22 @@ bool SameBytes(const QString& a, const QString& b) {
     return true;
 }
 
+// The accounts a statement file names (an OFX or QFX statement's <ACCTID>s, in order); none for a
+// file that names none.
+QStringList StatementAccountIds(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression tag(QStringLiteral("<ACCTID>\\s*([^<\\r\\n]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList ids;
+    const QString text = QString::fromLatin1(f.read(16 << 20));
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QString id = it.next().captured(1).trimmed();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    return ids;
+}
+
 } // namespace
 
 namespace {
@@ -594,6 +623,13 @@ void ArchiveTrnFile() {
         // platform): an archive another copy made is never deleted or written over, and of two
         // copies archiving at once exactly one moves the statement.
         if (QFile::rename(old, archived)) {
+            // Who archived it is recorded with the statement's kept file (its lock file), where a
+            // copy that finds the archive made reads it.
+            const QString kept = UnpostedFileNameOf(old);
+            if (!kept.isEmpty()) {
+                const files::SharedFileLock lock(kept, 0);
+                if (lock.locked()) files::NoteWrittenUnderLock(kept);
+            }
             pointAtArchive();
             return;
         }
@@ -607,9 +643,10 @@ void ArchiveTrnFile() {
             return QString();
         };
         if (!statementThere && archiveThere) {
-            vb::MsgBox(QStringLiteral("This statement was archived already (by another user or another copy of the "
-                                      "program):") +
-                           kCrLf + archived + keptWords(),
+            const QString kept = UnpostedFileNameOf(old);
+            vb::MsgBox(QStringLiteral("This statement was archived already (") +
+                           files::ByWhom(kept.isEmpty() ? QString() : files::OtherWriterOf(kept)) +
+                           QStringLiteral("):") + kCrLf + archived + keptWords(),
                        vb::vbOKOnly | vb::vbInformation);
             pointAtArchive();
             return;
@@ -638,8 +675,16 @@ void ArchiveTrnFile() {
                     return;
                 }
             }
-            vb::MsgBox(QStringLiteral("An archive of another statement of this name is there already:") + kCrLf +
-                           archived + kCrLf + kCrLf +
+            // The same statement downloaded again (of the same accounts) is told as such; a file
+            // of other accounts under the name is another statement.
+            const QStringList ids = StatementAccountIds(old), archivedIds = StatementAccountIds(archived);
+            const QString which =
+                !ids.isEmpty() && ids == archivedIds
+                    ? QStringLiteral(
+                          "This statement was downloaded again after it was archived; the download "
+                          "differs from its archive:")
+                    : QStringLiteral("An archive of another statement of this name is there already:");
+            vb::MsgBox(which + kCrLf + archived + kCrLf + kCrLf +
                            QStringLiteral("Both are kept; the statement was not archived:") + kCrLf + old,
                        vb::vbOKOnly | vb::vbInformation);
             return;
@@ -1182,6 +1227,27 @@ bool PostTransactions(int firstRow, int lastRow) {
             std::sort(refusedSale.begin(), refusedSale.end());
             NoteSaleRefused(refusedSale, why);
         };
+        // A split is held back until the rows of its security dated before it are posted: it
+        // changes what the lots hold as its day begins, and a trade dated after it trades the new
+        // shares. It is posted before the first such later row, or at the month's end.
+        std::vector<RowToPost> heldSplits;
+        const auto postHeldSplits = [&](int beforeRow) {
+            std::stable_sort(heldSplits.begin(), heldSplits.end(), [](const RowToPost& a, const RowToPost& b) {
+                return TrnCellDate(ColDate, a.row) < TrnCellDate(ColDate, b.row);
+            });
+            for (auto it = heldSplits.begin(); it != heldSplits.end();) {
+                if (beforeRow > 0 && !SplitComesBefore(it->row, beforeRow)) {
+                    ++it;
+                    continue;
+                }
+                const RowToPost split = *it;
+                it = heldSplits.erase(it);
+                g.SetRow(split.row);
+                if (!batch.Post(split, monthCount, monthAmount)) return false;
+            }
+            if (beforeRow > 0) g.SetRow(beforeRow);
+            return true;
+        };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
             if (saleHead != 0 && SplitSaleOf(r, heads) != saleHead && !postSale()) {
@@ -1286,7 +1352,12 @@ bool PostTransactions(int firstRow, int lastRow) {
                                 row.month = m;
                                 row.code = code;
                                 row.mode = mode;
-                                if (head > 0) {
+                                if (mode == 1 && IsStockSplitRow(r)) {
+                                    heldSplits.push_back(row);
+                                } else if (!postHeldSplits(r)) {
+                                    finish();
+                                    return false;
+                                } else if (head > 0) {
                                     // The sale's lines end at the broker's row (or the range's end).
                                     if (saleHead != head && !postSale()) {
                                         finish();
@@ -1309,7 +1380,7 @@ bool PostTransactions(int firstRow, int lastRow) {
             }
             SetStatusText(vb::Str(monthCount) + QStringLiteral(" transactions posted"));
         }
-        if (!postSale() || !closeBatch()) {
+        if (!postSale() || !postHeldSplits(0) || !closeBatch()) {
             finish();
             return false;
         }

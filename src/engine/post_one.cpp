@@ -18,6 +18,7 @@
 #include "engine/posting_hooks.h"
 #include "engine/row_security.h"
 #include "engine/security_positions.h"
+#include "engine/stock_splits.h"
 #include "engine/total_rows.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -280,7 +281,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
     const double c = vb::RoundHalfEven(a * 100);
     qint32 k = 0;
-    if (c < 0) {
+    // A sale or a transfer out takes the deposit side whatever its amount: one for 0.00 (shares
+    // removed worthless, moved out, or given up in a merger) still empties the lot at its basis
+    // and books the loss, never a cover that adds the basis again.
+    const bool closingSale = code == QLatin1String("sl") || code == QLatin1String("lo");
+    if (c < 0 || (c == 0 && closingSale && mode != 0)) {
         k = -2;
     } else {
         const double id = TrnCellNumber(ColID, row);
@@ -292,21 +297,29 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                      FormatCents(GetTrnAmtMax()));
         return;
     }
-    // The account is read once for the row, before anything of it is written: as stored (for
-    // its balances) and with the signs turned for reading.
-    ReadRowAccount(accountNo);
-    const AccountRec accountAsRead = CurAct;
-    ACTReverseSigns();
-    if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
-        CurAct.Format_Type = 24;
-    const qint16 accountFt = CurAct.Format_Type;
-    const bool security = (IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0;
-    // A trade books into an account of its own security: into another's (a lot typed by mistake,
-    // or on purpose after a ticker change) only when the user says so; No books nothing.
-    if (security && IsAnotherSecurity(CurAct.Account_Desc, RowSecurityNames(row)) &&
-        vb::MsgBox(AnotherSecurityQuestion(row, CurAct.Account_Name, CurAct.Account_Desc),
-                   vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes)
-        return;
+    // A split changes the lots of its security, whatever account the row names.
+    const bool split = mode == 1 && IsStockSplitRow(row);
+    AccountRec accountAsRead;
+    qint16 accountFt = 0;
+    bool security = false;
+    if (!split) {
+        // The account is read once for the row, before anything of it is written: as stored (for
+        // its balances) and with the signs turned for reading.
+        ReadRowAccount(accountNo);
+        accountAsRead = CurAct;
+        ACTReverseSigns();
+        if (CurAct.Format_Type == 23 && CurAct.Balance[std::clamp(CurMonthNo, 0, 12)] == 0)
+            CurAct.Format_Type = 24;
+        accountFt = CurAct.Format_Type;
+        security = (IsHoldingFt(accountFt) || CurAct.Account_Code == 2701) && mode != 0;
+        // A trade books into an account of its own security: into another's (a lot typed by
+        // mistake, or on purpose after a ticker change) only when the user says so; No books
+        // nothing.
+        if (security && IsAnotherSecurity(CurAct.Account_Desc, RowSecurityNames(row)) &&
+            vb::MsgBox(AnotherSecurityQuestion(row, CurAct.Account_Name, CurAct.Account_Desc),
+                       vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2) != vb::vbYes)
+            return;
+    }
     const qint32 n = ReserveNextTransNo();
     if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
     gLastTransNo = n;
@@ -323,7 +336,16 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     const qint16 status = TrnStatusIndex(statusLetter);
     qint32 transAccount = accountNo, disNo = 0, invMemoNo = 0;
 
-    if (security) {
+    if (split) {
+        DropKeptAccounts();
+        transAccount = static_cast<qint32>(GetJournalNo());
+        CurMonthNo = month;
+        QString memo;
+        qint16 memoLine = 1;
+        PostStockSplit(row, n, month, disNo, invMemoNo, memo, memoLine);
+        if (!memo.isEmpty()) WriteMemoLines(n, memo, memoLine);
+        Fault("position");
+    } else if (security) {
         DropKeptAccounts();
         const qint32 journal = static_cast<qint32>(GetJournalNo());
         transAccount = journal;
@@ -382,6 +404,16 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             if (saleDay.isValid())
                 if (auto changes = TradesAfterDay(CurYear, month, saleDay, {accountNo}); changes.count(accountNo))
                     later = std::move(changes[accountNo]);
+            // A split booked after the trade's day split the shares the lot held then: these
+            // shares would miss it, and the lot would keep more than it does.
+            for (const HoldingChange& c : later)
+                if (c.split)
+                    throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a split of ") +
+                                          c.day.toString(QStringLiteral("MM/dd/yyyy")) +
+                                          QStringLiteral(" is booked after this trade's day (") +
+                                          saleDay.toString(QStringLiteral("MM/dd/yyyy")) +
+                                          QStringLiteral("), and its shares would miss it: void the split's "
+                                                         "transaction, post this row, then post the split again"));
             const HoldingPosition afterDay = ChangeAfterDay(CurYear, month, later);
             const double turned = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1; // the read's signs
             if (afterDay.qty != 0 || afterDay.cost != 0 || afterDay.tax != 0) {

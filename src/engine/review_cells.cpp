@@ -2,6 +2,7 @@
 
 #include "data/accounts/accounts_table.h"
 #include "engine/engine_hooks.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -92,7 +93,15 @@ void DeriveReviewCells(int row, const QString& code, int& codeIndex, double& sig
     case 3: // by
         SetRowID(row, QStringLiteral("Chg"));
         ToCharge(row, signedAmount);
-        SecurityCells(row, true);
+        if (IsStockSplitRow(row)) {
+            // A split's quantity is the shares it changes, worked out once the rows are in
+            // (ShowSplitRowPlans): none until then (a reverse split's are fewer, never below 0).
+            if (GetTrnCell(ColBuySoldDate, row).trimmed().isEmpty()) SetRowBuySoldDateFromBroker(row);
+            PutReviewCell(ColQty, row, QStringLiteral("0"));
+            SetRowSymbolFromBroker(row);
+        } else {
+            SecurityCells(row, true);
+        }
         break;
     case 16: // li
         SetRowID(row, QStringLiteral("Chg"));

@@ -8,6 +8,7 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/coa_index.h"
 #include "data/accounts/format_classes.h"
+#include "data/core/field_readers.h"
 #include "data/core/table_module.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memos_table.h"
@@ -265,6 +266,9 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
             p.cost += change.cost;
             p.tax += change.tax;
             p.qty += change.qty;
+            if (change.priceScale &&
+                (!p.evalDate.isValid() || !change.priceScale->second.isValid() || p.evalDate < change.priceScale->second))
+                p.price *= change.priceScale->first;
             if (carrying) {
                 // A later valuation stays, with every month after it.
                 const bool own = y.year == year && m == month;
@@ -282,13 +286,26 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         if (!BALSQLWriteChanges(y.image, wanted).Stored()) return false;
     }
     if (!writeAccountRow) return true;
-    // Qty, Cost_Basis and Tax_Basis of the Accounts row, over their values read in the unit.
-    const RowImage held = ACTSQLReadImage(account, {19, 20, 21});
+    // Qty, Cost_Basis and Tax_Basis of the Accounts row, over their values read in the unit (a
+    // split's price too, where the row's valuation is older than the split).
+    if (!change.priceScale) {
+        const RowImage held = ACTSQLReadImage(account, {19, 20, 21});
+        if (!held.found) return false;
+        return ACTSQLWriteChanges(held, {{19, DollarsFromCents(std::round(accountRow.tax))},
+                                         {20, DollarsFromCents(std::round(accountRow.cost))},
+                                         {21, accountRow.qty}})
+            .Stored();
+    }
+    const RowImage held = ACTSQLReadImage(account, {17, 18, 19, 20, 21});
     if (!held.found) return false;
-    return ACTSQLWriteChanges(held, {{19, DollarsFromCents(std::round(accountRow.tax))},
-                                     {20, DollarsFromCents(std::round(accountRow.cost))},
-                                     {21, accountRow.qty}})
-        .Stored();
+    QList<QPair<int, QVariant>> wanted{{19, DollarsFromCents(std::round(accountRow.tax))},
+                                       {20, DollarsFromCents(std::round(accountRow.cost))},
+                                       {21, accountRow.qty}};
+    const QDate valued = FullDateOfValue(held.Value(ACTFieldName(17)));
+    const QDate day = change.priceScale->second;
+    if (!valued.isValid() || !day.isValid() || valued < day)
+        wanted.append({18, held.Value(ACTFieldName(18)).toDouble() * change.priceScale->first});
+    return ACTSQLWriteChanges(held, wanted).Stored();
 }
 
 std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month, const QDate& day,
@@ -298,6 +315,7 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
+        h.split = c.split;
         changes[c.accountNo].push_back(h);
     }
     return changes;

@@ -67,11 +67,17 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
 struct PositionChange {
     double cost = 0, tax = 0, qty = 0;
     std::optional<std::pair<double, QDate>> valuation;
+    // A split's: (factor, day): a price of a valuation dated before the day (or undated) is of
+    // the old shares and is multiplied by the factor (old shares for one new), in the months and
+    // in the Accounts row; a valuation dated from the day on already prices the new shares.
+    std::optional<std::pair<double, QDate>> priceScale;
     QDate day;
     std::optional<double> shares;
     bool closes = false;
     const std::vector<HoldingChange>* later = nullptr;
-    bool Any() const { return cost != 0 || tax != 0 || qty != 0 || valuation.has_value(); }
+    bool Any() const {
+        return cost != 0 || tax != 0 || qty != 0 || valuation.has_value() || priceScale.has_value();
+    }
 };
 // The one writer of a holding, inside the caller's unit. First the change is judged by day
 // (HoldingDayRefusal): a change that would take a day of the holding past zero writes nothing

@@ -500,6 +500,13 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
         if (amount == 0 && qty > 0) code = TrnCode(3);
     }
     SetCellText(ColRawCode, code);
+    // A split (its quantity the shares it gives) and shares transferred in are told apart from
+    // a buy by their row's type, as an OFX statement's are.
+    const QString type = Field(f, 9).trimmed().toLower();
+    if (code == TrnCode(3) && type == QStringLiteral("split"))
+        SetCellText(ColRawMarker, QStringLiteral("<SPLIT>"));
+    else if (code == TrnCode(3) && type == QStringLiteral("transfer"))
+        SetCellText(ColRawMarker, QStringLiteral("<TRANSFER>"));
     SetCellText(ColRawAmount, vb::NumberText(sign * amount + 0.0));
     SetCellText(ColRawName, Field(f, 36));
     if ((code == TrnCode(9) || code == TrnCode(10)) && qty < 0)

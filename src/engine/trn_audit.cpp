@@ -6,6 +6,7 @@
 #include "engine/post_checks.h"
 #include "engine/rows_follow_books.h"
 #include "engine/statement_trn_key.h"
+#include "engine/split_rows.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -226,8 +227,18 @@ void AssignRowPayee(int row) {
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
+// A split's memo says what it does to the lots (ShowSplitRowPlans): the options' memo never
+// takes its place.
+static void SetRowMemoUnlessSplit(int row) {
+    if (IsStockSplitRow(row) && !GetTrnCell(ColMemo, row).trimmed().isEmpty()) return;
+    SetRowMemo(row);
+}
+
 void ProposeSecActName(int row) {
-    if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row)) return;
+    // A split changes the lots the books hold: it names no account of its own.
+    if (IsRowMatched(row) || !GetTrnCell(ColActNo, row).trimmed().isEmpty() || !IsOpeningTrnRow(row) ||
+        IsStockSplitRow(row))
+        return;
     const auto& hooks = TrnEngineHooks();
     const auto on = [&](const char* name) { return hooks.optionFlag && hooks.optionFlag(QString::fromLatin1(name)); };
     QString name;
@@ -290,7 +301,7 @@ void AuditTransactions() {
                 }
             }
             SetRowStatus(row);
-            SetRowMemo(row);
+            SetRowMemoUnlessSplit(row);
             int codeNo = 0;
             double amount = 0;
             if (hooks.deriveReviewColumns)
@@ -376,7 +387,7 @@ void ApplyOptionsToRows(bool memosChanged) {
             }
         }
         if (!IsRowMatched(row)) SetRowStatus(row);
-        if (memosChanged) SetRowMemo(row);
+        if (memosChanged) SetRowMemoUnlessSplit(row);
         if (hooks.proposeSecActName)
             hooks.proposeSecActName(row);
         else

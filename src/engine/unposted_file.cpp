@@ -4,9 +4,9 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
-#include "engine/statement_trn_key.h"
 #include "engine/statement_readers.h"
 #include "engine/statement_trn_account.h"
+#include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
@@ -14,6 +14,7 @@
 #include "engine/trn_matching.h"
 #include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -850,9 +851,9 @@ void TellNotUsed(const QStringList& elsewhere, const QStringList& here, const QL
     if (!notices.isEmpty()) {
         QStringList rows;
         for (const Notice& n : notices)
-            rows << n.row + (!n.posted           ? QString()
-                             : n.by.isEmpty()    ? QStringLiteral(" - posted by another user")
-                                                 : QStringLiteral(" - posted by user ") + n.by);
+            rows << n.row + (n.posted
+                                 ? QStringLiteral(" - posted ") + files::ByWhom(n.by, files::Unknown::User)
+                                 : QString());
         parts << QStringLiteral("What was typed in your kept rows for ") + rowsWord(notices.size()) +
                      QStringLiteral(" not used: ") + booksWord(notices.size()) +
                      QStringLiteral(" in the books already.") + indent + rows.join(indent);

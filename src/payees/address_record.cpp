@@ -89,11 +89,12 @@ bool SaveAdrRec(qint32& addressNo, qint32 payNo, const AddressFields& fields, co
             ReportAddressLink(how, payNo, linked, shownNo);
             if (!differs.isEmpty())
                 AlertInfo(QStringLiteral("The address of payee:\r\n     ") +
-                          (CurPay.Pay_No == payNo ? PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ')
-                                                  : QString()) +
-                          ParenNumber(payNo) +
-                          QStringLiteral("\r\nwas changed by another user since this window read it:\r\n") +
-                          differs.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nNothing was changed."));
+                          (CurPay.Pay_No == payNo
+                               ? PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ')
+                               : QString()) +
+                          ParenNumber(payNo) + QStringLiteral("\r\n") + ChangedSinceReadWords() +
+                          QStringLiteral("\r\n") + differs.join(QStringLiteral("\r\n")) +
+                          QStringLiteral("\r\nNothing was changed."));
             return false;
         }
         conn->CommitTrans();

@@ -752,8 +752,8 @@ void RunChangeNameDialog(PayeeSession& s, qint16& code) {
             if (!differs.isEmpty())
                 AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(oldName, oldFor) +
                           QLatin1Char(' ') + ParenNumber(oldNo) + kCrLf +
-                          QStringLiteral("was changed by another user since this window read it:") + kCrLf +
-                          differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+                          ChangedSinceReadWords(PayeeRowNames(oldNo)) + kCrLf + differs.join(kCrLf) + kCrLf +
+                          QStringLiteral("Nothing was changed."));
             if (taken)
                 AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) + kCrLf +
                           QStringLiteral("already exists.") + kCrLf + QStringLiteral("Nothing was changed."));
@@ -1239,9 +1239,9 @@ void RunAddressDialog(PayeeSession& s, qint16& code) {
             if (how != AddressLinkNow::Same) ReportAddressLink(how, payNo, linked, shownAddressNo);
             if (!differs.isEmpty())
                 AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive +
-                          PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ') + ParenNumber(payNo) +
-                          kCrLf + QStringLiteral("was changed by another user since this window read it:") + kCrLf +
-                          differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+                          PayeeDisplayName(CurPay.Pay_Name, CurPay.Pay_For) + QLatin1Char(' ') +
+                          ParenNumber(payNo) + kCrLf + ChangedSinceReadWords() + kCrLf + differs.join(kCrLf) +
+                          kCrLf + QStringLiteral("Nothing was changed."));
         }
     }
     if (!isNew || !stored || addressNo <= 0) return;

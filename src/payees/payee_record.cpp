@@ -83,6 +83,13 @@ RowWrite PAYFileWriteOver(const PayeeImage& read, const PAYRec& rec) {
                         rec.Due_Date, rec.Set_No, rec.Actions, rec.Accounts, rec.Amounts, rec.Memos);
 }
 
+QStringList PayeeRowNames(qint32 payNo) {
+    const ColumnValues key{{QStringLiteral("Entity_No"), qint64(CurEntityNo)},
+                           {QStringLiteral("Pay_No"), payNo}};
+    return {RowName(QStringLiteral("Payee"), key),
+            RowName(QStringLiteral("PayeeAE"), key) + QLatin1Char('|')};
+}
+
 QStringList PayeeChangedLines(const PayeeImage& read, const RowWrite& write) {
     if (write.result != RowWrite::ChangedMeanwhile) return {};
     if (write.storedNow.table == read.row.table) {

@@ -62,6 +62,9 @@ PayeeImage PAYFileReadForWrite(PAYRec& rec);
 RowWrite PAYFileWriteOver(const PayeeImage& read, const PAYRec& rec);
 // The lines of the changed-meanwhile box for a write over `read` that came back so.
 QStringList PayeeChangedLines(const PayeeImage& read, const RowWrite& write);
+// The rows of a payee, its record and its automatic-entry lines, as the copies of the program
+// record the rows they write (RowName): whom a box names as having changed the payee.
+QStringList PayeeRowNames(qint32 payNo);
 void PAYRecClear(PAYRec& rec);
 void PAYAEClear(PayAEActions& actions, PayAEAccounts& accounts, PayAEAmounts& amounts, PayAEMemos& memos);
 // PayeeNamebyNo (the name of a payee or memo payee by number) is the engine's.

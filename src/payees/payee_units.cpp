@@ -375,8 +375,8 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
     if (!differs.isEmpty()) {
         AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(shown.Pay_Name, shown.Pay_For) +
                   QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
-                  QStringLiteral("was changed by another user since this window read it:") + kCrLf +
-                  differs.join(kCrLf) + kCrLf + QStringLiteral("Nothing was changed."));
+                  ChangedSinceReadWords(PayeeRowNames(payNo)) + kCrLf + differs.join(kCrLf) + kCrLf +
+                  QStringLiteral("Nothing was changed."));
         return PayeeWrite::ChangedMeanwhile;
     }
     return PayeeWrite::Failed;
@@ -434,9 +434,8 @@ void ReportAddressLink(AddressLinkNow how, qint32 payNo, qint32 stored, qint32 s
         return;
     }
     AlertInfo(QStringLiteral("The address of payee:") + kCrLf + kFive + PayeeDisplayName(name, forText) +
-              QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
-              QStringLiteral("was changed by another user since this window read it:") + kCrLf +
-              QStringLiteral("Address number: stored now ") + AddressNoText(stored) +
+              QLatin1Char(' ') + ParenNumber(payNo) + kCrLf + ChangedSinceReadWords(PayeeRowNames(payNo)) +
+              kCrLf + QStringLiteral("Address number: stored now ") + AddressNoText(stored) +
               QStringLiteral(", shown ") + AddressNoText(shownAddressNo) + kCrLf +
               QStringLiteral("Nothing was changed."));
 }

@@ -1,5 +1,7 @@
 #include "qualifiers/qual_table_file.h"
 
+#include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -246,6 +248,7 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
     QString description;
     bool done = false;
     QStringList conflicts, cased;
+    QString writer; // who saved the file since this window read it
     QualTableRows result;
     const TrapOutcome outcome = RunTrapped(
         [&]() -> int {
@@ -256,6 +259,7 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
                 files::UpdateSharedFile(path, readStamp, [&](const files::FileRead& now, bool sameAsRead) {
                     result = rows;
                     if (!sameAsRead) {
+                        writer = files::OtherWriterOf(path);
                         const QualTableRows fresh =
                             now.exists ? ParseQualTableText(DecodeQualFile(now.content)) : QualTableRows();
                         result = MergeQualTableEdits(read, rows, fresh, &conflicts, &cased);
@@ -278,21 +282,24 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
                                 description);
         });
     if (!conflicts.isEmpty()) {
-        vb::MsgBox(QStringLiteral("Another copy of the program saved the qualifier tables after this window read "
-                                  "them, and changed these tables this window changed too:") +
-                       QStringLiteral("\r\n\r\n") + conflicts.join(QStringLiteral("\r\n")) +
-                       QStringLiteral("\r\n\r\nNothing was saved. Close the window without saving and open it "
-                                      "again to see the tables as they are now."),
-                   vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
+        vb::MsgBox(
+            files::WhoWroteAtStart(writer) +
+                QStringLiteral(" saved the qualifier tables after this window read them, and changed these "
+                               "tables this window changed too:") +
+                QStringLiteral("\r\n\r\n") + conflicts.join(QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n\r\nNothing was saved. Close the window without saving and open it "
+                               "again to see the tables as they are now."),
+            vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
     }
     if (!cased.isEmpty()) {
-        vb::MsgBox(QStringLiteral("Another copy of the program saved the qualifier tables after this window read "
-                                  "them, with a table whose name differs only in letter case from a table this "
-                                  "window added:") +
-                       QStringLiteral("\r\n\r\n") + cased.join(QStringLiteral("\r\n")) +
-                       QStringLiteral("\r\n\r\nNothing was saved. Give the new table another name, or close the "
-                                      "window without saving and open it again to see the tables as they are now."),
-                   vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
+        vb::MsgBox(
+            files::WhoWroteAtStart(writer) +
+                QStringLiteral(" saved the qualifier tables after this window read them, with a table whose "
+                               "name differs only in letter case from a table this window added:") +
+                QStringLiteral("\r\n\r\n") + cased.join(QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n\r\nNothing was saved. Give the new table another name, or close the "
+                               "window without saving and open it again to see the tables as they are now."),
+            vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));
     }
     if (done) {
         rows = ParseQualTableText(QualTableText(result));

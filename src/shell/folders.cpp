@@ -108,8 +108,9 @@ QString FirstReadableFolder(const QStringList& stored) {
         if (first.isEmpty()) first = folder;
         if (files::UnreachableReason(LocalPath(folder)).isEmpty()) return folder;
     }
-    // Folders another member stored, all closed to this user: the household's shared one.
-    const QString household = first.isEmpty() ? QString() : HouseholdDownloads();
+    // Folders another member stored, all closed to this user, or none stored yet (a member's
+    // first load): the household's shared one.
+    const QString household = HouseholdDownloads();
     return household.isEmpty() ? first : household;
 }
 

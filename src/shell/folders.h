@@ -37,8 +37,8 @@ QString HouseholdDownloads();
 
 // Of the stored folders, in order, the first this user can read; a folder another member stored
 // that is closed to this user (their own downloads folder) is passed over. When none can be
-// read, the household's Downloads when there is one (a member's first start on the books another
-// member set up), else the first stored one (the file window names it when it loads from there).
+// read, or none is stored (a member's first load), the household's Downloads when there is one,
+// else the first stored one (the file window names it when it loads from there), else "".
 QString FirstReadableFolder(const QStringList& stored);
 
 } // namespace mv

@@ -1,6 +1,7 @@
 #include "shell/ini_settings.h"
 
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/ini/profile.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
@@ -419,6 +420,7 @@ struct ToldSetting {
     QString name; // the key, its section and file, as the box names it
     QString first;
     QString second;
+    QString writer; // who stored the value kept ("": nobody can tell)
 };
 int g_boxDepth = 0;
 std::vector<ToldSetting> g_kept;
@@ -437,14 +439,14 @@ QString StoredText(const std::optional<QString>& value) {
 void TellSettings() {
     QStringList kept, unstorable, failed;
     for (const ToldSetting& k : g_kept)
-        kept << k.name << k.first << k.second;
+        kept << k.name << k.first << k.second << k.writer;
     for (const ToldSetting& k : g_unstorable)
         unstorable << k.name << k.first;
     for (const ToldSetting& k : g_failed)
         failed << k.name << k.first << k.second;
     QStringList overtaken;
     for (const ToldSetting& k : g_overtaken)
-        overtaken << k.name << k.first << k.second;
+        overtaken << k.name << k.first << k.second << k.writer;
     g_kept.clear();
     g_unstorable.clear();
     g_failed.clear();
@@ -468,7 +470,8 @@ QString NameOf(const QString& path, const QString& section, const QString& key) 
 
 void Keep(const QString& path, const QString& section, const QString& key,
           const std::optional<QString>& stored, const std::optional<QString>& shown) {
-    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed()});
+    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed(),
+                      files::OtherWriterOf(path)});
     if (g_boxDepth == 0) TellSettings();
 }
 
@@ -512,7 +515,8 @@ void TellFailed(const QString& path, const QString& section, const QString& key,
 bool DroppedOvertaken(std::vector<PendingChoice>::iterator pending, const std::optional<QString>& stored) {
     if (Same(pending->key, stored, pending->read) || Same(pending->key, stored, pending->value)) return false;
     g_overtaken.push_back({NameOf(pending->path, pending->section, pending->key), StoredText(stored),
-                           pending->value.value_or(QStringLiteral("(removed)"))});
+                           pending->value.value_or(QStringLiteral("(removed)")),
+                           files::OtherWriterOf(pending->path)});
     g_pendingChoices.erase(pending);
     if (g_boxDepth == 0) TellSettings();
     return true;
@@ -684,8 +688,8 @@ SettingWrite WriteChoiceOver(const QString& file, const QString& section, const 
     const std::optional<QString> stored = ini::ReadProfileValue(section, key, path);
     if (read && !Same(key, stored, *read) && !Same(key, stored, value)) {
         if (overtaken) {
-            g_overtaken.push_back(
-                {NameOf(path, section, key), StoredText(stored), value.value_or(QStringLiteral("(removed)"))});
+            g_overtaken.push_back({NameOf(path, section, key), StoredText(stored),
+                                   value.value_or(QStringLiteral("(removed)")), files::OtherWriterOf(path)});
             if (g_boxDepth == 0) TellSettings();
         } else {
             Keep(path, section, key, stored, value);
@@ -846,12 +850,26 @@ SettingsBoxScope::~SettingsBoxScope() {
     if (--g_boxDepth == 0) TellSettings();
 }
 
+namespace {
+// Who saved the settings of a box's quadruples (key, stored, other, writer): one writer named
+// in the box's first words; several, each key's beside it.
+QString SavedBy(const QStringList& keys, bool& each) {
+    QStringList writers;
+    for (qsizetype i = 3; i < keys.size(); i += 4)
+        if (!writers.contains(keys[i])) writers << keys[i];
+    each = writers.size() > 1;
+    return each ? QStringLiteral("Others") : files::WhoWroteAtStart(writers.value(0));
+}
+} // namespace
+
 QString SettingsKeptText(const QStringList& keys) {
+    bool each = false;
     QString text =
-        QStringLiteral("Another copy of the program saved these settings after this window showed them. "
-                       "What it saved stays:");
-    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+        SavedBy(keys, each) +
+        QStringLiteral(" saved these settings after this window showed them. What was saved stays:");
+    for (qsizetype i = 0; i + 3 < keys.size(); i += 4)
         text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
+                (each ? QStringLiteral(", saved ") + files::ByWhom(keys[i + 3]) : QString()) +
                 QStringLiteral("\r\n    shown here: ") + keys[i + 2];
     return text;
 }
@@ -930,11 +948,15 @@ void StorePendingChoices() {
 }
 
 QString ChoicesOvertakenText(const QStringList& keys) {
-    QString text = QStringLiteral("These settings you chose could not be saved when you chose them, and another "
-                                  "copy of the program has saved them since. What it saved stays; yours were "
-                                  "not saved:");
-    for (qsizetype i = 0; i + 2 < keys.size(); i += 3)
+    bool each = false;
+    SavedBy(keys, each);
+    QString text =
+        QStringLiteral("These settings you chose could not be saved when you chose them, and ") +
+        (each ? QStringLiteral("others have") : files::WhoWrote(keys.value(3)) + QStringLiteral(" has")) +
+        QStringLiteral(" saved them since. What was saved stays; yours were not saved:");
+    for (qsizetype i = 0; i + 3 < keys.size(); i += 4)
         text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
+                (each ? QStringLiteral(", saved ") + files::ByWhom(keys[i + 3]) : QString()) +
                 QStringLiteral("\r\n    chosen here: ") + keys[i + 2];
     return text;
 }

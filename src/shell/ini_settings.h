@@ -219,7 +219,7 @@ bool ChoicePending(const QString& file, const QString& section, const QString& k
 void StorePendingChoices();
 QString ChoicesNotStoredText(const QStringList& keys);
 // The box for choices kept for this run over which another copy stored a value since
-// ("<key> (...)", stored now, chosen here).
+// ("<key> (...)", stored now, chosen here, who stored it: files::WhoWrote).
 QString ChoicesOvertakenText(const QStringList& keys);
 // A window's keys as its save writes them: shown after its load (ShowSettings), written as
 // changes over that at its OK or close (WriteShownSettings, one box for the keys kept, one for
@@ -259,7 +259,8 @@ public:
     SettingsBoxScope(const SettingsBoxScope&) = delete;
     SettingsBoxScope& operator=(const SettingsBoxScope&) = delete;
 };
-// The text of the settings box for the keys kept ("<key> (...)", stored now, shown).
+// The text of the settings box for the keys kept ("<key> (...)", stored now, shown, who stored
+// it: files::WhoWrote).
 QString SettingsKeptText(const QStringList& keys);
 // The text of the settings box for the values the file cannot hold ("<key> (...)", value).
 QString SettingsUnstorableText(const QStringList& keys);

@@ -1,5 +1,7 @@
 #include "users/frmEditUser.h"
 
+#include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -388,9 +390,9 @@ bool frmEditUser::SaveStep() {
     if (f < 3 || f + 4 >= g.Cols()) {
         // No user's block stands behind the fields: nothing could be saved, and saying so keeps
         // the window from closing as if it had saved.
-        vb::MsgBox(QStringLiteral("The user shown is no longer in the user profiles: another copy of the program "
-                                  "deleted it.") +
-                       kCrLf + kCrLf + QStringLiteral("Nothing was saved."),
+        vb::MsgBox(QStringLiteral("The user shown is no longer in the user profiles: ") +
+                       files::WhoWrote(files::OtherWriterOf(UserProfileDatPath())) +
+                       QStringLiteral(" deleted it.") + kCrLf + kCrLf + QStringLiteral("Nothing was saved."),
                    vb::vbOKOnly | vb::vbExclamation);
         return false;
     }
@@ -530,17 +532,21 @@ void frmEditUser::CopyPermissions() {
         const StoredUserCheck stored = source <= 0 ? StoredUserCheck::Gone : CheckStoredUser(name, source);
         if (stored == StoredUserCheck::Gone) {
             vb::MsgBox(QStringLiteral("User:") + kCrLf + name + kCrLf +
-                           QStringLiteral("is no longer in the user profiles: another copy of the program deleted it.") +
-                           kCrLf + kCrLf + QStringLiteral("No permissions were copied."),
+                           QStringLiteral("is no longer in the user profiles: ") +
+                           files::WhoWrote(files::OtherWriterOf(UserProfileDatPath())) +
+                           QStringLiteral(" deleted it.") + kCrLf + kCrLf +
+                           QStringLiteral("No permissions were copied."),
                        vb::vbOKOnly | vb::vbExclamation);
         } else if (stored == StoredUserCheck::Changed) {
-            vb::MsgBox(QStringLiteral("Another copy of the program saved user:") + kCrLf + name + kCrLf +
-                           QStringLiteral("after this window showed it: the permissions shown are not the ones "
-                                          "stored now.") +
-                           kCrLf + kCrLf +
-                           QStringLiteral("No permissions were copied. Close the user profiles and open them again "
-                                          "to see the user as stored now."),
-                       vb::vbOKOnly | vb::vbExclamation);
+            vb::MsgBox(
+                files::WhoWroteAtStart(files::OtherWriterOf(UserProfileDatPath())) +
+                    QStringLiteral(" saved user:") + kCrLf + name + kCrLf +
+                    QStringLiteral("after this window showed it: the permissions shown are not the ones "
+                                   "stored now.") +
+                    kCrLf + kCrLf +
+                    QStringLiteral("No permissions were copied. Close the user profiles and open them again "
+                                   "to see the user as stored now."),
+                vb::vbOKOnly | vb::vbExclamation);
         } else {
             CopyUserPermissions(source, EditUserCol());
         }

@@ -3,6 +3,7 @@
 #include "platform/files/folder_share.h"
 #include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_date.h"
@@ -397,7 +398,8 @@ void AppendUserBlock(vb::FlexGrid& to, const QStringList& toKeys, const vb::Flex
 // name they were read under; a field this copy did not change keeps what the other copy
 // wrote, so a user it added, deleted or disabled stays so. Where both changed one field of a
 // user differently, nothing is written and the conflicts are returned.
-QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, vb::FlexGrid& now) {
+QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, vb::FlexGrid& now,
+                            const QString& writer) {
     QStringList conflicts;
     const QStringList readKeys = RowKeys(read);
     const QStringList mineKeys = RowKeys(mine);
@@ -412,7 +414,8 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
         const QString name = mine.TextMatrix(1, m);
         if (origin.isEmpty()) {
             if (FindUserColIn(now, name) > 0)
-                conflicts << name + QStringLiteral(": another copy added a user of this name.");
+                conflicts << name + QStringLiteral(": ") + files::WhoWrote(writer) +
+                                 QStringLiteral(" added a user of this name.");
             else
                 AppendUserBlock(now, nowKeys, mine, mineKeys, m);
             continue;
@@ -425,16 +428,18 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
             if (FieldValue(mine, mineKeys, m, f) != FieldValue(read, readKeys, r, f)) changed.push_back(f);
         if (changed.empty()) continue;
         if (n < 0) {
-            conflicts << origin + QStringLiteral(": deleted by another copy.");
+            conflicts << origin + QStringLiteral(": deleted ") + files::ByWhom(writer) + QLatin1Char('.');
             continue;
         }
         if (name.compare(origin, Qt::CaseInsensitive) != 0 && FindUserColIn(now, name) > 0)
-            conflicts << name + QStringLiteral(": another copy added a user of this name.");
+            conflicts << name + QStringLiteral(": ") + files::WhoWrote(writer) +
+                             QStringLiteral(" added a user of this name.");
         for (const UserField& f : changed) {
             const QString theirs = FieldValue(now, nowKeys, n, f);
             const QString ours = FieldValue(mine, mineKeys, m, f);
             if (theirs != FieldValue(read, readKeys, r, f) && theirs != ours)
-                conflicts << origin + QStringLiteral(": ") + f.label + QStringLiteral(" changed by another copy.");
+                conflicts << origin + QStringLiteral(": ") + f.label + QStringLiteral(" changed ") +
+                                 files::ByWhom(writer) + QLatin1Char('.');
             else
                 SetFieldValue(now, nowKeys, n, f, ours);
         }
@@ -449,7 +454,8 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
         for (const UserField& f : UserFields(read, readKeys))
             changedThere = changedThere || FieldValue(now, nowKeys, n, f) != FieldValue(read, readKeys, r, f);
         if (changedThere)
-            conflicts << name + QStringLiteral(": changed by another copy, so it was not deleted.");
+            conflicts << name + QStringLiteral(": changed ") + files::ByWhom(writer) +
+                             QStringLiteral(", so it was not deleted.");
         else
             RemoveUserBlock(now, n);
     }
@@ -477,12 +483,15 @@ bool StoreEdited(const vb::FlexGrid& read, const vb::FlexGrid& mine) {
     return users != readUsers;
 }
 
-QString ConflictText(const QStringList& conflicts) {
-    return QStringLiteral("Another copy of the program saved the user profiles after this window read them, "
-                          "and changed what this window changed:") +
+QString ConflictText(const QStringList& conflicts, const QString& writer) {
+    return files::WhoWroteAtStart(writer) +
+           QStringLiteral(
+               " saved the user profiles after this window read them, and changed what this window "
+               "changed:") +
            kCrLf + kCrLf + conflicts.join(kCrLf) + kCrLf + kCrLf +
-           QStringLiteral("Nothing was saved. Cancel, open Manage User Profiles again to see the user profiles "
-                          "as they are now, and make the changes there.");
+           QStringLiteral(
+               "Nothing was saved. Cancel, open Manage User Profiles again to see the user profiles "
+               "as they are now, and make the changes there.");
 }
 
 } // namespace
@@ -520,28 +529,31 @@ bool SaveUserProfiles() {
     bool saved = false;
     bool merged = false;
     QStringList conflicts;
+    QString writer; // who saved the store since this copy read it
     QByteArray written;
     // Under the store's lock: the file as this copy read it takes the store whole; a file another
     // copy wrote since takes only this copy's edits.
     auto edit = [&](const files::FileRead& now, bool sameAsRead) -> files::SharedEdit {
         merged = !sameAsRead;
         conflicts.clear();
+        if (!sameAsRead) writer = files::OtherWriterOf(path);
         if (sameAsRead) {
             HashPlainPasswords(g);
             if (!g.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(g.LastError());
         } else {
             // A store another copy made while this one was being built is taken as it is.
             if (!s.readStamp.exists && s.creatingWhereNone) return files::SharedEdit::Refuse(QString());
-            if (!s.readStamp.exists) conflicts << QStringLiteral("Another copy made the user profiles.");
+            if (!s.readStamp.exists)
+                conflicts << files::WhoWroteAtStart(writer) + QStringLiteral(" made the user profiles.");
             else if (!now.exists || now.content.isEmpty())
-                conflicts << QStringLiteral("Another copy removed the user profiles.");
+                conflicts << files::WhoWroteAtStart(writer) + QStringLiteral(" removed the user profiles.");
             if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
             vb::FlexGrid read;
             vb::FlexGrid target;
             if (!read.LoadGridBytes(s.readBytes, vb::flexFileAll) ||
                 !target.LoadGridBytes(now.content, vb::flexFileAll) || !IsStoreShape(target))
                 return files::SharedEdit::Refuse(QStringLiteral("The file is not a user profile store."));
-            conflicts = MergeStoreEdits(read, g, target);
+            conflicts = MergeStoreEdits(read, g, target, writer);
             if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
             HashPlainPasswords(target);
             if (!target.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(target.LastError());
@@ -562,7 +574,8 @@ bool SaveUserProfiles() {
         return QString();
     });
     if (!conflicts.isEmpty()) {
-        vb::MsgBox(ConflictText(conflicts), vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Manage User Profiles"));
+        vb::MsgBox(ConflictText(conflicts, writer), vb::vbOKOnly | vb::vbExclamation,
+                   QStringLiteral("Manage User Profiles"));
         return false;
     }
     if (saved && merged) {

@@ -692,8 +692,9 @@ TEST(BookedRowsBox, ARowFoundBookedIsNamedWithTheRowsRefused) {
     mv::NoteRowRefused(2, "its payee is no longer listed");
     const QString box = mv::RefusedRowsText();
     EXPECT_TRUE(box.startsWith("2 transactions checked to post were not posted")) << box.toStdString();
-    EXPECT_TRUE(box.contains("Transfer from savings): its statement transaction is already in the books (posted "
-                             "meanwhile by another user or another copy of the program); it is shown as matched."))
+    EXPECT_TRUE(
+        box.contains("Transfer from savings): its statement transaction is already in the books (posted "
+                     "meanwhile by another user or program); it is shown as matched."))
         << box.toStdString();
     mv::BeginRefusedRows();
 }

@@ -1086,10 +1086,11 @@ TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
 }
 
 // The archive step never deletes or writes over an archive that is there already (another
-// copy's post made it), never loses the statement, and tells plainly what it found; the rows
-// left are kept in every case.
+// copy's post made it), never loses the statement, and tells plainly what it found: the same
+// statement of the same account downloaded again with other bytes is told as such, a statement
+// of another account as another statement; the rows left are kept in every case.
 TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
-    enum Archive { None, SameBytes, OtherBytes, Folder };
+    enum Archive { None, SameBytes, OtherBytes, Folder, SameAccount, OtherAccount };
     struct Case {
         const char* name;
         Archive archive;      // what the archive's name holds before the post
@@ -1110,8 +1111,24 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
         {"downloaded again, same statement", SameBytes, false, "", false, true},
         {"another statement's archive", OtherBytes, false, "An archive of another statement", true, false},
         {"a folder on the archive's name", Folder, false, "An archive of another statement", true, false},
+        {"downloaded again, the same account's statement with other bytes", SameAccount, false,
+         "This statement was downloaded again after it was archived", true, false},
+        {"another account's statement of this name", OtherAccount, false, "An archive of another statement",
+         true, false},
     };
-    const QByteArray statementBytes = "OFXHEADER:100\r\n";
+    // The statements of an account name it (the archive of another account another one).
+    const auto ofx = [](const char* account, const char* server) {
+        return QByteArray("OFXHEADER:100\r\n<OFX><SIGNONMSGSRSV1><SONRS><DTSERVER>") + server +
+               "</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>" + account +
+               "\r\n</BANKACCTFROM></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+    };
+    const QByteArray accountStatement = ofx("0412", "20260318120000");
+    const QByteArray archivedBytes[] = {QByteArray(),
+                                        QByteArray(),
+                                        "OFXHEADER:100\r\nother\r\n",
+                                        QByteArray(),
+                                        ofx("0412", "20260318090000"),
+                                        ofx("7777", "20260318090000")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetBooks();
@@ -1125,11 +1142,14 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
+        const bool accounts = c.archive == SameAccount || c.archive == OtherAccount;
+        const QByteArray statementBytes = accounts ? accountStatement : QByteArray("OFXHEADER:100\r\n");
         ASSERT_NO_FATAL_FAILURE(write(file, statementBytes));
         int failed = 0;
         SetTrnFileName(file, failed);
         if (c.archive == SameBytes) ASSERT_NO_FATAL_FAILURE(write(archived, statementBytes));
-        if (c.archive == OtherBytes) ASSERT_NO_FATAL_FAILURE(write(archived, "OFXHEADER:100\r\nother\r\n"));
+        if (c.archive == OtherBytes || accounts)
+            ASSERT_NO_FATAL_FAILURE(write(archived, archivedBytes[c.archive]));
         if (c.archive == Folder) ASSERT_TRUE(QDir().mkpath(archived + "/inside"));
         if (c.statementGone) QFile::remove(file);
         PostingHooks().renameFile = [] { return true; };
@@ -1152,7 +1172,8 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
             const auto& box = prompter.Boxes()[0];
             EXPECT_TRUE(box.prompt.startsWith(c.told)) << box.prompt.toStdString();
             // Where rows not posted are kept is said only when some are.
-            if (!box.prompt.startsWith("An archive of another statement"))
+            if (!box.prompt.startsWith("An archive of another statement") &&
+                !box.prompt.startsWith("This statement was downloaded again"))
                 EXPECT_EQ(box.prompt.contains("The transactions not posted are kept beside it."), c.rowLeft)
                     << box.prompt.toStdString();
             EXPECT_EQ(box.buttonsCode(), vb::vbOKOnly) << "a plain message, no Abort";
@@ -1164,7 +1185,7 @@ TEST_P(Posting, ArchivingNeverLosesTheStatementOrAnArchive) {
             QFile kept(archived);
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the archive is there";
             EXPECT_EQ(kept.readAll(),
-                      c.archive == OtherBytes ? QByteArray("OFXHEADER:100\r\nother\r\n") : statementBytes);
+                      c.archive == OtherBytes || accounts ? archivedBytes[c.archive] : statementBytes);
         }
         EXPECT_EQ(GetTrnFileName(), c.pointsAtArchive ? archived : file);
         EXPECT_TRUE(unposted.endsWith("acct0412.unp")) << "the rows left are kept";

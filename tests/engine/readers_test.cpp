@@ -2,11 +2,13 @@
 // fixed-record and 104-character files, the tab-separated export, and the unposted file's
 // round trip; and the loader's choices (accounts, daily files, messages).
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -151,6 +153,33 @@ TEST_F(EngineReaderTest, AggregatorLineOfNothingGoesTheWayOfItsType) {
         ASSERT_EQ(Load(Write("zero.csv", line), "BAA", "AGG1"), 1);
         EXPECT_EQ(Cell(ColRawCode, 1), c.code);
         EXPECT_EQ(Cell(ColRawAmount, 1), c.shown);
+    }
+}
+
+// A split line (its quantity the shares it gives) and shares transferred in are rows of their
+// own kind, not buys: their rows carry the kind in the type column, as an OFX statement's do.
+TEST_F(EngineReaderTest, AggregatorSplitsAndTransfersInAreToldFromBuys) {
+    const struct {
+        const char* type;
+        const char* qty;
+        const char* amount;
+        const char* marker;
+        bool split, transferIn;
+    } cases[] = {
+        {"split", "70", "0", "<SPLIT>", true, false},
+        {"transfer", "50", "0", "<TRANSFER>", false, true},
+        {"buy", "5", "-50", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PrepareGrid();
+        const QByteArray line = QByteArray("AGG1,ACME,TICKER,,,,,,") + c.type + ",20260313,,0," + c.qty + ",," +
+                                c.amount + ",,,,,,,,,,,,,,,,,,,,,ACME,\n";
+        ASSERT_EQ(Load(Write("kinds.csv", line), "BAA", "AGG1"), 1);
+        EXPECT_EQ(Cell(ColRawCode, 1), "by");
+        EXPECT_EQ(Cell(ColRawMarker, 1).trimmed(), c.marker);
+        EXPECT_EQ(IsStockSplitRow(1), c.split);
+        EXPECT_EQ(IsTransferInRow(1), c.transferIn);
     }
 }
 

@@ -153,10 +153,14 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     sbrCOA = new QStatusBar(this);
     sbrCOA->setObjectName(QStringLiteral("sbrCOA"));
     sbrCOA->setSizeGripEnabled(false);
-    sbrPanel1 = new QLabel(sbrCOA);
+    sbrPanel1 = new StatusPanel(sbrCOA);
     sbrPanel1->setObjectName(QStringLiteral("sbrCOA_1"));
     sbrCOA->addWidget(sbrPanel1, 1);
     sbrCOA->installEventFilter(this);
+    // A message longer than the bar is wide (why a row is held) is read whole in its tip, or
+    // by a click.
+    connect(sbrCOA, &QStatusBar::messageChanged, sbrCOA,
+            [this](const QString& text) { sbrCOA->setToolTip(text); });
     setStatusBar(sbrCOA);
 
     BuildSharedActions();
@@ -743,7 +747,7 @@ void ChartWindowBase::ShowNodeStatus() {
                    QString(10, QLatin1Char(' ')) + QStringLiteral(" Path: ") + ChartTree::FullPath(node);
     if (KeyPrefix(ChartTree::Key(node)) == QLatin1String("C_"))
         text += QString(10, QLatin1Char(' ')) + StrN(node->childCount()) + QStringLiteral(" Account(s)");
-    sbrPanel1->setText(text);
+    sbrPanel1->SetStatus(text);
 }
 
 namespace {

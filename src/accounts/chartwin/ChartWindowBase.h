@@ -11,6 +11,7 @@
 #include "platform/grid/spread_grid.h"
 #include "shell/ini_settings.h"
 #include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/status_panel.h"
 #include "ui/toolkit/toolbar_model.h"
 #include "ui/toolkit/window_fwd.h"
 
@@ -127,7 +128,7 @@ public:
     std::array<QLabel*, 5> lblCOA{}; // 1 to 4
     QTimer* Timer1 = nullptr;
     QStatusBar* sbrCOA = nullptr;
-    QLabel* sbrPanel1 = nullptr;
+    StatusPanel* sbrPanel1 = nullptr;
 
     // ---- menu items shared by both windows (placed into menus by the derived window)
     QMenu* mnuFile = nullptr;

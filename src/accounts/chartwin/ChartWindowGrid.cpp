@@ -11,6 +11,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
+#include "shell/alerts.h"
 #include "shell/date_texts.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
@@ -717,6 +718,12 @@ bool ChartWindowBase::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == tbrToolbar || watched == sbrCOA) {
+        if (watched == sbrCOA && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !sbrCOA->currentMessage().isEmpty()) {
+            AlertInfo(sbrCOA->currentMessage());
+            return true;
+        }
         if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress) &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
             if (event->type() == QEvent::MouseButtonRelease || watched == sbrCOA)

@@ -733,7 +733,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
 }
 
 ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, const HoldingWrites& writes,
-                                          AccountInfo& stored) {
+                                          AccountInfo& stored, std::vector<TakeBackDifference>* differs) {
     if (At(chart.Group_Type, p) < 4 || writes.Empty()) return ChartEditResult::Refused;
     const qint32 a = At(chart.Group_No, p);
     if (writes.account != a) return ChartEditResult::Moved;
@@ -743,7 +743,9 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
         stored = ReadStoredAccountInfo(a, live);
         if (!live) return ChartEditResult::Moved;
         ChartPhase(QStringLiteral("2 Undo"));
-        const TakeBack back = TakeBackWrites(writes);
+        // A unit run again (a deadlock) compares afresh.
+        if (differs) differs->clear();
+        const TakeBack back = TakeBackWrites(writes, differs);
         if (back == TakeBack::ChangedMeanwhile) return ChartEditResult::Changed;
         if (back == TakeBack::Failed) return ChartEditResult::Failed;
         stored = ReadStoredAccountInfo(a, live);

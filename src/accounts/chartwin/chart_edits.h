@@ -113,9 +113,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
                                        HoldingWrites* written = nullptr);
 // Takes back what an edit of the account of row p wrote (`writes`), in one unit: Changed, and
 // nothing written, when any of it holds another value by now (`stored` receives the account as
-// stored when the unit ended, Done and Changed).
+// stored when the unit ended, Done and Changed; `differs` what holds another value).
 ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, const HoldingWrites& writes,
-                                          AccountInfo& stored);
+                                          AccountInfo& stored,
+                                          std::vector<TakeBackDifference>* differs = nullptr);
 // The tax code (col 6) or section (col 8) of chart row p, written as a change from the value
 // the window read there (`shown`): Changed when the stored one is another by now (`stored`
 // receives it), Moved when the row no longer holds its entry, Refused when value is shown.

@@ -100,6 +100,8 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         if (node) AfterLabelEdit(node, std::exchange(m_pendingName, QString()));
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
+    connect(&grdAcct, &vb::SpreadGrid::EditRefused, this,
+            [this](int c, int r, const QString& text) { TellRefusedText(c, r, text); });
     // Text copied while the window is open (here or in another program) makes Paste available
     // at once, not only when the grid next takes the focus.
     if (QClipboard* clip = QGuiApplication::clipboard())
@@ -485,6 +487,13 @@ QString frmCOA::AccountName(qint32 p) const {
 
 // ---------------------------------------------------------------- grid
 
+std::pair<qint16, qint32> frmCOA::EntryOfRow(long row) const {
+    const qint32 p = row >= 1 && row <= FilledRows() ? qint32(grdAcct.RowData(int(row)).toLongLong()) : 0;
+    const COAIdxArrays& c = Chart();
+    if (p < 1 || p > ChartCount(c)) return {0, 0};
+    return {c.Group_Type[size_t(p)], c.Group_No[size_t(p)]};
+}
+
 void frmCOA::EnterGridRow(long row) {
     if (row < 1 || row == CurGridRow || row > FilledRows() || row == m_goneRow) return;
     LeaveGridRow(CurGridRow);
@@ -496,6 +505,11 @@ void frmCOA::EnterGridRow(long row) {
     double v = 0;
     ParseNumberCell(RowEntryTexts[3], v);
     RowEntryStartBal = v;
+    m_curGridEntry = EntryOfRow(row);
+    OfferRowChoices(row);
+}
+
+void frmCOA::OfferRowChoices(long row) {
     // The classification cells of the current row offer their fixed lists.
     for (int col : {5, 6, 8, 13, 14}) {
         const QString list = ChoiceList(col, int(row));
@@ -517,11 +531,22 @@ void frmCOA::GridRowsReplaced() {
     // Another account may now sit in the row being edited: the edit row ends, and the active
     // row is entered afresh from what it shows now. A row held for a vanished entry stays held:
     // what a refill lists there is no entry the user chose either.
+    const long kept = CurGridRow;
     CurGridRow = 0;
     if (m_goneRow != grdAcct.ActiveRow() || m_goneRow > FilledRows()) m_goneRow = 0;
     for (int r = 1; r <= grdAcct.MaxRows(); ++r)
         ResetRowCellTypes(r);
-    EnterGridRow(grdAcct.ActiveRow());
+    // The same entry on the same row (a refill after a refused edit, or a refresh that kept
+    // it) is the same row visit: what the row held when entered, and what its edits wrote,
+    // stay for the undo.
+    const long active = grdAcct.ActiveRow();
+    if (kept >= 1 && active == kept && kept != m_goneRow && m_curGridEntry.first != 0 &&
+        EntryOfRow(active) == m_curGridEntry) {
+        CurGridRow = active;
+        OfferRowChoices(active);
+        return;
+    }
+    EnterGridRow(active);
 }
 
 QString frmCOA::ChoiceList(int col, int row) const {
@@ -746,6 +771,7 @@ void frmCOA::GridChange(int col, int row) {
         RowEntryStartBal = (p0 >= 1 && size_t(p0) < Chart().Group_No.size())
                                ? Data.Account(Chart().Group_No[size_t(p0)]).startBalance / 100.0
                                : 0;
+        m_curGridEntry = EntryOfRow(row);
     }
     const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
     const COAIdxArrays& c = Chart();
@@ -839,10 +865,12 @@ void frmCOA::GridChange(int col, int row) {
             grdAcct.SetCellRaw(4, row, Num(stored.current / 100));
             if (r == ChartEditResult::Changed)
                 AlertInfo(QStringLiteral("Starting balance of:") + Crlf() + QStringLiteral("     ") +
-                          AccountName(p) + Crlf() + QStringLiteral("was changed meanwhile by another user.") +
-                          Crlf() + Crlf() + QStringLiteral("Stored now: ") + FormatCents(stored.start) + Crlf() +
+                          AccountName(p) + Crlf() + QStringLiteral("was changed meanwhile ") +
+                          ChangedMeanwhileBy() + QStringLiteral(".") + Crlf() + Crlf() +
+                          QStringLiteral("Stored now: ") + FormatCents(stored.start) + Crlf() +
                           QStringLiteral("Shown here: ") + FormatCents(std::round(RowEntryStartBal * 100.0)) +
-                          Crlf() + Crlf() + QStringLiteral("Nothing was changed. Enter the starting balance again."));
+                          Crlf() + Crlf() +
+                          QStringLiteral("Nothing was changed. Enter the starting balance again."));
             RowEntryStartBal = stored.start / 100;
             if (r == ChartEditResult::Changed) NoteEditRefused();
         } else {
@@ -1031,7 +1059,12 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     HoldingWrites written;
     const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored, &written);
     if (r != ChartEditResult::Done) NoteEditRefused();
-    if (!written.Empty()) AddLaterWrites(m_rowWrites[{a, col}], written);
+    if (!written.Empty()) {
+        AddLaterWrites(m_rowWrites[{a, col}], written);
+        // This window's own edit is no other writer's to the undo of its other values.
+        for (auto& [key, writes] : m_rowWrites)
+            if (key.first == a && key.second != col) FollowOtherEdit(writes, written);
+    }
     if (r == ChartEditResult::Moved) {
         ReportMoved(AccountName(p));
         ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));

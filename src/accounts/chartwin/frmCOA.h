@@ -58,12 +58,20 @@ public:
     double RowEntryStartBal = 0;
     std::array<QString, 26> RowEntryTexts;
     void EnterGridRow(long row);
+    // The choice cells of the row entered (5, 6, 8, 13, 14) and its highlight.
+    void OfferRowChoices(long row);
+    // The entry a row shows (level and number; {0, 0} for none).
+    std::pair<qint16, qint32> EntryOfRow(long row) const;
     // The row left: its choice cells become static text again.
     void LeaveGridRow(long row);
     // Paste is enabled when the user may change and the clipboard holds text.
     void EnablePasteIfClipboard(bool enable);
     void UndoGridCell();
     void ClearGridCell();
+    // Text typed into a cell that refuses it (a date or number it cannot read, or beyond its
+    // limits): a box names it; the cell keeps what it held and the command waiting on the edit
+    // does not run.
+    void TellRefusedText(int col, int row, const QString& text);
     // Columns 5, 6, 8, 13, 14 and 15 to 25 of an account row: the value goes to its table.
     void ChangeAccountProperty(int col, int row, qint32 p);
     // The same columns of a class, group or category row, with the question whether the value
@@ -142,8 +150,13 @@ private:
     // What the edits of the edit row wrote by account and column (a carried Price, Entry Date,
     // Cost, Tax or Qty), for the undo to take back; cleared when another row is entered.
     std::map<std::pair<qint32, int>, HoldingWrites> m_rowWrites;
+    // The entry of the edit row when it was entered.
+    std::pair<qint16, qint32> m_curGridEntry{0, 0};
     // The undo of such an edit: true when the cell had one to take back (and it was handled).
     bool TakeBackRowWrites(int col, int row);
+    // A line of the undo's box for a value changed since the edit: what and where, as stored now
+    // and as the edit left it (in the user's sign).
+    static QString UndoDifferenceLine(const TakeBackDifference& d, double sign);
     void GridRowClicked(int row);
     bool m_heldDblClick = false;
     // The one box of a write refused because another user changed the value meanwhile: what

@@ -20,6 +20,7 @@
 #include "engine/rows_follow_books.h"
 #include "platform/db/db_error.h"
 #include "platform/desktop/clipboard.h"
+#include "platform/files/writers.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
@@ -497,6 +498,28 @@ void frmCOA::PasteCommand() {
     grdAcct_Change(col, row);
 }
 
+void frmCOA::TellRefusedText(int col, int row, const QString& text) {
+    if (row < 1 || row > FilledRows()) return;
+    const bool date = col == 16 || col == 19 || col == 23;
+    // The value and the account it was typed for, where the row shows an account.
+    const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
+    const COAIdxArrays& c = Chart();
+    const bool account = p >= 1 && p <= ChartCount(c) && c.Group_Type[size_t(p)] == 4;
+    const QString caption = ValueCaption(col);
+    const QString of = caption.isEmpty() || !account
+                           ? QString()
+                           : caption + QStringLiteral(" of ") + AccountName(p) + QStringLiteral(":") + Crlf();
+    const QString why =
+        date ? QStringLiteral(
+                   "is not a date the cell takes: month, day and year (05/15/2026), from 01/01/1930 "
+                   "to 12/31/2029.")
+             : QStringLiteral(
+                   "is not a number the cell takes (from -2,000,000,009.99 to 2,000,000,009.99, or a "
+                   "formula beginning with =).");
+    AlertInfo(of + text.trimmed() + Crlf() + why + Crlf() + QStringLiteral("Nothing was changed."));
+    NoteEditRefused();
+}
+
 bool frmCOA::TakeBackRowWrites(int col, int row) {
     if (col != 15 && col != 16 && (col < 20 || col > 22)) return false;
     const qint32 p = qint32(grdAcct.RowData(row).toLongLong());
@@ -517,7 +540,8 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
     // stop where the typed value met a later one, and leave the rest.
     const HoldingWrites writes = it->second;
     AccountInfo stored;
-    const ChartEditResult r = ChartTakeBackAccountValue(c, p, writes, stored);
+    std::vector<TakeBackDifference> differs;
+    const ChartEditResult r = ChartTakeBackAccountValue(c, p, writes, stored, &differs);
     if (r == ChartEditResult::Moved) {
         ReportMoved(AccountName(p));
         ReloadAndSelect(ChartTree::Key(tvwCOA->currentItem()));
@@ -527,14 +551,64 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
         grdShowData();
         return true;
     }
-    const AccountInfo left = *info;
-    if (r == ChartEditResult::Done) m_rowWrites.erase(it);
+    if (r == ChartEditResult::Done) {
+        m_rowWrites.erase(it);
+        for (auto& [key, other] : m_rowWrites)
+            if (key.first == a) ForgetRowsRemoved(other, writes);
+    }
     CopyAccountValue(col, stored, *info);
     grdAcct.SetCellRaw(col, row, AccountCellText(col, *info));
-    if (r == ChartEditResult::Changed)
-        ReportChangedMeanwhile(ValueCaption(col), AccountName(p), AccountCellShown(col, stored),
-                               AccountCellShown(col, left));
+    if (r == ChartEditResult::Changed) {
+        // The values another writer changed since the edit: each where it is, as stored now and
+        // as the edit left it, in the user's sign.
+        const double sign = ACTBalanceSign(c.Account_Code[size_t(p)]);
+        QStringList lines;
+        for (const TakeBackDifference& d : differs)
+            lines << UndoDifferenceLine(d, sign);
+        AlertInfo(QStringLiteral("The undo of ") + ValueCaption(col) + QStringLiteral(" of:") + Crlf() +
+                  QStringLiteral("     ") + AccountName(p) + Crlf() +
+                  QStringLiteral("finds values changed ") +
+                  files::ByWhom(QString(), files::Unknown::UserOrProgram) +
+                  QStringLiteral(" since this window's edit wrote them:") + Crlf() + lines.join(Crlf()) +
+                  Crlf() + Crlf() + QStringLiteral("Nothing was changed."));
+    }
     return true;
+}
+
+QString frmCOA::UndoDifferenceLine(const TakeBackDifference& d, double sign) {
+    const QString where = d.year == 0 ? QStringLiteral("the account's own record")
+                                      : QStringLiteral("%1's balances").arg(d.year);
+    if (d.rowGone) return where + QStringLiteral(": no longer there");
+    // Balances columns end in their month (0 to 12); the Accounts row's have their own names.
+    QString base = d.column;
+    while (!base.isEmpty() && base.back().isDigit())
+        base.chop(1);
+    const QString month = d.column.mid(base.size());
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("qty"), QStringLiteral("Qty")},
+        {QStringLiteral("cost"), QStringLiteral("Cost")},
+        {QStringLiteral("cost_basis"), QStringLiteral("Cost")},
+        {QStringLiteral("tax"), QStringLiteral("Tax")},
+        {QStringLiteral("tax_basis"), QStringLiteral("Tax")},
+        {QStringLiteral("price"), QStringLiteral("Price")},
+        {QStringLiteral("eval_date"), QStringLiteral("Entry Date")},
+        {QStringLiteral("evaluation_date"), QStringLiteral("Entry Date")}};
+    const QString caption = captions.value(base.toLower(), d.column);
+    const auto text = [&](const QVariant& v) {
+        if (caption == QLatin1String("Entry Date")) {
+            const QDate date = v.toDate();
+            return date.isValid() && date.year() >= 1900 ? date.toString(QStringLiteral("MM/dd/yyyy"))
+                                                         : QStringLiteral("no date");
+        }
+        const double n = v.toDouble() * (caption == QLatin1String("Price") ? 1.0 : sign);
+        return caption == QLatin1String("Cost") || caption == QLatin1String("Tax")
+                   ? FormatCents(std::round(n * 100))
+                   : QString::number(n, 'f', 2);
+    };
+    const QString place =
+        d.year != 0 && !month.isEmpty() ? QStringLiteral("month %1 of %2").arg(month).arg(d.year) : where;
+    return caption + QStringLiteral(" of ") + place + QStringLiteral(": stored now ") + text(d.storedNow) +
+           QStringLiteral(", left by the edit ") + text(d.left);
 }
 
 } // namespace mv

@@ -125,9 +125,9 @@ void frmCOA::ReportMoved(const QString& name) {
 void frmCOA::ReportChangedMeanwhile(const QString& what, const QString& name, const QString& stored,
                                     const QString& shown) {
     AlertInfo(what + QStringLiteral(" of:") + Crlf() + QStringLiteral("     ") + name + Crlf() +
-              QStringLiteral("was changed meanwhile by another user.") + Crlf() + Crlf() +
-              QStringLiteral("Stored now: ") + stored + Crlf() + QStringLiteral("Shown here: ") + shown + Crlf() +
-              Crlf() + QStringLiteral("Nothing was changed."));
+              QStringLiteral("was changed meanwhile ") + ChangedMeanwhileBy() + QStringLiteral(".") + Crlf() +
+              Crlf() + QStringLiteral("Stored now: ") + stored + Crlf() + QStringLiteral("Shown here: ") +
+              shown + Crlf() + Crlf() + QStringLiteral("Nothing was changed."));
 }
 
 } // namespace mv

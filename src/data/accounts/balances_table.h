@@ -110,6 +110,7 @@ struct HoldingChange {
     int year = 0, month = 0;
     HoldingPosition change;
     QDate day;
+    bool split = false; // a split's change of the holding
 };
 // One year's Balances row of a holding: its position columns as read (for the writes that rest
 // on them) and the months they hold.

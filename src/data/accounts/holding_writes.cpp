@@ -3,6 +3,8 @@
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 
+#include <algorithm>
+
 namespace mv {
 namespace {
 
@@ -32,15 +34,23 @@ HoldingWrites::Row Differences(int year, const RowImage& before, const RowImage&
     return row;
 }
 
-// What is stored now holds every value the edit left.
-bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left) {
-    if (!now.found) return false;
+// What is stored now holds every value the edit left; the values that do not are added to
+// `differs` (when given).
+bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left, int year,
+                      std::vector<TakeBackDifference>* differs) {
+    if (!now.found) {
+        if (differs) differs->push_back({year, QString(), QVariant(), QVariant(), true});
+        return false;
+    }
+    bool holds = true;
     for (const auto& [column, value] : left) {
         bool has = false;
         const QVariant v = ValueIn(now.values, column, &has);
-        if (!has || !SameValue(v, value)) return false;
+        if (has && SameValue(v, value)) continue;
+        holds = false;
+        if (differs) differs->push_back({year, column, v, value, false});
     }
-    return true;
+    return holds;
 }
 
 } // namespace
@@ -114,16 +124,40 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
     }
 }
 
-TakeBack TakeBackWrites(const HoldingWrites& writes) {
+void FollowOtherEdit(HoldingWrites& earlier, const HoldingWrites& later) {
+    if (earlier.account != later.account) return;
+    for (const HoldingWrites::Row& l : later.rows)
+        for (HoldingWrites::Row& mine : earlier.rows) {
+            if (mine.year != l.year) continue;
+            for (int i = 0; i < l.after.size(); ++i) {
+                const auto& [column, value] = l.after[i];
+                for (auto& [c, v] : mine.made ? mine.madeRow.values : mine.after)
+                    if (c == column) v = value;
+            }
+        }
+}
+
+void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone) {
+    if (other.account != undone.account) return;
+    for (const HoldingWrites::Row& u : undone.rows)
+        if (u.made)
+            other.rows.erase(std::remove_if(other.rows.begin(), other.rows.end(),
+                                            [&](const HoldingWrites::Row& r) { return r.year == u.year; }),
+                             other.rows.end());
+}
+
+TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDifference>* differs) {
     // Every row is read and compared before anything is written: a change another writer made
     // to any of them leaves the whole edit as it stands.
     std::vector<RowImage> now;
+    bool changed = false;
     for (const HoldingWrites::Row& r : writes.rows) {
         RowImage image = r.year == 0 ? ACTSQLReadImage(writes.account, kAccountColumns)
                                      : BALSQLReadImage(writes.account, r.year, {}, ReadLock::Update);
-        if (!HoldsWhatWasLeft(image, r.made ? r.madeRow.values : r.after)) return TakeBack::ChangedMeanwhile;
+        if (!HoldsWhatWasLeft(image, r.made ? r.madeRow.values : r.after, r.year, differs)) changed = true;
         now.push_back(std::move(image));
     }
+    if (changed) return TakeBack::ChangedMeanwhile;
     for (size_t i = 0; i < writes.rows.size(); ++i) {
         const HoldingWrites::Row& r = writes.rows[i];
         const RowWrite w = r.made ? BALSQLDeleteReadRow(now[i]) : WriteChangedColumns(now[i], r.before);

@@ -37,10 +37,27 @@ HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after)
 // what the last left.
 void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later);
 
+// Another edit of the same holding after this one (of another value, in the same window): the
+// rows this edit made, and the columns both wrote, now hold what that edit left, so this edit's
+// undo compares with them rather than taking that edit for another writer's.
+void FollowOtherEdit(HoldingWrites& earlier, const HoldingWrites& later);
+// An undo that removed the rows its edit made took another edit's writes there with them: those
+// rows are no longer that edit's to take back.
+void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone);
+
 enum class TakeBack { Done, ChangedMeanwhile, Failed };
+// One value that no longer holds what the edit left: where (the year, 0 for the Accounts row),
+// the column, what is stored now and what the edit left.
+struct TakeBackDifference {
+    int year = 0;
+    QString column;
+    QVariant storedNow, left;
+    bool rowGone = false; // the whole row is no longer there
+};
 // Inside the caller's unit: every column must still hold what the edit left (a made row
-// everything it left), else ChangedMeanwhile and nothing is written; then each column takes
-// back what it held before and a made row is removed.
-TakeBack TakeBackWrites(const HoldingWrites& writes);
+// everything it left), else ChangedMeanwhile and nothing is written (`differs`, when given,
+// says which values differ); then each column takes back what it held before and a made row is
+// removed.
+TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDifference>* differs = nullptr);
 
 } // namespace mv

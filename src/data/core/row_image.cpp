@@ -2,6 +2,8 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "platform/files/writers.h"
+#include "shell/rows_written.h"
 #include "shell/strings.h"
 
 #include <QDateTime>
@@ -10,6 +12,17 @@
 #include <cmath>
 
 namespace mv {
+
+QString RowName(const QString& table, const ColumnValues& key) {
+    QStringList parts{table.trimmed()};
+    for (const auto& [column, value] : key)
+        parts << value.toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+QString RowName(const RowImage& read) {
+    return RowName(read.table, read.key);
+}
 
 namespace {
 bool OnServer() {
@@ -95,6 +108,12 @@ bool IsNumber(const QVariant& v) {
 }
 
 // Runs a write that rests on the row read; the row as stored now when it touched no row.
+
+QString& LastConflictWriter() {
+    static QString writer;
+    return writer;
+}
+
 RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList& params, RowWrite write) {
     db::Connection::CachedResult result;
     long errorNumber = 0;
@@ -103,9 +122,12 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
         return write;
     }
     if (result.rowsAffected > 0) {
+        NoteRowWritten(RowName(read));
         write.result = RowWrite::Written;
         return write;
     }
+    // Who changed it, when another copy on these settings recorded writing it.
+    LastConflictWriter() = CopyThatWroteRows({RowName(read)});
     QStringList columns;
     for (const auto& [column, value] : read.values)
         columns << column;
@@ -212,6 +234,7 @@ bool SameValue(const QVariant& a, const QVariant& b) {
 
 RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, const QStringList& restsOn) {
     RowWrite write;
+    LastConflictWriter().clear();
     QStringList sets;
     QVariantList params;
     for (const auto& [column, value] : wanted) {
@@ -238,6 +261,7 @@ RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, c
 
 RowWrite DeleteReadRow(const RowImage& read, const QStringList& restsOn) {
     RowWrite write;
+    LastConflictWriter().clear();
     if (!read.found) {
         write.result = RowWrite::ChangedMeanwhile;
         return write;
@@ -269,8 +293,18 @@ QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNo
     return lines;
 }
 
+QString ChangedMeanwhileBy(const QStringList& rows) {
+    const QString writer = rows.isEmpty() ? LastConflictWriter() : CopyThatWroteRows(rows);
+    return files::ByWhom(writer, files::Unknown::User);
+}
+
+QString ChangedSinceReadWords(const QStringList& rows) {
+    return QStringLiteral("was changed ") + ChangedMeanwhileBy(rows) +
+           QStringLiteral(" since this window read it:");
+}
+
 QString ChangedMeanwhileText(const QString& what, const QStringList& lines) {
-    return what + kCrLf + QStringLiteral("was changed by another user since this window read it:") + kCrLf +
+    return what + kCrLf + ChangedSinceReadWords() + kCrLf +
            (lines.isEmpty() ? QString() : lines.join(kCrLf) + kCrLf) + QStringLiteral("Nothing was changed.");
 }
 

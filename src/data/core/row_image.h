@@ -95,8 +95,19 @@ QStringList ColumnsChangedSince(const RowImage& read, const RowImage& storedNow,
 QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNow, const QStringList& columns,
                                   const std::function<QString(const QString&)>& label = {},
                                   const std::function<QString(const QString&, const QVariant&)>& text = {});
-// The one box's text: what, CRLF, "was changed by another user since this window read it:",
-// the lines, "Nothing was changed." (each on its own line).
+// A row as the copies of the program record the rows they write: the table and its key's values
+// ("Payee|1|6"); with the key cut short and ending in "|", every row it begins ("PayeeAE|1|6|").
+QString RowName(const QString& table, const ColumnValues& key);
+QString RowName(const RowImage& read);
+// "was changed by another user since this window read it:", naming who changed it when a copy of
+// the program on these settings recorded writing one of the rows (by RowName; none given: the
+// row the last write found changed): "in your other window", "by user bob" (files::WhoWrote).
+QString ChangedSinceReadWords(const QStringList& rows = {});
+// Who changed it, after a verb ("by another user", "in your other window", "by user bob"), as
+// ChangedSinceReadWords names the writer.
+QString ChangedMeanwhileBy(const QStringList& rows = {});
+// The one box's text: what, CRLF, ChangedSinceReadWords(), the lines, "Nothing was changed."
+// (each on its own line).
 QString ChangedMeanwhileText(const QString& what, const QStringList& lines);
 
 } // namespace mv

@@ -13,6 +13,10 @@
 #include "shell/globals.h"
 #include "shell/strings.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace mv {
 
 namespace {
@@ -258,6 +262,25 @@ bool DISWriteMemo(qint32 disNo, const QString& memo, qint32 disPtr, qint32 trans
 bool DISWriteMemowithYear(qint32 year, qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo,
                           qint16 lineNo) {
     return DISSQLWritewithYear(year, -disNo, 0, memo, 0, disPtr, transNo, lineNo);
+}
+
+QString SplitLineMemo(const QString& ratioText, double before, double after) {
+    return ratioText + QStringLiteral(": ") + vb::NumberText(before) + QStringLiteral(" -> ") +
+           vb::NumberText(after) + QStringLiteral(" shares");
+}
+
+bool SplitLineShareChange(const QString& memo, double& change) {
+    if (!memo.contains(QStringLiteral(" -> "))) return false;
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\S.* for .*:\\s*(-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*->\\s*"
+                       "(-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s+shares\\s*$"));
+    const QRegularExpressionMatch m = form.match(memo);
+    if (!m.hasMatch()) return false;
+    bool beforeOk = false, afterOk = false;
+    const double before = m.captured(1).toDouble(&beforeOk), after = m.captured(2).toDouble(&afterOk);
+    if (!beforeOk || !afterOk) return false;
+    change = std::round((after - before) * 1e9) / 1e9;
+    return true;
 }
 
 } // namespace mv

@@ -47,6 +47,12 @@ bool DISFileWrite(qint32 disNo, qint32 accountNo, const QString& memo, double am
 void DISReadMemo(qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo, qint16 lineNo);
 void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPtr, qint32 transNo,
                          qint16 lineNo);
+// The memo line that follows a split's line on a lot (amount 0): the split's ratio in words,
+// then the shares the lot held before and after it, signs as stored ("2 for 1: 40 -> 80
+// shares"). The reads of share changes take a lot's change from it.
+QString SplitLineMemo(const QString& ratioText, double before, double after);
+// The change such a memo tells (after less before); false for any other memo.
+bool SplitLineShareChange(const QString& memo, double& change);
 // A memo-only line: stored with Dis_No negated, account 0 and amount 0.
 bool DISWriteMemo(qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo, qint16 lineNo);
 bool DISWriteMemowithYear(qint32 year, qint32 disNo, const QString& memo, qint32 disPtr, qint32 transNo,

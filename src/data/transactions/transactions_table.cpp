@@ -1202,7 +1202,9 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     for (const qint32 a : accounts)
         only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
     const QString sql =
-        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date FROM "
+        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
+                       "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
+                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0) FROM "
                        "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
                        "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
                        "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
@@ -1232,8 +1234,12 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         // type goes by the line's side.
         const qint16 type = qint16(DoubleOfValue(row[3]));
         const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
+        // A split's line on a lot is followed by a memo line with the lot's own change (the
+        // investment memo holds the split's whole).
+        double split = 0;
+        const bool splitLine = row.size() > 8 && SplitLineShareChange(row[8].toString(), split);
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
-                           sign * shares, cents, FullDateOfValue(row[7])});
+                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine});
     }
     return changes;
 }

@@ -223,7 +223,8 @@ struct TrnShareChange {
     qint32 accountNo = 0;
     int year = 0, month = 0;
     double qty = 0, cents = 0;
-    QDate day; // the trade's date
+    QDate day;          // the trade's date
+    bool split = false; // a split's change of the lot (its memo line's)
 };
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts = {});

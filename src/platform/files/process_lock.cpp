@@ -1,6 +1,7 @@
 #include "platform/files/process_lock.h"
 
 #include "platform/files/folder_share.h"
+#include "platform/files/writers.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,9 +80,33 @@ QString HolderWords(const QByteArray& content) {
     const QString user = QString::fromUtf8(lines.value(1).trimmed());
     const QString host = QString::fromUtf8(lines.value(2).trimmed());
     QString words = user.isEmpty() ? QStringLiteral("process %1").arg(pid)
-                                   : QStringLiteral("user %1 (process %2)").arg(user).arg(pid);
+                                   : WhoWrote(user) + QStringLiteral(" (process %1)").arg(pid);
     if (!host.isEmpty() && host != QSysInfo::machineHostName()) words += QStringLiteral(" on ") + host;
     return words;
+}
+
+// The last writers a lock file names (after its holder's three lines), newest first: one line
+// each, "w", the process and the user, separated by tabs.
+std::vector<ProcessLock::Writer> WritersOf(const QByteArray& content) {
+    std::vector<ProcessLock::Writer> writers;
+    for (const QByteArray& line : content.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 3 || fields[0] != "w") continue;
+        writers.push_back({fields[1].toLongLong(), QString::fromUtf8(fields[2])});
+    }
+    return writers;
+}
+
+QByteArray WritersText(const std::vector<ProcessLock::Writer>& writers) {
+    QByteArray text;
+    for (const ProcessLock::Writer& w : writers)
+        text += "w\t" + QByteArray::number(w.pid) + '\t' + w.user.toUtf8() + '\n';
+    return text;
+}
+
+bool Rewrite(int fd, const QByteArray& content) {
+    if (::ftruncate(fd, 0) != 0) return false;
+    return ::pwrite(fd, content.constData(), size_t(content.size()), 0) == content.size();
 }
 
 QByteArray ReadAll(int fd) {
@@ -163,15 +188,48 @@ bool ProcessLock::TryOnce() {
         ::close(fd);
         return false;
     }
-    // Whose lock it is, for a copy that finds it held.
-    const QByteArray words = QByteArray::number(qint64(::getpid())) + '\n' + AccountNameOrId().toUtf8() +
-                             '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t written = ::pwrite(fd, words.constData(), size_t(words.size()), 0);
-        (void)written;
-    }
+    // Who wrote the file last, as the earlier holders recorded it; then whose lock it is now,
+    // for a copy that finds it held.
+    writers_ = WritersOf(ReadAll(fd));
     fd_ = fd;
+    notes_.clear();
+    (void)Rewrite(fd_, HolderText() + WritersText(writers_));
     return true;
+}
+
+QByteArray ProcessLock::HolderText() const {
+    return QByteArray::number(qint64(::getpid())) + '\n' + ThisUser().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+void ProcessLock::NoteWritten() {
+    if (fd_ < 0) return;
+    const Writer me{qint64(::getpid()), ThisUser()};
+    std::vector<Writer> writers{me};
+    for (const Writer& w : writers_)
+        if ((w.pid != me.pid || w.user != me.user) && writers.size() < 4) writers.push_back(w);
+    writers_ = writers;
+    (void)Rewrite(fd_, HolderText() + WritersText(writers_) + notes_);
+}
+
+void ProcessLock::SetNotes(const QByteArray& lines) {
+    notes_ = lines;
+    if (fd_ >= 0) (void)Rewrite(fd_, HolderText() + WritersText(writers_) + notes_);
+}
+
+QString RecordedOtherWriter(const QString& lockFile) {
+    QFile f(lockFile);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    for (const ProcessLock::Writer& w : WritersOf(f.read(8192)))
+        if (w.pid != qint64(::getpid())) return w.user;
+    return QString();
+}
+
+QString ProcessLock::OtherWriter() const {
+    // The newest writer that is not this process: the one whose write this copy meets.
+    for (const Writer& w : writers_)
+        if (w.pid != qint64(::getpid())) return w.user;
+    return QString();
 }
 
 bool ProcessLock::TryLock(int waitMs) {
@@ -187,16 +245,15 @@ bool ProcessLock::TryLock(int waitMs) {
         error_ =
             QStringLiteral("%1 is being written by %2. Try again in a moment.")
                 .arg(QFileInfo(name_.endsWith(QLatin1String(".lock")) ? name_.chopped(5) : name_).fileName(),
-                     holder_.isEmpty()
-                         ? QStringLiteral("another copy of the program")
-                         : QStringLiteral("another copy of the program (") + holder_ + QLatin1Char(')'));
+                     holder_.isEmpty() ? WhoWrote(QString()) : holder_);
     return false;
 }
 
 void ProcessLock::Unlock() {
     if (fd_ < 0) return;
-    // A later holder writes its own name: nothing of this copy's stays to be misread.
-    (void)::ftruncate(fd_, 0);
+    // A later holder writes its own name: nothing of this copy's stays to be misread as its
+    // hold. Who wrote the file last stays.
+    (void)Rewrite(fd_, QByteArray("\n\n\n") + WritersText(writers_) + notes_);
     WholeFileLock(fd_, F_UNLCK);
     ::close(fd_);
     fd_ = -1;

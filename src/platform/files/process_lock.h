@@ -9,6 +9,8 @@
 // the account it runs as, so a copy that finds it held can say whose it is.
 #include <QString>
 
+#include <vector>
+
 namespace files {
 
 // The account the process runs as: its effective user id's name, whatever the environment
@@ -18,6 +20,9 @@ QString AccountName();
 QString AccountNameOrId();
 // Test support: a second copy of a test program stands for another account ("" ends it).
 void SetAccountNameForTests(const QString& name);
+
+// The user of the newest write another process recorded in a lock file ("" when none is).
+QString RecordedOtherWriter(const QString& lockFile);
 
 class ProcessLock {
 public:
@@ -38,6 +43,20 @@ public:
     void Unlock();
     bool locked() const { return fd_ >= 0; }
 
+    // One who wrote the guarded file: its process and user.
+    struct Writer {
+        qint64 pid = 0;
+        QString user;
+    };
+    // Records this copy as the guarded file's last writer (while the lock is held).
+    void NoteWritten();
+    // Lines of the holder's own that its lock file carries while held (after the holder and
+    // writers), for other copies to read: replaced whole.
+    void SetNotes(const QByteArray& lines);
+    // The user of the newest write another process made, as the lock file recorded it when this
+    // copy took the lock ("" when none is recorded).
+    QString OtherWriter() const;
+
     Failure failure() const { return failure_; }
     // Who holds it as the lock file says: "user alice, process 4711 on host" ("" when it does
     // not say).
@@ -48,12 +67,15 @@ public:
 
 private:
     bool TryOnce();
+    QByteArray HolderText() const;
 
     QString name_;
     int fd_ = -1;
     Failure failure_ = Failure::None;
     QString holder_;
     QString error_;
+    std::vector<Writer> writers_; // newest first
+    QByteArray notes_;
 };
 
 } // namespace files

@@ -234,6 +234,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
             return fail(QStringLiteral("Cannot write %1: %2").arg(path, why));
     }
     if (error) error->clear();
+    NoteWrittenUnderLock(path);
     return true;
 }
 
@@ -249,17 +250,31 @@ bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error,
     return WriteWhole(path, bytes, error, permissions, false, taken);
 }
 
-namespace {
+namespace {} // namespace
 
-// The locks this process holds, by lock file, and how many holders share each: a lock taken
-// again inside a held one (a list rewritten key by key) passes at once.
+// The locks this process holds, by lock file, and how many holders share each (a lock taken
+// again inside a held one, a list rewritten key by key, passes at once), with the lock itself.
+namespace {
+struct HeldLock {
+    int count = 0;
+    ProcessLock* lock = nullptr;
+};
 QMutex g_heldMutex;
-QHash<QString, int>& HeldHere() {
-    static QHash<QString, int> held;
+QHash<QString, HeldLock>& HeldHere() {
+    static QHash<QString, HeldLock> held;
     return held;
 }
-
 } // namespace
+
+QString OtherWriterOf(const QString& path) {
+    return RecordedOtherWriter(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
+}
+
+void NoteWrittenUnderLock(const QString& path) {
+    QMutexLocker guard(&g_heldMutex);
+    const auto it = HeldHere().find(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
+    if (it != HeldHere().end() && it->lock) it->lock->NoteWritten();
+}
 
 struct SharedFileLock::Held {
     explicit Held(const QString& path) : name(path + QStringLiteral(".lock")), lock(name) {}
@@ -268,6 +283,7 @@ struct SharedFileLock::Held {
     bool locked = false;
     bool nested = false;
     QString error;
+    QString otherWriter;
 };
 
 namespace {
@@ -287,16 +303,18 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs)
     }
     {
         QMutexLocker guard(&g_heldMutex);
-        if (HeldHere().value(held_->name) > 0) {
-            ++HeldHere()[held_->name];
+        if (const auto it = HeldHere().find(held_->name); it != HeldHere().end() && it->count > 0) {
+            ++it->count;
             held_->locked = held_->nested = true;
+            held_->otherWriter = it->lock ? it->lock->OtherWriter() : QString();
             return;
         }
     }
     held_->locked = held_->lock.TryLock(waitMs);
     if (held_->locked) {
         QMutexLocker guard(&g_heldMutex);
-        HeldHere()[held_->name] = 1;
+        HeldHere()[held_->name] = HeldLock{1, &held_->lock};
+        held_->otherWriter = held_->lock.OtherWriter();
         return;
     }
     held_->error = held_->lock.error();
@@ -306,7 +324,7 @@ SharedFileLock::SharedFileLock(const QString& path, int waitMs)
 SharedFileLock::~SharedFileLock() {
     if (held_->locked) {
         QMutexLocker guard(&g_heldMutex);
-        if (--HeldHere()[held_->name] <= 0) {
+        if (--HeldHere()[held_->name].count <= 0) {
             HeldHere().remove(held_->name);
             if (!held_->nested) held_->lock.Unlock();
         }
@@ -320,6 +338,10 @@ bool SharedFileLock::locked() const {
 
 QString SharedFileLock::error() const {
     return held_->error;
+}
+
+QString SharedFileLock::OtherWriter() const {
+    return held_->otherWriter;
 }
 
 SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, const SharedEditFn& edit,

@@ -56,8 +56,15 @@ bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error =
                   std::optional<QFileDevice::Permissions> permissions = std::nullopt, bool* taken = nullptr);
 
 // Holds the lock of a shared file while it lives: a record lock on the lock file "<path>.lock"
-// (see process_lock.h), which the system drops when the copy dies; the lock file stays. Within one process the lock nests: taken again while held (a
-// change made of several writes, each of which locks), it passes at once.
+// (see process_lock.h), which the system drops when the copy dies; the lock file stays. Within one process
+// the lock nests: taken again while held (a change made of several writes, each of which locks), it passes at
+// once. Records this process as the last writer of a file whose lock it holds (a whole write does it itself).
+void NoteWrittenUnderLock(const QString& path);
+// The user of the newest write of the file another copy made, as its lock file records it (""
+// when none is recorded): whom a box names as having written the file since this copy read it
+// (files::WhoWrote).
+QString OtherWriterOf(const QString& path);
+
 class SharedFileLock {
 public:
     // Waits up to waitMs for another copy's lock.
@@ -69,6 +76,10 @@ public:
     bool locked() const;
     // Why the lock could not be had ("" when locked).
     QString error() const;
+    // The user of the newest write of the file another copy made, as its lock file recorded it
+    // when this process took the lock ("" when none is recorded): whom a box names as having
+    // written the file since this copy read it (files::WhoWrote).
+    QString OtherWriter() const;
 
     static constexpr int kDefaultWaitMs = 10000;
     // The wait that kDefaultWaitMs stands for in this process (tests shorten it, so that a

@@ -491,6 +491,9 @@ signals:
     void VisibleChanged(bool visible);
     void LeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void EditMode(int col, int row, int mode, bool changeMade);
+    // Text the user typed that the cell refuses (not a date or number it takes, or out of its
+    // limits): the cell keeps what it held, after EditMode ends.
+    void EditRefused(int col, int row, const QString& text);
     // Model notifications for views.
     void CellsChanged(int col, int row, int col2, int row2);
     void LayoutChanged();

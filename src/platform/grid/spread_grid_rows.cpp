@@ -406,6 +406,7 @@ bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     m_editMode = false;
     emit EditMode(col, row, 0, changed);
     if (changed) emit Change(col, row);
+    if (!ok) emit EditRefused(col, row, typed);
     return ok;
 }
 

@@ -409,7 +409,7 @@ void frmMVPrices::BuildControls() {
     sbrStatusBar = new QStatusBar(this);
     sbrStatusBar->setObjectName(QStringLiteral("sbrStatusBar"));
     sbrStatusBar->setSizeGripEnabled(false);
-    sbrPanel1 = new QLabel(sbrStatusBar);
+    sbrPanel1 = new StatusPanel(sbrStatusBar);
     sbrPanel1->setObjectName(QStringLiteral("sbrPanel1"));
     sbrStatusBar->addWidget(sbrPanel1, 1);
     column->addWidget(sbrStatusBar);
@@ -964,7 +964,7 @@ QString frmMVPrices::YesterdayText() {
 }
 
 void frmMVPrices::SetFileStatusText(const QString& text) {
-    sbrPanel1->setText(text);
+    sbrPanel1->SetStatus(text);
 }
 
 void frmMVPrices::BrowseForFile(long helpContext, bool& cancelled) {
@@ -983,6 +983,15 @@ void frmMVPrices::BrowseForFile(long helpContext, bool& cancelled) {
     ShowOpenDialog(path, FileExt, helpContext, cancelled);
 }
 
+QString frmMVPrices::StartFolder(const QString& initial) const {
+    QString folder = LocalPath(initial);
+    if (!QFileInfo(folder).isDir()) folder = FolderPartOf(folder);
+    // No folder stored for the firm: a name without a folder (\fx031826.ofx) is no reason to
+    // start at the file system's root; the dialog starts in the user's home folder.
+    if (FirmFolder.isEmpty() && QDir::cleanPath(folder) == QDir::rootPath()) folder = QDir::homePath();
+    return folder;
+}
+
 void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, long helpContext, int& result) {
     const QString savedDir = QDir::currentPath();
     const QString initial = !FirmFolder.isEmpty() ? FirmFolder : (!path.isEmpty() ? path : ExePath());
@@ -996,8 +1005,7 @@ void frmMVPrices::ShowOpenPriceFileDialog(QString& path, const QString& ext, lon
     desk::FileDialogRequest request;
     request.title = QStringLiteral("Open ") + name + QLatin1Char(' ') + PriceWord + QStringLiteral(" File");
     request.filter = OpenPriceDialogFilter(id, name, prefix, ext);
-    request.initialDir = LocalPath(initial);
-    if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    request.initialDir = StartFolder(initial);
     request.initialDir = ReadableDialogFolder(request.initialDir);
     request.fileName = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     request.multiSelect = mnuMultiSelect->isChecked();
@@ -1046,8 +1054,7 @@ void frmMVPrices::ShowOpenDialog(QString& path, const QString& ext, long helpCon
     desk::FileDialogRequest request;
     request.title = title;
     request.filter = OpenDialogFilter(id, name, prefix, ext);
-    request.initialDir = LocalPath(initial);
-    if (!QFileInfo(request.initialDir).isDir()) request.initialDir = FolderPartOf(request.initialDir);
+    request.initialDir = StartFolder(initial);
     request.initialDir = ReadableDialogFolder(request.initialDir, !m_unreachableTold);
     const QString file = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     request.fileName = file;

@@ -11,6 +11,7 @@
 #include "ui/main/file_names.h"
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
+#include "ui/toolkit/status_panel.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
@@ -38,7 +39,7 @@ public:
     // ---- Controls
     TBToolbar* tbrToolbar = nullptr;
     QStatusBar* sbrStatusBar = nullptr;
-    QLabel* sbrPanel1 = nullptr; // first status-bar panel
+    StatusPanel* sbrPanel1 = nullptr; // first status-bar panel
     QGroupBox* fraBrokerBank = nullptr;
     QLabel* lblBroker = nullptr;
     std::array<QPushButton*, 7> cmdMVPrices{}; // 1 to 6
@@ -134,6 +135,9 @@ public:
     static QString BAAPriceFilePrefix() { return mv::BAAPriceFilePrefix(); }
     // The open dialog's help context of the window's program.
     long FileDialogHelpId() const { return IsPriceMode() ? PriceFileDialogHelpId() : BrowseHelpContext(); }
+
+    // The folder an open dialog starts in for the folder or suggested path given.
+    QString StartFolder(const QString& initial) const;
 
     // ---- Price mode
     // The open dialog for price files; result -1 when cancelled or no firm is chosen.

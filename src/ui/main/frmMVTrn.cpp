@@ -638,7 +638,7 @@ void frmMVTrn::BuildPanes() {
     setCentralWidget(central);
     statusBar()->setObjectName("sbrStatusBar");
     Toolbar->InstallPopup(mnuoptions, statusBar());
-    sbrPanel1 = new QLabel(statusBar());
+    sbrPanel1 = new StatusPanel(statusBar());
     sbrPanel1->setObjectName("sbrPanel1");
     statusBar()->addWidget(sbrPanel1, 1);
 
@@ -725,9 +725,8 @@ void frmMVTrn::InstallHooks() {
     Current() = this;
     auto& h = TrnEngineHooks();
     SetHook(h.setStatusText, [this](const QString& text) {
-        sbrPanel1->setText(text);
-        // A reason longer than the bar is wide is cut there: its tool tip shows it whole.
-        sbrPanel1->setToolTip(text);
+        // A reason longer than the bar is wide is cut there: its tip and a click show it whole.
+        sbrPanel1->SetStatus(text);
     });
     SetHook(h.allowEditChecked, [this] { return mnuAllowEdit->isChecked(); });
     SetHook(h.setPayeeCombo, [this](const QString& text, const QString& tag) {

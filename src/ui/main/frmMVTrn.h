@@ -7,6 +7,7 @@
 #include "shell/ini_settings.h"
 #include "ui/main/options_help_menus.h"
 #include "ui/main/window_toolbar.h"
+#include "ui/toolkit/status_panel.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QMainWindow>
@@ -52,7 +53,7 @@ public:
     QLabel* lblBalDate = nullptr;
     QLabel* lblBalAmt = nullptr;
     TBToolbar* tbrToolbar = nullptr;
-    QLabel* sbrPanel1 = nullptr; // first status-bar panel
+    StatusPanel* sbrPanel1 = nullptr; // first status-bar panel
 
     // ---- Menus
     QMenu* mnuFile = nullptr;

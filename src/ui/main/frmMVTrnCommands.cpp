@@ -19,6 +19,7 @@
 #include "engine/review_view.h"
 #include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -326,6 +327,9 @@ void frmMVTrn::OpenCommand() {
     // ticked or matched by it.
     AskWhichStatementIsNewer();
     MatchTransactions(1);
+    // A split says what it will do to the lots of its security (the statement's own earlier
+    // trades counted), or why it cannot be worked out.
+    ShowSplitRowPlans();
     // A corrected amount comes up as what is held and the difference, ready to post.
     OfferCorrectedDifferences(true);
     // Rows the books hold otherwise than a Post could book plainly come up unticked, told why.

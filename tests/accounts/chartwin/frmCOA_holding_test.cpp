@@ -479,6 +479,157 @@ TEST_P(COAValuationUndoTest, APriceTypedOnAPastYearLeavesTheLaterYearsOwnValuati
     mv::CurYear = 2026;
 }
 
+// A date the Entry Date cell cannot read, or one outside 01/01/1930 to 12/31/2029, is refused
+// with one box naming it, whether it is ended with Enter or left open when the window is closed
+// (File > Close): nothing is written, the cell keeps its date, and the close does not go on over
+// it.
+TEST_P(COAValuationUndoTest, ADateTheChartCannotReadIsRefusedWithABoxNamingIt) {
+    const struct Case {
+        const char* typed;
+        const char* route; // "Enter", "File|Close"
+    } cases[] = {
+        {"13/45/2026", "Enter"},      {"2026-05-15", "Enter"},      {"05/15/2035", "Enter"},
+        {"05/15/1929", "Enter"},      {"13/45/2026", "File|Close"}, {"2026-05-15", "File|Close"},
+        {"05/15/2035", "File|Close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then " + c.route);
+        ValuedAprilToMay();
+        const std::string before = Holding();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 5;
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        const QString shown = edit->grdAcct.CellText(16, row);
+        if (View()->isColumnHidden(15)) ShowColumn("2 Entry Date");
+        prompter.Answer(vb::vbOK);
+        if (QString(c.route) == "Enter") {
+            TypeInCell(16, row, c.typed);
+        } else {
+            hands::ClickCell(View(), row - 1, 15);
+            hands::ReplaceInCell(View(), row - 1, 15, c.typed, Qt::Key_unknown);
+            ASSERT_TRUE(hands::ClickMenu(edit.get(), c.route));
+            hands::Settle();
+            EXPECT_TRUE(edit->isVisible()) << "the close stops at the refused date";
+        }
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        const QString box = prompter.LastBox().prompt;
+        EXPECT_TRUE(box.contains(c.typed)) << box.toStdString();
+        EXPECT_TRUE(box.contains("Entry Date of IBM STOCK") || box.contains("Entry Date of IBM Stock"))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains("is not a date")) << box.toStdString();
+        EXPECT_EQ(Holding(), before) << "nothing written";
+        EXPECT_EQ(edit->grdAcct.CellText(16, row), shown);
+        edit.reset();
+        mv::CurMonthNo = 3;
+    }
+}
+
+// A Price typed in May 2026 is carried into the later months, 2027 and the Accounts row; an edit
+// then refused in the same row (a Qty that would take 2027 below zero, which refills the grid; a
+// date or a number the cells cannot read) leaves that Price's undo as it was: Esc on the Price
+// takes back every value it wrote, with no box but the refusal's.
+TEST_P(COAValuationUndoTest, AnUndoSurvivesAnEditRefusedInItsRow) {
+    const struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+    } cases[] = {
+        {"a Qty 2027 cannot give", 22, "5"},
+        {"a date the cell cannot read", 16, "13/45/2026"},
+        {"a Qty that is no number", 22, "ten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValuedAprilToMay();
+        // 2027 sold 6 of the 10 in January: it and the Accounts row hold 4.
+        QString sold;
+        for (int m = 1; m <= 12; ++m)
+            sold += QString("%1Qty%2 = 4").arg(m > 1 ? ", " : "").arg(m);
+        Exec("UPDATE Balances SET " + sold + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+        Exec("UPDATE Accounts SET Qty = 4 WHERE Entity_No=1 AND Account_No=3");
+        const std::string before = Holding();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 5;
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        const QString price = edit->grdAcct.CellText(15, row);
+        TypeInCell(15, row, "9");
+        ASSERT_NE(Holding(), before) << "the price is written";
+        const std::string priced = Holding();
+        prompter.Answer(vb::vbOK);
+        TypeInCell(c.col, row, c.typed);
+        ASSERT_EQ(prompter.Boxes().size(), 1u) << "the refusal's box";
+        EXPECT_EQ(Holding(), priced) << "the refused edit wrote nothing";
+        ClickGrid(15, row);
+        Undo(false);
+        EXPECT_EQ(Holding(), before);
+        EXPECT_EQ(edit->grdAcct.CellText(15, row), price);
+        EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+        edit.reset();
+        mv::CurMonthNo = 3;
+    }
+}
+
+// A Qty typed on a year without the account's row (2025) makes that row and carries into 2026,
+// 2027 and the Accounts row. Its undo, with nobody else writing (this window's own Cost typed on
+// the row after it included), takes the Qty back with no box. When another user then changes one
+// month the edit wrote, the undo writes nothing and its one box names the value, the month and
+// year, what is stored now and what the edit left: never the cell's own value twice.
+TEST_P(COAValuationUndoTest, AnUndoOfAQtyOnAYearRowItMadeNamesWhatDiffersAndWhere) {
+    {
+        SCOPED_TRACE("this window's Cost typed after the Qty");
+        ValuedAprilToMay();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 3;
+        const int row = OpenOnIbm(2025);
+        ASSERT_GT(row, 0);
+        TypeInCell(22, row, "12");
+        TypeInCell(20, row, "1,500.00");
+        ASSERT_DOUBLE_EQ(Column("Cost", 2025, 3), 1500);
+        ClickGrid(22, row);
+        Undo(false);
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        for (const int year : {2026, 2027})
+            for (int m = 0; m <= 12; ++m)
+                EXPECT_DOUBLE_EQ(Column("Qty", year, m), 10) << year << "/" << m;
+        EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 10);
+        edit.reset();
+        mv::CurYear = 2026;
+    }
+    for (const bool otherWrites : {false, true}) {
+        SCOPED_TRACE(otherWrites ? "another user changed 2027's month 7" : "nobody else wrote");
+        ValuedAprilToMay();
+        const std::string before = Holding();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 3;
+        const int row = OpenOnIbm(2025);
+        ASSERT_GT(row, 0);
+        TypeInCell(22, row, "12");
+        ASSERT_DOUBLE_EQ(Column("Qty", 2025, 3), 12);
+        ASSERT_DOUBLE_EQ(Column("Qty", 2027, 7), 12) << "carried into the later years";
+        if (otherWrites) {
+            Exec("UPDATE Balances SET Qty7 = 15 WHERE Entity_No=1 AND Account_No=3 AND Yr=2027");
+            prompter.Answer(vb::vbOK);
+        }
+        const std::string written = Holding();
+        Undo(false);
+        if (!otherWrites) {
+            EXPECT_EQ(Holding(), before);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        } else {
+            EXPECT_EQ(Holding(), written) << "nothing taken back";
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const QString box = prompter.LastBox().prompt;
+            EXPECT_TRUE(box.contains("Qty of month 7 of 2027: stored now 15.00, left by the edit 12.00"))
+                << box.toStdString();
+            EXPECT_FALSE(box.contains("Shown here")) << box.toStdString();
+        }
+        edit.reset();
+        mv::CurYear = 2026;
+    }
+}
+
 } // namespace
 
 MARAVEL_DB_ENGINES(COAHoldingTest);

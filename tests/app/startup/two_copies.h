@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace twocopies {
@@ -219,8 +220,16 @@ private:
 
 class OtherCopy : public testsupport::StepCopy {
 public:
-    explicit OtherCopy(const QString& dir)
-        : StepCopy("DISABLED_LinksOtherCopy.Steps", {{"MARAVEL_LINKS_COPY_DIR", dir}}, "links-copy: ") {}
+    // `login`: the system account the other copy runs under (this test's own when empty).
+    explicit OtherCopy(const QString& dir, const QString& login = QString())
+        : StepCopy("DISABLED_LinksOtherCopy.Steps", Environment(dir, login), "links-copy: ") {}
+
+private:
+    static std::map<QString, QString> Environment(const QString& dir, const QString& login) {
+        std::map<QString, QString> env{{"MARAVEL_LINKS_COPY_DIR", dir}};
+        if (!login.isEmpty()) env["MARAVEL_TEST_ACCOUNT"] = login;
+        return env;
+    }
 };
 
 } // namespace twocopies

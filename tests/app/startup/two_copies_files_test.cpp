@@ -51,7 +51,7 @@ using namespace mv;
 
 namespace {
 
-const char kOtherSaved[] = "Another copy of the program saved";
+const char kOtherSaved[] = "Your other window saved";
 const char kCannotHold[] = "characters that the settings file cannot hold";
 
 // Answers as a user does: Yes to deleting a user, No to saving at a close, OK to the rest;

@@ -82,9 +82,10 @@ protected:
         return *me_;
     }
     OtherCopy& Other() {
-        if (!other_) other_ = std::make_unique<OtherCopy>(dir_.path());
+        if (!other_) other_ = std::make_unique<OtherCopy>(dir_.path(), otherLogin_);
         return *other_;
     }
+    QString otherLogin_; // the system account the other copy runs under ("": this test's)
     QString OtherDoes(const QString& step) {
         const QString answer = Other().Do(step);
         EXPECT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString() << "\n"
@@ -314,17 +315,55 @@ TEST_P(TwoCopiesLinks, AFactorIsStoredAndComparedToItsNineDecimals) {
             QString("UPDATE PayeeAE SET Amount = %1 WHERE Entity_No = 1 AND Pay_No = %2 AND Line_No = 2")
                 .arg(QString::number(c.before / 100, 'g', 17))
                 .arg(payNo));
-        const int boxes = Me().prompter.Count("changed by another user");
+        const int boxes = Me().prompter.Count("since this window read it");
         const int all = int(Me().prompter.prompts.size());
         ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount("City Power", 3, c.typed, [&] {
             if (*c.other) OtherDoes(QString("payment City Power|3|%1").arg(c.other));
         }));
         EXPECT_NEAR(factor(), c.stored, 1e-12);
-        EXPECT_EQ(Me().prompter.Count("changed by another user"), boxes + (c.box ? 1 : 0))
+        EXPECT_EQ(Me().prompter.Count("since this window read it"), boxes + (c.box ? 1 : 0))
             << Me().prompter.prompts.join("\n").toStdString();
         if (!c.box)
             EXPECT_EQ(int(Me().prompter.prompts.size()), all)
                 << Me().prompter.prompts.join("\n").toStdString();
+    }
+}
+
+// While this copy's Automatic Entries shows City Power's lines, the other copy (a second copy of
+// this same user, or user bob's) stores another factor on line 3; this copy's O&K with its own
+// factor there writes nothing, and its one box names who changed the line: "your other window",
+// or user bob.
+TEST_P(TwoCopiesLinks, TheAutomaticEntryBoxNamesWhoChangedTheLine) {
+    const long payNo = PayeeNo("City Power");
+    ASSERT_GT(payNo, 0);
+    AddThirdLine(payNo, 7, 64);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    const struct {
+        const char* login; // the other copy's account ("": this test's)
+        const char* other; // its factor, meanwhile
+        const char* said;
+    } cases[] = {
+        {"", "0.0726", "was changed in your other window since this window read it:"},
+        {"bob", "0.0727", "was changed by user bob since this window read it:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        other_.reset();
+        otherLogin_ = c.login;
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+        const int boxes = int(Me().prompter.prompts.size());
+        ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryAmount(
+            "City Power", 3, "0.09", [&] { OtherDoes(QString("payment City Power|3|%1").arg(c.other)); }));
+        const QStringList told = Me().prompter.prompts.mid(boxes);
+        ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+        EXPECT_TRUE(told.first().contains(c.said)) << told.first().toStdString();
+        EXPECT_NEAR(
+            Hand().Scalar(QString("SELECT Amount FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND "
+                                  "Line_No = 2")
+                              .arg(payNo)) *
+                100,
+            QString(c.other).toDouble(), 1e-12)
+            << "the other copy's factor stays";
     }
 }
 

@@ -75,12 +75,12 @@ TEST_F(NamedPoster, AnotherUsersPostIsNamedWithWhatDiffers_MariaDB) {
     EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
 }
 
-// A second copy of my own user posted it: "another copy of the program", no user named.
+// A second copy of my own user posted it: "your other window", no user named.
 TEST_F(NamedPoster, MyOtherCopysPostNamesNoUser_SQLite) {
     otherLogin_ = mv::KeptRowsOwner();
     const QString box = MyPostAfterTheOthers(db::Engine::SQLite);
     if (IsSkipped()) return;
-    EXPECT_EQ(box.count("posted meanwhile from another copy of the program)"), 4) << box.toStdString();
+    EXPECT_EQ(box.count("posted meanwhile in your other window)"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("by user")) << box.toStdString();
     EXPECT_TRUE(box.contains("the books sold 30 of ACME Corp Lot 2025")) << box.toStdString();
 }
@@ -89,7 +89,7 @@ TEST_F(NamedPoster, MyOtherCopysPostNamesNoUser_MariaDB) {
     otherLogin_ = mv::KeptRowsOwner();
     const QString box = MyPostAfterTheOthers(db::Engine::MariaDB);
     if (IsSkipped()) return;
-    EXPECT_EQ(box.count("posted meanwhile from another copy of the program)"), 4) << box.toStdString();
+    EXPECT_EQ(box.count("posted meanwhile in your other window)"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("by user")) << box.toStdString();
     EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
 }

@@ -6,8 +6,8 @@
 using namespace twousers;
 
 // The other user posts the statement I have open (its post archives it); my Post of my rows
-// then finds the statement archived: a plain message, the other's archive untouched, my
-// typed row kept, nothing booked twice.
+// then finds the statement archived: a plain message naming who archived it, the other's archive untouched,
+// my typed row kept, nothing booked twice.
 void TwoUsers::SecondPostFindsTheStatementArchived(db::Engine engine) {
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
@@ -26,7 +26,9 @@ void TwoUsers::SecondPostFindsTheStatementArchived(db::Engine engine) {
 
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     const QStringList& boxes = Me().prompter.prompts;
-    EXPECT_EQ(Me().prompter.Count("This statement was archived already"), 1) << boxes.join("\n").toStdString();
+    EXPECT_EQ(
+        Me().prompter.Count(QString("This statement was archived already (by user ") + kOtherLogin + "):"), 1)
+        << boxes.join("\n").toStdString();
     EXPECT_EQ(Me().prompter.Count("Broker transaction file"), 0) << boxes.join("\n").toStdString();
     EXPECT_EQ(Read(Me().Downloads("fx031626.of9")), archive) << "the other's archive is kept";
     EXPECT_TRUE(Kept("fx031626").contains(Encoded("Ask about the check"))) << Kept("fx031626").toStdString();

@@ -813,7 +813,12 @@ namespace {
 // ("forget <payee>").
 class OptionsOtherCopy : public testsupport::StepCopy {
 public:
-    OptionsOtherCopy() : StepCopy("DISABLED_OptionsOtherCopy.Steps", {}, "options-copy: ") {}
+    // `login`: the system account the other copy runs under (this test's own when empty).
+    explicit OptionsOtherCopy(const QString& login = QString())
+        : StepCopy("DISABLED_OptionsOtherCopy.Steps",
+                   login.isEmpty() ? std::map<QString, QString>{}
+                                   : std::map<QString, QString>{{"MARAVEL_TEST_ACCOUNT", login}},
+                   "options-copy: ") {}
 };
 } // namespace
 
@@ -857,8 +862,9 @@ TEST_F(OptionsWindow, OKWritesOnlyTheNodesThisWindowChangedSinceItsLastSave) {
 }
 
 // Another copy's user changes the same option while this window is open, and saves first: this
-// window's Apply keeps the other copy's value, says so, and from then on the window shows it
-// and the program works with it (matching re-runs for the days now in force, not this window's).
+// window's Apply keeps the other copy's value, says so, naming who saved it (this user's other
+// window, or user bob), and from then on the window shows it and the program works with it
+// (matching re-runs for the days now in force, not this window's).
 TEST_F(OptionsWindow, AnOptionAnotherCopySavedMeanwhileIsTheOneInForce) {
     struct Case {
         const char* name;
@@ -867,10 +873,16 @@ TEST_F(OptionsWindow, AnOptionAnotherCopySavedMeanwhileIsTheOneInForce) {
         const char* picked; // what this window's user picks
         const char* shown;  // what the window shows after Apply
         int matched;        // matching runs
+        const char* login;  // the other copy's account ("": this test's)
+        const char* said;   // the box's first words
     };
     const Case cases[] = {
-        {"match days", "days 10", "NumberofMatchDays", "3 days", "10 days", 1},
-        {"memo lines", "memos 5", "NumberofMemos", "3 lines", "5 lines", 0},
+        {"match days", "days 10", "NumberofMatchDays", "3 days", "10 days", 1, "",
+         "Your other window saved these settings"},
+        {"memo lines", "memos 5", "NumberofMemos", "3 lines", "5 lines", 0, "",
+         "Your other window saved these settings"},
+        {"match days by bob", "days 10", "NumberofMatchDays", "3 days", "10 days", 1, "bob",
+         "User bob saved these settings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -881,15 +893,14 @@ TEST_F(OptionsWindow, AnOptionAnotherCopySavedMeanwhileIsTheOneInForce) {
         QComboBox* box = QString(c.key) == "NumberofMemos" ? w.cboMemos : w.cboMatchDays[0];
         ASSERT_TRUE(hands::PickInCombo(box, c.picked));
         {
-            OptionsOtherCopy other;
+            OptionsOtherCopy other(c.login);
             const QString answer = other.Do(c.otherStep);
             ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
         }
         prompter.Answer(vb::vbOK);
         Click(Button(3)); // Apply
         ASSERT_EQ(prompter.Boxes().size(), 1u);
-        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Another copy of the program saved these settings"))
-            << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith(c.said)) << prompter.LastBox().prompt.toStdString();
         EXPECT_EQ(Stored(c.key).trimmed(), QString(c.otherStep).section(' ', 1));
         EXPECT_EQ(box->currentText(), c.shown);
         EXPECT_EQ(QString(c.key) == "NumberofMemos" ? GetNumberofMemos() : GetNumberofMatchDays(),

@@ -4,6 +4,7 @@
 // skips without it.
 #include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
+#include "platform/files/writers.h"
 #include "support/household_users.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ namespace {
 // One step of a member, in the member's own process: "write|path|text|rows" (rows: a file of a
 // user's rows, asked owner-only), "read|path", "reach|path", "update|path|text" (a write under
 // the file's lock, not waiting for another copy's) or "hold|path" (takes the file's lock, says
-// "held", and keeps it until the process ends). Prints what happened.
+// "held", and keeps it until the process ends) or "who|path" (whom a box names as having written
+// the file since). Prints what happened.
 TEST(HouseholdMember, Step) {
     const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
@@ -41,6 +43,8 @@ TEST(HouseholdMember, Step) {
     } else if (p[0] == "read") {
         QFile f(p[1]);
         result = f.open(QIODevice::ReadOnly) ? "ok " + QString::fromUtf8(f.readAll()) : "failed";
+    } else if (p[0] == "who") {
+        result = files::WhoWrote(files::OtherWriterOf(p[1]));
     } else if (p[0] == "reach") {
         result = files::UnreachableReason(p[1]);
     } else if (p[0] == "update") {
@@ -152,6 +156,21 @@ TEST_F(HouseholdUsers, ALockDiesWithTheCopyThatHeldIt) {
         EXPECT_EQ(StatOf(options + ".lock").mode & 0660, mode_t(0660));
         EXPECT_EQ(As("a", "update|" + options + "|alice again"), "ok");
     }
+}
+
+// Whoever saves a file under its lock is recorded beside it: a box of another member's copy names
+// that member, a box of another copy of the same member says "your other window", and a file
+// nobody recorded writing is "another copy of the program".
+TEST_F(HouseholdUsers, ABoxNamesTheMemberWhoSavedAFileLast) {
+    const QString folder = Folder("shared", 02770, household);
+    const QString options = folder + "/Demo Household.mvo";
+    EXPECT_EQ(As("b", "who|" + options), "another copy of the program") << "nobody recorded";
+    ASSERT_EQ(As("a", "update|" + options + "|alice settings"), "ok");
+    EXPECT_EQ(As("b", "who|" + options), "user " + Member("a").toStdString());
+    EXPECT_EQ(As("a", "who|" + options), "your other window");
+    ASSERT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+    EXPECT_EQ(As("a", "who|" + options), "user " + Member("b").toStdString());
+    EXPECT_EQ(As("b", "who|" + options), "your other window");
 }
 
 // A member copied a file into the sticky folder by hand, open only to them for writing (0644):

@@ -114,7 +114,8 @@ TEST_F(SharedFileTest, WhileAnotherCopyHoldsTheLockNothingIsWrittenAndTheUserIsT
     ASSERT_TRUE(other.TryLock(0));
     const SharedWriteResult result = UpdateSharedFile(path, {}, AddLine("mine"), 0);
     EXPECT_EQ(result.status, SharedWriteStatus::Failed);
-    EXPECT_TRUE(result.message.contains("another copy")) << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains("is being written by your other window (process "))
+        << result.message.toStdString();
     EXPECT_EQ(Held(), "a\n");
     other.Unlock();
     EXPECT_TRUE(UpdateSharedFile(path, {}, AddLine("mine"), 0).written());

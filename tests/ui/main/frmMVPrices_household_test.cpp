@@ -55,10 +55,11 @@ private:
 } // namespace
 
 // One step of a member, in the member's own process: "first-start" opens the file window on the
-// household's books as the engine does and clicks Load, and prints the boxes, the window's folder
-// and the statement handed to the engine. "pick|<file>" picks the file with Browse... and loads it;
-// it prints the boxes of the window's close, then waits for a line on its input and ends the
-// program's run as its main window's close does, and prints that end's boxes.
+// household's books as the engine does and clicks Load, and prints the boxes, the window's folder,
+// the statement handed to the engine and the file line the window showed; "first-browse" clicks
+// Browse... first (cancelled) and prints where its dialog started too. "pick|<file>" picks the file with
+// Browse... and loads it; it prints the boxes of the window's close, then waits for a line on its input and
+// ends the program's run as its main window's close does, and prints that end's boxes.
 TEST(HouseholdMember, Step) {
     const QString step = qEnvironmentVariable(testsupport::kHouseholdStepVariable);
     if (step.isEmpty()) GTEST_SKIP() << "runs as a member of the household only";
@@ -118,7 +119,11 @@ TEST(HouseholdMember, Step) {
         std::fflush(stdout);
         return;
     }
-    QString folder;
+    QString folder, dialog, label;
+    // "first-browse": Browse... first (cancelled), to see where its dialog starts.
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    if (step == "first-browse") chooser.OpenFile(std::nullopt);
     QTimer poll;
     poll.setInterval(0);
     bool done = false;
@@ -128,13 +133,19 @@ TEST(HouseholdMember, Step) {
         done = true;
         QApplication::setActiveWindow(w);
         folder = w->FirmFolder;
+        label = w->lblFileName[0]->text();
+        if (step == "first-browse") {
+            hands::ClickButton(w, "Browse...");
+            if (!chooser.Records().empty()) dialog = chooser.Records().front().file.initialDir;
+        }
         hands::ClickButton(w, "cmdMVPrices_4");
         if (frmMVPrices::Current() && frmMVPrices::Current()->isVisible()) frmMVPrices::Current()->reject();
     });
     poll.start();
     ShowFileWindow();
-    std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|%s\n", int(prompter.prompts.size()),
-                qPrintable(folder), qPrintable(GetTrnFileName()), qPrintable(prompter.prompts.join(" || ")));
+    std::printf("STEP-RESULT:boxes=%d|folder=%s|file=%s|label=%s|dialog=%s|%s\n",
+                int(prompter.prompts.size()), qPrintable(folder), qPrintable(GetTrnFileName()),
+                qPrintable(label), qPrintable(dialog), qPrintable(prompter.prompts.join(" || ")));
     std::fflush(stdout);
 }
 
@@ -144,7 +155,7 @@ class HouseholdFileWindow : public testsupport::HouseholdUsers {
 protected:
     // The household's folder as alice left it: her firm and date for the account, and her own
     // downloads folder (closed to everyone else) stored as the firm's folder in both sections.
-    void SetUpBooks(bool downloads) {
+    void SetUpBooks(bool downloads, bool folderStored = true) {
         books = Folder("books", 03770, household);
         own = Folder("alice-own", 0700, "users");
         ASSERT_EQ(::chown(QFile::encodeName(own).constData(), Uid("a"), Gid("users")), 0);
@@ -158,7 +169,9 @@ protected:
         };
         const QByteArray path = own.toUtf8();
         write(books + "/QMWIN.INI",
-              "[Test Books]\r\nPathOFX=" + path + "\r\n\r\n[Maravel Prices]\r\nPathOFX=" + path + "\r\n",
+              folderStored
+                  ? "[Test Books]\r\nPathOFX=" + path + "\r\n\r\n[Maravel Prices]\r\nPathOFX=" + path + "\r\n"
+                  : QByteArray("[Maravel Prices]\r\nStatusBar=1\r\n"),
               Uid("a"), 0660);
         write(books + "/Test Books.mvo", "[ACCT-2040]\r\nBroker=OFX\r\nDatemmddyy=031526\r\n", Uid("a"),
               0660);
@@ -215,6 +228,30 @@ TEST_F(HouseholdFileWindow, AMembersFirstStartGivesAtMostOneBoxAndOpensOnTheHous
                                         QString("Ask the folder's owner"), QString("Browse to find file?")})
                 EXPECT_TRUE(result.contains(part)) << part.toStdString() << " in: " << result.toStdString();
         }
+        QDir(books).removeRecursively();
+        QDir(own).removeRecursively();
+    }
+}
+
+// Bob's first load on books where no folder is stored for the firm yet: with the household's
+// Downloads in the program folder, the window shows the statement there (with "/" between the
+// folders, never "\fx031526.ofx"), its Browse... dialog starts there, and Load takes it with no
+// "Location not set" box. Without a Downloads folder the dialog starts in his home folder, never at
+// the file system's root.
+TEST_F(HouseholdFileWindow, AMembersFirstLoadWithNoFolderStoredTakesTheHouseholdsDownloads) {
+    for (const bool downloads : {true, false}) {
+        SCOPED_TRACE(downloads ? "the household's Downloads" : "no Downloads");
+        ASSERT_NO_FATAL_FAILURE(SetUpBooks(downloads, false));
+        if (downloads) {
+            const QStringList parts = Step("b", "first-start").split('|');
+            EXPECT_EQ(parts.value(0), "boxes=0") << parts.join('|').toStdString();
+            EXPECT_EQ(parts.value(1), "folder=" + shared) << parts.join('|').toStdString();
+            EXPECT_EQ(parts.value(2), "file=" + shared + "/fx031526.ofx") << parts.join('|').toStdString();
+            EXPECT_EQ(parts.value(3), "label=" + shared + "/fx031526.ofx") << parts.join('|').toStdString();
+        }
+        const QStringList browsed = Step("b", "first-browse").split('|');
+        EXPECT_EQ(browsed.value(4), "dialog=" + (downloads ? shared : dir.path()))
+            << browsed.join('|').toStdString();
         QDir(books).removeRecursively();
         QDir(own).removeRecursively();
     }

@@ -1170,3 +1170,28 @@ TEST_F(MainWindow, AClickOnAMatchedRowsPostCellSaysWhyInTheStatusBar) {
                                              "to post it as a transaction of its own.");
     EXPECT_EQ(g.CellText(ColPost, 2), " ");
 }
+
+// A row's status can be longer than the window is wide (the only place the program says why a
+// row is held): it never widens the window, its tip holds it whole, and a click on it shows it
+// whole in a box. A click on an empty bar shows nothing.
+TEST_F(MainWindow, AStatusTextLongerThanTheBarIsReadWholeByAClickOnIt) {
+    frmMVTrn w;
+    w.resize(700, 500);
+    hands::Show(&w);
+    testsupport::ScopedPrompter prompter;
+    QTest::mouseClick(w.sbrPanel1, Qt::LeftButton);
+    EXPECT_TRUE(prompter.Boxes().empty()) << "nothing to show";
+    const QString text =
+        "Ticked to be posted: its statement transaction is already in the books (transaction 12 of "
+        "03/16/2026, posted meanwhile by user bob), recorded as booked for 64.20 on 03/16/2026; the "
+        "statement "
+        "now says 66.70 (changed in the books since this window read them: amount 64.20, shown 66.70).";
+    SetStatusText(text);
+    hands::Settle();
+    EXPECT_LE(w.width(), 700) << "the text does not widen the window";
+    EXPECT_EQ(w.sbrPanel1->toolTip(), text);
+    prompter.Answer(vb::vbOK);
+    QTest::mouseClick(w.sbrPanel1, Qt::LeftButton);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.LastBox().prompt, text);
+}

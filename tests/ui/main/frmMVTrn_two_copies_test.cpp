@@ -272,7 +272,7 @@ TEST_F(MainWindowTwoCopies, ALockHeldAtTheCloseIsToldInOneBox) {
     const QString told = prompter.LastBox().prompt;
     for (const char* key : {"StatusBar (", "TBPreference ("})
         EXPECT_TRUE(told.contains(key)) << key << " in: " << told.toStdString();
-    EXPECT_TRUE(told.contains("is being written by")) << told.toStdString();
+    EXPECT_TRUE(told.contains("is being written by your other window (process ")) << told.toStdString();
     EXPECT_EQ(Stored("StatusBar").value_or("<none>"), "1");
     EXPECT_FALSE(Stored("TBPreference"));
 }

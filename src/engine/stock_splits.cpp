@@ -1,0 +1,251 @@
+#include "engine/stock_splits.h"
+
+#include "data/accounts/account_list_state.h"
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
+#include "data/transactions/distributions_table.h"
+#include "data/transactions/memos_table.h"
+#include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
+#include "engine/row_security.h"
+#include "engine/security_positions.h"
+#include "engine/split_rows.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
+#include "platform/vb/vb_number.h"
+#include "shell/calendar.h"
+#include "shell/globals.h"
+#include "shell/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace mv {
+namespace {
+
+constexpr double kEps = 1e-9;
+
+double Shares(double q) {
+    return std::round(q * 1e9) / 1e9;
+}
+
+// The day the books judge a trade by: its transaction's date.
+QDate SplitDay(int row) {
+    const QDate d = TrnCellDate(ColDate, row);
+    return d.isValid() ? d : TrnCellDate(ColBuySoldDate, row);
+}
+
+QString DateText(const QDate& d) {
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+bool SameSecurity(const QStringList& names, const QStringList& other) {
+    for (const QString& n : other)
+        if (names.contains(n, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// The fiscal month a row is posted into.
+int PostingMonthOf(int row) {
+    const auto& h = PostingHooks();
+    if (!(h.postMonth && h.postMonth() == 2)) return GetPostMonthNo();
+    const QDate d = TrnCellDate(ColDate, row);
+    for (int m = 1; m <= 12; ++m)
+        if (d.isValid() && CalendarMonth(m) == d.month()) return m;
+    return GetPostMonthNo();
+}
+
+} // namespace
+
+QString SplitRatioText(double ratio) {
+    if (ratio <= 0) return QStringLiteral("0 for 1");
+    for (int q = 1; q <= 1000; ++q) {
+        const double p = ratio * q;
+        if (std::abs(p - std::round(p)) < 1e-7 * std::max(1.0, p) && std::round(p) >= 1)
+            return vb::NumberText(std::round(p)) + QStringLiteral(" for ") + QString::number(q);
+    }
+    return vb::NumberText(Shares(ratio)) + QStringLiteral(" for 1");
+}
+
+double SplitPlan::After() const {
+    return Shares(held * ratio);
+}
+
+QString SplitPlan::Text() const {
+    QString text = SplitRatioText(ratio) + QStringLiteral(": ") + vb::NumberText(Shares(held)) +
+                   QStringLiteral(" -> ") + vb::NumberText(After()) + QStringLiteral(" shares over ") +
+                   QString::number(lotCount) + (lotCount == 1 ? QStringLiteral(" lot") : QStringLiteral(" lots"));
+    if (brokerNew > 0 && (std::abs(brokerOld - std::abs(held)) > kEps || std::abs(brokerNew - std::abs(After())) > kEps))
+        text += QStringLiteral(" (the statement: ") + vb::NumberText(Shares(brokerOld)) + QStringLiteral(" -> ") +
+                vb::NumberText(Shares(brokerNew)) + QLatin1Char(')');
+    return text;
+}
+
+SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool forUpdate) {
+    SplitPlan plan;
+    const QStringList names = RowSecurityNames(row);
+    plan.symbol = names.isEmpty() ? QString() : names.first();
+    plan.day = SplitDay(row);
+    const double marked = MarkedRatio(row), given = GivenShares(row);
+    if (plan.symbol.isEmpty()) {
+        plan.why = QStringLiteral("the statement names no security");
+        return plan;
+    }
+    if (!plan.day.isValid()) {
+        plan.why = QStringLiteral("it has no date");
+        return plan;
+    }
+    if (marked <= 0 && std::abs(given) < kEps) {
+        plan.why = QStringLiteral("the statement gives neither the ratio nor the shares of the split of ") + plan.symbol;
+        return plan;
+    }
+    if (marked > 0 && std::abs(marked - 1) > kEps && std::abs(given) > kEps) {
+        plan.brokerOld = std::abs(given / (marked - 1));
+        plan.brokerNew = plan.brokerOld * marked;
+    }
+    // The live lots of the security: accounts of a holding that name it, not sold records.
+    std::vector<qint32> accounts;
+    ForEachAccountRow([&](const AccountRow& a) {
+        if (a.account <= 0 || IsSoldFt(a.formatType) || !(IsPositionFt(a.formatType) || a.code == 2701)) return;
+        if (NullsToBlanks(a.name).trimmed().startsWith(QLatin1String("~Del"))) return;
+        const QString desc = NullsToBlanks(a.desc).trimmed();
+        if (!desc.isEmpty() && names.contains(desc, Qt::CaseInsensitive)) accounts.push_back(a.account);
+    });
+    month = std::clamp(month, 0, 12);
+    if (!accounts.empty()) {
+        // What each held as the day began: its month's figure less its trades of the month dated
+        // from the day on.
+        std::map<qint32, std::vector<HoldingChange>> later =
+            TradesAfterDay(year, month, plan.day.addDays(-1), accounts);
+        for (const qint32 account : accounts) {
+            const HoldingHistory h =
+                BALSQLReadHolding(account, year, forUpdate ? ReadLock::Update : ReadLock::None);
+            if (!h.holds) continue;
+            const std::vector<HoldingChange> none;
+            const auto it = later.find(account);
+            const double held = Shares(h.OnDay(year, month, it == later.end() ? &none : &it->second).qty);
+            if (std::abs(held) < kEps) continue;
+            plan.lots.push_back({account, held});
+            plan.held += held;
+        }
+    }
+    plan.lotCount = int(plan.lots.size());
+    if (statementRows) {
+        // The statement's own trades before the day, not in the books yet, are held then too (a
+        // security bought in the same statement).
+        std::set<qint32> counted;
+        for (const SplitLot& l : plan.lots)
+            counted.insert(l.account);
+        auto& g = ReviewGrid();
+        for (int r = 1; r <= g.DataRowCnt(); ++r) {
+            if (r == row || IsRowPosted(r) || IsRowMatched(r) || IsStockSplitRow(r)) continue;
+            const QString code = GetTrnCell(ColRawCode, r).trimmed();
+            double sign = 0;
+            if (code == QLatin1String("by") || code == QLatin1String("li") || code == QLatin1String("cs")) sign = 1;
+            else if (code == QLatin1String("sl") || code == QLatin1String("lo") || code == QLatin1String("ss")) sign = -1;
+            if (sign == 0 || !SameSecurity(names, RowSecurityNames(r))) continue;
+            const QDate d = SplitDay(r);
+            if (!d.isValid() || d >= plan.day) continue;
+            plan.held += sign * std::abs(TrnCellNumber(ColQty, r));
+            if (code == QLatin1String("by") || code == QLatin1String("li")) {
+                const qint32 account = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColActNo, r)));
+                if (account <= 0 || counted.insert(account).second) ++plan.lotCount;
+            }
+        }
+        plan.held = Shares(plan.held);
+    }
+    if (std::abs(plan.held) < kEps) {
+        plan.why = QStringLiteral("nothing of ") + plan.symbol + QStringLiteral(" is held on ") + DateText(plan.day) +
+                   QStringLiteral(" for the split to change");
+        return plan;
+    }
+    plan.ratio = marked > 0 ? marked : (plan.held + given) / plan.held;
+    if (!(plan.ratio > kEps)) {
+        plan.why = QStringLiteral("the split would leave no shares of ") + plan.symbol + QStringLiteral(" (") +
+                   vb::NumberText(Shares(plan.held)) + QStringLiteral(" held on ") + DateText(plan.day) +
+                   QStringLiteral(", ") + vb::NumberText(given) + QStringLiteral(" given)");
+        return plan;
+    }
+    return plan;
+}
+
+void ShowSplitRowPlans() {
+    auto& g = ReviewGrid();
+    for (int row = 1; row <= g.DataRowCnt(); ++row) {
+        if (!IsStockSplitRow(row) || IsRowPosted(row) || IsRowMatched(row)) continue;
+        const SplitPlan plan = PlanStockSplit(row, CurYear, PostingMonthOf(row), true, false);
+        if (plan.why.isEmpty()) {
+            // The shares it adds or takes (the memo says which).
+            SetTrnCell(ColQty, row, vb::NumberText(std::abs(Shares(plan.Given()))));
+            SetTrnCell(ColMemo, row, plan.Text());
+        } else {
+            SetTrnCell(ColQty, row, QStringLiteral("0"));
+            SetTrnCell(ColMemo, row, SplitNotWorkedOutPrefix() + plan.why);
+        }
+        if (const auto& set = TrnEngineHooks().setPostCheck)
+            set(row);
+        else
+            SetPostCheck(row);
+    }
+}
+
+void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
+                    qint16& memoLine) {
+    const SplitPlan plan = PlanStockSplit(row, CurYear, month, false, true);
+    if (!plan.why.isEmpty())
+        throw PositionRefused(QStringLiteral("the split of ") + (plan.symbol.isEmpty() ? QStringLiteral("the row") : plan.symbol) +
+                              QStringLiteral(" cannot be booked: ") + plan.why);
+    const QString ratio = SplitRatioText(plan.ratio);
+    // Each lot's shares from the day on, through the one writer (judged by day: a reverse split
+    // may not take a later day past zero); its prices of old shares become prices of new ones.
+    struct Done {
+        qint32 account;
+        double before, after;
+    };
+    std::vector<Done> done;
+    for (const SplitLot& lot : plan.lots) {
+        const double after = Shares(lot.held * plan.ratio);
+        PositionChange change;
+        change.qty = Shares(after - lot.held);
+        change.shares = change.qty;
+        change.day = plan.day;
+        change.priceScale = std::make_pair(1 / plan.ratio, plan.day);
+        HoldingPosition latest;
+        if (!ApplyPositionChange(lot.account, CurYear, month, change, latest, true)) {
+            if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
+            throw PostingFailure(QStringLiteral("position of the split"));
+        }
+        done.push_back({lot.account, lot.held, after});
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
+    }
+    InvalidateActList();
+    // The row's memo is the plan's as it is booked, unless the user wrote one of their own.
+    memo = GetTrnCell(ColMemo, row).trimmed();
+    if (memo.isEmpty() || memo.startsWith(SplitNotWorkedOutPrefix()) || memo.contains(QStringLiteral(" shares over ")))
+        memo = plan.Text();
+    // A line of 0.00 on each lot, followed by a memo line with the lot's shares before and after
+    // (what the reads of later changes take); the investment memo holds the whole.
+    qint16 line = 0;
+    for (size_t i = 0; i < done.size(); ++i) {
+        // Each line's link tells what follows it: an account line (1), a memo line (-1), nothing (0).
+        if (!DISFileWrite(1, done[i].account, QString(), 0.0, -1, transNo, ++line))
+            throw PostingFailure(QStringLiteral("distribution line"));
+        const qint32 next = i + 1 < done.size() ? 1 : (memo.isEmpty() ? 0 : -1);
+        if (!DISWriteMemo(0, SplitLineMemo(ratio, done[i].before, done[i].after), next, transNo, ++line))
+            throw PostingFailure(QStringLiteral("memo line"));
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("line");
+    }
+    invMemoNo = MAXMEMNo(CurYear) + 1;
+    const double serial = QDate(1899, 12, 30).daysTo(plan.day);
+    if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, plan.symbol, plan.Given()))
+        throw PostingFailure(QStringLiteral("lot memo"));
+    memoLine = qint16(line + 1);
+    disNo = done.empty() ? (memo.isEmpty() ? 0 : -1) : 1;
+}
+
+} // namespace mv

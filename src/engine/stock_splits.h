@@ -1,0 +1,65 @@
+#pragma once
+// A stock split a statement reports, booked as a split: the shares of every live lot of its
+// security change on its day in its ratio, their cost and acquisition dates unchanged, in one
+// transaction of 0.00 whose shares go through the one writer of holdings (judged by day like
+// any change of a holding). Never a buy of 0 shares into a new lot.
+//
+// What a row says of its split is read by split_rows.
+//
+// A split applies to what each lot held as its day began: a trade of that day counts after it,
+// in whatever order the two were booked.
+#include "engine/split_rows.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace mv {
+
+// One lot a split changes: the shares it held as the split's day began (signs as stored).
+struct SplitLot {
+    qint32 account = 0;
+    double held = 0;
+};
+
+// What the split of a row does to the holdings of its security.
+struct SplitPlan {
+    QString why;          // why it cannot be worked out ("" when it can)
+    QString symbol;       // the security as the row names it
+    QDate day;            // the split's day
+    double ratio = 0;     // new shares for one old
+    double held = 0;      // the security's shares as the day began, over all its live lots
+    int lotCount = 0;     // live lots (a lot the statement's own earlier buy makes counted)
+    std::vector<SplitLot> lots;
+    double brokerOld = 0, brokerNew = 0; // the shares the statement says (0: not given)
+    double After() const;
+    double Given() const { return After() - held; }
+    // "2 for 1: 70 -> 140 shares over 2 lots"
+    QString Text() const;
+};
+
+// "2 for 1", "3 for 2", "1 for 10": the ratio in whole shares (as decimals where none is near).
+QString SplitRatioText(double ratio);
+
+// What the row's split does to the books as they stand, booked in the year's month. With
+// `statementRows`, the review grid's rows not yet posted of the same security dated on or
+// before the day count as held (what the load shows); without, only the books (posting).
+// `forUpdate`: the holdings are read for the unit that writes them.
+SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool forUpdate);
+
+// After the load: each split row shows what it will do (its quantity, the shares it adds or
+// takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
+void ShowSplitRowPlans();
+
+// Books the split of the row inside the posting unit: every live lot's shares from the split's
+// day on (its month to December, every later year, the Accounts row), their prices before the
+// day scaled to the new shares; a line of 0.00 on each lot followed by a memo line with its
+// shares before and after, and the investment memo. Throws PositionRefused when the split cannot
+// be worked out now or would take a later day of a lot past zero. `disNo` and `invMemoNo` get
+// what the transaction's row carries; `memo` the row's memo, which the caller writes from line
+// `memoLine` on.
+void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
+                    qint16& memoLine);
+
+} // namespace mv

@@ -1,0 +1,630 @@
+// The broker's trades beside buys and sales, through the running main window on the demo's
+// books: a sale, a transfer out or a merger's old shares out for 0.00 empties the lot at its
+// basis and books the loss; a split changes the shares of every live lot of its security on its
+// day, cost and dates unchanged; a transfer in books the cost the statement gives, or waits for
+// one typed. Every post leaves each transaction's lines summing to its amount, none on account 0.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/post_checks.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
+#include "program_runs.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
+#include "data/core/sql_connection.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+using namespace mv;
+
+namespace {
+
+struct RoadEngine {
+    db::Engine engine;
+    const char* name;
+};
+
+const RoadEngine kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
+
+// A security of the statement's list beside the demo's (CUSIP, ticker, name).
+struct Listed {
+    const char* cusip;
+    const char* ticker;
+    const char* name;
+};
+
+// The demo's statement of March 18 with its buy and sale replaced by `trades`, and the
+// securities `listed` added to its security list.
+QByteArray Statement(const QByteArray& trades, std::initializer_list<Listed> listed = {}) {
+    QFile file(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/fx031826.ofx"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = file.readAll();
+    const qsizetype from = text.indexOf("<BUYSTOCK>");
+    const qsizetype to = text.indexOf("</SELLSTOCK>") + qsizetype(strlen("</SELLSTOCK>"));
+    text.replace(from, to - from, trades);
+    QByteArray infos;
+    for (const Listed& l : listed)
+        infos += QString("<STOCKINFO><SECINFO><SECID><UNIQUEID>%1\n<UNIQUEIDTYPE>CUSIP\n</SECID><SECNAME>%3\n"
+                         "<TICKER>%2\n</SECINFO></STOCKINFO>\n")
+                     .arg(l.cusip, l.ticker, l.name)
+                     .toUtf8();
+    text.replace("</SECLIST>", infos + "</SECLIST>");
+    return text;
+}
+
+QByteArray Tran(const char* fitId, const char* day, const char* memo) {
+    return QByteArray("<INVTRAN><FITID>") + fitId + "\n<DTTRADE>" + day + "120000.000\n<MEMO>" + memo + "\n</INVTRAN>";
+}
+
+QByteArray SecId(const char* cusip) {
+    return QString("<SECID><UNIQUEID>%1\n<UNIQUEIDTYPE>CUSIP\n</SECID>").arg(cusip).toUtf8();
+}
+
+const char* kAcme = "000000001";
+
+QByteArray Sell(const char* fitId, const char* day, const char* cusip, double units, const char* total) {
+    return "<SELLSTOCK><INVSELL>" + Tran(fitId, day, "Sold") + SecId(cusip) + "<UNITS>-" +
+           QByteArray::number(units) + "\n<UNITPRICE>0\n<COMMISSION>0\n<FEES>0\n<TOTAL>" + total +
+           "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INVSELL><SELLTYPE>SELL\n</SELLSTOCK>\n";
+}
+
+QByteArray Buy(const char* fitId, const char* day, const char* cusip, double units, const char* total) {
+    return "<BUYSTOCK><INVBUY>" + Tran(fitId, day, "Bought") + SecId(cusip) + "<UNITS>" + QByteArray::number(units) +
+           "\n<UNITPRICE>10.00\n<COMMISSION>0\n<FEES>0\n<TOTAL>-" + total +
+           "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INVBUY><BUYTYPE>BUY\n</BUYSTOCK>\n";
+}
+
+// A transfer of units in or out; `costs` holds the cost tags the statement gives (or none).
+QByteArray Transfer(const char* fitId, const char* day, const char* cusip, double units, const char* action,
+                    const QByteArray& costs = {}) {
+    return "<TRANSFER>" + Tran(fitId, day, "Transfer") + SecId(cusip) + "<SUBACCTSEC>CASH\n<UNITS>" +
+           QByteArray::number(units) + "\n<TFERACTION>" + action + "\n<POSTYPE>LONG\n" + costs + "</TRANSFER>\n";
+}
+
+// A split of the security; `terms` holds its ratio and unit tags.
+QByteArray Split(const char* fitId, const char* day, const char* cusip, const QByteArray& terms) {
+    return "<SPLIT>" + Tran(fitId, day, "Split") + SecId(cusip) + "<SUBACCTSEC>CASH\n" + terms + "</SPLIT>\n";
+}
+
+// The demo's lots of ACME: bought 2024-06-03 and 2025-11-10, 40 for 1,600.00 and 30 for 1,500.00.
+const QString kLot2024 = "ACME Corp Lot 2024", kLot2025 = "ACME Corp Lot 2025";
+
+class TradesRoad : public ::testing::Test {
+protected:
+    void Begin(db::Engine engine) {
+        engine_ = engine;
+        if (engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), engine, database_));
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        ResetTrnCodeIndexMessages();
+        statement_ = dir_.filePath("Downloads/fx031826.ofx");
+        TrnReaderHooks().showFileWindow = [this] {
+            int failed = 0;
+            SetTrnFileName(statement_, failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    void WriteStatement(const QByteArray& text) {
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // The program started on the demo's books in the month given.
+    frmMVTrn* Start(int month = 3) {
+        const QString line = "1 " + QString::number(month) + " 1 2026 \"qmsqlini=" +
+                             QDir(dir_.path()).filePath("qmsql.ini") + "\"";
+        if (!StartUp(line)) return nullptr;
+        frmMVTrn* w = programtest::MainWindow();
+        if (w) hands::Show(w);
+        return w;
+    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
+    // The shown row of the code whose Symbol cell is `symbol` (0: none).
+    static int RowOf(const QString& code, const QString& symbol, int nth = 1) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == code &&
+                GetTrnCell(ColSymbol, r).trimmed() == symbol && --nth == 0)
+                return r;
+        return 0;
+    }
+    static int InterestRow() {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawCode, r).trimmed() == "in") return r;
+        return 0;
+    }
+    // Types into the review grid's payee or account box standing on the row, then leaves it with Tab.
+    static void TypeInto(frmMVTrn* w, int row, int col, const QString& text) {
+        programtest::TypeIntoBox(w, col == ColPayee ? w->cboPayee : w->cboAccount, row, col, text);
+    }
+    // The row's Post? box clicked, and what the status bar then says.
+    static QString ClickPost(frmMVTrn* w, int row) {
+        EXPECT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1));
+        hands::Settle();
+        return GetStatusText();
+    }
+    // File > Post: the Post's question answered Yes, the boxes after it as `then` says.
+    static void Post(frmMVTrn* w, testsupport::ScopedPrompter& prompter, std::initializer_list<int> then = {}) {
+        prompter.Answer(vb::vbYes);
+        for (int a : then)
+            prompter.Answer(a);
+        const size_t before = prompter.Boxes().size();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        QString boxes;
+        for (size_t i = before; i < prompter.Boxes().size(); ++i)
+            boxes += prompter.Boxes()[i].prompt + "\n----\n";
+        ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
+        ASSERT_EQ(prompter.Boxes().size() - before, then.size() + 1) << boxes.toStdString();
+    }
+    static double Account(const QString& column, const QString& name) {
+        return Scalar("SELECT " + column + " FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'");
+    }
+    static double Held(const QString& column, const QString& name, int year = 2026) {
+        return Scalar("SELECT " + column + " FROM Balances WHERE Entity_No = 1 AND Yr = " + QString::number(year) +
+                      " AND Account_No = " + QString::number(Account("Account_No", name)));
+    }
+    // Every transaction's money lines sum to its amount (a deposit's lines credit it, a charge's
+    // debit it) and none is on account 0.
+    static void ExpectBooksBalance() {
+        db::Recordset rs(SQLConn());
+        rs.Open("SELECT t.Yr, t.Trans_No, t.Amount, t.Check_No, (SELECT COALESCE(SUM(d.Amount), 0) FROM Distributions d "
+                "WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No <> 0), "
+                "(SELECT COUNT(*) FROM Distributions d WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
+                "d.Trans_No = t.Trans_No AND d.Account_No <> 0) FROM Transactions t WHERE t.Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (rs.Value(5).toInt() == 0) continue; // booked to one account, no lines
+            const double amount = rs.Value(2).toDouble(), lines = rs.Value(4).toDouble();
+            const double signedAmount = rs.Value(3).toInt() == -2 ? -amount : amount;
+            EXPECT_NEAR(lines, signedAmount, 0.005)
+                << "transaction " << rs.Value(0).toInt() << "/" << rs.Value(1).toInt() << " of " << amount;
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = 0 AND Amount <> 0"),
+                  0);
+    }
+
+    db::Engine engine_ = db::Engine::SQLite;
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    QString statement_;
+};
+
+std::string EngineName(const ::testing::TestParamInfo<RoadEngine>& info) {
+    return info.param.name;
+}
+
+// ---------------------------------------------------------------- closing trades
+
+// 30 ACME out of the lot of 2025 (30 for 1,500.00), short-term: for nothing, for a cent, sold
+// for 1,795.00, transferred out. The lot is emptied at its basis and the loss (or gain) is the
+// proceeds less 1,500.00.
+struct ClosingCase {
+    const char* name;
+    QByteArray block;
+    double proceeds;
+};
+
+class ClosingTrades : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, ClosingCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(ClosingTrades, EmptyTheLotAtItsBasisAndBookTheLoss) {
+    const ClosingCase& c = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(c.block)));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int sale = RowOf("sl", "ACME");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColAccount, kLot2025));
+    ASSERT_TRUE(IsPostChecked(sale)) << PostRefusalReason(sale, true).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ASSERT_EQ(GetTrnCell(ColPost, sale), "Posted");
+    ExpectBooksBalance();
+    // The lot holds no money; its record keeps the 30 sold and their basis.
+    EXPECT_EQ(Held("Balance3", kLot2025), 0);
+    EXPECT_EQ(Held("Balance12", kLot2025), 0);
+    EXPECT_EQ(Account("Tax_Basis", kLot2025), 1500);
+    EXPECT_EQ(Account("Proceeds", kLot2025), c.proceeds);
+    // The loss (a gain's credit stored below zero) in the short-term gains.
+    EXPECT_NEAR(Held("Balance3", "Short-Term Capital Gains"), 1500 - c.proceeds, 0.005);
+    // Its sale is a deposit of the proceeds.
+    EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Trans_Date >= '2026-03-19' AND "
+                     "Trans_Date < '2026-03-20'"),
+              -2);
+}
+
+const ClosingCase kClosing[] = {
+    {"SaleForNothing", Sell("C1", "20260319", kAcme, 30, "0.00"), 0},
+    {"SaleForACent", Sell("C1", "20260319", kAcme, 30, "0.01"), 0.01},
+    {"PlainSale", Sell("C1", "20260319", kAcme, 30, "1795.00"), 1795},
+    {"TransferOut", Transfer("C1", "20260319", kAcme, -30, "OUT"), 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosingTrades, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kClosing)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, ClosingCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+// ---------------------------------------------------------------- splits
+
+// A split of ACME on March 15 over the demo's two lots (40 and 30): its row says what it will do
+// and is ticked; posted, each lot holds its shares in the split's ratio from March on (and in its
+// Accounts row), its cost and acquisition date as they were, its price of the old shares turned
+// into one of the new; the split is one transaction of 0.00 with a line of 0.00 on each lot.
+struct SplitCase {
+    const char* name;
+    QByteArray terms;
+    const char* shown; // the row's memo
+    double qty;        // the row's quantity: the shares it adds or takes
+    double lot2024, lot2025;
+};
+
+class Splits : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, SplitCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(Splits, ChangeEveryLiveLotInTheRatio) {
+    const SplitCase& c = std::get<1>(GetParam());
+    {
+        // The lots valued at 60.00 on March 1 (the price of the old shares).
+        programtest::SuiteHand books(dir_.path());
+        QString set = "UPDATE Balances SET ";
+        for (int m = 3; m <= 12; ++m)
+            set += QString("Price%1 = 60, Eval_Date%1 = '2026-03-01'").arg(m) + (m < 12 ? ", " : "");
+        books.Exec(set + " WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN (SELECT Account_No FROM Accounts "
+                         "WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot %')");
+        books.Exec("UPDATE Accounts SET Price = 60, Evaluation_Date = '2026-03-01' WHERE Entity_No = 1 AND "
+                   "Account_Name LIKE 'ACME Corp Lot %'");
+    }
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Split("S1", "20260315", kAcme, c.terms))));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int split = RowOf("by", "ACME");
+    ASSERT_GT(split, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, split).toStdString(), c.shown);
+    EXPECT_EQ(TrnCellNumber(ColQty, split), c.qty);
+    EXPECT_TRUE(GetTrnCell(ColAccount, split).trimmed().isEmpty()) << "no new lot is proposed";
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, split, ColPayee, "Demo Brokerage"));
+    ASSERT_TRUE(IsPostChecked(split)) << PostRefusalReason(split, true).toStdString();
+    const double accounts = Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+    ExpectBooksBalance();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts) << "no account is made";
+    for (const auto& [lot, before, after, cost, acquired] :
+         {std::tuple{kLot2024, 40.0, c.lot2024, 1600.0, "2024-06-03"},
+          std::tuple{kLot2025, 30.0, c.lot2025, 1500.0, "2025-11-10"}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Held("Qty2", lot), before);
+        for (const char* m : {"3", "4", "12"}) {
+            EXPECT_NEAR(Held(QString("Qty") + m, lot), after, 1e-9) << m;
+            EXPECT_EQ(Held(QString("Cost") + m, lot), cost) << m;
+            EXPECT_EQ(Held(QString("Balance") + m, lot), cost) << m;
+            EXPECT_NEAR(Held(QString("Price") + m, lot), 60 * before / after, 1e-6) << m;
+        }
+        EXPECT_NEAR(Account("Qty", lot), after, 1e-9);
+        EXPECT_EQ(Account("Cost_Basis", lot), cost);
+        EXPECT_EQ(Account("Tax_Basis", lot), cost);
+        EXPECT_NEAR(Account("Price", lot), 60 * before / after, 1e-6);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot +
+                         "' AND Date_Acquired >= '" + acquired + "' AND Date_Acquired < '" + acquired + " 23:59'"),
+                  1);
+    }
+    // One transaction of 0.00: a line of 0.00 on each lot.
+    const QString split15 = "FROM Transactions WHERE Entity_No = 1 AND Trans_Date >= '2026-03-15' AND "
+                            "Trans_Date < '2026-03-16'";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) " + split15), 1);
+    EXPECT_EQ(Scalar("SELECT Amount " + split15), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions d WHERE d.Entity_No = 1 AND d.Account_No > 0 AND d.Trans_No = "
+                     "(SELECT Trans_No " + split15 + ")"),
+              2);
+}
+
+const SplitCase kSplits[] = {
+    {"TwoForOne", "<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n", "2 for 1: 70 -> 140 shares over 2 lots",
+     70, 80, 60},
+    {"ThreeForTwoByUnits", "<OLDUNITS>70\n<NEWUNITS>105\n", "3 for 2: 70 -> 105 shares over 2 lots", 35, 60, 45},
+    {"OneForTen", "<NUMERATOR>1\n<DENOMINATOR>10\n", "1 for 10: 70 -> 7 shares over 2 lots", 63, 4, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Splits, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kSplits)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, SplitCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+class TradesOnEngine : public TradesRoad, public ::testing::WithParamInterface<RoadEngine> {
+protected:
+    void SetUp() override { Begin(GetParam().engine); }
+};
+
+// Widget (WIDG), which the books do not hold: 20 bought on March 10, split 2 for 1 on March 15,
+// 2 bought on March 16. The split counts the statement's own buy before it; the Post books the
+// split after it and before the later buy, in whatever order the grid shows them: 42 held, as
+// the broker says.
+class SameStatement : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(SameStatement, ASplitOfASecurityBoughtInTheSameStatement) {
+    const bool newestFirst = std::get<1>(GetParam());
+    const char* widg = "000000009";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement(Buy("W1", "20260310", widg, 20, "200.00") +
+                      Split("W2", "20260315", widg, "<OLDUNITS>20\n<NEWUNITS>40\n<NUMERATOR>2\n<DENOMINATOR>1\n") +
+                      Buy("W3", "20260316", widg, 2, "22.00"),
+                  {{widg, "WIDG", "Widget Works"}})));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    if (newestFirst) {
+        // The Date header double-clicked twice: newest first.
+        hands::ClickCell(w->grdMVTrn, 0, ColDate - 1);
+        hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+        hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+        ASSERT_EQ(ReviewGrid().SortKeyOrder(1), 2);
+    }
+    std::vector<int> rows;
+    for (int nth = 1; nth <= 3; ++nth)
+        rows.push_back(RowOf("by", "WIDG", nth));
+    ASSERT_GT(rows.back(), 0);
+    const int split = rows[1]; // the rows of March 10, 15 and 16 either way round
+    EXPECT_EQ(GetTrnCell(ColMemo, split).toStdString(), "2 for 1: 20 -> 40 shares over 1 lot");
+    for (int r : rows)
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, r, ColPayee, "Demo Brokerage"));
+    ASSERT_TRUE(IsPostChecked(split)) << PostRefusalReason(split, true).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    for (int r : rows)
+        EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
+    ExpectBooksBalance();
+    EXPECT_EQ(Scalar("SELECT SUM(Qty) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'WIDG'"), 42);
+    EXPECT_EQ(Scalar("SELECT SUM(Qty12) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN "
+                     "(SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'WIDG')"),
+              42);
+    EXPECT_EQ(Scalar("SELECT SUM(Cost_Basis) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'WIDG'"), 222);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SameStatement, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "NewestFirst" : "AsLoaded") + "_" +
+                                    std::get<0>(info.param).name;
+                         });
+
+// A split dated December 15 in books that hold 2027 already (posted in December): December,
+// every month of 2027 and the Accounts row take the new shares; November keeps the old.
+TEST_P(TradesOnEngine, ASplitAcrossAYearEndWritesEveryLaterMonthAndYear) {
+    {
+        programtest::SuiteHand books(dir_.path());
+        QString columns = "Entity_No, Account_No, Yr", values = "Entity_No, Account_No, 2027";
+        for (int m = 0; m <= 12; ++m)
+            for (const char* k : {"Balance", "Cost", "Tax", "Qty"}) {
+                columns += QString(", %1%2").arg(k).arg(m);
+                values += QString(", %1%2").arg(k).arg(12);
+            }
+        books.Exec("INSERT INTO Balances (" + columns + ") SELECT " + values +
+                   " FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN (SELECT Account_No FROM "
+                   "Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot %')");
+    }
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement(Split("S1", "20261215", kAcme, "<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n"))));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start(12);
+    ASSERT_NE(w, nullptr);
+    const int split = RowOf("by", "ACME");
+    ASSERT_GT(split, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, split).toStdString(), "2 for 1: 70 -> 140 shares over 2 lots");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, split, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+    ExpectBooksBalance();
+    for (const auto& [lot, before, cost] : {std::tuple{kLot2024, 40.0, 1600.0}, std::tuple{kLot2025, 30.0, 1500.0}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Held("Qty11", lot), before);
+        EXPECT_EQ(Held("Qty12", lot), 2 * before);
+        for (const char* m : {"0", "1", "6", "12"}) {
+            EXPECT_EQ(Held(QString("Qty") + m, lot, 2027), 2 * before) << m;
+            EXPECT_EQ(Held(QString("Cost") + m, lot, 2027), cost) << m;
+        }
+        EXPECT_EQ(Account("Qty", lot), 2 * before);
+        EXPECT_EQ(Account("Cost_Basis", lot), cost);
+    }
+}
+
+// The statement of a split posted, opened again: its split row is the one booked (matched,
+// not ticked) and the lots keep what the split gave them.
+TEST_P(TradesOnEngine, ASplitPostedComesUpMatchedWhenItsStatementIsOpenedAgain) {
+    const QByteArray text =
+        Statement(Split("S1", "20260315", kAcme, "<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int split = RowOf("by", "ACME");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, split, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ASSERT_EQ(Account("Qty", kLot2024), 80);
+    statement_ = dir_.filePath("Downloads/fx031826-again.ofx");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    int again = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawCode, r).trimmed() == "by") again = r;
+    ASSERT_GT(again, 0);
+    EXPECT_FALSE(IsPostChecked(again));
+    EXPECT_TRUE(IsRowMatchedForPost(again));
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_EQ(prompter.LastBox().prompt.toStdString(), "No transactions checked to be posted.");
+    EXPECT_EQ(Account("Qty", kLot2024), 80);
+    EXPECT_EQ(Account("Qty", kLot2025), 60);
+}
+
+// A split the program cannot work out comes up unticked, and its Post? box says why: one whose
+// statement gives neither ratio nor units, and one of a security nothing is held of.
+TEST_P(TradesOnEngine, ASplitThatCannotBeWorkedOutComesUpUnticked) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Split("S1", "20260315", kAcme, "") +
+                                                     Split("S2", "20260316", "000000003", "<NUMERATOR>2\n<DENOMINATOR>1\n"))));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int acme = RowOf("by", "ACME"), umbr = RowOf("by", "UMBR");
+    ASSERT_GT(acme, 0);
+    ASSERT_GT(umbr, 0);
+    const struct {
+        int row;
+        const char* why;
+    } cases[] = {
+        {acme, "Transaction cannot be posted: the statement gives neither the ratio nor the shares of the split."},
+        {umbr, "Transaction cannot be posted: the split cannot be worked out: nothing of UMBR is held on 03/16/2026 for "
+               "the split to change."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, c.row, ColPayee, "Demo Brokerage"));
+        EXPECT_FALSE(IsPostChecked(c.row));
+        EXPECT_EQ(ClickPost(w, c.row).toStdString(), c.why);
+        EXPECT_FALSE(IsPostChecked(c.row));
+    }
+    EXPECT_EQ(Account("Qty", kLot2024), 40);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'UMBR'"), 0);
+}
+
+// ---------------------------------------------------------------- transfers in
+
+// 50 Zeta Fund (ZETAX) transferred in: at the average cost the statement gives (12.50 each), or
+// at its unit price (11.00); without either the row comes up unticked saying the cost is
+// needed, and the cost typed as its Charge is booked.
+TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
+    const struct {
+        const char* cusip;
+        const char* ticker;
+        QByteArray costs;
+        const char* charge; // what the row shows
+    } cases[] = {
+        {"000000011", "ZETAX", "<AVGCOSTBASIS>12.50\n<UNITPRICE>11.00\n", "625"},
+        {"000000012", "ZETAY", "<UNITPRICE>11.00\n", "550"},
+        {"000000013", "ZETAZ", "", "0"},
+    };
+    QByteArray trades;
+    for (const auto& c : cases)
+        trades += Transfer(c.ticker, "20260319", c.cusip, 50, "IN", c.costs);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(trades, {{"000000011", "ZETAX", "Zeta Fund X"},
+                                                              {"000000012", "ZETAY", "Zeta Fund Y"},
+                                                              {"000000013", "ZETAZ", "Zeta Fund Z"}})));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    for (const auto& c : cases) {
+        const int row = RowOf("by", c.ticker);
+        ASSERT_GT(row, 0) << c.ticker;
+        EXPECT_EQ(TrnCellNumber(ColCharge, row), QString(c.charge).toDouble()) << c.ticker;
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+        EXPECT_EQ(IsPostChecked(row), QString(c.charge) != "0") << c.ticker;
+    }
+    const int typed = RowOf("by", "ZETAZ");
+    EXPECT_EQ(ClickPost(w, typed).toStdString(),
+              "Transaction cannot be posted: it needs the cost of the shares transferred in (type it as the Charge).");
+    // The amounts a statement gives are typed over with Edit > Allow Editing Data.
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    hands::ClickCell(w->grdMVTrn, typed - 1, ColCharge - 1);
+    ASSERT_FALSE(ReviewGrid().IsCellLocked(ColCharge, typed));
+    hands::ReplaceInCell(w->grdMVTrn, typed - 1, ColCharge - 1, "480");
+    hands::Settle();
+    if (!IsPostChecked(typed)) ClickPost(w, typed);
+    ASSERT_TRUE(IsPostChecked(typed)) << PostRefusalReason(typed, true).toStdString();
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ExpectBooksBalance();
+    for (const auto& [ticker, cost] : {std::pair{"ZETAX", 625.0}, std::pair{"ZETAY", 550.0}, std::pair{"ZETAZ", 480.0}}) {
+        const QString of = QString(" FROM Accounts WHERE Entity_No = 1 AND Account_Desc = '%1'").arg(ticker);
+        EXPECT_EQ(Scalar("SELECT COUNT(*)" + of), 1) << ticker;
+        EXPECT_EQ(Scalar("SELECT Qty" + of), 50) << ticker;
+        EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), cost) << ticker;
+        EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), cost) << ticker;
+    }
+}
+
+// ---------------------------------------------------------------- a merger
+
+// ACME merged into Newco: the 70 ACME go out for 0.00 over both lots (Split Sell puts 40 and 30
+// on them), the 35 Newco come in at the cost the statement gives (88.5714 each, the old basis
+// carried). Both lots are emptied at their basis with the losses booked, Newco holds 35 at
+// 3,100.00, and every transaction balances.
+TEST_P(TradesOnEngine, AMergerOfASecurityOverTwoLotsBalances) {
+    const char* newco = "000000014";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement(Transfer("M1", "20260319", kAcme, -70, "OUT") +
+                      Transfer("M2", "20260319", newco, 35, "IN", "<AVGCOSTBASIS>88.5714285714\n"),
+                  {{newco, "NEWCO", "Newco Holdings"}})));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int out = RowOf("sl", "ACME"), in = RowOf("by", "NEWCO");
+    ASSERT_GT(out, 0);
+    ASSERT_GT(in, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
+    EXPECT_EQ(TrnCellNumber(ColCharge, in), 3100);
+    QString allocated;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        vb::FlexGrid& g = *lots->flexActList;
+        QStringList shown;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.TextMatrix(r, LotQtyToSell).isEmpty())
+                shown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyToSell);
+        allocated = shown.join(", ");
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, out - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    EXPECT_EQ(allocated.toStdString(), "ACME Corp Lot 2024=40, ACME Corp Lot 2025=30");
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    ExpectBooksBalance();
+    for (const auto& [lot, basis, gains] : {std::tuple{kLot2024, 1600.0, "Long-Term Capital Gains"},
+                                             std::tuple{kLot2025, 1500.0, "Short-Term Capital Gains"}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Held("Balance3", lot), 0);
+        EXPECT_EQ(Account("Tax_Basis", lot), basis);
+        EXPECT_EQ(Held("Balance3", gains), basis);
+    }
+    const QString of = " FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'NEWCO'";
+    EXPECT_EQ(Scalar("SELECT Qty" + of), 35);
+    EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 3100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TradesOnEngine, ::testing::ValuesIn(kEngines), EngineName);
+
+} // namespace

@@ -1,0 +1,142 @@
+// Splits of a broker's tab-separated lines, which give only the shares they add or take: the
+// ratio is the holding's on the split's day. And a reverse split dated before a sale booked
+// already, which would leave the sale more than the lot holds, is refused whole.
+#include "engine/stock_splits.h"
+#include "posting_test_support.h"
+
+using namespace mv;
+using postingtest::Posting;
+using postingtest::RowSpec;
+
+namespace {
+
+// A broker's split line of ACME (the books' account 40 holds 200) dated `date`.
+RowSpec SplitLine(const QString& date) {
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = date;
+    s.buySold = date;
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "0";
+    s.qty = "0";
+    s.symbol = "ACME";
+    return s;
+}
+
+void MakeBrokerSplit(int row, const QString& words, const QString& shares) {
+    SetTrnCell(ColRawComment, row, words);
+    SetTrnCell(ColRawQty, row, shares);
+    SetTrnCell(ColRawSymbol, row, "ACME");
+}
+
+} // namespace
+
+TEST_P(Posting, ABrokersSplitLineGoesByTheSharesItGives) {
+    const struct {
+        const char* words;
+        const char* shares;
+        const char* shown;
+        double held;
+    } cases[] = {
+        {"STOCK SPLIT", "200", "2 for 1: 200 -> 400 shares over 1 lot", 400},
+        {"REVERSE SPLIT", "180", "1 for 10: 200 -> 20 shares over 1 lot", 20},
+        {"DEBIT SPLIT", "100", "1 for 2: 200 -> 100 shares over 1 lot", 100},
+        {"DEBIT REVERSE SPLIT", "-50", "5 for 4: 200 -> 250 shares over 1 lot", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        ResetBooks();
+        ReviewGrid().SetMaxRows(0);
+        testsupport::ScopedPrompter prompter;
+        const int row = AddRow(SplitLine("03/15/2004"));
+        MakeBrokerSplit(row, c.words, c.shares);
+        ASSERT_TRUE(IsStockSplitRow(row));
+        ShowSplitRowPlans();
+        EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), c.shown);
+        ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+        const Books before = Snapshot();
+        PostTransactions(1, 1);
+        ExpectBooksFollow(before);
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), c.held);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty2 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 200);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), c.held);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 2000);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Transactions"), 0);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Account_No = 40 AND Amount = 0"), 1);
+    }
+}
+
+// 150 of the 200 sold on March 20 (booked); then a 1 for 10 split dated March 15: the lot would
+// hold 20 from March 15 and the sale would take it 130 below zero. Nothing of the split is
+// booked, and the row is told refused naming the sale.
+TEST_P(Posting, AReverseSplitBeforeABookedSaleOfMoreIsRefused) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec sale;
+    sale.code = "sl";
+    sale.id = "Dep";
+    sale.date = sale.buySold = "03/20/2004";
+    sale.payee = "Broker";
+    sale.payNo = 3;
+    sale.deposit = "1800.00";
+    sale.account = "ACME Stock";
+    sale.actNo = 40;
+    sale.qty = "150";
+    sale.symbol = "ACME";
+    sale.capGainActNo = 50;
+    AddRow(sale);
+    PostTransactions(1, 1);
+    ASSERT_EQ(GetTrnCell(ColPost, 1), "Posted");
+    ASSERT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 50);
+    const int row = AddRow(SplitLine("03/15/2004"));
+    MakeBrokerSplit(row, "REVERSE SPLIT", "180");
+    ShowSplitRowPlans();
+    EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), "1 for 10: 200 -> 20 shares over 1 lot");
+    ASSERT_TRUE(IsPostChecked(row));
+    const double transactions = Count("Transactions");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(row, row);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("03/20/2004")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Count("Transactions"), transactions);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 50);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 50);
+}
+
+// A 2 for 1 split of March 15 booked (200 -> 400); then a sale of 50 dated March 10, before it:
+// its shares would miss the split (the lot would keep 350 where the broker holds 300). It is
+// refused whole, naming the split; the books keep the split's 400.
+TEST_P(Posting, ASaleDatedBeforeABookedSplitIsRefused) {
+    testsupport::ScopedPrompter prompter;
+    const int split = AddRow(SplitLine("03/15/2004"));
+    MakeBrokerSplit(split, "STOCK SPLIT", "200");
+    ShowSplitRowPlans();
+    PostTransactions(split, split);
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+    ASSERT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 400);
+    RowSpec sale;
+    sale.code = "sl";
+    sale.id = "Dep";
+    sale.date = sale.buySold = "03/10/2004";
+    sale.payee = "Broker";
+    sale.payNo = 3;
+    sale.deposit = "600.00";
+    sale.account = "ACME Stock";
+    sale.actNo = 40;
+    sale.qty = "50";
+    sale.symbol = "ACME";
+    sale.capGainActNo = 50;
+    const int row = AddRow(sale);
+    const double transactions = Count("Transactions");
+    prompter.Answer(vb::vbOK);
+    PostTransactions(row, row);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("a split of 03/15/2004 is booked after this trade's day"))
+        << prompter.LastBox().prompt.toStdString();
+    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Count("Transactions"), transactions);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 400);
+}
