@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 
 class QWidget;
 
@@ -29,6 +30,12 @@ QWidget* WithPopup(QWidget* window, QWidget* popup);
 struct Registrar {
     Registrar(const char* name, ShotMaker make);
 };
+
+// Every registered shot by name: the gallery's list of the windows the program opens.
+const std::map<QString, ShotMaker>& AllShots();
+
+// Lets the events a shot caused run (layouts, deferred paints and deletes).
+void Settle();
 
 } // namespace gallery
 

@@ -28,11 +28,6 @@
 namespace gallery {
 namespace {
 
-std::map<QString, ShotMaker>& Shots() {
-    static std::map<QString, ShotMaker> shots;
-    return shots;
-}
-
 class DefaultAnswerPrompter : public vb::Prompter {
 public:
     int ShowMessage(const vb::MessageBoxRequest& box) override {
@@ -46,40 +41,7 @@ public:
     }
 };
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
 } // namespace
-
-QWidget* WithPopup(QWidget* window, QWidget* popup) {
-    Settle();
-    const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect popupRect = popup && popup->isVisible() ? popup->geometry() : QRect();
-    const QRect all = windowRect.united(popupRect);
-    QPixmap canvas(all.size());
-    canvas.fill(window->palette().color(QPalette::Window));
-    {
-        QPainter painter(&canvas);
-        painter.drawPixmap(windowRect.topLeft() - all.topLeft(), window->grab());
-        if (popup && popup->isVisible()) painter.drawPixmap(popupRect.topLeft() - all.topLeft(), popup->grab());
-    }
-    if (popup) popup->hide();
-    window->hide();
-    auto* shot = new QLabel();
-    shot->setPixmap(canvas);
-    shot->resize(canvas.size());
-    QObject::connect(shot, &QObject::destroyed, window, [window] { delete window; });
-    return shot;
-}
-
-Registrar::Registrar(const char* name, ShotMaker make) {
-    Shots()[QString::fromUtf8(name)] = std::move(make);
-}
-
 } // namespace gallery
 
 int main(int argc, char** argv) {
@@ -129,7 +91,7 @@ int main(int argc, char** argv) {
     modalGuard.start();
 
     int failed = 0;
-    for (const auto& [name, make] : gallery::Shots()) {
+    for (const auto& [name, make] : gallery::AllShots()) {
         if (!filter.match(name).hasMatch()) continue;
         QWidget* w = make(ctx);
         if (!w) {

@@ -1,5 +1,6 @@
 // The Split Transaction dialog and the Split Sell Security window, each on a sell row of
-// its own that is taken out of the review grid again once the window has read it.
+// its own that is taken out of the review grid again when the window goes (its commands act on
+// the row while it is open).
 #include "gallery.h"
 
 #include "engine/trn_grid.h"
@@ -64,8 +65,9 @@ mv::SplitSellLot Lot(qint32 no, const char* name, const char* acquired, const ch
 } // namespace
 
 GALLERY_SHOT(frmMVSplit, "frmMVSplit") {
-    SellRow sell("30", "1000.00");
+    auto* sell = new SellRow("30", "1000.00");
     auto* w = new mv::frmMVSplit;
+    QObject::connect(w, &QObject::destroyed, [sell] { delete sell; });
     const char* amounts[] = {"333.33", "333.33", "250.00"};
     for (int line = 1; line <= 3; ++line) {
         w->grdSplit->UserEdit(1, line, amounts[line - 1]);
@@ -76,7 +78,7 @@ GALLERY_SHOT(frmMVSplit, "frmMVSplit") {
 }
 
 GALLERY_SHOT(frmMVSplitSecActList, "frmMVSplitSecActList") {
-    SellRow sell("100", "6000.00");
+    auto* sell = new SellRow("100", "6000.00");
     mv::SplitLots.assign(5, mv::SplitSellLot{});
     mv::SplitLots[1] = Lot(1, "ACME 2020-01", "01/05/2020", "60", "3,000.00", "50.00");
     mv::SplitLots[2] = Lot(2, "ACME 2021-03", "03/01/2021", "70", "4,200.00", "60.00");
@@ -85,6 +87,7 @@ GALLERY_SHOT(frmMVSplitSecActList, "frmMVSplitSecActList") {
     const short savedMethod = mv::GetSelectAccount();
     mv::LetSelectAccount(1);
     auto* w = new mv::frmMVSplitSecActList;
+    QObject::connect(w, &QObject::destroyed, [sell] { delete sell; });
     short method = 1;
     mv::FillSplitSellWindow(*w, {0, 1, 2, 3, 4}, 4, 1, "Split Sell Transaction - Symbol ACME", "ACME", method);
     w->resize(1000, 420);

@@ -9,6 +9,7 @@
 #include "payees/payee_selection.h"
 #include "payees/register_captions.h"
 #include "payees/window_observer.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_text.h"
@@ -241,6 +242,7 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     resize(qMax(width(), 720), qMax(height(), 460));
     SetResult(0);
     ApplyRights();
+    desk::StateTakeStep(this, [this] { return TakeTyped(); });
 }
 
 frmAutoEntry3::~frmAutoEntry3() = default;
@@ -447,21 +449,13 @@ void frmAutoEntry3::ShowLineAccount(int line) {
     RefreshLineValue(line);
 }
 
-bool frmAutoEntry3::CommitEditors() {
-    // An account or action typed into the line's box is the line's before a command runs: F3
-    // takes no focus from the box, so leaving it never comes to take what was typed. An account
-    // not found (the box shows what it had again) stops the command.
-    const QWidget* focus = QApplication::focusWidget();
-    const auto in = [focus](const QComboBox* box) { return focus && (focus == box || focus == box->lineEdit()); };
-    // So is an amount still in its cell's editor, as Enter would take it.
-    if (QWidget* editor = grdAutoEntry->indexWidget(grdAutoEntry->currentIndex())) {
-        QAbstractItemDelegate* delegate = grdAutoEntry->itemDelegateForIndex(grdAutoEntry->currentIndex());
-        emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-    if (in(cboAccount) && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
-        if (!TypedLineAccount()) return false;
-    if (in(cboAction) && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();
+bool frmAutoEntry3::TakeTyped() {
+    // Whether or not the box or the cell still holds the focus: a click on a button, F3 or the
+    // window's close take no focus from it, or took it without the box's leaving being heard.
+    if (!desk::EndCellEdits(grdAutoEntry)) return false;
+    if (m_dropping) return true;
+    if (vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText) && !TypedLineAccount()) return false;
+    if (vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText) && !TypedLineAction()) return false;
     return true;
 }
 
@@ -501,6 +495,7 @@ bool frmAutoEntry3::TypedLineAccount() {
     m_filling = true;
     cboAccount->setEditText(m_accountText);
     m_filling = wasFilling;
+    if (isVisible() && cboAccount->isVisible() && cboAccount->isEnabled()) cboAccount->setFocus();
     return false;
 }
 
@@ -522,7 +517,7 @@ void frmAutoEntry3::ListLineAccount() {
     }
 }
 
-void frmAutoEntry3::SetLineAction(int line, int code) {
+bool frmAutoEntry3::SetLineAction(int line, int code) {
     const size_t i = size_t(line) - 1;
     const int previous = std::abs(m_lines.actions[i]);
     const int kind = AccountKindOf(line == 1 && m_lines.md == 1 ? 0 : m_lines.accounts[i]);
@@ -532,11 +527,12 @@ void frmAutoEntry3::SetLineAction(int line, int code) {
     if (!reason.isEmpty()) {
         AlertExclaim(QStringLiteral("Invalid action code!") + kCrLf + reason);
         ShowActionCaption(line);
-        return;
+        if (isVisible() && cboAction->isVisible() && cboAction->isEnabled()) cboAction->setFocus();
+        return false;
     }
     if (code == 0) {
         ClearLinesFrom(line - 1);
-        return;
+        return true;
     }
     m_lines.actions[i] = qint16(CellText(line, 3) == m_deposit ? -code : code);
     ShowActionCaption(line);
@@ -548,9 +544,9 @@ void frmAutoEntry3::SetLineAction(int line, int code) {
     if (code >= 22 && code <= 31) {
         EditAutoEntryRates(code);
         RefreshLineValue(line);
-        return;
+        return true;
     }
-    if (code == previous) return;
+    if (code == previous) return true;
     m_filling = true;
     if (code <= 112 && previous >= 113) {
         SetCellText(line, 3, CurPay.PayeePayor == 2 ? m_deposit : m_charge);
@@ -563,15 +559,16 @@ void frmAutoEntry3::SetLineAction(int line, int code) {
         SetCellText(line, 4, QString());
     }
     m_filling = wasFilling;
-    if (code >= 64 && code <= 103 && previous >= 64 && previous <= 103) return;
+    if (code >= 64 && code <= 103 && previous >= 64 && previous <= 103) return true;
     RefreshLineValue(line);
+    return true;
 }
 
-void frmAutoEntry3::TypedLineAction() {
-    if (m_dropping || !m_mayChange) return;
+bool frmAutoEntry3::TypedLineAction() {
+    if (m_dropping || !m_mayChange) return true;
     const QString text = vb::RTrim(cboAction->currentText());
     const int code = int(std::nearbyint(vb::Val(text)));
-    SetLineAction(ActiveRow(), code);
+    return SetLineAction(ActiveRow(), code);
 }
 
 void frmAutoEntry3::ListLineAction() {
@@ -695,7 +692,8 @@ void frmAutoEntry3::TakeColumn4() {
 }
 
 void frmAutoEntry3::OKStep(int code) {
-    if (!CommitEditors()) return;
+    // F3, Page Up and Down and the save prompt's Yes come here without a click of their own.
+    if (!desk::TakeEditors(this)) return;
     if (code != 8 && !m_mayChange) {
         // Without the right to change, moving on stores nothing: the lines are not taken.
         SetResult(code);
@@ -936,9 +934,12 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
         cbo->lineEdit()->selectAll();
         (inAccount ? m_accountText : m_actionText) = cbo->currentText();
     }
-    if (event->type() == QEvent::FocusOut && (inAccount || inAction) && watched != cboAccount &&
-        watched != cboAction) {
-        if (isVisible() && !m_dropping) {
+    // Leaving a box takes what it holds. The box itself hears its leaving (it hands it to its
+    // line edit directly); a box or list the window opens meanwhile is no leaving.
+    const auto focusReason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
+    if (event->type() == QEvent::FocusOut && (inAccount || inAction) &&
+        focusReason() != Qt::PopupFocusReason && focusReason() != Qt::ActiveWindowFocusReason) {
+        if (isVisible() && !m_dropping && !desk::TakingEditors()) {
             if (inAccount && vb::RTrim(cboAccount->currentText()) != vb::RTrim(m_accountText))
                 TypedLineAccount();
             if (inAction && vb::RTrim(cboAction->currentText()) != vb::RTrim(m_actionText)) TypedLineAction();

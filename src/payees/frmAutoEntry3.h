@@ -81,11 +81,12 @@ private:
     void SetupRow(int row);
     // False when the account typed was not found: the box shows what it had again.
     bool TypedLineAccount();
-    // The window's one commit point before OK: what the line's boxes hold is the line's; false
-    // when an account typed was not taken.
-    bool CommitEditors();
-    void TypedLineAction();
-    void SetLineAction(int line, int code);
+    // The window's take step: an amount or memo in its cell's editor is the cell's, an account
+    // or action in the line's boxes is the line's; false when one was refused (its box said so).
+    bool TakeTyped();
+    // False when the code typed was refused: the box shows the line's action again.
+    bool TypedLineAction();
+    bool SetLineAction(int line, int code);
     void ListLineAccount();
     void ListLineAction();
     bool CheckChgDepCell(int line);

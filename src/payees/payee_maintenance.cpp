@@ -1009,8 +1009,9 @@ void RunAutoEntryDialog(PayeeSession& s, qint16& code) {
     int to = 0;
     for (int i = 0; i < kPayAELines; ++i) {
         const qint16 action = actions[size_t(i)];
-        if (action == -1) continue;
-        if (action == 0) break;
+        // A line marked -1 is dropped; so is an empty one (a row inserted and left empty), so
+        // the lines after it are stored, packed, and none is lost.
+        if (action == -1 || action == 0) continue;
         const int a = std::abs(action);
         qint32 account = accounts[size_t(i)];
         double amount = amounts[size_t(i)];

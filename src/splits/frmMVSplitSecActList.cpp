@@ -7,6 +7,7 @@
 #include "data/accounts/format_classes.h"
 #include "engine/row_security.h"
 #include "options/trn_options.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/db/db_error.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
@@ -166,6 +167,7 @@ frmMVSplitSecActList::frmMVSplitSecActList(QWidget* parent) : ActListDialog(pare
     BuildControls();
     BuildMenu();
     SetDesignSize(this, 12465, 5505);
+    desk::StateTakeStep(this, [this] { return CommitQtyEditor(); });
     // Load: the edit permission, the settings key, position, grids, settings, qualifier. A
     // failing step is reported; Abort opens the window with what was done.
     RunSteps(QStringLiteral("Loading"),
@@ -309,13 +311,14 @@ ActListCommands frmMVSplitSecActList::Commands() {
     c.qualifier = [this] {
         if (m_qualifierEnabled) Answer(QStringLiteral("-1"));
     };
-    // The window's one commit point: a quantity still being typed is the lot's before any
-    // command of the menu or its keys runs (a refresh, a sort or a find would act without it);
-    // one the lot refuses keeps its editor open and the command does not run.
+    // A quantity still being typed is the lot's before any command runs (a refresh, a sort or a
+    // find would act without it): the commit point takes it before a click, a menu item or a
+    // shortcut; the list's own keys (F3, F5, Ctrl with a letter) ask for it here. One the lot
+    // refuses keeps its editor open and the command does not run.
     const auto first = [this](auto& command) {
         if (!command) return;
         command = [this, run = command](auto... args) {
-            if (CommitQtyEditor()) run(args...);
+            if (desk::TakeEditors(this)) run(args...);
         };
     };
     first(c.find);

@@ -4,6 +4,7 @@
 #include "support/window_system.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QStyleOptionButton>
 #include <QCheckBox>
@@ -439,6 +440,21 @@ void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods) {
 
 void Type(QWidget* window, const QString& text) {
     QTest::keyClicks(FocusIn(window), text);
+    QApplication::processEvents();
+}
+
+void PressAccessKey(QWidget* window, QChar letter) {
+    QWidget* top = window->window();
+    QTest::keyClick(FocusIn(window), Qt::Key(Qt::Key_A + (letter.toUpper().unicode() - 'A')), Qt::AltModifier);
+    // A button run by its access key shows itself pressed and clicks on its timer.
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+        if (!b->isDown()) continue;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        for (const auto& timer : dispatcher->registeredTimers(b)) {
+            QTimerEvent fired(timer.timerId);
+            QCoreApplication::sendEvent(b, &fired);
+        }
+    }
     QApplication::processEvents();
 }
 

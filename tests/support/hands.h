@@ -80,6 +80,10 @@ void Drag(QWidget* w, QPoint from, QPoint to);
 void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = {});
 // Types the text into the widget that has the focus inside the window.
 void Type(QWidget* window, const QString& text);
+// Presses Alt with the letter on the widget that has the focus inside the window, as a user
+// runs a button by its access key; the button's press, which the desktop shows for a moment
+// before it clicks, is let go at once (its timer fired), so the command has run on return.
+void PressAccessKey(QWidget* window, QChar letter);
 // Clicks the text field (a line edit, or an editable combo box), selects what it holds (Home,
 // then Shift+End) and types the text over it; an empty text erases it with Backspace.
 void TypeIntoField(QWidget* field, const QString& text);

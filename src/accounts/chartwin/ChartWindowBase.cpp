@@ -8,6 +8,7 @@
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
 #include "engine/trn_engine.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -53,6 +54,7 @@ ChartWindowBase::ChartWindowBase(const ChartWindowSpec& spec, QWidget* parent)
     : QMainWindow(parent), m_spec(spec) {
     setObjectName(QStringLiteral("ChartWindowBase"));
     setWindowTitle(spec.section);
+    desk::StateTakeStep(this, [this] { return CommitEditors(); });
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     SetDesignSize(this, 15180, 10065);
     resize(15180 / 15, 10065 / 15);
@@ -295,7 +297,7 @@ void ChartWindowBase::BuildSharedActions() {
         // A checkable item's mark is the window's to set: the handler sees the mark as it was.
         connect(a, &QAction::triggered, this, [this, a, handler] {
             if (a->isCheckable()) a->setChecked(!a->isChecked());
-            if (CommitEditors()) handler();
+            handler();
         });
         return a;
     };

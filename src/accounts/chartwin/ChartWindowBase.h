@@ -432,10 +432,10 @@ public:
     bool SettingsSaved() const { return m_settingsSaved; }
 
 protected:
-    // The window's one commit point, before every command (a menu item, its shortcut, a toolbar
-    // button): a cell still being typed in is ended, so that what was typed is the account's (or
-    // refused with its box) before the command acts on the account. False when the edit was
-    // refused: the command does not run.
+    // The window's take step, run before every command (a menu item, its shortcut, a toolbar
+    // button, the tree, the close: desk::StateTakeStep): a cell still being typed in is ended,
+    // so that what was typed is the account's (or refused with its box) before the command acts
+    // on the account. False when the edit was refused: the command does not run.
     bool CommitEditors();
     // The edit being ended was not taken (its box or status line said why): the command that
     // ended it stops.
@@ -444,9 +444,7 @@ protected:
     template <class Handler> QAction* NewMenuAction(const char* name, const QString& text, Handler handler) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, handler] {
-            if (CommitEditors()) handler();
-        });
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
         return a;
     }
     // The same, appended to menu.

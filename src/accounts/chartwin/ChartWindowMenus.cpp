@@ -609,7 +609,6 @@ void ChartWindowBase::Customize() {
 }
 
 void ChartWindowBase::ToolbarButtonClick(const QString& key) {
-    if (!CommitEditors()) return;
     static const QStringList classes = {QStringLiteral("Asset"), QStringLiteral("Liabilities"),
                                         QStringLiteral("Equity"), QStringLiteral("Income"),
                                         QStringLiteral("Expenses")};
@@ -756,12 +755,6 @@ void ChartWindowBase::SaveWindowSettings() {
 }
 
 void ChartWindowBase::closeEvent(QCloseEvent* event) {
-    // A value still being typed is the account's before the window goes; one refused keeps the
-    // window open with its box said.
-    if (!m_settingsSaved && !CommitEditors()) {
-        event->ignore();
-        return;
-    }
     if (!m_settingsSaved) {
         m_settingsSaved = true;
         SaveWindowSettings();

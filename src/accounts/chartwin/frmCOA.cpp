@@ -1477,7 +1477,6 @@ void frmCOA::ToolbarButtonClick(const QString& key) {
         {QStringLiteral("COA Equity"), QStringLiteral("Equity")},
         {QStringLiteral("COA Inc"), QStringLiteral("Income")},
         {QStringLiteral("COA Exp"), QStringLiteral("Expenses")}};
-    if (!CommitEditors()) return;
     if (key == QLatin1String("Add"))
         AddAccount();
     else if (key == QLatin1String("Rename"))

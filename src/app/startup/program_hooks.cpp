@@ -1,6 +1,7 @@
 #include "app/startup/program_hooks.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "shell/help.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -395,6 +396,8 @@ void InstallProgramHooks() {
     // A message box's Help button opens its numbered topic.
     vb::SetMessageBoxHelp([](int context) { CallHelpContext(context); });
     desk::SetFileDialogHelp([](int context) { CallHelpContext(context); });
+    // Every window takes what its editors hold before any of its commands runs.
+    desk::InstallCommitPoint();
     // Every call installs the whole set again: a hook reset (or replaced) since the last call
     // points back at the program's own services afterwards.
     InstallEngineHooks();

@@ -9,6 +9,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_matching.h"
 #include "options/trn_options.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/msgbox/msgbox.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/alerts.h"
@@ -171,6 +172,7 @@ frmMVTrnOptions::frmMVTrnOptions(QWidget* parent) : QDialog(parent) {
                                       Qt::WindowContextHelpButtonHint));
     BuildControls();
     Load();
+    desk::StateTakeStep(this, [this] { return TakeTypedPayee(); });
 }
 
 frmMVTrnOptions::~frmMVTrnOptions() = default;
@@ -443,9 +445,7 @@ void frmMVTrnOptions::BuildControls() {
     // Commands.
     connect(cmdMVTrnOpt[1], &QPushButton::clicked, this, [this] { OKCommand(); });
     connect(cmdMVTrnOpt[2], &QPushButton::clicked, this, [this] { reject(); });
-    connect(cmdMVTrnOpt[3], &QPushButton::clicked, this, [this] {
-        if (CommitEditors()) SaveOptions();
-    });
+    connect(cmdMVTrnOpt[3], &QPushButton::clicked, this, [this] { SaveOptions(); });
     connect(cmdMVTrnOpt[4], &QPushButton::clicked, this, [this] { HelpCommand(); });
     for (int i : {5, 6, 7})
         connect(cmdMVTrnOpt[size_t(i)], &QPushButton::clicked, this, [this, i] { GainAccountCommand(i); });
@@ -946,20 +946,18 @@ bool frmMVTrnOptions::SaveOptions() {
     return true;
 }
 
-bool frmMVTrnOptions::CommitEditors() {
-    // A payee typed into the box is the node's before OK or Apply runs: F3 takes no focus from
-    // the box, so leaving it never comes to take the name. One not taken (the box shows what it
-    // had again) stops the command.
+bool frmMVTrnOptions::TakeTypedPayee() {
+    // A payee typed into the box is the node's, whether or not the box still holds the focus;
+    // one not taken (the box shows what it had again) stops the command.
     if (!cboPay || m_inPick || m_inTyped) return true;
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus != cboPay && focus != cboPay->lineEdit()) return true; // left already: taken then
     const QString typed = cboPay->currentText();
     if (typed == m_payAtFocus) return true;
     return AssignTypedPayee(typed);
 }
 
 void frmMVTrnOptions::OKCommand() {
-    if (!CommitEditors()) return;
+    // F3 comes here without a click of its own.
+    if (!desk::TakeEditors(this)) return;
     if (!cmdMVTrnOpt[1]->isEnabled()) return;
     if (optAddSectoCOA[3]->isChecked() && GetAddSectoCOAActCode() == 0) {
         AlertInfo(QStringLiteral("Select a category to add securities to the Chart of Accounts.\r\n") +

@@ -153,9 +153,9 @@ private:
     bool PayKey(QKeyEvent* event);
     bool QualKey(QKeyEvent* event);
     void PayLeft();
-    // The window's one commit point before OK and Apply: a payee typed and not yet taken is the
-    // node's; false when it was not taken (the command does not run).
-    bool CommitEditors();
+    // The window's take step: a payee typed and not yet taken is the node's; false when it was
+    // not taken (the command does not run).
+    bool TakeTypedPayee();
     // Caption of the focused control and of its frame in bold.
     void FocusFeedback(QObject* watched, bool in);
 

@@ -1,6 +1,7 @@
 #include "qualifiers/windows/frmEditQualTable.h"
 
 #include "accounts/select/list_window_parts.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
@@ -131,6 +132,8 @@ public:
             line->setText(index.data(vb::RawTextRole).toString());
         }
     }
+    // The text of the edit that just ended was refused: the cell opens again with it.
+    bool Refused() const { return m_pending.has_value(); }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const QString text = static_cast<QLineEdit*>(editor)->text();
         const bool reopened = m_reopened;
@@ -176,6 +179,12 @@ QLineEdit* OpenEditor(const QAbstractItemView* view) {
 
 bool ViewIsEditing(const QAbstractItemView* view) {
     return OpenEditor(view) != nullptr;
+}
+
+// The last edit of the view ended refused (the window's end-of-edit test).
+bool EditRefused(const QAbstractItemView* view) {
+    const auto* delegate = dynamic_cast<const QualCellDelegate*>(view->itemDelegate());
+    return delegate && delegate->Refused();
 }
 
 void StopViewEditing(QAbstractItemView* view) {
@@ -251,6 +260,12 @@ frmEditQualTable::frmEditQualTable(QWidget* parent) : QDialog(parent) {
     SetTablesChanged(false);
     ShowAllTables = false;
     SyncViews();
+    // A qualifier or table name being typed is the cell's before any command: one refused (a
+    // name the table or the list has already) stays in its editor and the command does not run.
+    desk::StateTakeStep(this, [this] {
+        FinishEditing();
+        return !EditRefused(grdTablesView) && !EditRefused(grdQualifiersView);
+    });
 }
 
 frmEditQualTable::~frmEditQualTable() = default;
@@ -1282,7 +1297,6 @@ void frmEditQualTable::reject() {
 }
 
 void frmEditQualTable::closeEvent(QCloseEvent* event) {
-    FinishEditing();
     SaveFormPosition(m_formKey, this);
     if (TablesChanged) {
         const int answer = vb::MsgBox(QStringLiteral("Save changes?"), vb::vbYesNoCancel | vb::vbQuestion);

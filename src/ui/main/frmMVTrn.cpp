@@ -22,6 +22,7 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -165,6 +166,7 @@ frmMVTrn::frmMVTrn(QWidget* parent) : QMainWindow(parent) {
     BuildPanes();
     WireGrids();
     InstallHooks();
+    desk::StateTakeStep(this, [this] { return TakeTyped(); });
 }
 
 frmMVTrn::~frmMVTrn() {
@@ -466,32 +468,39 @@ void frmMVTrn::OnCommand(QAction* action, std::function<void()> handler) {
             if (action->isCheckable()) action->setChecked(!action->isChecked());
             return;
         }
-        if (!CommitEditors()) return;
         handler();
     });
 }
 
-bool frmMVTrn::CommitEditors() {
+bool frmMVTrn::TakeTyped() {
     // What is typed and not yet ended is the row's before any command runs: a toolbar button,
     // a menu item or a shortcut takes no focus from the editor that holds it, so leaving the
-    // editor never comes to take it.
+    // editor never comes to take it. A box holds typing while it has the focus or what it shows
+    // was typed (a click on a button that takes the focus, a switch of windows); a box the window
+    // filled shows what its row was given.
     if (grdMVTrn) grdMVTrn->StopEditing();
-    // Only the box that holds the focus holds typing: a box left shows what its row was given.
     const QWidget* focus = QApplication::focusWidget();
+    QComboBox* refused = nullptr;
+    QString refusedText;
+    // Both boxes are taken: one refused leaves the other's name taken all the same.
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (!box || !box->isVisible() || !focus || (focus != box && focus != box->lineEdit())) continue;
+        if (!box || !box->isVisible()) continue;
+        const bool focused = focus && (focus == box || focus == box->lineEdit());
+        if (!focused && !(box->lineEdit() && box->lineEdit()->isModified())) continue;
         const QString typed = box->currentText().trimmed();
-        if (CommitCombo(box)) continue;
-        // The row keeps what it had: the command, which would act on that, does not run.
-        const QString what = box == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
-        SetStatusText(what + QStringLiteral(" not taken: ") + typed + QStringLiteral(". Nothing else was done."));
-        if (box == cboPayee)
-            FocusPayeeCombo();
-        else
-            FocusAccountCombo();
-        return false;
+        if (CommitCombo(box) || refused) continue;
+        refused = box;
+        refusedText = typed;
     }
-    return true;
+    if (!refused) return true;
+    // The row keeps what it had: the command, which would act on that, does not run.
+    const QString what = refused == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
+    SetStatusText(what + QStringLiteral(" not taken: ") + refusedText + QStringLiteral(". Nothing else was done."));
+    if (refused == cboPayee)
+        FocusPayeeCombo();
+    else
+        FocusAccountCombo();
+    return false;
 }
 
 void frmMVTrn::MirrorAction(QAction* copy, QAction* command) {
@@ -954,12 +963,6 @@ void frmMVTrn::EnablePostCommand(bool enabled) {
 void frmMVTrn::closeEvent(QCloseEvent* event) {
     if (m_unloading) {
         event->accept();
-        return;
-    }
-    // A name still being typed is the row's before the rows are kept; one that cannot be taken
-    // keeps the window open with it.
-    if (!CommitEditors()) {
-        event->ignore();
         return;
     }
     // The rows typed into go to their unposted file first; when they cannot (and the user did

@@ -301,10 +301,11 @@ private:
     void Load();
     // Connects a command: the handler runs only while the user holds the command's right.
     void OnCommand(QAction* action, std::function<void()> handler);
-    // The window's one commit point, before every command: the grid's cell editor ended, and a
-    // name typed into the payee or account box taken into its row. False (told in the status
-    // bar, the box focused) when a typed name could not be taken: the command does not run.
-    bool CommitEditors();
+    // The window's take step, run before every command (desk::StateTakeStep): the grid's cell
+    // editor ended, and a name typed into the payee or account box taken into its row. False
+    // (told in the status bar, the box focused) when a typed name could not be taken: the
+    // command does not run.
+    bool TakeTyped();
     void RequireRight(QAction* action, bool changeColumn, long function);
     bool RightHeld(QAction* action, bool tell) const;
     void MirrorAction(QAction* copy, QAction* command);

@@ -11,6 +11,7 @@
 #include "engine/trn_grid.h"
 #include "platform/grid/grid_views.h"
 #include "program_runs.h"
+#include "shell/globals.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -188,6 +189,73 @@ TEST_P(CommandCommit, ATypedNameIsTheRowsBeforeThePostRunsByAnyRoute) {
         EXPECT_EQ(LinesOn("Brokerage Fees"), feesBefore);
         EXPECT_EQ(BookedTo("City Power"), cityBefore + (c.col == ColPayee ? 1 : 0));
     }
+}
+
+// A memo typed into the fee row's cell and not ended, then a double click on the Date header: the
+// memo is the row's before the rows are sorted, stays with it, and the Post books it.
+TEST_P(CommandCommit, AMemoBeingTypedIsTheRowsBeforeAHeaderSortAndIsBooked) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != fee) UncheckPostRow(r);
+    // A memo is booked as a memo line of the transaction.
+    const QString memoCount = "SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'quarterly fee'";
+    const double before = programtest::Scalar(memoCount);
+    hands::ReplaceInCell(w->grdMVTrn, fee - 1, ColMemo - 1, "quarterly fee", Qt::Key_unknown);
+    ASSERT_NE(hands::CellEditor(w->grdMVTrn), nullptr);
+    hands::DoubleClickHeader(w->grdMVTrn, ColDate - 1);
+    hands::Settle();
+    const int moved = FeeRow();
+    ASSERT_GT(moved, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, moved), "quarterly fee");
+    prompter.Answer(vb::vbYes);
+    hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+    hands::Settle();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+    EXPECT_TRUE(IsRowPosted(moved));
+    EXPECT_EQ(programtest::Scalar(memoCount), before + 1);
+}
+
+// Alt+N and Alt+P over the fee row's account box move the month and type nothing into the box:
+// not over the name selected, not after a name typed. The name typed is the row's when the box is
+// left; no account is offered or made of a stray letter.
+TEST_P(CommandCommit, AltWithALetterMovesTheMonthAndTypesNothing) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    int offers = 0;
+    hands::WhenShown("frmAlertB3", [&](QWidget* box) {
+        ++offers;
+        hands::ClickButton(box, "Cancel");
+    });
+    const double accounts = programtest::Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
+    const int month = CurMonthNo;
+    hands::ClickCell(w->grdMVTrn, fee - 1, ColAccount - 1);
+    ASSERT_TRUE(w->cboAccount->lineEdit()->hasFocus());
+    hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+    hands::Press(w, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(w->cboAccount->currentText().trimmed(), "Brokerage Fees");
+    EXPECT_EQ(CurMonthNo, month % 12 + 1);
+    hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+    hands::Type(w, "Utilities");
+    hands::Press(w, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(w->cboAccount->currentText(), "Utilities");
+    EXPECT_EQ(CurMonthNo, month);
+    hands::Press(w, Qt::Key_Tab);
+    hands::Settle();
+    EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed(), "Utilities");
+    EXPECT_EQ(offers, 0);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts);
 }
 
 // An account name the chart does not hold, typed and not ended, then Ctrl+T: the offer to create

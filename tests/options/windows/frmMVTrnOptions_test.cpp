@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -532,6 +533,41 @@ TEST_F(OptionsWindow, APayeeStillBeingTypedIsTheNodesBeforeF3sOK) {
         EXPECT_EQ(w.isVisible(), c.open);
         if (c.open) EXPECT_EQ(w.cboPay->currentText(), "Old Payee");
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}
+
+// A payee typed into a node's box and not ended, then the title-bar close: the payee is the
+// node's first, so the close asks "Save changes before exiting?"; Yes stores it, No leaves the
+// file as it was; a name the payee list does not hold keeps the window open with the node's
+// payee shown again.
+TEST_F(OptionsWindow, TheTitleBarCloseTakesAPayeeStillBeingTyped) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<int> answers;
+        const char* stored;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Yes", "New Payee", {vb::vbYes}, "New Payee", false},
+        {"No", "New Payee", {vb::vbNo}, "Old Payee", false},
+        {"a name not found", "Nobody Known", {}, "Old Payee", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptions("dv=Old Payee\r\n");
+        testsupport::ScopedPrompter prompter;
+        for (int answer : c.answers) prompter.Answer(answer);
+        auto& w = Open();
+        SelectKey("dv");
+        hands::TypeIntoField(w.cboPay, c.typed);
+        ASSERT_TRUE(w.cboPay->hasFocus());
+        w.windowHandle()->close();
+        EXPECT_EQ(Stored("dv"), c.stored);
+        EXPECT_EQ(w.isVisible(), c.open);
+        ASSERT_EQ(prompter.Boxes().size(), c.answers.size());
+        if (!c.answers.empty()) EXPECT_EQ(prompter.LastBox().prompt, "Save changes before exiting?");
+        if (c.open) EXPECT_EQ(w.cboPay->currentText(), "Old Payee");
     }
 }
 

@@ -556,3 +556,60 @@ TEST_F(EditQualTable, AddStoresTheTypedQualifierNotOneCompletedFromTheList) {
     EXPECT_TRUE(Column(*w, 0).contains(QStringLiteral("JO"))) << Column(*w, 0).join(",").toStdString();
     EXPECT_FALSE(Column(*w, 0).contains(QStringLiteral("JOINT")));
 }
+
+// A qualifier typed over in place and not ended, then a command run by its access key: Move Up,
+// Move Down, Sort and Save work on the typed text, and Save (enabled by an edit ended before)
+// clears the unsaved mark only with the text saved. A text the table refuses (a qualifier it
+// has) stays in its editor and the command does not run.
+TEST_F(EditQualTable, AccessKeysWorkOnTheQualifierBeingTyped) {
+    struct Case {
+        const char* name;
+        QChar key;
+        const char* typed;
+        QStringList column;
+        const char* file; // saved, or nullptr
+    };
+    const Case cases[] = {
+        {"Move Up", 'U', "B7", {"B7", "B1", "B3"}, nullptr},
+        {"Move Down", 'W', "B7", {"B1", "B3", "B7"}, nullptr},
+        {"Sort", 'O', "A0", {"A0", "B1", "B3"}, nullptr},
+        {"Save", 'S', "B7", {"B1", "B7", "B4"}, "Banks;B1;B7;B4\rFunds;F*;;\r"},
+        {"Save, a qualifier the table has", 'S', "b1", {"B1", "B2", "B4"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(WriteQualTableFile(path, {{"Funds", "F*", "", ""}, {"Banks", "B1", "B2", "B3"}}), 0);
+        const QString before = FileText(path);
+        const bool save = c.key == 'S';
+        const bool refused = QString::fromLatin1(c.typed) == "b1";
+        auto w = Open();
+        hands::Show(w.get());
+        hands::ClickCell(w->grdTablesView, 0, 0); // Banks
+        const auto typeOver = [&](int row, const QString& text) {
+            hands::ClickCell(w->grdQualifiersView, row, 0);
+            ASSERT_TRUE(hands::ClickButton(w.get(), "cmdEditQualTable_16"));
+            QLineEdit* editor = qobject_cast<QLineEdit*>(hands::CellEditor(w->grdQualifiersView));
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            hands::Type(w.get(), text);
+        };
+        // Save is enabled by a change ended before: B3 made B4 with Enter.
+        if (save) {
+            ASSERT_NO_FATAL_FAILURE(typeOver(2, "B4"));
+            hands::Press(w.get(), Qt::Key_Return);
+            ASSERT_TRUE(w->cmdEditQualTable[12]->isEnabled());
+        }
+        ASSERT_NO_FATAL_FAILURE(typeOver(1, QString::fromLatin1(c.typed)));
+        hands::PressAccessKey(w.get(), c.key);
+        hands::Settle();
+        EXPECT_EQ(Column(*w, 0), c.column);
+        EXPECT_EQ(FileText(path), c.file ? QString::fromLatin1(c.file) : before);
+        EXPECT_EQ(w->TablesChanged, !c.file);
+        if (refused) {
+            QLineEdit* open = qobject_cast<QLineEdit*>(hands::CellEditor(w->grdQualifiersView));
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->text(), "b1");
+        }
+        w->TablesChanged = false; // closes without asking
+    }
+}

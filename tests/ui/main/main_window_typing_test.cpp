@@ -371,3 +371,69 @@ TEST_F(MainWindowTyping, TextLeftInACellIsKeptWhenTheUserClicksElsewhere) {
         ReviewGrid().Reset();
     }
 }
+
+// Alt+N, Alt+P and Alt+C run their commands from the payee box without typing their letter:
+// a name typed and not ended stays as typed over the month keys, and is the name taken (found as
+// typed) before the window closes; a selected name is not replaced.
+TEST_F(MainWindowTyping, AltWithALetterRunsItsCommandWithoutTypingIt) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int months; // the month moved by
+    } cases[] = {{"Alt+N", Qt::Key_N, 1}, {"Alt+P", Qt::Key_P, 11}, {"Alt+C", Qt::Key_C, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool exited = false;
+        frmMVTrn::SetExitHandler([&exited] { exited = true; });
+        searched.clear();
+        const int month = CurMonthNo;
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        Open(w);
+        hands::ClickCell(w.grdMVTrn, 0, ColPayee - 1);
+        ASSERT_TRUE(w.cboPayee->hasFocus());
+        // Over the whole name selected, nothing typed: the name stays.
+        const QString shown = w.cboPayee->currentText();
+        w.cboPayee->lineEdit()->selectAll();
+        if (c.months) {
+            hands::Press(&w, c.key, Qt::AltModifier);
+            EXPECT_EQ(w.cboPayee->currentText(), shown);
+            EXPECT_EQ(CurMonthNo, (month - 1 + c.months) % 12 + 1);
+        }
+        hands::Type(&w, "acme");
+        hands::Press(&w, c.key, Qt::AltModifier);
+        hands::Settle();
+        EXPECT_EQ(searched, c.months ? QStringList{} : QStringList{"acme"});
+        if (c.months) {
+            EXPECT_EQ(w.cboPayee->currentText(), "acme");
+            EXPECT_EQ(CurMonthNo, (month - 1 + 2 * c.months) % 12 + 1);
+        } else {
+            EXPECT_TRUE(exited);
+            EXPECT_EQ(GetTrnCell(ColPayee, 1), "Acme Corp");
+        }
+        CurMonthNo = month;
+        ReviewGrid().Reset();
+    }
+}
+
+// A memo typed into its cell and not ended, then a double click on a column header: the memo is
+// its row's before the rows are sorted, and stays with it.
+TEST_F(MainWindowTyping, AHeaderDoubleClickSortsWithTheMemoBeingTyped) {
+    frmMVTrn w;
+    w.resize(1000, 700);
+    hands::Show(&w);
+    Open(w);
+    ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+    const int fee = GetTrnCell(ColRawName, 2) == "Fee" ? 2 : 1;
+    hands::TypeIntoCell(w.grdMVTrn, fee - 1, ColMemo - 1, "monthly fee", Qt::Key_unknown);
+    ASSERT_NE(hands::CellEditor(w.grdMVTrn), nullptr);
+    // The dates ascending, then descending: the fee (the later date) ends on row 2, then row 1.
+    for (const int feeRow : {2, 1}) {
+        hands::DoubleClickHeader(w.grdMVTrn, ColDate - 1);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColRawName, feeRow), "Fee");
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            EXPECT_EQ(GetTrnCell(ColMemo, r), r == feeRow ? "monthly fee" : "") << "row " << r;
+    }
+}

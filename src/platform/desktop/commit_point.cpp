@@ -1,0 +1,418 @@
+#include "platform/desktop/commit_point.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QShortcutEvent>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <utility>
+#include <vector>
+
+namespace desk {
+namespace {
+
+// The step a window stated, kept by the window (it goes with it).
+class StepHolder : public QObject {
+public:
+    StepHolder(QWidget* window, TakeStep s) : QObject(window), step(std::move(s)) {
+        setObjectName(QStringLiteral("desk_TakeStep"));
+    }
+    TakeStep step;
+};
+
+StepHolder* HolderOf(const QWidget* window) {
+    for (QObject* child : window->children())
+        if (auto* holder = dynamic_cast<StepHolder*>(child)) return holder;
+    return nullptr;
+}
+
+// The windows whose take runs now (a step may open boxes and lists of its own).
+std::vector<QPointer<QWidget>>& Taking() {
+    static std::vector<QPointer<QWidget>> taking;
+    return taking;
+}
+
+// A control that holds typed text: a press or key in it is editing, no command.
+bool IsEditor(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool InsideEditor(const QWidget* w, const QWidget* window) {
+    for (; w; w = w->parentWidget()) {
+        if (IsEditor(w)) return true;
+        if (w == window) break;
+    }
+    return false;
+}
+
+// The control a press starts a command of: a button, a tab, a header, a tree, list or grid, a
+// label (the windows act on label clicks); none for a scroll bar, the menu bar (a menu opened is
+// no command yet: its item is) or the blank room of the window.
+QWidget* CommandTarget(QWidget* w, const QWidget* window) {
+    for (; w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<QScrollBar*>(w)) return nullptr;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+            qobject_cast<QLabel*>(w))
+            return w;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+// A window another one's modal box keeps from the user's hands.
+bool Blocked(const QWidget* window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window && !modal->isAncestorOf(window);
+}
+
+// The window a menu was opened from (a submenu's, the menu bar's, a pop-up's owner), else the
+// active window: a pop-up takes no activation.
+QWidget* MenuOwner(const QMenu* menu) {
+    for (QWidget* w = menu->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<QMenu*>(w)) continue;
+        return w->window();
+    }
+    return QApplication::activeWindow();
+}
+
+void CloseMenus() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) break;
+    }
+}
+
+// The item of the open menu that a key chooses: the highlighted one for Enter, Return and
+// Space, the only one with the letter as its access key for a letter.
+QAction* MenuKeyAction(const QMenu* menu, const QKeyEvent* ke) {
+    const int key = ke->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) return menu->activeAction();
+    if (ke->text().isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) return nullptr;
+    const QChar letter = ke->text().at(0).toUpper();
+    QAction* found = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        const QString text = a->text();
+        const int amp = text.indexOf(QLatin1Char('&'));
+        if (amp < 0 || amp + 1 >= text.size() || text.at(amp + 1).toUpper() != letter) continue;
+        if (found) return nullptr; // several: the menu moves between them
+        found = a;
+    }
+    return found;
+}
+
+// A view's editing state, which the view keeps to itself and its kind.
+struct ViewState : QAbstractItemView {
+    static bool Editing(const QAbstractItemView* view) {
+        return (view->*(&ViewState::state))() == ViewState::EditingState;
+    }
+};
+
+bool RunsCommand(const QAction* a) {
+    return a && a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu();
+}
+
+// A menu's item chosen: the menus close first, so that a box the take shows has the user's hands
+// (an open menu keeps the keyboard and the mouse), then the item runs once its window's editors
+// are taken. True: the choice was handled here.
+bool ChooseMenuItem(QMenu* menu, QAction* action) {
+    QPointer<QWidget> owner = MenuOwner(menu);
+    QPointer<QAction> chosen = action;
+    CloseMenus();
+    if (owner && !TakeEditors(owner)) return true;
+    if (chosen && chosen->isEnabled()) chosen->activate(QAction::Trigger);
+    return true;
+}
+
+class CommitPointFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return Press(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::MouseButtonRelease:
+            return Release(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::KeyPress:
+            return KeyPress(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease:
+            return KeyRelease(static_cast<QKeyEvent*>(event));
+        case QEvent::Shortcut:
+            return Shortcut(watched, static_cast<QShortcutEvent*>(event));
+        case QEvent::Close:
+            return Close(watched, event);
+        case QEvent::WindowDeactivate:
+            Deactivate(watched);
+            return false;
+        case QEvent::ContextMenu:
+            // The menu a refused right press would open stays shut.
+            return std::exchange(m_swallowContextMenu, false);
+        default:
+            return false;
+        }
+    }
+
+private:
+    struct PressKey {
+        int type = 0;
+        quint64 timestamp = 0;
+        int button = 0;
+        QPointF global;
+        bool operator==(const PressKey&) const = default;
+    };
+    PressKey m_lastPress;
+    Qt::MouseButton m_swallowRelease = Qt::NoButton;
+    int m_swallowKeyRelease = 0;
+    bool m_swallowContextMenu = false;
+    QPointer<QAbstractButton> m_unclicked; // pressed as its box refused a value: no click
+    const QEvent* m_resent = nullptr;
+
+    // Takes the window's editors for a command started in it; true (swallow the event) when a
+    // value could not be taken.
+    static bool Refused(QWidget* window) {
+        return window && !TakeEditors(window);
+    }
+
+    bool Press(QObject* watched, QMouseEvent* me) {
+        if (TakingEditors()) return false;
+        const PressKey key{int(me->type()), me->timestamp(), int(me->button()), me->globalPosition()};
+        // A press reaches the window first (through the window system), then its control, then
+        // the control's parents: the command is judged once, before the focus moves.
+        if (key == m_lastPress) return false;
+        m_swallowContextMenu = false;
+        QWidget* target = nullptr;
+        bool focusMoved = false;
+        if (auto* qwin = qobject_cast<QWindow*>(watched)) {
+            QWidget* top = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == qwin) top = w;
+            if (!top) return false;
+            target = top->childAt(me->position().toPoint());
+            if (!target) target = top;
+        } else if (watched->isWidgetType()) {
+            target = static_cast<QWidget*>(watched);
+            focusMoved = true; // a press sent to a control straight has given it the focus already
+        } else {
+            return false;
+        }
+        m_lastPress = key;
+        QWidget* window = target->window();
+        if (window->windowType() == Qt::Popup || Blocked(window)) return false;
+        if (InsideEditor(target, window)) return false;
+        QWidget* command = CommandTarget(target, window);
+        if (!command || !command->isEnabled()) return false;
+        // The focus given to a button on the press was taken back into a box by the box's own
+        // leaving (its value refused, its box said so): the button's command does not run. The
+        // press goes on (a window may note it), its release does not click.
+        if (focusMoved && qobject_cast<QAbstractButton*>(command) && (command->focusPolicy() & Qt::ClickFocus) &&
+            window == QApplication::activeWindow()) {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && focus != command && !command->isAncestorOf(focus) && InsideEditor(focus, window)) {
+                m_swallowRelease = me->button();
+                m_unclicked = static_cast<QAbstractButton*>(command);
+                return false;
+            }
+        }
+        if (!Refused(window)) return false;
+        m_swallowRelease = me->button();
+        m_swallowContextMenu = me->button() == Qt::RightButton;
+        return true;
+    }
+
+    bool Release(QObject* watched, QMouseEvent* me) {
+        if (m_swallowRelease != Qt::NoButton && me->button() == m_swallowRelease) {
+            m_swallowRelease = Qt::NoButton;
+            if (m_unclicked) m_unclicked->setDown(false);
+            m_unclicked = nullptr;
+            return true;
+        }
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || TakingEditors() || me->button() != Qt::LeftButton) return false;
+        QAction* action = menu->actionAt(me->position().toPoint());
+        if (!RunsCommand(action)) return false;
+        return ChooseMenuItem(menu, action);
+    }
+
+    bool KeyPress(QObject* watched, QKeyEvent* ke) {
+        if (ke == m_resent || TakingEditors() || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::KeyboardModifiers mods = ke->modifiers();
+        const int key = ke->key();
+        // Alt with a letter never types it: the key goes on without its text.
+        m_swallowContextMenu = false;
+        if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier)) &&
+            !ke->text().isEmpty() && IsEditor(w)) {
+            QKeyEvent bare(ke->type(), key, mods, ke->nativeScanCode(), ke->nativeVirtualKey(), ke->nativeModifiers(),
+                           QString(), ke->isAutoRepeat(), ke->count());
+            m_resent = &bare;
+            QCoreApplication::sendEvent(w, &bare);
+            m_resent = nullptr;
+            ke->setAccepted(true);
+            return true;
+        }
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            QAction* action = MenuKeyAction(menu, ke);
+            if (!RunsCommand(action)) return false;
+            return ChooseMenuItem(menu, action);
+        }
+        QWidget* window = w->window();
+        if (window->windowType() == Qt::Popup) return false;
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        const bool command =
+            key == Qt::Key_Menu || (key == Qt::Key_F10 && (mods & Qt::ShiftModifier)) ||
+            (qobject_cast<QAbstractButton*>(w) && (enter || key == Qt::Key_Space) && !ke->isAutoRepeat()) ||
+            // Enter that no control took goes to the dialog's default button.
+            (enter && w == window && qobject_cast<QDialog*>(w));
+        if (!command) return false;
+        if (!Refused(window)) return false;
+        m_swallowKeyRelease = key;
+        m_swallowContextMenu = key == Qt::Key_Menu || key == Qt::Key_F10;
+        return true;
+    }
+
+    bool KeyRelease(QKeyEvent* ke) {
+        if (m_swallowKeyRelease == 0 || ke->key() != m_swallowKeyRelease) return false;
+        m_swallowKeyRelease = 0;
+        return true;
+    }
+
+    bool Shortcut(QObject* watched, QShortcutEvent* se) {
+        // A menu bar's access key opens a menu: its item, once chosen, is the command.
+        if (TakingEditors() || se->isAmbiguous() || qobject_cast<QMenuBar*>(watched)) return false;
+        QWidget* window = nullptr;
+        if (watched->isWidgetType()) window = static_cast<QWidget*>(watched)->window();
+        if (!window || window->windowType() == Qt::Popup) window = QApplication::activeWindow();
+        if (!window && qobject_cast<QShortcut*>(watched))
+            if (QObject* p = watched->parent(); p && p->isWidgetType()) window = static_cast<QWidget*>(p)->window();
+        return Refused(window);
+    }
+
+    bool Close(QObject* watched, QEvent* event) {
+        if (TakingEditors() || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w->windowType() == Qt::Popup || !w->isVisible()) return false;
+        if (!Refused(w)) return false;
+        event->ignore();
+        return true;
+    }
+
+    void Deactivate(QObject* watched) {
+        if (TakingEditors() || !watched->isWidgetType()) return;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w->windowType() == Qt::Popup || !w->isVisible()) return;
+        // Only a switch to another window of the program: not a box or list this one opened,
+        // not a pop-up, not another program.
+        QWidget* next = QApplication::activeWindow();
+        if (!next || next == w || QApplication::activeModalWidget()) return;
+        if (next->windowType() == Qt::Popup || next->windowType() == Qt::ToolTip || next->isModal()) return;
+        for (QWidget* p = next->parentWidget(); p; p = p->parentWidget())
+            if (p == w) return;
+        if (TakeEditors(w)) return;
+        // Refused: the user is back at the value, its box said why.
+        QPointer<QWidget> back(w);
+        QMetaObject::invokeMethod(
+            w,
+            [back] {
+                if (back) back->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+QPointer<CommitPointFilter>& Filter() {
+    static QPointer<CommitPointFilter> filter;
+    return filter;
+}
+
+} // namespace
+
+void StateTakeStep(QWidget* window, TakeStep step) {
+    if (!window) return;
+    InstallCommitPoint();
+    if (StepHolder* holder = HolderOf(window)) {
+        holder->step = std::move(step);
+        return;
+    }
+    new StepHolder(window, std::move(step));
+}
+
+bool HasTakeStep(const QWidget* widget) {
+    return widget && HolderOf(widget->window()) != nullptr;
+}
+
+bool TakeEditors(QWidget* widget) {
+    if (!widget) return true;
+    QPointer<QWidget> window = widget->window();
+    auto& taking = Taking();
+    std::erase_if(taking, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    for (const auto& w : taking)
+        if (w == window) return true; // its take runs already
+    taking.push_back(window);
+    bool taken = true;
+    if (StepHolder* holder = HolderOf(window))
+        taken = !holder->step || holder->step();
+    else
+        taken = EndCellEdits(window);
+    std::erase_if(taking, [&window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+    return taken;
+}
+
+bool EndCellEdits(QWidget* root) {
+    if (!root) return true;
+    bool ended = true;
+    QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
+    if (auto* view = qobject_cast<QAbstractItemView*>(root)) views.prepend(view);
+    for (QAbstractItemView* view : views) {
+        if (!ViewState::Editing(view)) continue;
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        if (!editor) {
+            QWidget* w = QApplication::focusWidget();
+            while (w && w->parentWidget() != view->viewport())
+                w = w->parentWidget();
+            editor = w;
+        }
+        if (!editor) continue;
+        const QPointer<QWidget> held(editor);
+        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
+        if (held && ViewState::Editing(view) && view->indexWidget(view->currentIndex()) == editor)
+            QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        if (ViewState::Editing(view)) ended = false;
+    }
+    return ended;
+}
+
+void InstallCommitPoint() {
+    if (Filter() || !qApp) return;
+    Filter() = new CommitPointFilter;
+    Filter()->setParent(qApp);
+    qApp->installEventFilter(Filter());
+}
+
+bool TakingEditors() {
+    auto& taking = Taking();
+    std::erase_if(taking, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    return !taking.empty();
+}
+
+} // namespace desk

@@ -1,0 +1,193 @@
+// Automatic Entries keeps what the user typed, whatever ends the typing: an account or action
+// typed over a line's (no Enter) and then O&K or Next clicked, another cell clicked first, or
+// Cancel and Yes to "Save changes before exiting?", is the line's when the lines are stored; an
+// amount left in its cell's editor makes the title-bar close ask to save it; an unknown account
+// stops O&K with its box; an empty row inserted between lines loses none of the lines after it.
+// Driven through the payee menu and the real windows, stored and read back, on both engines.
+#include "payee_test_support.h"
+
+#include "payees/frmAutoEntry3.h"
+#include "payees/payee_dialog_drivers.h"
+#include "payees/payee_windows.h"
+#include "support/hands.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mv;
+
+namespace {
+
+// Gas Company's lines: 1 the multiple distribution, 2 Utilities and 3 Electric with factors.
+class AutoEntryTyped : public PayeeDbTest {
+protected:
+    void SetUp() override {
+        PayeeDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        InstallPayeeWindows();
+        Store({{7, "Gas Company", ""}});
+        Exec("UPDATE Payee SET MD = 1 WHERE Pay_No = 7");
+        Exec("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) VALUES "
+             "(1, 30, 'Utilities', 30100, 0), (1, 31, 'Water', 30200, 0), (1, 32, 'Electric', 30300, 0)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 3, 0), (1, 30, 1), (1, 31, 2), "
+             "(1, 32, 3)");
+        Exec("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Pay_Memo, Amount) VALUES "
+             "(1, 7, 0, 1, 16, '', 0), (1, 7, 1, 30, 64, '', 0.6), (1, 7, 2, 32, 64, '', 0.4)");
+    }
+    void TearDown() override {
+        ResetPayeeMaintenanceHooks();
+        SetPerTransWindow({});
+        SetAdrInfoWindow({});
+        PayeeDbTest::TearDown();
+    }
+    // Automatic Entries for Gas Company: `act` works the window; the payee box that follows is
+    // cancelled, which ends the run.
+    void Run(const std::function<void(frmAutoEntry3*)>& act) {
+        hands::WhenShown("frmPayBox", [act](QWidget* box) {
+            hands::WhenShown("frmAutoEntry3", [act](QWidget* w) {
+                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+                act(static_cast<frmAutoEntry3*>(w));
+            });
+            EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
+        });
+        CurPay.Pay_No = 7;
+        RunPayeeMenu(4, "Automatic Entries");
+    }
+    // Clicks the line's cell (1 Account, 2 Action, 4 Amount/Memo) and types over what it holds,
+    // without ending the typing.
+    static void TypeOver(frmAutoEntry3* w, int line, int col, const QString& text) {
+        if (col > 2) {
+            hands::TypeIntoCell(w->grdAutoEntry, line - 1, col - 1, text, Qt::Key_unknown);
+            ASSERT_NE(hands::CellEditor(w->grdAutoEntry), nullptr);
+            return;
+        }
+        hands::ClickCell(w->grdAutoEntry, line - 1, col - 1);
+        {
+            QComboBox* box = col == 1 ? w->cboAccount : w->cboAction;
+            ASSERT_TRUE(box->hasFocus());
+            hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+            hands::Type(w, text);
+            ASSERT_EQ(box->currentText(), text);
+        }
+    }
+    QVariant Line(int lineNo, const char* column) {
+        return Value(QString("SELECT %1 FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = 7 AND Line_No = %2")
+                         .arg(column)
+                         .arg(lineNo));
+    }
+};
+
+// How the typing is left: the command clicked, with the answers its boxes get.
+struct TypedRoute {
+    const char* name;
+    std::vector<int> answers;
+    std::function<void(frmAutoEntry3*)> run;
+};
+
+const std::vector<TypedRoute>& TypedRoutes() {
+    static const std::vector<TypedRoute> routes = {
+        {"OK", {}, [](frmAutoEntry3* w) { EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8")); }},
+        {"Next", {},
+         [](frmAutoEntry3* w) {
+             // The only payee comes again: its second showing is cancelled.
+             hands::WhenShown("frmAutoEntry3", [](QWidget* again) { hands::ClickButton(again, "cmdAutoEntry_9"); });
+             EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_6"));
+         }},
+        {"AnotherCellThenOK", {},
+         [](frmAutoEntry3* w) {
+             hands::ClickCell(w->grdAutoEntry, 4, 3);
+             EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+         }},
+        {"CancelThenYes", {vb::vbYes}, [](frmAutoEntry3* w) { EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9")); }},
+    };
+    return routes;
+}
+
+class AutoEntryTypedRoutes : public AutoEntryTyped {};
+
+} // namespace
+
+// Water typed over line 2's Utilities, 65 over its action 64: each is the line's, by every route.
+TEST_P(AutoEntryTypedRoutes, WhatIsTypedIsTheLines) {
+    for (const TypedRoute& route : TypedRoutes()) {
+        for (const bool action : {false, true}) {
+            SCOPED_TRACE(std::string(route.name) + (action ? ", action typed" : ", account typed"));
+            Exec("UPDATE PayeeAE SET Account_No = 30, Pay_Action = 64 WHERE Pay_No = 7 AND Line_No = 1");
+            prompter.Clear();
+            for (int answer : route.answers)
+                prompter.Answer(answer);
+            Run([&](frmAutoEntry3* w) {
+                TypeOver(w, 2, action ? 2 : 1, action ? "65" : "Water");
+                route.run(w);
+            });
+            if (!route.answers.empty()) {
+                ASSERT_EQ(prompter.Boxes().size(), 1u);
+                EXPECT_EQ(prompter.Boxes()[0].prompt, "Save changes before exiting?");
+            } else {
+                EXPECT_TRUE(prompter.Boxes().empty());
+            }
+            EXPECT_EQ(Line(1, "Account_No").toInt(), action ? 30 : 31);
+            EXPECT_EQ(Line(1, "Pay_Action").toInt(), action ? 65 : 64);
+            EXPECT_EQ(Line(2, "Account_No").toInt(), 32) << "the next line stays";
+        }
+    }
+}
+
+// An account that is no account, typed and O&K clicked: its box, and the window stays with the
+// line as it was; the Cancel that follows asks to save and No stores nothing.
+TEST_P(AutoEntryTypedRoutes, AnUnknownAccountStopsOK) {
+    prompter.Answer(vb::vbOK).Answer(vb::vbNo);
+    bool stayed = false;
+    QString shown;
+    Run([&](frmAutoEntry3* w) {
+        TypeOver(w, 2, 1, "Nowhere");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        stayed = w->isVisible();
+        shown = w->cboAccount->currentText();
+        if (stayed) EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+    });
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toUpper(), "ACCOUNT:\r\n     NOWHERE\r\nNOT FOUND.");
+    EXPECT_EQ(prompter.Boxes()[1].prompt, "Save changes before exiting?");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown, "Utilities");
+    EXPECT_EQ(Line(1, "Account_No").toInt(), 30);
+}
+
+// An amount left in its cell's editor: the title-bar close asks to save it, and Yes stores it.
+TEST_P(AutoEntryTypedRoutes, TheTitleBarCloseAsksToSaveAnAmountInItsEditor) {
+    prompter.Answer(vb::vbYes);
+    Run([&](frmAutoEntry3* w) {
+        TypeOver(w, 3, 4, "75"); // the factor in percent
+        w->windowHandle()->close();
+    });
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Save changes before exiting?");
+    EXPECT_NEAR(Line(2, "Amount").toDouble(), 0.75, 1e-9);
+    EXPECT_NEAR(Line(1, "Amount").toDouble(), 0.6, 1e-9);
+}
+
+// In&sert on line 2 and O&K at once: the empty row is left out and every line is stored.
+TEST_P(AutoEntryTypedRoutes, AnEmptyInsertedRowLosesNoLine) {
+    Run([&](frmAutoEntry3* w) {
+        hands::ClickCell(w->grdAutoEntry, 1, 0);
+        EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_13"));
+        EXPECT_EQ(w->grdAutoEntry->item(1, 0) ? w->grdAutoEntry->item(1, 0)->text() : QString(), "");
+        EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
+    EXPECT_EQ(Line(0, "Pay_Action").toInt(), 16);
+    EXPECT_EQ(Line(1, "Account_No").toInt(), 30);
+    EXPECT_EQ(Line(2, "Account_No").toInt(), 32);
+    EXPECT_NEAR(Line(2, "Amount").toDouble(), 0.4, 1e-9);
+}
+
+MARAVEL_DB_ENGINES(AutoEntryTypedRoutes);

@@ -1,0 +1,326 @@
+// The commit point: a name typed into a window's box and not ended is taken by the window's own
+// step before any command of the window runs, by every way a user starts one; a name the step
+// refuses stops the command; Alt with a letter never types the letter. A window with no step
+// of its own has its open cell editor ended first. Driven with keys and clicks on a small window.
+#include "platform/desktop/commit_point.h"
+#include "support/hands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A window with a name box whose value its step takes (an unknown name is refused: the box
+// shows the name it had again), a grid, a tree, a menu, buttons and a field; every command
+// notes the name it found.
+class Probe : public QDialog {
+public:
+    enum class Leaving { Nothing, TakesAndPullsBack };
+
+    explicit Probe(bool stated, Leaving leaving = Leaving::Nothing) {
+        setObjectName("Probe");
+        auto* column = new QVBoxLayout(this);
+        bar = new QMenuBar(this);
+        QMenu* file = bar->addMenu("&File");
+        post = file->addAction("&Post", this, [this] { Run("Post"); });
+        post->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+        column->setMenuBar(bar);
+        label = new QLabel("&Name:", this);
+        box = new QComboBox(this);
+        box->setObjectName("box");
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setEditText(held);
+        label->setBuddy(box);
+        field = new QLineEdit(this);
+        field->setObjectName("field");
+        grid = new QTableWidget(3, 2, this);
+        grid->setObjectName("grid");
+        grid->setHorizontalHeaderLabels({"Account", "Amount"});
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c) grid->setItem(r, c, new QTableWidgetItem(QString("cell %1 %2").arg(r).arg(c)));
+        tree = new QTreeWidget(this);
+        tree->setObjectName("tree");
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        new QTreeWidgetItem(tree, QStringList{"Buy"});
+        new QTreeWidgetItem(tree, QStringList{"Sell"});
+        ok = new QPushButton("O&K", this);
+        ok->setObjectName("ok");
+        ok->setAutoDefault(false);
+        ok->setDefault(true);
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(box), static_cast<QWidget*>(field),
+                           static_cast<QWidget*>(grid), static_cast<QWidget*>(tree), static_cast<QWidget*>(ok)})
+            column->addWidget(w);
+        connect(ok, &QPushButton::clicked, this, [this] { Run("OK"); });
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { Run("header"); });
+        connect(grid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this] { Run("sort"); });
+        connect(tree, &QTreeWidget::itemClicked, this, [this] { Run("tree"); });
+        connect(tree, &QWidget::customContextMenuRequested, this, [this] {
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction("&Expand", this, [this] { Run("Expand"); });
+            menu->popup(QCursor::pos());
+        });
+        if (stated) desk::StateTakeStep(this, [this] { return Take(); });
+        if (leaving == Leaving::TakesAndPullsBack) box->installEventFilter(this);
+        resize(420, 520);
+    }
+    // The window's one step: the name in the box is the value's, or refused.
+    bool Take() {
+        ++takes;
+        const QString typed = box->currentText();
+        if (typed == held) return true;
+        if (typed == "Nowhere") {
+            ++refusals;
+            box->setEditText(held);
+            return false;
+        }
+        held = typed;
+        return true;
+    }
+    void Run(const QString& name) { ran << name + "=" + held; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Leaving the box takes its name; a refused one brings the user back to it.
+        if (watched == box && event->type() == QEvent::FocusOut && !Take()) box->setFocus();
+        return QDialog::eventFilter(watched, event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        Run("close");
+        QDialog::closeEvent(event);
+    }
+
+    QMenuBar* bar = nullptr;
+    QAction* post = nullptr;
+    QLabel* label = nullptr;
+    QComboBox* box = nullptr;
+    QLineEdit* field = nullptr;
+    QTableWidget* grid = nullptr;
+    QTreeWidget* tree = nullptr;
+    QPushButton* ok = nullptr;
+    QString held = "Utilities";
+    QStringList ran;
+    int takes = 0;
+    int refusals = 0;
+};
+
+QPoint SectionMiddle(QHeaderView* header, int section) {
+    return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+}
+
+QPoint ItemMiddle(QTreeWidget* tree, int row) {
+    return tree->visualItemRect(tree->topLevelItem(row)).center();
+}
+
+struct Route {
+    const char* name;
+    const char* command; // what the command notes, "" for none (a switch of windows)
+    std::function<void(Probe&)> run;
+};
+
+const std::vector<Route>& Routes() {
+    static const std::vector<Route> routes = {
+        {"a click on the button", "OK", [](Probe& w) { QTest::mouseClick(w.ok, Qt::LeftButton); }},
+        {"a click through the window system", "OK",
+         [](Probe& w) {
+             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.ok->mapTo(&w, w.ok->rect().center()));
+         }},
+        {"its access key", "OK", [](Probe& w) { hands::PressAccessKey(&w, 'K'); }},
+        {"Tab, then Space on the button", "OK",
+         [](Probe& w) {
+             w.ok->setFocus(); // as Tab brings it; the box's own leaving takes nothing
+             QTest::keyClick(w.ok, Qt::Key_Space);
+         }},
+        {"Enter in another field, to the default button", "OK",
+         [](Probe& w) {
+             hands::ClickWidget(w.field);
+             QTest::keyClick(w.field, Qt::Key_Return);
+         }},
+        {"the menu item's shortcut", "Post", [](Probe& w) { hands::Press(&w, Qt::Key_T, Qt::ControlModifier); }},
+        // Refused, the menu stays shut: the item is not there to click.
+        {"the menu item clicked", "Post", [](Probe& w) { hands::ClickMenu(&w, "File|Post"); }},
+        {"the menu opened by its access key", "Post",
+         [](Probe& w) {
+             hands::Press(&w, Qt::Key_F, Qt::AltModifier);
+             hands::ClickInPopup("Post");
+         }},
+        {"a header clicked", "header",
+         [](Probe& w) {
+             QHeaderView* h = w.grid->horizontalHeader();
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, SectionMiddle(h, 1));
+         }},
+        {"a header double-clicked", "sort",
+         [](Probe& w) {
+             QHeaderView* h = w.grid->horizontalHeader();
+             QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, SectionMiddle(h, 0));
+         }},
+        {"a tree node clicked", "tree",
+         [](Probe& w) { QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, ItemMiddle(w.tree, 1)); }},
+        {"a pop-up item", "Expand",
+         [](Probe& w) {
+             hands::RightClickTreeItem(w.tree, w.tree->topLevelItem(0));
+             if (QApplication::activePopupWidget()) hands::ClickInPopup("Expand");
+         }},
+        {"the title-bar close", "close", [](Probe& w) { w.windowHandle()->close(); }},
+        {"the window's own close", "close", [](Probe& w) { w.close(); }},
+        {"a switch to another window", "",
+         [](Probe&) {
+             auto* other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->setObjectName("other");
+             hands::Show(other);
+             other->close();
+         }},
+    };
+    return routes;
+}
+
+class CommitPoint : public ::testing::TestWithParam<size_t> {
+protected:
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "other") delete w;
+    }
+    // The name typed over the box's, not ended: no Enter, no Tab.
+    static void TypeName(Probe& w, const QString& name) {
+        hands::Show(&w);
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, name);
+        ASSERT_EQ(w.box->currentText(), name);
+        ASSERT_EQ(w.held, "Utilities");
+    }
+};
+
+} // namespace
+
+TEST_P(CommitPoint, TheTypedNameIsTakenBeforeTheCommand) {
+    const Route& route = Routes()[GetParam()];
+    Probe w(true);
+    ASSERT_NO_FATAL_FAILURE(TypeName(w, "Water"));
+    route.run(w);
+    hands::Settle();
+    EXPECT_EQ(w.held, "Water") << route.name;
+    if (*route.command) EXPECT_EQ(w.ran, QStringList{QString(route.command) + "=Water"}) << route.name;
+}
+
+// The routes that run a command (all but the switch of windows, the last).
+class CommitPointRefusal : public CommitPoint {};
+
+TEST_P(CommitPointRefusal, ARefusedNameStopsTheCommand) {
+    const Route& route = Routes()[GetParam()];
+    ASSERT_TRUE(*route.command);
+    Probe w(true);
+    ASSERT_NO_FATAL_FAILURE(TypeName(w, "Nowhere"));
+    route.run(w);
+    hands::Settle();
+    EXPECT_TRUE(w.ran.isEmpty()) << route.name << ": " << w.ran.join(", ").toStdString();
+    EXPECT_GE(w.refusals, 1) << route.name;
+    EXPECT_EQ(w.box->currentText(), "Utilities") << route.name;
+    EXPECT_TRUE(w.isVisible()) << route.name;
+    EXPECT_FALSE(QApplication::activePopupWidget()) << route.name;
+}
+
+std::string RouteName(const ::testing::TestParamInfo<size_t>& info) {
+    QString name = Routes()[info.param].name;
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CommitPoint, ::testing::Range(size_t(0), Routes().size()), RouteName);
+INSTANTIATE_TEST_SUITE_P(Routes, CommitPointRefusal, ::testing::Range(size_t(0), Routes().size() - 1), RouteName);
+
+// Alt with a letter runs the window's keys, never types the letter: not over a selected name,
+// not after a typed one; the window's own handling of the key still sees it.
+TEST(CommitPointKeys, AltWithALetterNeverTypesIt) {
+    Probe w(true);
+    hands::Show(&w);
+    int seen = 0;
+    struct Counter : QObject {
+        int* seen;
+        explicit Counter(int* s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_L &&
+                static_cast<QKeyEvent*>(e)->modifiers() == Qt::AltModifier)
+                ++*seen;
+            return false;
+        }
+    } counter(&seen);
+    w.box->installEventFilter(&counter);
+    w.box->setFocus();
+    w.box->lineEdit()->selectAll();
+    QTest::keyClick(w.box, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(w.box->currentText(), "Utilities");
+    EXPECT_EQ(w.box->lineEdit()->selectedText(), "Utilities");
+    EXPECT_EQ(seen, 1);
+    QTest::keyClick(w.box, Qt::Key_End);
+    QTest::keyClicks(w.box, " Water");
+    QTest::keyClick(w.box, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(w.box->currentText(), "Utilities Water");
+    QTest::keyClick(w.field, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(w.field->text(), "");
+    // Letters without Alt still type.
+    QTest::keyClicks(w.field, "p");
+    EXPECT_EQ(w.field->text(), "p");
+}
+
+// A box whose leaving takes the name and, refused, brings the user back: the button clicked
+// meanwhile does not run, whichever way the click comes.
+TEST(CommitPointKeys, AButtonClickedAsTheBoxRefusesItsNameDoesNotRun) {
+    for (const bool throughWindow : {false, true}) {
+        Probe w(true, Probe::Leaving::TakesAndPullsBack);
+        ASSERT_NO_FATAL_FAILURE(hands::Show(&w));
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, "Nowhere");
+        if (throughWindow)
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.ok->mapTo(&w, w.ok->rect().center()));
+        else
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+        hands::Settle();
+        EXPECT_TRUE(w.ran.isEmpty()) << throughWindow;
+        EXPECT_EQ(w.refusals, 1) << throughWindow;
+        EXPECT_TRUE(w.box->hasFocus()) << throughWindow;
+    }
+}
+
+// A window with no step of its own: the amount still in its cell's editor is the cell's before
+// a command that takes no focus from the editor runs (a button that takes none, as a toolbar's,
+// and a shortcut).
+TEST(CommitPointKeys, AWindowWithoutAStepOfItsOwnEndsItsCellEditor) {
+    desk::InstallCommitPoint();
+    for (const bool shortcut : {false, true}) {
+        Probe w(false);
+        w.ok->setFocusPolicy(Qt::NoFocus);
+        QString seen;
+        const auto look = [&] { seen = w.grid->item(1, 1)->text(); };
+        QObject::connect(w.ok, &QPushButton::clicked, &w, look);
+        QObject::connect(w.post, &QAction::triggered, &w, look);
+        hands::Show(&w);
+        hands::TypeIntoCell(w.grid, 1, 1, "125.50", Qt::Key_unknown);
+        ASSERT_NE(hands::CellEditor(w.grid), nullptr);
+        if (shortcut)
+            hands::Press(&w, Qt::Key_T, Qt::ControlModifier);
+        else
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+        EXPECT_EQ(seen, "125.50") << shortcut;
+        EXPECT_EQ(hands::CellEditor(w.grid), nullptr) << shortcut;
+    }
+}
