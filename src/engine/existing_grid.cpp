@@ -131,7 +131,16 @@ void AppendRecord(long journal, const ExistingTrnRecord& t) {
         amountCol = ColDeposit;
     }
     Put(ColID, row, id);
-    Put(amountCol, row, MoneyValue(t.amount));
+    double shown = t.amount;
+    // Shares transferred in move no cash: the transaction is of 0.00, its lot's line holds their
+    // cost, which the statement's row carries as its charge.
+    if (t.invMemoNo > 0 && t.invMemoType == 7 && t.checkNo == 0 && std::abs(t.amount) < 0.005)
+        for (const ExistingTrnLine& line : t.lines)
+            if (!line.isMemo && line.accountNo > 0 && line.accountNo != journal && line.amount > 0) {
+                shown = line.amount;
+                break;
+            }
+    Put(amountCol, row, MoneyValue(shown));
     Put(ColDate, row, t.dateText);
     QString payee = t.payeeName;
     if (t.payeeNo < 0 && payee.trimmed().isEmpty()) payee = QStringLiteral("Memo Payee");

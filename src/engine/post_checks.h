@@ -33,6 +33,18 @@ void ResetPostCell(int row);
 bool IsSecurityTrnRow(int row);
 // A transfer in of shares: code "li", or an OFX transfer in (a buy whose type is "<TRANSFER>").
 bool IsTransferInRow(int row);
+// A transfer out of shares: code "lo", or an OFX or aggregator transfer out (a sale whose type is
+// "<TRANSFER>").
+bool IsTransferOutRow(int row);
+// The entity's transfer clearing account (settings slot 41; 0: none). Shares moved in or out with
+// no money book against it, so a merger's shares out and in net to nothing there and no cash moves.
+qint32 TransferClearingAccount();
+QString TransferInNeedsClearingText();
+// What a transfer row will book, for its memo ("" for other rows, and for a transfer in without a
+// clearing account, which comes up unticked saying why).
+QString TransferRowNote(int row);
+// After the load: each transfer row not posted or matched says in its memo what it will book.
+void ShowTransferRowNotes();
 bool IsOpeningTrnRow(int row);
 QString MakeSecActName(int row);
 

@@ -279,7 +279,24 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     // Amounts first: a refused row reserves no number.
     double a = TrnCellNumber(ColCharge, row);
     if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
-    const double c = vb::RoundHalfEven(a * 100);
+    double c = vb::RoundHalfEven(a * 100);
+    // Shares moved in, or out for nothing, move no cash: they book against the entity's transfer
+    // clearing account in a transaction of 0.00 (a merger's old shares out and new ones in net to
+    // nothing there, the basis carried). A transfer in takes the row's amount as its cost; without
+    // a clearing account it is refused, never charged to the journal. A transfer out without one
+    // books its basis as a loss, as a sale for 0.00 does.
+    qint32 clearing = 0;
+    double transferCost = 0;
+    const bool transferIn = mode == 1 && IsTransferInRow(row) && !IsStockSplitRow(row);
+    if (transferIn) {
+        clearing = TransferClearingAccount();
+        if (clearing <= 0) throw PositionRefused(QStringLiteral("Not posted: ") + TransferInNeedsClearingText());
+        transferCost = std::abs(c);
+        c = 0;
+        a = 0;
+    } else if (mode != 0 && c == 0 && IsTransferOutRow(row)) {
+        clearing = TransferClearingAccount();
+    }
     qint32 k = 0;
     // A sale or a transfer out takes the deposit side whatever its amount: one for 0.00 (shares
     // removed worthless, moved out, or given up in a merger) still empties the lot at its basis
@@ -287,6 +304,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     const bool closingSale = code == QLatin1String("sl") || code == QLatin1String("lo");
     if (c < 0 || (c == 0 && closingSale && mode != 0)) {
         k = -2;
+    } else if (transferIn) {
+        k = 0;
     } else {
         const double id = TrnCellNumber(ColID, row);
         if (id >= 1) k = static_cast<qint32>(std::fmod(std::floor(id), 1000000000.0));
@@ -315,6 +334,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         // A trade books into an account of its own security: into another's (a lot typed by
         // mistake, or on purpose after a ticker change) only on the user's Yes, asked before the
         // unit began, to the security the account still holds.
+        if (transferIn && !security)
+            throw PositionRefused(CurAct.Account_Name.trimmed() +
+                                  QStringLiteral(": shares transferred in are booked into a security account"));
         if (security && IsTradeOfAnotherSecurity(CurAct.Account_Desc, TradeSecurityOf(row)) &&
             !AnotherSecurityAgreed(row, accountNo, CurAct.Account_Desc))
             throw PositionRefused(AnotherSecurityRefusal(row, CurAct.Account_Name, CurAct.Account_Desc));
@@ -341,7 +363,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         CurMonthNo = month;
         QString memo;
         qint16 memoLine = 1;
-        PostStockSplit(row, n, month, disNo, invMemoNo, memo, memoLine);
+        PostStockSplit(row, n, month, disNo, invMemoNo, memo, memoLine,
+                       RowBooking{static_cast<qint32>(GetJournalNo()), p, status, statusLetter});
         if (!memo.isEmpty()) WriteMemoLines(n, memo, memoLine);
         Fault("position");
     } else if (security) {
@@ -360,7 +383,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         std::vector<HoldingChange> later;            // a sale's: the account's trades after its day
         bool laterRead = false;
         int last = 4;
-        const double tAmt = std::abs(c); // the transaction amount
+        const double tAmt = transferIn ? transferCost : std::abs(c); // the amount the lot takes or gives
         double pValue = 0, bValue = tAmt;
         qint16 dateA = buySold, dateB = 0;
         lines.account[1] = journal;
@@ -372,6 +395,22 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         lines.amount[3] = 256;
         lines.account[4] = accountNo;
         lines.flag[4] = k;
+        // Judged by the day it was made, as the books date it among the later trades: a buy by the
+        // broker's trade date (its Buy/Sold Date may be the lot's own acquisition date), a sale
+        // by its sale date; else by the row's date.
+        QDate tradeDay = TrnCellDate(mode == 1 ? ColRawTrade : ColBuySoldDate, row);
+        if (!tradeDay.isValid()) tradeDay = TrnCellDate(ColDate, row);
+        // Shares traded before a split the books hold count the split from its day on, as the
+        // lots it changed do: a sale's share of it goes in first (the sale then takes what its
+        // day held, in that day's shares), a buy's once the buy has made its lot.
+        const bool countsSplits = code != QLatin1String("rc") && !IsZeroAmount(q);
+        const double splitShares =
+            (IsLiabEquityCode(accountAsRead.Account_Code) ? -1 : 1) * (mode == 1 ? std::abs(q) : -std::abs(q));
+        const RowBooking booking{journal, p, status, statusLetter};
+        if (countsSplits && mode != 1) {
+            PostTradeShareOfSplits(accountNo, RowSecurityNames(row), tradeDay, splitShares, booking);
+            DropKeptAccounts();
+        }
         const bool closing =
             code == QLatin1String("sl") || code == QLatin1String("cs") || code == QLatin1String("lo");
         // The security line carries the amount's size: the line writer takes its side from the
@@ -381,6 +420,13 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             lines.amount[2] = -q;
             PutMemo(lines, symbol);
             lines.amount[4] = tAmt;
+            if (transferIn) {
+                // The cost credited to the clearing account: the journal's line and amount are 0.
+                last = 5;
+                lines.flag[5] = -2;
+                lines.account[5] = clearing;
+                lines.amount[5] = tAmt;
+            }
         } else if (code == QLatin1String("rc")) {
             lines.amount[2] = 0;
             PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(tAmt));
@@ -403,10 +449,12 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             if (saleDay.isValid())
                 if (auto changes = TradesAfterDay(CurYear, month, saleDay, {accountNo}); changes.count(accountNo))
                     later = std::move(changes[accountNo]);
-            // A split booked after the trade's day split the shares the lot held then: these
-            // shares would miss it, and the lot would keep more than it does.
+            // A split booked after the trade's day split the shares the lot held then: the sale
+            // counts them as they were on its day, and its own shares count the split after the
+            // sale is booked (PostTradeShareOfSplits). One of another year's books cannot be
+            // reached from here.
             for (const HoldingChange& c : later)
-                if (c.split)
+                if (c.split && c.year != CurYear)
                     throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a split of ") +
                                           c.day.toString(QStringLiteral("MM/dd/yyyy")) +
                                           QStringLiteral(" is booked after this trade's day (") +
@@ -474,7 +522,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(bValue));
             lines.amount[4] = s;
             const short term = CapGainTermOf(dateA, dateB, GRPIDXSQLReadTaxCode(accountNo));
-            qint32 gainAct = static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
+            qint32 gainAct = clearing > 0 ? clearing : static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
             if (gainAct <= 0) {
                 gainAct = term == TermShort ? SysSettings[63] : term == TermLong ? SysSettings[64] : 0;
                 if (gainAct == 0 && !IsZeroAmount(pValue - bValue))
@@ -499,15 +547,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         if (!memo.isEmpty()) WriteMemoLines(n, memo, qint16(lastLine + 1));
         disNo = link;
         Fault("lines");
-        // Judged by the day it was made, as the books date it among the later trades: a buy by the
-        // broker's trade date (its Buy/Sold Date may be the lot's own acquisition date), a sale
-        // by its sale date; else by the row's date.
-        QDate tradeDay = TrnCellDate(mode == 1 ? ColRawTrade : ColBuySoldDate, row);
-        if (!tradeDay.isValid()) tradeDay = TrnCellDate(ColDate, row);
         PostPositionChange(mode, accountNo, dateA, dateB, q, pValue, symbol, f, bValue, k, flag, ratio, lines,
                            1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr, laterRead ? &later : nullptr,
                            tradeDay);
         Fault("position");
+        if (countsSplits && mode == 1) PostTradeShareOfSplits(accountNo, RowSecurityNames(row), tradeDay, splitShares, booking);
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();
         if (!memo.isEmpty()) {

@@ -505,9 +505,14 @@ void ReadAggregatorLine(const QString& line, bool& /*skipped*/) {
     const QString type = Field(f, 9).trimmed().toLower();
     if (code == TrnCode(3) && type == QStringLiteral("split"))
         SetCellText(ColRawMarker, QStringLiteral("<SPLIT>"));
-    else if (code == TrnCode(3) && type == QStringLiteral("transfer"))
+    else if ((code == TrnCode(3) || code == TrnCode(9)) && type == QStringLiteral("transfer"))
         SetCellText(ColRawMarker, QStringLiteral("<TRANSFER>"));
-    SetCellText(ColRawAmount, vb::NumberText(sign * amount + 0.0));
+    // Shares transferred out bring no money: the lot gives up its basis, whatever value the line
+    // gives them.
+    if (code == TrnCode(9) && type == QStringLiteral("transfer"))
+        SetCellText(ColRawAmount, QStringLiteral("0"));
+    else
+        SetCellText(ColRawAmount, vb::NumberText(sign * amount + 0.0));
     SetCellText(ColRawName, Field(f, 36));
     if ((code == TrnCode(9) || code == TrnCode(10)) && qty < 0)
         SetCellText(ColRawQty, vb::NumberText(-qty));
@@ -730,12 +735,35 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
     std::optional<vb::FileAmount> amount, qty;
     if (!TakeNumber(QStringLiteral("amount"), NthField(line, 5, tab), amount) ||
         !TakeNumber(QStringLiteral("quantity"), NthField(line, 6, tab), qty) ||
-        !AmountOrShares(amount, qty, [&] { return IsTradeCode(TrnDescToCode(NthField(line, 2, tab))); }))
+        !AmountOrShares(amount, qty, [&] {
+            const QString words = NthField(line, 2, tab);
+            return IsTradeCode(TrnDescToCode(words)) ||
+                   words.trimmed().compare(QLatin1String("TRANSFER HOLDING"), Qt::CaseInsensitive) == 0;
+        }))
         return;
     const int row = BeginTrnRow();
     SetCellText(ColRawAccount, MSPWLineAcctNo(line));
     const QString description = NthField(line, 2, tab);
     QString code = TrnDescToCode(description);
+    // A holding moved in or out, and a merger's or name change's shares exchanged for nothing, are
+    // a transfer of shares, not cash: in, the amount is their cost; out, the lot gives up its
+    // basis and no money comes.
+    const QString words = description.trimmed().toUpper();
+    const bool noMoney = !amount || amount->value == 0;
+    bool holdingTransfer = false;
+    if (qty && qty->value != 0) {
+        if (words == QLatin1String("TRANSFER HOLDING")) {
+            holdingTransfer = true;
+            code = qty->value > 0 ? TrnCode(3) : TrnCode(9);
+        } else if (noMoney && (words == QLatin1String("LONG NAMECHG IN") || words == QLatin1String("EXCHANGED") ||
+                               words == QLatin1String("EXCHANGED-IN"))) {
+            holdingTransfer = true;
+            code = TrnCode(3);
+        } else if (noMoney && (words == QLatin1String("LONG NAMECHG OUT") || words == QLatin1String("DEBIT EXCHANGED"))) {
+            holdingTransfer = true;
+            code = TrnCode(9);
+        }
+    }
     const QString secType = SecDescToType(NthField(line, 9, tab));
     SetCurrentTrnRow(row);
     SetMSPWDate(ColRawTrade, line, 3);
@@ -748,6 +776,12 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
     SetCellText(ColRawSecType, secType);
     SetCellText(ColRawComment, description);
     SetCellText(ColRawMarker, QStringLiteral(" "));
+    if (holdingTransfer) {
+        SetCellText(ColRawMarker, QStringLiteral("<TRANSFER>"));
+        SetCellText(ColRawQty, vb::NumberText(std::fabs(qty->value)));
+        const auto cost = vb::ReadFileAmount(NthField(line, 5, tab));
+        SetCellText(ColRawAmount, code == TrnCode(3) && cost ? vb::NumberText(std::fabs(cost->value)) : QStringLiteral("0"));
+    }
     SetCellText(ColRawBroker, QStringLiteral(" "));
     SetCellText(ColRawCommission, QStringLiteral(" "));
     SetCellText(ColRawCheckNo, QString());

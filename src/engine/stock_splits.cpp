@@ -4,8 +4,11 @@
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
 #include "data/accounts/format_classes.h"
+#include "data/core/sql_connection.h"
 #include "data/transactions/distributions_table.h"
 #include "data/transactions/memos_table.h"
+#include "data/transactions/record_wrappers.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
@@ -18,6 +21,7 @@
 #include "platform/vb/vb_number.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 
 #include <algorithm>
@@ -50,6 +54,15 @@ bool SameSecurity(const QStringList& names, const QStringList& other) {
     return false;
 }
 
+// A trade dated before a split of another year's books: refused, naming the split.
+PositionRefused PostingFailureOfSplit(const BookedSplit& s, const QDate& day) {
+    return PositionRefused(QStringLiteral("a split of ") + s.symbol + QStringLiteral(" of ") + DateText(s.day) +
+                           QStringLiteral(" is booked in the books of ") + QString::number(s.year) +
+                           QStringLiteral(", after this trade's day (") + DateText(day) +
+                           QStringLiteral("), and its shares would miss it: void the split's transaction, post this "
+                                          "row, then post the split again"));
+}
+
 // The fiscal month a row is posted into.
 int PostingMonthOf(int row) {
     const auto& h = PostingHooks();
@@ -60,7 +73,77 @@ int PostingMonthOf(int row) {
     return GetPostMonthNo();
 }
 
+// The live splits of the books, read once in a database transaction (the posting's).
+struct KeptSplits {
+    quint64 epoch = 0;
+    bool valid = false;
+    std::vector<BookedSplit> splits;
+};
+KeptSplits gSplits;
+
+const std::vector<BookedSplit>& LiveSplits() {
+    const db::Connection& c = SQLConn();
+    if (!(gSplits.valid && c.InTransaction() && gSplits.epoch == c.WorkEpoch())) {
+        gSplits.splits = TRNSQLLiveSplits();
+        gSplits.valid = c.InTransaction();
+        gSplits.epoch = c.WorkEpoch();
+    }
+    return gSplits.splits;
+}
+
 } // namespace
+
+void ForgetLiveSplits() {
+    gSplits.valid = false;
+    gSplits.splits.clear();
+}
+
+std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& day) {
+    std::vector<BookedSplit> found;
+    if (!day.isValid() || names.isEmpty()) return found;
+    for (const BookedSplit& s : LiveSplits())
+        if (s.day > day && names.contains(s.symbol, Qt::CaseInsensitive)) found.push_back(s);
+    std::stable_sort(found.begin(), found.end(), [](const BookedSplit& a, const BookedSplit& b) { return a.day < b.day; });
+    return found;
+}
+
+void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDate& day, double shares,
+                            const RowBooking& booking) {
+    if (account <= 0 || std::abs(shares) < kEps) return;
+    const std::vector<BookedSplit> splits = SplitsAfterDay(names, day);
+    double held = Shares(shares);
+    for (const BookedSplit& s : splits) {
+        if (s.year != CurYear)
+            throw PostingFailureOfSplit(s, day);
+        const double after = Shares(held * s.ratio);
+        PositionChange change;
+        change.qty = Shares(after - held);
+        change.shares = change.qty;
+        change.day = s.day;
+        HoldingPosition latest;
+        if (std::abs(change.qty) >= kEps && !ApplyPositionChange(account, CurYear, s.month, change, latest, true)) {
+            if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
+            throw PostingFailure(QStringLiteral("position of the split"));
+        }
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
+        const qint32 n = ReserveNextTransNo();
+        if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
+        const QString note = QStringLiteral("The split of ") + DateText(s.day) + QStringLiteral(" on the shares of ") +
+                             DateText(day);
+        if (!DISFileWrite(1, account, QString(), 0.0, -1, n, 1)) throw PostingFailure(QStringLiteral("distribution line"));
+        if (!DISWriteMemo(0, SplitLineMemo(s.ratioText, held, after), -1, n, 2) || !DISWriteMemo(0, note, 0, n, 3))
+            throw PostingFailure(QStringLiteral("memo line"));
+        const qint32 invMemoNo = MAXMEMNo(CurYear) + 1;
+        const double serial = QDate(1899, 12, 30).daysTo(s.day);
+        if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, s.symbol, change.qty))
+            throw PostingFailure(QStringLiteral("lot memo"));
+        if (!TRNFileWrite(n, booking.journal, DateToPacked(s.day), 0, booking.payee, qint16(s.month), booking.status,
+                          booking.statusLetter, 1, booking.journal, 0.0, invMemoNo))
+            throw PostingFailure(QStringLiteral("transaction"));
+        held = after;
+    }
+    if (!splits.empty()) InvalidateActList();
+}
 
 QString SplitRatioText(double ratio) {
     if (ratio <= 0) return QStringLiteral("0 for 1");
@@ -195,7 +278,7 @@ void ShowSplitRowPlans() {
 }
 
 void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
-                    qint16& memoLine) {
+                    qint16& memoLine, const RowBooking& booking) {
     const SplitPlan plan = PlanStockSplit(row, CurYear, month, false, true);
     if (!plan.why.isEmpty())
         throw PositionRefused(QStringLiteral("the split of ") + (plan.symbol.isEmpty() ? QStringLiteral("the row") : plan.symbol) +
@@ -223,6 +306,12 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
         done.push_back({lot.account, lot.held, after});
         if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
     }
+    // Its shares count the splits the books hold after its day too. Its own transaction is
+    // written after these (its number reserved before them).
+    const QStringList names = RowSecurityNames(row);
+    for (const Done& d : done)
+        PostTradeShareOfSplits(d.account, names, plan.day, d.after - d.before, booking);
+    ForgetLiveSplits();
     InvalidateActList();
     // The row's memo is the plan's as it is booked, unless the user wrote one of their own.
     memo = GetTrnCell(ColMemo, row).trimmed();

@@ -8,10 +8,12 @@
 //
 // A split applies to what each lot held as its day began: a trade of that day counts after it,
 // in whatever order the two were booked.
+#include "data/transactions/transactions_table.h"
 #include "engine/split_rows.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -52,6 +54,29 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
 // takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
 void ShowSplitRowPlans();
 
+// How a transaction of the posting row is booked: its journal, payee and status.
+struct RowBooking {
+    qint32 journal = 0, payee = 0;
+    qint16 status = 0;
+    QString statusLetter;
+};
+
+// A trade (or a split) dated before splits of its security the books hold already changes
+// shares those splits never saw: `shares` (signs as stored) added to the lot on `day`. Each such
+// split multiplies them too from its day on, as it did the shares its lots held: for each, in
+// date order, the change (the shares so far times the ratio less one, cost unchanged) goes into
+// the lot on the split's day through the one writer, as a transaction of 0.00 of the split's
+// month with a line of 0.00 on the lot and a memo line with its shares before and after (what
+// the reads of later changes take). A split in another year's books refuses the row. The splits
+// are read once in the posting's database transaction for every security.
+void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDate& day, double shares,
+                            const RowBooking& booking);
+// The splits of the security named by `names` dated after `day`, as the books hold them in the
+// posting's database transaction.
+std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& day);
+// Splits read are read again (a split was booked, another set of books opened).
+void ForgetLiveSplits();
+
 // Books the split of the row inside the posting unit: every live lot's shares from the split's
 // day on (its month to December, every later year, the Accounts row), their prices before the
 // day scaled to the new shares; a line of 0.00 on each lot followed by a memo line with its
@@ -60,6 +85,6 @@ void ShowSplitRowPlans();
 // what the transaction's row carries; `memo` the row's memo, which the caller writes from line
 // `memoLine` on.
 void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
-                    qint16& memoLine);
+                    qint16& memoLine, const RowBooking& booking);
 
 } // namespace mv

@@ -138,10 +138,18 @@ UnitCheckFault CheckHoldings() {
                     continue;
                 later.push_back(t);
             }
-            // What the unit's changes of the holding dated that day added together.
+            // What the unit's changes of the holding dated up to that day added together: the day's
+            // holding less them is what the books held that day before the unit (a sale the unit
+            // booked days before a split it made up for is not the day's own side).
             double unitShares = 0;
-            for (const UnitHoldingChange& o : noted)
-                if (o.account == account && o.year == c.year && o.month == c.month && o.day == c.day) unitShares += o.shares;
+            for (const UnitHoldingChange& o : noted) {
+                if (o.account != account) continue;
+                const bool earlierMonth = std::make_pair(o.year, o.month) < std::make_pair(c.year, c.month);
+                const bool sameMonth = o.year == c.year && o.month == c.month;
+                if (earlierMonth || (sameMonth && (o.day == c.day || !o.day.isValid() ||
+                                                   (c.day.isValid() && o.day <= c.day))))
+                    unitShares += o.shares;
+            }
             const DayChange change{c.day, c.shares, c.closes, c.basisOnly};
             if (const QString why = HoldingLeftRefusal(h, c.year, c.month, change, unitShares, later); !why.isEmpty())
                 return HoldingFault(c.basisOnly ? QStringLiteral("a change of the basis alone stands on shares held "

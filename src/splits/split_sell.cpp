@@ -135,7 +135,8 @@ void RefreshSplitLots() {
         if (const auto it = S().acquired.find(h.account);
             it != S().acquired.end() && h.BoughtAfter(CurYear, month, sale, it->second, changes))
             S().boughtAfter.insert(h.account);
-        const HoldingPosition p = h.LeastFrom(CurYear, month, nullptr, changes);
+        // In the sale's units: a split after its day gave shares the sale's day never held.
+        const HoldingPosition p = h.LeastFrom(CurYear, month, nullptr, changes, true);
         std::array<double, 13> cost{}, tax{}, qty{};
         cost[size_t(month)] = p.cost;
         tax[size_t(month)] = p.tax;

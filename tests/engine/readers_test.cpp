@@ -302,6 +302,46 @@ TEST_F(EngineReaderTest, MSPWAccountField) {
     EXPECT_EQ(MSPWLineAcctNo("MS-123\tx"), "MS-123");
 }
 
+// Shares moved in or out with no money (a holding transferred, a merger's or name change's
+// shares exchanged for nothing) are transfers of shares, told apart from cash and from trades by
+// their row's type: in, the amount is their cost; out, no money comes, whatever value the line
+// gives. A line that moves money stays what its words say.
+TEST_F(EngineReaderTest, SharesMovedWithoutMoneyAreTransfers) {
+    const struct {
+        const char* broker;
+        const char* line;
+        const char* code;
+        const char* amount;
+        const char* qty;
+        bool in, out;
+    } cases[] = {
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,30,,-1500,,,,,,,,,,,,,,,,,,,,,ACME,\n", "sl", "0", "30",
+         false, true},
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,50,,625,,,,,,,,,,,,,,,,,,,,,ACME,\n", "by", "625", "50",
+         true, false},
+        {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t625.00\t50\tZETA\tZETA FUND\tPreferred Stocks\n",
+         "by", "625", "50", true, false},
+        {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t\t-30\tACME\tACME CORP\tPreferred Stocks\n",
+         "sl", "0", "30", false, true},
+        {"MSPW", "MS-123\tLONG NAMECHG OUT\t03/13/2026\t03/13/2026\t0\t70\tACME\tACME CORP\tPreferred Stocks\n",
+         "sl", "0", "70", false, true},
+        {"MSPW", "MS-123\tLONG NAMECHG IN\t03/13/2026\t03/13/2026\t\t35\tNEWCO\tNEWCO\tPreferred Stocks\n", "by",
+         "0", "35", true, false},
+        {"MSPW", "MS-123\tDEBIT EXCHANGED\t03/13/2026\t03/13/2026\t100.00\t10\tACME\tACME CORP\tPreferred Stocks\n",
+         "sl", "100.00", "10", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PrepareGrid();
+        ASSERT_EQ(Load(Write("moved.txt", c.line), c.broker, QString(c.broker) == "BAA" ? "AGG1" : "MS-123"), 1);
+        EXPECT_EQ(Cell(ColRawCode, 1), c.code);
+        EXPECT_EQ(Cell(ColRawAmount, 1).trimmed(), c.amount);
+        EXPECT_EQ(Cell(ColRawQty, 1).trimmed(), c.qty);
+        EXPECT_EQ(IsTransferInRow(1), c.in);
+        EXPECT_EQ(IsTransferOutRow(1), c.out);
+    }
+}
+
 // ---------------------------------------------------------------- unposted file
 
 TEST_F(EngineReaderTest, UnpostedRoundTripKeepsSixteenColumns) {

@@ -16,6 +16,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -632,15 +633,26 @@ QDate FirstDayOfMonth(int year, int month) {
 } // namespace
 
 HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, int>* where,
-                                          const std::vector<HoldingChange>* later) const {
+                                          const std::vector<HoldingChange>* later, bool dayUnits) const {
     month = std::clamp(month, 0, 12);
     HoldingPosition least = OnDay(year, month, later);
     if (where) *where = {year, month};
     // A long position is held above zero and a short one below: the month's holding tells which.
     const double side = least.qty > 0 ? 1 : least.qty < 0 ? -1 : 0;
     bool gone = side == 0;
-    const auto take = [&](const HoldingPosition& p, int y, int m) {
+    // In the day's units: the splits met on the path (year, month, ratio), and their product so far.
+    std::vector<std::tuple<int, int, double>> splits;
+    double pathScale = 1;
+    const auto scaleAt = [&](int y, int m) {
+        double f = 1;
+        for (const auto& [sy, sm, r] : splits)
+            if (sy < y || (sy == y && sm <= m)) f *= r;
+        return f;
+    };
+    double scale = 1; // the divisor of the point taken next
+    const auto take = [&](HoldingPosition p, int y, int m) {
         if (gone) return;
+        if (scale != 1) p.qty = std::round(p.qty / scale * 1e9) / 1e9;
         const double held = p.qty * side; // on the position's side of zero
         if (held > 1e-9 && held >= std::abs(least.qty) - 1e-9) return; // ties keep the earlier point
         least = p;
@@ -656,6 +668,7 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
         for (size_t i = 0; i < later->size(); ++i) {
             const HoldingChange& c = (*later)[i];
             if (c.year < year || (c.year == year && c.month < month)) continue;
+            scale = pathScale;
             if (c.year != py || c.month != pm) {
                 py = c.year;
                 pm = c.month;
@@ -669,19 +682,30 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
                 if (own || !(first.isValid() && c.day.isValid() && c.day <= first))
                     take(p, c.year, own ? -1 : c.month);
             }
+            if (dayUnits && c.split && std::abs(p.qty) > 1e-9 && std::abs(p.qty + c.change.qty) > 1e-9) {
+                const double ratio = (p.qty + c.change.qty) / p.qty;
+                splits.emplace_back(c.year, c.month, ratio);
+                pathScale *= ratio;
+            }
             p.cost += c.change.cost;
             p.tax += c.change.tax;
             p.qty = std::round((p.qty + c.change.qty) * 1e9) / 1e9;
+            scale = pathScale;
             if (LastTradeOfItsDay(*later, i)) take(p, c.year, c.year == year && c.month == month ? -1 : c.month);
         }
     }
     if (const HoldingYear* own = Year(year))
-        for (int m = month + 1; m <= 12; ++m)
+        for (int m = month + 1; m <= 12; ++m) {
+            scale = scaleAt(year, m);
             take(own->months[size_t(m)], year, m);
+        }
     for (const HoldingYear& y : years)
         if (y.year > year)
-            for (int m = 0; m <= 12; ++m)
+            for (int m = 0; m <= 12; ++m) {
+                scale = scaleAt(y.year, m);
                 take(y.months[size_t(m)], y.year, m);
+            }
+    scale = scaleAt(INT_MAX, 13);
     take(accountRow, years.empty() ? year : std::max(year, years.back().year), 13);
     if (gone) least.qty = least.cost = least.tax = 0;
     return least;

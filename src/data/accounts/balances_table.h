@@ -145,8 +145,10 @@ struct HoldingHistory {
     // to the end of each day of its trades, counts too (a dip between a sale and a later buy of
     // one month; the trades of one day are counted together, in whatever order they were
     // booked); `where` gets month -1 for a point of the sale's own month after its day.
+    // With `dayUnits`, a point after a split among `later` counts its shares in the units of the
+    // sale's day (divided by the ratios of the splits from the day to it), as the sale takes them.
     HoldingPosition LeastFrom(int year, int month, std::pair<int, int>* where = nullptr,
-                              const std::vector<HoldingChange>* later = nullptr) const;
+                              const std::vector<HoldingChange>* later = nullptr, bool dayUnits = false) const;
     // The holding on the sale's day: the month's less the month's trades in `later` (none given:
     // the month's). Of a later month: what it held before its trades.
     HoldingPosition OnDay(int year, int month, const std::vector<HoldingChange>* later) const;

@@ -269,7 +269,7 @@ QString SplitLineMemo(const QString& ratioText, double before, double after) {
            vb::NumberText(after) + QStringLiteral(" shares");
 }
 
-bool SplitLineShareChange(const QString& memo, double& change) {
+bool SplitLineShares(const QString& memo, double& before, double& after) {
     if (!memo.contains(QStringLiteral(" -> "))) return false;
     static const QRegularExpression form(
         QStringLiteral("^\\s*\\S.* for .*:\\s*(-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*->\\s*"
@@ -277,8 +277,14 @@ bool SplitLineShareChange(const QString& memo, double& change) {
     const QRegularExpressionMatch m = form.match(memo);
     if (!m.hasMatch()) return false;
     bool beforeOk = false, afterOk = false;
-    const double before = m.captured(1).toDouble(&beforeOk), after = m.captured(2).toDouble(&afterOk);
-    if (!beforeOk || !afterOk) return false;
+    before = m.captured(1).toDouble(&beforeOk);
+    after = m.captured(2).toDouble(&afterOk);
+    return beforeOk && afterOk;
+}
+
+bool SplitLineShareChange(const QString& memo, double& change) {
+    double before = 0, after = 0;
+    if (!SplitLineShares(memo, before, after)) return false;
     change = std::round((after - before) * 1e9) / 1e9;
     return true;
 }

@@ -50,6 +50,8 @@ void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPt
 // The memo line that follows a split's line on a lot (amount 0): the split's ratio in words,
 // then the shares the lot held before and after it, signs as stored ("2 for 1: 40 -> 80
 // shares"). The reads of share changes take a lot's change from it.
+// The shares a split's memo line gives its lot before and after (false: no such line).
+bool SplitLineShares(const QString& memo, double& before, double& after);
 QString SplitLineMemo(const QString& ratioText, double before, double after);
 // The change such a memo tells (after less before); false for any other memo.
 bool SplitLineShareChange(const QString& memo, double& change);

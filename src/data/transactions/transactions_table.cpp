@@ -1365,6 +1365,37 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     return changes;
 }
 
+std::vector<BookedSplit> TRNSQLLiveSplits() {
+    std::vector<BookedSplit> splits;
+    const QString sql = QStringLiteral(
+        "SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos FROM Transactions t, Memos m, Distributions n WHERE "
+        "t.Entity_No = ? AND t.Status > 0 AND t.InvMemo_No > 0 AND m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND "
+        "m.Memo_No = t.InvMemo_No AND m.Memo_Type = 7 AND m.Memos = 'Split Qty' AND n.Entity_No = t.Entity_No AND "
+        "n.Yr = t.Yr AND n.Trans_No = t.Trans_No AND n.Account_No = 0 AND n.Memos LIKE '% -> % shares' ORDER BY "
+        "m.Symbol, t.Trans_Date, t.Trans_No, n.Line_No");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false)) return splits;
+    for (const auto& row : result.rows) {
+        if (row.size() < 5) continue;
+        const QString symbol = row[0].toString().trimmed();
+        const QDate day = FullDateOfValue(row[3]);
+        if (!splits.empty() && splits.back().day == day && splits.back().symbol == symbol) continue;
+        const QString memo = row[4].toString().trimmed();
+        double before = 0, after = 0;
+        if (!SplitLineShares(memo, before, after) || before == 0 || after == 0) continue;
+        BookedSplit s;
+        s.symbol = symbol;
+        s.year = int(DoubleOfValue(row[1]));
+        s.month = int(DoubleOfValue(row[2]));
+        s.day = day;
+        s.ratio = after / before;
+        s.ratioText = memo.left(memo.indexOf(QLatin1Char(':'))).trimmed();
+        splits.push_back(s);
+    }
+    return splits;
+}
+
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {
     TableModule& m = Module();
     const TableModule::ReadScope reading(m);

@@ -258,6 +258,19 @@ struct TrnShareChange {
 };
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts = {});
+// A split of a security the books hold: its security (its investment memo's symbol), its
+// transaction's year, month and date, and its ratio (new shares for one old) as its lots' memo
+// lines give it, with the ratio's words ("2 for 1").
+struct BookedSplit {
+    QString symbol;
+    int year = 0, month = 0;
+    QDate day;
+    double ratio = 0;
+    QString ratioText;
+};
+// The live splits the books hold, by security and date, one a day for each security (a trade's
+// own share of a split, booked on the split's day, is not another split). One statement.
+std::vector<BookedSplit> TRNSQLLiveSplits();
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
 // nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);

@@ -337,6 +337,8 @@ void frmMVTrn::OpenCommand() {
     // A split says what it will do to the lots of its security (the statement's own earlier
     // trades counted), or why it cannot be worked out.
     ShowSplitRowPlans();
+    // A transfer of shares says what it books against (the transfer clearing account, or a loss).
+    ShowTransferRowNotes();
     // A corrected amount comes up as what is held and the difference, ready to post.
     OfferCorrectedDifferences(true);
     // Rows the books hold otherwise than a Post could book plainly come up unticked, told why.

@@ -2,7 +2,9 @@
 // books: a sale, a transfer out or a merger's old shares out for 0.00 empties the lot at its
 // basis and books the loss; a split changes the shares of every live lot of its security on its
 // day, cost and dates unchanged; a transfer in books the cost the statement gives, or waits for
-// one typed. Every post leaves each transaction's lines summing to its amount, none on account 0.
+// one typed, against the transfer clearing account, never the cash; a merger's shares out and in
+// net to nothing there; a trade dated before a split the books hold counts the split from its day
+// on. Every post leaves each transaction's lines summing to its amount, none on account 0.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "engine/post_checks.h"
@@ -19,6 +21,7 @@
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
 #include "data/core/sql_connection.h"
+#include "data/transactions/transactions_table.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -177,6 +180,35 @@ protected:
             boxes += prompter.Boxes()[i].prompt + "\n----\n";
         ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
         ASSERT_EQ(prompter.Boxes().size() - before, then.size() + 1) << boxes.toStdString();
+    }
+    // The statement the test opens, from tests/fixtures/trades.
+    void WriteFixture(const QString& name) {
+        QFile file(QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/trades/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(file.readAll()));
+    }
+    // The demo's books have no transfer clearing account: their equity account stands in for it,
+    // named in the entity's settings before the program starts.
+    void NameClearingAccount() {
+        programtest::SuiteHand books(dir_.path());
+        books.Exec(QString("UPDATE Entity SET Transfer_Clr_ActNo = %1 WHERE Entity_No = 1").arg(kClearingNo));
+    }
+    static constexpr int kClearingNo = 8;
+    static inline const QString kClearing = "Opening Balance Equity", kJournal = "Demo Brokerage Cash";
+    // What a Balances column of the account holds (0 when it has no row).
+    static double Month(const QString& column, const QString& name) {
+        return Scalar("SELECT COALESCE(SUM(" + column + "), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
+                      "Account_No IN (SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" +
+                      name + "')");
+    }
+    // The interest row of the demo's statement is left out of the Post: the journal moves for
+    // nothing else here.
+    static void LeaveOutInterest(frmMVTrn* w) {
+        int interest = 0;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt() && interest == 0; ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && TrnCellNumber(ColDeposit, r) == 1.25) interest = r;
+        if (interest > 0 && IsPostChecked(interest)) ClickPost(w, interest);
+        if (interest > 0) EXPECT_FALSE(IsPostChecked(interest));
     }
     static double Account(const QString& column, const QString& name) {
         return Scalar("SELECT " + column + " FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'");
@@ -542,10 +574,12 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
     ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(trades, {{"000000011", "ZETAX", "Zeta Fund X"},
                                                               {"000000012", "ZETAY", "Zeta Fund Y"},
                                                               {"000000013", "ZETAZ", "Zeta Fund Z"}})));
+    NameClearingAccount();
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    const double journal = Month("Balance12", kJournal), clearing = Month("Balance12", kClearing);
     for (const auto& c : cases) {
         const int row = RowOf("by", c.ticker);
         ASSERT_GT(row, 0) << c.ticker;
@@ -564,8 +598,13 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
     hands::Settle();
     if (!IsPostChecked(typed)) ClickPost(w, typed);
     ASSERT_TRUE(IsPostChecked(typed)) << PostRefusalReason(typed, true).toStdString();
-    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    LeaveOutInterest(w);
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
     ExpectBooksBalance();
+    // No cash moved: the costs are credited to the transfer clearing account (a credit is kept
+    // below zero).
+    EXPECT_EQ(Month("Balance12", kJournal), journal);
+    EXPECT_NEAR(Month("Balance12", kClearing) - clearing, -(625 + 550 + 480), 0.005);
     for (const auto& [ticker, cost] : {std::pair{"ZETAX", 625.0}, std::pair{"ZETAY", 550.0}, std::pair{"ZETAZ", 480.0}}) {
         const QString of = QString(" FROM Accounts WHERE Entity_No = 1 AND Account_Desc = '%1'").arg(ticker);
         EXPECT_EQ(Scalar("SELECT COUNT(*)" + of), 1) << ticker;
@@ -577,26 +616,46 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
 
 // ---------------------------------------------------------------- a merger
 
-// ACME merged into Newco: the 70 ACME go out for 0.00 over both lots (Split Sell puts 40 and 30
-// on them), the 35 Newco come in at the cost the statement gives (88.5714 each, the old basis
-// carried). Both lots are emptied at their basis with the losses booked, Newco holds 35 at
-// 3,100.00, and every transaction balances.
-TEST_P(TradesOnEngine, AMergerOfASecurityOverTwoLotsBalances) {
-    const char* newco = "000000014";
-    ASSERT_NO_FATAL_FAILURE(WriteStatement(
-        Statement(Transfer("M1", "20260319", kAcme, -70, "OUT") +
-                      Transfer("M2", "20260319", newco, 35, "IN", "<AVGCOSTBASIS>88.5714285714\n"),
-                  {{newco, "NEWCO", "Newco Holdings"}})));
+// ACME merged into Newco (tests/fixtures/trades/merger.ofx): the 70 ACME go out for nothing over
+// both lots (Split Sell puts 40 and 30 on them), the 35 Newco come in at the average cost the
+// statement gives (88.5714 each, the old basis carried). No cash moves. With a transfer clearing
+// account both lots give up their basis to it and Newco takes its cost from it: the two net to
+// nothing there, and no gain or loss is booked. Without one, the shares out still book their
+// loss, and the shares in come up unticked saying what they need. Each row's memo says which.
+class Mergers : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
+    const bool clearing = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WriteFixture("merger.ofx"));
+    if (clearing) NameClearingAccount();
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    const double journal = Month("Balance12", kJournal), clearingBefore = Month("Balance12", kClearing);
     const int out = RowOf("sl", "ACME"), in = RowOf("by", "NEWCO");
     ASSERT_GT(out, 0);
     ASSERT_GT(in, 0);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
     EXPECT_EQ(TrnCellNumber(ColCharge, in), 3100);
+    EXPECT_EQ(GetTrnCell(ColMemo, out).section(';', 0, 0).toStdString(),
+              clearing ? "Shares out, no cash: basis to transfer clearing Opening Balance Equity"
+                       : "Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    if (clearing) {
+        EXPECT_EQ(GetTrnCell(ColMemo, in).section(';', 0, 0).toStdString(),
+                  "Shares in, no cash: cost from transfer clearing Opening Balance Equity");
+        EXPECT_TRUE(IsPostChecked(in)) << PostRefusalReason(in, true).toStdString();
+    } else {
+        EXPECT_FALSE(IsPostChecked(in));
+        EXPECT_EQ(ClickPost(w, in).toStdString(),
+                  "Transaction cannot be posted: shares transferred in move no cash, and no transfer clearing "
+                  "account is set to take their cost (set the entity's transfer clearing account).");
+        EXPECT_FALSE(IsPostChecked(in));
+    }
     QString allocated;
     hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
         auto* lots = static_cast<frmMVSplitSecActList*>(window);
@@ -611,19 +670,175 @@ TEST_P(TradesOnEngine, AMergerOfASecurityOverTwoLotsBalances) {
     hands::ClickCell(w->grdMVTrn, out - 1, ColDate - 1);
     ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
     EXPECT_EQ(allocated.toStdString(), "ACME Corp Lot 2024=40, ACME Corp Lot 2025=30");
-    ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+    LeaveOutInterest(w);
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
     ExpectBooksBalance();
+    EXPECT_EQ(Month("Balance12", kJournal), journal) << "no cash moves";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Amount <> 0 AND Trans_Date >= "
+                     "'2026-03-19' AND Trans_Date < '2026-03-20'"),
+              0);
     for (const auto& [lot, basis, gains] : {std::tuple{kLot2024, 1600.0, "Long-Term Capital Gains"},
                                              std::tuple{kLot2025, 1500.0, "Short-Term Capital Gains"}}) {
         SCOPED_TRACE(lot.toStdString());
         EXPECT_EQ(Held("Balance3", lot), 0);
         EXPECT_EQ(Account("Tax_Basis", lot), basis);
-        EXPECT_EQ(Held("Balance3", gains), basis);
+        EXPECT_EQ(Month("Balance3", gains), clearing ? 0 : basis);
     }
     const QString of = " FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'NEWCO'";
-    EXPECT_EQ(Scalar("SELECT Qty" + of), 35);
-    EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 3100);
+    if (clearing) {
+        // 3,100.00 in and out of the clearing account: nothing left there.
+        EXPECT_NEAR(Month("Balance12", kClearing), clearingBefore, 0.005);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = " +
+                         QString::number(kClearingNo)),
+                  3);
+        EXPECT_EQ(Scalar("SELECT Qty" + of), 35);
+        EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 3100);
+        EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), 3100);
+    } else {
+        EXPECT_EQ(Month("Balance12", kClearing), clearingBefore);
+        EXPECT_EQ(Scalar("SELECT COUNT(*)" + of), 0);
+        EXPECT_NE(GetTrnCell(ColPost, in), "Posted");
+    }
+    if (!clearing) return;
+    // The statement opened again: both come up as booked, nothing is ticked to book twice.
+    statement_ = dir_.filePath("Downloads/merger-again.ofx");
+    ASSERT_NO_FATAL_FAILURE(WriteFixture("merger.ofx"));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    const int inAgain = RowOf("by", "NEWCO");
+    ASSERT_GT(inAgain, 0);
+    EXPECT_TRUE(IsRowMatchedForPost(inAgain));
+    EXPECT_FALSE(IsPostChecked(inAgain));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Mergers, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "ClearingAccount" : "NoClearingAccount") +
+                                    "_" + std::get<0>(info.param).name;
+                         });
+
+// ---------------------------------------------------------------- trades before a split
+
+// A split of ACME on March 15 is posted first; then a statement of earlier trades comes
+// (tests/fixtures/trades/before_split.ofx): 10 ACME bought on March 10 into a new lot, 20 sold on
+// March 12. Split Sell offers each lot what it held on the sale's day, in the sale's units (40 and
+// 30, never what the split made of them), and FIFO takes the 20 from the lot of 2024. Posted, each
+// trade's shares count the split from its day on: by day every lot holds what the broker holds, its
+// cost as traded, and the sale's gain is of the old shares it sold.
+struct EarlierCase {
+    const char* name;
+    QByteArray terms;
+    double ratio;
+};
+
+class TradesBeforeASplit : public TradesRoad,
+                           public ::testing::WithParamInterface<std::tuple<RoadEngine, EarlierCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+    // The lot's shares at the end of the day, from the books: February's figure and the trades
+    // of March dated up to the day.
+    static double HeldOn(const QString& lot, const QDate& day) {
+        const qint32 account = qint32(Account("Account_No", lot));
+        double held = Held("Qty2", lot);
+        for (const TrnShareChange& c : TRNSQLShareChangesAfter(2026, 3, QDate(2026, 2, 28), {account}))
+            if (c.day <= day) held += c.qty;
+        return held;
+    }
+};
+
+TEST_P(TradesBeforeASplit, CountTheSplitFromItsDayOn) {
+    const EarlierCase& c = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Split("S1", "20260315", kAcme, c.terms))));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int split = RowOf("by", "ACME");
+    ASSERT_GT(split, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, split, ColPayee, "Demo Brokerage"));
+    LeaveOutInterest(w);
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+    ASSERT_NEAR(Account("Qty", kLot2024), 40 * c.ratio, 1e-9);
+
+    statement_ = dir_.filePath("Downloads/before_split.ofx");
+    ASSERT_NO_FATAL_FAILURE(WriteFixture("before_split.ofx"));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    const int buy = RowOf("by", "ACME"), sale = RowOf("sl", "ACME");
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    QString offered, allocated;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        vb::FlexGrid& g = *lots->flexActList;
+        QStringList shown;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Lot"))
+                shown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyAvailable).trimmed();
+        offered = shown.join(", ");
+        EXPECT_TRUE(hands::ClickButton(lots, "FIFO"));
+        shown.clear();
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.TextMatrix(r, LotQtyToSell).trimmed().isEmpty() && g.ValueMatrix(r, LotQtyToSell) != 0)
+                shown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyToSell).trimmed();
+        allocated = shown.join(", ");
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    EXPECT_EQ(offered.toStdString(), "ACME Corp Lot 2024=40, ACME Corp Lot 2025=30");
+    ASSERT_EQ(allocated.toStdString(), "ACME Corp Lot 2024=20");
+    ASSERT_TRUE(IsPostChecked(buy)) << PostRefusalReason(buy, true).toStdString();
+    LeaveOutInterest(w);
+    const double accounts = Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'");
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    EXPECT_EQ(GetTrnCell(ColPost, buy), "Posted");
+    ExpectBooksBalance();
+    // The new lot, and the record of the 20 sold.
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'"), accounts + 2);
+    db::Recordset rs(SQLConn());
+    rs.Open("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME' AND Account_Name NOT "
+            "LIKE 'ACME Corp Lot %'");
+    ASSERT_FALSE(rs.Eof());
+    const QString newLot = rs.Value(0).toString().trimmed();
+    const double r = c.ratio;
+    const QDate d10(2026, 3, 10), d11(2026, 3, 11), d13(2026, 3, 13), d16(2026, 3, 16);
+    // What the broker holds by day.
+    const struct {
+        QString lot;
+        double on11, on13, on16, cost;
+    } lots[] = {
+        {kLot2024, 40, 20, 20 * r, 800},
+        {kLot2025, 30, 30, 30 * r, 1500},
+        {newLot, 10, 10, 10 * r, 500},
+    };
+    for (const auto& l : lots) {
+        SCOPED_TRACE(l.lot.toStdString());
+        EXPECT_NEAR(HeldOn(l.lot, d11), l.on11, 1e-9);
+        EXPECT_NEAR(HeldOn(l.lot, d13), l.on13, 1e-9);
+        EXPECT_NEAR(HeldOn(l.lot, d16), l.on16, 1e-9);
+        EXPECT_NEAR(Held("Qty3", l.lot), l.on16, 1e-9);
+        EXPECT_NEAR(Held("Qty12", l.lot), l.on16, 1e-9);
+        EXPECT_NEAR(Account("Qty", l.lot), l.on16, 1e-9);
+        EXPECT_EQ(Held("Balance3", l.lot), l.cost);
+        EXPECT_EQ(Account("Cost_Basis", l.lot), l.cost);
+    }
+    EXPECT_NEAR(HeldOn(newLot, d10), 10, 1e-9);
+    // The gain of the 20 old shares sold: 1,100.00 less half the lot's 1,600.00.
+    EXPECT_NEAR(Month("Balance3", "Long-Term Capital Gains"), -300, 0.005);
+}
+
+const EarlierCase kEarlier[] = {
+    {"TwoForOne", "<NUMERATOR>2\n<DENOMINATOR>1\n", 2},
+    {"OneForTen", "<NUMERATOR>1\n<DENOMINATOR>10\n", 0.1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TradesBeforeASplit,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kEarlier)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, EarlierCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Engines, TradesOnEngine, ::testing::ValuesIn(kEngines), EngineName);
 
