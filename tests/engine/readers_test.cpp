@@ -104,7 +104,7 @@ TEST_F(EngineReaderTest, AggregatorRowsFromTheFixture) {
     const Expect rows[] = {
         {"by", "0.00", "IBM", "", 5},           // dividend, amount 0, quantity 5: a buy
         {"dp", "1,234.50", "", "459200101", 0}, // withdrawal with a positive amount: a deposit
-        {"sl", "50.00", "", "", 10},            // transfer out of shares
+        {"sl", "0.00", "", "", 10},             // transfer out of shares: no money comes
         {"sl", "1,000.00", "", "", 10},         // sell: quantity made positive, "$1,000.00" whole
         {"wd", "12.00", "", "", 0},             // deposit in parentheses: a withdrawal
     };
@@ -311,32 +311,31 @@ TEST_F(EngineReaderTest, SharesMovedWithoutMoneyAreTransfers) {
         const char* broker;
         const char* line;
         const char* code;
-        const char* amount;
-        const char* qty;
+        double amount, qty;
         bool in, out;
     } cases[] = {
-        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,30,,-1500,,,,,,,,,,,,,,,,,,,,,ACME,\n", "sl", "0", "30",
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,30,,-1500,,,,,,,,,,,,,,,,,,,,,ACME,\n", "sl", 0, 30,
          false, true},
-        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,50,,625,,,,,,,,,,,,,,,,,,,,,ACME,\n", "by", "625", "50",
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,50,,625,,,,,,,,,,,,,,,,,,,,,ACME,\n", "by", 625, 50,
          true, false},
         {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t625.00\t50\tZETA\tZETA FUND\tPreferred Stocks\n",
-         "by", "625", "50", true, false},
+         "by", 625, 50, true, false},
         {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t\t-30\tACME\tACME CORP\tPreferred Stocks\n",
-         "sl", "0", "30", false, true},
+         "sl", 0, 30, false, true},
         {"MSPW", "MS-123\tLONG NAMECHG OUT\t03/13/2026\t03/13/2026\t0\t70\tACME\tACME CORP\tPreferred Stocks\n",
-         "sl", "0", "70", false, true},
+         "sl", 0, 70, false, true},
         {"MSPW", "MS-123\tLONG NAMECHG IN\t03/13/2026\t03/13/2026\t\t35\tNEWCO\tNEWCO\tPreferred Stocks\n", "by",
-         "0", "35", true, false},
+         0, 35, true, false},
         {"MSPW", "MS-123\tDEBIT EXCHANGED\t03/13/2026\t03/13/2026\t100.00\t10\tACME\tACME CORP\tPreferred Stocks\n",
-         "sl", "100.00", "10", false, false},
+         "sl", 100.00, 10, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         PrepareGrid();
         ASSERT_EQ(Load(Write("moved.txt", c.line), c.broker, QString(c.broker) == "BAA" ? "AGG1" : "MS-123"), 1);
         EXPECT_EQ(Cell(ColRawCode, 1), c.code);
-        EXPECT_EQ(Cell(ColRawAmount, 1).trimmed(), c.amount);
-        EXPECT_EQ(Cell(ColRawQty, 1).trimmed(), c.qty);
+        EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawAmount, 1).remove(',')), c.amount);
+        EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 1).remove(',')), c.qty);
         EXPECT_EQ(IsTransferInRow(1), c.in);
         EXPECT_EQ(IsTransferOutRow(1), c.out);
     }

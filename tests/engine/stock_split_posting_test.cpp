@@ -1,6 +1,8 @@
 // Splits of a broker's tab-separated lines, which give only the shares they add or take: the
-// ratio is the holding's on the split's day. And a reverse split dated before a sale booked
-// already, which would leave the sale more than the lot holds, is refused whole.
+// ratio is the holding's on the split's day. A reverse split dated before a sale booked already,
+// which would leave the sale more than the lot holds, is refused whole; a sale dated before a split
+// booked already counts the split from its day on.
+#include "data/transactions/transactions_table.h"
 #include "engine/stock_splits.h"
 #include "posting_test_support.h"
 
@@ -106,10 +108,11 @@ TEST_P(Posting, AReverseSplitBeforeABookedSaleOfMoreIsRefused) {
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 50);
 }
 
-// A 2 for 1 split of March 15 booked (200 -> 400); then a sale of 50 dated March 10, before it:
-// its shares would miss the split (the lot would keep 350 where the broker holds 300). It is
-// refused whole, naming the split; the books keep the split's 400.
-TEST_P(Posting, ASaleDatedBeforeABookedSplitIsRefused) {
+// A 2 for 1 split of March 15 booked (200 -> 400); then a sale of 50 dated March 10, before it.
+// The sale takes 50 of the 200 its day held, and its shares count the split from March 15: the
+// lot holds 150 from March 10 and 300 from March 15, as the broker does, and its cost is three
+// quarters of 2,000.00. The sale's share of the split is a transaction of 0.00 dated March 15.
+TEST_P(Posting, ASaleDatedBeforeABookedSplitCountsTheSplit) {
     testsupport::ScopedPrompter prompter;
     const int split = AddRow(SplitLine("03/15/2004"));
     MakeBrokerSplit(split, "STOCK SPLIT", "200");
@@ -131,12 +134,24 @@ TEST_P(Posting, ASaleDatedBeforeABookedSplitIsRefused) {
     sale.capGainActNo = 50;
     const int row = AddRow(sale);
     const double transactions = Count("Transactions");
-    prompter.Answer(vb::vbOK);
+    const Books before = Snapshot();
     PostTransactions(row, row);
-    ASSERT_FALSE(prompter.Boxes().empty());
-    EXPECT_TRUE(prompter.LastBox().prompt.contains("a split of 03/15/2004 is booked after this trade's day"))
-        << prompter.LastBox().prompt.toStdString();
-    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
-    EXPECT_EQ(Count("Transactions"), transactions);
-    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 400);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ExpectBooksFollow(before);
+    EXPECT_EQ(Count("Transactions"), transactions + 2);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 300);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Cost3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 1500);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Amount = 0 AND Trans_Date >= '2004-03-15' AND "
+                            "Trans_Date < '2004-03-16'"),
+                     2);
+    // By day: 150 from the sale's day, 300 from the split's.
+    double on12 = 200, on16 = 200;
+    for (const TrnShareChange& c : TRNSQLShareChangesAfter(2004, 3, QDate(2004, 2, 29), {40})) {
+        if (c.day <= QDate(2004, 3, 12)) on12 += c.qty;
+        if (c.day <= QDate(2004, 3, 16)) on16 += c.qty;
+    }
+    EXPECT_DOUBLE_EQ(on12, 150);
+    EXPECT_DOUBLE_EQ(on16, 300);
 }
