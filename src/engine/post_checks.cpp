@@ -2,14 +2,12 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_table.h"
-#include "data/transactions/record_wrappers.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
-#include "engine/trn_matching.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/date_texts.h"
@@ -241,31 +239,6 @@ bool IsTransferOutRow(int row) {
     if (code == QLatin1String("lo")) return true;
     return code == QLatin1String("sl") &&
            GetTrnCell(ColRawMarker, row).trimmed().compare(QLatin1String("<TRANSFER>"), Qt::CaseInsensitive) == 0;
-}
-
-QString TransferRowNote(int row) {
-    const qint32 clearing = TransferClearingAccount();
-    const QString name = clearing > 0 ? ACTNameOf(clearing).trimmed() : QString();
-    if (IsTransferInRow(row))
-        return clearing > 0 ? QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name : QString();
-    if (!IsTransferOutRow(row) || std::abs(TrnCellNumber(ColDeposit, row)) >= 0.005 ||
-        std::abs(TrnCellNumber(ColCharge, row)) >= 0.005)
-        return QString();
-    return clearing > 0 ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name
-                        : QStringLiteral("Shares out, no cash: no transfer clearing account, basis booked as a loss");
-}
-
-void ShowTransferRowNotes() {
-    auto& g = ReviewGrid();
-    for (int row = 1; row <= g.DataRowCnt(); ++row) {
-        if (IsRowPosted(row) || IsRowMatched(row)) continue;
-        const QString note = TransferRowNote(row);
-        if (note.isEmpty()) continue;
-        const QString memo = GetTrnCell(ColMemo, row).trimmed();
-        if (memo.startsWith(QLatin1String("Shares in, no cash")) || memo.startsWith(QLatin1String("Shares out, no cash")))
-            continue;
-        SetTrnCell(ColMemo, row, memo.isEmpty() ? note : note + QStringLiteral("; ") + memo);
-    }
 }
 
 bool IsTransferInRow(int row) {

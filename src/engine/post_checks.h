@@ -40,11 +40,6 @@ bool IsTransferOutRow(int row);
 // no money book against it, so a merger's shares out and in net to nothing there and no cash moves.
 qint32 TransferClearingAccount();
 QString TransferInNeedsClearingText();
-// What a transfer row will book, for its memo ("" for other rows, and for a transfer in without a
-// clearing account, which comes up unticked saying why).
-QString TransferRowNote(int row);
-// After the load: each transfer row not posted or matched says in its memo what it will book.
-void ShowTransferRowNotes();
 bool IsOpeningTrnRow(int row);
 QString MakeSecActName(int row);
 

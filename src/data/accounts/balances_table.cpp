@@ -642,7 +642,8 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
     bool gone = side == 0;
     // In the day's units: the splits met on the path (year, month, ratio), and their product so far.
     std::vector<std::tuple<int, int, double>> splits;
-    double pathScale = 1;
+    double pathScale = 1, splitBase = 0;
+    QDate splitDay;
     const auto scaleAt = [&](int y, int m) {
         double f = 1;
         for (const auto& [sy, sm, r] : splits)
@@ -682,10 +683,25 @@ HoldingPosition HoldingHistory::LeastFrom(int year, int month, std::pair<int, in
                 if (own || !(first.isValid() && c.day.isValid() && c.day <= first))
                     take(p, c.year, own ? -1 : c.month);
             }
-            if (dayUnits && c.split && std::abs(p.qty) > 1e-9 && std::abs(p.qty + c.change.qty) > 1e-9) {
-                const double ratio = (p.qty + c.change.qty) / p.qty;
-                splits.emplace_back(c.year, c.month, ratio);
-                pathScale *= ratio;
+            if (dayUnits && c.split) {
+                // The split changes of one day are one split (a trade's own share of it is booked
+                // beside the lots'): its ratio is the day's holding after them over before them.
+                const bool sameSplit = splitDay.isValid() && c.day == splitDay && !splits.empty();
+                if (!sameSplit) {
+                    splitDay = c.day;
+                    splitBase = p.qty;
+                } else {
+                    pathScale /= std::get<2>(splits.back());
+                    splits.pop_back();
+                }
+                const double after = p.qty + c.change.qty;
+                if (std::abs(splitBase) > 1e-9 && std::abs(after) > 1e-9) {
+                    const double ratio = after / splitBase;
+                    splits.emplace_back(c.year, c.month, ratio);
+                    pathScale *= ratio;
+                } else {
+                    splits.emplace_back(c.year, c.month, 1.0);
+                }
             }
             p.cost += c.change.cost;
             p.tax += c.change.tax;

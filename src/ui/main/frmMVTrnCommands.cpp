@@ -20,6 +20,7 @@
 #include "engine/statement_trn_account.h"
 #include "engine/stmt_context.h"
 #include "engine/stock_splits.h"
+#include "engine/transfer_rows.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
