@@ -476,7 +476,8 @@ TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
     EXPECT_EQ(
         prompter.LastBox().prompt.toStdString(),
         "1 transaction checked to post was not posted and is no longer checked:\r\nRow 1 (03/15/2004 Dep "
-        "125.50): it needs an account.");
+        "125.50): it needs an account (Enter in its Account cell finds Dividends in the chart of accounts or "
+        "offers to add it).");
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_TRUE(unposted);
     EXPECT_FALSE(dateSaved);
@@ -641,7 +642,9 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
         prompter.Answer(vb::vbOK); // the row not posted, as it has no account
         PostTransactions(1, 1);
     }
-    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("it needs an account."))
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith(
+        "it needs an account (Enter in its Account cell finds Omega & Sons in the chart of accounts or offers to "
+        "add it)."))
         << prompter.LastBox().prompt.toStdString();
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_EQ(Count("Transactions"), 0);
