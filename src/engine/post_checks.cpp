@@ -223,8 +223,8 @@ QString PostRefusalReason(int row, bool accountRequired) {
         // clearing account, never charged to the journal.
         if (TransferClearingAccount() <= 0) return TransferInNeedsClearingText();
         // They are booked at their cost: one the statement does not give is typed.
-        if (std::abs(TrnCellNumber(ColCharge, row)) < 0.005 && std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 &&
-            std::abs(TrnCellNumber(ColQty, row)) > 0)
+        if (std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
+            std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0)
             return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     }
     return QString();
@@ -235,15 +235,15 @@ qint32 TransferClearingAccount() {
 }
 
 QString TransferInNeedsClearingText() {
-    return QStringLiteral("shares transferred in move no cash, and no transfer clearing account is set to take "
-                          "their cost (set the entity's transfer clearing account)");
+    return QStringLiteral("shares transferred in move no cash, and no transfer clearing account is set to "
+                          "take their cost (set the entity's transfer clearing account)");
 }
 
 bool IsTransferOutRow(int row) {
     const QString code = GetTrnCell(ColRawCode, row).trimmed();
     if (code == QLatin1String("lo")) return true;
-    return code == QLatin1String("sl") &&
-           GetTrnCell(ColRawMarker, row).trimmed().compare(QLatin1String("<TRANSFER>"), Qt::CaseInsensitive) == 0;
+    const QString marker = GetTrnCell(ColRawMarker, row).trimmed();
+    return code == QLatin1String("sl") && marker.compare(QLatin1String("<TRANSFER>"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsTransferInRow(int row) {

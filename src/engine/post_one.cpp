@@ -290,7 +290,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     const bool transferIn = mode == 1 && IsTransferInRow(row) && !IsStockSplitRow(row);
     if (transferIn) {
         clearing = TransferClearingAccount();
-        if (clearing <= 0) throw PositionRefused(QStringLiteral("Not posted: ") + TransferInNeedsClearingText());
+        if (clearing <= 0)
+            throw PositionRefused(QStringLiteral("Not posted: ") + TransferInNeedsClearingText());
         transferCost = std::abs(c);
         c = 0;
         a = 0;
@@ -335,8 +336,9 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         // mistake, or on purpose after a ticker change) only on the user's Yes, asked before the
         // unit began, to the security the account still holds.
         if (transferIn && !security)
-            throw PositionRefused(CurAct.Account_Name.trimmed() +
-                                  QStringLiteral(": shares transferred in are booked into a security account"));
+            throw PositionRefused(
+                CurAct.Account_Name.trimmed() +
+                QStringLiteral(": shares transferred in are booked into a security account"));
         if (security && IsTradeOfAnotherSecurity(CurAct.Account_Desc, TradeSecurityOf(row)) &&
             !AnotherSecurityAgreed(row, accountNo, CurAct.Account_Desc))
             throw PositionRefused(AnotherSecurityRefusal(row, CurAct.Account_Name, CurAct.Account_Desc));
@@ -404,8 +406,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         // lots it changed do: a sale's share of it goes in first (the sale then takes what its
         // day held, in that day's shares), a buy's once the buy has made its lot.
         const bool countsSplits = code != QLatin1String("rc") && !IsZeroAmount(q);
-        const double splitShares =
-            (IsLiabEquityCode(accountAsRead.Account_Code) ? -1 : 1) * (mode == 1 ? std::abs(q) : -std::abs(q));
+        const double splitShares = (IsLiabEquityCode(accountAsRead.Account_Code) ? -1 : 1) *
+                                   (mode == 1 ? std::abs(q) : -std::abs(q));
         const RowBooking booking{journal, p, status, statusLetter};
         if (countsSplits && mode != 1) {
             PostTradeShareOfSplits(accountNo, RowSecurityNames(row), tradeDay, splitShares, booking);
@@ -522,7 +524,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(bValue));
             lines.amount[4] = s;
             const short term = CapGainTermOf(dateA, dateB, GRPIDXSQLReadTaxCode(accountNo));
-            qint32 gainAct = clearing > 0 ? clearing : static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
+            qint32 gainAct =
+                clearing > 0 ? clearing : static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
             if (gainAct <= 0) {
                 gainAct = term == TermShort ? SysSettings[63] : term == TermLong ? SysSettings[64] : 0;
                 if (gainAct == 0 && !IsZeroAmount(pValue - bValue))
@@ -551,7 +554,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                            1, idxCount, saleAfterDay ? &*saleAfterDay : nullptr, laterRead ? &later : nullptr,
                            tradeDay);
         Fault("position");
-        if (countsSplits && mode == 1) PostTradeShareOfSplits(accountNo, RowSecurityNames(row), tradeDay, splitShares, booking);
+        if (countsSplits && mode == 1)
+            PostTradeShareOfSplits(accountNo, RowSecurityNames(row), tradeDay, splitShares, booking);
     } else {
         const QString memo = GetTrnCell(ColMemo, row).trimmed();
         if (!memo.isEmpty()) {

@@ -755,11 +755,13 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
         if (words == QLatin1String("TRANSFER HOLDING")) {
             holdingTransfer = true;
             code = qty->value > 0 ? TrnCode(3) : TrnCode(9);
-        } else if (noMoney && (words == QLatin1String("LONG NAMECHG IN") || words == QLatin1String("EXCHANGED") ||
-                               words == QLatin1String("EXCHANGED-IN"))) {
+        } else if (noMoney &&
+                   (words == QLatin1String("LONG NAMECHG IN") || words == QLatin1String("EXCHANGED") ||
+                    words == QLatin1String("EXCHANGED-IN"))) {
             holdingTransfer = true;
             code = TrnCode(3);
-        } else if (noMoney && (words == QLatin1String("LONG NAMECHG OUT") || words == QLatin1String("DEBIT EXCHANGED"))) {
+        } else if (noMoney && (words == QLatin1String("LONG NAMECHG OUT") ||
+                               words == QLatin1String("DEBIT EXCHANGED"))) {
             holdingTransfer = true;
             code = TrnCode(9);
         }
@@ -780,7 +782,8 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
         SetCellText(ColRawMarker, QStringLiteral("<TRANSFER>"));
         SetCellText(ColRawQty, vb::NumberText(std::fabs(qty->value)));
         const auto cost = vb::ReadFileAmount(NthField(line, 5, tab));
-        SetCellText(ColRawAmount, code == TrnCode(3) && cost ? vb::NumberText(std::fabs(cost->value)) : QStringLiteral("0"));
+        SetCellText(ColRawAmount, code == TrnCode(3) && cost ? vb::NumberText(std::fabs(cost->value))
+                                                             : QStringLiteral("0"));
     }
     SetCellText(ColRawBroker, QStringLiteral(" "));
     SetCellText(ColRawCommission, QStringLiteral(" "));

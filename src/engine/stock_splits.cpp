@@ -56,11 +56,12 @@ bool SameSecurity(const QStringList& names, const QStringList& other) {
 
 // A trade dated before a split of another year's books: refused, naming the split.
 PositionRefused PostingFailureOfSplit(const BookedSplit& s, const QDate& day) {
-    return PositionRefused(QStringLiteral("a split of ") + s.symbol + QStringLiteral(" of ") + DateText(s.day) +
-                           QStringLiteral(" is booked in the books of ") + QString::number(s.year) +
-                           QStringLiteral(", after this trade's day (") + DateText(day) +
-                           QStringLiteral("), and its shares would miss it: void the split's transaction, post this "
-                                          "row, then post the split again"));
+    return PositionRefused(
+        QStringLiteral("a split of ") + s.symbol + QStringLiteral(" of ") + DateText(s.day) +
+        QStringLiteral(" is booked in the books of ") + QString::number(s.year) +
+        QStringLiteral(", after this trade's day (") + DateText(day) +
+        QStringLiteral("), and its shares would miss it: void the split's transaction, post this "
+                       "row, then post the split again"));
 }
 
 // The fiscal month a row is posted into.
@@ -103,7 +104,8 @@ std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& d
     if (!day.isValid() || names.isEmpty()) return found;
     for (const BookedSplit& s : LiveSplits())
         if (s.day > day && names.contains(s.symbol, Qt::CaseInsensitive)) found.push_back(s);
-    std::stable_sort(found.begin(), found.end(), [](const BookedSplit& a, const BookedSplit& b) { return a.day < b.day; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const BookedSplit& a, const BookedSplit& b) { return a.day < b.day; });
     return found;
 }
 
@@ -113,32 +115,35 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
     const std::vector<BookedSplit> splits = SplitsAfterDay(names, day);
     double held = Shares(shares);
     for (const BookedSplit& s : splits) {
-        if (s.year != CurYear)
-            throw PostingFailureOfSplit(s, day);
+        if (s.year != CurYear) throw PostingFailureOfSplit(s, day);
         const double after = Shares(held * s.ratio);
         PositionChange change;
         change.qty = Shares(after - held);
         change.shares = change.qty;
         change.day = s.day;
         HoldingPosition latest;
-        if (std::abs(change.qty) >= kEps && !ApplyPositionChange(account, CurYear, s.month, change, latest, true)) {
+        if (std::abs(change.qty) >= kEps &&
+            !ApplyPositionChange(account, CurYear, s.month, change, latest, true)) {
             if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
             throw PostingFailure(QStringLiteral("position of the split"));
         }
         if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
         const qint32 n = ReserveNextTransNo();
         if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
-        const QString note = QStringLiteral("The split of ") + DateText(s.day) + QStringLiteral(" on the shares of ") +
-                             DateText(day);
-        if (!DISFileWrite(1, account, QString(), 0.0, -1, n, 1)) throw PostingFailure(QStringLiteral("distribution line"));
-        if (!DISWriteMemo(0, SplitLineMemo(s.ratioText, held, after), -1, n, 2) || !DISWriteMemo(0, note, 0, n, 3))
+        const QString note = QStringLiteral("The split of ") + DateText(s.day) +
+                             QStringLiteral(" on the shares of ") + DateText(day);
+        if (!DISFileWrite(1, account, QString(), 0.0, -1, n, 1))
+            throw PostingFailure(QStringLiteral("distribution line"));
+        if (!DISWriteMemo(0, SplitLineMemo(s.ratioText, held, after), -1, n, 2) ||
+            !DISWriteMemo(0, note, 0, n, 3))
             throw PostingFailure(QStringLiteral("memo line"));
         const qint32 invMemoNo = MAXMEMNo(CurYear) + 1;
         const double serial = QDate(1899, 12, 30).daysTo(s.day);
-        if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, s.symbol, change.qty))
+        if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, s.symbol,
+                                 change.qty))
             throw PostingFailure(QStringLiteral("lot memo"));
-        if (!TRNFileWrite(n, booking.journal, DateToPacked(s.day), 0, booking.payee, qint16(s.month), booking.status,
-                          booking.statusLetter, 1, booking.journal, 0.0, invMemoNo))
+        if (!TRNFileWrite(n, booking.journal, DateToPacked(s.day), 0, booking.payee, qint16(s.month),
+                          booking.status, booking.statusLetter, 1, booking.journal, 0.0, invMemoNo))
             throw PostingFailure(QStringLiteral("transaction"));
         held = after;
     }

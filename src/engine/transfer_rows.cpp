@@ -14,12 +14,14 @@ QString TransferRowNote(int row) {
     const qint32 clearing = TransferClearingAccount();
     const QString name = clearing > 0 ? ACTNameOf(clearing).trimmed() : QString();
     if (IsTransferInRow(row))
-        return clearing > 0 ? QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name : QString();
+        return clearing > 0 ? QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name
+                            : QString();
     if (!IsTransferOutRow(row) || std::abs(TrnCellNumber(ColDeposit, row)) >= 0.005 ||
         std::abs(TrnCellNumber(ColCharge, row)) >= 0.005)
         return QString();
-    return clearing > 0 ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name
-                        : QStringLiteral("Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    return clearing > 0
+               ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name
+               : QStringLiteral("Shares out, no cash: no transfer clearing account, basis booked as a loss");
 }
 
 void ShowTransferRowNotes() {
@@ -29,7 +31,8 @@ void ShowTransferRowNotes() {
         const QString note = TransferRowNote(row);
         if (note.isEmpty()) continue;
         const QString memo = GetTrnCell(ColMemo, row).trimmed();
-        if (memo.startsWith(QLatin1String("Shares in, no cash")) || memo.startsWith(QLatin1String("Shares out, no cash")))
+        if (memo.startsWith(QLatin1String("Shares in, no cash")) ||
+            memo.startsWith(QLatin1String("Shares out, no cash")))
             continue;
         SetTrnCell(ColMemo, row, memo.isEmpty() ? note : note + QStringLiteral("; ") + memo);
     }

@@ -314,25 +314,30 @@ TEST_F(EngineReaderTest, SharesMovedWithoutMoneyAreTransfers) {
         double amount, qty;
         bool in, out;
     } cases[] = {
-        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,30,,-1500,,,,,,,,,,,,,,,,,,,,,ACME,\n", "sl", 0, 30,
-         false, true},
-        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,50,,625,,,,,,,,,,,,,,,,,,,,,ACME,\n", "by", 625, 50,
-         true, false},
-        {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t625.00\t50\tZETA\tZETA FUND\tPreferred Stocks\n",
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,30,,-1500,,,,,,,,,,,,,,,,,,,,,ACME,\n", "sl", 0,
+         30, false, true},
+        {"BAA", "AGG1,ACME,TICKER,,,,,,transfer,20260313,,0,50,,625,,,,,,,,,,,,,,,,,,,,,ACME,\n", "by", 625,
+         50, true, false},
+        {"MSPW",
+         "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t625.00\t50\tZETA\tZETA FUND\tPreferred Stocks\n",
          "by", 625, 50, true, false},
-        {"MSPW", "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t\t-30\tACME\tACME CORP\tPreferred Stocks\n",
-         "sl", 0, 30, false, true},
-        {"MSPW", "MS-123\tLONG NAMECHG OUT\t03/13/2026\t03/13/2026\t0\t70\tACME\tACME CORP\tPreferred Stocks\n",
-         "sl", 0, 70, false, true},
-        {"MSPW", "MS-123\tLONG NAMECHG IN\t03/13/2026\t03/13/2026\t\t35\tNEWCO\tNEWCO\tPreferred Stocks\n", "by",
-         0, 35, true, false},
-        {"MSPW", "MS-123\tDEBIT EXCHANGED\t03/13/2026\t03/13/2026\t100.00\t10\tACME\tACME CORP\tPreferred Stocks\n",
+        {"MSPW",
+         "MS-123\tTRANSFER HOLDING\t03/13/2026\t03/13/2026\t\t-30\tACME\tACME CORP\tPreferred Stocks\n", "sl",
+         0, 30, false, true},
+        {"MSPW",
+         "MS-123\tLONG NAMECHG OUT\t03/13/2026\t03/13/2026\t0\t70\tACME\tACME CORP\tPreferred Stocks\n", "sl",
+         0, 70, false, true},
+        {"MSPW", "MS-123\tLONG NAMECHG IN\t03/13/2026\t03/13/2026\t\t35\tNEWCO\tNEWCO\tPreferred Stocks\n",
+         "by", 0, 35, true, false},
+        {"MSPW",
+         "MS-123\tDEBIT EXCHANGED\t03/13/2026\t03/13/2026\t100.00\t10\tACME\tACME CORP\tPreferred Stocks\n",
          "sl", 100.00, 10, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         PrepareGrid();
-        ASSERT_EQ(Load(Write("moved.txt", c.line), c.broker, QString(c.broker) == "BAA" ? "AGG1" : "MS-123"), 1);
+        ASSERT_EQ(Load(Write("moved.txt", c.line), c.broker, QString(c.broker) == "BAA" ? "AGG1" : "MS-123"),
+                  1);
         EXPECT_EQ(Cell(ColRawCode, 1), c.code);
         EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawAmount, 1).remove(',')), c.amount);
         EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 1).remove(',')), c.qty);

@@ -143,9 +143,10 @@ TEST_P(Posting, ASaleDatedBeforeABookedSplitCountsTheSplit) {
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 300);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Cost3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 1500);
-    EXPECT_DOUBLE_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Amount = 0 AND Trans_Date >= '2004-03-15' AND "
-                            "Trans_Date < '2004-03-16'"),
-                     2);
+    EXPECT_DOUBLE_EQ(
+        Scalar("SELECT COUNT(*) FROM Transactions WHERE Amount = 0 AND Trans_Date >= '2004-03-15' AND "
+               "Trans_Date < '2004-03-16'"),
+        2);
     // By day: 150 from the sale's day, 300 from the split's.
     double on12 = 200, on16 = 200;
     for (const TrnShareChange& c : TRNSQLShareChangesAfter(2004, 3, QDate(2004, 2, 29), {40})) {

@@ -1367,15 +1367,19 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
 
 std::vector<BookedSplit> TRNSQLLiveSplits() {
     std::vector<BookedSplit> splits;
-    const QString sql = QStringLiteral(
-        "SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos FROM Transactions t, Memos m, Distributions n WHERE "
-        "t.Entity_No = ? AND t.Status > 0 AND t.InvMemo_No > 0 AND m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND "
-        "m.Memo_No = t.InvMemo_No AND m.Memo_Type = 7 AND m.Memos = 'Split Qty' AND n.Entity_No = t.Entity_No AND "
-        "n.Yr = t.Yr AND n.Trans_No = t.Trans_No AND n.Account_No = 0 AND n.Memos LIKE '% -> % shares' ORDER BY "
-        "m.Symbol, t.Trans_Date, t.Trans_No, n.Line_No");
+    const QString sql = QStringLiteral("SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos FROM "
+                                       "Transactions t, Memos m, Distributions n WHERE "
+                                       "t.Entity_No = ? AND t.Status > 0 AND t.InvMemo_No > 0 AND "
+                                       "m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND "
+                                       "m.Memo_No = t.InvMemo_No AND m.Memo_Type = 7 AND m.Memos = 'Split "
+                                       "Qty' AND n.Entity_No = t.Entity_No AND "
+                                       "n.Yr = t.Yr AND n.Trans_No = t.Trans_No AND n.Account_No = 0 AND "
+                                       "n.Memos LIKE '% -> % shares' ORDER BY "
+                                       "m.Symbol, t.Trans_Date, t.Trans_No, n.Line_No");
     db::Connection::CachedResult result;
     long errorNumber = 0;
-    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false)) return splits;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false))
+        return splits;
     for (const auto& row : result.rows) {
         if (row.size() < 5) continue;
         const QString symbol = row[0].toString().trimmed();

@@ -7,6 +7,8 @@
 // on. Every post leaves each transaction's lines summing to its amount, none on account 0.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
+#include "data/core/sql_connection.h"
+#include "data/transactions/transactions_table.h"
 #include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
@@ -20,8 +22,6 @@
 #include "program_runs.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
-#include "data/core/sql_connection.h"
-#include "data/transactions/transactions_table.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -197,9 +197,11 @@ protected:
     static inline const QString kClearing = "Opening Balance Equity", kJournal = "Demo Brokerage Cash";
     // What a Balances column of the account holds (0 when it has no row).
     static double Month(const QString& column, const QString& name) {
-        return Scalar("SELECT COALESCE(SUM(" + column + "), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
-                      "Account_No IN (SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" +
-                      name + "')");
+        return Scalar(
+            "SELECT COALESCE(SUM(" + column +
+            "), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
+            "Account_No IN (SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" +
+            name + "')");
     }
     // The interest row of the demo's statement is left out of the Post: the journal moves for
     // nothing else here.
@@ -651,9 +653,10 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
         EXPECT_TRUE(IsPostChecked(in)) << PostRefusalReason(in, true).toStdString();
     } else {
         EXPECT_FALSE(IsPostChecked(in));
-        EXPECT_EQ(ClickPost(w, in).toStdString(),
-                  "Transaction cannot be posted: shares transferred in move no cash, and no transfer clearing "
-                  "account is set to take their cost (set the entity's transfer clearing account).");
+        EXPECT_EQ(
+            ClickPost(w, in).toStdString(),
+            "Transaction cannot be posted: shares transferred in move no cash, and no transfer clearing "
+            "account is set to take their cost (set the entity's transfer clearing account).");
         EXPECT_FALSE(IsPostChecked(in));
     }
     QString allocated;
@@ -674,9 +677,10 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
     ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
     ExpectBooksBalance();
     EXPECT_EQ(Month("Balance12", kJournal), journal) << "no cash moves";
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Amount <> 0 AND Trans_Date >= "
-                     "'2026-03-19' AND Trans_Date < '2026-03-20'"),
-              0);
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Amount <> 0 AND Trans_Date >= "
+               "'2026-03-19' AND Trans_Date < '2026-03-20'"),
+        0);
     for (const auto& [lot, basis, gains] : {std::tuple{kLot2024, 1600.0, "Long-Term Capital Gains"},
                                              std::tuple{kLot2025, 1500.0, "Short-Term Capital Gains"}}) {
         SCOPED_TRACE(lot.toStdString());
@@ -688,9 +692,10 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
     if (clearing) {
         // 3,100.00 in and out of the clearing account: nothing left there.
         EXPECT_NEAR(Month("Balance12", kClearing), clearingBefore, 0.005);
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = " +
-                         QString::number(kClearingNo)),
-                  3);
+        EXPECT_EQ(
+            Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = " +
+                   QString::number(kClearingNo)),
+            3);
         EXPECT_EQ(Scalar("SELECT Qty" + of), 35);
         EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 3100);
         EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), 3100);
@@ -712,7 +717,8 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Mergers, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
-                             return std::string(std::get<1>(info.param) ? "ClearingAccount" : "NoClearingAccount") +
+                             return std::string(std::get<1>(info.param) ? "ClearingAccount"
+                                                                        : "NoClearingAccount") +
                                     "_" + std::get<0>(info.param).name;
                          });
 
@@ -775,7 +781,8 @@ TEST_P(TradesBeforeASplit, CountTheSplitFromItsDayOn) {
         QStringList shown;
         for (int r = 1; r < g.Rows(); ++r)
             if (g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Lot"))
-                shown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyAvailable).trimmed();
+                shown << g.TextMatrix(r, LotName).trimmed() + "=" +
+                             g.TextMatrix(r, LotQtyAvailable).trimmed();
         offered = shown.join(", ");
         EXPECT_TRUE(hands::ClickButton(lots, "FIFO"));
         shown.clear();
@@ -791,14 +798,17 @@ TEST_P(TradesBeforeASplit, CountTheSplitFromItsDayOn) {
     ASSERT_EQ(allocated.toStdString(), "ACME Corp Lot 2024=20");
     ASSERT_TRUE(IsPostChecked(buy)) << PostRefusalReason(buy, true).toStdString();
     LeaveOutInterest(w);
-    const double accounts = Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'");
+    const double accounts =
+        Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'");
     ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
     EXPECT_EQ(GetTrnCell(ColPost, buy), "Posted");
     ExpectBooksBalance();
     // The new lot, and the record of the 20 sold.
-    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'"), accounts + 2);
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME'"),
+              accounts + 2);
     db::Recordset rs(SQLConn());
-    rs.Open("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME' AND Account_Name NOT "
+    rs.Open("SELECT Account_Name FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ACME' AND "
+            "Account_Name NOT "
             "LIKE 'ACME Corp Lot %'");
     ASSERT_FALSE(rs.Eof());
     const QString newLot = rs.Value(0).toString().trimmed();
@@ -837,7 +847,8 @@ const EarlierCase kEarlier[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TradesBeforeASplit,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kEarlier)),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, EarlierCase>>& info) {
-                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
                          });
 
 INSTANTIATE_TEST_SUITE_P(Engines, TradesOnEngine, ::testing::ValuesIn(kEngines), EngineName);
