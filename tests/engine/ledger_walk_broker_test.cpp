@@ -40,7 +40,10 @@ protected:
         case 6:
             return {[this, p] { Merger(*p); }};
         case 7:
-            if (beforeSplits) return {[this, p, y] { BuyBeforeASplit(*p, y); }};
+            if (beforeSplits) {
+                if (Rand(0, 1) == 0) return {[this, p, y] { BuyBeforeASplit(*p, y); }};
+                return {[this, p, y] { SellBeforeASplit(*p, y); }};
+            }
             [[fallthrough]];
         default:
             return {[this, p, y, m] { Split(p->symbol, y, m, Rand(2, 28)); }};
@@ -228,7 +231,9 @@ protected:
     // the same day at the basis carried, into a lot that names no security yet (or the new
     // security's lot of an earlier merger). With a clearing account the two net to nothing there.
     void Merger(Security& s) {
-        if (!s.live || s.symbol == kMerged) return;
+        // The new security's lot sold whole is a record: no merger's shares go into it.
+        const auto merged = securities.find(kMergerLot);
+        if (!s.live || s.symbol == kMerged || (merged != securities.end() && !merged->second.live)) return;
         closingNext = Closing::TransferOut;
         std::optional<Step> out = SellAll(s);
         closingNext = Closing::Sale;
@@ -332,6 +337,39 @@ protected:
         Step st = Buy(s, y, month, qty, Rand(100, 500000), "by", day);
         CountSplits(st, s, *shares);
         PostStep(st);
+    }
+
+    // A sale of part of a lot dated before a booked split of its security: it takes what its day
+    // held, in that day's shares, no more than every later day keeps of them (each day's shares
+    // over the splits between), and its shares count every later split from that split's day on.
+    void SellBeforeASplit(Security& s, int y) {
+        const auto it = splits.find(s.symbol);
+        if (!s.live || s.shorted || it == splits.end()) return;
+        const SplitDone& last = it->second.back();
+        if (last.y != y || last.month < 1) return;
+        const int month = Rand(1, last.month);
+        const int day = Rand(1, month == last.month ? std::max(1, last.day.day() - 1) : 28);
+        const QDate date(y, month, day);
+        if (date >= last.day) return;
+        // What each later day keeps of the sale's day's shares.
+        Cents keeps = HeldOn(s, date) - 1;
+        for (const auto& [d, q] : s.days) {
+            if (d <= date) continue;
+            Cents num = 1, den = 1;
+            for (const SplitDone& sp : it->second)
+                if (sp.day > date && sp.day <= d) num *= sp.num, den *= sp.den;
+            keeps = std::min(keeps, HeldOn(s, d) * den / num);
+        }
+        if (keeps < 10) return;
+        const Cents qty = 10 * Rand(1, int(keeps / 10));
+        const auto shares = LaterSplitShares(s.symbol, y, date, -qty);
+        if (!shares || shares->empty()) return;
+        std::optional<Step> st = SellPart(s, y, month, false, day, qty);
+        if (!st) return;
+        // Split Sell's offers stand in the later days' shares: not this walk's.
+        st->sale = false;
+        CountSplits(*st, s, *shares);
+        PostStep(*st);
     }
 
     // The step counts the later splits' share of its shares.
