@@ -389,18 +389,19 @@ protected:
 };
 
 // Four seeds here, on both engines: 1, 2 and 3 with a transfer clearing account, 4 without one.
-// Each fails on the program that charged cash for shares transferred in and booked a loss for
-// shares transferred out into the clearing account's books, and that booked a trade dated before
-// a booked split in unsplit shares: 1 (its last step, a buy of 20 ACME on 02/14/2005 before the
-// 2 for 1 split of 02/23/2005 booked already: lot 40 kept 152 where the broker holds 172), 2 (a
-// merger's 59 UMBR transferred out for 0.00 on 05/11/2004: its basis booked as a loss, not to the
-// clearing account), 3 (the same for 83 UMBR on 11/05/2005) and 4 (49 ACME transferred in with
-// their basis, no clearing account set: ticked, and its cost charged to cash). Others failing
-// there: 5 (39 of 50 ACME transferred out for 0.00 on 07/12/2004: a loss of 468.00), 7 (38 UMBR
-// transferred in: 2,227.46 charged to cash) and 12 (a merger's new shares transferred in, no
-// clearing account set: ticked). Sales for 0.00 and splits each made seeds 1, 2 and 3 fail on a
-// program that booked a 0.00 sale on the charge side (its lines out of balance) and on one that
-// split only a security's first lot.
+// Each fails on the program that charged cash for shares transferred in, booked a loss for shares
+// transferred out where the books name a clearing account, and booked a trade or a split dated
+// before a booked split in unsplit shares: 1 (its last step, a 3 for 2 split of ACME lot 43 on
+// 03/19/2006 before the 2 for 1 split of 04/28/2006 booked already: the lot kept 230 from April
+// where the broker holds 276), 2 (a merger's 59 UMBR transferred out for 0.00 on 05/11/2004: its
+// basis booked as a loss, not to the clearing account), 3 (the same for 299 INTC on 12/17/2005:
+// a loss of 3,574.67) and 4 (49 ACME transferred in with their basis, no clearing account set:
+// ticked, and its cost charged to cash). Others failing there: 5 (39 of 50 ACME transferred out
+// for 0.00 on 07/12/2004: a loss of 468.00), 7 (38 UMBR transferred in: 2,227.46 charged to cash),
+// 9 (15 ACME transferred in without a basis, its cost typed: charged to cash) and 12 (a merger's
+// new shares transferred in, no clearing account set: ticked). Sales for 0.00 and splits each made
+// seeds 1, 2 and 3 fail on a program that booked a 0.00 sale on the charge side (its lines out of
+// balance) and on one that split only a security's first lot.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u});
