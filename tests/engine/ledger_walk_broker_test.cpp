@@ -134,7 +134,7 @@ protected:
                                  .arg(lots.size())
                                  .arg(lots.size() == 1 ? "" : "s");
         if (below) {
-            log << QString("%1: split %2 of %3 on %4 (%5, %6), a later day below zero: refused")
+            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
                        .arg(y)
                        .arg(text, symbol, spec.date, ofx ? "OFX" : "aggregator");
             PostRefused(spec, y, month);
