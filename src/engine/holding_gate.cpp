@@ -224,8 +224,8 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
     if (std::abs(dq) < kEps) return QString();
     // The side is the day's holding's; a day holding nothing takes the change's own side, and
     // every later point must then be on it.
-    const bool opens = std::abs(onDay) < kEps;
-    const double side = opens ? (dq > 0 ? 1 : -1) : (onDay > 0 ? 1 : -1);
+    const bool opens = std::abs(onDay) < kEps && change.side == 0;
+    const double side = change.side != 0 ? change.side : opens ? (dq > 0 ? 1 : -1) : (onDay > 0 ? 1 : -1);
     const QString amount = vb::NumberText(std::abs(dq));
     if (opens || dq * side < 0) {
         // Towards the position's side nothing is taken; else no point may pass zero.

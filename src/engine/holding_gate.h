@@ -32,6 +32,9 @@ struct DayChange {
     double shares = 0;      // shares added, signs as stored (a sale out of a long holding: below zero)
     bool closes = false;    // a complete sale: the day's holding goes to zero (`shares` unused)
     bool basisOnly = false; // a trade of the basis alone (a return of capital): its day must hold shares
+    // A split's: the side of the holding it scales (1 long, -1 short). It opens no position: a day
+    // it leaves past zero from that side is refused even where the day ends holding nothing.
+    double side = 0;
 };
 
 // The account's trades dated after `day` (invalid: every trade of the month) booked in the

@@ -242,6 +242,10 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     // A trade of the basis alone (a return of capital) stands on the shares its day holds.
     judged.basisOnly = change.trade && !change.closes && std::abs(judged.shares) < 1e-9 &&
                        (std::abs(change.cost) >= 0.5 || std::abs(change.tax) >= 0.5);
+    // A split scales the holding it finds (old shares for one new below 1: more shares): it keeps
+    // that holding's side, and never opens one on a day its trades leave holding nothing.
+    if (change.priceScale && std::abs(judged.shares) >= 1e-9)
+        judged.side = (change.priceScale->first < 1 ? 1 : -1) * (judged.shares > 0 ? 1 : -1);
     if (DayChangeNeedsTrades(h, judged) && !SkipDayJudgement()) {
         std::vector<HoldingChange> read;
         if (!change.later) read = HoldingTradesAfter(account, year, month, change.day);

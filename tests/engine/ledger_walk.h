@@ -18,6 +18,8 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
 #include "engine/review_view.h"
+#include "engine/split_rows.h"
+#include "engine/stock_splits.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_number.h"
@@ -229,6 +231,9 @@ protected:
     static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
                          kUnrealized = 51, kSavings = 60;
     static constexpr int kSpareLots[] = {45, 46, 47};
+    // Walking the broker's trades: the transfer clearing account, and a lot that names no
+    // security until a merger's new security is transferred into it.
+    static constexpr int kClearing = 61, kMergerLot = 48;
 
     // The stored books of one year: every Balances row's months, and every transaction.
     struct Stored {
@@ -256,6 +261,26 @@ protected:
     // The days of a holding judged whole: returns of capital, trades of one day, undone chart
     // edits (steps of a walk of its own).
     bool dayPaths = false;
+    // The broker's own trades: sales and transfers out for 0.00, splits, transfers in and mergers
+    // (steps of a walk of its own).
+    bool brokerPaths = false;
+    // The books name a transfer clearing account: shares moved in or out with no money book
+    // against it, never against cash.
+    bool clearing = false;
+    // Trades dated before a split already booked of their security, their shares counting the
+    // split from its day on; a walk without them leaves such trades out.
+    bool beforeSplits = false;
+    // The splits booked, by symbol: shares from `day` on are `num` for each `den` held before.
+    struct SplitDone {
+        int y = 0, month = 0;
+        QDate day;
+        Cents num = 1, den = 1;
+    };
+    std::map<QString, std::vector<SplitDone>> splits;
+    // What the next sale drawn is: a sale, shares removed worthless (0.00), or shares transferred
+    // out (0.00; against the clearing account where the books name one, else a loss).
+    enum class Closing { Sale, Worthless, TransferOut };
+    Closing closingNext = Closing::Sale;
     testsupport::ScopedPrompter* prompter = nullptr;
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
@@ -287,10 +312,19 @@ protected:
         if (soldPaths)
             for (int no : kSpareLots)
                 AddAccount(no, QString("Lot Account %1").arg(no - kSpareLots[0] + 1), 2701, 7);
+        if (brokerPaths) {
+            AddAccount(kMergerLot, "Lot Account M", 2701, 7);
+            AddAccount(kClearing, "Transfer Clearing", 199, 44);
+        }
+        SysSettings[41] = brokerPaths && clearing ? kClearing : 0;
         Exec("DELETE FROM AccountIdx");
         std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
                                   kFees, 41, kInterest, kSavings, 42,     kUnrealized}; // by name
         if (soldPaths) order.insert(order.begin() + 9, std::begin(kSpareLots), std::end(kSpareLots));
+        if (brokerPaths) {
+            order.insert(std::find(order.begin(), order.end(), kSavings), kMergerLot);
+            order.insert(std::find(order.begin(), order.end(), kSavings) + 1, kClearing);
+        }
         Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
             Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
@@ -302,6 +336,7 @@ protected:
         if (soldPaths)
             for (int no : kSpareLots)
                 chart.insert(chart.end() - 1, {2701, no});
+        if (brokerPaths) chart.insert(chart.end() - 1, {2701, kMergerLot});
         const int gainsRow = int(chart.size()) - 1;
         chart[0][0] = gainsRow; // the count of the chart's rows
         for (int i = 0; i < int(chart.size()); ++i)
@@ -348,6 +383,10 @@ protected:
         if (soldPaths)
             for (int no : kSpareLots)
                 codes[no] = 2701;
+        if (brokerPaths) {
+            codes[kMergerLot] = 2701;
+            codes[kClearing] = 199;
+        }
     }
 
     Stored Read(int y) {
@@ -417,6 +456,11 @@ protected:
         bool unrealized = false; // a sale: its unrealised gain account is set
         Security lot;            // the sold lot's expected holding (partial sales)
         QString what;
+        std::set<int> moved;                 // more lots whose position it changes (a split's)
+        QString says;                        // what the row's memo says before the Post (a split's)
+        std::function<void(int)> beforePost; // what the user does on the row before the Post
+        bool countsSplits = false;           // dated before a booked split, it counts that split
+        std::vector<int> splitMonths;        // the months of the splits it counts
     };
 
     RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
@@ -466,6 +510,38 @@ protected:
             p->acquired = date;
         };
         return st;
+    }
+
+    // A sale drawn as shares removed worthless or transferred out: the row as the statement's
+    // reader gives it (a sale, its type the statement's, for 0.00).
+    void Closed(Step& st) {
+        if (closingNext == Closing::Sale) return;
+        st.row.code = "sl";
+        st.row.marker = closingNext == Closing::Worthless ? "<SELLSTOCK>" : "<TRANSFER>";
+    }
+
+    // Where the difference of a closing trade's proceeds and its basis goes: the gains (a loss for
+    // 0.00), or, for shares transferred out where the books name a clearing account, that
+    // account, which carries the basis to where the shares go.
+    int ClosingAccount() const {
+        return closingNext == Closing::TransferOut && clearing ? kClearing : kGains;
+    }
+
+    // Whether a split of the security is booked dated after `day`.
+    bool BeforeABookedSplit(const QString& symbol, const QDate& day) const {
+        const auto it = splits.find(symbol);
+        if (it == splits.end() || !day.isValid()) return false;
+        for (const SplitDone& sp : it->second)
+            if (sp.day > day) return true;
+        return false;
+    }
+
+    // A trade of a security dated before one of its booked splits, in a walk that does not take
+    // them: left out.
+    bool LeftOutBeforeSplit(const RowSpec& row, bool counted = false) {
+        if (counted || !BeforeABookedSplit(row.symbol, QDate::fromString(row.date, "MM/dd/yyyy"))) return false;
+        log << QString("  (%1 %2 of %3 left out: dated before a booked split)").arg(row.code, row.date, row.symbol);
+        return true;
     }
 
     // A sale of part of the holding: the ratio, cost and basis come from the holding of the
@@ -520,11 +596,13 @@ protected:
         }
         // The price is drawn from the month's basis; what is sold is the day's (below).
         const Cents priced = SharesOf(held, tax, cost, qty).basis;
-        const Cents proceeds = std::max<Cents>(1, priced + Rand(-int(priced / 4), int(priced / 3)));
+        Cents proceeds = std::max<Cents>(1, priced + Rand(-int(priced / 4), int(priced / 3)));
+        if (closingNext != Closing::Sale) proceeds = 0;
         Step st;
         st.year = y;
         st.month = month;
         st.row = Row(whole || Rand(0, 3) != 0 ? "sl" : "lo", y, month, proceeds, true, s.no, s.name, day);
+        Closed(st);
         // A change of the month dated after the sale's day is no part of what it sells from.
         const DayHolding d = HoldingOfDay(s, y, month, QDate::fromString(st.row.date, "MM/dd/yyyy"));
         if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
@@ -538,7 +616,7 @@ protected:
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = st.row.code == "sl";
-        st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {kGains, -(proceeds - basis)}};
+        st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {ClosingAccount(), -(proceeds - basis)}};
         st.unrealized = true;
         if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
         if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
@@ -582,11 +660,13 @@ protected:
         const Cents qty = h.qty[month], tax = h.tax[month], cost = std::llround(h.cost[month]);
         const int day = lots && month >= 1 ? Rand(1, 28) : 0;
         if (day > 0 && GivesOn(s, QDate(year, month, day)) != qty) return std::nullopt;
-        const Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
+        Cents proceeds = std::max<Cents>(1, tax + Rand(-int(tax / 4), int(tax / 3)));
+        if (closingNext != Closing::Sale) proceeds = 0;
         Step st;
         st.year = year;
         st.month = month;
         st.row = Row("sl", year, month, proceeds, true, s.no, s.name, day);
+        Closed(st);
         // A change of the month after the sale's day: not what the day held; a return of capital
         // after the day would stand on nothing.
         if (!HoldingOfDay(s, year, month, QDate::fromString(st.row.date, "MM/dd/yyyy")).sameAsMonth ||
@@ -595,7 +675,7 @@ protected:
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = true;
-        st.lines = {{kJournal, proceeds}, {s.no, -cost}, {kGains, -(proceeds - tax)}};
+        st.lines = {{kJournal, proceeds}, {s.no, -cost}, {ClosingAccount(), -(proceeds - tax)}};
         st.unrealized = true;
         if (cost != tax) st.lines.push_back({kUnrealized, cost - tax});
         st.what =
@@ -679,9 +759,12 @@ protected:
     std::optional<ChartTyping> TypeInChart(Security& s, int y, int month, int col) {
         ChartTyping t{&s, y, month, col, 0};
         if (col == 22) {
+            // Shares typed for a month before a booked split would miss it.
+            if (BeforeABookedSplit(s.symbol, FirstDay(y, month))) return std::nullopt;
             Cents least = Bound(s, y, month, &Holding::qty, false);
-            // By day: a Qty typed counts from the month's first day, before a buy later in it.
-            least = std::min(least, GivesOn(s, FirstDay(y, month)));
+            // By day: a Qty typed counts from the month's first day, before a buy later in it;
+            // one typed for the opening counts from before the year's first day (its trades too).
+            least = std::min(least, GivesOn(s, month == 0 ? QDate(y, 1, 1).addDays(-1) : FirstDay(y, month)));
             t.change = Rand(-int(std::min<Cents>(least, 50)), 60);
             // A return of capital from the month on would stand on nothing: refused (see the
             // walk of days).
@@ -717,11 +800,19 @@ protected:
             return [this, st]() mutable { PostStep(*st); };
         };
         std::vector<Action> steps;
-        const int kind = Rand(0, soldPaths || dayPaths ? 31 : everyPath ? 23 : lots ? 20 : 15);
+        const int kind = Rand(0, soldPaths || dayPaths || brokerPaths ? 31 : everyPath ? 23 : lots ? 20 : 15);
         switch (kind) {
         case 0:
         case 1:
-            steps = {post(Buy(s, y, month, Rand(1, 100), amount, Rand(0, 3) == 0 ? "li" : "by"))};
+        {
+            // Shares transferred in ("li") book no cash: the walk of the broker's trades takes them.
+            const Cents qty = Rand(1, 100);
+            if (Rand(0, 3) == 0 && brokerPaths) {
+                steps = DrawMore(-1, y, month, s);
+                break;
+            }
+            steps = {post(Buy(s, y, month, qty, amount))};
+        }
             break;
         case 2:
         case 3:
@@ -949,7 +1040,12 @@ protected:
         std::vector<int> fresh;
         for (int n : after.trans)
             if (!before.trans.count(n)) fresh.push_back(n);
-        ASSERT_EQ(fresh.size(), rows) << "one transaction per posted row";
+        // Beside one transaction per posted row, a trade dated before splits the books hold books
+        // its share of each as a transaction of 0.00 in that split's month.
+        std::multiset<int> months(st.splitMonths.begin(), st.splitMonths.end()), booked;
+        for (size_t i = 0; i < rows; ++i)
+            months.insert(st.month);
+        ASSERT_EQ(fresh.size(), months.size()) << "one transaction per posted row, and per split counted";
         for (const int n : fresh) {
             db::Recordset t(SQLConn());
             t.Open(
@@ -961,7 +1057,7 @@ protected:
             const Cents amount = ToCents(t.Value(1).toDouble());
             const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
             const int account = t.Value(2).toInt();
-            EXPECT_EQ(t.Value(3).toInt(), st.month) << "the posting month";
+            booked.insert(t.Value(3).toInt());
             EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
             Cents lines = 0;
             int moneyLines = 0;
@@ -981,12 +1077,11 @@ protected:
                     << "a line of " << Dollars(v).toStdString() << " on account " << a;
                 lines += v;
             }
-            if (account == GetJournalNo()) {
-                EXPECT_EQ(lines, c) << "the lines balance the journal's amount";
-            } else {
-                EXPECT_EQ(moneyLines, 0) << "a cash posting has no money lines";
-            }
+            // A cash posting has no money lines; any transaction's lines balance its amount.
+            if (account == GetJournalNo() || moneyLines > 0) EXPECT_EQ(lines, c) << "the lines balance the transaction's amount";
         }
+        EXPECT_EQ(std::vector<int>(booked.begin(), booked.end()), std::vector<int>(months.begin(), months.end()))
+            << "the posting months";
         ExpectBalancesMoved(st.year, before, after, st.month, st.lines);
     }
 
@@ -1116,11 +1211,23 @@ protected:
 
     void PostStep(Step& st) {
         log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
+        if (LeftOutBeforeSplit(st.row, st.countsSplits)) return;
         OnYear(st.year);
         const auto before = ReadAll();
         PickMonth(st.month);
         const int row = AddRow(st.row);
         if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        if (st.row.marker.startsWith("<SPLIT>")) {
+            // The row says what the split will do, and comes up ticked.
+            ShowSplitRowPlans();
+            EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), st.says.toStdString()) << "the split row's memo";
+            EXPECT_TRUE(IsRowToPost(row)) << "the split row is ticked: " << PostRefusalReason(row, true).toStdString();
+            if (HasFailure()) return;
+        }
+        if (st.beforePost) {
+            st.beforePost(row);
+            if (HasFailure()) return;
+        }
         if (st.sale && st.month >= 1) {
             ExpectListed(SplitSellLots(row, st.row), st.year, st.month, st.row);
             if (HasFailure()) return;
@@ -1134,7 +1241,9 @@ protected:
         for (int a : after.at(year).accounts)
             if (!before.at(year).accounts.count(a)) made.push_back(a);
         ASSERT_EQ(made.size(), st.makesLot ? 1u : 0u) << "accounts made";
-        ExpectAccountRowsKept(st.row.actNo, before.at(year), after.at(year));
+        std::set<int> traded = st.moved;
+        traded.insert(int(st.row.actNo));
+        ExpectAccountRowsKept(traded, before.at(year), after.at(year));
         if (st.position) st.position();
         if (st.makesLot) {
             st.lot.no = made[0];
@@ -1261,6 +1370,7 @@ protected:
     // allocation takes no lot past that, and each lot is booked as the model books its part.
     void PostSplitSale(const QString& symbol, int y, int month, int day, int method) {
         const QDate date(y, month, day);
+        if (BeforeABookedSplit(symbol, date)) return;
         std::map<int, Cents> gives;
         Cents total = 0;
         int account = 0;
@@ -1507,10 +1617,12 @@ protected:
     // The row is refused with a box (saying `says`, where given; the box answered `answer`), and
     // nothing of it is booked.
     void PostRefused(const RowSpec& spec, int y, int month, const QString& says = {}, int answer = vb::vbOK) {
+        if (LeftOutBeforeSplit(spec)) return;
         OnYear(y);
         PickMonth(month);
         const auto before = ReadAll();
         const int row = AddRow(spec);
+        if (spec.marker.startsWith("<SPLIT>")) ShowSplitRowPlans();
         SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
         prompter->Clear();
         prompter->Answer(answer);

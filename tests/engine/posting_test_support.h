@@ -60,6 +60,9 @@ struct RowSpec {
     long actNo = 0;
     QString qty, symbol, memo, buySold;
     long capGainActNo = 0;
+    // As a statement's reader gives them: the row's type ("<SPLIT> 2/1", "<TRANSFER>") and the
+    // shares it gives (a split's), when set.
+    QString marker, rawQty;
 };
 
 class Posting : public testsupport::CoreDbTest {
@@ -161,6 +164,8 @@ protected:
         SetTrnCell(ColMemo, row, s.memo);
         SetTrnCell(ColBuySoldDate, row, s.buySold);
         if (s.capGainActNo) SetTrnCell(ColCapGainActNo, row, QString::number(s.capGainActNo));
+        if (!s.marker.isEmpty()) SetTrnCell(ColRawMarker, row, s.marker);
+        if (!s.rawQty.isEmpty()) SetTrnCell(ColRawQty, row, s.rawQty);
         CheckPostRow(row);
         return row;
     }

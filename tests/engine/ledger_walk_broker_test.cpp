@@ -1,0 +1,436 @@
+// The ledger walk of the broker's own trades: the walk of every path by day, with shares removed
+// worthless and shares transferred out for 0.00 (part of a holding and all of it), splits of 2
+// for 1, 3 for 2 and 1 for 10 (as the OFX reader gives them, with their ratio, and as the
+// aggregator gives them, by the shares they add or take) dated among the trades booked and in
+// the year before, shares transferred in with the basis the statement gives and without one (the
+// user types it), and mergers: the old security's shares transferred out for 0.00, the new one's
+// in at the basis carried. Where the books name a transfer clearing account, the shares moved
+// with no money book against it and cash never moves; where they name none, a transfer out books
+// its loss and a transfer in waits unticked. Its model is the broker's holding by day, each split
+// applied to every lot of its security from its day on, cost and basis unchanged.
+#include "ledger_walk.h"
+
+namespace postingtest {
+namespace {
+
+class LedgerWalkBroker : public LedgerWalk {
+protected:
+    // The merger's new security: no account names it until its shares come in.
+    const QString kMerged = "MRGR";
+
+    void TearDown() override {
+        SysSettings[41] = 0;
+        LedgerWalk::TearDown();
+    }
+
+    std::vector<Action> DrawMore(int kind, int y, int month, Security& s) override {
+        Security* p = &s;
+        const int m = std::max(month, 1);
+        switch (kind) {
+        case -1:
+        case 5:
+            return {[this, p, y, m] { TransferIn(*p, y, m); }};
+        case 0:
+            return {[this, p, y, month] { ClosingPart(*p, y, month, Closing::Worthless); }};
+        case 1:
+            return {
+                [this, p] { ClosingAll(*p, Rand(0, 1) == 0 ? Closing::Worthless : Closing::TransferOut); }};
+        case 2:
+            return {[this, p, y, month] { ClosingPart(*p, y, month, Closing::TransferOut); }};
+        case 6:
+            return {[this, p] { Merger(*p); }};
+        case 7:
+            if (beforeSplits) {
+                if (Rand(0, 1) == 0) return {[this, p, y] { BuyBeforeASplit(*p, y); }};
+                return {[this, p, y] { SellBeforeASplit(*p, y); }};
+            }
+            [[fallthrough]];
+        default:
+            return {[this, p, y, m] { Split(p->symbol, y, m, Rand(2, 28)); }};
+        }
+    }
+
+    // A sale of part of the holding for 0.00: shares removed worthless, or transferred out.
+    void ClosingPart(Security& s, int y, int month, Closing kind) {
+        if (!s.live) return;
+        closingNext = kind;
+        std::optional<Step> st = SellPart(s, y, month);
+        closingNext = Closing::Sale;
+        if (st) PostStep(*st);
+    }
+
+    // All the holding removed worthless or transferred out, for 0.00: its sold record.
+    void ClosingAll(Security& s, Closing kind) {
+        if (!s.live) return;
+        closingNext = kind;
+        std::optional<Step> st = SellAll(s);
+        closingNext = Closing::Sale;
+        if (st) PostStep(*st);
+    }
+
+    // The lots of a symbol a split of `day` changes, each with what it held as the day began.
+    std::map<int, Cents> SplitLots(const QString& symbol, const QDate& day) {
+        std::map<int, Cents> held;
+        for (auto& [no, s] : securities)
+            if (s.live && s.symbol == symbol) {
+                const Cents h = HeldOn(s, day.addDays(-1));
+                if (h != 0) held[no] = h;
+            }
+        return held;
+    }
+
+    // A split of the symbol on `day` of the month (2 for 1, 3 for 2 or 1 for 10, where every lot's
+    // shares split whole): every lot holding shares as the day began takes its ratio from the
+    // day on, its cost and basis unchanged, in one transaction of 0.00. A reverse split that would
+    // take a later day of a lot below zero (a later sale of more) is refused whole.
+    void Split(const QString& symbol, int y, int month, int day) {
+        const QDate date(y, month, day);
+        const std::map<int, Cents> lots = SplitLots(symbol, date);
+        Cents total = 0;
+        for (const auto& [no, h] : lots) {
+            if (h < 0) return; // a short position: not this walk's
+            total += h;
+        }
+        if (total < 1) return;
+        static const Cents ratios[][2] = {{2, 1}, {3, 2}, {1, 10}};
+        std::vector<int> fit;
+        for (int i = 0; i < 3; ++i) {
+            bool whole = true;
+            for (const auto& [no, h] : lots)
+                whole = whole && (h * ratios[i][0]) % ratios[i][1] == 0;
+            if (whole) fit.push_back(i);
+        }
+        const Cents num = ratios[fit[size_t(Rand(0, int(fit.size()) - 1))]][0];
+        const Cents den = num == 2 ? 1 : num == 3 ? 2 : 10;
+        const Cents after = total * num / den;
+        const bool ofx = Rand(0, 1) == 0;
+        // The row as a reader gives it: a buy of the shares the split gives, its type the split's.
+        const Security& named = securities.at(lots.begin()->first);
+        RowSpec spec = Row("by", y, month, 0, false, named.no, named.name, day);
+        spec.charge = "0";
+        spec.qty = "0";
+        spec.symbol = symbol;
+        spec.marker = ofx ? QString("<SPLIT> %1/%2").arg(num).arg(den) : QString("<SPLIT>");
+        spec.rawQty = QString::number(after - total);
+        // Each lot's change, and (dated before splits booked already) their share of those.
+        std::map<int, std::vector<SplitShare>> later;
+        bool below = false;
+        for (const auto& [no, h] : lots) {
+            const Cents delta = h * num / den - h;
+            const auto shares = LaterSplitShares(symbol, y, date, delta);
+            if (!shares) return;
+            later[no] = *shares;
+            std::vector<std::pair<QDate, Cents>> adds = {{date, delta}};
+            for (const SplitShare& sh : *shares)
+                adds.push_back({sh.day, sh.change});
+            // A later day of a lot below zero: refused.
+            if (!KeepsAboveZero(securities.at(no), date, adds)) below = true;
+        }
+        const QString text = QString("%1 for %2: %3 -> %4 shares over %5 lot%6")
+                                 .arg(num)
+                                 .arg(den)
+                                 .arg(total)
+                                 .arg(after)
+                                 .arg(lots.size())
+                                 .arg(lots.size() == 1 ? "" : "s");
+        if (below) {
+            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
+                       .arg(y)
+                       .arg(text, symbol, spec.date, ofx ? "OFX" : "aggregator");
+            PostRefused(spec, y, month);
+            return;
+        }
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = spec;
+        st.says = text;
+        st.what = QString("split %1 of %2 (%3)").arg(text, symbol, ofx ? "OFX" : "aggregator");
+        for (const auto& [no, h] : lots)
+            st.moved.insert(no);
+        st.position = [this, lots, y, month, date, num, den, symbol] {
+            for (const auto& [no, h] : lots)
+                Move(securities.at(no), y, month, h * num / den - h, 0, 0, date);
+            splits[symbol].push_back({y, month, date, num, den});
+        };
+        if (beforeSplits)
+            for (const auto& [no, shares] : later)
+                if (!shares.empty()) CountSplits(st, securities.at(no), shares);
+        PostStep(st);
+    }
+
+    // Shares transferred in, as the OFX reader gives them (a buy, its type the transfer's, its
+    // charge the basis the statement gives: units times their average cost or price) or as a
+    // transfer-in code ("li"). Booked against the clearing account, cash untouched; without a
+    // basis the row comes up unticked saying the cost is needed, and the cost the user types is
+    // booked. Where the books name no clearing account the row comes up unticked and is not booked.
+    void TransferIn(Security& s, int y, int month, Cents basis = 0) {
+        if (!s.live || s.shorted) return;
+        const bool given = basis > 0 || Rand(0, 2) != 0;
+        const Cents qty = Rand(1, 100);
+        if (basis == 0) basis = Rand(100, 500000);
+        Step st = Buy(s, y, month, qty, basis, Rand(0, 3) == 0 ? "li" : "by", Rand(1, 28));
+        if (st.row.code == "by") st.row.marker = "<TRANSFER>";
+        if (!given) st.row.charge = "0.00";
+        st.lines = {{kClearing, -basis}, {s.no, basis}};
+        st.what = QString("transfer in (%1) of %2 %3, %4")
+                      .arg(st.row.code)
+                      .arg(qty)
+                      .arg(s.symbol)
+                      .arg(given ? "basis " + Dollars(basis) : "no basis");
+        if (!clearing) {
+            PostUnticked(st, "clearing");
+            return;
+        }
+        if (!given)
+            st.beforePost = [basis](int row) {
+                SetPostCheck(row); // as the statement's load ticks its rows
+                EXPECT_FALSE(IsRowToPost(row)) << "a transfer in without its cost comes up unticked";
+                EXPECT_TRUE(PostRefusalReason(row, true).contains("cost"))
+                    << PostRefusalReason(row, true).toStdString();
+                SetTrnCell(ColCharge, row, Dollars(basis));
+                SetPostCheck(row);
+                EXPECT_TRUE(IsRowToPost(row))
+                    << "the cost typed: " << PostRefusalReason(row, true).toStdString();
+            };
+        PostStep(st);
+    }
+
+    // A row that comes up unticked, saying why (`says`), and books nothing at the Post.
+    void PostUnticked(const Step& st, const QString& says) {
+        log << QString("%1: %2 [account %3, %4]: unticked")
+                   .arg(st.year)
+                   .arg(st.what)
+                   .arg(st.row.actNo)
+                   .arg(st.row.date);
+        if (LeftOutBeforeSplit(st.row)) return;
+        OnYear(st.year);
+        PickMonth(st.month);
+        const auto before = ReadAll();
+        const int row = AddRow(st.row);
+        SetPostCheck(row); // as the statement's load ticks its rows
+        EXPECT_FALSE(IsRowToPost(row)) << "the row comes up unticked";
+        EXPECT_TRUE(PostRefusalReason(row, true).contains(says, Qt::CaseInsensitive))
+            << "it says \"" << says.toStdString() << "\": " << PostRefusalReason(row, true).toStdString();
+        prompter->Clear();
+        prompter->Answer(vb::vbOK);
+        PostTransactions(row, row);
+        prompter->Clear();
+        CurYear = year;
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is not booked";
+        const auto after = ReadAll();
+        for (const auto& [yy, books] : after) {
+            EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
+            ExpectBalancesMoved(yy, before.at(yy), books, 13, {});
+        }
+        ReviewGrid().SetMaxRows(row - 1);
+        ExpectPositions();
+    }
+
+    // A merger: all of a security transferred out for 0.00, and the new security's shares in on
+    // the same day at the basis carried, into a lot that names no security yet (or the new
+    // security's lot of an earlier merger). With a clearing account the two net to nothing there.
+    void Merger(Security& s) {
+        // The new security's lot sold whole is a record: no merger's shares go into it.
+        const auto merged = securities.find(kMergerLot);
+        if (!s.live || s.symbol == kMerged || (merged != securities.end() && !merged->second.live)) return;
+        closingNext = Closing::TransferOut;
+        std::optional<Step> out = SellAll(s);
+        closingNext = Closing::Sale;
+        if (!out) return;
+        Cents basis = 0;
+        for (const auto& [a, v] : out->lines)
+            if (a == kClearing || a == kGains) basis = v;
+        out->what = "merger: " + out->what;
+        PostStep(*out);
+        if (HasFailure()) return;
+        if (s.live) return; // left out
+        if (basis < 1) return;
+        // The new security's lot: a holding of the walk once shares come into it.
+        Security fresh;
+        fresh.no = kMergerLot;
+        fresh.name = "Lot Account M";
+        fresh.symbol = kMerged;
+        for (int yy = 2004; yy <= year; ++yy)
+            fresh.years[yy] = Holding{};
+        const QDate day = s.soldOn;
+        const Cents qty = Rand(1, 100);
+        const auto shares = [&](Security& lot) {
+            Step in = Buy(lot, day.year(), out->month, qty, basis, "by", day.day());
+            in.row.marker = "<TRANSFER>";
+            in.lines = {{kClearing, -basis}, {lot.no, basis}};
+            in.what = QString("merger: transfer in of %1 %2 at the basis carried, %3")
+                          .arg(qty)
+                          .arg(kMerged, Dollars(basis));
+            return in;
+        };
+        if (!clearing) {
+            PostUnticked(shares(fresh), "clearing");
+            return;
+        }
+        if (!securities.count(kMergerLot)) securities[kMergerLot] = fresh;
+        Step in = shares(securities.at(kMergerLot));
+        PostStep(in);
+    }
+
+    // The later splits' share of `shares` that came in (or went) on `day` in year y: each booked
+    // split of the symbol dated after it multiplies them from its day on, in date order (year,
+    // month, day and the change). None where a split's share is no whole number of shares or the
+    // split is booked in another year's books, which such a trade cannot reach (it is refused).
+    struct SplitShare {
+        int y = 0, month = 0;
+        QDate day;
+        Cents change = 0;
+    };
+    std::optional<std::vector<SplitShare>> LaterSplitShares(const QString& symbol, int y, const QDate& day,
+                                                            Cents shares) {
+        std::vector<SplitShare> out;
+        const auto it = splits.find(symbol);
+        if (it == splits.end()) return out;
+        std::vector<SplitDone> later;
+        for (const SplitDone& sp : it->second)
+            if (sp.day > day) later.push_back(sp);
+        std::stable_sort(later.begin(), later.end(),
+                         [](const SplitDone& a, const SplitDone& b) { return a.day < b.day; });
+        Cents held = shares;
+        for (const SplitDone& sp : later) {
+            if (sp.y != y || (held * sp.num) % sp.den != 0) return std::nullopt;
+            const Cents now = held * sp.num / sp.den;
+            if (now != held) out.push_back({sp.y, sp.month, sp.day, now - held});
+            held = now;
+        }
+        return out;
+    }
+
+    // Whether the holding keeps to its side of zero on every day from `from` on with `adds` (a
+    // change on a day) taken in.
+    bool KeepsAboveZero(const Security& s, const QDate& from,
+                        const std::vector<std::pair<QDate, Cents>>& adds) {
+        std::set<QDate> days = {from};
+        for (const auto& [d, q] : s.days)
+            if (d >= from) days.insert(d);
+        for (const auto& [d, q] : adds)
+            days.insert(d);
+        for (const QDate& d : days) {
+            Cents held = HeldOn(s, d);
+            for (const auto& [a, q] : adds)
+                if (a <= d) held += q;
+            if (held < 0) return false;
+        }
+        return true;
+    }
+
+    // A buy dated before a booked split of its security: its shares count every later split from
+    // that split's day on, as the broker's holding does.
+    void BuyBeforeASplit(Security& s, int y) {
+        const auto it = splits.find(s.symbol);
+        if (!s.live || s.shorted || it == splits.end()) return;
+        const SplitDone& last = it->second.back();
+        if (last.y != y || last.month < 1) return;
+        const int month = Rand(1, last.month);
+        const int day = Rand(1, month == last.month ? std::max(1, last.day.day() - 1) : 28);
+        const QDate date(y, month, day);
+        if (date >= last.day) return;
+        const Cents qty = 10 * Rand(1, 10);
+        const auto shares = LaterSplitShares(s.symbol, y, date, qty);
+        if (!shares || shares->empty()) return;
+        Step st = Buy(s, y, month, qty, Rand(100, 500000), "by", day);
+        CountSplits(st, s, *shares);
+        PostStep(st);
+    }
+
+    // A sale of part of a lot dated before a booked split of its security: it takes what its day
+    // held, in that day's shares, no more than every later day keeps of them (each day's shares
+    // over the splits between), and its shares count every later split from that split's day on.
+    void SellBeforeASplit(Security& s, int y) {
+        const auto it = splits.find(s.symbol);
+        if (!s.live || s.shorted || it == splits.end()) return;
+        const SplitDone& last = it->second.back();
+        if (last.y != y || last.month < 1) return;
+        const int month = Rand(1, last.month);
+        const int day = Rand(1, month == last.month ? std::max(1, last.day.day() - 1) : 28);
+        const QDate date(y, month, day);
+        if (date >= last.day) return;
+        // What each later day keeps of the sale's day's shares.
+        Cents keeps = HeldOn(s, date) - 1;
+        for (const auto& [d, q] : s.days) {
+            if (d <= date) continue;
+            Cents num = 1, den = 1;
+            for (const SplitDone& sp : it->second)
+                if (sp.day > date && sp.day <= d) num *= sp.num, den *= sp.den;
+            keeps = std::min(keeps, HeldOn(s, d) * den / num);
+        }
+        if (keeps < 10) return;
+        const Cents qty = 10 * Rand(1, int(keeps / 10));
+        const auto shares = LaterSplitShares(s.symbol, y, date, -qty);
+        if (!shares || shares->empty()) return;
+        std::optional<Step> st = SellPart(s, y, month, false, day, qty);
+        if (!st) return;
+        // Split Sell's offers stand in the later days' shares: not this walk's.
+        st->sale = false;
+        CountSplits(*st, s, *shares);
+        PostStep(*st);
+    }
+
+    // The step counts the later splits' share of its shares.
+    void CountSplits(Step& st, Security& s, const std::vector<SplitShare>& shares) {
+        st.countsSplits = true;
+        st.what += QString(", counting %1 later split(s)").arg(shares.size());
+        const auto own = st.position;
+        Security* p = &s;
+        st.position = [own, p, shares] {
+            if (own) own();
+            for (const SplitShare& sh : shares)
+                Move(*p, sh.y, sh.month, sh.change, 0, 0, sh.day);
+        };
+        for (const SplitShare& sh : shares)
+            st.splitMonths.push_back(sh.month);
+    }
+};
+
+// Four seeds here, on both engines: 1, 2 and 3 with a transfer clearing account, 4 without one.
+// Each fails on the program that charged cash for shares transferred in, booked a loss for shares
+// transferred out where the books name a clearing account, and booked a trade or a split dated
+// before a booked split in unsplit shares: 1 (its last step, a 3 for 2 split of ACME lot 43 on
+// 03/19/2006 before the 2 for 1 split of 04/28/2006 booked already: the lot kept 230 from April
+// where the broker holds 276), 2 (a merger's 59 UMBR transferred out for 0.00 on 05/11/2004: its
+// basis booked as a loss, not to the clearing account), 3 (the same for 299 INTC on 12/17/2005:
+// a loss of 3,574.67) and 4 (49 ACME transferred in with their basis, no clearing account set:
+// ticked, and its cost charged to cash). Others failing there: 5 (39 of 50 ACME transferred out
+// for 0.00 on 07/12/2004: a loss of 468.00), 7 (38 UMBR transferred in: 2,227.46 charged to cash),
+// 9 (15 ACME transferred in without a basis, its cost typed: charged to cash) and 12 (a merger's
+// new shares transferred in, no clearing account set: ticked). Sales for 0.00 and splits each made
+// seeds 1, 2 and 3 fail on a program that booked a 0.00 sale on the charge side (its lines out of
+// balance) and on one that split only a security's first lot.
+// MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
+TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u});
+    int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        clearing = seed % 4 != 0;
+        Walk(seed, steps);
+        prompter = nullptr;
+        if (HasFailure()) return;
+        securities.clear();
+        splits.clear();
+        log.clear();
+        year = 2004;
+        CurYear = 2004;
+        Exec("DELETE FROM StatementBookings");
+        ResetBooks();
+    }
+}
+
+MARAVEL_DB_ENGINES(LedgerWalkBroker);
+
+} // namespace
+} // namespace postingtest
