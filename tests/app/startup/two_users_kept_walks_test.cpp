@@ -25,6 +25,14 @@ std::map<QString, QString> LikeRowsByOwnId(const QString& statementPath, const Q
     return like;
 }
 
+// The engine the kept-row walks run on: SQLite, or MariaDB where MARAVEL_KEPT_WALK_ENGINE says
+// "MariaDB" (a seed walked on the server).
+db::Engine KeptWalkEngine() {
+    return qEnvironmentVariable("MARAVEL_KEPT_WALK_ENGINE").compare("MariaDB", Qt::CaseInsensitive) == 0
+               ? db::Engine::MariaDB
+               : db::Engine::SQLite;
+}
+
 // The own ID a kept line's last field carries ("" none).
 QString OwnIdOfLine(const QStringList& fields) {
     for (const QString& pair : QString(fields.value(18)).remove('"').split('&'))
@@ -130,7 +138,7 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
     const char* logins[2] = {kMyLogin, kOtherLogin};
     std::unique_ptr<OtherUser> programs[2];
     ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
-    WalkBooks books(dir_.filePath("maravel-demo.db"));
+    WalkBooks books(dir_.filePath("maravel-demo.db"), database_.get());
     const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
     const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
     // The bookings of the like fees' look (one day, amount, texts).
@@ -491,7 +499,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     std::unique_ptr<OtherUser> programs[2];
     const char* logins[2] = {kMyLogin, kMyLogin};
     ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
-    WalkBooks books(dir_.filePath("maravel-demo.db"));
+    WalkBooks books(dir_.filePath("maravel-demo.db"), database_.get());
     const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
     const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
     const QString keptPath = dir_.filePath("Downloads/" + base + ".unp");
@@ -887,7 +895,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
 }
@@ -901,12 +910,16 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
 // step 8 and 14 at step 18; with a save writing back the rows booked since they were read, 11
 // at step 20, 14 at step 13 and 87 at step 7; with a notice left for a user whose lines held
 // only what the statement and the load gave them (the poster had typed over its own), 57 at
-// step 16 and 160 at step 13.
-// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+// step 16 and 160 at step 13; with a like fee taking the booking recorded for the other by its
+// place (the save then kept the fee in the books and dropped the one left with its memo), 44 at
+// step 7, 87 at step 19, 92 at step 9 and 142 at step 9.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed;
+// MARAVEL_KEPT_WALK_ENGINE=MariaDB walks on the server.
 class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam()),
                  qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_STEPS")
@@ -914,12 +927,13 @@ TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
                  true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 57, 87, 132, 160),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 44, 57, 87, 92, 132, 160),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40,
                           "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
@@ -932,7 +946,8 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
 class TwoWindowsTypedMemos : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoWindowsTypedMemos, ACommandTakesTheMemoLeftInItsEditor) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     OneUserTwoWindowsWalk(quint32(GetParam()), 20, "fx031526",
                           {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
 }
@@ -945,7 +960,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsTypedMemos, ::testing::Values(2, 3, 8)
 // (step 7), and with like transactions sharing one key (step 22).
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     for (const QString& where : {"Downloads", "originals"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
@@ -966,12 +982,15 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // file another window emptied not merged, 7 at step 16; with the like fee another window took
 // out of the kept file not taken as the one booked, at the save 58 at step 9 and 7 at step 9,
 // in the checks of saving and posting 55 at step 5, 58 at step 9, 12 at step 7, in the matching
-// after a Post 55 at step 5 and 12 at step 7.
-// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+// after a Post 55 at step 5 and 12 at step 7; with a save writing back the rows booked since they
+// were read, 3 at step 31, 8 at step 38, 27 at step 22, 55 at step 16 and 58 at step 9.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed;
+// MARAVEL_KEPT_WALK_ENGINE=MariaDB walks on the server.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     for (const QString& where : {"Downloads", "originals"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
