@@ -98,7 +98,8 @@ bool AddNumberedAccount(int row, QString& name, qint32& position) {
 void ResolveTypedAccount(int row) {
     const auto& matched = PostingHooks().isRowMatched;
     if ((matched && matched(row)) || IsRowMatched(row)) return;
-    if (GetTrnCell(ColPayee, row).trimmed().isEmpty() || GetTrnCell(ColPayNo, row).trimmed().isEmpty()) return;
+    // A memo payee (a name without a number) is a payee too: its row's account is made as any.
+    if (GetTrnCell(ColPayee, row).trimmed().isEmpty()) return;
     if (!GetTrnCell(ColActNo, row).trimmed().isEmpty()) return;
     QString name = GetTrnCell(ColAccount, row).trimmed();
     if (name.isEmpty()) return;

@@ -200,6 +200,11 @@ QString PostRefusalReason(int row, bool accountRequired) {
         const auto was = deleted.empty() ? deleted.end() : deleted.find({CurEntityNo, DeletedUnderKey(row)});
         if (was != deleted.end() && GetTrnCell(ColAccount, row).trimmed().isEmpty())
             return QStringLiteral("it needs an account (its account ") + was->second + QStringLiteral(" was deleted)");
+        // A name without its account (the add of a new account cancelled): say how to get one.
+        const QString named = GetTrnCell(ColAccount, row).trimmed();
+        if (!named.isEmpty())
+            return QStringLiteral("it needs an account (the name ") + named +
+                   QStringLiteral(" was not taken: choose an account in its Account cell, or type a new name to add one)");
         return QStringLiteral("it needs an account");
     }
     if (GoneAccounts().Has(CellNo(ColActNo, row)) || GoneAccounts().Has(CellNo(ColCapGainActNo, row)))

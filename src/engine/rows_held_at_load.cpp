@@ -70,9 +70,8 @@ QString HeldBeyondText(qint64 whole, qint64 held, const std::vector<StatementBoo
            QStringLiteral("; nothing of it is left to book");
 }
 
-// A booking of the statement transaction the suite's user changed since is in the books: the row
-// is not booked beside it.
-QString ChangedText(const std::vector<StatementBooking>& changed) {
+// Each booking the suite's user changed since, as it was booked and as it is now.
+QString ChangedBookings(const std::vector<StatementBooking>& changed) {
     QStringList now;
     for (const StatementBooking& r : changed)
         now << QStringLiteral("transaction ") + QString::number(r.transNo) +
@@ -81,9 +80,14 @@ QString ChangedText(const std::vector<StatementBooking>& changed) {
                    QStringLiteral(", booked for ") + Money(r.cents) + QStringLiteral(" on ") + Day(r.date) +
                    QStringLiteral(" for this statement transaction, is now of ") + Day(r.nowDate) +
                    QStringLiteral(" for ") + Money(r.nowCents);
+    return now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ");
+}
+
+// A booking of the statement transaction the suite's user changed since is in the books: the row
+// is not booked beside it.
+QString ChangedText(const std::vector<StatementBooking>& changed) {
     const bool one = changed.size() == 1;
-    return now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ") +
-           (one ? QStringLiteral("it") : QStringLiteral("them")) +
+    return ChangedBookings(changed) + (one ? QStringLiteral("it") : QStringLiteral("them")) +
            QStringLiteral(", so the row is not posted beside ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
            QStringLiteral("; a new booking of it needs the old one voided in the suite first (what is left of it, if "
                           "any, is posted by a split of the row)");
@@ -91,20 +95,11 @@ QString ChangedText(const std::vector<StatementBooking>& changed) {
 
 // Of a line of a split beside bookings the suite's user changed since: they are parts as they stand.
 QString ChangedPartsText(const std::vector<StatementBooking>& changed) {
-    QStringList now;
-    for (const StatementBooking& r : changed)
-        now << QStringLiteral("transaction ") + QString::number(r.transNo) +
-                   (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year)
-                                      : QString()) +
-                   QStringLiteral(", booked for ") + Money(r.cents) + QStringLiteral(" on ") + Day(r.date) +
-                   QStringLiteral(" for this statement transaction, is now of ") + Day(r.nowDate) +
-                   QStringLiteral(" for ") + Money(r.nowCents);
     const bool one = changed.size() == 1;
-    return now.join(QStringLiteral(", ")) + QStringLiteral(" (changed in the books since): the books hold ") +
+    return ChangedBookings(changed) +
            (one ? QStringLiteral("it as a part of it as it stands now") : QStringLiteral("them as parts of it as they stand now")) +
            QStringLiteral("; a tick asks before a line is posted beside ") + (one ? QStringLiteral("it") : QStringLiteral("them"));
 }
-
 
 QString VoidedText(const std::vector<StatementBooking>& voided) {
     QStringList named;

@@ -476,7 +476,8 @@ TEST_P(Posting, NothingTickedAndNothingPostedWriteNoDate) {
     EXPECT_EQ(
         prompter.LastBox().prompt.toStdString(),
         "1 transaction checked to post was not posted and is no longer checked:\r\nRow 1 (03/15/2004 Dep "
-        "125.50): it needs an account.");
+        "125.50): it needs an account (the name Dividends was not taken: choose an account in its Account cell, or "
+        "type a new name to add one).");
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_TRUE(unposted);
     EXPECT_FALSE(dateSaved);
@@ -602,20 +603,25 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
     AddRow(buy("ACME 100/Brokerage", "ACME"));
     AddRow(buy("acme stock", "ACME"));
     AddRow(buy("Zeta Fund", "ZETA"));
-    for (int r : {1, 2, 3})
+    // A memo payee's buy (a payee without a number) gets its account made as well.
+    RowSpec memo = buy("Umbra 03-20-2004", "UMBR");
+    memo.payee = "Umbra Holdings";
+    memo.payNo = 0;
+    AddRow(memo);
+    for (int r : {1, 2, 3, 4})
         ReviewGrid().SetCellRaw(ColActNo, r, "");
-    PostTransactions(1, 3);
-    EXPECT_TRUE(prompter.Boxes().empty());
-    EXPECT_EQ(Count("Transactions"), 3);
+    PostTransactions(1, 4);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Count("Transactions"), 4);
     const struct {
         int row;
         const char* name;
-    } made[] = {{1, "ACME 100_#003/Brokerage"}, {2, "acme stock_#002"}, {3, "Zeta Fund"}};
+    } made[] = {{1, "ACME 100_#003/Brokerage"}, {2, "acme stock_#002"}, {3, "Zeta Fund"}, {4, "Umbra 03-20-2004"}};
     for (const auto& m : made) {
         SCOPED_TRACE(m.name);
         const double no =
             Scalar(QString("SELECT Account_No FROM Accounts WHERE Account_Name = '%1'").arg(m.name));
-        ASSERT_TRUE(no >= 2 && no <= 4) << no << ": the lowest numbers the index leaves free";
+        ASSERT_TRUE(no >= 2 && no <= 6 && no != 5) << no << ": the lowest numbers the index leaves free";
         EXPECT_EQ(Scalar(QString("SELECT Account_Code FROM Accounts WHERE Account_No = %1").arg(no)), 2701);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM AccountIdx WHERE Account_No = %1").arg(no)), 1);
         EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM COAIdx WHERE Group_No = %1").arg(no)), 1);
@@ -641,7 +647,9 @@ TEST_P(Posting, ResolveTypedAccountNumbersTakenNamesOrAsks) {
         prompter.Answer(vb::vbOK); // the row not posted, as it has no account
         PostTransactions(1, 1);
     }
-    EXPECT_TRUE(prompter.LastBox().prompt.endsWith("it needs an account."))
+    EXPECT_TRUE(prompter.LastBox().prompt.endsWith(
+        "it needs an account (the name Omega & Sons was not taken: choose an account in its Account cell, or type "
+        "a new name to add one)."))
         << prompter.LastBox().prompt.toStdString();
     EXPECT_FALSE(IsPostChecked(1));
     EXPECT_EQ(Count("Transactions"), 0);

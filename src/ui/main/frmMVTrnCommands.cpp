@@ -188,11 +188,11 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
-    // A row of another year would be booked into this one: Enter answers No.
-    int otherYear = 0;
-    const QString note = OtherYearRowsNote(first, last, option, &otherYear);
+    // Enter books nothing: the Post takes the books only on Yes (a row of another year would be
+    // booked into this one: the note says so).
+    const QString note = OtherYearRowsNote(first, last, option);
     if (vb::MsgBox(note + PostQuestionText(n, selected, option, CurMonthNo),
-                   vb::vbYesNoCancel | (otherYear > 0 ? vb::vbDefaultButton2 : vb::vbDefaultButton1)) != vb::vbYes)
+                   vb::vbYesNoCancel | vb::vbDefaultButton2) != vb::vbYes)
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.

@@ -191,6 +191,7 @@ protected:
                     {"Write over them with the transactions shown?", vb::vbYes},
                     {"no longer checked:", vb::vbOK},
                     {"An archive of another statement of this name is there already", vb::vbOK},
+                    {"This statement was downloaded again after it was archived", vb::vbOK},
                     {"were not used: they are in the books already", vb::vbOK},
                     {"was not used: it is in the books already", vb::vbOK},
                     {"Your changes to the transactions not posted were saved in", vb::vbOK}};

@@ -156,10 +156,12 @@ const std::vector<Route>& Routes() {
         {"the menu item's shortcut", "Post", [](Probe& w) { hands::Press(&w, Qt::Key_T, Qt::ControlModifier); }},
         // Refused, the menu stays shut: the item is not there to click.
         {"the menu item clicked", "Post", [](Probe& w) { hands::ClickMenu(&w, "File|Post"); }},
+        // The item chosen by its own key: a click into a menu the keys opened depends on where
+        // earlier cases left the pointer and its clicks' times.
         {"the menu opened by its access key", "Post",
          [](Probe& w) {
              hands::Press(&w, Qt::Key_F, Qt::AltModifier);
-             hands::ClickInPopup("Post");
+             if (QWidget* menu = QApplication::activePopupWidget()) hands::Press(menu, Qt::Key_P);
          }},
         {"a header clicked", "header",
          [](Probe& w) {
