@@ -487,13 +487,16 @@ void ClaimBooked(int head) {
     // it is none of theirs. One recorded under a name this load does not hold is no like one's
     // to take in silence: it may be a part of any of them, and is asked about at the Post.
     const auto alike = b.alikeOf.find(head);
-    std::vector<TrnIdentity> likeOnes;
-    if (alike != b.alikeOf.end() && b.recordsRead)
-        for (int other : alike->second)
-            if (other != head)
-                likeOnes.push_back(IdentityOf(other, StatementTrnRowsOf(other), PlacedKeyOf(b.placed, other, b.keys)));
+    // (The other like ones' names are made only once a record this load holds asks for them.)
+    std::optional<std::vector<TrnIdentity>> likeOnes;
     const auto anotherLikeOnes = [&](const StatementBooking& r) {
-        return std::any_of(likeOnes.begin(), likeOnes.end(), [&](const TrnIdentity& o) { return RecordedForIt(o, r); });
+        if (!likeOnes) {
+            likeOnes.emplace();
+            for (int other : alike->second)
+                if (other != head)
+                    likeOnes->push_back(IdentityOf(other, StatementTrnRowsOf(other), PlacedKeyOf(b.placed, other, b.keys)));
+        }
+        return std::any_of(likeOnes->begin(), likeOnes->end(), [&](const TrnIdentity& o) { return RecordedForIt(o, r); });
     };
     b.claiming = true;
     b.claimOwn.clear();
