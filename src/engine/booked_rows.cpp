@@ -462,11 +462,12 @@ bool HeldByThisLoad(BookedState& b, const StatementBooking& r);
 void ClaimBooked(int head) {
     BookedState& b = B();
     if (b.booked.count(head)) return;
-    // Recorded bookings the books still hold that make up its whole amount are its booking
-    // (like ones of a statement take the bookings of their look in their order, below).
+    // Recorded bookings the books still hold that make up its whole amount are its booking: the
+    // record says whose they are, a like one's too (like ones take the bookings nobody recorded
+    // of their look in their order, below).
     TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), PlacedKeyOf(b.placed, head, b.keys));
     if (b.recordsRead) NameOtherYearsBooking(t, head, b.records);
-    if (b.recordsRead && !b.alikeOf.count(head)) {
+    if (b.recordsRead) {
         qint64 net = 0;
         std::vector<qint32> transNos;
         const std::vector<StatementBooking> counted = AccountOf(t, b.records, nullptr).counted;
@@ -481,15 +482,27 @@ void ClaimBooked(int head) {
         }
     }
     if (b.candidates.empty()) return;
-    // A booking recorded for another statement transaction is that one's alone (like ones of
-    // one look take the bookings of their look in their order, as above). One recorded under a
-    // name this load does not hold is no like one's to take in silence: it may be a part of any
-    // of them, and is asked about at the Post.
-    const bool alike = b.alikeOf.count(head) > 0;
+    // A booking recorded for another statement transaction is that one's alone, a like one's
+    // too: of like ones, one may take a booking recorded under a name of this load only while
+    // it is none of theirs. One recorded under a name this load does not hold is no like one's
+    // to take in silence: it may be a part of any of them, and is asked about at the Post.
+    const auto alike = b.alikeOf.find(head);
+    // (The other like ones' names are made only once a record this load holds asks for them.)
+    std::optional<std::vector<TrnIdentity>> likeOnes;
+    const auto anotherLikeOnes = [&](const StatementBooking& r) {
+        if (!likeOnes) {
+            likeOnes.emplace();
+            for (int other : alike->second)
+                if (other != head)
+                    likeOnes->push_back(IdentityOf(other, StatementTrnRowsOf(other), PlacedKeyOf(b.placed, other, b.keys)));
+        }
+        return std::any_of(likeOnes->begin(), likeOnes->end(), [&](const TrnIdentity& o) { return RecordedForIt(o, r); });
+    };
     b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
-        if (r.year == CurYear && (RecordedForIt(t, r) || (alike && HeldByThisLoad(b, r))))
+        if (r.year == CurYear && (RecordedForIt(t, r) || (alike != b.alikeOf.end() && HeldByThisLoad(b, r) &&
+                                                         !anotherLikeOnes(r))))
             b.claimOwn.insert(r.transNo);
     std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
     b.claiming = false;

@@ -708,15 +708,23 @@ protected:
             ASSERT_TRUE(programs[u]->Do("keep-mine").startsWith("ok"));
         }
     }
-    // The books a walk reads on a connection of its own (this process runs no program).
+    // The books a walk reads on a connection of its own (this process runs no program): the
+    // demo's file, or the server's test database.
     struct WalkBooks {
-        explicit WalkBooks(const QString& file) { c.Open("Data Source=" + file, db::Engine::SQLite); }
+        explicit WalkBooks(const QString& file, const testsupport::TestDatabase* server = nullptr) {
+            if (server) {
+                own = server->OpenConnection();
+            } else {
+                own = std::make_unique<db::Connection>();
+                own->Open("Data Source=" + file, db::Engine::SQLite);
+            }
+        }
         double Scalar(const QString& sql) {
-            db::Recordset rs(c);
+            db::Recordset rs(*own);
             rs.Open(sql);
             return rs.Eof() ? 0.0 : rs.Value(0).toDouble();
         }
-        db::Connection c;
+        std::unique_ptr<db::Connection> own;
     };
 
     QTemporaryDir dir_;

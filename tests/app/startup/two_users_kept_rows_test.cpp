@@ -413,3 +413,78 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                   : "WithoutFitIds") +
                (std::get<1>(info.param) == 0 ? "_FirstPostedFirst" : "_SecondPostedFirst");
     });
+
+// Another user posts the second of two like fees while I look at both, and I type a memo on the
+// first. The second fee's booking is recorded as its own, so to me too it is the second fee's,
+// whatever place a like fee has: my save keeps the first fee with my memo and not the second,
+// and my Post of the first books it with the memo. (Bookings taken by the like fees' places gave
+// it to the first fee: the save dropped my memo as not used and kept the fee in the books, and
+// the Post refused the fee the books do not hold.)
+// The cases: the engine, the statement (like fees with FITIDs, and alike in every text), and
+// the step (0: File > Save; 1: the Post of the first fee).
+class TwoUsersOtherPostedTheSecondLikeFee
+    : public TwoUsers,
+      public ::testing::WithParamInterface<std::tuple<db::Engine, const char*, int>> {};
+
+TEST_P(TwoUsersOtherPostedTheSecondLikeFee, TheBookingIsTheSecondFeesForMeToo) {
+    const auto [engine, file, step] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const QString statement = file, base = statement.chopped(4);
+    for (const QString& where : {"Downloads", "originals"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/") + statement,
+                                dir_.filePath(where + "/" + statement)));
+    SetKeptRowsOwner(kMyLogin);
+    const auto fees = [] {
+        std::vector<int> rows;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith("Account maintenance fee")) rows.push_back(r);
+        return rows;
+    };
+    const auto feesBooked = [] {
+        return Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
+                      "Check_No >= 0 AND ABS(Amount - 7.5) < 0.001");
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Load(statement));
+    const std::vector<int> shown = fees();
+    ASSERT_EQ(shown.size(), 2u);
+    const double before = feesBooked();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open " + statement));
+    ASSERT_EQ(Other().Do("post-nth Account maintenance fee|2").section("; count ", 1).toStdString(), "1");
+    ASSERT_EQ(feesBooked(), before + 1);
+
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, shown[0] - 1, ColMemo - 1, "Anna: first fee");
+    hands::Settle();
+    if (step == 0) {
+        Me().prompter.answer = [](const QString& p) {
+            return p.startsWith("File already exists!") ? int(vb::vbYes) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+        QStringList mine;
+        for (const QString& line : Kept(base).split("\r\n"))
+            if (line.contains("Account maintenance fee") && line.contains(QString("owner=") + kMyLogin)) mine << line;
+        ASSERT_EQ(mine.size(), 1) << "my fee not in the books is kept, once\n" << Kept(base).toStdString();
+        EXPECT_TRUE(mine[0].contains(Encoded("Anna: first fee"))) << mine[0].toStdString();
+        EXPECT_EQ(Me().prompter.Count("was not used"), 0) << Me().prompter.prompts.join("\n").toStdString();
+    } else {
+        for (int r : ProgramUser::ReviewRows())
+            if (r != shown[0] && !IsRowMatched(r) && IsPostChecked(r)) ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+        if (!IsPostChecked(shown[0])) ASSERT_NO_FATAL_FAILURE(Me().Tick(shown[0]));
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Me().prompter.Count(kAlreadyBooked), 0) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_TRUE(IsRowPosted(shown[0]));
+        EXPECT_EQ(feesBooked(), before + 2) << "the first fee is booked";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'Anna: first fee'"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, TwoUsersOtherPostedTheSecondLikeFee,
+    ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                       ::testing::Values("fx032126.ofx", "fx032226.ofx"), ::testing::Values(0, 1)),
+    [](const ::testing::TestParamInfo<std::tuple<db::Engine, const char*, int>>& info) {
+        return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_" : "SQLite_") +
+               (std::get<1>(info.param) == std::string("fx032126.ofx") ? "WithFitIds" : "WithoutFitIds") +
+               (std::get<2>(info.param) == 0 ? "_Save" : "_Post");
+    });

@@ -4,6 +4,44 @@
 
 using namespace twousers;
 
+namespace {
+
+// The like rows of a statement ("<name>#<n>" for the n-th of its name, as the walks name them)
+// by the FITID the statement gives each: a kept line names its transaction by it.
+std::map<QString, QString> LikeRowsByOwnId(const QString& statementPath, const QStringList& rows) {
+    QFile f(statementPath);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(f.readAll());
+    std::map<QString, QString> like;
+    std::map<QString, int> seen;
+    static const QRegularExpression fitid("<FITID>([^\\r\\n<]+)"), name("<NAME>([^\\r\\n<]+)");
+    for (const QString& block : text.split("<STMTTRN>").mid(1)) {
+        const QString id = fitid.match(block).captured(1).trimmed();
+        const QString n = name.match(block).captured(1).trimmed();
+        if (id.isEmpty() || n.isEmpty()) continue;
+        const QString row = n + "#" + QString::number(++seen[n]);
+        if (rows.contains(row)) like[id] = row;
+    }
+    return like;
+}
+
+// The engine the kept-row walks run on: SQLite, or MariaDB where MARAVEL_KEPT_WALK_ENGINE says
+// "MariaDB" (a seed walked on the server).
+db::Engine KeptWalkEngine() {
+    return qEnvironmentVariable("MARAVEL_KEPT_WALK_ENGINE").compare("MariaDB", Qt::CaseInsensitive) == 0
+               ? db::Engine::MariaDB
+               : db::Engine::SQLite;
+}
+
+// The own ID a kept line's last field carries ("" none).
+QString OwnIdOfLine(const QStringList& fields) {
+    for (const QString& pair : QString(fields.value(18)).remove('"').split('&'))
+        if (pair.startsWith("fitid=")) return QUrl::fromPercentEncoding(pair.mid(6).toLatin1());
+    return {};
+}
+
+} // namespace
+
 // A walk of two users, each a copy of the program in a process of its own under its own
 // system account, on one downloads folder and one set of books: each opens a statement
 // (taking its own kept rows when it has any), types memos, saves, posts one row alone, and
@@ -18,11 +56,9 @@ using namespace twousers;
 // as often as the model says that typed text was not used; the grid of a user who opened a
 // statement shows what the model says.
 // `postLike`: like rows are posted too, by either user (else they are only typed and kept).
-// Like transactions (two fees alike in every text; the books do not keep the FITID) are one
-// look to the books: each booking of that look is one of them, and a window's like rows take
-// the bookings in their places' order, after the like transactions it does not hold; a save
-// gives a booking first to a like row the window's base held that is gone from the user's
-// lines in the file (another user's save took it out: it knew it was in the books).
+// Like transactions (two fees alike in every text but the FITID the statement gives each) are
+// each one transaction: a booking of one is that one's for both users, whatever place its row
+// has in a grid or a kept file, and a kept line names its transaction by its FITID.
 void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     struct WalkStatement {
@@ -60,7 +96,6 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
         Memos sync;         // the user's lines as it last read or wrote them
         Memos shown;        // its rows when loaded or saved
         QStringList likeHeld;   // like rows it holds not posted there, matched ones too
-        QStringList likePosted; // like rows posted there
     };
     UserModel users[2];
     // What each user typed that was not used (the transaction in the books) is told in one box
@@ -79,9 +114,7 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
             }
         return any;
     };
-    std::map<int, Memos> booked; // statement -> rows in the books, with their memos (a like
-                                 // one: one booking of that look, under the first like row
-                                 // with none)
+    std::map<int, Memos> booked; // statement -> rows in the books, with their memos
     const auto likeRowsOf = [&](int st) {
         QStringList like;
         for (const QString& row : statements[st].rows)
@@ -94,21 +127,18 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
             if (rows.contains(row)) sorted << row;
         return sorted;
     };
-    // How many of the bookings of the like look count for the like rows `held`.
-    const auto bookingsFor = [&](int st, const QStringList& held) {
-        const int bookings = int(std::count_if(booked[st].begin(), booked[st].end(),
-                                               [&](const auto& kv) { return isLike(kv.first); }));
-        return std::max(0, bookings - int(likeRowsOf(st).size() - held.size()));
-    };
-    // The like rows of `held` the bookings cover, first by place (a Post's check and the
-    // load-time matching).
+    // The like rows of `held` the books hold, by place (a Post's check and the load-time
+    // matching).
     const auto likeCovered = [&](int st, const QStringList& held) {
-        return sortedLike(st, held).mid(0, bookingsFor(st, held));
+        QStringList covered;
+        for (const QString& row : sortedLike(st, held))
+            if (booked[st].count(row)) covered << row;
+        return covered;
     };
     const char* logins[2] = {kMyLogin, kOtherLogin};
     std::unique_ptr<OtherUser> programs[2];
     ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
-    WalkBooks books(dir_.filePath("maravel-demo.db"));
+    WalkBooks books(dir_.filePath("maravel-demo.db"), database_.get());
     const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
     const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
     // The bookings of the like fees' look (one day, amount, texts).
@@ -125,6 +155,10 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
     struct KeptLine {
         QString owner, row, memo;
     };
+    // The like rows of each statement by their FITIDs.
+    std::vector<std::map<QString, QString>> likeByOwnId;
+    for (const WalkStatement& s : statements)
+        likeByOwnId.push_back(LikeRowsByOwnId(dir_.filePath(QString("originals/") + s.base + ".ofx"), s.rows));
     const auto readKept = [&](int st) {
         std::vector<KeptLine> lines;
         for (const QByteArray& bytes : Read(downloads(QString(statements[st].base) + ".unp")).split('\n')) {
@@ -142,7 +176,10 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
                 if (pair.startsWith("owner=")) k.owner = QUrl::fromPercentEncoding(pair.mid(6).toLatin1());
                 if (pair.startsWith("nth=")) nth = pair.mid(4);
             }
-            if (statements[st].rows.contains(k.row + "#1")) k.row += "#" + nth;
+            if (statements[st].rows.contains(k.row + "#1")) {
+                const auto own = likeByOwnId[st].find(OwnIdOfLine(fields));
+                k.row = own != likeByOwnId[st].end() ? own->second : k.row + "#" + nth;
+            }
             lines.push_back(k);
         }
         return lines;
@@ -153,26 +190,9 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
         if (m.read) return m.sync;
         return file.empty() ? Memos() : m.shown;
     };
-    // The like rows the window finds in the books, at a save and at a Post's check alike:
-    // those shown matched, and as many more as the bookings left cover, a row the base held
-    // that is gone from the file first (another user took it out: it posted it), then by
-    // place.
-    const auto saveCovered = [&](const UserModel& m, const Memos& file, const Memos& base) {
-        const int st = m.statement;
-        QStringList covered, gone, rest;
-        for (const QString& row : sortedLike(st, m.likeHeld)) {
-            if (!m.grid.count(row)) covered << row;
-            else if (base.count(row) && !file.count(row)) gone << row;
-            else rest << row;
-        }
-        const int more = bookingsFor(st, m.likeHeld) - int(covered.size());
-        return covered + (gone + rest).mid(0, std::max(0, more));
-    };
-    const auto coveredFor = [&](int u) {
-        const UserModel& m = users[u];
-        const Memos& file = users[u].kept[m.statement];
-        return saveCovered(m, file, baseOf(m, file));
-    };
+    // The like rows the window holds that the books hold, at a save and at a Post's check
+    // alike (shown matched, or posted by the other user).
+    const auto coveredFor = [&](int u) { return likeCovered(users[u].statement, users[u].likeHeld); };
     // A save of the user's rows (File > Save, the rows kept before the window lets them go, a
     // Post's keeping of the rows left), merged transaction by transaction against the base:
     // a row the file holds as the base (or as shown, or as here) takes the grid's; one
@@ -187,16 +207,12 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
         const int st = m.statement;
         const Memos file = m.kept[st];
         const Memos base = baseOf(m, file);
-        const QStringList covered = saveCovered(m, file, base);
-        const auto inBooks = [&](const QString& row) {
-            return isLike(row) ? covered.contains(row) || m.likePosted.contains(row) : booked[st].count(row) > 0;
-        };
+        const auto inBooks = [&](const QString& row) { return booked[st].count(row) > 0; };
         Memos written, sync = base;
         bool tell = tellNotices(u, st) || typedOnMatched;
         for (const auto& [row, mine] : m.grid) {
             if (inBooks(row)) {
-                // Typed here since the rows were loaded or saved: not used. Left as the
-                // window knew it: a like row the file lost stays the one taken as booked.
+                // Typed here since the rows were loaded or saved: not used.
                 if (!mine.isEmpty() && Memo(mine) != at(m.shown, row)) tell = true;
                 continue;
             }
@@ -242,10 +258,9 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
         if (users[u].statement >= 0 && users[u].dirty) save(u, {});
         users[u].dirty = false;
     };
-    // A Post of the row that was ready: refused when the books hold it (a like one: the
-    // bookings cover it), then shown matched with the like rows the bookings cover; else
-    // booked (a like one as one booking of the look), the like rows the bookings cover
-    // shown matched. The rows the window now knows are in the books.
+    // A Post of the row that was ready: refused when the books hold it, then shown matched
+    // with the like rows the books hold; else booked, the like rows the books hold shown
+    // matched. The rows the window now knows are in the books.
     // A Post that found rows in the books matches the rows again: every row the books hold
     // is then shown matched.
     const auto postOf = [&](int u, const QString& row, bool& typedOnMatched) {
@@ -267,13 +282,8 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
                 }
             matchAgain = covered.contains(row) || inBooks.size() > 1;
             if (!covered.contains(row)) {
-                for (const QString& like : likeRowsOf(st))
-                    if (!booked[st].count(like)) {
-                        booked[st][like] = m.grid[row];
-                        break;
-                    }
+                booked[st][row] = m.grid[row];
                 m.likeHeld.removeAll(row);
-                m.likePosted << row;
             }
         }
         if (matchAgain) {
@@ -321,7 +331,6 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
             m.order.clear();
             m.read = own;
             m.sync = own ? kept : Memos();
-            m.likePosted.clear();
             if (own) {
                 for (const auto& [row, memo] : kept)
                     if (left(row)) m.grid[row] = memo;
@@ -455,9 +464,9 @@ void TwoUsers::KeptRowsWalk(quint32 seed, int steps, bool postLike) {
 // this one is up (else like rows are only typed and kept, and no step waits on a box).
 void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& base, const QStringList& rows, bool busy) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    // Like transactions are one look to the books: each booking of that look is one of
-    // them, and a window's like rows take the bookings in their places' order, after the
-    // like transactions the window does not hold (posted, here or elsewhere).
+    // Like transactions (alike in every text but the FITID the statement gives each) are each
+    // one transaction: a booking of one is that one's, in every window, whatever place its row
+    // has in a grid or a kept file, and a kept line names its transaction by its FITID.
     const auto isLike = [](const QString& row) { return row.contains('#'); };
     QStringList likeRows; // in their places' order
     for (const QString& row : rows)
@@ -479,28 +488,28 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     };
     Window windows[2];
     Memos kept;   // the user's rows in the kept file (none: no file)
-    Memos booked; // rows in the books, with their memos (a like one: one booking of that look)
-    // The like rows of `held` the books' bookings of their look cover: the first by place, as
-    // many as the bookings less the like transactions not held.
+    Memos booked; // rows in the books, with their memos
+    // The like rows of `held` the books hold, by place.
     const auto likeCovered = [&](const QStringList& held) {
-        QStringList sorted;
+        QStringList covered;
         for (const QString& row : likeRows)
-            if (held.contains(row)) sorted << row;
-        const int bookings = int(std::count_if(booked.begin(), booked.end(), [&](const auto& kv) { return isLike(kv.first); }));
-        return sorted.mid(0, std::max(0, bookings - int(likeRows.size() - held.size())));
+            if (held.contains(row) && booked.count(row)) covered << row;
+        return covered;
     };
     std::unique_ptr<OtherUser> programs[2];
     const char* logins[2] = {kMyLogin, kMyLogin};
     ASSERT_NO_FATAL_FAILURE(StartKeepingCopies(programs, logins));
-    WalkBooks books(dir_.filePath("maravel-demo.db"));
+    WalkBooks books(dir_.filePath("maravel-demo.db"), database_.get());
     const auto Scalar = [&](const QString& sql) { return books.Scalar(sql); };
     const double baseline = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
     const QString keptPath = dir_.filePath("Downloads/" + base + ".unp");
+    const std::map<QString, QString> likeByOwnId = LikeRowsByOwnId(dir_.filePath("originals/" + base + ".ofx"), rows);
     const auto at = [](const Memos& m, const QString& row) {
         const auto it = m.find(row);
         return it == m.end() ? Memo() : Memo(it->second);
     };
-    // The kept file's lines: row (a like one by the place its line carries) and memo.
+    // The kept file's lines: row (a like one by the FITID its line carries, else by the place
+    // it carries) and memo.
     const auto keptLines = [&] {
         std::vector<std::pair<QString, QString>> lines;
         for (const QByteArray& bytes : Read(keptPath).split('\n')) {
@@ -515,7 +524,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 QString nth = "1"; // a line without a place has the first
                 for (const QString& pair : fields.value(18).chopped(1).split('&'))
                     if (pair.startsWith("nth=")) nth = pair.mid(4);
-                row += "#" + nth;
+                const auto own = likeByOwnId.find(OwnIdOfLine(fields));
+                row = own != likeByOwnId.end() ? own->second : row + "#" + nth;
             }
             for (const QString& pair : fields.value(16).split('&'))
                 if (pair.startsWith("31=")) memo = QUrl::fromPercentEncoding(pair.mid(3).toLatin1());
@@ -535,28 +545,14 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 b[row] = memo;
         return b;
     };
-    // Whether the books hold the row as the window sees it (posted in the other window; a
-    // like one: its look's bookings cover it): a save neither writes it back nor asks about
-    // it (what was typed for it here is not used, and the user is told).
-    // Of the like rows it holds, those matched here keep their bookings; then a like row the
-    // window's base held and the file no longer holds (the other window took it out: it
-    // posted it) takes a booking before the others, which take them by place. So at a save
-    // and at a Post's check alike.
-    const auto coveredRows = [&](const Window& x, bool over) {
-        const Memos base = baseOf(x, over);
-        QStringList matched, gone, rest;
-        for (const QString& like : likeRows) {
-            if (!x.likeHeld.contains(like)) continue;
-            if (!x.grid.count(like)) matched << like;
-            else if (base.count(like) && !kept.count(like)) gone << like;
-            else rest << like;
-        }
-        const int bookings = int(std::count_if(booked.begin(), booked.end(), [&](const auto& kv) { return isLike(kv.first); }));
-        return (matched + gone + rest).mid(0, std::max(0, bookings - int(likeRows.size() - x.likeHeld.size())));
-    };
-    const auto inBooksFor = [&](const Window& x, const QString& row, bool over) {
-        return isLike(row) ? coveredRows(x, over).contains(row) : booked.count(row) > 0;
-    };
+    // The like rows the window holds that the books hold (posted in the other window, or
+    // matched here).
+    const auto coveredRows = [&](const Window& x, bool) { return likeCovered(x.likeHeld); };
+    // Whether the books hold the row (posted in either window; a like one too: its booking
+    // is its own, whichever place its row has): a save neither writes it back nor asks about
+    // it (what was typed for it here is not used, and the user is told). So at a save and at
+    // a Post's check alike.
+    const auto inBooksFor = [&](const Window&, const QString& row, bool) { return booked.count(row) > 0; };
     enum class Side { Mine, Theirs, Both, Books };
     const auto sideOf = [&](const Window& w, const QString& row, bool over) {
         if (inBooksFor(w, row, over)) return Side::Books;
@@ -636,27 +632,19 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             if (const auto it = named.find(row); it == named.end() || it->second != file) return true;
         return false;
     };
-    // Whether a Post of the row is refused: the books hold it (posted in the other window;
-    // a like one: its look's bookings cover it).
+    // Whether a Post of the row is refused: the books hold it (posted in the other window).
     const auto refusedIn = [&](const Window& x, const QString& row) { return inBooksFor(x, row, false); };
-    // A Post of the row that was ready: booked (a like booking as the first like transaction
-    // not booked), or refused and shown matched with the like rows the bookings cover (the
-    // refusal matches the rows again). The rows the window now knows are in the books.
+    // A Post of the row that was ready: booked, or refused and shown matched with the like
+    // rows the books hold (the refusal matches the rows again). The rows the window now knows
+    // are in the books.
     const auto postOf = [&](Window& x, const QString& row) {
         QStringList inBooks{row};
         if (!refusedIn(x, row)) {
-            // The like rows before it that the bookings cover take them and are shown matched.
+            // The like rows the other window posted are shown matched.
             if (isLike(row))
                 for (const QString& like : coveredRows(x, false))
                     if (x.grid.count(like)) inBooks << like;
-            QString as = row;
-            if (isLike(row) && booked.count(row))
-                for (const QString& like : likeRows)
-                    if (!booked.count(like)) {
-                        as = like;
-                        break;
-                    }
-            booked[as] = x.grid[row];
+            booked[row] = x.grid[row];
             x.likeHeld.removeAll(row);
         } else {
             for (const QString& like : coveredRows(x, false))
@@ -907,7 +895,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 3u, seeded ? 80 : 40);
 }
@@ -921,12 +910,16 @@ TEST_F(TwoUsers, AWalkOfTwoUsersOnOneFolderNeverLosesAStatementOrAKeptRow) {
 // step 8 and 14 at step 18; with a save writing back the rows booked since they were read, 11
 // at step 20, 14 at step 13 and 87 at step 7; with a notice left for a user whose lines held
 // only what the statement and the load gave them (the poster had typed over its own), 57 at
-// step 16 and 160 at step 13.
-// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+// step 16 and 160 at step 13; with a like fee taking the booking recorded for the other by its
+// place (the save then kept the fee in the books and dropped the one left with its memo), 44 at
+// step 7, 87 at step 19, 92 at step 9 and 142 at step 9.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed;
+// MARAVEL_KEPT_WALK_ENGINE=MariaDB walks on the server.
 class TwoUsersPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     KeptRowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam()),
                  qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_STEPS")
@@ -934,12 +927,13 @@ TEST_P(TwoUsersPostingLikeRows, PostEachLikeRowOnceAndKeepEachUsersLines) {
                  true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 57, 87, 132, 160),
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersPostingLikeRows, ::testing::Values(1, 11, 14, 44, 57, 87, 92, 132, 160),
                          [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
 
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
     OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : 5u, seeded ? 80 : 40,
                           "fx031526", {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
@@ -952,7 +946,8 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsEachRowAsChangedLast) {
 class TwoWindowsTypedMemos : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoWindowsTypedMemos, ACommandTakesTheMemoLeftInItsEditor) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     OneUserTwoWindowsWalk(quint32(GetParam()), 20, "fx031526",
                           {"Transfer from savings", "Interest on cash balance", "Account maintenance fee"});
 }
@@ -965,7 +960,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsTypedMemos, ::testing::Values(2, 3, 8)
 // (step 7), and with like transactions sharing one key (step 22).
 // MARAVEL_KEPT_WALK_SEED=n walks once more with that seed (and more steps).
 TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     for (const QString& where : {"Downloads", "originals"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
@@ -986,12 +982,15 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // file another window emptied not merged, 7 at step 16; with the like fee another window took
 // out of the kept file not taken as the one booked, at the save 58 at step 9 and 7 at step 9,
 // in the checks of saving and posting 55 at step 5, 58 at step 9, 12 at step 7, in the matching
-// after a Post 55 at step 5 and 12 at step 7.
-// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed.
+// after a Post 55 at step 5 and 12 at step 7; with a save writing back the rows booked since they
+// were read, 3 at step 31, 8 at step 38, 27 at step 22, 55 at step 16 and 58 at step 9.
+// MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed;
+// MARAVEL_KEPT_WALK_ENGINE=MariaDB walks on the server.
 class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
+    if (IsSkipped()) return;
     for (const QString& where : {"Downloads", "originals"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
