@@ -296,8 +296,13 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
         double before, after;
     };
     std::vector<Done> done;
+    const QStringList names = RowSecurityNames(row);
     for (const SplitLot& lot : plan.lots) {
         const double after = Shares(lot.held * plan.ratio);
+        // The shares a reverse split takes count the later splits the books hold first, as a
+        // sale's do: taken alone they would leave a later split's day below zero.
+        const bool takes = after < lot.held;
+        if (takes) PostTradeShareOfSplits(lot.account, names, plan.day, after - lot.held, booking);
         PositionChange change;
         change.qty = Shares(after - lot.held);
         change.shares = change.qty;
@@ -311,11 +316,10 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
         done.push_back({lot.account, lot.held, after});
         if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
     }
-    // Its shares count the splits the books hold after its day too. Its own transaction is
-    // written after these (its number reserved before them).
-    const QStringList names = RowSecurityNames(row);
+    // Its shares count the splits the books hold after its day too (a reverse split's did
+    // already). Its own transaction is written after these (its number reserved before them).
     for (const Done& d : done)
-        PostTradeShareOfSplits(d.account, names, plan.day, d.after - d.before, booking);
+        if (d.after > d.before) PostTradeShareOfSplits(d.account, names, plan.day, d.after - d.before, booking);
     ForgetLiveSplits();
     InvalidateActList();
     // The row's memo is the plan's as it is booked, unless the user wrote one of their own.

@@ -402,9 +402,12 @@ protected:
 // new shares transferred in, no clearing account set: ticked). Sales for 0.00 and splits each made
 // seeds 1, 2 and 3 fail on a program that booked a 0.00 sale on the charge side (its lines out of
 // balance) and on one that split only a security's first lot.
+// Seed 94 (SQLite, 40 steps; MariaDB's 209 met the same) fails on a program that judged a reverse
+// split dated before a booked one on its own shares before their share of the later split: a
+// 1 for 10 of 100 refused as taking a later day below zero, where the broker holds 10, then 1.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u, 94u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
