@@ -60,8 +60,8 @@ PositionRefused PostingFailureOfSplit(const BookedSplit& s, const QDate& day) {
         QStringLiteral("a split of ") + s.symbol + QStringLiteral(" of ") + DateText(s.day) +
         QStringLiteral(" is booked in the books of ") + QString::number(s.year) +
         QStringLiteral(", after this trade's day (") + DateText(day) +
-        QStringLiteral("), and its shares would miss it: void the split's transaction, post this "
-                       "row, then post the split again"));
+        QStringLiteral("), and its shares would miss it: start Maravel on ") + QString::number(s.year) +
+        QStringLiteral(" to post this row in its own year"));
 }
 
 // The fiscal month a row is posted into.
@@ -115,7 +115,11 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
     const std::vector<BookedSplit> splits = SplitsAfterDay(names, day);
     double held = Shares(shares);
     for (const BookedSplit& s : splits) {
-        if (s.year != CurYear) throw PostingFailureOfSplit(s, day);
+        // A split of a later year's books takes its share there, in that year's numbers; one of
+        // an earlier year's books than the run's (the trade booked into the year after its day)
+        // cannot be told apart from the trade's own shares there and is refused.
+        if (s.year < CurYear) throw PostingFailureOfSplit(s, day);
+        const qint32 year = s.year;
         const double after = Shares(held * s.ratio);
         PositionChange change;
         change.qty = Shares(after - held);
@@ -123,27 +127,34 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
         change.day = s.day;
         HoldingPosition latest;
         if (std::abs(change.qty) >= kEps &&
-            !ApplyPositionChange(account, CurYear, s.month, change, latest, true)) {
+            !ApplyPositionChange(account, year, s.month, change, latest, true)) {
             if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
             throw PostingFailure(QStringLiteral("position of the split"));
         }
         if (PostingHooks().faultPoint) PostingHooks().faultPoint("position");
-        const qint32 n = ReserveNextTransNo();
+        const qint32 n = ReserveNextTransNoOfYear(year);
         if (n <= 0) throw PostingFailure(QStringLiteral("No transaction number was reserved."));
         const QString note = QStringLiteral("The split of ") + DateText(s.day) +
                              QStringLiteral(" on the shares of ") + DateText(day);
-        if (!DISFileWrite(1, account, QString(), 0.0, -1, n, 1))
+        if (!DISSQLWritewithYear(year, 1, account, QString(), 0.0, -1, n, 1))
             throw PostingFailure(QStringLiteral("distribution line"));
-        if (!DISWriteMemo(0, SplitLineMemo(s.ratioText, held, after), -1, n, 2) ||
-            !DISWriteMemo(0, note, 0, n, 3))
+        if (!DISWriteMemowithYear(year, 0, SplitLineMemo(s.ratioText, held, after), -1, n, 2) ||
+            !DISWriteMemowithYear(year, 0, note, 0, n, 3))
             throw PostingFailure(QStringLiteral("memo line"));
-        const qint32 invMemoNo = MAXMEMNo(CurYear) + 1;
+        const qint32 invMemoNo = MAXMEMNo(year) + 1;
         const double serial = QDate(1899, 12, 30).daysTo(s.day);
-        if (!MEMInvTransSQLWrite(invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, s.symbol,
-                                 change.qty))
+        if (!MEMInvTransSQLWritewithYear(year, invMemoNo, serial, 1, 7, QStringLiteral("Split Qty"), 0, s.symbol,
+                                         change.qty))
             throw PostingFailure(QStringLiteral("lot memo"));
-        if (!TRNFileWrite(n, booking.journal, DateToPacked(s.day), 0, booking.payee, qint16(s.month),
-                          booking.status, booking.statusLetter, 1, booking.journal, 0.0, invMemoNo))
+        // A memo payee is a number of the run's year: another year's transaction names none.
+        const qint32 payee = year == CurYear || booking.payee > 0 ? booking.payee : 0;
+        const bool written =
+            year == CurYear
+                ? TRNFileWrite(n, booking.journal, DateToPacked(s.day), 0, payee, qint16(s.month), booking.status,
+                               booking.statusLetter, 1, booking.journal, 0.0, invMemoNo)
+                : TRNSQLWritewithYear(year, n, booking.journal, DateToPacked(s.day), 0, payee, qint16(s.month),
+                                      booking.status, booking.statusLetter, 1, booking.journal, 0.0, invMemoNo);
+        if (!written)
             throw PostingFailure(QStringLiteral("transaction"));
         held = after;
     }

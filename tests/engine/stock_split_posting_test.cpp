@@ -156,3 +156,52 @@ TEST_P(Posting, ASaleDatedBeforeABookedSplitCountsTheSplit) {
     EXPECT_DOUBLE_EQ(on12, 150);
     EXPECT_DOUBLE_EQ(on16, 300);
 }
+
+// A 2 for 1 split of January 15, 2005 booked in 2005's books (200 -> 400); then, started on
+// December 2004, a buy of 10 dated December 20, 2004. The buy's shares count the split too: its
+// share (10 more) is booked in 2005's books on the split's day, so the lot holds 210 from the buy
+// and 420 from the split, as the broker does. Before, the buy was refused naming the split.
+TEST_P(Posting, ABuyBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
+    testsupport::ScopedPrompter prompter;
+    CurYear = 2005;
+    SetPostMonthNo(1);
+    CurMonthNo = 1;
+    const int split = AddRow(SplitLine("01/15/2005"));
+    MakeBrokerSplit(split, "STOCK SPLIT", "200");
+    ShowSplitRowPlans();
+    PostTransactions(split, split);
+    ASSERT_EQ(GetTrnCell(ColPost, split), "Posted") << prompter.LastBox().prompt.toStdString();
+    ReviewGrid().SetMaxRows(0);
+    ASSERT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 400);
+    CurYear = 2004;
+    SetPostMonthNo(12);
+    CurMonthNo = 12;
+    RowSpec buy;
+    buy.code = "by";
+    buy.id = "Chg";
+    buy.date = buy.buySold = "12/20/2004";
+    buy.payee = "Broker";
+    buy.payNo = 3;
+    buy.charge = "100.00";
+    buy.account = "ACME Stock";
+    buy.actNo = 40;
+    buy.qty = "10";
+    buy.symbol = "ACME";
+    const int row = AddRow(buy);
+    PostTransactions(row, row);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 210);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 420);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 2100);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), 2100);
+    // The share is a transaction of 0.00 of 2005's books on the split's day, its lines balanced.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Yr = 2005 AND Amount = 0 AND "
+                     "Trans_Date >= '2005-01-15' AND Trans_Date < '2005-01-16'"),
+              2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Yr = 2004 AND Amount = 0"), 0);
+    double by16 = 0;
+    for (const TrnShareChange& c : TRNSQLShareChangesAfter(2005, 1, QDate(2004, 12, 31), {40}))
+        if (c.day <= QDate(2005, 1, 16)) by16 += c.qty;
+    EXPECT_DOUBLE_EQ(by16, 210) << "the booked split's 200 and the buy's share of 10";
+}

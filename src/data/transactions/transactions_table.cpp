@@ -563,11 +563,11 @@ void TRNSQLAddNew(qint32 year, qint32& transNo, bool storeRow) {
 }
 
 namespace {
-qint32 NextTransNo(bool storeRow) {
+qint32 NextTransNo(bool storeRow, qint32 year) {
     qint32 transNo = 0;
     for (;;) {
         try {
-            TRNSQLAddNew(CurYear, transNo, storeRow);
+            TRNSQLAddNew(year, transNo, storeRow);
             return transNo;
         } catch (const db::DbError& e) {
             SQLLogError(0, e);
@@ -583,13 +583,17 @@ qint32 NextTransNo(bool storeRow) {
 } // namespace
 
 qint32 GetNextTransNo() {
-    return NextTransNo(true);
+    return NextTransNo(true, CurYear);
 }
 
 qint32 ReserveNextTransNo() {
+    return ReserveNextTransNoOfYear(CurYear);
+}
+
+qint32 ReserveNextTransNoOfYear(qint32 year) {
     // Without a transaction of the caller's own the number would not stay reserved.
-    if (!SQLConn().InEnclosingTrans()) return NextTransNo(true);
-    return NextTransNo(false);
+    if (!SQLConn().InEnclosingTrans()) return NextTransNo(true, year);
+    return NextTransNo(false, year);
 }
 
 void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,

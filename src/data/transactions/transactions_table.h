@@ -86,6 +86,8 @@ qint32 GetNextTransNo();
 // enclosing transaction does (it holds the write lock, or the posting lock on a server).
 // Outside an enclosing transaction it is GetNextTransNo.
 qint32 ReserveNextTransNo();
+// The same in the books of `year` (a change the run's year writes into a later year's books).
+qint32 ReserveNextTransNoOfYear(qint32 year);
 
 // Scans on the caller's recordset.
 void TRNSQLMonthRangeOpen(qint16 firstMonth, qint16 lastMonth, qint32 journalNo, qint32 payNo,
