@@ -453,16 +453,16 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                     later = std::move(changes[accountNo]);
             // A split booked after the trade's day split the shares the lot held then: the sale
             // counts them as they were on its day, and its own shares count the split after the
-            // sale is booked (PostTradeShareOfSplits). One of another year's books cannot be
-            // reached from here.
+            // sale is booked (PostTradeShareOfSplits), in a later year's books too. One of an
+            // earlier year's books (the sale booked into the year after its day) cannot be.
             for (const HoldingChange& c : later)
-                if (c.split && c.year != CurYear)
+                if (c.split && c.year < CurYear)
                     throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a split of ") +
                                           c.day.toString(QStringLiteral("MM/dd/yyyy")) +
                                           QStringLiteral(" is booked after this trade's day (") +
                                           saleDay.toString(QStringLiteral("MM/dd/yyyy")) +
-                                          QStringLiteral("), and its shares would miss it: void the split's "
-                                                         "transaction, post this row, then post the split again"));
+                                          QStringLiteral("), and its shares would miss it: start Maravel on ") +
+                                          QString::number(c.year) + QStringLiteral(" to post this row in its own year"));
             const HoldingPosition afterDay = ChangeAfterDay(CurYear, month, later);
             const double turned = IsLiabEquityCode(CurAct.Account_Code) ? -1 : 1; // the read's signs
             if (afterDay.qty != 0 || afterDay.cost != 0 || afterDay.tax != 0) {

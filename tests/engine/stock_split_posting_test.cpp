@@ -160,8 +160,9 @@ TEST_P(Posting, ASaleDatedBeforeABookedSplitCountsTheSplit) {
 // A 2 for 1 split of January 15, 2005 booked in 2005's books (200 -> 400); then, started on
 // December 2004, a buy of 10 dated December 20, 2004. The buy's shares count the split too: its
 // share (10 more) is booked in 2005's books on the split's day, so the lot holds 210 from the buy
-// and 420 from the split, as the broker does. Before, the buy was refused naming the split.
-TEST_P(Posting, ABuyBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
+// and 420 from the split, as the broker does; then a sale of 60 of December 22 likewise. Before,
+// each was refused naming the split.
+TEST_P(Posting, ATradeBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
     testsupport::ScopedPrompter prompter;
     CurYear = 2005;
     SetPostMonthNo(1);
@@ -191,6 +192,7 @@ TEST_P(Posting, ABuyBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
     PostTransactions(row, row);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
     ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ReviewGrid().SetMaxRows(0);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 210);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 420);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 2100);
@@ -204,4 +206,23 @@ TEST_P(Posting, ABuyBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
     for (const TrnShareChange& c : TRNSQLShareChangesAfter(2005, 1, QDate(2004, 12, 31), {40}))
         if (c.day <= QDate(2005, 1, 16)) by16 += c.qty;
     EXPECT_DOUBLE_EQ(by16, 210) << "the booked split's 200 and the buy's share of 10";
+    // A sale of 60 dated December 22, 2004, before the split too: 150 from the sale's day, 300 after
+    // the split, its share (30 fewer) in 2005's books; its cost is 60 of the 210 the day held.
+    RowSpec sale = buy;
+    sale.code = "sl";
+    sale.id = "Dep";
+    sale.date = sale.buySold = "12/22/2004";
+    sale.charge.clear();
+    sale.deposit = "900.00";
+    sale.qty = "60";
+    sale.capGainActNo = 50;
+    const int sold = AddRow(sale);
+    const Books beforeSale = Snapshot();
+    PostTransactions(sold, sold);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(GetTrnCell(ColPost, sold), "Posted");
+    ExpectBooksFollow(beforeSale);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 150);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300);
+    EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 1500, 0.005);
 }
