@@ -762,20 +762,18 @@ bool frmMVPrices::event(QEvent* event) {
 void frmMVPrices::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     // The window manager answers each size asked of it, on a busy desktop well after later ones
-    // were asked: an answer is no size the user chose. (An answer that changes nothing never
-    // comes, so what was asked is forgotten after a while.)
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(m_askedHeights, [now](const auto& a) { return now - a.second > std::chrono::seconds(30); });
+    // were asked: an answer is no size the user chose. What was asked is kept until its answer
+    // (or a size the user chose) comes, however long that takes; only the last few are kept, as
+    // an answer that changes nothing never comes.
     if (event->spontaneous()) {
-        const auto asked = std::find_if(m_askedHeights.begin(), m_askedHeights.end(),
-                                        [this](const auto& a) { return a.first == height(); });
+        const auto asked = std::find(m_askedHeights.begin(), m_askedHeights.end(), height());
         if (asked != m_askedHeights.end()) {
             m_askedHeights.erase(m_askedHeights.begin(), asked + 1);
             return;
         }
         m_askedHeights.clear();
     } else {
-        m_askedHeights.emplace_back(height(), now);
+        m_askedHeights.push_back(height());
         if (m_askedHeights.size() > 8) m_askedHeights.erase(m_askedHeights.begin());
     }
     // A size the user chose is the window's size from now on: no growth of ours is taken back.

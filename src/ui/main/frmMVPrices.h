@@ -19,7 +19,6 @@
 #include <QString>
 
 #include <array>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -260,8 +259,8 @@ private:
     bool m_keepFileLabel = false;   // a date shown that does not name the file
     int m_fileLinesGrowth = 0;      // pixels the window grew for wrapped file lines
     int m_fileLinesHeight = -1;     // the height the window was given for them
-    // Heights asked of the window system lately and not answered yet, with when each was asked.
-    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> m_askedHeights;
+    // Heights asked of the window system lately and not answered yet, oldest first.
+    std::vector<int> m_askedHeights;
     QString m_savedFileLabel;       // the file line when the date box got the focus
     // Each file line as this window last saw its file there: a statement archived after that was
     // posted meanwhile, one archived already was posted before the window showed it.

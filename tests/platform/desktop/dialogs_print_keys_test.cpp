@@ -426,8 +426,16 @@ TEST(FileDialogColumns, TheOpenDialogsDetailColumnsShowTheirHeadersAndCellsWhole
         auto* tree = dialog->findChild<QTreeView*>("treeView");
         ASSERT_NE(tree, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) >= 2; }, 10000));
-        QTest::qWait(100); // the folder's entries came in: the columns are fitted after them
+        // The folder's entries came in: the columns are fitted after them, when the view gets to it.
         QHeaderView* header = tree->header();
+        const auto fitted = [&] {
+            for (int c = 1; c <= 3; ++c)
+                if (header->sectionSize(c) < header->sectionSizeHint(c) ||
+                    header->sectionSize(c) < static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(fitted, 10000)) << "the columns were never fitted";
         for (int c = 1; c <= 3; ++c) {
             SCOPED_TRACE(tree->model()->headerData(c, Qt::Horizontal).toString().toStdString());
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "the header is cut";

@@ -69,10 +69,9 @@ constexpr int kMostBand = 8;
 // a resize when it gets to it).
 inline void ExpectFitted(mv::frmMVPrices* w, int lines) {
     // The lines wrap as the window takes its width: their count is waited for too.
-    (void)windowsystem::WaitForWindowManager(
-        w,
-        [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand && TextLines(LastFileLine(w)) == lines; },
-        windowsystem::kPatienceMs / 2);
+    EXPECT_TRUE(windowsystem::WaitForWindowManager(
+        w, [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand && TextLines(LastFileLine(w)) == lines; }))
+        << "the window never fitted its lines: " << windowsystem::Describe(w);
     EXPECT_EQ(TextLines(LastFileLine(w)), lines) << LastFileLine(w)->text().toStdString();
     EXPECT_TRUE(LinesWhole(w)) << "a file line is cut or stands on the controls above it";
     EXPECT_LE(BandUnderText(w), kMostBand) << "an empty band under the file line";
