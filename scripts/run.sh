@@ -66,9 +66,22 @@ if [ "$MODE" = --stop-mariadb ]; then
   exit 0
 fi
 
-bash scripts/install-deps.sh
-bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+# Another member of the household runs the build its owner made: a build folder this account
+# cannot write is used as it is (its owner rebuilds it), never rebuilt half-way.
+if [ -d "$BUILD_DIR" ] && [ ! -w "$BUILD_DIR" ]; then
+  for p in apps/maravelsql/maravelsql apps/mvpricessql/mvpricessql apps/maravelsql/maravel-demo-setup; do
+    if [ ! -x "$BUILD_DIR/$p" ]; then
+      echo "run.sh: $BUILD_DIR/$p is not built, and $BUILD_DIR belongs to $(stat -c %U "$BUILD_DIR"):" \
+        "ask that account to run scripts/run.sh once, or set BUILD_DIR to a folder of your own" >&2
+      exit 1
+    fi
+  done
+  echo "run.sh: using the build in $BUILD_DIR as $(stat -c %U "$BUILD_DIR") left it" >&2
+else
+  bash scripts/install-deps.sh
+  bash scripts/build.sh
+fi
 
 # The demo's books and settings are its owner's only.
 umask 077
