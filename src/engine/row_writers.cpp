@@ -19,6 +19,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -262,7 +263,9 @@ const OFXDateRead& ReadOFXDate(const QString& text) {
     slot.text = text;
     slot.dated = !mdy.isEmpty();
     QString t;
-    slot.convertible = !ConvertDateText(mdy, t) || vb::ParseDate(t).has_value();
+    // A packed date is digits: "2005/108" is no date, however the separators read.
+    const bool digits = std::all_of(mdy.begin(), mdy.end(), [](QChar c) { return c.isDigit(); });
+    slot.convertible = !ConvertDateText(mdy, t) || ((mdy.size() == 10 || digits) && vb::ParseDate(t).has_value());
     if (const auto d = vb::ParseDate(text))
         slot.cell = d->toString(QStringLiteral("MMddyyyy"));
     else if (text.size() == 6)

@@ -30,16 +30,49 @@ struct Source {
 
 class FuzzTest : public ReaderTest {
 protected:
-    // Damaged files raise boxes of every kind; only crashes and hangs matter here.
+    // Damaged files raise boxes of every kind: a box is no fault here, a crash, a hang or a row
+    // that is not whole without a box saying why is.
+    void SetUp() override {
+        ReaderTest::SetUp();
+        prompter.AcceptAnyBox();
+    }
     void TearDown() override {}
     // Loads the bytes; the grid holds only whole rows afterwards.
     void LoadBytes(const QByteArray& bytes, const Source& s) {
+        SCOPED_TRACE(std::string(s.broker) + " file of " + std::to_string(bytes.size()) + " bytes");
         PrepareGrid();
+        m_firstBox = prompter.boxes.size();
         const QString path = Write(QString("fuzz.") + s.name, bytes);
         const int rows = Load(path, s.broker, s.acct);
-        EXPECT_GE(rows, 0);
-        EXPECT_LE(rows, ReviewGrid().MaxRows());
+        ASSERT_LE(rows, ReviewGrid().MaxRows());
+        for (int row = 1; row <= rows; ++row)
+            ExpectWhole(row);
     }
+    // A row the reader gave has what a review row is made of: a date it can be booked on and an
+    // amount that reads as a number, a code its type gave; what it lacks, a box named.
+    void ExpectWhole(int row) {
+        QString cells;
+        for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
+            cells += Cell(col, row) + '|';
+        SCOPED_TRACE("row " + std::to_string(row) + ": " + cells.toStdString());
+        const QString date = Cell(ColRawDate, row);
+        if (!QDate::fromString(date, "MM/dd/yyyy").isValid())
+            EXPECT_TRUE(BoxOfThisFile("Converting date")) << "a row without a date, and no box said so";
+        bool read = false;
+        QString amount = Cell(ColRawAmount, row);
+        amount.remove(',');
+        amount.toDouble(&read);
+        EXPECT_TRUE(read) << "a row without an amount: \"" << Cell(ColRawAmount, row).toStdString() << '"';
+        if (Cell(ColRawCode, row).trimmed().isEmpty())
+            EXPECT_TRUE(BoxOfThisFile("Transaction code:")) << "a row without a code, and no box said so";
+    }
+    // A box of the file's load holds the text (a kind of box is shown once a file, then counted).
+    bool BoxOfThisFile(const QString& part) const {
+        for (size_t i = m_firstBox; i < prompter.boxes.size(); ++i)
+            if (prompter.boxes[i].contains(part)) return true;
+        return false;
+    }
+    size_t m_firstBox = 0;
     void CutAtEvery97th(const QByteArray& whole, const Source& s) {
         for (qsizetype cut = 0; cut < whole.size(); cut += 97)
             LoadBytes(whole.left(cut), s);

@@ -73,8 +73,7 @@ protected:
     void TearDown() override {
         // A security hook a test points at itself must not outlive it.
         mv::TrnEngineHooks().addSecurity = nullptr;
-        for (const auto& box : prompter.Unexpected())
-            ADD_FAILURE() << "unexpected message box: " << box.toStdString();
+        prompter.FailOnUnexpected();
         ResetMessages();
         // Cases that gather the securities point this hook at themselves.
         mv::TrnEngineHooks().addSecurity = nullptr;

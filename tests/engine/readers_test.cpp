@@ -237,6 +237,8 @@ TEST_F(EngineReaderTest, FixedCommentAfterAnotherAccountOpensItsOwnRow) {
     EXPECT_EQ(Cell(ColRawComment, 4), "orphan comment");
     // A sale's quantity stays as the file has it in a fixed record.
     EXPECT_DOUBLE_EQ(CellLeadingNumber(Cell(ColRawQty, 3)), -5);
+    // The file's line without a date is told, once.
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 TEST_F(EngineReaderTest, FixedRecordOfExactly87CharactersTakesItsSettlementDate) {
@@ -294,6 +296,7 @@ TEST_F(EngineReaderTest, TabSeparatedExport) {
     // The line without a settlement date is refused and counted; the line after it loads.
     EXPECT_EQ(Cell(ColRawDate, 3), "01/05/2005");
     EXPECT_EQ(SkippedRecordCount(), 1);
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 TEST_F(EngineReaderTest, MSPWAccountField) {
@@ -480,6 +483,9 @@ TEST_F(EngineReaderTest, UnpostedNameInCapitalsIsNotAnUnpostedFile) {
     // Read as a fixed-record file instead, whose date at characters 13-18 is no date.
     EXPECT_EQ(Load(Write("x.UNP", line), "TA", "*"), 0);
     EXPECT_EQ(prompter.Count("Converting date1/03/2"), 1);
+    // The kept file's short line is told as such; the other reading's dateless line is counted.
+    EXPECT_EQ(prompter.Count("This line has 3 of the 16 fields of an unposted line:"), 1);
+    EXPECT_EQ(prompter.Count("1 transaction(s) without a date were skipped in file:"), 1);
 }
 
 // A line with more fields than the format reads its sixteen and ignores the rest; one with too

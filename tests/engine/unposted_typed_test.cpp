@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override {
         ResetTrnAudit();
-        for (const auto& box : prompter.Unexpected())
-            ADD_FAILURE() << "unexpected message box: " << box.toStdString();
+        prompter.FailOnUnexpected();
     }
     static void Prepare() {
         auto& g = ReviewGrid();

@@ -4,16 +4,32 @@
 #include "platform/msgbox/msgbox.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <optional>
 #include <vector>
 
 namespace testsupport {
 
 // Yes/No/Cancel and OK/Cancel: the "stop asking" answer; Abort/Retry/Ignore: Ignore.
+// A box no Count asked about fails the test when the prompter ends, unless the test said any
+// box may come (AcceptAnyBox).
 class AnsweringPrompter : public vb::Prompter {
 public:
     AnsweringPrompter() { m_previous = vb::SetPrompter(this); }
-    ~AnsweringPrompter() override { vb::SetPrompter(m_previous); }
+    ~AnsweringPrompter() override {
+        if (!m_anyBox) FailOnUnexpected();
+        vb::SetPrompter(m_previous);
+    }
+    // For a test that only asks that nothing crashes or hangs, whatever boxes come.
+    void AcceptAnyBox() { m_anyBox = true; }
+    // Fails the running test once on each box no Count asked about.
+    void FailOnUnexpected() {
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (i >= expected.size() || !expected[i]) {
+                ADD_FAILURE() << "unexpected message box: " << boxes[i].toStdString();
+                if (i < expected.size()) expected[i] = true;
+            }
+    }
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         boxes.push_back(box.prompt);
         expected.push_back(false);
@@ -48,6 +64,7 @@ public:
 
 private:
     vb::Prompter* m_previous = nullptr;
+    bool m_anyBox = false;
 };
 
 } // namespace testsupport

@@ -227,6 +227,8 @@ TEST_F(MainWindowTyping, TheDepositCaptionOfTheRegisterTellsThePayorRows) {
         frmMVTrn::Services().findPayee = nullptr;
         w.close();
     }
+    // Each close kept the name typed.
+    EXPECT_EQ(prompter.Count("Your changes to the transactions not posted were saved in:"), 4);
 }
 
 // The account list opens on the row's account while the box still shows it; on nothing when
@@ -415,6 +417,8 @@ TEST_F(MainWindowTyping, AltWithALetterRunsItsCommandWithoutTypingIt) {
         CurMonthNo = month;
         ReviewGrid().Reset();
     }
+    // The windows' ends kept what was typed.
+    EXPECT_GE(prompter.Count("Your changes to the transactions not posted were saved in:"), 1);
 }
 
 // A memo typed into its cell and not ended, then a double click on a column header: the memo is
