@@ -176,7 +176,9 @@ double CentsFromDollars(double dollars) {
 }
 
 double DollarsFromCents(double cents) {
-    return cents / 100.0;
+    // Money is stored in whole cents: a figure worked out in floating point (a sale's share of a
+    // basis, say) carries noise such as 100000.00000000001 that the books must not keep.
+    return std::round(cents) / 100.0;
 }
 
 TableModule::TableModule(QString table, std::function<QString(int)> fieldName)

@@ -235,3 +235,25 @@ TEST_P(RecordWrappers, PostedSecurityWriteKeepsWhatAnotherUserChanged) {
         EXPECT_EQ(Value("SELECT Date_Acquired FROM Accounts WHERE Account_No = 40").toDate(), QDate(2024, 3, 1));
     }
 }
+
+// Money is stored in whole cents: a basis worked out in floating point (two thirds of a lot, a
+// share of 3,000.00 by 0.1 steps) reaches the books without its noise, in every money column a
+// post writes.
+TEST_P(RecordWrappers, MoneyAWriteWorkedOutIsStoredInWholeCents) {
+    Store(41, 2701);
+    CurAct = AccountRec();
+    CurAct.Account_No = 41;
+    CurAct.BalanceKind = 0;
+    ACTFileRead();
+    const AccountRec before = CurAct;
+    double share = 0;
+    for (int i = 0; i < 10; ++i)
+        share += 0.1;                          // 0.9999999999999999
+    CurAct.Budget[5] = 100000 * share;         // 99999.99999999999 cents
+    CurAct.Budget[0] = 300000.0 * 2 / 3 + 1e-9; // 200000.000000001 cents
+    CurAct.Budget[1] = 0.1 + 0.2;              // 0.30000000000000004 cents
+    ASSERT_TRUE(ACTFileWritePosted(before));
+    EXPECT_EQ(Value("SELECT Cost_Basis FROM Accounts WHERE Account_No = 41").toString(), "1000");
+    EXPECT_EQ(Value("SELECT Tax_Basis FROM Accounts WHERE Account_No = 41").toString(), "2000");
+    EXPECT_EQ(Value("SELECT Proceeds FROM Accounts WHERE Account_No = 41").toDouble(), 0.0);
+}
