@@ -153,7 +153,13 @@ int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
         default: return QMessageBox::No;
         }
     };
-    for (int answer : box.buttons()) mb.addButton(standard(answer));
+    for (int answer : box.buttons()) {
+        QAbstractButton* button = mb.addButton(standard(answer));
+        // Every button answers to Alt and its letter, as Yes and No do.
+        if (answer == vbAbort) button->setText(QStringLiteral("&Abort"));
+        if (answer == vbRetry) button->setText(QStringLiteral("&Retry"));
+        if (answer == vbIgnore) button->setText(QStringLiteral("&Ignore"));
+    }
     mb.setDefaultButton(standard(box.defaultAnswer()));
     if (box.hasCancel()) mb.setEscapeButton(QMessageBox::Cancel);
     const bool help = (box.style & vbMsgBoxHelpButton) != 0;

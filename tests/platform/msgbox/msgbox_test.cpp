@@ -1,4 +1,5 @@
 #include "platform/msgbox/msgbox.h"
+#include "support/hands.h"
 #include "support/scripted.h"
 
 #include <QStringList>
@@ -115,4 +116,35 @@ TEST(QtPrompterOnScreen, ABoxAskedWithNoActiveWindowBelongsOverTheOpenWindow) {
     vb::MsgBox("Saved.", vb::vbOKOnly);
     vb::SetPrompter(before);
     EXPECT_EQ(owner, &main);
+}
+
+// Abort, Retry and Ignore each answer to Alt and their letter, as Yes and No do.
+TEST(QtPrompterOnScreen, AbortRetryIgnoreAnswerToTheirAccessKeys) {
+    const struct {
+        char letter;
+        int answer;
+    } cases[] = {{'A', vb::vbAbort}, {'R', vb::vbRetry}, {'I', vb::vbIgnore}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        vb::QtPrompter screen;
+        vb::Prompter* before = vb::SetPrompter(&screen);
+        bool taken = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll.stop();
+            QApplication::setActiveWindow(box);
+            hands::PressAccessKey(box, c.letter);
+            taken = !box->isVisible();
+            // A key that did nothing leaves the box up: a click ends it.
+            if (!taken) QTest::mouseClick(box->button(QMessageBox::Ignore), Qt::LeftButton);
+        });
+        poll.start();
+        const int answer = vb::MsgBox("The file cannot be renamed.", vb::vbAbortRetryIgnore);
+        vb::SetPrompter(before);
+        EXPECT_TRUE(taken) << "Alt and the letter did not answer the box";
+        EXPECT_EQ(answer, c.answer);
+    }
 }
