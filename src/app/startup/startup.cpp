@@ -1,6 +1,7 @@
 #include "app/startup/startup.h"
 
 #include "app/startup/program_hooks.h"
+#include "data/accounts/balances_table.h"
 #include "data/core/data_files.h"
 #include "data/core/entity_table.h"
 #include "data/core/file_error_report.h"
@@ -18,6 +19,7 @@
 #include "shell/folders.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
+#include "shell/ini_settings.h"
 #include "shell/program_end.h"
 #include "shell/strings.h"
 #include "shell/words.h"
@@ -308,6 +310,35 @@ void UseScreenMonitors() {
     });
 }
 
+// The first start on a year whose books the suite's year end has not carried over yet: its
+// assets and liabilities hold only the year's own movements, which is no fault to mend by hand.
+// Said once a year and entity.
+static void TellYearNotCarriedOver() {
+    if (CurYear < 1981) return;
+    const QString key = QStringLiteral("Told%1_%2").arg(CurEntityNo).arg(CurYear);
+    if (ReadQMWinIniBool(QStringLiteral("Year End"), key, false)) return;
+    const std::vector<UncarriedBalance> open = BALSQLUncarriedBalances(CurYear);
+    if (open.empty()) return;
+    const QString year = QString::number(CurYear), before = QString::number(CurYear - 1);
+    const auto money = [](double v) { return vb::Format(v, QStringLiteral("#,##0.00")); };
+    QStringList lines;
+    constexpr size_t kListed = 5;
+    for (size_t i = 0; i < open.size() && i < kListed; ++i)
+        lines << QStringLiteral("  ") + open[i].account + QStringLiteral(": ") + before + QStringLiteral(" ended at ") +
+                     money(open[i].ended) + QStringLiteral(", ") + year + QStringLiteral(" starts at ") +
+                     money(open[i].starts);
+    if (open.size() > kListed) lines << QStringLiteral("  and %1 more").arg(open.size() - kListed);
+    // Told once, whatever the answer: the note is written before the box.
+    WriteQMWinIni(QStringLiteral("Year End"), key, QStringLiteral("1"));
+    vb::MsgBox(QStringLiteral("The Quenmark year end has not carried the balances of ") + before +
+                   QStringLiteral(" into ") + year + QStringLiteral(" yet:") + kCrLf + lines.join(kCrLf) + kCrLf +
+                   kCrLf + QStringLiteral("Until it is run, the balances shown for ") + year +
+                   QStringLiteral(" hold only what is booked in ") + year +
+                   QStringLiteral(". Run the Quenmark year end for ") + before +
+                   QStringLiteral(" to carry them over; nothing needs to be booked by hand."),
+               vb::vbOKOnly | vb::vbInformation);
+}
+
 bool StartUp(const QString& commandLine) {
     UseScreenMonitors();
 
@@ -414,6 +445,10 @@ bool StartUp(const QString& commandLine) {
     });
     steps.push_back([&] {
         if (MainWindow()) MainWindow()->FocusReviewGridIfFilled();
+        return 0;
+    });
+    steps.push_back([&] {
+        if (shown) TellYearNotCarriedOver();
         return 0;
     });
     for (const auto& step : steps)

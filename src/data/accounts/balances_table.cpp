@@ -365,6 +365,25 @@ bool BALSQLHasYearAfter(int year) {
                            QStringLiteral("SQL Record Exist Error"), QStringLiteral("for years after") + Num(year));
 }
 
+std::vector<UncarriedBalance> BALSQLUncarriedBalances(int year) {
+    db::Connection::CachedResult rows;
+    long errorNumber = 0;
+    const QVariant entity = QVariant::fromValue<qint64>(CurEntityNo);
+    // Income and expense accounts start every year at nothing, and equity takes the year's
+    // result at the year end: assets and liabilities tell whether it ran.
+    const QString sql = QStringLiteral(
+        "SELECT a.Account_Name, p.Balance12, c.Balance0 FROM Balances p "
+        "JOIN Accounts a ON a.Entity_No = p.Entity_No AND a.Account_No = p.Account_No "
+        "JOIN Balances c ON c.Entity_No = p.Entity_No AND c.Account_No = p.Account_No AND c.Yr = ? "
+        "WHERE p.Entity_No = ? AND p.Yr = ? AND p.Account_No > 0 AND a.Account_Code < 13000 "
+        "AND ABS(p.Balance12 - c.Balance0) >= 0.005 ORDER BY p.Account_No");
+    std::vector<UncarriedBalance> out;
+    if (!SQLQueryKept(sql, {year, entity, year - 1}, rows, errorNumber, true)) return out;
+    for (const std::vector<QVariant>& r : rows.rows)
+        out.push_back({r[0].toString().trimmed(), DoubleOfValue(r[1]), DoubleOfValue(r[2])});
+    return out;
+}
+
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month) {
     BALOpenRead();
     Module().Query(SelectText(QStringLiteral("*"), kTable, Where(account, year)));

@@ -51,6 +51,16 @@ void BALSQLReadAll(qint32 account, int kind, int year, std::span<double> balance
 bool BALSQLExist(qint32 account, int year);
 // Whether the entity's books hold a year after `year` (a Balances row of any account).
 bool BALSQLHasYearAfter(int year);
+// An asset or liability account whose year does not start where the year before ended: the
+// suite's year end has not carried the balances over yet.
+struct UncarriedBalance {
+    QString account;
+    double ended = 0;  // the year before's last balance, in dollars
+    double starts = 0; // this year's opening balance, in dollars
+};
+// The accounts of the entity whose rows of `year` do not open on what `year` - 1 closed with,
+// by account number; none when the books hold no year before.
+std::vector<UncarriedBalance> BALSQLUncarriedBalances(int year);
 // field 4 Payment (month unused), 5 to 8 money of the month in cents, 9 and 10 as stored.
 void BALSQLGetAmount(qint32 account, int year, int field, double& amount, int month);
 

@@ -174,6 +174,8 @@ protected:
             if (prompt.contains(text)) return answer;
         if (prompt.split('\n').last().trimmed().startsWith("Post ")) return vb::vbYes;
         if (prompt.startsWith("No transactions checked to be posted.")) return vb::vbOK;
+        // The first start on a year the suite's year end has not carried over says so.
+        if (prompt.startsWith("The Quenmark year end has not carried the balances of ")) return vb::vbOK;
         ADD_FAILURE() << "a box the case does not expect: " << prompt.toStdString();
         return vb::vbNo;
     }

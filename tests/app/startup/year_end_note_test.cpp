@@ -1,0 +1,110 @@
+// The first start on a year whose balances the suite's year end has not carried over yet says
+// so once, naming what the balances then hold; a year carried over, or told before, says nothing.
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_engine.h"
+#include "program_runs.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace mv;
+
+namespace {
+
+struct NoteEngine {
+    db::Engine engine;
+    const char* name;
+};
+
+class YearEndNote : public ::testing::TestWithParam<NoteEngine> {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        const QString statement = dir_.filePath("Downloads/fx031826.ofx");
+        TrnReaderHooks().showFileWindow = [statement] {
+            int failed = 0;
+            SetTrnFileName(statement, failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    // The demo's first ACME lot, which its books hold through 2026.
+    int Lot() {
+        programtest::SuiteHand suite(dir_.path());
+        return int(suite.Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'"));
+    }
+    // The suite's row of 2027 for the lot: opening on `opening`, a movement of 2027 of -129.00
+    // from January on.
+    void Book2027(double opening) {
+        programtest::SuiteHand suite(dir_.path());
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString values = QString("VALUES (1, %1, 2027").arg(Lot());
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += QString(", %1").arg(m == 0 ? opening : opening - 129.0, 0, 'f', 2);
+        }
+        suite.Exec(columns + ") " + values + ")");
+    }
+    double Closing2026() {
+        programtest::SuiteHand suite(dir_.path());
+        return suite.Scalar(
+            QString("SELECT Balance12 FROM Balances WHERE Entity_No = 1 AND Account_No = %1 AND Yr = 2026").arg(Lot()));
+    }
+    // The program started on March of the year; the boxes it showed.
+    QStringList Start(int year) {
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        prompter.Answer(vb::vbOK).Answer(vb::vbOK);
+        const QString line = programtest::DemoCommandLine(dir_.path()).replace("1 3 1 2026", QString("1 3 1 %1").arg(year));
+        EXPECT_TRUE(StartUp(line));
+        QStringList shown;
+        for (const auto& box : prompter.Boxes())
+            shown << box.prompt;
+        programtest::EndProgramRun();
+        return shown;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+};
+
+TEST_P(YearEndNote, TheFirstStartOfAYearNotCarriedOverSaysSoOnce) {
+    Book2027(0);
+    const QStringList first = Start(2027);
+    ASSERT_EQ(first.size(), 1) << first.join("\n---\n").toStdString();
+    EXPECT_TRUE(first[0].startsWith("The Quenmark year end has not carried the balances of 2026 into 2027 yet:"));
+    // It names what the balances hold: where 2026 ended, and 2027's own start.
+    EXPECT_TRUE(first[0].contains(
+        QString("ACME Corp Lot 2024: 2026 ended at %1, 2027 starts at 0.00").arg(QLocale(QLocale::English).toString(Closing2026(), 'f', 2))))
+        << first[0].toStdString();
+    // Told once: the next start says nothing; neither does a start on 2026.
+    EXPECT_TRUE(Start(2027).isEmpty());
+    EXPECT_TRUE(Start(2026).isEmpty());
+}
+
+TEST_P(YearEndNote, AYearCarriedOverSaysNothing) {
+    Book2027(Closing2026());
+    EXPECT_TRUE(Start(2027).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, YearEndNote,
+                         ::testing::Values(NoteEngine{db::Engine::SQLite, "SQLite"},
+                                           NoteEngine{db::Engine::MariaDB, "MariaDB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
