@@ -144,12 +144,13 @@ TEST_F(UserStoreTest, APasswordKeptInTheClearIsRefusedUntilTheAdministratorSetsI
     PermissionGrid().SetColData(3, "Boss");
     ASSERT_TRUE(PermissionGrid().SaveGrid(UserProfileDatPath(), vb::flexFileAll));
     UnloadUserProfiles();
+    const size_t before = prompter.Boxes().size();
     for (const char* typed : {"Boss", "boss", "BOSS"}) {
         prompter.Answer(vb::vbOK);
         EXPECT_FALSE(UserPasswordMatches(3, typed)) << typed;
     }
-    ASSERT_EQ(prompter.Boxes().size(), 3u);
-    EXPECT_EQ(prompter.Boxes()[0].prompt,
+    ASSERT_EQ(prompter.Boxes().size(), before + 3);
+    EXPECT_EQ(prompter.Boxes()[before].prompt,
               "The password of the user ADMIN is kept in a form this program does not accept.\r\n\r\n"
               "The administrator must set it again.");
     EXPECT_FALSE(StoredPasswordMatches("Boss", "boss"));
