@@ -14,6 +14,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/char_search.h"
 #include "platform/vb/cp1252.h"
@@ -35,6 +36,10 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -431,7 +436,25 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
         errText = vb::ErrorDescription(errNo);
         return false;
     }
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    // A statement in a folder others may write is never read through a link one of them put
+    // there (it could lead to a member's private file).
+    bool refused = false;
+    const int fd = files::OpenOwnFile(m_file.fileName(), O_RDONLY, 0, &errText, &refused);
+    if (fd < 0) {
+        errNo = refused ? vb::errPermissionDenied : vb::errPathFileAccess;
+        return false;
+    }
+    // Far larger than any statement: refused before memory grows with it.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxStatementBytes) {
+        ::close(fd);
+        errNo = vb::errOutOfMemory;
+        errText = QStringLiteral("The file is larger than %1 MB, far larger than any statement: it is not read.")
+                      .arg(kMaxStatementBytes / (1024 * 1024));
+        return false;
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         errNo = vb::errPathFileAccess;
         errText = m_file.errorString();
         return false;

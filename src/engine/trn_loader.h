@@ -45,6 +45,8 @@ bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QSt
 // (as bytes, as text and as lines at once).
 class StatementLineReader {
 public:
+    // No statement is nearly this large: a larger file is refused at Open.
+    static constexpr qint64 kMaxStatementBytes = 64LL * 1024 * 1024;
     // False (and errNo, errText) when the file cannot be read.
     bool Open(const QString& path, int& errNo, QString& errText);
     // The next line; false after the last one.

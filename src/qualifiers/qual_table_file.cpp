@@ -111,7 +111,8 @@ int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* descrip
     if (read.ok && !read.exists) return vb::errFileNotFound;
     if (!read.ok) {
         if (description) *description = read.error;
-        return QFileInfo(path).isReadable() ? vb::errDeviceIO : vb::errPermissionDenied;
+        return QFileInfo(path).isReadable() && files::PlantedFileRefusal(path).isEmpty() ? vb::errDeviceIO
+                                                                                        : vb::errPermissionDenied;
     }
     rows = ParseQualTableText(DecodeQualFile(read.content));
     return 0;

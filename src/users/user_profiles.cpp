@@ -253,6 +253,16 @@ void RemoveUserBlock(vb::FlexGrid& g, long c) {
     g.SetCols(cols - 5);
 }
 
+// A store another account could have written is not used at all: no sign-on, no checks off.
+bool RefuseUntrustedStore(const QString& path) {
+    vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf + QStringLiteral("cannot be trusted.") +
+                   kCrLf + kCrLf + UntrustedUserFileReason(path),
+               vb::vbOKOnly | vb::vbCritical);
+    S().loaded = false;
+    S().loadFailed = true;
+    return false;
+}
+
 } // namespace
 
 bool LoadUserProfilesFrom(const QString& path) {
@@ -264,15 +274,8 @@ bool LoadUserProfilesFrom(const QString& path) {
         s.loadFailed = true;
         return false;
     }
-    // A store another account could have written is not used at all: no sign-on, no checks off.
-    if (const QString why = UntrustedUserFileReason(path); !why.isEmpty()) {
-        vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf +
-                       QStringLiteral("cannot be trusted.") + kCrLf + kCrLf + why,
-                   vb::vbOKOnly | vb::vbCritical);
-        s.loaded = false;
-        s.loadFailed = true;
-        return false;
-    }
+    // A link in the store's place is never taken for a missing store.
+    if (QFileInfo(path).isSymLink()) return RefuseUntrustedStore(path);
     if (!QFileInfo::exists(path)) {
         // A store this run signed on to has gone: rebuilding it would let anybody in with the
         // administrator's new password, so nothing is made and nobody is let in.
@@ -296,6 +299,7 @@ bool LoadUserProfilesFrom(const QString& path) {
         s.loadFailed = true;
         return false;
     }
+    if (!UntrustedUserFileReason(path).isEmpty()) return RefuseUntrustedStore(path);
     bool ok = false;
     FileTrap(QStringLiteral("Loading user profile data from file:"), path, [&]() -> QString {
         const files::FileRead read = files::ReadSharedFile(path);

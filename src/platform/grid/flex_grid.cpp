@@ -829,6 +829,10 @@ void FlexGrid::Subtotal(int fn, int groupOn, int totalOn, const QString& format,
 
 bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
     m_lastError.clear();
+    if (const QString planted = files::PlantedFileRefusal(path); !planted.isEmpty()) {
+        m_lastError = planted;
+        return false;
+    }
     if (type == flexFileExcel) {
         if (!excelWriter) {
             m_lastError = "No spreadsheet writer is available.";
