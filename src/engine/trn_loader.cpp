@@ -422,7 +422,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_bytes.clear();
     m_text.clear();
     m_pos = m_scan = m_cutScan = 0;
-    m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = false;
+    m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = m_tooLong = false;
     // A file behind a folder the user may not enter is not "missing": the box names the folder
     // and why, so a member outside the household's group knows what to ask for.
     const QString unreachable = files::UnreachableReason(m_file.fileName());
@@ -629,6 +629,15 @@ bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore,
             m_pos = m_scan = i + 1;
             return true;
         }
+        // Far longer than any field: refused here, before memory grows with it.
+        if (i - m_pos > kMaxPieceChars) {
+            m_tooLong = m_atEnd = true;
+            m_file.close();
+            m_text.clear();
+            m_bytes.clear();
+            m_pos = m_scan = m_cutScan = 0;
+            return false;
+        }
         if (!ReadMore()) break;
     }
     if (m_pos < m_text.size()) {
@@ -641,6 +650,15 @@ bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore,
     return false;
 }
 
+namespace {
+QString TooLongText(const QString& path) {
+    return QStringLiteral("The statement file") + kCrLf + path + kCrLf +
+           QStringLiteral("holds a line or a field of more than %1 characters, far longer than any a statement "
+                          "holds: it is not loaded.")
+               .arg(StatementLineReader::kMaxPieceChars);
+}
+} // namespace
+
 bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
                         bool* byteOrderMark) {
     lines.clear();
@@ -651,6 +669,11 @@ bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QSt
     while (reader.Next(line))
         lines << line;
     if (byteOrderMark) *byteOrderMark = reader.ByteOrderMark();
+    if (reader.TooLong()) {
+        errNo = vb::errOutOfStringSpace;
+        errText = TooLongText(path);
+        return false;
+    }
     return true;
 }
 
@@ -916,6 +939,12 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         // still read.
     }
 
+    // A line or a field far longer than any is refused whole: no row of the file is loaded.
+    if (reader.TooLong()) {
+        readToEnd = false;
+        if (g.DataRowCnt() > rowsBefore) g.DeleteRows(rowsBefore + 1, g.DataRowCnt() - rowsBefore);
+        vb::MsgBox(TooLongText(path), vb::vbOKOnly | vb::vbExclamation);
+    }
     // A kept file whose line did not read gives no row: its rows read before it are taken out.
     KeptStoppedFlag() = kind == TrnReaderKind::Unposted && KeptFileStopped();
     if (KeptStoppedFlag() && g.DataRowCnt() > rowsBefore) g.DeleteRows(rowsBefore + 1, g.DataRowCnt() - rowsBefore);

@@ -263,3 +263,34 @@ TEST(StatementLines, CommonDateShapesReadAsBefore) {
         EXPECT_EQ(dt ? dt->date().toString(Qt::ISODate) : QString(), QString::fromLatin1(c.date));
     }
 }
+
+// A line far longer than any a statement holds stops the reading where it is met, with a
+// message; one of the longest length taken reads whole.
+TEST(StatementLines, ALineFarLongerThanAnyStatementsStopsTheReading) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        qsizetype length;
+        bool reads;
+    } cases[] = {{"longest.csv", StatementLineReader::kMaxPieceChars, true},
+                 {"longer.csv", StatementLineReader::kMaxPieceChars + 40 * 1024, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first\r\n" + QByteArray(c.length, 'x') + "\r\nlast\r\n");
+        f.close();
+        QStringList lines;
+        int errNo = 0;
+        QString errText;
+        EXPECT_EQ(ReadStatementLines(f.fileName(), lines, errNo, errText), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(lines.size(), 3);
+            continue;
+        }
+        EXPECT_EQ(errNo, 14);
+        EXPECT_TRUE(errText.endsWith("holds a line or a field of more than 1048576 characters, far longer than any "
+                                     "a statement holds: it is not loaded."))
+            << errText.toStdString();
+    }
+}
