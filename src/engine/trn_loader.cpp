@@ -959,7 +959,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     g.SetReDraw(true);
     HourglassOff();
     // A statement cut off before its closing tags loads what it holds, and says so.
-    if (kind == TrnReaderKind::OFX && !positions && ofxOpen.open > 0)
+    if (kind == TrnReaderKind::OFX && !positions && ofxOpen.open > 0 && !reader.TooLong())
         vb::MsgBox(QStringLiteral("The statement file is incomplete: its closing tags are missing.") + kCrLf +
                        path + kCrLf + kCrLf + QString::number(g.DataRowCnt() - rowsBefore) +
                        QStringLiteral(" transaction(s) were read before it ends."),
