@@ -46,8 +46,10 @@ if [ -n "$USER_NAME" ]; then
       exit 2
     fi
   fi
-  # The program takes the user name and the Base64 form of the password after the year.
-  USER_WORDS=("$USER_NAME" "$(printf '%s' "$MARAVEL_PASSWORD" | base64 -w0)")
+  # The program takes the user name after the year, and the password from its environment
+  # (never on the command line, which every local account can read).
+  USER_WORDS=("$USER_NAME")
+  export MARAVEL_SIGNON_PASSWORD="$MARAVEL_PASSWORD"
 fi
 DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
 if [ -n "$MODE" ]; then

@@ -1,6 +1,7 @@
 #include "download/ofx_exchange.h"
 
 #include "download/ofx_status.h"
+#include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
@@ -152,16 +153,13 @@ int WriteTextFile(const QString& path, const QString& text, QString* description
 }
 
 int AppendTextFile(const QString& path, const QString& text, QString* description, bool ownerOnly) {
-    QByteArray bytes;
-    QFile old(path);
-    if (old.exists()) {
-        if (!old.open(QIODevice::ReadOnly)) {
-            if (description)
-                *description = vb::ErrorDescription(kPathFileAccessError) + " (" + old.errorString() + ")";
-            return kPathFileAccessError;
-        }
-        bytes = old.readAll();
+    // Never through a link another account put in the folder.
+    const files::OwnFileRead old = files::ReadOwnFile(path);
+    if (!old.ok) {
+        if (description) *description = vb::ErrorDescription(kPathFileAccessError) + " (" + old.error + ")";
+        return kPathFileAccessError;
     }
+    QByteArray bytes = old.content;
     bytes += vb::ToCp1252(text + kCrLf);
     return WriteWhole(path, bytes, description, ownerOnly);
 }

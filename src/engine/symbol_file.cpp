@@ -1,5 +1,6 @@
 #include "engine/symbol_file.h"
 
+#include "platform/files/own_file.h"
 #include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
 #include "platform/vb/cp1252.h"
@@ -47,9 +48,10 @@ QString FirstCSVField(const QString& line) {
 void ReadSymbolFile(std::vector<QString>& list, int& count) {
     count = 1;
     list.assign(1, QString());
-    QFile file(SymbolFilePath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
+    // Never through a link another account put in the folder.
+    const files::OwnFileRead read = files::ReadOwnFile(SymbolFilePath());
+    if (!read.ok) return;
+    const QByteArray bytes = read.content;
     if (bytes.isEmpty()) return;
     QList<QByteArray> lines = bytes.split('\n');
     if (bytes.endsWith('\n')) lines.removeLast();
@@ -100,13 +102,13 @@ bool AppendSymbolFile(const QString& symbol) {
         [&]() -> int {
             SymbolFileLock lock(path);
             if (!lock.Locked()) return vb::errPermissionDenied;
-            QByteArray bytes;
-            QFile old(path);
-            if (old.exists()) {
-                if (!old.open(QIODevice::ReadOnly)) return vb::errPathFileAccess;
-                bytes = old.readAll();
-                if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
+            const files::OwnFileRead old = files::ReadOwnFile(path);
+            if (!old.ok) {
+                failure = old.error;
+                return old.refused ? vb::errPermissionDenied : vb::errPathFileAccess;
             }
+            QByteArray bytes = old.content;
+            if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
             // Another user may have added the same symbol since it was looked for.
             for (QByteArray line : bytes.split('\n')) {
                 if (line.endsWith('\r')) line.chop(1);
@@ -117,7 +119,8 @@ bool AppendSymbolFile(const QString& symbol) {
             return files::WriteWholeFile(path, bytes) ? 0 : int(vb::errPathFileAccess);
         },
         [&](int number) {
-            return ErrorNumberText(number) + QStringLiteral("\r\nAppending to file: ") + path;
+            return ErrorNumberText(number) + QStringLiteral("\r\nAppending to file: ") + path +
+                   (failure.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + failure);
         },
         AlertAbortRetryIgnore2);
     return outcome == TrapOutcome::Done;

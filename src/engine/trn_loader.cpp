@@ -14,6 +14,7 @@
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/char_search.h"
 #include "platform/vb/cp1252.h"
@@ -35,6 +36,10 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -417,7 +422,7 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
     m_bytes.clear();
     m_text.clear();
     m_pos = m_scan = m_cutScan = 0;
-    m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = false;
+    m_started = m_atEnd = m_byteOrderMark = m_sniff = m_labelledUtf8 = m_tooLong = false;
     // A file behind a folder the user may not enter is not "missing": the box names the folder
     // and why, so a member outside the household's group knows what to ask for.
     const QString unreachable = files::UnreachableReason(m_file.fileName());
@@ -431,7 +436,25 @@ bool StatementLineReader::Open(const QString& path, int& errNo, QString& errText
         errText = vb::ErrorDescription(errNo);
         return false;
     }
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    // A statement in a folder others may write is never read through a link one of them put
+    // there (it could lead to a member's private file).
+    bool refused = false;
+    const int fd = files::OpenOwnFile(m_file.fileName(), O_RDONLY, 0, &errText, &refused);
+    if (fd < 0) {
+        errNo = refused ? vb::errPermissionDenied : vb::errPathFileAccess;
+        return false;
+    }
+    // Far larger than any statement: refused before memory grows with it.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaxStatementBytes) {
+        ::close(fd);
+        errNo = vb::errOutOfMemory;
+        errText = QStringLiteral("The file is larger than %1 MB, far larger than any statement: it is not read.")
+                      .arg(kMaxStatementBytes / (1024 * 1024));
+        return false;
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         errNo = vb::errPathFileAccess;
         errText = m_file.errorString();
         return false;
@@ -606,6 +629,15 @@ bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore,
             m_pos = m_scan = i + 1;
             return true;
         }
+        // Far longer than any field: refused here, before memory grows with it.
+        if (i - m_pos > kMaxPieceChars) {
+            m_tooLong = m_atEnd = true;
+            m_file.close();
+            m_text.clear();
+            m_bytes.clear();
+            m_pos = m_scan = m_cutScan = 0;
+            return false;
+        }
         if (!ReadMore()) break;
     }
     if (m_pos < m_text.size()) {
@@ -618,6 +650,15 @@ bool StatementLineReader::Read(QString& piece, bool& continues, QChar cutBefore,
     return false;
 }
 
+namespace {
+QString TooLongText(const QString& path) {
+    return QStringLiteral("The statement file") + kCrLf + path + kCrLf +
+           QStringLiteral("holds a line or a field of more than %1 characters, far longer than any a statement "
+                          "holds: it is not loaded.")
+               .arg(StatementLineReader::kMaxPieceChars);
+}
+} // namespace
+
 bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QString& errText,
                         bool* byteOrderMark) {
     lines.clear();
@@ -628,6 +669,11 @@ bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QSt
     while (reader.Next(line))
         lines << line;
     if (byteOrderMark) *byteOrderMark = reader.ByteOrderMark();
+    if (reader.TooLong()) {
+        errNo = vb::errOutOfStringSpace;
+        errText = TooLongText(path);
+        return false;
+    }
     return true;
 }
 
@@ -893,6 +939,12 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
         // still read.
     }
 
+    // A line or a field far longer than any is refused whole: no row of the file is loaded.
+    if (reader.TooLong()) {
+        readToEnd = false;
+        if (g.DataRowCnt() > rowsBefore) g.DeleteRows(rowsBefore + 1, g.DataRowCnt() - rowsBefore);
+        vb::MsgBox(TooLongText(path), vb::vbOKOnly | vb::vbExclamation);
+    }
     // A kept file whose line did not read gives no row: its rows read before it are taken out.
     KeptStoppedFlag() = kind == TrnReaderKind::Unposted && KeptFileStopped();
     if (KeptStoppedFlag() && g.DataRowCnt() > rowsBefore) g.DeleteRows(rowsBefore + 1, g.DataRowCnt() - rowsBefore);
@@ -907,7 +959,7 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     g.SetReDraw(true);
     HourglassOff();
     // A statement cut off before its closing tags loads what it holds, and says so.
-    if (kind == TrnReaderKind::OFX && !positions && ofxOpen.open > 0)
+    if (kind == TrnReaderKind::OFX && !positions && ofxOpen.open > 0 && !reader.TooLong())
         vb::MsgBox(QStringLiteral("The statement file is incomplete: its closing tags are missing.") + kCrLf +
                        path + kCrLf + kCrLf + QString::number(g.DataRowCnt() - rowsBefore) +
                        QStringLiteral(" transaction(s) were read before it ends."),

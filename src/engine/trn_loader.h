@@ -45,6 +45,12 @@ bool ReadStatementLines(const QString& path, QStringList& lines, int& errNo, QSt
 // (as bytes, as text and as lines at once).
 class StatementLineReader {
 public:
+    // No statement is nearly this large: a larger file is refused at Open.
+    static constexpr qint64 kMaxStatementBytes = 64LL * 1024 * 1024;
+    // No line of a statement, nor the text of one of its tags, is nearly this long: reading
+    // stops at one (TooLong), before memory grows with it.
+    static constexpr qsizetype kMaxPieceChars = 1024 * 1024;
+    bool TooLong() const { return m_tooLong; }
     // False (and errNo, errText) when the file cannot be read.
     bool Open(const QString& path, int& errNo, QString& errText);
     // The next line; false after the last one.
@@ -84,6 +90,7 @@ private:
     bool m_started = false, m_atEnd = false, m_byteOrderMark = false;
     bool m_sniff = false; // no byte-order mark and no byte above ASCII read yet
     bool m_labelledUtf8 = false; // the OFX header says UTF-8
+    bool m_tooLong = false;      // stopped at a line or a tag's text longer than kMaxPieceChars
 };
 
 // The length (in characters) from which an OFX line is read in parts; tests make it small.

@@ -12,6 +12,7 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "platform/files/own_file.h"
 #include "platform/files/process_lock.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/writers.h"
@@ -28,6 +29,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -304,8 +308,12 @@ QList<QByteArray> KeptLines(const QString& path) {
 }
 
 bool OwnFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
+    const int fd = files::OpenOwnFile(path, O_RDONLY, 0, nullptr);
+    if (fd < 0) return false;
+    char head[3] = {};
+    const bool own = ::read(fd, head, 3) == 3 && QByteArray(head, 3) == "\xEF\xBB\xBF";
+    ::close(fd);
+    return own;
 }
 
 // A kept file's lines with their fields and the statement transaction each stands for; the

@@ -2,6 +2,8 @@
 
 #include "data/core/data_files.h"
 #include "download/broker_directory.h"
+#include "platform/files/own_file.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -115,36 +116,31 @@ int FileErrorNumber(QFileDevice::FileError error, const QString& path) {
     }
 }
 
-void PriceFileErrorBox(int number, const QString& path) {
+void PriceFileErrorBox(int number, const QString& path, const QString& detail = QString()) {
     vb::MsgBox(QStringLiteral("Error(") + vb::Str(number) + QStringLiteral(") in Access Price File:") +
-                   kCrLf + path,
+                   kCrLf + path + (detail.isEmpty() ? QString() : kCrLf + kCrLf + detail),
                vb::vbOKOnly);
 }
 
 // Writes the new lines as the whole file, or after what it holds, through a temporary file
 // in the same folder renamed over it: a failure leaves the old file as it was.
 bool WritePriceFile(const QString& path, const QByteArray& lines, bool append) {
+    // Never read or written through a link another account put where it may write.
     QByteArray content;
-    if (append && QFileInfo::exists(path)) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly)) {
-            PriceFileErrorBox(FileErrorNumber(old.error(), path), path);
+    if (append) {
+        const files::OwnFileRead old = files::ReadOwnFile(path);
+        if (!old.ok) {
+            PriceFileErrorBox(old.refused ? vb::errPermissionDenied : vb::errDeviceIO, path,
+                              old.refused ? old.error : QString());
             return false;
         }
-        content = old.readAll();
-        if (old.error() != QFileDevice::NoError) {
-            PriceFileErrorBox(vb::errDeviceIO, path);
-            return false;
-        }
+        content = old.content;
     }
     content += lines;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        PriceFileErrorBox(FileErrorNumber(file.error(), path), path);
-        return false;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        PriceFileErrorBox(FileErrorNumber(file.error(), path), path);
+    if (!files::WriteWholeFile(path, content)) {
+        const QString planted = files::PlantedFileRefusal(path);
+        PriceFileErrorBox(planted.isEmpty() ? FileErrorNumber(QFileDevice::OpenError, path) : vb::errPermissionDenied,
+                          path, planted);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "qualifiers/qual_table_file.h"
 
+#include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -97,20 +97,6 @@ QString DecodeQualFile(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-int ErrorOfFile(QFileDevice::FileError error) {
-    switch (error) {
-    case QFileDevice::NoError:
-        return 0;
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        return vb::errPermissionDenied;
-    case QFileDevice::ResourceError:
-        return vb::errDiskFull;
-    default:
-        return vb::errDeviceIO;
-    }
-}
-
 QString FileErrorBox(const QString& first, const QString& path, int number, const QString& description) {
     return first + QStringLiteral("\r\n") + path + QStringLiteral("\r\nError:") + vb::Str(number) +
            QStringLiteral("\r\n") + (description.isEmpty() ? vb::ErrorDescription(number) : description);
@@ -125,23 +111,23 @@ int ReadQualTableFile(const QString& path, QualTableRows& rows, QString* descrip
     if (read.ok && !read.exists) return vb::errFileNotFound;
     if (!read.ok) {
         if (description) *description = read.error;
-        return QFileInfo(path).isReadable() ? vb::errDeviceIO : vb::errPermissionDenied;
+        return QFileInfo(path).isReadable() && files::PlantedFileRefusal(path).isEmpty() ? vb::errDeviceIO
+                                                                                        : vb::errPermissionDenied;
     }
     rows = ParseQualTableText(DecodeQualFile(read.content));
     return 0;
 }
 
 int WriteQualTableFile(const QString& path, const QualTableRows& rows, QString* description) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (description) *description = file.errorString();
-        return ErrorOfFile(file.error());
-    }
-    const QByteArray bytes = QualTableText(rows).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (description) *description = file.errorString();
-        const int number = ErrorOfFile(file.error());
-        return number ? number : vb::errDeviceIO;
+    // Whole, through a temporary file; never through a link planted where others may write.
+    QString why;
+    if (!files::WriteWholeFile(path, QualTableText(rows).toUtf8(), &why)) {
+        if (description) *description = why;
+        const QFileInfo info(path);
+        return !files::PlantedFileRefusal(path).isEmpty() || !QFileInfo(info.absolutePath()).isWritable() ||
+                       (info.exists() && !info.isWritable())
+                   ? vb::errPermissionDenied
+                   : vb::errDeviceIO;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "shell/files.h"
 
+#include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
@@ -93,16 +94,17 @@ QString ReadWholeFile(const QString& path) {
 
 void CopyFileErr(const QString& source, const QString& target, int, int& errorNumber) {
     errorNumber = 0;
-    QFile in(source);
     if (!QFileInfo(source).isFile()) {
         errorNumber = vb::errFileNotFound;
         return;
     }
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Never through a link another account put in the folder.
+    const files::OwnFileRead in = files::ReadOwnFile(source);
+    if (!in.ok) {
         errorNumber = vb::errPermissionDenied;
         return;
     }
-    const QByteArray bytes = in.readAll();
+    const QByteArray bytes = in.content;
     if (!QFileInfo(target).absoluteDir().exists()) {
         errorNumber = vb::errPathNotFound;
         return;

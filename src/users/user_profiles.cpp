@@ -1,4 +1,5 @@
 #include "users/user_profiles.h"
+#include "users/store_trust.h"
 
 #include "platform/files/folder_share.h"
 #include "platform/files/process_lock.h"
@@ -119,7 +120,9 @@ QString UserProfileBakPath() {
 }
 
 bool UserProfileExists() {
-    return QFileInfo::exists(UserProfileDatPath());
+    // A link in the store's place is a store too (one the load refuses), never "no profiles".
+    const QFileInfo info(UserProfileDatPath());
+    return info.exists() || info.isSymLink();
 }
 
 // ---- passwords
@@ -139,9 +142,8 @@ bool IsHashedPassword(const QString& stored) {
 }
 
 bool StoredPasswordMatches(const QString& stored, const QString& typed) {
-    if (stored.isEmpty() || typed.isEmpty()) return false;
-    if (!IsHashedPassword(stored))
-        return ConstantTimeEqual(stored.toUpper().toUtf8(), typed.toUpper().toUtf8());
+    // A password kept in the clear is anybody's to write: never compared.
+    if (stored.isEmpty() || typed.isEmpty() || !IsHashedPassword(stored)) return false;
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4) return false;
     bool ok = false;
@@ -251,6 +253,16 @@ void RemoveUserBlock(vb::FlexGrid& g, long c) {
     g.SetCols(cols - 5);
 }
 
+// A store another account could have written is not used at all: no sign-on, no checks off.
+bool RefuseUntrustedStore(const QString& path) {
+    vb::MsgBox(QStringLiteral("The user profile file") + kCrLf + path + kCrLf + QStringLiteral("cannot be trusted.") +
+                   kCrLf + kCrLf + UntrustedUserFileReason(path),
+               vb::vbOKOnly | vb::vbCritical);
+    S().loaded = false;
+    S().loadFailed = true;
+    return false;
+}
+
 } // namespace
 
 bool LoadUserProfilesFrom(const QString& path) {
@@ -262,6 +274,8 @@ bool LoadUserProfilesFrom(const QString& path) {
         s.loadFailed = true;
         return false;
     }
+    // A link in the store's place is never taken for a missing store.
+    if (QFileInfo(path).isSymLink()) return RefuseUntrustedStore(path);
     if (!QFileInfo::exists(path)) {
         // A store this run signed on to has gone: rebuilding it would let anybody in with the
         // administrator's new password, so nothing is made and nobody is let in.
@@ -285,6 +299,7 @@ bool LoadUserProfilesFrom(const QString& path) {
         s.loadFailed = true;
         return false;
     }
+    if (!UntrustedUserFileReason(path).isEmpty()) return RefuseUntrustedStore(path);
     bool ok = false;
     FileTrap(QStringLiteral("Loading user profile data from file:"), path, [&]() -> QString {
         const files::FileRead read = files::ReadSharedFile(path);
@@ -314,14 +329,6 @@ bool UserHasPassword(const vb::FlexGrid& grid, long col) {
 }
 
 namespace {
-
-void HashPlainPasswords(vb::FlexGrid& g) {
-    // Passwords of a store written in the old form are hashed on their first save.
-    for (int c = kFirstUserCol; c < g.Cols(); c += 5) {
-        const QString stored = g.ColData(c).toString();
-        if (!stored.isEmpty() && !IsHashedPassword(stored)) g.SetColData(c, HashUserPassword(stored));
-    }
-}
 
 // The rows of a store named by their texts (heading, function name, number, level) and, for
 // the same texts twice, their order: a row keeps its key wherever the other rows are.
@@ -471,8 +478,6 @@ bool StoreEdited(const vb::FlexGrid& read, const vb::FlexGrid& mine) {
     if (mineKeys != readKeys || ProfileVersion(mine) != ProfileVersion(read)) return true;
     int users = 0;
     for (int m = kFirstUserCol; m + 4 < mine.Cols(); m += 5, ++users) {
-        const QString stored = mine.ColData(m).toString();
-        if (!stored.isEmpty() && !IsHashedPassword(stored)) return true;
         const long r = mine.ColKey(m).isEmpty() ? -1 : FindUserColIn(read, mine.ColKey(m));
         if (r < 0) return true;
         for (const UserField& f : UserFields(mine, mineKeys))
@@ -508,6 +513,11 @@ bool SaveUserProfiles() {
         return false;
     }
     const QString path = UserProfileDatPath();
+    // Rights and passwords change only through the administrator's account.
+    if (const QString why = StoreWriterRefusal(path); !why.isEmpty()) {
+        vb::MsgBox(why, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Manage User Profiles"));
+        return false;
+    }
     if (s.readStamp.exists) {
         // Nothing edited since the store was read: nothing is written, so no save of an
         // untouched window can undo what another copy saved meanwhile. The store in memory
@@ -538,7 +548,6 @@ bool SaveUserProfiles() {
         conflicts.clear();
         if (!sameAsRead) writer = files::OtherWriterOf(path);
         if (sameAsRead) {
-            HashPlainPasswords(g);
             if (!g.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(g.LastError());
         } else {
             // A store another copy made while this one was being built is taken as it is.
@@ -555,11 +564,12 @@ bool SaveUserProfiles() {
                 return files::SharedEdit::Refuse(QStringLiteral("The file is not a user profile store."));
             conflicts = MergeStoreEdits(read, g, target, writer);
             if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
-            HashPlainPasswords(target);
             if (!target.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(target.LastError());
         }
         files::SharedEdit change = files::SharedEdit::Write(written);
         change.newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        // The household reads it; only its owner ever writes it.
+        change.groupReadOnly = true;
         return change;
     };
     FileTrap(QStringLiteral("Saving User Profiles to file:"), path, [&]() -> QString {
@@ -707,6 +717,11 @@ void ReadPermissionCatalogue(const QString& path, vb::FlexGrid& g, const QString
     QStringList lines;
     const TrapOutcome opened = RunTrapped(
         [&] {
+            // A catalogue others could have written would hand its rights to every new user.
+            if (const QString why = UntrustedUserFileReason(path); !why.isEmpty()) {
+                vb::MsgBox(why, vb::vbOKOnly | vb::vbCritical);
+                return int(vb::errPermissionDenied);
+            }
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
                 return QFileInfo::exists(path) ? int(vb::errPathFileAccess) : int(vb::errFileNotFound);
@@ -1003,7 +1018,16 @@ void SetUserDisabledofCol(vb::FlexGrid& g, long col, int flag) {
 
 bool UserPasswordMatches(long col, const QString& typed) {
     if (col < kFirstUserCol) return false;
-    return StoredPasswordMatches(UserPasswordofCol(col), typed);
+    const QString stored = UserPasswordofCol(col);
+    if (!stored.isEmpty() && !IsHashedPassword(stored)) {
+        // Written in the clear, by anybody who could write the file: refused, never compared.
+        vb::MsgBox(QStringLiteral("The password of the user ") + UserNameofCol(col) +
+                       QStringLiteral(" is kept in a form this program does not accept.") + kCrLf + kCrLf +
+                       QStringLiteral("The administrator must set it again."),
+                   vb::vbOKOnly | vb::vbExclamation);
+        return false;
+    }
+    return StoredPasswordMatches(stored, typed);
 }
 
 // ---- the signed-on user and the checks

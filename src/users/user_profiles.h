@@ -13,8 +13,9 @@
 //
 // Passwords are never kept in the clear: a user's password is kept, as the data value of the
 // user's first column, as a salted PBKDF2 hash of its upper-cased text (so the comparison
-// stays case-insensitive). A store written with plain passwords is still read, and its
-// passwords are hashed when it is next saved.
+// stays case-insensitive). A password cell in the clear is never compared: the administrator
+// sets it again. The store is written only by the account that owns its folder, and a store
+// anybody else could have written is not used (store_trust.h).
 #include "platform/grid/flex_grid.h"
 
 #include <QString>

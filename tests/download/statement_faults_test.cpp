@@ -645,3 +645,31 @@ TEST_F(StatementFaultsTest, ACharacterSetNamedUtf8IsReadAsUtf8) {
         EXPECT_EQ(Cell(ColRawComment, 2), c.memo);
     }
 }
+
+namespace {
+
+// A memo of two million characters in the second transaction, on many lines and on one: the file
+// is refused with one box while it is read, and no row of it is loaded (not even the first).
+TEST_F(StatementFaultsTest, AFieldFarLongerThanAnyIsRefusedWhileReading) {
+    QByteArray memo = kBank;
+    memo.replace("<NAME>DEPOSIT", "<NAME>DEPOSIT<MEMO>" + QByteArray(2 * 1024 * 1024, 'm'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"many lines", kHeader + kSignOn + memo + kEnd}, {"one line", BodyOnOneLine(kHeader + kSignOn + memo + kEnd)}};
+    int boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoadOFX(c.bytes), 0);
+        EXPECT_EQ(prompter.Count("The statement file\r\n" + m_dir.filePath("s.ofx") +
+                                 "\r\nholds a line or a field of more than 1048576 characters, far longer than any "
+                                 "a statement holds: it is not loaded."),
+                  ++boxes);
+    }
+    // The same statement with an ordinary memo loads both rows.
+    QByteArray ordinary = kBank;
+    ordinary.replace("<NAME>DEPOSIT", "<NAME>DEPOSIT<MEMO>" + QByteArray(200, 'm'));
+    EXPECT_EQ(LoadOFX(kHeader + kSignOn + ordinary + kEnd), 2);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_date.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -162,6 +163,57 @@ TEST(StatementLines, MissingFileIsReported) {
     EXPECT_EQ(errNo, 53);
 }
 
+// A file far larger than any statement (a one-line memo of hundreds of megabytes) is refused at
+// its opening, with a message, before anything is read; one just under the bound opens. In a
+// folder others may write, a link in a statement's place is refused, naming it, and the file it
+// leads to is not read.
+TEST(StatementLines, AFileFarLargerThanAnyStatementOrALinkIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        qint64 size;
+        bool opens;
+    } cases[] = {{"under.ofx", StatementLineReader::kMaxStatementBytes, true},
+                 {"over.ofx", StatementLineReader::kMaxStatementBytes + 1, false},
+                 {"memo.ofx", 300LL * 1024 * 1024, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(c.size)); // sparse: no disk for the test
+        f.close();
+        StatementLineReader reader;
+        int errNo = 0;
+        QString errText;
+        EXPECT_EQ(reader.Open(f.fileName(), errNo, errText), c.opens);
+        if (c.opens) continue;
+        EXPECT_EQ(errNo, 7);
+        EXPECT_EQ(errText, "The file is larger than 64 MB, far larger than any statement: it is not read.");
+    }
+
+    const QString shared = dir.filePath("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    QFile secret(dir.filePath("secret.ofx"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("private\r\n");
+    secret.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), shared + "/planted.ofx"));
+    StatementLineReader reader;
+    int errNo = 0;
+    QString errText;
+    EXPECT_FALSE(reader.Open(shared + "/planted.ofx", errNo, errText));
+    EXPECT_EQ(errNo, 70);
+    EXPECT_TRUE(errText.contains("is a symbolic link")) << errText.toStdString();
+    // The same file under its own name in the folder reads.
+    ASSERT_TRUE(QFile::copy(secret.fileName(), shared + "/own.ofx"));
+    QStringList lines;
+    ASSERT_TRUE(ReadStatementLines(shared + "/own.ofx", lines, errNo, errText));
+    EXPECT_EQ(lines, QStringList{"private"});
+}
+
 TEST(StatementLines, SecurityListFindsRowsAddedAfterTheLastLookup) {
     ResetTrnEngineHooks();
     ResetTrnEngine();
@@ -209,5 +261,36 @@ TEST(StatementLines, CommonDateShapesReadAsBefore) {
         EXPECT_EQ(d ? d->toString(Qt::ISODate) : QString(), QString::fromLatin1(c.date));
         const auto dt = vb::ParseDateTime(QString::fromLatin1(c.text));
         EXPECT_EQ(dt ? dt->date().toString(Qt::ISODate) : QString(), QString::fromLatin1(c.date));
+    }
+}
+
+// A line far longer than any a statement holds stops the reading where it is met, with a
+// message; one of the longest length taken reads whole.
+TEST(StatementLines, ALineFarLongerThanAnyStatementsStopsTheReading) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        qsizetype length;
+        bool reads;
+    } cases[] = {{"longest.csv", StatementLineReader::kMaxPieceChars, true},
+                 {"longer.csv", StatementLineReader::kMaxPieceChars + 40 * 1024, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(dir.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first\r\n" + QByteArray(c.length, 'x') + "\r\nlast\r\n");
+        f.close();
+        QStringList lines;
+        int errNo = 0;
+        QString errText;
+        EXPECT_EQ(ReadStatementLines(f.fileName(), lines, errNo, errText), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(lines.size(), 3);
+            continue;
+        }
+        EXPECT_EQ(errNo, 14);
+        EXPECT_TRUE(errText.endsWith("holds a line or a field of more than 1048576 characters, far longer than any "
+                                     "a statement holds: it is not loaded."))
+            << errText.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "prices/ofx_prices.h"
 #include "prices/price_update.h"
+#include "support/planted_link.h"
 #include "support/scripted.h"
 #include "ui/toolkit/frmListbox.h"
 #include "ui/toolkit/list_box.h"
@@ -270,6 +271,25 @@ TEST_F(PriceFiles, AFolderWithoutWriteRightsKeepsTheOldFileWhole) {
         EXPECT_EQ(PriceFile(), old);
     }
     QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The price output in the household's folder, under a name another member linked to the user's
+// private file: neither a new file nor one added to is written or read through the link; the box
+// names it, and the private file keeps its content and mode.
+TEST_F(PriceFiles, APriceFileLinkedToAPrivateFileIsNeitherWrittenNorReadThrough) {
+    WriteAll(dir.filePath("one.csv"), "MSFT,Microsoft,27.1,20040105\r\n");
+    const testsupport::PlantedLink planted;
+    FSpec[49] = planted.Plant("APR2.PRN");
+    for (int append : {0, 1}) {
+        SCOPED_TRACE(append);
+        prompter.Answer(vb::vbOK);
+        EXPECT_EQ(Update("BAA", dir.filePath("one.csv"), append), 1);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error( 70) in Access Price File:\r\n" + FSpec[49]))
+            << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("is a symbolic link"));
+        EXPECT_FALSE(prompter.LastBox().prompt.contains("secret"));
+        EXPECT_TRUE(planted.Untouched(FSpec[49]));
+    }
 }
 
 TEST_F(PriceFiles, UnknownSourcesGetTheUsageBox) {

@@ -2,6 +2,7 @@
 // trip through a file, and the error boxes of a failed read or write.
 #include "qualifiers/qual_table_file.h"
 #include "shell/globals.h"
+#include "support/planted_link.h"
 #include "support/scripted.h"
 
 #include <QDir>
@@ -178,4 +179,25 @@ TEST(QualTableFile, AMergeKeepsTablesWhoseNamesDifferOnlyInCase) {
         EXPECT_EQ(caseClashes, c.caseClashes);
         EXPECT_EQ(QualTableText(merged), QualTableText(c.caseClashes.isEmpty() ? ParseQualTableText(QualTableText(c.merged)) : c.now));
     }
+}
+
+// The entity's tables in the household's folder, under a name another member linked to the
+// user's private file: the write is refused as a permission error naming the link, the read
+// gives nothing of the private file, and the file keeps its content and mode.
+TEST(QualTableFile, ALinkedTableFileIsNeitherWrittenNorReadThrough) {
+    const testsupport::PlantedLink planted("Secret;Rows\r\n");
+    const QString link = planted.Plant("Demo Household.aqt");
+    QString description;
+    EXPECT_EQ(WriteQualTableFile(link, {{QStringLiteral("Cars"), QStringLiteral("Auto")}}, &description), 70);
+    EXPECT_TRUE(description.contains("is a symbolic link")) << description.toStdString();
+    QualTableRows back;
+    description.clear();
+    EXPECT_EQ(ReadQualTableFile(link, back, &description), 70);
+    EXPECT_TRUE(back.empty());
+    EXPECT_TRUE(description.contains("is a symbolic link")) << description.toStdString();
+    EXPECT_TRUE(planted.Untouched(link));
+    const QString own = planted.shared + "/Other.aqt";
+    ASSERT_EQ(WriteQualTableFile(own, {{QStringLiteral("Cars"), QStringLiteral("Auto")}}), 0);
+    ASSERT_EQ(ReadQualTableFile(own, back), 0);
+    EXPECT_EQ(back.size(), 1u);
 }

@@ -68,6 +68,12 @@ protected:
                 RunCommand("groupdel", {g});
     }
     QString Member(const char* who) const { return "mvhh" + QString(who) + QString::number(::getpid()); }
+    // A command of the member's own shell: whatever the folder lets them do by hand.
+    bool ByHand(const char* who, const QString& command, QString* out = nullptr) {
+        return RunCommand("setpriv", {"--reuid=" + Member(who), "--regid=users", "--init-groups", "--", "sh", "-c",
+                                      command},
+                          out);
+    }
     static gid_t Gid(const QString& name) {
         const group* g = ::getgrnam(name.toLocal8Bit().constData());
         return g ? g->gr_gid : gid_t(-1);

@@ -134,19 +134,36 @@ TEST_F(UserStoreTest, ASavedStoreLoadsBackWithHashedPasswordsOnly) {
     EXPECT_TRUE(IsHashedPassword(UserPasswordofCol(anna)));
 }
 
-TEST_F(UserStoreTest, AStoreWithPlainPasswordsIsReadAndHashedOnItsNextSave) {
+// A password cell in the clear is what anybody who could write the file would put there: it is
+// never compared (whatever is typed, its own text too), a box says the administrator must set it
+// again, and a save never turns it into a password that lets anybody in. Set again, it signs on
+// in any letter case.
+TEST_F(UserStoreTest, APasswordKeptInTheClearIsRefusedUntilTheAdministratorSetsItAgain) {
     testsupport::ScopedPrompter prompter;
     BuildStore(prompter);
-    // The old form: the password itself as the column's data.
     PermissionGrid().SetColData(3, "Boss");
     ASSERT_TRUE(PermissionGrid().SaveGrid(UserProfileDatPath(), vb::flexFileAll));
     UnloadUserProfiles();
-    EXPECT_TRUE(UserPasswordMatches(3, "boss"));
-    EXPECT_FALSE(IsHashedPassword(UserPasswordofCol(3)));
+    const size_t before = prompter.Boxes().size();
+    for (const char* typed : {"Boss", "boss", "BOSS"}) {
+        prompter.Answer(vb::vbOK);
+        EXPECT_FALSE(UserPasswordMatches(3, typed)) << typed;
+    }
+    ASSERT_EQ(prompter.Boxes().size(), before + 3);
+    EXPECT_EQ(prompter.Boxes()[before].prompt,
+              "The password of the user ADMIN is kept in a form this program does not accept.\r\n\r\n"
+              "The administrator must set it again.");
+    EXPECT_FALSE(StoredPasswordMatches("Boss", "boss"));
     ASSERT_TRUE(SaveUserProfiles());
     UnloadUserProfiles();
-    EXPECT_TRUE(IsHashedPassword(UserPasswordofCol(3)));
-    EXPECT_TRUE(UserPasswordMatches(3, "BOSS"));
+    EXPECT_FALSE(IsHashedPassword(UserPasswordofCol(3))) << "a save makes no password of it";
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(UserPasswordMatches(3, "boss"));
+
+    SetUserPasswordofCol(PermissionGrid(), 3, "Tulip");
+    ASSERT_TRUE(SaveUserProfiles());
+    UnloadUserProfiles();
+    EXPECT_TRUE(UserPasswordMatches(3, "tULIP"));
 }
 
 TEST_F(UserStoreTest, NoStoreIsMadeOrSavedWithoutAnAdministratorPassword) {

@@ -1,6 +1,7 @@
 #include "app/startup/startup.h"
 
 #include "app/startup/program_hooks.h"
+#include "app/startup/sign_on_secret.h"
 #include "data/accounts/balances_table.h"
 #include "data/core/data_files.h"
 #include "data/core/entity_table.h"
@@ -364,8 +365,12 @@ bool StartUp(const QString& commandLine) {
         return 0;
     });
     steps.push_back([&] {
-        return ParseCmdLineParams(commandLine, journal, month, CurEntityNo, CurYear, userName, password,
-                                  given);
+        const int err =
+            ParseCmdLineParams(commandLine, journal, month, CurEntityNo, CurYear, userName, password, given);
+        // Without a password word, the password the environment gave (never on the command line).
+        const QString fromEnvironment = GivenSignOnPassword();
+        if (password.isEmpty()) password = fromEnvironment;
+        return err;
     });
     for (const auto& step : steps)
         if (Trapped(step) == TrapOutcome::Aborted) return false;
@@ -457,6 +462,8 @@ bool StartUp(const QString& commandLine) {
 }
 
 int Main(int argc, char** argv) {
+    // Before anything can start another program: the password leaves the environment.
+    TakeSignOnPasswordFromEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
@@ -466,6 +473,8 @@ int Main(int argc, char** argv) {
     // A second copy on the same window settings opens its windows beside the first's.
     ClaimProgramCopy(WindowsDir());
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
+    // Every local account can read a process's arguments: the password word goes now it is read.
+    WipeSignOnPasswordArgument(argc, argv);
     // The start is reported once the program is ready for the user: when the file window
     // first waits for a choice, or when the start-up returns without one.
     static bool reported = false;

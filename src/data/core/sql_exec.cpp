@@ -3,6 +3,7 @@
 #include "data/core/data_files.h"
 #include "data/core/sql_connection.h"
 #include "platform/db/connect_string.h"
+#include "platform/files/own_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
@@ -17,6 +18,9 @@
 #include <QFileInfo>
 
 #include <functional>
+
+#include <cerrno>
+#include <fcntl.h>
 
 namespace mv {
 
@@ -337,23 +341,27 @@ void SQLLog(int lockType, const QString& text) {
 bool WriteLogLine(const QString& path, const QString& text, bool append) {
     const QString local = LocalPath(path);
     for (;;) {
-        QFile f(local);
-        const bool existed = f.exists();
-        QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
+        // The trace may hold table contents: only its owner may read it, and it is never
+        // written through a link another account put where it may write.
+        QString why;
+        bool refused = false;
+        const int fd = files::OpenOwnFile(local, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600, &why,
+                                          &refused);
         int error = 0;
-        if (!f.open(mode)) {
-            error =
-                f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
+        if (fd < 0) {
+            error = refused || errno == EACCES || errno == EPERM ? vb::errPermissionDenied : vb::errPathFileAccess;
         } else {
-            // The trace may hold table contents: only its owner may read it.
-            if (!existed) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile f;
             const QByteArray bytes = vb::ToCp1252(text + kCrLf);
-            if (f.write(bytes) != bytes.size() || !f.flush()) error = vb::errDeviceIO;
+            if (!f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle) ||
+                f.write(bytes) != bytes.size() || !f.flush())
+                error = vb::errDeviceIO;
             f.close();
         }
         if (error == 0) return true;
         const int answer = vb::MsgBox(QStringLiteral("Error:") + vb::ErrorDescription(error) +
-                                          vb::Str(error) + QStringLiteral(" writing log file ") + path,
+                                          vb::Str(error) + QStringLiteral(" writing log file ") + path +
+                                          (refused ? kCrLf + kCrLf + why : QString()),
                                       vb::vbAbortRetryIgnore);
         if (answer != vb::vbRetry) return false;
     }

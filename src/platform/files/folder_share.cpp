@@ -57,8 +57,9 @@ mode_t DefaultNewFileMode() {
     return 0644;
 }
 
-bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error) {
+bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error, bool groupReadOnly) {
     mode &= 07777;
+    if (groupReadOnly) mode &= ~mode_t(S_IWGRP | S_IWOTH);
     const FolderShare share = ShareOfFolder(folder);
     if (share.household) {
         struct stat st {};
@@ -66,7 +67,7 @@ bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error) {
         // is in that group (the system refuses a group the process is not in).
         const bool grouped =
             ::fstat(fd, &st) == 0 && (st.st_gid == share.group || ::fchown(fd, uid_t(-1), share.group) == 0);
-        if (grouped) mode |= kGroupReadWrite;
+        if (grouped) mode |= groupReadOnly ? mode_t(S_IRGRP) : kGroupReadWrite;
     }
     if (::fchmod(fd, mode) != 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -94,7 +95,7 @@ bool KeepToOwnerAndHousehold(const QString& path, QString* error) {
     struct stat st {};
     bool ok = true;
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid())
-        ok = FollowFolder(fd, QFileInfo(path).absolutePath(), S_IRUSR | S_IWUSR, error);
+        ok = FollowFolder(fd, QFileInfo(path).absolutePath(), S_IRUSR | S_IWUSR, error, true);
     ::close(fd);
     return ok;
 }

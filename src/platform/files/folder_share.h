@@ -30,14 +30,16 @@ mode_t DefaultNewFileMode();
 // and group read/write on top of mode when the folder is the household's; otherwise sets mode.
 // A group the process cannot give leaves the group bits off: the file would otherwise open to
 // the writer's own primary group. False, with why in error, when the mode could not be set.
-bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error = nullptr);
+// groupReadOnly: the group may read it, never write it (a file only its owner changes).
+bool FollowFolder(int fd, const QString& folder, mode_t mode, QString* error = nullptr, bool groupReadOnly = false);
 
 // The same for a file made by other means (a lock file): its mode as it is, plus the folder's
 // group and group read/write in a household folder. Nothing changes elsewhere.
 void FollowFolderByPath(const QString& path);
-// A file of this account that only its users may read (the user store): read/write by its owner
-// only, and by the folder's group too in a household folder. False, with why, when the mode
-// could not be set; a file of another account is left as it is (true).
+// A file of this account that only its users may read and only it may change (the user store):
+// read/write by its owner, readable by the folder's group in a household folder, nothing more.
+// False, with why, when the mode could not be set; a file of another account is left as it is
+// (true).
 bool KeepToOwnerAndHousehold(const QString& path, QString* error = nullptr);
 
 // Why the user cannot reach path (a file or a folder): names the first folder on the way that

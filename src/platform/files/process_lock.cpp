@@ -1,6 +1,7 @@
 #include "platform/files/process_lock.h"
 
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
 #include "platform/files/writers.h"
 
 #include <QDeadlineTimer>
@@ -144,9 +145,20 @@ bool ProcessLock::TryOnce() {
     }
     // A household folder's members all take this file: it has the folder's group and group
     // read/write, whoever made it (a file of this account made before takes them now).
+    // Only the household may read it (it names the user and the machine): never everyone.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (made || ShareOfFolder(folder).household))
-        FollowFolder(fd, folder, st.st_mode & 07777);
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (stated && (!S_ISREG(st.st_mode) || st.st_nlink != 1) && OthersMayWriteIn(folder)) {
+        // Not a lock file of the program's: something another account put in its place.
+        failure_ = Failure::Other;
+        error_ = PlantedFileRefusal(name_);
+        if (error_.isEmpty()) error_ = QStringLiteral("Cannot lock %1").arg(QDir::toNativeSeparators(name_));
+        ::close(fd);
+        return false;
+    }
+    const bool household = ShareOfFolder(folder).household;
+    if (stated && st.st_uid == ::geteuid() && (made || household))
+        FollowFolder(fd, folder, st.st_mode & (household ? 07770 : 07777));
     if (!WholeFileLock(fd, F_WRLCK)) {
         const int number = errno;
         if (number == EAGAIN || number == EACCES) {

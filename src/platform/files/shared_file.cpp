@@ -1,6 +1,7 @@
 #include "platform/files/shared_file.h"
 
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
 #include "platform/files/process_lock.h"
 
 #include <QCryptographicHash>
@@ -32,25 +33,19 @@ FileStamp StampOf(const QByteArray& content, bool exists) {
 
 FileRead ReadSharedFile(const QString& path) {
     FileRead read;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    // Never through a link or another thing planted in a folder others may write.
+    OwnFileRead own = ReadOwnFile(path);
+    read.exists = own.exists;
+    if (!own.ok) {
+        read.ok = false;
+        read.error = own.error;
+        return read;
+    }
+    if (!own.exists) {
         read.stamp = StampOf({}, false);
         return read;
     }
-    read.exists = true;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        read.ok = false;
-        read.error = info.isDir() ? QStringLiteral("%1 is a folder").arg(path) : file.errorString();
-        return read;
-    }
-    read.content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        read.ok = false;
-        read.error = file.errorString();
-        read.content.clear();
-        return read;
-    }
+    read.content = std::move(own.content);
     read.stamp = StampOf(read.content, true);
     return read;
 }
@@ -99,7 +94,7 @@ struct TempCopy {
 };
 
 bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode, TempCopy& temp,
-                  QString& why) {
+                  QString& why, bool groupReadOnly) {
     const QString folder = target.absolutePath();
     QByteArray pattern =
         QFile::encodeName(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
@@ -111,7 +106,7 @@ bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode,
     temp.name = pattern;
     bool ok = WriteAllAt(fd, bytes) && ::fsync(fd) == 0;
     if (!ok) why = SystemError(errno);
-    if (ok && !FollowFolder(fd, folder, mode, &why)) {
+    if (ok && !FollowFolder(fd, folder, mode, &why, groupReadOnly)) {
         why = QStringLiteral("its permissions could not be set (%1)").arg(why);
         ok = false;
     }
@@ -127,12 +122,15 @@ bool MakeTempCopy(const QFileInfo& target, const QByteArray& bytes, mode_t mode,
 // holds it, and a failed write puts the old content back; when even that fails, the copy is
 // kept and named.
 bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, QString& why) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    // Only into the ordinary file of that name: never through a link another member put there.
+    bool refused = false;
+    const int fd = OpenOwnFile(path, O_RDWR, 0, &why, &refused);
+    if (fd < 0 && refused) return false;
     if (fd < 0) {
         // Whose file it is, how it is open, and who can set it right: the writer cannot.
         const int number = errno;
         struct stat st {};
-        const bool stated = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        const bool stated = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
         const passwd* owner = stated ? ::getpwuid(st.st_uid) : nullptr;
         const QString ownerName = owner ? QString::fromLocal8Bit(owner->pw_name)
                                         : stated ? QStringLiteral("uid %1").arg(st.st_uid) : QStringLiteral("another user");
@@ -172,12 +170,17 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, TempCopy& temp, 
 
 // Writes bytes whole at path: replacing a file there, or (replace false) only where no file is.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
-                std::optional<QFileDevice::Permissions> newFilePermissions, bool replace, bool* taken) {
+                std::optional<QFileDevice::Permissions> newFilePermissions, bool replace, bool* taken,
+                bool groupReadOnly = false) {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
     };
     if (taken) *taken = false;
+    // A link or another thing planted where others may write is neither written through nor
+    // replaced: its owner is named.
+    if (const QString planted = PlantedFileRefusal(path); !planted.isEmpty())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, planted));
     const QFileInfo info(path);
     const bool existed = info.exists();
     if (existed) {
@@ -198,7 +201,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
                                              : DefaultNewFileMode();
     TempCopy temp;
     QString why;
-    if (!MakeTempCopy(info, bytes, mode, temp, why)) {
+    if (!MakeTempCopy(info, bytes, mode, temp, why, groupReadOnly)) {
         // Which folder is in the way, and why, rather than the system's bare word.
         QString reach = UnreachableReason(path);
         const QString folder = info.absolutePath();
@@ -241,8 +244,8 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error,
 } // namespace
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error,
-                    std::optional<QFileDevice::Permissions> newFilePermissions) {
-    return WriteWhole(path, bytes, error, newFilePermissions, true, nullptr);
+                    std::optional<QFileDevice::Permissions> newFilePermissions, bool groupReadOnly) {
+    return WriteWhole(path, bytes, error, newFilePermissions, true, nullptr, groupReadOnly);
 }
 
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error,
@@ -382,7 +385,7 @@ SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, c
         return result;
     }
     QString why;
-    if (!WriteWholeFile(path, change.bytes, &why, change.newFilePermissions)) {
+    if (!WriteWholeFile(path, change.bytes, &why, change.newFilePermissions, change.groupReadOnly)) {
         result.message = why;
         return result;
     }

@@ -48,8 +48,10 @@ FileStamp StampOf(const QByteArray& content, bool exists = true);
 // content kept whole beside it until it is there. A folder at the path or a file without its
 // owner's write permission is never replaced. False, with why in error, when nothing was
 // written.
+// groupReadOnly: the household's group may read the file but never write it (nor anybody else).
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
-                    std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt);
+                    std::optional<QFileDevice::Permissions> newFilePermissions = std::nullopt,
+                    bool groupReadOnly = false);
 // The same, for a name no file has yet: never writes over one, even one another copy makes at
 // the same moment (taken, when given, is then set).
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
@@ -98,10 +100,11 @@ struct SharedEdit {
     QByteArray bytes; // Write: the whole new content
     QString reason;   // Refuse: what changed, for the box the caller shows
     std::optional<QFileDevice::Permissions> newFilePermissions;
+    bool groupReadOnly = false; // see WriteWholeFile
 
-    static SharedEdit Write(QByteArray bytes) { return {Kind::Write, std::move(bytes), {}, std::nullopt}; }
+    static SharedEdit Write(QByteArray bytes) { return {Kind::Write, std::move(bytes), {}, std::nullopt, false}; }
     static SharedEdit Keep() { return {}; }
-    static SharedEdit Refuse(QString reason) { return {Kind::Refuse, {}, std::move(reason), std::nullopt}; }
+    static SharedEdit Refuse(QString reason) { return {Kind::Refuse, {}, std::move(reason), std::nullopt, false}; }
 };
 
 enum class SharedWriteStatus {

@@ -1,5 +1,8 @@
 #include "platform/grid/flex_grid.h"
 
+#include "platform/files/own_file.h"
+#include "platform/files/shared_file.h"
+
 #include "platform/vb/vb_date.h"
 
 #include <QFile>
@@ -9,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -827,6 +829,10 @@ void FlexGrid::Subtotal(int fn, int groupOn, int totalOn, const QString& format,
 
 bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
     m_lastError.clear();
+    if (const QString planted = files::PlantedFileRefusal(path); !planted.isEmpty()) {
+        m_lastError = planted;
+        return false;
+    }
     if (type == flexFileExcel) {
         if (!excelWriter) {
             m_lastError = "No spreadsheet writer is available.";
@@ -836,9 +842,10 @@ bool FlexGrid::SaveGrid(const QString& path, int type, bool withFixed) {
     }
     QByteArray bytes;
     if (!SaveGridBytes(bytes, type, withFixed)) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        m_lastError = f.errorString();
+    // Whole, through a temporary file; never through a link planted where others may write.
+    QString why;
+    if (!files::WriteWholeFile(path, bytes, &why)) {
+        m_lastError = why;
         return false;
     }
     return true;
@@ -918,12 +925,12 @@ bool FlexGrid::SaveGridBytes(QByteArray& bytes, int type, bool withFixed) {
 
 bool FlexGrid::LoadGrid(const QString& path, int type, bool withFixed) {
     m_lastError.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        m_lastError = f.errorString();
+    const files::OwnFileRead read = files::ReadOwnFile(path);
+    if (!read.ok || !read.exists) {
+        m_lastError = read.exists ? read.error : QStringLiteral("No such file");
         return false;
     }
-    return LoadGridBytes(f.readAll(), type, withFixed);
+    return LoadGridBytes(read.content, type, withFixed);
 }
 
 bool FlexGrid::LoadGridBytes(const QByteArray& bytes, int type, bool withFixed) {

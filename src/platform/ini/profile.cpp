@@ -1,5 +1,6 @@
 #include "platform/ini/profile.h"
 
+#include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
 #include "platform/vb/cp1252.h"
 
@@ -90,16 +91,16 @@ Line ParseLine(const QString& raw, bool inSection) {
 Document Load(const QString& path) {
     Document doc;
     if (path.isEmpty()) return doc;
-    QFileInfo info(path);
-    if (!info.exists()) return doc;
+    // Never through a link or another thing planted in a folder others may write.
+    files::OwnFileRead read = files::ReadOwnFile(path);
+    if (!read.exists) return doc;
     doc.exists = true;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!read.ok) {
         doc.readable = false;
-        doc.readError = info.isDir() ? QStringLiteral("%1 is a folder").arg(path) : file.errorString();
+        doc.readError = read.error;
         return doc;
     }
-    doc.original = file.readAll();
+    doc.original = std::move(read.content);
     const QString text = vb::FromCp1252(doc.original);
     const QStringList pieces = text.split(u'\n');
     bool inSection = false;

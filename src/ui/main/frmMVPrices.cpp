@@ -13,6 +13,8 @@
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
@@ -57,7 +59,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -65,6 +66,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mv {
 
@@ -158,9 +162,9 @@ QPixmap PriceModePicture(int size) {
 }
 
 QString OptionsFileForViewer(const QString& path) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return QString();
-    const QList<QByteArray> lines = in.readAll().split('\n');
+    const files::OwnFileRead in = files::ReadOwnFile(path);
+    if (!in.ok || !in.exists) return QString();
+    const QList<QByteArray> lines = in.content.split('\n');
     QByteArray out;
     bool masked = false;
     for (int i = 0; i < lines.size(); ++i) {
@@ -177,12 +181,18 @@ QString OptionsFileForViewer(const QString& path) {
         if (i + 1 < lines.size()) out += '\n';
     }
     if (!masked) return path;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    // The copy goes to a folder of this account's own in the temporary folder, which everyone may
+    // write: never to a name another account could have put there first.
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                               .filePath(QStringLiteral("maravel-%1").arg(::geteuid()));
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 077))
+        return QString();
     const QString copy = QDir(folder).filePath(QStringLiteral("Maravel Transactions Options File.txt"));
-    QSaveFile f(copy);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(out) != out.size() || !f.commit()) return QString();
+    if (!files::WriteWholeFile(copy, out, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QString();
     return copy;
 }
 

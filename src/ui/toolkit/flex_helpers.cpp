@@ -1,6 +1,8 @@
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
 
+#include "platform/files/own_file.h"
+#include "platform/files/shared_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
@@ -10,8 +12,8 @@
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPalette>
-#include <QSaveFile>
 
 #include <cmath>
 #include <vector>
@@ -246,14 +248,18 @@ void WriteFlexText(const QString& path, const FlexGrid& grid) {
         out += line + "\r\n";
     }
     // Written whole through a temporary file, so a failure never leaves a truncated file.
-    QSaveFile f(path);
+    // Never through a link planted where others may write: the box then names it and its owner.
     QByteArray bytes = ToWindows1252(out);
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-    if (!ok) {
+    QString why;
+    if (!files::WriteWholeFile(path, bytes, &why)) {
         HourglassOff();
-        int number =
-            f.error() == QFileDevice::PermissionsError ? vb::errPermissionDenied : vb::errPathFileAccess;
-        vb::MsgBox(vb::ErrorDescription(number) + "Writing file:\r\n     " + path, vb::vbOKOnly);
+        const QString planted = files::PlantedFileRefusal(path);
+        int number = !planted.isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable()
+                         ? vb::errPermissionDenied
+                         : vb::errPathFileAccess;
+        vb::MsgBox(vb::ErrorDescription(number) + "Writing file:\r\n     " + path +
+                       (planted.isEmpty() ? QString() : "\r\n\r\n" + planted),
+                   vb::vbOKOnly);
         return;
     }
     HourglassOff();

@@ -1,6 +1,7 @@
 // Signing on at start-up against the real user-profile store, through the program's own hooks:
 // who may start the program, and the menu rights that follow the signed-on user.
 #include "app/startup/program_hooks.h"
+#include "app/startup/sign_on_secret.h"
 #include "app/startup/startup.h"
 #include "engine/reader_hooks.h"
 #include "platform/grid/flex_grid.h"
@@ -19,10 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,4 +234,85 @@ TEST_P(SignOnWithStore, AStoreThisAccountCannotReadIsNamedAndNobodyIsAsked) {
     EXPECT_EQ(CurUserViewCol(), 0);
 }
 
+// The password by the environment, with the user word alone on the command line: the right one
+// signs on (in any letter case), a wrong one is refused; either way the variable is gone once
+// read, and a password word on the command line still comes first.
+TEST_P(SignOnWithStore, ThePasswordComesByTheEnvironmentAndLeavesIt) {
+    const QString line = "1 3 1 2026 ANNA \"qmsqlini=" + ProgramFolder() + "/qmsql.ini\"";
+    {
+        testsupport::ScopedPrompter prompter;
+        testsupport::EndProgramCatcher catcher;
+        prompter.Answer(vb::vbOK);
+        qputenv(kSignOnPasswordVariable, "wrong");
+        EXPECT_THROW(StartUp(line), ProgramEnded);
+        EXPECT_FALSE(qEnvironmentVariableIsSet(kSignOnPasswordVariable));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("User name:\r\nANNA\r\nis not valid."));
+    }
+    ResetUserProfiles();
+    {
+        testsupport::ScopedPrompter prompter;
+        qputenv(kSignOnPasswordVariable, "TULIP");
+        ASSERT_TRUE(StartUp(line));
+        EXPECT_EQ(CurUserName(), "ANNA");
+        EXPECT_FALSE(qEnvironmentVariableIsSet(kSignOnPasswordVariable));
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    ResetUserProfiles();
+    {
+        testsupport::ScopedPrompter prompter;
+        qputenv(kSignOnPasswordVariable, "wrong");
+        ASSERT_TRUE(StartUp(Line("anna", "Tulip")));
+        EXPECT_EQ(CurUserName(), "anna");
+        EXPECT_FALSE(qEnvironmentVariableIsSet(kSignOnPasswordVariable));
+    }
+}
+
 MARAVEL_DB_ENGINES(SignOnWithStore);
+
+namespace {
+
+// The process's own argument memory, as /proc/<pid>/cmdline shows it to every local account.
+QByteArray OwnCommandLine() {
+    QFile f("/proc/self/cmdline");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of this test program started with the suite's words, the password word among them:
+// it wipes the word as the program does once it has read it, and prints its command line.
+TEST(SignOnPasswordWord, Wipe) {
+    if (qEnvironmentVariableIsEmpty("MARAVEL_WIPE_STEP")) GTEST_SKIP() << "runs as a copy of the program only";
+    // main's own argv: the strings lie one after another from the start of the argument memory.
+    QFile stat("/proc/self/stat");
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    char* start = reinterpret_cast<char*>(fields.value(45).toULongLong());
+    char* end = reinterpret_cast<char*>(fields.value(46).toULongLong());
+    ASSERT_TRUE(start && end > start);
+    std::vector<char*> argv;
+    for (char* p = start; p < end; p += std::strlen(p) + 1) argv.push_back(p);
+    WipeSignOnPasswordArgument(int(argv.size()), argv.data());
+    std::printf("CMDLINE:%s\n", OwnCommandLine().replace('\0', ' ').constData());
+}
+
+} // namespace
+
+TEST(SignOnPasswordWord, IsGoneFromTheCommandLineOnceRead) {
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MARAVEL_WIPE_STEP", "1");
+    copy.setProcessEnvironment(env);
+    const QString word = Base64Encode("Tulip");
+    copy.start(QCoreApplication::applicationFilePath(),
+               {"1", "3", "\"qmsqlini=/nowhere/qmsql.ini\"", "1", "2026", "ANNA", word,
+                "--gtest_filter=SignOnPasswordWord.Wipe"});
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    const QString out = QString::fromUtf8(copy.readAllStandardOutput());
+    const QString shown = out.section("CMDLINE:", 1).section('\n', 0, 0);
+    ASSERT_FALSE(shown.isEmpty()) << out.toStdString();
+    EXPECT_FALSE(shown.contains(word)) << shown.toStdString();
+    for (const QString& kept : {QString("2026 ANNA "), QString("qmsqlini=/nowhere"), QString("--gtest_filter")})
+        EXPECT_TRUE(shown.contains(kept)) << kept.toStdString() << " in: " << shown.toStdString();
+}

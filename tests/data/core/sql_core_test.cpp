@@ -11,6 +11,7 @@
 #include "shell/program_end.h"
 #include "support/core_db.h"
 #include "support/file_locks.h"
+#include "support/planted_link.h"
 #include "support/scripted.h"
 
 #include "platform/db/connect_string.h"
@@ -575,4 +576,28 @@ TEST(SqlSettings, SwitchWordAndTableNames) {
     EXPECT_EQ(StripMdb("Books.mdb"), "Books");
     EXPECT_EQ(StripMdb("Books.MDB"), "Books.MDB");
     ResetSQLConnection();
+}
+
+// The trace log in the household's folder, under a name another member linked to the user's
+// private file: no line is added through the link (the box names it), the private file keeps its
+// content and mode; a trace of its own name in the same folder takes the line.
+TEST(SqlTraceLog, ALineIsNeverAddedThroughALink) {
+    const testsupport::PlantedLink planted;
+    const QString link = planted.Plant("SQLTrace.log");
+    for (bool append : {true, false}) {
+        SCOPED_TRACE(append);
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbIgnore);
+        EXPECT_FALSE(WriteLogLine(link, "a traced statement", append));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains(" writing log file " + link));
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("is a symbolic link")) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(planted.Untouched(link));
+    }
+    const QString own = planted.shared + "/Own.log";
+    ASSERT_TRUE(WriteLogLine(own, "a traced statement", true));
+    QFile f(own);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "a traced statement\r\n");
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }

@@ -3,6 +3,7 @@
 // too). Each step runs as one of them in a process of its own. Needs root to make the users;
 // skips without it.
 #include "platform/files/folder_share.h"
+#include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/writers.h"
 #include "support/household_users.h"
@@ -43,6 +44,12 @@ TEST(HouseholdMember, Step) {
     } else if (p[0] == "read") {
         QFile f(p[1]);
         result = f.open(QIODevice::ReadOnly) ? "ok " + QString::fromUtf8(f.readAll()) : "failed";
+    } else if (p[0] == "readshared") {
+        const files::FileRead read = files::ReadSharedFile(p[1]);
+        result = read.ok ? "ok " + QString::fromUtf8(read.content) : "failed " + read.error;
+    } else if (p[0] == "append") {
+        QString why;
+        result = files::AppendOwnFile(p[1], p[2].toUtf8(), 0600, &why) ? "ok" : "failed " + why;
     } else if (p[0] == "who") {
         result = files::WhoWrote(files::OtherWriterOf(p[1]));
     } else if (p[0] == "reach") {
@@ -188,6 +195,66 @@ TEST_F(HouseholdUsers, AFileCopiedInByHandIsNamedWithItsOwnerAndMode) {
     ASSERT_EQ(::chmod(QFile::encodeName(options).constData(), 0664), 0);
     EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
     EXPECT_EQ(As("a", "read|" + options), "ok bob settings");
+}
+
+// bob puts a symbolic link to alice's private key (0600, in her own folder) in the household
+// folder, under the names of the program's files: settings, kept rows, a log. alice's copy
+// neither writes nor reads through it, nor replaces it: each refusal names the file and bob, and
+// her key keeps its content and mode. An ordinary save and load in the same folder goes on.
+TEST_F(HouseholdUsers, NoFileIsOpenedThroughALinkAnotherMemberPlanted) {
+    const QString own = dir.filePath("alice-own");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), Uid("a"), Gid("users")), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    const QString key = own + "/key";
+    ASSERT_EQ(As("a", "write|" + key + "|alice secret|rows"), "ok");
+    for (const mode_t mode : {mode_t(02770), mode_t(03770)}) {
+        SCOPED_TRACE(mode);
+        const QString folder = Folder(mode == 02770 ? "setgid" : "setgid-sticky", mode, household);
+        // The control: an ordinary save and load.
+        ASSERT_EQ(As("a", "write|" + folder + "/Demo Household.mvo|alice settings|"), "ok");
+        EXPECT_EQ(As("b", "readshared|" + folder + "/Demo Household.mvo"), "ok alice settings");
+        EXPECT_EQ(As("b", "write|" + folder + "/Demo Household.mvo|bob settings|"), "ok");
+        EXPECT_EQ(As("a", "readshared|" + folder + "/Demo Household.mvo"), "ok bob settings");
+
+        const QString names[] = {"/MV0001.ini", "/fx031826.unp", "/SQLTrace.log"};
+        for (const QString& name : names) ASSERT_TRUE(ByHand("b", "ln -s '" + key + "' '" + folder + name + "'"));
+        const struct {
+            QString step;
+        } steps[] = {{"write|" + folder + names[0] + "|alice settings|"},
+                     {"write|" + folder + names[1] + "|alice rows|rows"},
+                     {"update|" + folder + names[0] + "|alice settings"},
+                     {"readshared|" + folder + names[0]},
+                     {"readshared|" + folder + names[1]},
+                     {"append|" + folder + names[2] + "|a line of the trace"}};
+        for (const auto& c : steps) {
+            SCOPED_TRACE(c.step.toStdString());
+            const QString refused = Step("a", c.step);
+            for (const QString& part : {QString("failed"), QString("is a symbolic link"), "belongs to " + Member("b")})
+                EXPECT_TRUE(refused.contains(part)) << part.toStdString() << " in: " << refused.toStdString();
+            EXPECT_FALSE(refused.contains("alice secret")) << refused.toStdString();
+        }
+        EXPECT_EQ(As("a", "read|" + key), "ok alice secret");
+        EXPECT_EQ(StatOf(key).mode, mode_t(0600));
+        EXPECT_EQ(StatOf(key).gid, Gid("users")) << "never given to the household";
+        struct stat st {};
+        for (const QString& name : names)
+            EXPECT_TRUE(::lstat(QFile::encodeName(folder + name).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+                << "the link is left for its owner to remove";
+    }
+}
+
+// A lock file names the user and the machine: the household's only (0660), never everyone's.
+TEST_F(HouseholdUsers, ALockFileIsOpenOnlyToTheHousehold) {
+    for (const mode_t mode : {mode_t(02770), mode_t(03770)}) {
+        SCOPED_TRACE(mode);
+        const QString folder = Folder(mode == 02770 ? "setgid" : "setgid-sticky", mode, household);
+        const QString options = folder + "/Demo Household.mvo";
+        ASSERT_EQ(As("a", "update|" + options + "|alice settings"), "ok");
+        EXPECT_EQ(StatOf(options + ".lock").mode, mode_t(0660));
+        EXPECT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
+        EXPECT_EQ(As("c", "read|" + options + ".lock"), "failed") << "the outsider reads no lock file";
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/grid/flex_grid.h"
+#include "support/planted_link.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -236,4 +237,30 @@ TEST(FlexGrid, AutoSizeUsesMeasuredWidth) {
     g.measureText = [](const QString& t, bool) { return int(t.size()) * 100; };
     g.AutoSize(1);
     EXPECT_EQ(g.ColWidth(1), 600);
+}
+
+// A grid saved or loaded under a name another member linked to the user's private file, in the
+// household's folder: the save is refused naming the link and leaves the file as it was; the load
+// reads nothing of it. Under its own name in the same folder the grid saves and loads.
+TEST(FlexGrid, NoSaveOrLoadGoesThroughALinkInASharedFolder) {
+    const testsupport::PlantedLink planted("private,rows\r\n");
+    for (int type : {flexFileCommaText, flexFileAll}) {
+        SCOPED_TRACE(type);
+        const QString link = planted.Plant(QString("grid%1.txt").arg(type));
+        FlexGrid g;
+        g.SetRows(2);
+        g.SetCols(2);
+        g.SetTextMatrix(1, 1, "saved");
+        EXPECT_FALSE(g.SaveGrid(link, type, true));
+        EXPECT_TRUE(g.LastError().contains("is a symbolic link")) << g.LastError().toStdString();
+        EXPECT_TRUE(planted.Untouched(link));
+        FlexGrid h;
+        EXPECT_FALSE(h.LoadGrid(link, flexFileCommaText, true));
+        EXPECT_NE(h.TextMatrix(0, 0), "private");
+
+        const QString own = planted.shared + QString("/own%1.txt").arg(type);
+        ASSERT_TRUE(g.SaveGrid(own, type, true)) << g.LastError().toStdString();
+        ASSERT_TRUE(h.LoadGrid(own, type, true)) << h.LastError().toStdString();
+        EXPECT_EQ(h.TextMatrix(1, 1), "saved");
+    }
 }

@@ -1,9 +1,11 @@
 #include "platform/vb/cp1252.h"
 #include "platform/ini/profile.h"
 #include "support/child_copies.h"
+#include "support/planted_link.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -381,4 +383,27 @@ TEST(ProfileCopy, WritesItsKeys) {
     for (int i = 0; i < kIniKeysEach; ++i)
         ASSERT_TRUE(WritePrivateProfileString("Copies", QString("K%1_%2").arg(copy).arg(i), QString::number(i), path))
             << LastError().toStdString();
+}
+
+// Another member linked a settings file of the shared folder to the user's private key: nothing
+// is read through the link (its keys read as missing), and a write neither writes through it nor
+// copies the key's content into the folder: it is refused, naming the link, and the key keeps its
+// content and mode. An ordinary file of the same folder is read and written as ever.
+TEST(ProfileLinks, ASettingsFileLinkedToAPrivateFileIsNeitherReadNorWrittenThrough) {
+    const testsupport::PlantedLink planted;
+    const QString link = planted.Plant("MV0001.ini");
+    EXPECT_EQ(ini::ReadProfileValue("S", "K", link), std::nullopt);
+    EXPECT_FALSE(ini::WritePrivateProfileString("S", QString("New"), QString("value"), link));
+    EXPECT_TRUE(ini::LastError().contains("is a symbolic link")) << ini::LastError().toStdString();
+    EXPECT_TRUE(planted.Untouched(link));
+    for (const QString& name : QDir(planted.shared).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(planted.shared + "/" + name);
+        if (QFileInfo(f).isSymLink()) continue;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains("secret")) << name.toStdString();
+    }
+
+    const QString own = planted.shared + "/MV0002.ini";
+    ASSERT_TRUE(ini::WritePrivateProfileString("S", QString("K"), QString("mine"), own));
+    EXPECT_EQ(ini::ReadProfileValue("S", "K", own), QString("mine"));
 }

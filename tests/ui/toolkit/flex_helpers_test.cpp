@@ -3,6 +3,7 @@
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
+#include "support/planted_link.h"
 #include "support/scripted.h"
 
 #include <QFile>
@@ -365,4 +366,23 @@ TEST(FlexHelpers, LayoutPersistsInQMWinIni) {
     EXPECT_EQ(back.ColWidth(1), 1440);
     EXPECT_EQ(back.ColWidth(2), 900);
     EXPECT_EQ(back.ColSort(2), 4);
+}
+
+// A list written as text under a name another member linked to the user's private file, in the
+// household's folder: nothing is written through the link, and the box names it.
+TEST(FlexHelpers, WriteFlexTextNeverWritesThroughALink) {
+    const testsupport::PlantedLink planted;
+    for (const char* name : {"list.csv", "list.TXT", "list.PRN"}) {
+        SCOPED_TRACE(name);
+        const QString link = planted.Plant(name);
+        FlexGrid g;
+        Fill(g, 1);
+        testsupport::ScopedPrompter prompter;
+        prompter.Answer(vb::vbOK);
+        WriteFlexText(link, g);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("Writing file:\r\n     " + link));
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("is a symbolic link")) << prompter.LastBox().prompt.toStdString();
+        EXPECT_TRUE(planted.Untouched(link));
+    }
 }
