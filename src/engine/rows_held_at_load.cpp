@@ -131,6 +131,11 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
 }
 
 
+// A record of a statement transaction of the account, day and amount of this one.
+bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t) {
+    return r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents;
+}
+
 } // namespace
 
 void ForgetRowsHeldAtLoad() {
@@ -178,6 +183,8 @@ void JudgeRowsHeldAtLoad() {
     // The names the load's statement transactions hold: a record under one of them is the load's.
     const LoadNames loadNames(groups, keys, placed, records);
     std::vector<LoadTrn> trns;
+    // The voided bookings told to a transaction of the load by its content.
+    QSet<std::pair<qint32, qint32>> voidedTold;
     for (const auto& [head, rows] : groups) {
         LoadTrn l;
         l.head = head;
@@ -315,6 +322,20 @@ void JudgeRowsHeldAtLoad() {
                 std::vector<StatementBooking> voided;
                 for (const StatementBooking& r : mine)
                     if (r.voided) voided.push_back(r);
+                // Under a name the load does not hold (it comes back without FITIDs, or as a QIF
+                // or a CSV): a voided booking of its account, day and amount, that no live one has
+                // taken the place of, is as likely this one's, one booking for one transaction.
+                if (voided.empty())
+                    for (const StatementBooking& r : records)
+                        if (r.voided && SameTrnByContent(r, t) && !loadNames.Holds(r) &&
+                            !voidedTold.contains({r.year, r.transNo}) &&
+                            std::none_of(records.begin(), records.end(), [&](const StatementBooking& live) {
+                                return !live.voided && live.held && SameTrnByContent(live, t);
+                            })) {
+                            voidedTold.insert({r.year, r.transNo});
+                            voided.push_back(r);
+                            break;
+                        }
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);
