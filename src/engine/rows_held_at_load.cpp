@@ -323,19 +323,26 @@ void JudgeRowsHeldAtLoad() {
                 for (const StatementBooking& r : mine)
                     if (r.voided) voided.push_back(r);
                 // Under a name the load does not hold (it comes back without FITIDs, or as a QIF
-                // or a CSV): a voided booking of its account, day and amount, that no live one has
-                // taken the place of, is as likely this one's, one booking for one transaction.
-                if (voided.empty())
+                // or a CSV): a voided booking of its account, day and amount is as likely this
+                // one's, one booking for one transaction, as many as the live bookings of that
+                // look recorded since (one booked again) leave.
+                if (voided.empty()) {
+                    qint64 left = 0;
                     for (const StatementBooking& r : records)
-                        if (r.voided && SameTrnByContent(r, t) && !loadNames.Holds(r) &&
-                            !voidedTold.contains({r.year, r.transNo}) &&
-                            std::none_of(records.begin(), records.end(), [&](const StatementBooking& live) {
-                                return !live.voided && live.held && SameTrnByContent(live, t);
-                            })) {
+                        if (SameTrnByContent(r, t) && !loadNames.Holds(r)) {
+                            if (r.voided && !voidedTold.contains({r.year, r.transNo}))
+                                ++left;
+                            else if (!r.voided && r.held)
+                                --left;
+                        }
+                    for (const StatementBooking& r : records)
+                        if (left > 0 && r.voided && SameTrnByContent(r, t) && !loadNames.Holds(r) &&
+                            !voidedTold.contains({r.year, r.transNo})) {
                             voidedTold.insert({r.year, r.transNo});
                             voided.push_back(r);
                             break;
                         }
+                }
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);

@@ -314,6 +314,16 @@ TEST_P(ChangedBooking, IsInTheBooksUnlessVoided) {
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
         EXPECT_EQ(fees(), before + 1) << Boxes().toStdString();
+        // Booked again, it is in the books: opened once more, it comes up unticked and is not
+        // asked about as voided.
+        const int voidedBefore = Me().prompter.Count("was voided");
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0326", c.again, feb)));
+        const int again = RowOf(-750, day);
+        if (again > 0) EXPECT_FALSE(IsPostChecked(again)) << status_.toStdString();
+        EXPECT_FALSE(status_.contains("was voided")) << status_.toStdString();
+        ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+        EXPECT_EQ(fees(), before + 1) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count("was voided"), voidedBefore) << Boxes().toStdString();
     }
     ExpectNoAdviceToPostAgain();
 }
