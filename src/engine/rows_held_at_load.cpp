@@ -136,6 +136,15 @@ bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t) {
     return r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents;
 }
 
+// Whether a live booking may be the transaction of a voided one booked again: not where both
+// were recorded under different FITIDs, unless one name of its texts and place (given a
+// transaction alone of its look) names both (a FITID the bank re-issued).
+bool MayBeBookedAgain(const StatementBooking& live, const StatementBooking& voided) {
+    const QLatin1StringView fitId("F:");
+    if (!live.trnId.startsWith(fitId) || !voided.trnId.startsWith(fitId) || live.trnId == voided.trnId) return true;
+    return !live.textsId.isEmpty() && live.textsId == voided.textsId;
+}
+
 } // namespace
 
 void ForgetRowsHeldAtLoad() {
@@ -327,21 +336,26 @@ void JudgeRowsHeldAtLoad() {
                 // one's, one booking for one transaction, as many as the live bookings of that
                 // look recorded since (one booked again) leave.
                 if (voided.empty()) {
-                    qint64 left = 0;
+                    std::vector<const StatementBooking*> voids, lives;
                     for (const StatementBooking& r : records)
                         if (SameTrnByContent(r, t) && !loadNames.Holds(r)) {
                             if (r.voided && !voidedTold.contains({r.year, r.transNo}))
-                                ++left;
+                                voids.push_back(&r);
                             else if (!r.voided && r.held)
-                                --left;
+                                lives.push_back(&r);
                         }
-                    for (const StatementBooking& r : records)
-                        if (left > 0 && r.voided && SameTrnByContent(r, t) && !loadNames.Holds(r) &&
-                            !voidedTold.contains({r.year, r.transNo})) {
-                            voidedTold.insert({r.year, r.transNo});
-                            voided.push_back(r);
-                            break;
-                        }
+                    // Each live booking takes the place of one voided booking it may be the
+                    // transaction booked again of (not one of another FITID: a like transaction).
+                    std::vector<bool> taken(lives.size());
+                    for (const StatementBooking* v : voids) {
+                        bool again = false;
+                        for (size_t i = 0; i < lives.size() && !again; ++i)
+                            if (!taken[i] && MayBeBookedAgain(*lives[i], *v)) taken[i] = again = true;
+                        if (again) continue;
+                        voidedTold.insert({v->year, v->transNo});
+                        voided.push_back(*v);
+                        break;
+                    }
                 }
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
