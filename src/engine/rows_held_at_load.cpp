@@ -328,7 +328,7 @@ void JudgeRowsHeldAtLoad() {
                 j.asked = changed;
             } else if (account.counted.empty() && t.cents != 0) {
                 // (A 0.00 whose booking was voided, as it asked, has nothing to post again.)
-                std::vector<StatementBooking> voided;
+                std::vector<StatementBooking> voided, likeOnes;
                 for (const StatementBooking& r : mine)
                     if (r.voided) voided.push_back(r);
                 // Under a name the load does not hold (it comes back without FITIDs, or as a QIF
@@ -354,6 +354,10 @@ void JudgeRowsHeldAtLoad() {
                         if (again) continue;
                         voidedTold.insert({v->year, v->transNo});
                         voided.push_back(*v);
+                        // The live ones of its look are like transactions' bookings: a Yes posts
+                        // it beside them.
+                        for (const StatementBooking* live : lives)
+                            if (!MayBeBookedAgain(*live, *v)) likeOnes.push_back(*live);
                         break;
                     }
                 }
@@ -361,6 +365,7 @@ void JudgeRowsHeldAtLoad() {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);
                     j.ask = VoidedQuestion(l.head, voided);
+                    j.asked = likeOnes;
                 }
             }
         }

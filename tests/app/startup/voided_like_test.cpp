@@ -2,7 +2,7 @@
 // suite's user voids the booking of one. The statement comes back under other names (without
 // FITIDs, as a QIF or a CSV): one fee is in the books, the other's booking was voided. Neither
 // comes up ticked, nothing is booked without a tick, and the voided one's tick asks, naming it,
-// No the default.
+// No the default; Yes books it once more, beside the like one's booking.
 // Driven through the windows on each engine.
 #include "statement_content.h"
 
@@ -52,6 +52,19 @@ TEST_P(VoidedLike, TheVoidedOnesTickAsksAndTheOtherIsInTheBooks) {
     ASSERT_GT(asksVoided, 0) << Boxes().toStdString();
     ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
     EXPECT_EQ(LiveOn(-750, kDay), 1) << Boxes().toStdString();
+    // Yes books it once more, beside the like fee's booking.
+    TickAnswering(asksVoided, vb::vbYes);
+    ASSERT_TRUE(IsPostChecked(asksVoided));
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(-750, kDay), 2) << Boxes().toStdString();
+    // Opened again, both are in the books: nothing is ticked or booked.
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("fees0326", again, kFees)));
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r)) EXPECT_FALSE(IsPostChecked(r)) << r;
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+    EXPECT_EQ(LiveOn(-750, kDay), 2) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
 
