@@ -111,14 +111,21 @@ QString VoidedText(const std::vector<StatementBooking>& voided) {
            QStringLiteral(" in the books since: a tick asks before it is posted again");
 }
 
-QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided) {
-    QStringList named;
+QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided,
+                       const std::vector<StatementBooking>& likeOnes = {}) {
+    QStringList named, like;
     for (const StatementBooking& r : voided)
         named << BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
+    for (const StatementBooking& r : likeOnes)
+        like << BookingText(r) + QStringLiteral(" for ") + Money(r.nowCents);
     return HeldRowWords(head) + QStringLiteral(": ") + named.join(QStringLiteral(", ")) +
            (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
                                : QStringLiteral(", its bookings, were voided")) +
-           QStringLiteral(" in the books since.\r\n\r\nTick it to be posted again?");
+           QStringLiteral(" in the books since") +
+           (like.isEmpty() ? QString()
+                           : QStringLiteral(" (") + like.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" beside it is of a like transaction of another FITID)")) +
+           QStringLiteral(".\r\n\r\nTick it to be posted again?");
 }
 
 // Bookings that may be the statement transaction by what it is.
@@ -364,7 +371,7 @@ void JudgeRowsHeldAtLoad() {
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);
-                    j.ask = VoidedQuestion(l.head, voided);
+                    j.ask = VoidedQuestion(l.head, voided, likeOnes);
                     j.asked = likeOnes;
                 }
             }

@@ -50,6 +50,13 @@ TEST_P(VoidedLike, TheVoidedOnesTickAsksAndTheOtherIsInTheBooks) {
             asksVoided = r;
     }
     ASSERT_GT(asksVoided, 0) << Boxes().toStdString();
+    // It names the like fee's booking beside it too.
+    const qint32 like = qint32(Hand().Scalar("SELECT MIN(Trans_No) FROM Transactions WHERE Entity_No = 1 AND "
+                                             "Yr = 2026 AND Journal_No = 1 AND Status > 0 AND Trans_Date >= "
+                                             "'2026-03-13' AND Trans_Date < '2026-03-14'"));
+    TickAnswering(asksVoided, vb::vbNo);
+    EXPECT_TRUE(LastAsked().contains(QString("transaction %1 of 03/13/2026 for 7.50 beside it").arg(like)))
+        << LastAsked().toStdString();
     ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
     EXPECT_EQ(LiveOn(-750, kDay), 1) << Boxes().toStdString();
     // Yes books it once more, beside the like fee's booking.
