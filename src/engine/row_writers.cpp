@@ -296,7 +296,55 @@ const QString* BeginOFXRow(const QString& dateText, bool& skipped) {
     return &date.cell;
 }
 
+// The rows noted for the window to leave out: their numbers, and "" for a bank or card
+// statement's or the other currency's code.
+std::vector<std::pair<int, QString>>& NotTaken() {
+    static std::vector<std::pair<int, QString>> rows;
+    return rows;
+}
+
+// The current row is a statement's in another currency than the books': noted.
+void NoteOtherCurrencyRow() {
+    const QString currency = StatementCurrency();
+    if (!currency.isEmpty() && currency != QLatin1String("USD")) NotTaken().push_back({CurrentTrnRow(), currency});
+}
+
 } // namespace
+
+void ForgetRowsNotTaken() {
+    NotTaken().clear();
+}
+
+RowsNotTaken TakeOutRowsNotTaken() {
+    RowsNotTaken out;
+    auto& rows = NotTaken();
+    auto& g = ReviewGrid();
+    // From the last, a run of rows at a time: the numbers of those before stay as noted.
+    for (size_t end = rows.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1].first == rows[begin].first - 1)
+            --begin;
+        const int first = rows[begin].first, last = std::min(rows[end - 1].first, g.DataRowCnt());
+        if (first >= 1 && last >= first) g.DeleteRows(first, last - first + 1);
+        end = begin;
+    }
+    for (const auto& noted : rows) {
+        const QString& currency = noted.second;
+        if (currency.isEmpty()) {
+            ++out.bank;
+            continue;
+        }
+        auto same = std::find_if(out.currencies.begin(), out.currencies.end(),
+                                 [&](const auto& c) { return c.first == currency; });
+        if (same == out.currencies.end())
+            out.currencies.push_back({currency, 1});
+        else
+            ++same->second;
+    }
+    rows.clear();
+    if (CurrentTrnRow() > g.DataRowCnt()) SetCurrentTrnRow(g.DataRowCnt());
+    return out;
+}
 
 void AddOFXInvRow(const QString& acctId, const QString& code, const QString& settleDate,
                   const QString& tradeDate, const QString& amount, const QString& units,
@@ -332,6 +380,7 @@ void AddOFXInvRow(const QString& acctId, const QString& code, const QString& set
     }
     // Beside the row's cells, once they are written.
     SetReviewRowOwnId(CurrentTrnRow(), fitId);
+    NoteOtherCurrencyRow();
 }
 
 void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString& posted,
@@ -358,6 +407,7 @@ void AddOFXBankRow(const QString& acctId, const QString& trnType, const QString&
     }
     // Beside the row's cells, once they are written.
     SetReviewRowOwnId(CurrentTrnRow(), fitId);
+    NotTaken().push_back({CurrentTrnRow(), QString()});
 }
 
 namespace {

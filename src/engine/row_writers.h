@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace mv {
 
 // The one reading of a number a statement gives (`what` names it: "amount", "commission",
@@ -24,6 +27,8 @@ bool AcceptStatementAmount(const QString& what, const QString& text);
 // The currency the statement being read declares (OFX CURDEF); "" for none, when amounts are
 // in the books' own (US dollars). Forgotten at the start of each file.
 void SetStatementCurrency(const QString& code);
+// The currency the statement being read declares ("" for none).
+QString StatementCurrency();
 
 // ---- New rows. GrowTrnGrid makes room (100 rows at a time) when the capacity equals the
 // number of filled rows; BeginTrnRow then makes row (filled rows + 1) current and returns it.
@@ -97,6 +102,19 @@ QString QtyForSecType(const QString& qty, const QString& type);
 void CountSkippedRecord();
 int SkippedRecordCount();
 void ResetSkippedRecords();
+
+// Rows a load read that the window does not take (OpenTrnFile takes them out, with one box): the
+// transactions of a bank or card statement, which have none of the codes a row is posted by (this
+// program books a broker's investment statements), and those of a statement in another currency
+// than the books' US dollars, which would be booked as dollars. Noted by the OFX row writers.
+struct RowsNotTaken {
+    int bank = 0;                           // rows of a bank or card statement
+    std::vector<std::pair<QString, int>> currencies; // rows of each other currency, in file order
+    bool Any() const { return bank > 0 || !currencies.empty(); }
+};
+void ForgetRowsNotTaken();
+// Takes the rows noted since ForgetRowsNotTaken out of the review grid and tells how many.
+RowsNotTaken TakeOutRowsNotTaken();
 
 // Forgets the message switches of this module (a new run; tests).
 void ResetRowWriterMessages();

@@ -111,14 +111,21 @@ QString VoidedText(const std::vector<StatementBooking>& voided) {
            QStringLiteral(" in the books since: a tick asks before it is posted again");
 }
 
-QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided) {
-    QStringList named;
+QString VoidedQuestion(int head, const std::vector<StatementBooking>& voided,
+                       const std::vector<StatementBooking>& likeOnes = {}) {
+    QStringList named, like;
     for (const StatementBooking& r : voided)
         named << BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
+    for (const StatementBooking& r : likeOnes)
+        like << BookingText(r) + QStringLiteral(" for ") + Money(r.nowCents);
     return HeldRowWords(head) + QStringLiteral(": ") + named.join(QStringLiteral(", ")) +
            (voided.size() == 1 ? QStringLiteral(", its booking, was voided")
                                : QStringLiteral(", its bookings, were voided")) +
-           QStringLiteral(" in the books since.\r\n\r\nTick it to be posted again?");
+           QStringLiteral(" in the books since") +
+           (like.isEmpty() ? QString()
+                           : QStringLiteral(" (") + like.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" beside it is of a like transaction of another FITID)")) +
+           QStringLiteral(".\r\n\r\nTick it to be posted again?");
 }
 
 // Bookings that may be the statement transaction by what it is.
@@ -130,6 +137,20 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
            (like.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
+
+// A record of a statement transaction of the account, day and amount of this one.
+bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t) {
+    return r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents;
+}
+
+// Whether a live booking may be the transaction of a voided one booked again: not where both
+// were recorded under different FITIDs, unless one name of its texts and place (given a
+// transaction alone of its look) names both (a FITID the bank re-issued).
+bool MayBeBookedAgain(const StatementBooking& live, const StatementBooking& voided) {
+    const QLatin1StringView fitId("F:");
+    if (!live.trnId.startsWith(fitId) || !voided.trnId.startsWith(fitId) || live.trnId == voided.trnId) return true;
+    return !live.textsId.isEmpty() && live.textsId == voided.textsId;
+}
 
 } // namespace
 
@@ -178,6 +199,8 @@ void JudgeRowsHeldAtLoad() {
     // The names the load's statement transactions hold: a record under one of them is the load's.
     const LoadNames loadNames(groups, keys, placed, records);
     std::vector<LoadTrn> trns;
+    // The voided bookings told to a transaction of the load by its content.
+    QSet<std::pair<qint32, qint32>> voidedTold;
     for (const auto& [head, rows] : groups) {
         LoadTrn l;
         l.head = head;
@@ -312,13 +335,44 @@ void JudgeRowsHeldAtLoad() {
                 j.asked = changed;
             } else if (account.counted.empty() && t.cents != 0) {
                 // (A 0.00 whose booking was voided, as it asked, has nothing to post again.)
-                std::vector<StatementBooking> voided;
+                std::vector<StatementBooking> voided, likeOnes;
                 for (const StatementBooking& r : mine)
                     if (r.voided) voided.push_back(r);
+                // Under a name the load does not hold (it comes back without FITIDs, or as a QIF
+                // or a CSV): a voided booking of its account, day and amount is as likely this
+                // one's, one booking for one transaction, as many as the live bookings of that
+                // look recorded since (one booked again) leave.
+                if (voided.empty()) {
+                    std::vector<const StatementBooking*> voids, lives;
+                    for (const StatementBooking& r : records)
+                        if (SameTrnByContent(r, t) && !loadNames.Holds(r)) {
+                            if (r.voided && !voidedTold.contains({r.year, r.transNo}))
+                                voids.push_back(&r);
+                            else if (!r.voided && r.held)
+                                lives.push_back(&r);
+                        }
+                    // Each live booking takes the place of one voided booking it may be the
+                    // transaction booked again of (not one of another FITID: a like transaction).
+                    std::vector<bool> taken(lives.size());
+                    for (const StatementBooking* v : voids) {
+                        bool again = false;
+                        for (size_t i = 0; i < lives.size() && !again; ++i)
+                            if (!taken[i] && MayBeBookedAgain(*lives[i], *v)) taken[i] = again = true;
+                        if (again) continue;
+                        voidedTold.insert({v->year, v->transNo});
+                        voided.push_back(*v);
+                        // The live ones of its look are like transactions' bookings: a Yes posts
+                        // it beside them.
+                        for (const StatementBooking* live : lives)
+                            if (!MayBeBookedAgain(*live, *v)) likeOnes.push_back(*live);
+                        break;
+                    }
+                }
                 if (!voided.empty()) {
                     j.kind = HeldAtLoad::UserDecides;
                     j.why = VoidedText(voided);
-                    j.ask = VoidedQuestion(l.head, voided);
+                    j.ask = VoidedQuestion(l.head, voided, likeOnes);
+                    j.asked = likeOnes;
                 }
             }
         }

@@ -272,6 +272,10 @@ void SetStatementCurrency(const QString& code) {
     State().currency = code.trimmed().toUpper();
 }
 
+QString StatementCurrency() {
+    return State().currency;
+}
+
 void SetReaderLine(const QString& path, int lineNo) {
     auto& st = State();
     // Called for every line: the path is the same text each time, so it is not taken again.

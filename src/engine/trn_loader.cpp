@@ -970,6 +970,28 @@ void LoadTrnFile(const QString& path, const QString& brokerAcct, bool positions,
     tally.Report();
 }
 
+namespace {
+// The box of the rows a load read that are not taken ("" for none).
+QString RowsNotTakenText(const RowsNotTaken& rows, const QString& acct, const QString& file) {
+    if (!rows.Any()) return QString();
+    QString text;
+    const QString where = kAcctWords + QStringLiteral(":") + kCrLf + acct + kCrLf + QStringLiteral("in file:") +
+                          kCrLf + file;
+    if (rows.bank > 0)
+        text = QStringLiteral("The file holds a bank or card statement of ") + where + kCrLf + kCrLf +
+               QStringLiteral("Maravel books a broker's investment statements: the ") + QString::number(rows.bank) +
+               QStringLiteral(" transaction(s) of the bank or card statement were not loaded.");
+    for (const auto& [currency, count] : rows.currencies) {
+        if (!text.isEmpty()) text += kCrLf + kCrLf;
+        text += QStringLiteral("The statement of ") + where + kCrLf + QStringLiteral("is in ") + currency +
+                QStringLiteral(", not in the books' US dollars (USD).") + kCrLf + kCrLf +
+                QStringLiteral("None of its ") + QString::number(count) +
+                QStringLiteral(" transaction(s) was loaded: they would be booked as dollars.");
+    }
+    return text;
+}
+} // namespace
+
 bool OpenTrnFile(bool keepRowsOnCancel) {
     const auto& hooks = TrnReaderHooks();
     auto& g = ReviewGrid();
@@ -1015,6 +1037,7 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     ForgetRowsHeldAtLoad();
     ForgetStatementDates();
     ForgetUserUnpaired();
+    ForgetRowsNotTaken();
     // 2. No statement period yet.
     if (hooks.setStmtDateStart) hooks.setStmtDateStart(QString());
     if (hooks.setStmtDateEnd) hooks.setStmtDateEnd(QString());
@@ -1084,9 +1107,13 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
             LoadTrnFile(name, acct, false, isOFX, acctFound, headerSeen);
         }
     }
+    // A bank or card statement's transactions and those of a statement in another currency are
+    // taken out, and the box says why.
+    const QString notTaken = RowsNotTakenText(TakeOutRowsNotTaken(), acct, GetTrnFileName());
     // 16, 17.
     if (hooks.unloadPositions) hooks.unloadPositions();
     const int filled = g.DataRowCnt();
+    if (!notTaken.isEmpty() && filled > 0) vb::MsgBox(notTaken, vb::vbExclamation);
     g.SetMaxRows(filled);
     if (filled > 0) {
         EnableMenu("mnuFilePrint", true);
@@ -1103,6 +1130,10 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     // The load has ended: its "Loading" line would stay under the box and after it.
     ClearStatusText();
     const QString file = GetTrnFileName();
+    if (!notTaken.isEmpty()) {
+        vb::MsgBox(notTaken, vb::vbExclamation);
+        return true;
+    }
     QString text;
     if (!isOFX)
         text = QStringLiteral("No transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +

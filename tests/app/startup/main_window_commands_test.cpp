@@ -18,6 +18,7 @@
 #include "shell/globals.h"
 #include "program_runs.h"
 #include "support/core_db.h"
+#include "support/dollar_statement.h"
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
@@ -53,8 +54,8 @@ protected:
         Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 2, 2)");
         Exec("INSERT INTO PayeeIdx (Entity_No, Pay_No, Index_No) VALUES (1, 2, 0)");
         statement_ = ProgramFolder() + "/investment_medium.ofx";
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
+        ASSERT_TRUE(CopyStatementInDollars(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"),
+                                           statement_));
         TrnReaderHooks().showFileWindow = [this] {
             ++fileWindowShown;
             if (!chooseFile) return; // closed without a file

@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "program_runs.h"
 #include "support/core_db.h"
+#include "support/dollar_statement.h"
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
@@ -48,8 +49,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // The file window's choice: a copy of a real statement in the program folder.
         statement_ = ProgramFolder() + "/investment_medium.ofx";
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement_));
+        ASSERT_TRUE(CopyStatementInDollars(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"),
+                                           statement_));
         TrnReaderHooks().showFileWindow = [this] {
             int failed = 0;
             SetTrnFileName(statement_, failed);

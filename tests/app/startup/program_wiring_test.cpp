@@ -24,6 +24,7 @@
 #include "shell/globals.h"
 #include "program_runs.h"
 #include "support/core_db.h"
+#include "support/dollar_statement.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
@@ -147,7 +148,7 @@ TEST_P(ProgramWiring, AStatementLoadedThroughTheLoaderIsAuditedMatchedAndPosted)
     // The file window's choice: a copy of the statement in the program folder (the unposted
     // rows are saved beside it when posting).
     const QString statement = ProgramFolder() + "/investment_medium.ofx";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement));
+    ASSERT_TRUE(CopyStatementInDollars(QStringLiteral(MARAVEL_FIXTURES_DIR "/ofx/investment_medium.ofx"), statement));
     int failed = 0;
     SetTrnFileName(statement, failed);
     ASSERT_EQ(failed, 0);

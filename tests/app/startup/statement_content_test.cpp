@@ -248,18 +248,23 @@ TEST_P(ContentOn, RowsHeldUnderAnotherNameAreNotCountedInThePost) {
 // the account) or voids it. The statement opened again: the fee comes up unticked; a changed
 // booking is in the books, so neither an account typed nor a tick books it again, and the status
 // says what changed and that a new booking needs the old one voided first. A voided booking may
-// be booked again: the tick asks, and Yes books it once.
+// be booked again: the tick asks, and Yes books it once, whatever names the statement gives it
+// when it comes back (without FITIDs, as a QIF or a CSV).
 struct ChangeCase {
     const char* what;
     const char* set;   // the SET of the booking's row
     const char* told;  // what the tick's status says
     bool voided;
+    Format again = Format::Ofx; // the statement opened again
 };
 const ChangeCase kChanges[] = {
     {"ReAmounted", "Amount = 8", "void", false},
     {"ReDated", "Trans_Date = '2026-02-11'", "void", false},
     {"OtherAccount", "Account_No = 7", "in the books already", false},
     {"Voided", "Status = 0", "was voided", true},
+    {"VoidedThenWithoutIds", "Status = 0", "was voided", true, Format::OfxNoIds},
+    {"VoidedThenQif", "Status = 0", "was voided", true, Format::Qif},
+    {"VoidedThenCsv", "Status = 0", "was voided", true, Format::Csv},
 };
 
 class ChangedBooking : public ContentBooks,
@@ -284,7 +289,7 @@ TEST_P(ChangedBooking, IsInTheBooksUnlessVoided) {
     };
     const double before = fees();
 
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0226", Format::Ofx, feb)));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0226", c.again, feb)));
     const int row = RowOf(-750, day);
     if (row == 0) {
         // Shown matched with its booking (re-dated within the match days, or held as booked): in
@@ -309,6 +314,16 @@ TEST_P(ChangedBooking, IsInTheBooksUnlessVoided) {
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
         EXPECT_EQ(fees(), before + 1) << Boxes().toStdString();
+        // Booked again, it is in the books: opened once more, it comes up unticked and is not
+        // asked about as voided.
+        const int voidedBefore = Me().prompter.Count("was voided");
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0326", c.again, feb)));
+        const int again = RowOf(-750, day);
+        if (again > 0) EXPECT_FALSE(IsPostChecked(again)) << status_.toStdString();
+        EXPECT_FALSE(status_.contains("was voided")) << status_.toStdString();
+        ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+        EXPECT_EQ(fees(), before + 1) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count("was voided"), voidedBefore) << Boxes().toStdString();
     }
     ExpectNoAdviceToPostAgain();
 }
