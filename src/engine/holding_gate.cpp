@@ -178,6 +178,65 @@ QString DayText(int year, int month, const QDate& day) {
                          : QStringLiteral("at the start of ") + MonthText(year, month);
 }
 
+// A return of capital takes the basis its day holds down to zero at most; a trade or a split leaves
+// no later sale (one alone on its day) holding a share of the basis other than its day's with it.
+QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                            const std::vector<HoldingChange>& later, double onDay) {
+    const double shares = change.closes ? 0 : change.shares;
+    const double side = std::abs(onDay) >= kEps ? (onDay > 0 ? 1 : -1)
+                        : change.side != 0     ? change.side
+                                               : (shares >= 0 ? 1 : -1);
+    if (change.basisOnly && change.basis * side < 0) {
+        const double held = h.OnDay(year, month, &later).tax;
+        const double beyond = -(held + change.basis) * side;
+        if (beyond >= 0.5)
+            return HoldingName(h.account) + QStringLiteral(": the return of capital of ") +
+                   FormatCents(std::abs(change.basis)).trimmed() + QStringLiteral(" is more than the basis of ") +
+                   FormatCents(std::max(0.0, held * side)).trimmed() + QStringLiteral(" held ") +
+                   DayText(year, month, change.day) + QStringLiteral(": the ") + FormatCents(beyond).trimmed() +
+                   QStringLiteral(" beyond it is a capital gain, and a basis is never below zero. Post the return "
+                                  "of capital as ") +
+                   FormatCents(std::max(0.0, held * side)).trimmed() +
+                   QStringLiteral(" and book the rest as a capital gain");
+    }
+    if (!change.reprices || change.closes || !change.day.isValid()) return QString();
+    // Each later sale's share as the books hold it now, and with the change: a change in the same
+    // proportion as the holding (a sale's) leaves it as it was, within a cent's rounding.
+    for (const HoldingChange& t : later) {
+        if (t.split || !t.day.isValid() || t.day <= change.day || t.change.qty * side > -kEps) continue;
+        if (std::make_pair(year, month) > std::make_pair(t.year, t.month)) continue;
+        HoldingPosition after;
+        bool alone = true;
+        for (const HoldingChange& o : later) {
+            if (&o == &t) continue;
+            if (o.day == t.day) alone = false;
+            if (o.year == t.year && o.month == t.month && o.day.isValid() && o.day > t.day) {
+                after.qty += o.change.qty;
+                after.cost += o.change.cost;
+                after.tax += o.change.tax;
+            }
+        }
+        if (!alone) continue;
+        const HoldingPosition end = h.At(t.year, t.month);
+        const double held = Shares(end.qty - after.qty - t.change.qty);
+        const double cost = end.cost - after.cost - t.change.cost, tax = end.tax - after.tax - t.change.tax;
+        const double heldWith = Shares(held + shares);
+        if (held * side < kEps || heldWith * side < kEps) continue;
+        const double ratio = std::min(1.0, -t.change.qty / held), ratioWith = std::min(1.0, -t.change.qty / heldWith);
+        const double share = std::round(cost * ratio), shareWith = std::round((cost + change.cost) * ratioWith);
+        const double slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
+        if (std::abs(shareWith - share) <= slack) continue;
+        const QString trade = TradeText(t, side, t.year, t.month);
+        return HoldingName(h.account) + QStringLiteral(": ") + trade +
+               (t.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(t.transNo) : QString()) +
+               QStringLiteral(", is booked after this change's day (") + DateText(change.day) +
+               QStringLiteral(") and took its share of the basis without it. To post this row, void that ") +
+               TradeKind(t, side) + QStringLiteral(" in the books, post this row, then post the ") +
+               TradeKind(t, side) + QStringLiteral(" again");
+    }
+    return QString();
+}
+
 } // namespace
 
 std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int month, const QDate& day) {
@@ -191,6 +250,7 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         h.split = c.split;
+        h.transNo = c.transNo;
         later.push_back(h);
     }
     return later;
@@ -207,6 +267,7 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
     const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
     // The end of the change's day (of its month's first day for a value typed for the month).
     const double onDay = points.front().qty;
+    if (const QString why = RepricedSaleRefusal(h, year, month, change, later, onDay); !why.isEmpty()) return why;
     if (change.basisOnly && !change.closes && std::abs(change.shares) < kEps) {
         // A change of the basis alone stands on the shares its day holds.
         if (std::abs(onDay) >= kEps) return QString();

@@ -215,6 +215,11 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (std::abs(amount) < 0.5) amount = -TrnCellNumber(ColDeposit, row);
     if (!(GetTrnAmtMax() > std::abs(amount * 100)))
         return QStringLiteral("its amount exceeds the transaction limits");
+    // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
+    // account, never to a loss.
+    if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
+        std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && TransferClearingAccount() <= 0)
+        return TransferOutNeedsClearingText();
     if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0 &&
         !(IsTransferOutRow(row) && TransferClearingAccount() > 0))
         return QStringLiteral("it needs a capital gain account");
@@ -237,6 +242,11 @@ qint32 TransferClearingAccount() {
 QString TransferInNeedsClearingText() {
     return QStringLiteral("shares transferred in move no cash, and no transfer clearing account is set to "
                           "take their cost (set the entity's transfer clearing account)");
+}
+
+QString TransferOutNeedsClearingText() {
+    return QStringLiteral("shares transferred out move no cash, and no transfer clearing account is set to "
+                          "take their basis (set the entity's transfer clearing account)");
 }
 
 bool IsTransferOutRow(int row) {

@@ -19,9 +19,7 @@ QString TransferRowNote(int row) {
     if (!IsTransferOutRow(row) || std::abs(TrnCellNumber(ColDeposit, row)) >= 0.005 ||
         std::abs(TrnCellNumber(ColCharge, row)) >= 0.005)
         return QString();
-    return clearing > 0
-               ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name
-               : QStringLiteral("Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    return clearing > 0 ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name : QString();
 }
 
 void ShowTransferRowNotes() {

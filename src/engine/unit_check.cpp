@@ -2,11 +2,13 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
 #include "data/core/field_readers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/holding_gate.h"
 #include "engine/sold_record_guard.h"
 #include "shell/globals.h"
+#include "platform/vb/vb_number.h"
 #include "shell/numbers.h"
 
 #include <algorithm>
@@ -78,6 +80,75 @@ UnitCheckFault CheckTransactions(const QList<qint32>& transNos, const std::vecto
     return {};
 }
 
+QString DateText(const QDate& d) {
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+// Each sale of a long holding, re-derived from the holding's own events: the end of the sale's day
+// is its month's figure less the month's trades dated after the day, the holding before the sale
+// that less the sale's own change, and the sale's change of the cost is its share of that:
+// -round(cost x sold / held). A sale whose day holds another trade of the holding (their order
+// there is the books' own) or no date is not judged here. What the cost kept by a sale of a
+// holding whose tax basis differs from its cost may be off by rounding is allowed.
+UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const HoldingHistory& h,
+                               const std::vector<HoldingChange>& trades) {
+    constexpr double kEps = 1e-9;
+    for (const HoldingChange& sale : trades) {
+        if (sale.split || !sale.day.isValid() || sale.change.qty > -kEps) continue;
+        bool alone = true;
+        HoldingPosition after;
+        for (const HoldingChange& t : trades) {
+            if (&t == &sale) continue;
+            if (!t.day.isValid() || t.day == sale.day) {
+                if (!t.day.isValid() && (t.year != sale.year || t.month != sale.month)) continue;
+                alone = false;
+                break;
+            }
+            if (t.year == sale.year && t.month == sale.month && t.day > sale.day) {
+                after.qty += t.change.qty;
+                after.cost += t.change.cost;
+                after.tax += t.change.tax;
+            }
+        }
+        if (!alone) continue;
+        const HoldingPosition month = h.At(sale.year, sale.month);
+        const double held = std::round((month.qty - after.qty - sale.change.qty) * 1e9) / 1e9;
+        const double sold = -sale.change.qty;
+        if (held <= kEps || sold > held + 1e-6) continue;
+        const double cost = month.cost - after.cost - sale.change.cost;
+        const double tax = month.tax - after.tax - sale.change.tax;
+        const double ratio = std::min(1.0, sold / held);
+        const double share = std::abs(sold - held) <= 1e-6 ? cost : std::round(cost * ratio);
+        const double slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
+        if (std::abs(-sale.change.cost - share) <= slack) continue;
+        return HoldingFault(QStringLiteral("each sale takes its day's share of the basis"), account,
+                           QStringLiteral("account ") + name.trimmed() + QStringLiteral(": the sale of ") +
+                               DateText(sale.day) + QStringLiteral(" (") + vb::NumberText(sold) +
+                               QStringLiteral(" sold") +
+                               (sale.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(sale.transNo)
+                                                 : QString()) +
+                               QStringLiteral(") took ") + Money(-sale.change.cost) +
+                               QStringLiteral(" of the basis where its day's share is ") + Money(share) +
+                               QStringLiteral(" (") + vb::NumberText(held) + QStringLiteral(" held, ") +
+                               Money(cost) + QStringLiteral(")"));
+    }
+    return {};
+}
+
+// A return of capital the unit wrote leaves its day's basis at zero or above.
+UnitCheckFault CheckBasisLeft(qint32 account, const QString& name, const HoldingHistory& h,
+                              const UnitHoldingChange& c, const std::vector<HoldingChange>& later) {
+    if (!c.basisOnly) return {};
+    const HoldingPosition day = h.OnDay(c.year, c.month, &later);
+    const double side = day.qty < 0 ? -1 : 1;
+    if (day.tax * side > -0.5) return {};
+    return HoldingFault(QStringLiteral("a return of capital takes the basis to zero at most"), account,
+                        QStringLiteral("account ") + name.trimmed() + QStringLiteral(": ") + Money(day.tax) +
+                            QStringLiteral(" of basis held on ") +
+                            (c.day.isValid() ? DateText(c.day) : QStringLiteral("month ") + QString::number(c.month)) +
+                            QStringLiteral(" after it"));
+}
+
 UnitCheckFault CheckHoldings() {
     const std::vector<UnitHoldingChange> noted = Noted();
     if (noted.empty()) return {};
@@ -95,13 +166,19 @@ UnitCheckFault CheckHoldings() {
         else if (!after.isValid() || c.day < after) after = c.day;
     }
     if (fromMonthStart || !after.isValid()) after = QDate(1900, 1, 1);
-    // The trades of every holding the unit changed, dated after its earliest change: one read.
-    std::map<qint32, std::vector<HoldingChange>> trades;
-    for (const TrnShareChange& c : TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after, accounts)) {
+    // The trades of every holding the unit changed, dated from its earliest change on: one read.
+    // `trades` keeps those after that day, `sales` those of the day too (the sales judged).
+    std::map<qint32, std::vector<HoldingChange>> trades, sales;
+    for (const TrnShareChange& c :
+         TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after.addDays(-1), accounts)) {
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         h.split = c.split;
+        h.transNo = c.transNo;
+        sales[c.accountNo].push_back(h);
+        if (c.year == fromYear && c.month == std::clamp(fromMonth, 0, 12) && c.day.isValid() && c.day <= after)
+            continue;
         trades[c.accountNo].push_back(h);
     }
     for (const qint32 account : accounts) {
@@ -158,7 +235,11 @@ UnitCheckFault CheckHoldings() {
                                                : QStringLiteral("a holding stays on its side of zero on every day "
                                                                 "from a change on"),
                                     account, why);
+            if (UnitCheckFault f = CheckBasisLeft(account, name, h, c, later); f.Any()) return f;
         }
+        // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
+        if (!row.found || IsSoldFt(format)) continue;
+        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account]); f.Any()) return f;
     }
     return {};
 }

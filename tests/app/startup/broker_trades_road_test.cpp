@@ -622,8 +622,9 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
 // both lots (Split Sell puts 40 and 30 on them), the 35 Newco come in at the average cost the
 // statement gives (88.5714 each, the old basis carried). No cash moves. With a transfer clearing
 // account both lots give up their basis to it and Newco takes its cost from it: the two net to
-// nothing there, and no gain or loss is booked. Without one, the shares out still book their
-// loss, and the shares in come up unticked saying what they need. Each row's memo says which.
+// nothing there, and no gain or loss is booked. Without one, the shares out and the shares in
+// both come up unticked saying what they need, and a Post books neither: the shares out are still
+// the household's, never a loss. The memo of a row booked against the account says so.
 class Mergers : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
 protected:
     void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
@@ -644,9 +645,11 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
     EXPECT_EQ(TrnCellNumber(ColCharge, in), 3100);
-    EXPECT_EQ(GetTrnCell(ColMemo, out).section(';', 0, 0).toStdString(),
-              clearing ? "Shares out, no cash: basis to transfer clearing Opening Balance Equity"
-                       : "Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    if (clearing)
+        EXPECT_EQ(GetTrnCell(ColMemo, out).section(';', 0, 0).toStdString(),
+                  "Shares out, no cash: basis to transfer clearing Opening Balance Equity");
+    else
+        EXPECT_FALSE(GetTrnCell(ColMemo, out).contains("loss")) << GetTrnCell(ColMemo, out).toStdString();
     if (clearing) {
         EXPECT_EQ(GetTrnCell(ColMemo, in).section(';', 0, 0).toStdString(),
                   "Shares in, no cash: cost from transfer clearing Opening Balance Equity");
@@ -658,6 +661,24 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
             "Transaction cannot be posted: shares transferred in move no cash, and no transfer clearing "
             "account is set to take their cost (set the entity's transfer clearing account).");
         EXPECT_FALSE(IsPostChecked(in));
+        EXPECT_FALSE(IsPostChecked(out));
+        EXPECT_EQ(ClickPost(w, out).toStdString(),
+                  "Transaction cannot be posted: shares transferred out move no cash, and no transfer clearing "
+                  "account is set to take their basis (set the entity's transfer clearing account).");
+        EXPECT_FALSE(IsPostChecked(out));
+        LeaveOutInterest(w);
+        prompter.Answer(vb::vbOK);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        EXPECT_EQ(prompter.LastBox().prompt.toStdString(), "No transactions checked to be posted.");
+        ExpectBooksBalance();
+        EXPECT_EQ(Month("Balance12", kJournal), journal);
+        for (const auto& [lot, qty, basis] : {std::tuple{kLot2024, 40.0, 1600.0}, std::tuple{kLot2025, 30.0, 1500.0}}) {
+            EXPECT_EQ(Account("Qty", lot), qty) << lot.toStdString();
+            EXPECT_EQ(Account("Tax_Basis", lot), basis) << lot.toStdString();
+        }
+        for (const char* gains : {"Long-Term Capital Gains", "Short-Term Capital Gains"})
+            EXPECT_EQ(Month("Balance3", gains), 0) << gains;
+        return;
     }
     QString allocated;
     hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
