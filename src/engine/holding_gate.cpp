@@ -199,9 +199,12 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
                    FormatCents(std::max(0.0, held * side)).trimmed() +
                    QStringLiteral(" and book the rest as a capital gain");
     }
-    if (!change.reprices || change.closes || !change.day.isValid()) return QString();
-    // Each later sale's share as the books hold it now, and with the change: a change in the same
-    // proportion as the holding (a sale's) leaves it as it was, within a cent's rounding.
+    // A sale takes from the holding in its day's proportion: it leaves the basis per share as it was
+    // (its shares of later splits, booked before its own change, are no change of it).
+    const bool sale = change.side == 0 && !change.basisOnly && shares * side < 0;
+    if (!change.reprices || change.closes || sale || !change.day.isValid()) return QString();
+    // Each later sale's share as the books hold it now, and with the change: one booked in its month
+    // or earlier and dated before it counts in that sale's day.
     for (const HoldingChange& t : later) {
         if (t.split || !t.day.isValid() || t.day <= change.day || t.change.qty * side > -kEps) continue;
         if (std::make_pair(year, month) > std::make_pair(t.year, t.month)) continue;
@@ -209,7 +212,7 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
         bool alone = true;
         for (const HoldingChange& o : later) {
             if (&o == &t) continue;
-            if (o.day == t.day) alone = false;
+            if (o.day == t.day || (!o.day.isValid() && o.year == t.year && o.month == t.month)) alone = false;
             if (o.year == t.year && o.month == t.month && o.day.isValid() && o.day > t.day) {
                 after.qty += o.change.qty;
                 after.cost += o.change.cost;
@@ -260,14 +263,12 @@ bool DayChangeNeedsTrades(const HoldingHistory& h, const DayChange& change) {
     return h.holds && (change.closes || change.basisOnly || std::abs(change.shares) >= kEps);
 }
 
-QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
-                          const std::vector<HoldingChange>& later) {
-    if (!h.holds) return QString();
-    month = std::clamp(month, 0, 12);
-    const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
+namespace {
+
+QString SharesDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                         const std::vector<DayPoint>& points) {
     // The end of the change's day (of its month's first day for a value typed for the month).
     const double onDay = points.front().qty;
-    if (const QString why = RepricedSaleRefusal(h, year, month, change, later, onDay); !why.isEmpty()) return why;
     if (change.basisOnly && !change.closes && std::abs(change.shares) < kEps) {
         // A change of the basis alone stands on the shares its day holds.
         if (std::abs(onDay) >= kEps) return QString();
@@ -327,6 +328,17 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
                DayText(year, month, change.day) + QStringLiteral(" would leave at nothing");
     }
     return QString();
+}
+
+} // namespace
+
+QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                          const std::vector<HoldingChange>& later) {
+    if (!h.holds) return QString();
+    month = std::clamp(month, 0, 12);
+    const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
+    if (QString why = SharesDayRefusal(h, year, month, change, points); !why.isEmpty()) return why;
+    return RepricedSaleRefusal(h, year, month, change, later, points.front().qty);
 }
 
 QString HoldingDayRefusal(qint32 account, int year, int month, const DayChange& change) {

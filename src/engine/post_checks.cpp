@@ -1,4 +1,5 @@
 #include "engine/post_checks.h"
+#include "engine/statement_trn_key.h"
 
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_table.h"
@@ -229,7 +230,8 @@ QString PostRefusalReason(int row, bool accountRequired) {
         if (TransferClearingAccount() <= 0) return TransferInNeedsClearingText();
         // They are booked at their cost: one the statement does not give is typed.
         if (std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
-            std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0)
+            std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0 &&
+            !ReviewRowCostTyped(row))
             return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     }
     return QString();

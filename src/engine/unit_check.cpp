@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace mv {
 namespace {
@@ -84,53 +85,76 @@ QString DateText(const QDate& d) {
     return d.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
-// Each sale of a long holding, re-derived from the holding's own events: the end of the sale's day
-// is its month's figure less the month's trades dated after the day, the holding before the sale
-// that less the sale's own change, and the sale's change of the cost is its share of that:
-// -round(cost x sold / held). A sale whose day holds another trade of the holding (their order
-// there is the books' own) or no date is not judged here. What the cost kept by a sale of a
-// holding whose tax basis differs from its cost may be off by rounding is allowed.
-UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const HoldingHistory& h,
-                               const std::vector<HoldingChange>& trades) {
-    constexpr double kEps = 1e-9;
-    for (const HoldingChange& sale : trades) {
-        if (sale.split || !sale.day.isValid() || sale.change.qty > -kEps) continue;
-        bool alone = true;
-        HoldingPosition after;
-        for (const HoldingChange& t : trades) {
-            if (&t == &sale) continue;
-            if (!t.day.isValid() || t.day == sale.day) {
-                if (!t.day.isValid() && (t.year != sale.year || t.month != sale.month)) continue;
-                alone = false;
-                break;
-            }
-            if (t.year == sale.year && t.month == sale.month && t.day > sale.day) {
-                after.qty += t.change.qty;
-                after.cost += t.change.cost;
-                after.tax += t.change.tax;
-            }
+// A sale's share of its day's basis, re-derived from the holding's own events: the end of the
+// sale's day is its month's figure less the month's trades dated after the day, the holding before
+// the sale that less the sale's own change (`unit`, given: less the unit's trades that count before
+// the sale too but its sales, which take in their day's proportion: the holding as the books held
+// it before the unit), and its share of the cost round(cost x sold / held). False where the day
+// holds no long holding to sell from.
+struct DaysShare {
+    double held = 0, cost = 0, share = 0, slack = 0;
+};
+bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std::vector<HoldingChange>& trades,
+                   const std::set<qint32>* unit, DaysShare& out) {
+    HoldingPosition after;
+    for (const HoldingChange& t : trades) {
+        if (&t == &sale) continue;
+        const bool sameMonth = t.year == sale.year && t.month == sale.month;
+        if (sameMonth && t.day > sale.day) {
+            after.qty += t.change.qty;
+            after.cost += t.change.cost;
+            after.tax += t.change.tax;
+        } else if (unit && unit->count(t.transNo) && (t.split || t.change.qty > -1e-9) &&
+                   (std::make_pair(t.year, t.month) < std::make_pair(sale.year, sale.month) || sameMonth)) {
+            after.qty += t.change.qty;
+            after.cost += t.change.cost;
+            after.tax += t.change.tax;
         }
+    }
+    const HoldingPosition month = h.At(sale.year, sale.month);
+    out.held = std::round((month.qty - after.qty - sale.change.qty) * 1e9) / 1e9;
+    const double sold = -sale.change.qty;
+    if (out.held <= 1e-9 || sold > out.held + 1e-6) return false;
+    out.cost = month.cost - after.cost - sale.change.cost;
+    const double tax = month.tax - after.tax - sale.change.tax;
+    const double ratio = std::min(1.0, sold / out.held);
+    out.share = std::abs(sold - out.held) <= 1e-6 ? out.cost : std::round(out.cost * ratio);
+    out.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(out.cost / tax) : 1));
+    return true;
+}
+
+// Each sale of a long holding alone on its day (their order on a day of several is the books'
+// own): one the unit booked took its day's share of the basis; one booked before it keeps the
+// share it took, the unit's trades counted or not. A sale with no date is not judged here.
+UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const HoldingHistory& h,
+                               const std::vector<HoldingChange>& trades, const std::set<qint32>& unit) {
+    for (const HoldingChange& sale : trades) {
+        if (sale.split || !sale.day.isValid() || sale.change.qty > -1e-9) continue;
+        bool alone = true;
+        for (const HoldingChange& t : trades)
+            if (&t != &sale && (t.day == sale.day || (!t.day.isValid() && t.year == sale.year && t.month == sale.month)))
+                alone = false;
         if (!alone) continue;
-        const HoldingPosition month = h.At(sale.year, sale.month);
-        const double held = std::round((month.qty - after.qty - sale.change.qty) * 1e9) / 1e9;
-        const double sold = -sale.change.qty;
-        if (held <= kEps || sold > held + 1e-6) continue;
-        const double cost = month.cost - after.cost - sale.change.cost;
-        const double tax = month.tax - after.tax - sale.change.tax;
-        const double ratio = std::min(1.0, sold / held);
-        const double share = std::abs(sold - held) <= 1e-6 ? cost : std::round(cost * ratio);
-        const double slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
-        if (std::abs(-sale.change.cost - share) <= slack) continue;
+        DaysShare now;
+        if (!ShareOfItsDay(h, sale, trades, nullptr, now)) continue;
+        double took = -sale.change.cost;
+        if (!unit.count(sale.transNo)) {
+            // Booked before the unit: the share it holds is the one its day gave without the unit.
+            DaysShare before;
+            if (!ShareOfItsDay(h, sale, trades, &unit, before)) continue;
+            took = before.share;
+        }
+        if (std::abs(took - now.share) <= now.slack) continue;
         return HoldingFault(QStringLiteral("each sale takes its day's share of the basis"), account,
-                           QStringLiteral("account ") + name.trimmed() + QStringLiteral(": the sale of ") +
-                               DateText(sale.day) + QStringLiteral(" (") + vb::NumberText(sold) +
-                               QStringLiteral(" sold") +
-                               (sale.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(sale.transNo)
-                                                 : QString()) +
-                               QStringLiteral(") took ") + Money(-sale.change.cost) +
-                               QStringLiteral(" of the basis where its day's share is ") + Money(share) +
-                               QStringLiteral(" (") + vb::NumberText(held) + QStringLiteral(" held, ") +
-                               Money(cost) + QStringLiteral(")"));
+                            QStringLiteral("account ") + name.trimmed() + QStringLiteral(": the sale of ") +
+                                DateText(sale.day) + QStringLiteral(" (") + vb::NumberText(-sale.change.qty) +
+                                QStringLiteral(" sold") +
+                                (sale.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(sale.transNo)
+                                                  : QString()) +
+                                QStringLiteral(") took ") + Money(-sale.change.cost) +
+                                QStringLiteral(" of the basis where its day's share is ") + Money(now.share) +
+                                QStringLiteral(" (") + vb::NumberText(now.held) + QStringLiteral(" held, ") +
+                                Money(now.cost) + QStringLiteral(")"));
     }
     return {};
 }
@@ -149,7 +173,7 @@ UnitCheckFault CheckBasisLeft(qint32 account, const QString& name, const Holding
                             QStringLiteral(" after it"));
 }
 
-UnitCheckFault CheckHoldings() {
+UnitCheckFault CheckHoldings(const std::set<qint32>& unit) {
     const std::vector<UnitHoldingChange> noted = Noted();
     if (noted.empty()) return {};
     std::vector<qint32> accounts;
@@ -239,7 +263,7 @@ UnitCheckFault CheckHoldings() {
         }
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
         if (!row.found || IsSoldFt(format)) continue;
-        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account]); f.Any()) return f;
+        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
     }
     return {};
 }
@@ -261,7 +285,7 @@ QString UnitCheckFault::Text() const {
 
 UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written) {
     UnitCheckFault fault = CheckTransactions(transNos, written);
-    if (!fault.Any()) fault = CheckHoldings();
+    if (!fault.Any()) fault = CheckHoldings(std::set<qint32>(transNos.begin(), transNos.end()));
     Noted().clear();
     return fault;
 }

@@ -56,7 +56,7 @@ protected:
         closingNext = kind;
         std::optional<Step> st = SellPart(s, y, month);
         closingNext = Closing::Sale;
-        if (st) PostStep(*st);
+        if (st) PostClosing(*st, kind);
     }
 
     // All the holding removed worthless or transferred out, for 0.00: its sold record.
@@ -65,7 +65,16 @@ protected:
         closingNext = kind;
         std::optional<Step> st = SellAll(s);
         closingNext = Closing::Sale;
-        if (st) PostStep(*st);
+        if (st) PostClosing(*st, kind);
+    }
+
+    // Shares moved out with no transfer clearing account are still the household's: the row comes
+    // up unticked saying one is needed, never a loss.
+    void PostClosing(Step& st, Closing kind) {
+        if (kind == Closing::TransferOut && !clearing)
+            PostUnticked(st, "clearing");
+        else
+            PostStep(st);
     }
 
     // The lots of a symbol a split of `day` changes, each with what it held as the day began.
@@ -242,6 +251,10 @@ protected:
         for (const auto& [a, v] : out->lines)
             if (a == kClearing || a == kGains) basis = v;
         out->what = "merger: " + out->what;
+        if (!clearing) {
+            PostUnticked(*out, "clearing");
+            return;
+        }
         PostStep(*out);
         if (HasFailure()) return;
         if (s.live) return; // left out

@@ -616,6 +616,42 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
     }
 }
 
+// 50 Zeta Fund Z moved in as a stock dividend: the statement gives no cost, and the one the user
+// types is 0.00. Typed, 0.00 is their cost: the row ticks and books 50 shares at a basis of
+// 0.00, nothing moved in the clearing account. Failed before: a typed 0.00 was taken as no cost,
+// and the row stayed unticked saying its cost was needed.
+TEST_P(TradesOnEngine, ACostOfNothingTypedOnSharesMovedInIsTheirCost) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement(Transfer("ZETAZ", "20260319", "000000013", 50, "IN", ""), {{"000000013", "ZETAZ", "Zeta Fund Z"}})));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const double journal = Month("Balance12", kJournal), clearing = Month("Balance12", kClearing);
+    const int row = RowOf("by", "ZETAZ");
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    EXPECT_FALSE(IsPostChecked(row));
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    hands::ClickCell(w->grdMVTrn, row - 1, ColCharge - 1);
+    hands::ReplaceInCell(w->grdMVTrn, row - 1, ColCharge - 1, "0.00");
+    hands::Settle();
+    if (!IsPostChecked(row)) ClickPost(w, row);
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    LeaveOutInterest(w);
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ExpectBooksBalance();
+    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Month("Balance12", kJournal), journal);
+    EXPECT_EQ(Month("Balance12", kClearing), clearing);
+    const QString of = " FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ZETAZ'";
+    EXPECT_EQ(Scalar("SELECT COUNT(*)" + of), 1);
+    EXPECT_EQ(Scalar("SELECT Qty" + of), 50);
+    EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 0);
+    EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), 0);
+}
+
 // ---------------------------------------------------------------- a merger
 
 // ACME merged into Newco (tests/fixtures/trades/merger.ofx): the 70 ACME go out for nothing over
