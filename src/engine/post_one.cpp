@@ -377,7 +377,10 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         transAccount = journal;
         const qint16 buySold = CellPacked(ColBuySoldDate, row);
         double q = TrnCellNumber(ColQty, row);
+        // The security as the row names it: its symbol, else the statement's own name of it (the
+        // lot's description is what the suite's price import finds it by).
         QString symbol = GetTrnCell(ColSymbol, row).trimmed();
+        if (symbol.isEmpty() && !RowSecurityNames(row).isEmpty()) symbol = RowSecurityNames(row).first();
         if (symbol.isEmpty()) symbol = QStringLiteral(",");
         qint16 f = accountFt > 1 ? accountFt : 11;
         QString flag = QStringLiteral(" ");

@@ -1272,7 +1272,7 @@ protected:
             st.beforePost(row);
             if (HasFailure()) return;
         }
-        prompter->Clear();
+        // After the answers the step's own questions take (a trade into another security's lot).
         prompter->Answer(vb::vbOK);
         PostTransactions(row, row);
         CurYear = year;
@@ -1281,7 +1281,6 @@ protected:
         for (const auto& b : prompter->Boxes())
             told = told || b.prompt.contains("took its share of the basis without it");
         EXPECT_TRUE(told) << "the box names the sale";
-        prompter->Clear();
         const auto after = ReadAll();
         for (const auto& [yy, books] : after) {
             EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
@@ -1291,7 +1290,11 @@ protected:
         ExpectPositions();
     }
 
+    // Whether the last PostStep booked its step (not left out, not refused).
+    bool stepBooked = false;
+
     void PostStep(Step& st) {
+        stepBooked = false;
         log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
         if (LeftOutBeforeSplit(st.row, st.countsSplits)) return;
         // A return of capital beyond the basis its day holds: refused naming the part beyond it.
@@ -1349,6 +1352,7 @@ protected:
             codes[made[0]] = 2701;
             securities[made[0]] = st.lot;
         }
+        stepBooked = true;
         ExpectPositions();
     }
 

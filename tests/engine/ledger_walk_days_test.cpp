@@ -176,6 +176,7 @@ protected:
             Step buy = Buy(s, y, month, q, Rand(100, 50000), "by", d2);
             PostStep(buy);
             if (HasFailure()) return;
+            if (!stepBooked) break; // refused: a booked sale after it
             if (auto st = SellPart(s, y, month, false, d1, q)) {
                 PostStep(*st);
                 moved = !rowThere;
@@ -188,7 +189,7 @@ protected:
         case 4: {
             Step st = Buy(s, y, Rand(1, 12), Rand(1, 50), Rand(100, 50000));
             PostStep(st);
-            moved = true;
+            moved = stepBooked;
             break;
         }
         default:

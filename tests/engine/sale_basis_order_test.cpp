@@ -11,6 +11,8 @@
 #include "engine/split_rows.h"
 #include "engine/stock_splits.h"
 
+#include <map>
+
 namespace postingtest {
 namespace {
 
@@ -280,6 +282,60 @@ TEST_P(SaleBasis, SharesMovedOutWithoutAClearingAccountAreNotBookedAsALoss) {
         EXPECT_DOUBLE_EQ(Balance(50, 12), 0) << "no capital gain or loss";
         if (clearing) EXPECT_DOUBLE_EQ(Balance(61, 12), 500);
     }
+}
+
+// A split row showing the name of a lot the books lack ("ACME 03-15-2004"), posted with the
+// account made for a named new security: the split books into the lots of its security, and no
+// account is made for the name. Failed before: an empty account "ACME 03-15-2004" (Qty 0) was made.
+TEST_P(SaleBasis, ASplitsPostMakesNoAccountForTheNameItsRowShows) {
+    PostingHooks().autoFillSecName = [] { return true; };
+    PostingHooks().addSectoCOA = [] { return 2; };
+    testsupport::ScopedPrompter prompter;
+    const double accounts = Count("Accounts");
+    const int row = AddSplit("03/15/2004", "200");
+    SetTrnCell(ColAccount, row, "ACME 03-15-2004");
+    ReviewGrid().SetCellRaw(ColActNo, row, "");
+    const QString boxes = PostAndTell(row, row, prompter);
+    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << boxes.toStdString();
+    EXPECT_EQ(Count("Accounts"), accounts);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME 03-15%'"), 0);
+    EXPECT_DOUBLE_EQ(Held("Qty3"), 400);
+}
+
+// Rows whose Symbol cell is empty, the statement naming the security only in its own cells: a buy
+// into a new account and a sale of part of ACME. The account the buy makes and the lot the sale
+// makes carry the security's name as their description (what the suite's price import finds a
+// lot by). Failed before: both carried ",".
+TEST_P(SaleBasis, LotsThePostMakesCarryTheSecuritysName) {
+    testsupport::ScopedPrompter prompter;
+    AddAccount(45, "Zeta 03-12-2004", 2701, 7);
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 45, 6)");
+    Exec("UPDATE AccountIdx SET Account_No = 6 WHERE Entity_No = 1 AND Index_No = 0");
+    LoadActIdx();
+    RowSpec buy = Trade("by", "03/12/2004", "500.00", "10");
+    buy.account = "Zeta 03-12-2004";
+    buy.actNo = 45;
+    buy.symbol.clear();
+    const int bought = AddRow(buy);
+    SetTrnCell(ColRawCusip, bought, "989701107");
+    RowSpec sale = Trade("sl", "03/20/2004", "1500.00", "100");
+    sale.symbol.clear();
+    const int sold = AddRow(sale);
+    const double accounts = Count("Accounts");
+    const QString boxes = PostAndTell(bought, sold, prompter);
+    ASSERT_EQ(GetTrnCell(ColPost, bought), "Posted") << boxes.toStdString();
+    ASSERT_EQ(GetTrnCell(ColPost, sold), "Posted") << boxes.toStdString();
+    EXPECT_EQ(Count("Accounts"), accounts + 1) << "the sold lot";
+    db::Recordset rs(SQLConn());
+    rs.Open("SELECT Account_No, Account_Desc FROM Accounts WHERE Entity_No = 1 AND Account_No NOT IN (5, 20, 30, 40, "
+            "50) ORDER BY Account_No");
+    std::map<int, QString> desc;
+    for (; !rs.Eof(); rs.MoveNext())
+        desc[rs.Value(0).toInt()] = rs.Value(1).toString().trimmed();
+    ASSERT_EQ(desc.size(), 2u);
+    EXPECT_EQ(desc[45].toStdString(), "989701107");
+    desc.erase(45);
+    EXPECT_EQ(desc.begin()->second.toStdString(), "ACME") << "the sold lot of ACME";
 }
 
 MARAVEL_DB_ENGINES(SaleBasis);

@@ -652,6 +652,39 @@ TEST_P(TradesOnEngine, ACostOfNothingTypedOnSharesMovedInIsTheirCost) {
     EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), 0);
 }
 
+// 50 Zeta Fund X moved in at the 625.00 the statement gives, posted (the interest left out): the
+// summary's reconcile counts no cash for them, its transactions are the interest's 1.25 alone.
+// Failed before: the shares' cost counted as a transaction not posted, 625.00 off the balance.
+TEST_P(TradesOnEngine, SharesMovedInAreNoCashInTheReconcile) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Transfer("ZETAX", "20260319", "000000011", 50, "IN",
+                                                              "<AVGCOSTBASIS>12.50\n"),
+                                                     {{"000000011", "ZETAX", "Zeta Fund X"}})));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("by", "ZETAX");
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    LeaveOutInterest(w);
+    const int shown = summaries.Shown();
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ASSERT_GT(summaries.Shown(), shown);
+    const QString summary = summaries.Last().join('\n');
+    const auto line = [&](const QString& caption) {
+        for (const QString& l : summaries.Last())
+            if (l.startsWith("|" + caption + "|")) return vb::Val(l.section('|', -1).remove(','));
+        ADD_FAILURE() << "no line " << caption.toStdString() << "\n" << summary.toStdString();
+        return 0.0;
+    };
+    EXPECT_NEAR(line("+ Total Transactions"), 1.25, 0.001) << summary.toStdString();
+    EXPECT_NEAR(line("Balance (Quenmark)") + line("+ Total Transactions") + line("- Match Transactions"),
+                line("= New Balance"), 0.001);
+}
+
 // ---------------------------------------------------------------- a merger
 
 // ACME merged into Newco (tests/fixtures/trades/merger.ofx): the 70 ACME go out for nothing over
