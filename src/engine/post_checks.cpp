@@ -195,6 +195,11 @@ QString PostRefusalReason(int row, bool accountRequired) {
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
     // A split books into the lots of its security, whatever account the row names.
     if (IsStockSplitRow(row)) return SplitRowRefusal(row);
+    // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
+    // account, never to a loss (told before the lots they come out of are chosen).
+    if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
+        std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && TransferClearingAccount() <= 0)
+        return TransferOutNeedsClearingText();
     const double actNo = TrnCellNumber(ColActNo, row);
     if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0)) {
         const auto& deleted = AccountsDeletedUnderRows();
@@ -216,11 +221,6 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (std::abs(amount) < 0.5) amount = -TrnCellNumber(ColDeposit, row);
     if (!(GetTrnAmtMax() > std::abs(amount * 100)))
         return QStringLiteral("its amount exceeds the transaction limits");
-    // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
-    // account, never to a loss.
-    if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
-        std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && TransferClearingAccount() <= 0)
-        return TransferOutNeedsClearingText();
     if (GetTrnCell(ColRawCode, row) == QLatin1String("sl") && TrnCellNumber(ColCapGainActNo, row) <= 0 &&
         !(IsTransferOutRow(row) && TransferClearingAccount() > 0))
         return QStringLiteral("it needs a capital gain account");

@@ -51,7 +51,7 @@ protected:
         if (!rc) return;
         Step st = *rc;
         PostStep(st);
-        if (HasFailure()) return;
+        if (HasFailure() || !stepBooked) return; // refused: beyond its day's basis, or before a sale
         const Cents q = HeldOn(s, sold);
         if (q < 1 || GivesOn(s, sold) != q || HeldOn(s, returned) != q) return;
         RowSpec spec = Row("sl", y, month, Rand(int(q * 100), int(q * 4000)), true, s.no, s.name, d);
