@@ -881,7 +881,8 @@ void frmMVSplitSecActList::ShowAllClasses() {
         for (int r = 1; r < g.Rows(); ++r)
             g.SetRowHidden(r, !IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), 1));
     } else {
-        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), true), true);
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), true, m_ownSecurity), true,
+                                m_ownSecurity);
     }
 }
 
@@ -898,7 +899,8 @@ void frmMVSplitSecActList::ToggleIncludeSold() {
     else if (lblSymbol->text().isEmpty())
         ApplyRows([&](int r) { return IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0); });
     else
-        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold), sold);
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold, m_ownSecurity), sold,
+                                m_ownSecurity);
 }
 
 void frmMVSplitSecActList::SortByColumn(int col) {
