@@ -881,8 +881,7 @@ void frmMVSplitSecActList::ShowAllClasses() {
         for (int r = 1; r < g.Rows(); ++r)
             g.SetRowHidden(r, !IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), 1));
     } else {
-        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), true, m_ownSecurity), true,
-                                m_ownSecurity);
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), true), true);
     }
 }
 
@@ -899,8 +898,7 @@ void frmMVSplitSecActList::ToggleIncludeSold() {
     else if (lblSymbol->text().isEmpty())
         ApplyRows([&](int r) { return IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0); });
     else
-        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold, m_ownSecurity), sold,
-                                m_ownSecurity);
+        FilterSplitLotsBySymbol(g, lblSymbol->text(), SplitSymbolFound(g, lblSymbol->text(), sold), sold);
 }
 
 void frmMVSplitSecActList::SortByColumn(int col) {

@@ -74,7 +74,6 @@ public:
     // them): a method allocates only to lots of it, none when there are none. Empty: the sale
     // names no security, and every lot shown may take shares.
     void SetOwnSecurity(const QStringList& names) { m_ownSecurity = names; }
-    const QStringList& OwnSecurity() const { return m_ownSecurity; }
     // Whether a method may put shares of the sale on the lot row: a live lot of the sale's own
     // security that holds shares (a short lot owes them).
     bool LotTakesSale(int row) const;

@@ -399,15 +399,14 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
         grid.SetRowHidden(i, !IncludeFormat(lot[LotFormatNo].toInt(), includeSold ? 1 : 0) || !viewPasses);
     });
     if (!symbol.isEmpty()) {
-        const QStringList& own = window.OwnSecurity();
-        const bool found = SplitSymbolFound(grid, symbol, includeSold, own);
+        const bool found = SplitSymbolFound(grid, symbol, includeSold);
         if (!found) {
             MarkSymbolNotFound(window, sortMethod);
             // Every lot is shown, of whatever security: the method's allocation would sell
             // another security's shares unasked.
             window.SetActivationMethod(sortMethod);
         }
-        FilterSplitLotsBySymbol(grid, symbol, found, includeSold, own);
+        FilterSplitLotsBySymbol(grid, symbol, found, includeSold);
     }
     int current = preselected;
     SortSplitLots(grid, sortMethod, current);
@@ -458,26 +457,19 @@ bool SplitLotMatchesSymbol(const QString& symId, const QString& symbol) {
     return MatchPatternList(symId.trimmed(), symbol);
 }
 
-namespace {
-bool LotOfSymbol(const QString& symId, const QString& symbol, const QStringList& own) {
-    return SplitLotMatchesSymbol(symId, symbol) || IsOwnSecurity(symId, own);
-}
-} // namespace
-
-bool SplitSymbolFound(const vb::FlexGrid& grid, const QString& symbol, bool includeSold, const QStringList& own) {
+bool SplitSymbolFound(const vb::FlexGrid& grid, const QString& symbol, bool includeSold) {
     for (int r = 1; r < grid.Rows(); ++r)
-        if (LotOfSymbol(grid.TextMatrix(r, LotSymbol), symbol, own) &&
+        if (SplitLotMatchesSymbol(grid.TextMatrix(r, LotSymbol), symbol) &&
             IncludeFormat(grid.TextMatrix(r, LotFormatNo).toInt(), includeSold ? 1 : 0))
             return true;
     return false;
 }
 
-void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool found, bool includeSold,
-                             const QStringList& own) {
+void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool found, bool includeSold) {
     for (int r = 1; r < grid.Rows(); ++r) {
         const bool format = IncludeFormat(grid.TextMatrix(r, LotFormatNo).toInt(), includeSold ? 1 : 0);
         const bool visible =
-            format && (!found || LotOfSymbol(grid.TextMatrix(r, LotSymbol), symbol, own));
+            format && (!found || SplitLotMatchesSymbol(grid.TextMatrix(r, LotSymbol), symbol));
         grid.SetRowHidden(r, !visible);
     }
 }

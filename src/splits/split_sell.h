@@ -41,12 +41,8 @@ void SortSplitLots(vb::FlexGrid& grid, short method, int& currentRow);
 int FirstSplitLotBySort(const vb::FlexGrid& grid, int column, int direction);
 // The one symbol test of the found check and of the filter.
 bool SplitLotMatchesSymbol(const QString& symId, const QString& symbol);
-// `own`: the sale's other names of its security (its CUSIP's symbol, its symbol's CUSIP): a lot
-// holding one of them is a lot of the symbol too.
-bool SplitSymbolFound(const vb::FlexGrid& grid, const QString& symbol, bool includeSold,
-                      const QStringList& own = {});
-void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool found, bool includeSold,
-                             const QStringList& own = {});
+bool SplitSymbolFound(const vb::FlexGrid& grid, const QString& symbol, bool includeSold);
+void FilterSplitLotsBySymbol(vb::FlexGrid& grid, const QString& symbol, bool found, bool includeSold);
 void ShowSplitSellTrnFrame(frmMVSplitSecActList& window, int reviewRow);
 
 // ---- Review rows from the lots (the window's grid).

@@ -10,13 +10,6 @@
 #include "engine/holding_gate.h"
 #include "engine/split_rows.h"
 #include "engine/stock_splits.h"
-#include "engine/symbol_file.h"
-#include "platform/grid/flex_grid.h"
-#include "platform/vb/vb_number.h"
-#include "splits/frmMVSplitSecActList.h"
-#include "splits/split_sell.h"
-#include "support/hands.h"
-#include "ui/toolkit/spread_helpers.h"
 
 #include <map>
 
@@ -343,41 +336,6 @@ TEST_P(SaleBasis, LotsThePostMakesCarryTheSecuritysName) {
     EXPECT_EQ(desc[45].toStdString(), "989701107");
     desc.erase(45);
     EXPECT_EQ(desc.begin()->second.toStdString(), "ACME") << "the sold lot of ACME";
-}
-
-// A sale whose statement names its security only by its CUSIP, the books' lot naming it by its
-// symbol (the security list links the two): Split Sell lists the lot as one of the sale's
-// security, and FIFO puts the 50 sold on it. Failed before: the CUSIP matched no lot, every lot
-// was listed and FIFO put nothing anywhere.
-TEST_P(SaleBasis, ASaleNamingItsSecurityByItsCusipFindsItsLotsInSplitSell) {
-    AddSecurity("ACME", "00082Q103", "Acme Corp", QString());
-    testsupport::ScopedPrompter prompter;
-    RowSpec sale = Trade("sl", "03/20/2004", "500.00", "50");
-    sale.symbol = "00082Q103";
-    const int row = AddRow(sale);
-    SetTrnCell(ColRawCusip, row, "00082Q103");
-    SetSpreadActiveCell(ReviewGrid(), ColDate, row);
-    CurAct.Account_No = 40;
-    bool listed = false, clicked = false;
-    QString put;
-    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
-        auto* lots = static_cast<frmMVSplitSecActList*>(window);
-        clicked = hands::ClickButton(lots, "FIFO");
-        const vb::FlexGrid& g = *lots->flexActList;
-        for (int r = g.FixedRows(); r < g.Rows(); ++r)
-            if (!g.RowHidden(r) && g.TextMatrix(r, LotNo).trimmed().toInt() == 40) {
-                listed = true;
-                put = g.TextMatrix(r, LotQtyToSell).trimmed();
-            }
-        EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
-    });
-    qint32 position = 0;
-    short method = 1;
-    SplitSellSecurity(position, sale.account, sale.symbol, method);
-    ClearSecurities();
-    EXPECT_TRUE(listed);
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(vb::Val(put), 50) << put.toStdString();
 }
 
 MARAVEL_DB_ENGINES(SaleBasis);
