@@ -10,6 +10,7 @@
 #include "engine/holding_gate.h"
 #include "engine/split_rows.h"
 #include "engine/stock_splits.h"
+#include "engine/transfer_rows.h"
 
 #include <map>
 
@@ -336,6 +337,37 @@ TEST_P(SaleBasis, LotsThePostMakesCarryTheSecuritysName) {
     EXPECT_EQ(desc[45].toStdString(), "989701107");
     desc.erase(45);
     EXPECT_EQ(desc.begin()->second.toStdString(), "ACME") << "the sold lot of ACME";
+}
+
+// Shares of a spin-off come in (as a transfer, or as a buy the broker's words call "SPIN"): the
+// statement does not say which lots their basis comes out of, and the row's memo says so (the
+// parent's lots keep their basis). A transfer in of no spin-off says nothing of it. Failed before:
+// nothing told that the parent kept its whole basis.
+TEST_P(SaleBasis, ASpinOffsRowSaysTheParentKeepsItsBasis) {
+    AddAccount(61, "Transfer Clearing", 199, 44);
+    SysSettings[41] = 61;
+    const struct Case {
+        const char* comment;
+        const char* marker;
+        const char* memo;
+    } cases[] = {
+        {"SPIN-OFF", "<TRANSFER>",
+         "Shares in, no cash: cost from transfer clearing Transfer Clearing; Spin-off: the statement does not say "
+         "which lots its basis comes out of, and the parent's lots keep theirs"},
+        {"SPIN", "", "Spin-off: the statement does not say which lots its basis comes out of, and the parent's lots "
+                     "keep theirs"},
+        {"SECURITY RECEIVED", "<TRANSFER>", "Shares in, no cash: cost from transfer clearing Transfer Clearing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        ReviewGrid().SetMaxRows(0);
+        RowSpec in = Trade("by", "03/10/2004", "310.00", "10");
+        in.marker = c.marker;
+        const int row = AddRow(in);
+        SetTrnCell(ColRawComment, row, c.comment);
+        ShowTransferRowNotes();
+        EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), c.memo);
+    }
 }
 
 MARAVEL_DB_ENGINES(SaleBasis);
