@@ -187,17 +187,17 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
                         : change.side != 0     ? change.side
                                                : (shares >= 0 ? 1 : -1);
     if (change.basisOnly && change.basis * side < 0) {
-        const double held = h.OnDay(year, month, &later).tax;
-        const double beyond = -(held + change.basis) * side;
+        const double basis = h.OnDay(year, month, &later).tax;
+        const double beyond = -(basis + change.basis) * side;
+        const QString held = FormatCents(std::max(0.0, basis * side)).trimmed();
         if (beyond >= 0.5)
             return HoldingName(h.account) + QStringLiteral(": the return of capital of ") +
                    FormatCents(std::abs(change.basis)).trimmed() + QStringLiteral(" is more than the basis of ") +
-                   FormatCents(std::max(0.0, held * side)).trimmed() + QStringLiteral(" held ") +
-                   DayText(year, month, change.day) + QStringLiteral(": the ") + FormatCents(beyond).trimmed() +
+                   held + QStringLiteral(" held ") + DayText(year, month, change.day) + QStringLiteral(": the ") +
+                   FormatCents(beyond).trimmed() +
                    QStringLiteral(" beyond it is a capital gain, and a basis is never below zero. Post the return "
                                   "of capital as ") +
-                   FormatCents(std::max(0.0, held * side)).trimmed() +
-                   QStringLiteral(" and book the rest as a capital gain");
+                   held + QStringLiteral(" and book the rest as a capital gain");
     }
     // A sale takes from the holding in its day's proportion: it leaves the basis per share as it was
     // (its shares of later splits, booked before its own change, are no change of it).

@@ -1,11 +1,11 @@
 #include "engine/post_checks.h"
-#include "engine/statement_trn_key.h"
 
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
+#include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"

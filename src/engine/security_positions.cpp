@@ -149,9 +149,8 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     lot.Payment = 0;
     // The sold part names the security the statement sold; a row that names none, the lot's.
     const QString named = symbol.trimmed();
-    lot.Account_Desc = (named.isEmpty() || named == QLatin1String(",")) && !NullsToBlanks(p.Account_Desc).trimmed().isEmpty()
-                           ? p.Account_Desc
-                           : symbol;
+    const bool namesNone = named.isEmpty() || named == QLatin1String(",");
+    lot.Account_Desc = namesNone && !NullsToBlanks(p.Account_Desc).trimmed().isEmpty() ? p.Account_Desc : symbol;
     lot.Cash_Flow = 0;
     lot.Format_Type = SoldFt(p.Format_Type);
     if (IsLiabEquityCode(p.Account_Code))

@@ -7,8 +7,8 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/holding_gate.h"
 #include "engine/sold_record_guard.h"
-#include "shell/globals.h"
 #include "platform/vb/vb_number.h"
+#include "shell/globals.h"
 #include "shell/numbers.h"
 
 #include <algorithm>
@@ -94,6 +94,10 @@ QString DateText(const QDate& d) {
 struct DaysShare {
     double held = 0, cost = 0, share = 0, slack = 0;
 };
+// A trade the unit wrote: one of its transactions (numbers of the run's year).
+bool OfUnit(const HoldingChange& t, const std::set<qint32>& unit) {
+    return t.year == CurYear && unit.count(t.transNo) > 0;
+}
 bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std::vector<HoldingChange>& trades,
                    const std::set<qint32>* unit, DaysShare& out) {
     HoldingPosition after;
@@ -104,7 +108,7 @@ bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std
             after.qty += t.change.qty;
             after.cost += t.change.cost;
             after.tax += t.change.tax;
-        } else if (unit && unit->count(t.transNo) && (t.split || t.change.qty > -1e-9) &&
+        } else if (unit && OfUnit(t, *unit) && (t.split || t.change.qty > -1e-9) &&
                    (std::make_pair(t.year, t.month) < std::make_pair(sale.year, sale.month) || sameMonth)) {
             after.qty += t.change.qty;
             after.cost += t.change.cost;
@@ -138,7 +142,7 @@ UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const Holdin
         DaysShare now;
         if (!ShareOfItsDay(h, sale, trades, nullptr, now)) continue;
         double took = -sale.change.cost;
-        if (!unit.count(sale.transNo)) {
+        if (!OfUnit(sale, unit)) {
             // Booked before the unit: the share it holds is the one its day gave without the unit.
             DaysShare before;
             if (!ShareOfItsDay(h, sale, trades, &unit, before)) continue;
