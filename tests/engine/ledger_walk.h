@@ -11,7 +11,9 @@
 // with them: the transaction's lines, every account's months in every year, the totals, and
 // every security's position in each month of each year and in its Accounts row.
 // The walk of lots also keeps each holding by day: what a lot gives a sale is the least
-// it holds from the sale's day on, and a sale of more is refused whole.
+// it holds from the sale's day on, and a sale of more is refused whole. Each booked sale took its
+// day's share of the basis: a trade or split that would make that share another (dated before the
+// sale) is refused, as is a return of capital beyond its day's basis.
 #include "posting_test_support.h"
 
 #include "accounts/chartwin/chart_data.h"

@@ -5,9 +5,10 @@
 // the year before, shares transferred in with the basis the statement gives and without one (the
 // user types it), and mergers: the old security's shares transferred out for 0.00, the new one's
 // in at the basis carried. Where the books name a transfer clearing account, the shares moved
-// with no money book against it and cash never moves; where they name none, a transfer out books
-// its loss and a transfer in waits unticked. Its model is the broker's holding by day, each split
-// applied to every lot of its security from its day on, cost and basis unchanged.
+// with no money book against it and cash never moves; where they name none, both wait unticked.
+// Its model is the broker's holding by day, each split applied to every lot of its security from
+// its day on, cost and basis unchanged; a trade or split dated before a booked sale whose share
+// of the basis it would change is refused (see the walk's PostStep).
 #include "ledger_walk.h"
 
 namespace postingtest {
