@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -205,18 +206,24 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
     if (!change.reprices || change.closes || sale || !change.day.isValid()) return QString();
     // Each later sale's share as the books hold it now, and with the change: one booked in its month
     // or earlier and dated before it counts in that sale's day.
+    std::map<QDate, int> ofDay; // trades by day
+    std::map<std::pair<int, int>, std::vector<const HoldingChange*>> ofMonth;
+    for (const HoldingChange& o : later) {
+        ++ofDay[o.day];
+        ofMonth[{o.year, o.month}].push_back(&o);
+    }
     for (const HoldingChange& t : later) {
         if (t.split || !t.day.isValid() || t.day <= change.day || t.change.qty * side > -kEps) continue;
         if (std::make_pair(year, month) > std::make_pair(t.year, t.month)) continue;
+        if (ofDay[t.day] > 1) continue; // the order of a day's trades is the books' own
         HoldingPosition after;
         bool alone = true;
-        for (const HoldingChange& o : later) {
-            if (&o == &t) continue;
-            if (o.day == t.day || (!o.day.isValid() && o.year == t.year && o.month == t.month)) alone = false;
-            if (o.year == t.year && o.month == t.month && o.day.isValid() && o.day > t.day) {
-                after.qty += o.change.qty;
-                after.cost += o.change.cost;
-                after.tax += o.change.tax;
+        for (const HoldingChange* o : ofMonth[{t.year, t.month}]) {
+            if (!o->day.isValid()) alone = false;
+            else if (o->day > t.day) {
+                after.qty += o->change.qty;
+                after.cost += o->change.cost;
+                after.tax += o->change.tax;
             }
         }
         if (!alone) continue;

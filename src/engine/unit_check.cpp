@@ -104,6 +104,8 @@ bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std
     for (const HoldingChange& t : trades) {
         if (&t == &sale) continue;
         const bool sameMonth = t.year == sale.year && t.month == sale.month;
+        // The trades are in date order by month: none after the sale's month counts.
+        if (std::make_pair(t.year, t.month) > std::make_pair(sale.year, sale.month)) break;
         if (sameMonth && t.day > sale.day) {
             after.qty += t.change.qty;
             after.cost += t.change.cost;
@@ -132,13 +134,15 @@ bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std
 // share it took, the unit's trades counted or not. A sale with no date is not judged here.
 UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const HoldingHistory& h,
                                const std::vector<HoldingChange>& trades, const std::set<qint32>& unit) {
+    std::map<QDate, int> onDay; // trades by day
+    std::set<std::pair<int, int>> undated;
+    for (const HoldingChange& t : trades) {
+        ++onDay[t.day];
+        if (!t.day.isValid()) undated.insert({t.year, t.month});
+    }
     for (const HoldingChange& sale : trades) {
         if (sale.split || !sale.day.isValid() || sale.change.qty > -1e-9) continue;
-        bool alone = true;
-        for (const HoldingChange& t : trades)
-            if (&t != &sale && (t.day == sale.day || (!t.day.isValid() && t.year == sale.year && t.month == sale.month)))
-                alone = false;
-        if (!alone) continue;
+        if (onDay[sale.day] > 1 || undated.count({sale.year, sale.month})) continue;
         DaysShare now;
         if (!ShareOfItsDay(h, sale, trades, nullptr, now)) continue;
         double took = -sale.change.cost;
