@@ -252,11 +252,13 @@ std::string EngineName(const ::testing::TestParamInfo<RoadEngine>& info) {
 
 // 30 ACME out of the lot of 2025 (30 for 1,500.00), short-term: for nothing, for a cent, sold
 // for 1,795.00, transferred out. The lot is emptied at its basis and the loss (or gain) is the
-// proceeds less 1,500.00.
+// proceeds less 1,500.00; shares transferred out give their basis to the transfer clearing
+// account instead (no loss: they are still the household's).
 struct ClosingCase {
     const char* name;
     QByteArray block;
     double proceeds;
+    bool clearing = false; // the books name a transfer clearing account
 };
 
 class ClosingTrades : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, ClosingCase>> {
@@ -267,10 +269,12 @@ protected:
 TEST_P(ClosingTrades, EmptyTheLotAtItsBasisAndBookTheLoss) {
     const ClosingCase& c = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(c.block)));
+    if (c.clearing) NameClearingAccount();
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    const double clearing = Month("Balance3", kClearing);
     const int sale = RowOf("sl", "ACME");
     ASSERT_GT(sale, 0);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
@@ -284,8 +288,10 @@ TEST_P(ClosingTrades, EmptyTheLotAtItsBasisAndBookTheLoss) {
     EXPECT_EQ(Held("Balance12", kLot2025), 0);
     EXPECT_EQ(Account("Tax_Basis", kLot2025), 1500);
     EXPECT_EQ(Account("Proceeds", kLot2025), c.proceeds);
-    // The loss (a gain's credit stored below zero) in the short-term gains.
-    EXPECT_NEAR(Held("Balance3", "Short-Term Capital Gains"), 1500 - c.proceeds, 0.005);
+    // The loss (a gain's credit stored below zero) in the short-term gains, or the basis in the
+    // clearing account.
+    EXPECT_NEAR(Held("Balance3", "Short-Term Capital Gains"), c.clearing ? 0 : 1500 - c.proceeds, 0.005);
+    EXPECT_NEAR(Month("Balance3", kClearing) - clearing, c.clearing ? 1500 : 0, 0.005);
     // Its sale is a deposit of the proceeds.
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Trans_Date >= '2026-03-19' AND "
                      "Trans_Date < '2026-03-20'"),
@@ -296,7 +302,7 @@ const ClosingCase kClosing[] = {
     {"SaleForNothing", Sell("C1", "20260319", kAcme, 30, "0.00"), 0},
     {"SaleForACent", Sell("C1", "20260319", kAcme, 30, "0.01"), 0.01},
     {"PlainSale", Sell("C1", "20260319", kAcme, 30, "1795.00"), 1795},
-    {"TransferOut", Transfer("C1", "20260319", kAcme, -30, "OUT"), 0},
+    {"TransferOut", Transfer("C1", "20260319", kAcme, -30, "OUT"), 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingTrades, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kClosing)),
