@@ -419,6 +419,9 @@ protected:
 // Seed 94 (SQLite, 40 steps; MariaDB's 209 met the same) fails on a program that judged a reverse
 // split dated before a booked one on its own shares before their share of the later split: a
 // 1 for 10 of 100 refused as taking a later day below zero, where the broker holds 10, then 1.
+// Seed 1 fails too on a program that booked a trade or split dated before a booked sale of its
+// lot, leaving that sale's share of the basis as it was: a split of INTC dated 01/01/2004 posted
+// after a sale of the lot, which kept the basis of the unsplit shares.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u, 94u});

@@ -269,6 +269,8 @@ protected:
 // held on 04/21: booked, the return left standing on nothing) and 16 (a sale of 16 and a buy of
 // 11 Initech on 09/07/2004, the sale booked first, then a sale of 95 of the 100 held on 09/05:
 // refused, "84 left after the sale of 09/07/2004 (16 sold)", though that day ends holding 95).
+// Seed 1 fails too on a program that booked a return of capital of ACME of 03/12/2004 after a
+// later-dated sale of the lot, which kept the share of the basis it took without it.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u});
