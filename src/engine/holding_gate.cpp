@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -178,6 +179,74 @@ QString DayText(int year, int month, const QDate& day) {
                          : QStringLiteral("at the start of ") + MonthText(year, month);
 }
 
+// A return of capital takes the basis its day holds down to zero at most; a trade or a split leaves
+// no later sale (one alone on its day) holding a share of the basis other than its day's with it.
+QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                            const std::vector<HoldingChange>& later, double onDay) {
+    const double shares = change.closes ? 0 : change.shares;
+    const double side = std::abs(onDay) >= kEps ? (onDay > 0 ? 1 : -1)
+                        : change.side != 0     ? change.side
+                                               : (shares >= 0 ? 1 : -1);
+    if (change.basisOnly && change.basis * side < 0) {
+        const double basis = h.OnDay(year, month, &later).tax;
+        const double beyond = -(basis + change.basis) * side;
+        const QString held = FormatCents(std::max(0.0, basis * side)).trimmed();
+        if (beyond >= 0.5)
+            return HoldingName(h.account) + QStringLiteral(": the return of capital of ") +
+                   FormatCents(std::abs(change.basis)).trimmed() + QStringLiteral(" is more than the basis of ") +
+                   held + QStringLiteral(" held ") + DayText(year, month, change.day) + QStringLiteral(": the ") +
+                   FormatCents(beyond).trimmed() +
+                   QStringLiteral(" beyond it is a capital gain, and a basis is never below zero. Post the return "
+                                  "of capital as ") +
+                   held + QStringLiteral(" and book the rest as a capital gain");
+    }
+    // A sale takes from the holding in its day's proportion: it leaves the basis per share as it was
+    // (its shares of later splits, booked before its own change, are no change of it).
+    const bool sale = change.side == 0 && !change.basisOnly && shares * side < 0;
+    if (!change.reprices || change.closes || sale || !change.day.isValid()) return QString();
+    // Each later sale's share as the books hold it now, and with the change: one booked in its month
+    // or earlier and dated before it counts in that sale's day.
+    std::map<QDate, int> ofDay; // trades by day
+    std::map<std::pair<int, int>, std::vector<const HoldingChange*>> ofMonth;
+    for (const HoldingChange& o : later) {
+        ++ofDay[o.day];
+        ofMonth[{o.year, o.month}].push_back(&o);
+    }
+    for (const HoldingChange& t : later) {
+        if (t.split || !t.day.isValid() || t.day <= change.day || t.change.qty * side > -kEps) continue;
+        if (std::make_pair(year, month) > std::make_pair(t.year, t.month)) continue;
+        if (ofDay[t.day] > 1) continue; // the order of a day's trades is the books' own
+        HoldingPosition after;
+        bool alone = true;
+        for (const HoldingChange* o : ofMonth[{t.year, t.month}]) {
+            if (!o->day.isValid()) alone = false;
+            else if (o->day > t.day) {
+                after.qty += o->change.qty;
+                after.cost += o->change.cost;
+                after.tax += o->change.tax;
+            }
+        }
+        if (!alone) continue;
+        const HoldingPosition end = h.At(t.year, t.month);
+        const double held = Shares(end.qty - after.qty - t.change.qty);
+        const double cost = end.cost - after.cost - t.change.cost, tax = end.tax - after.tax - t.change.tax;
+        const double heldWith = Shares(held + shares);
+        if (held * side < kEps || heldWith * side < kEps) continue;
+        const double ratio = std::min(1.0, -t.change.qty / held), ratioWith = std::min(1.0, -t.change.qty / heldWith);
+        const double share = std::round(cost * ratio), shareWith = std::round((cost + change.cost) * ratioWith);
+        const double slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
+        if (std::abs(shareWith - share) <= slack) continue;
+        const QString trade = TradeText(t, side, t.year, t.month);
+        return HoldingName(h.account) + QStringLiteral(": ") + trade +
+               (t.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(t.transNo) : QString()) +
+               QStringLiteral(", is booked after this change's day (") + DateText(change.day) +
+               QStringLiteral(") and took its share of the basis without it. To post this row, void that ") +
+               TradeKind(t, side) + QStringLiteral(" in the books, post this row, then post the ") +
+               TradeKind(t, side) + QStringLiteral(" again");
+    }
+    return QString();
+}
+
 } // namespace
 
 std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int month, const QDate& day) {
@@ -191,6 +260,7 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         h.split = c.split;
+        h.transNo = c.transNo;
         later.push_back(h);
     }
     return later;
@@ -200,11 +270,10 @@ bool DayChangeNeedsTrades(const HoldingHistory& h, const DayChange& change) {
     return h.holds && (change.closes || change.basisOnly || std::abs(change.shares) >= kEps);
 }
 
-QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
-                          const std::vector<HoldingChange>& later) {
-    if (!h.holds) return QString();
-    month = std::clamp(month, 0, 12);
-    const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
+namespace {
+
+QString SharesDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                         const std::vector<DayPoint>& points) {
     // The end of the change's day (of its month's first day for a value typed for the month).
     const double onDay = points.front().qty;
     if (change.basisOnly && !change.closes && std::abs(change.shares) < kEps) {
@@ -266,6 +335,17 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
                DayText(year, month, change.day) + QStringLiteral(" would leave at nothing");
     }
     return QString();
+}
+
+} // namespace
+
+QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const DayChange& change,
+                          const std::vector<HoldingChange>& later) {
+    if (!h.holds) return QString();
+    month = std::clamp(month, 0, 12);
+    const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
+    if (QString why = SharesDayRefusal(h, year, month, change, points); !why.isEmpty()) return why;
+    return RepricedSaleRefusal(h, year, month, change, later, points.front().qty);
 }
 
 QString HoldingDayRefusal(qint32 account, int year, int month, const DayChange& change) {

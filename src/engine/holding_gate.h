@@ -35,6 +35,11 @@ struct DayChange {
     // A split's: the side of the holding it scales (1 long, -1 short). It opens no position: a day
     // it leaves past zero from that side is refused even where the day ends holding nothing.
     double side = 0;
+    // A trade's or a split's: a sale booked after its day took its share of the basis without it,
+    // and refuses a change that would make that share another (a buy, a return of capital, a split;
+    // a sale's own change keeps the basis per share).
+    bool reprices = false;
+    double cost = 0, basis = 0; // the cost and tax basis added in cents, signs as stored
 };
 
 // The account's trades dated after `day` (invalid: every trade of the month) booked in the

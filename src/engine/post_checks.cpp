@@ -5,6 +5,7 @@
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
+#include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -194,6 +195,11 @@ QString PostRefusalReason(int row, bool accountRequired) {
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
     // A split books into the lots of its security, whatever account the row names.
     if (IsStockSplitRow(row)) return SplitRowRefusal(row);
+    // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
+    // account, never to a loss (told before the lots they come out of are chosen).
+    if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
+        std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && TransferClearingAccount() <= 0)
+        return TransferOutNeedsClearingText();
     const double actNo = TrnCellNumber(ColActNo, row);
     if (GetTrnCell(ColAccount, row).trimmed().isEmpty() || (accountRequired && actNo <= 0)) {
         const auto& deleted = AccountsDeletedUnderRows();
@@ -224,7 +230,8 @@ QString PostRefusalReason(int row, bool accountRequired) {
         if (TransferClearingAccount() <= 0) return TransferInNeedsClearingText();
         // They are booked at their cost: one the statement does not give is typed.
         if (std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&
-            std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0)
+            std::abs(TrnCellNumber(ColDeposit, row)) < 0.005 && std::abs(TrnCellNumber(ColQty, row)) > 0 &&
+            !ReviewRowCostTyped(row))
             return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     }
     return QString();
@@ -237,6 +244,11 @@ qint32 TransferClearingAccount() {
 QString TransferInNeedsClearingText() {
     return QStringLiteral("shares transferred in move no cash, and no transfer clearing account is set to "
                           "take their cost (set the entity's transfer clearing account)");
+}
+
+QString TransferOutNeedsClearingText() {
+    return QStringLiteral("shares transferred out move no cash, and no transfer clearing account is set to "
+                          "take their basis (set the entity's transfer clearing account)");
 }
 
 bool IsTransferOutRow(int row) {

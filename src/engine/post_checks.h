@@ -40,6 +40,8 @@ bool IsTransferOutRow(int row);
 // no money book against it, so a merger's shares out and in net to nothing there and no cash moves.
 qint32 TransferClearingAccount();
 QString TransferInNeedsClearingText();
+// The same for shares moved out for no cash.
+QString TransferOutNeedsClearingText();
 bool IsOpeningTrnRow(int row);
 QString MakeSecActName(int row);
 

@@ -1305,8 +1305,10 @@ bool PostTransactions(int firstRow, int lastRow) {
                         }
                     } else if (inMonth) {
                         // A row someone booked meanwhile gets no account made for it: asked
-                        // before the account step, with no batch open.
-                        if (Flag(h.autoFillSecName) && RowNamesNewAccount(r)) {
+                        // before the account step, with no batch open. A split books into the
+                        // lots of its security: none is made for the name its row shows.
+                        const bool fillsAccount = Flag(h.autoFillSecName) && !IsStockSplitRow(r);
+                        if (fillsAccount && RowNamesNewAccount(r)) {
                             if (!closeBatch()) {
                                 finish();
                                 return false;
@@ -1314,7 +1316,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                             ReadBookedSinceGridRead();
                             if (BookedMeanwhile(r)) continue;
                         }
-                        if (Flag(h.autoFillSecName) && (!closeBatch() || !RunStepTrapped(r, [&h, r] {
+                        if (fillsAccount && (!closeBatch() || !RunStepTrapped(r, [&h, r] {
                                                             if (h.fillRowAccount)
                                                                 h.fillRowAccount(r);
                                                             else

@@ -283,8 +283,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
     // Shares moved in, or out for nothing, move no cash: they book against the entity's transfer
     // clearing account in a transaction of 0.00 (a merger's old shares out and new ones in net to
     // nothing there, the basis carried). A transfer in takes the row's amount as its cost; without
-    // a clearing account it is refused, never charged to the journal. A transfer out without one
-    // books its basis as a loss, as a sale for 0.00 does.
+    // a clearing account it is refused, never charged to the journal; so is a transfer out (the
+    // shares are still the household's: no loss).
     qint32 clearing = 0;
     double transferCost = 0;
     const bool transferIn = mode == 1 && IsTransferInRow(row) && !IsStockSplitRow(row);
@@ -297,6 +297,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         a = 0;
     } else if (mode != 0 && c == 0 && IsTransferOutRow(row)) {
         clearing = TransferClearingAccount();
+        if (clearing <= 0)
+            throw PositionRefused(QStringLiteral("Not posted: ") + TransferOutNeedsClearingText());
     }
     qint32 k = 0;
     // A sale or a transfer out takes the deposit side whatever its amount: one for 0.00 (shares
@@ -375,7 +377,10 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         transAccount = journal;
         const qint16 buySold = CellPacked(ColBuySoldDate, row);
         double q = TrnCellNumber(ColQty, row);
+        // The security as the row names it: its symbol, else the statement's own name of it (the
+        // lot's description is what the suite's price import finds it by).
         QString symbol = GetTrnCell(ColSymbol, row).trimmed();
+        if (symbol.isEmpty() && !RowSecurityNames(row).isEmpty()) symbol = RowSecurityNames(row).first();
         if (symbol.isEmpty()) symbol = QStringLiteral(",");
         qint16 f = accountFt > 1 ? accountFt : 11;
         QString flag = QStringLiteral(" ");

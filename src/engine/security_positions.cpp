@@ -147,7 +147,10 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     lot.Budget[3] = q;
     lot.Budget[4] = 0;
     lot.Payment = 0;
-    lot.Account_Desc = symbol;
+    // The sold part names the security the statement sold; a row that names none, the lot's.
+    const QString named = symbol.trimmed();
+    const bool namesNone = named.isEmpty() || named == QLatin1String(",");
+    lot.Account_Desc = namesNone && !NullsToBlanks(p.Account_Desc).trimmed().isEmpty() ? p.Account_Desc : symbol;
     lot.Cash_Flow = 0;
     lot.Format_Type = SoldFt(p.Format_Type);
     if (IsLiabEquityCode(p.Account_Code))
@@ -246,6 +249,10 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     // that holding's side, and never opens one on a day its trades leave holding nothing.
     if (change.priceScale && std::abs(judged.shares) >= 1e-9)
         judged.side = (change.priceScale->first < 1 ? 1 : -1) * (judged.shares > 0 ? 1 : -1);
+    // A trade or a split may change the share of the basis a sale booked after its day took.
+    judged.cost = change.cost;
+    judged.basis = change.tax;
+    judged.reprices = change.trade || change.priceScale.has_value();
     if (DayChangeNeedsTrades(h, judged) && !SkipDayJudgement()) {
         std::vector<HoldingChange> read;
         if (!change.later) read = HoldingTradesAfter(account, year, month, change.day);
@@ -326,6 +333,7 @@ std::map<qint32, std::vector<HoldingChange>> TradesAfterDay(int year, int month,
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         h.split = c.split;
+        h.transNo = c.transNo;
         changes[c.accountNo].push_back(h);
     }
     return changes;

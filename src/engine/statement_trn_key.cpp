@@ -387,6 +387,16 @@ QString RestPair() {
     return QString(kRestMark) + QStringLiteral("=1");
 }
 
+bool ReviewRowCostTyped(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return false;
+    return ReviewRowMarkText(row, kCostTypedMark) == QLatin1String("1");
+}
+
+void SetReviewRowCostTyped(int row) {
+    if (row >= 1 && row <= ReviewGrid().DataRowCnt() && !ReviewRowCostTyped(row))
+        SetReviewRowMark(row, kCostTypedMark, QStringLiteral("1"));
+}
+
 QString ReviewRowTyped(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
     return ReviewRowMarkText(row, kTypedMark);

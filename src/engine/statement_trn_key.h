@@ -106,6 +106,11 @@ inline constexpr QLatin1StringView kRestMark("rest");
 bool ReviewRowOfferedRest(int row);
 void SetReviewRowOfferedRest(int row, bool rest);
 QString RestPair();
+// A cost the user typed on a row of shares moved in (a typed 0.00 is a cost: a stock dividend, an
+// option that expired), set when typed; the statement's own 0 is no cost given.
+inline constexpr QLatin1StringView kCostTypedMark("costtyped");
+bool ReviewRowCostTyped(int row);
+void SetReviewRowCostTyped(int row);
 // The review cells this user typed on a row loaded from a kept line, as the line carries them:
 // their column numbers joined by "." ("" for none typed). Null: the row carries none (a row of
 // the statement loaded now). kTypedUnknown: a kept line written before lines carried it, whose

@@ -6,22 +6,38 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace mv {
 
+bool IsSpinOffRow(int row) {
+    static const QRegularExpression spin(QStringLiteral("\\bSPIN(-| )?OFF\\b|\\bSPIN\\b|\\bSPINOFF\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString code = GetTrnCell(ColRawCode, row).trimmed();
+    if (code != QLatin1String("by") && code != QLatin1String("li")) return false;
+    return spin.match(GetTrnCell(ColRawComment, row)).hasMatch();
+}
+
 QString TransferRowNote(int row) {
     const qint32 clearing = TransferClearingAccount();
     const QString name = clearing > 0 ? ACTNameOf(clearing).trimmed() : QString();
-    if (IsTransferInRow(row))
-        return clearing > 0 ? QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name
-                            : QString();
+    // A spin-off's basis comes out of its parent's lots; the statement names neither.
+    const QString spinOff = IsSpinOffRow(row)
+                                ? QStringLiteral("Spin-off: the statement does not say which lots its basis comes out "
+                                                 "of, and the parent's lots keep theirs")
+                                : QString();
+    if (IsTransferInRow(row)) {
+        if (clearing <= 0) return spinOff;
+        const QString note = QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name;
+        return spinOff.isEmpty() ? note : note + QStringLiteral("; ") + spinOff;
+    }
+    if (!spinOff.isEmpty()) return spinOff;
     if (!IsTransferOutRow(row) || std::abs(TrnCellNumber(ColDeposit, row)) >= 0.005 ||
         std::abs(TrnCellNumber(ColCharge, row)) >= 0.005)
         return QString();
-    return clearing > 0
-               ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name
-               : QStringLiteral("Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    return clearing > 0 ? QStringLiteral("Shares out, no cash: basis to transfer clearing ") + name : QString();
 }
 
 void ShowTransferRowNotes() {
@@ -32,7 +48,7 @@ void ShowTransferRowNotes() {
         if (note.isEmpty()) continue;
         const QString memo = GetTrnCell(ColMemo, row).trimmed();
         if (memo.startsWith(QLatin1String("Shares in, no cash")) ||
-            memo.startsWith(QLatin1String("Shares out, no cash")))
+            memo.startsWith(QLatin1String("Shares out, no cash")) || memo.startsWith(QLatin1String("Spin-off:")))
             continue;
         SetTrnCell(ColMemo, row, memo.isEmpty() ? note : note + QStringLiteral("; ") + memo);
     }

@@ -317,6 +317,8 @@ void AuditTransactions() {
             const bool kept = g.RowData(row).typeId() == QMetaType::QVariantMap;
             RestoreTypedCells(row);
             KeptRowFollowsBooks(row, kept ? keptLost : loadedLost, &booksNames);
+            // Shares moved in move no cash: the cost the row shows is no amount of the journal.
+            if (IsTransferInRow(row) && !IsStockSplitRow(row)) amount = 0;
             if (codeNo >= 0 && codeNo < 18) {
                 // A lot row a split added (kept and loaded again) is part of the broker's one
                 // transaction: its amount counts, the transaction once.

@@ -2,16 +2,19 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
 #include "data/core/field_readers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/holding_gate.h"
 #include "engine/sold_record_guard.h"
+#include "platform/vb/vb_number.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace mv {
 namespace {
@@ -78,7 +81,107 @@ UnitCheckFault CheckTransactions(const QList<qint32>& transNos, const std::vecto
     return {};
 }
 
-UnitCheckFault CheckHoldings() {
+QString DateText(const QDate& d) {
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+// A sale's share of its day's basis, re-derived from the holding's own events: the end of the
+// sale's day is its month's figure less the month's trades dated after the day, the holding before
+// the sale that less the sale's own change (`unit`, given: less the unit's trades that count before
+// the sale too but its sales, which take in their day's proportion: the holding as the books held
+// it before the unit), and its share of the cost round(cost x sold / held). False where the day
+// holds no long holding to sell from.
+struct DaysShare {
+    double held = 0, cost = 0, share = 0, slack = 0;
+};
+// A trade the unit wrote: one of its transactions (numbers of the run's year).
+bool OfUnit(const HoldingChange& t, const std::set<qint32>& unit) {
+    return t.year == CurYear && unit.count(t.transNo) > 0;
+}
+bool ShareOfItsDay(const HoldingHistory& h, const HoldingChange& sale, const std::vector<HoldingChange>& trades,
+                   const std::set<qint32>* unit, DaysShare& out) {
+    HoldingPosition after;
+    for (const HoldingChange& t : trades) {
+        if (&t == &sale) continue;
+        const bool sameMonth = t.year == sale.year && t.month == sale.month;
+        // The trades are in date order by month: none after the sale's month counts.
+        if (std::make_pair(t.year, t.month) > std::make_pair(sale.year, sale.month)) break;
+        if (sameMonth && t.day > sale.day) {
+            after.qty += t.change.qty;
+            after.cost += t.change.cost;
+            after.tax += t.change.tax;
+        } else if (unit && OfUnit(t, *unit) && (t.split || t.change.qty > -1e-9) &&
+                   (std::make_pair(t.year, t.month) < std::make_pair(sale.year, sale.month) || sameMonth)) {
+            after.qty += t.change.qty;
+            after.cost += t.change.cost;
+            after.tax += t.change.tax;
+        }
+    }
+    const HoldingPosition month = h.At(sale.year, sale.month);
+    out.held = std::round((month.qty - after.qty - sale.change.qty) * 1e9) / 1e9;
+    const double sold = -sale.change.qty;
+    if (out.held <= 1e-9 || sold > out.held + 1e-6) return false;
+    out.cost = month.cost - after.cost - sale.change.cost;
+    const double tax = month.tax - after.tax - sale.change.tax;
+    const double ratio = std::min(1.0, sold / out.held);
+    out.share = std::abs(sold - out.held) <= 1e-6 ? out.cost : std::round(out.cost * ratio);
+    out.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(out.cost / tax) : 1));
+    return true;
+}
+
+// Each sale of a long holding alone on its day (their order on a day of several is the books'
+// own): one the unit booked took its day's share of the basis; one booked before it keeps the
+// share it took, the unit's trades counted or not. A sale with no date is not judged here.
+UnitCheckFault CheckSaleShares(qint32 account, const QString& name, const HoldingHistory& h,
+                               const std::vector<HoldingChange>& trades, const std::set<qint32>& unit) {
+    std::map<QDate, int> onDay; // trades by day
+    std::set<std::pair<int, int>> undated;
+    for (const HoldingChange& t : trades) {
+        ++onDay[t.day];
+        if (!t.day.isValid()) undated.insert({t.year, t.month});
+    }
+    for (const HoldingChange& sale : trades) {
+        if (sale.split || !sale.day.isValid() || sale.change.qty > -1e-9) continue;
+        if (onDay[sale.day] > 1 || undated.count({sale.year, sale.month})) continue;
+        DaysShare now;
+        if (!ShareOfItsDay(h, sale, trades, nullptr, now)) continue;
+        double took = -sale.change.cost;
+        if (!OfUnit(sale, unit)) {
+            // Booked before the unit: the share it holds is the one its day gave without the unit.
+            DaysShare before;
+            if (!ShareOfItsDay(h, sale, trades, &unit, before)) continue;
+            took = before.share;
+        }
+        if (std::abs(took - now.share) <= now.slack) continue;
+        return HoldingFault(QStringLiteral("each sale takes its day's share of the basis"), account,
+                            QStringLiteral("account ") + name.trimmed() + QStringLiteral(": the sale of ") +
+                                DateText(sale.day) + QStringLiteral(" (") + vb::NumberText(-sale.change.qty) +
+                                QStringLiteral(" sold") +
+                                (sale.transNo > 0 ? QStringLiteral(", transaction ") + QString::number(sale.transNo)
+                                                  : QString()) +
+                                QStringLiteral(") took ") + Money(-sale.change.cost) +
+                                QStringLiteral(" of the basis where its day's share is ") + Money(now.share) +
+                                QStringLiteral(" (") + vb::NumberText(now.held) + QStringLiteral(" held, ") +
+                                Money(now.cost) + QStringLiteral(")"));
+    }
+    return {};
+}
+
+// A return of capital the unit wrote leaves its day's basis at zero or above.
+UnitCheckFault CheckBasisLeft(qint32 account, const QString& name, const HoldingHistory& h,
+                              const UnitHoldingChange& c, const std::vector<HoldingChange>& later) {
+    if (!c.basisOnly) return {};
+    const HoldingPosition day = h.OnDay(c.year, c.month, &later);
+    const double side = day.qty < 0 ? -1 : 1;
+    if (day.tax * side > -0.5) return {};
+    return HoldingFault(QStringLiteral("a return of capital takes the basis to zero at most"), account,
+                        QStringLiteral("account ") + name.trimmed() + QStringLiteral(": ") + Money(day.tax) +
+                            QStringLiteral(" of basis held on ") +
+                            (c.day.isValid() ? DateText(c.day) : QStringLiteral("month ") + QString::number(c.month)) +
+                            QStringLiteral(" after it"));
+}
+
+UnitCheckFault CheckHoldings(const std::set<qint32>& unit) {
     const std::vector<UnitHoldingChange> noted = Noted();
     if (noted.empty()) return {};
     std::vector<qint32> accounts;
@@ -95,13 +198,19 @@ UnitCheckFault CheckHoldings() {
         else if (!after.isValid() || c.day < after) after = c.day;
     }
     if (fromMonthStart || !after.isValid()) after = QDate(1900, 1, 1);
-    // The trades of every holding the unit changed, dated after its earliest change: one read.
-    std::map<qint32, std::vector<HoldingChange>> trades;
-    for (const TrnShareChange& c : TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after, accounts)) {
+    // The trades of every holding the unit changed, dated from its earliest change on: one read.
+    // `trades` keeps those after that day, `sales` those of the day too (the sales judged).
+    std::map<qint32, std::vector<HoldingChange>> trades, sales;
+    for (const TrnShareChange& c :
+         TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after.addDays(-1), accounts)) {
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
         h.split = c.split;
+        h.transNo = c.transNo;
+        sales[c.accountNo].push_back(h);
+        if (c.year == fromYear && c.month == std::clamp(fromMonth, 0, 12) && c.day.isValid() && c.day <= after)
+            continue;
         trades[c.accountNo].push_back(h);
     }
     for (const qint32 account : accounts) {
@@ -158,7 +267,11 @@ UnitCheckFault CheckHoldings() {
                                                : QStringLiteral("a holding stays on its side of zero on every day "
                                                                 "from a change on"),
                                     account, why);
+            if (UnitCheckFault f = CheckBasisLeft(account, name, h, c, later); f.Any()) return f;
         }
+        // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
+        if (!row.found || IsSoldFt(format)) continue;
+        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
     }
     return {};
 }
@@ -180,7 +293,7 @@ QString UnitCheckFault::Text() const {
 
 UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written) {
     UnitCheckFault fault = CheckTransactions(transNos, written);
-    if (!fault.Any()) fault = CheckHoldings();
+    if (!fault.Any()) fault = CheckHoldings(std::set<qint32>(transNos.begin(), transNos.end()));
     Noted().clear();
     return fault;
 }

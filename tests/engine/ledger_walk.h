@@ -11,7 +11,9 @@
 // with them: the transaction's lines, every account's months in every year, the totals, and
 // every security's position in each month of each year and in its Accounts row.
 // The walk of lots also keeps each holding by day: what a lot gives a sale is the least
-// it holds from the sale's day on, and a sale of more is refused whole.
+// it holds from the sale's day on, and a sale of more is refused whole. Each booked sale took its
+// day's share of the basis: a trade or split that would make that share another (dated before the
+// sale) is refused, as is a return of capital beyond its day's basis.
 #include "posting_test_support.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -81,6 +83,7 @@ struct Security {
         QDate day;
         Cents qty = 0, tax = 0;
         double cost = 0;
+        bool sale = false; // a sale of part of it: its share of the day's basis
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -135,9 +138,9 @@ bool BoughtAfter(const Security& s, QDate day) {
 
 // A position change at year y, month m: that month to December, and every month of every later
 // year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day) {
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false) {
     if (qty != 0) s.days.push_back({day, qty});
-    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost});
+    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale});
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {
@@ -644,7 +647,7 @@ protected:
         const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
         st.lot.soldOn = date;
         st.position = [p, y, month, qty, basis, costSold, date] {
-            Move(*p, y, month, -qty, -costSold, -basis, date);
+            Move(*p, y, month, -qty, -costSold, -basis, date, true);
         };
         return st;
     }
@@ -1209,9 +1212,110 @@ protected:
         }
     }
 
+    // Each booked sale's share of its day's basis as the model holds it (a sale alone on its day, out
+    // of a live holding), by security and change, with the rounding it may be off by.
+    struct SaleShare {
+        double share = 0, slack = 0;
+    };
+    std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares() const {
+        std::map<std::pair<int, size_t>, SaleShare> shares;
+        for (const auto& [no, s] : securities) {
+            if (!s.live) continue;
+            for (size_t i = 0; i < s.changes.size(); ++i) {
+                const Security::Change& c = s.changes[i];
+                if (!c.sale || !s.years.count(c.y)) continue;
+                bool alone = true;
+                for (size_t j = 0; j < s.changes.size(); ++j)
+                    if (j != i && s.changes[j].day == c.day) alone = false;
+                if (!alone) continue;
+                const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
+                const double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
+                if (held <= 0) continue;
+                const double ratio = std::min(1.0, -double(c.qty) / held);
+                shares[{no, i}] = {std::round(cost * ratio),
+                                   1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1))};
+            }
+        }
+        return shares;
+    }
+
+    // Whether the step would change the share of the basis a booked sale dated after it took: the
+    // Post refuses it, naming the sale (its share stays as booked). The step's change is tried on
+    // the model and taken back.
+    bool ChangesABookedSalesShare(const Step& st) {
+        // A sale takes in its day's proportion: it leaves the basis per share as it was.
+        if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return false;
+        const auto before = BookedSaleShares();
+        if (before.empty()) return false;
+        const std::map<int, Security> kept = securities;
+        const auto keptSplits = splits;
+        st.position();
+        const auto after = BookedSaleShares();
+        for (const auto& [no, s] : kept)
+            securities.at(no) = s;
+        splits = keptSplits;
+        for (const auto& [key, share] : before)
+            if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack)
+                return true;
+        return false;
+    }
+
+    // The step refused as dated before a booked sale whose share of the basis it would change: it
+    // books nothing, and the model keeps its holdings.
+    void PostRefusedBeforeASale(const Step& st) {
+        log << "  (refused: a booked sale after it took its share of the basis without it)";
+        OnYear(st.year);
+        const auto before = ReadAll();
+        PickMonth(st.month);
+        const int row = AddRow(st.row);
+        if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
+        if (st.row.marker.startsWith("<SPLIT>")) ShowSplitRowPlans();
+        if (st.beforePost) {
+            st.beforePost(row);
+            if (HasFailure()) return;
+        }
+        // After the answers the step's own questions take (a trade into another security's lot).
+        prompter->Answer(vb::vbOK);
+        PostTransactions(row, row);
+        CurYear = year;
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is refused";
+        bool told = false;
+        for (const auto& b : prompter->Boxes())
+            told = told || b.prompt.contains("took its share of the basis without it");
+        EXPECT_TRUE(told) << "the box names the sale";
+        const auto after = ReadAll();
+        for (const auto& [yy, books] : after) {
+            EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
+            ExpectBalancesMoved(yy, before.at(yy), books, 13, {});
+        }
+        ReviewGrid().SetMaxRows(row - 1);
+        ExpectPositions();
+    }
+
+    // Whether the last PostStep booked its step (not left out, not refused).
+    bool stepBooked = false;
+
     void PostStep(Step& st) {
+        stepBooked = false;
         log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
         if (LeftOutBeforeSplit(st.row, st.countsSplits)) return;
+        // A return of capital beyond the basis its day holds: refused naming the part beyond it.
+        if (st.row.code == "rc" && securities.count(int(st.row.actNo))) {
+            const DayHolding d = HoldingOfDay(securities.at(int(st.row.actNo)), st.year, st.month,
+                                              QDate::fromString(st.row.date, "MM/dd/yyyy"));
+            Cents amount = 0;
+            for (const auto& [a, v] : st.lines)
+                if (a == int(st.row.actNo)) amount = -v;
+            if (amount > d.tax) {
+                log << "  (refused: beyond the basis of its day)";
+                PostRefused(st.row, st.year, st.month, "is more than the basis");
+                return;
+            }
+        }
+        if (ChangesABookedSalesShare(st)) {
+            PostRefusedBeforeASale(st);
+            return;
+        }
         OnYear(st.year);
         const auto before = ReadAll();
         PickMonth(st.month);
@@ -1250,6 +1354,7 @@ protected:
             codes[made[0]] = 2701;
             securities[made[0]] = st.lot;
         }
+        stepBooked = true;
         ExpectPositions();
     }
 
@@ -1361,7 +1466,9 @@ protected:
         lot.fixed = AccountRow{qty, std::llround(part.lotCost), part.basis, proceeds, 48};
         lot.soldOn = day;
         sale.record = lot;
-        sale.position = [p, y, month, qty, part, day] { Move(*p, y, month, -qty, -part.costSold, -part.basis, day); };
+        sale.position = [p, y, month, qty, part, day] {
+            Move(*p, y, month, -qty, -part.costSold, -part.basis, day, true);
+        };
         return sale;
     }
 

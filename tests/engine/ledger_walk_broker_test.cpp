@@ -5,9 +5,10 @@
 // the year before, shares transferred in with the basis the statement gives and without one (the
 // user types it), and mergers: the old security's shares transferred out for 0.00, the new one's
 // in at the basis carried. Where the books name a transfer clearing account, the shares moved
-// with no money book against it and cash never moves; where they name none, a transfer out books
-// its loss and a transfer in waits unticked. Its model is the broker's holding by day, each split
-// applied to every lot of its security from its day on, cost and basis unchanged.
+// with no money book against it and cash never moves; where they name none, both wait unticked.
+// Its model is the broker's holding by day, each split applied to every lot of its security from
+// its day on, cost and basis unchanged; a trade or split dated before a booked sale whose share
+// of the basis it would change is refused (see the walk's PostStep).
 #include "ledger_walk.h"
 
 namespace postingtest {
@@ -56,7 +57,7 @@ protected:
         closingNext = kind;
         std::optional<Step> st = SellPart(s, y, month);
         closingNext = Closing::Sale;
-        if (st) PostStep(*st);
+        if (st) PostClosing(*st, kind);
     }
 
     // All the holding removed worthless or transferred out, for 0.00: its sold record.
@@ -65,7 +66,16 @@ protected:
         closingNext = kind;
         std::optional<Step> st = SellAll(s);
         closingNext = Closing::Sale;
-        if (st) PostStep(*st);
+        if (st) PostClosing(*st, kind);
+    }
+
+    // Shares moved out with no transfer clearing account are still the household's: the row comes
+    // up unticked saying one is needed, never a loss.
+    void PostClosing(Step& st, Closing kind) {
+        if (kind == Closing::TransferOut && !clearing)
+            PostUnticked(st, "clearing");
+        else
+            PostStep(st);
     }
 
     // The lots of a symbol a split of `day` changes, each with what it held as the day began.
@@ -242,6 +252,10 @@ protected:
         for (const auto& [a, v] : out->lines)
             if (a == kClearing || a == kGains) basis = v;
         out->what = "merger: " + out->what;
+        if (!clearing) {
+            PostUnticked(*out, "clearing");
+            return;
+        }
         PostStep(*out);
         if (HasFailure()) return;
         if (s.live) return; // left out
@@ -405,6 +419,9 @@ protected:
 // Seed 94 (SQLite, 40 steps; MariaDB's 209 met the same) fails on a program that judged a reverse
 // split dated before a booked one on its own shares before their share of the later split: a
 // 1 for 10 of 100 refused as taking a later day below zero, where the broker holds 10, then 1.
+// Seed 1 fails too on a program that booked a trade or split dated before a booked sale of its
+// lot, leaving that sale's share of the basis as it was: a split of INTC dated 01/01/2004 posted
+// after a sale of the lot, which kept the basis of the unsplit shares.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u, 94u});

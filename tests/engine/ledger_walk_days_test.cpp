@@ -51,7 +51,7 @@ protected:
         if (!rc) return;
         Step st = *rc;
         PostStep(st);
-        if (HasFailure()) return;
+        if (HasFailure() || !stepBooked) return; // refused: beyond its day's basis, or before a sale
         const Cents q = HeldOn(s, sold);
         if (q < 1 || GivesOn(s, sold) != q || HeldOn(s, returned) != q) return;
         RowSpec spec = Row("sl", y, month, Rand(int(q * 100), int(q * 4000)), true, s.no, s.name, d);
@@ -176,6 +176,7 @@ protected:
             Step buy = Buy(s, y, month, q, Rand(100, 50000), "by", d2);
             PostStep(buy);
             if (HasFailure()) return;
+            if (!stepBooked) break; // refused: a booked sale after it
             if (auto st = SellPart(s, y, month, false, d1, q)) {
                 PostStep(*st);
                 moved = !rowThere;
@@ -188,7 +189,7 @@ protected:
         case 4: {
             Step st = Buy(s, y, Rand(1, 12), Rand(1, 50), Rand(100, 50000));
             PostStep(st);
-            moved = true;
+            moved = stepBooked;
             break;
         }
         default:
@@ -268,6 +269,8 @@ protected:
 // held on 04/21: booked, the return left standing on nothing) and 16 (a sale of 16 and a buy of
 // 11 Initech on 09/07/2004, the sale booked first, then a sale of 95 of the 100 held on 09/05:
 // refused, "84 left after the sale of 09/07/2004 (16 sold)", though that day ends holding 95).
+// Seed 1 fails too on a program that booked a return of capital of ACME of 03/12/2004 after a
+// later-dated sale of the lot, which kept the share of the basis it took without it.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u});

@@ -121,6 +121,7 @@ struct HoldingChange {
     HoldingPosition change;
     QDate day;
     bool split = false; // a split's change of the holding
+    qint32 transNo = 0; // the transaction that made it (0: not known)
 };
 // One year's Balances row of a holding: its position columns as read (for the writes that rest
 // on them) and the months they hold.

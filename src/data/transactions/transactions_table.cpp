@@ -1329,7 +1329,7 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     const QString sql =
         QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
                        "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
-                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0) FROM "
+                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No FROM "
                        "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
                        "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
                        "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
@@ -1364,7 +1364,8 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         double split = 0;
         const bool splitLine = row.size() > 8 && SplitLineShareChange(row[8].toString(), split);
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
-                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine});
+                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine,
+                           row.size() > 9 ? qint32(DoubleOfValue(row[9])) : 0});
     }
     return changes;
 }

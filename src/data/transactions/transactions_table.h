@@ -257,6 +257,7 @@ struct TrnShareChange {
     double qty = 0, cents = 0;
     QDate day;          // the trade's date
     bool split = false; // a split's change of the lot (its memo line's)
+    qint32 transNo = 0;
 };
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts = {});

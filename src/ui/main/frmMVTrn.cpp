@@ -12,6 +12,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/statement_trn_account.h"
+#include "engine/statement_trn_key.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
@@ -660,6 +661,15 @@ void frmMVTrn::WireGrids() {
     }
     connect(r, &vb::SpreadGrid::ButtonClicked, this, &frmMVTrn::ReviewButtonClicked);
     connect(r, &vb::SpreadGrid::Change, this, &frmMVTrn::ReviewChange);
+    // A cost typed on shares moved in is theirs though it is what the cell showed (0.00 typed over
+    // the statement's 0.00): an edit that changed nothing counts there too.
+    connect(r, &vb::SpreadGrid::EditMode, this, [this](int col, int row, int mode, bool changed) {
+        if (mode != 0 || changed || (col != ColCharge && col != ColDeposit) || !IsTransferInRow(row) ||
+            ReviewRowCostTyped(row))
+            return;
+        SetReviewRowCostTyped(row);
+        RecheckPostAfterTyping(row, IsPostChecked(row));
+    });
     connect(r, &vb::SpreadGrid::LeaveCell, this, &frmMVTrn::ReviewLeaveCell);
     connect(r, &vb::SpreadGrid::ActiveCellChanged, this, &frmMVTrn::ReviewActiveCellChanged);
     connect(r, &vb::SpreadGrid::KeyDown, this, &frmMVTrn::ReviewKeyDown);

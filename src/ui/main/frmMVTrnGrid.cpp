@@ -157,6 +157,9 @@ void frmMVTrn::ForgetPostRefusalText() {
 void frmMVTrn::ReviewChange(int col, int row) {
     // An amount typed on a rest line the load offered is the user's: never offered anew.
     if (col == ColDeposit || col == ColCharge) SetReviewRowOfferedRest(row, false);
+    // A cost typed on shares moved in is theirs, 0.00 too.
+    if ((col == ColDeposit || col == ColCharge) && IsTransferInRow(row) && !GetTrnCell(col, row).trimmed().isEmpty())
+        SetReviewRowCostTyped(row);
     if (col != ColPost) RecheckPostAfterTyping(row, IsPostChecked(row));
 }
 

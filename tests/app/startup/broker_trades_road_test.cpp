@@ -252,11 +252,13 @@ std::string EngineName(const ::testing::TestParamInfo<RoadEngine>& info) {
 
 // 30 ACME out of the lot of 2025 (30 for 1,500.00), short-term: for nothing, for a cent, sold
 // for 1,795.00, transferred out. The lot is emptied at its basis and the loss (or gain) is the
-// proceeds less 1,500.00.
+// proceeds less 1,500.00; shares transferred out give their basis to the transfer clearing
+// account instead (no loss: they are still the household's).
 struct ClosingCase {
     const char* name;
     QByteArray block;
     double proceeds;
+    bool clearing = false; // the books name a transfer clearing account
 };
 
 class ClosingTrades : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, ClosingCase>> {
@@ -267,10 +269,12 @@ protected:
 TEST_P(ClosingTrades, EmptyTheLotAtItsBasisAndBookTheLoss) {
     const ClosingCase& c = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(c.block)));
+    if (c.clearing) NameClearingAccount();
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    const double clearing = Month("Balance3", kClearing);
     const int sale = RowOf("sl", "ACME");
     ASSERT_GT(sale, 0);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
@@ -284,8 +288,10 @@ TEST_P(ClosingTrades, EmptyTheLotAtItsBasisAndBookTheLoss) {
     EXPECT_EQ(Held("Balance12", kLot2025), 0);
     EXPECT_EQ(Account("Tax_Basis", kLot2025), 1500);
     EXPECT_EQ(Account("Proceeds", kLot2025), c.proceeds);
-    // The loss (a gain's credit stored below zero) in the short-term gains.
-    EXPECT_NEAR(Held("Balance3", "Short-Term Capital Gains"), 1500 - c.proceeds, 0.005);
+    // The loss (a gain's credit stored below zero) in the short-term gains, or the basis in the
+    // clearing account.
+    EXPECT_NEAR(Held("Balance3", "Short-Term Capital Gains"), c.clearing ? 0 : 1500 - c.proceeds, 0.005);
+    EXPECT_NEAR(Month("Balance3", kClearing) - clearing, c.clearing ? 1500 : 0, 0.005);
     // Its sale is a deposit of the proceeds.
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Trans_Date >= '2026-03-19' AND "
                      "Trans_Date < '2026-03-20'"),
@@ -296,7 +302,7 @@ const ClosingCase kClosing[] = {
     {"SaleForNothing", Sell("C1", "20260319", kAcme, 30, "0.00"), 0},
     {"SaleForACent", Sell("C1", "20260319", kAcme, 30, "0.01"), 0.01},
     {"PlainSale", Sell("C1", "20260319", kAcme, 30, "1795.00"), 1795},
-    {"TransferOut", Transfer("C1", "20260319", kAcme, -30, "OUT"), 0},
+    {"TransferOut", Transfer("C1", "20260319", kAcme, -30, "OUT"), 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosingTrades, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kClosing)),
@@ -616,14 +622,84 @@ TEST_P(TradesOnEngine, ATransferInBooksTheCostTheStatementGivesOrTheOneTyped) {
     }
 }
 
+// 50 Zeta Fund Z moved in as a stock dividend: the statement gives no cost, and the one the user
+// types is 0.00. Typed, 0.00 is their cost: the row ticks and books 50 shares at a basis of
+// 0.00, nothing moved in the clearing account. Failed before: a typed 0.00 was taken as no cost,
+// and the row stayed unticked saying its cost was needed.
+TEST_P(TradesOnEngine, ACostOfNothingTypedOnSharesMovedInIsTheirCost) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement(Transfer("ZETAZ", "20260319", "000000013", 50, "IN", ""), {{"000000013", "ZETAZ", "Zeta Fund Z"}})));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const double journal = Month("Balance12", kJournal), clearing = Month("Balance12", kClearing);
+    const int row = RowOf("by", "ZETAZ");
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    EXPECT_FALSE(IsPostChecked(row));
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    hands::ClickCell(w->grdMVTrn, row - 1, ColCharge - 1);
+    hands::ReplaceInCell(w->grdMVTrn, row - 1, ColCharge - 1, "0.00");
+    hands::Settle();
+    if (!IsPostChecked(row)) ClickPost(w, row);
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    LeaveOutInterest(w);
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ExpectBooksBalance();
+    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Month("Balance12", kJournal), journal);
+    EXPECT_EQ(Month("Balance12", kClearing), clearing);
+    const QString of = " FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ZETAZ'";
+    EXPECT_EQ(Scalar("SELECT COUNT(*)" + of), 1);
+    EXPECT_EQ(Scalar("SELECT Qty" + of), 50);
+    EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 0);
+    EXPECT_EQ(Scalar("SELECT Cost_Basis" + of), 0);
+}
+
+// 50 Zeta Fund X moved in at the 625.00 the statement gives, posted (the interest left out): the
+// summary's reconcile counts no cash for them, its transactions are the interest's 1.25 alone.
+// Failed before: the shares' cost counted as a transaction not posted, 625.00 off the balance.
+TEST_P(TradesOnEngine, SharesMovedInAreNoCashInTheReconcile) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Transfer("ZETAX", "20260319", "000000011", 50, "IN",
+                                                              "<AVGCOSTBASIS>12.50\n"),
+                                                     {{"000000011", "ZETAX", "Zeta Fund X"}})));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("by", "ZETAX");
+    ASSERT_GT(row, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    LeaveOutInterest(w);
+    const int shown = summaries.Shown();
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ASSERT_GT(summaries.Shown(), shown);
+    const QString summary = summaries.Last().join('\n');
+    const auto line = [&](const QString& caption) {
+        for (const QString& l : summaries.Last())
+            if (l.startsWith("|" + caption + "|")) return vb::Val(l.section('|', -1).remove(','));
+        ADD_FAILURE() << "no line " << caption.toStdString() << "\n" << summary.toStdString();
+        return 0.0;
+    };
+    EXPECT_NEAR(line("+ Total Transactions"), 1.25, 0.001) << summary.toStdString();
+    EXPECT_NEAR(line("Balance (Quenmark)") + line("+ Total Transactions") + line("- Match Transactions"),
+                line("= New Balance"), 0.001);
+}
+
 // ---------------------------------------------------------------- a merger
 
 // ACME merged into Newco (tests/fixtures/trades/merger.ofx): the 70 ACME go out for nothing over
 // both lots (Split Sell puts 40 and 30 on them), the 35 Newco come in at the average cost the
 // statement gives (88.5714 each, the old basis carried). No cash moves. With a transfer clearing
 // account both lots give up their basis to it and Newco takes its cost from it: the two net to
-// nothing there, and no gain or loss is booked. Without one, the shares out still book their
-// loss, and the shares in come up unticked saying what they need. Each row's memo says which.
+// nothing there, and no gain or loss is booked. Without one, the shares out and the shares in
+// both come up unticked saying what they need, and a Post books neither: the shares out are still
+// the household's, never a loss. The memo of a row booked against the account says so.
 class Mergers : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
 protected:
     void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
@@ -644,9 +720,11 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
     EXPECT_EQ(TrnCellNumber(ColCharge, in), 3100);
-    EXPECT_EQ(GetTrnCell(ColMemo, out).section(';', 0, 0).toStdString(),
-              clearing ? "Shares out, no cash: basis to transfer clearing Opening Balance Equity"
-                       : "Shares out, no cash: no transfer clearing account, basis booked as a loss");
+    if (clearing)
+        EXPECT_EQ(GetTrnCell(ColMemo, out).section(';', 0, 0).toStdString(),
+                  "Shares out, no cash: basis to transfer clearing Opening Balance Equity");
+    else
+        EXPECT_FALSE(GetTrnCell(ColMemo, out).contains("loss")) << GetTrnCell(ColMemo, out).toStdString();
     if (clearing) {
         EXPECT_EQ(GetTrnCell(ColMemo, in).section(';', 0, 0).toStdString(),
                   "Shares in, no cash: cost from transfer clearing Opening Balance Equity");
@@ -658,6 +736,24 @@ TEST_P(Mergers, MoveNoCashAndCarryTheBasisThroughTheClearingAccount) {
             "Transaction cannot be posted: shares transferred in move no cash, and no transfer clearing "
             "account is set to take their cost (set the entity's transfer clearing account).");
         EXPECT_FALSE(IsPostChecked(in));
+        EXPECT_FALSE(IsPostChecked(out));
+        EXPECT_EQ(ClickPost(w, out).toStdString(),
+                  "Transaction cannot be posted: shares transferred out move no cash, and no transfer clearing "
+                  "account is set to take their basis (set the entity's transfer clearing account).");
+        EXPECT_FALSE(IsPostChecked(out));
+        LeaveOutInterest(w);
+        prompter.Answer(vb::vbOK);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        EXPECT_EQ(prompter.LastBox().prompt.toStdString(), "No transactions checked to be posted.");
+        ExpectBooksBalance();
+        EXPECT_EQ(Month("Balance12", kJournal), journal);
+        for (const auto& [lot, qty, basis] : {std::tuple{kLot2024, 40.0, 1600.0}, std::tuple{kLot2025, 30.0, 1500.0}}) {
+            EXPECT_EQ(Account("Qty", lot), qty) << lot.toStdString();
+            EXPECT_EQ(Account("Tax_Basis", lot), basis) << lot.toStdString();
+        }
+        for (const char* gains : {"Long-Term Capital Gains", "Short-Term Capital Gains"})
+            EXPECT_EQ(Month("Balance3", gains), 0) << gains;
+        return;
     }
     QString allocated;
     hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
