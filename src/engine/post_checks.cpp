@@ -109,13 +109,6 @@ QString SplitRowRefusal(int row) {
 
 } // namespace
 
-double TrnCellNumber(int col, int row) {
-    QString t = GetTrnCell(col, row).trimmed();
-    t.remove(QLatin1Char(','));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : CellLeadingNumber(t);
-}
 
 QDate TrnCellDate(int col, int row) {
     const QString raw = ReviewGrid().CellRaw(col, row);

@@ -1,6 +1,8 @@
 #pragma once
 // Whether a review row may be posted, and how its Post? cell behaves: a check box (ticked =
 // to post) or a centred text ("Posted", or on a matched row "Clr", "Out" or " ").
+#include "engine/trn_grid.h"
+
 #include <QDate>
 #include <QString>
 
@@ -54,8 +56,6 @@ void MarkExistingRowPosted(int existingRow);
 // Another statement under review: the rows this one posted are again rows it may match.
 void ForgetExistingRowsPosted();
 bool IsExistingRowPosted(int existingRow);
-// The numeric value of a review cell's text (0 when it is no number).
-double TrnCellNumber(int col, int row);
 // The date of a review date cell (null when it holds none).
 QDate TrnCellDate(int col, int row);
 

@@ -1,6 +1,5 @@
 #include "engine/statement_trn_key.h"
 
-#include "engine/post_checks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"

@@ -597,4 +597,12 @@ QString SignColumnText(long number) {
     return number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
 }
 
+double TrnCellNumber(int col, int row) {
+    QString t = GetTrnCell(col, row).trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : CellLeadingNumber(t);
+}
+
 } // namespace mv

@@ -123,6 +123,8 @@ QString ScaleQtyBySecType(const QString& qty, const QString& secType);
 QString RowSymbolOrCusip(int row);
 // The leading-number value of a cell text.
 double CellLeadingNumber(const QString& text);
+// The numeric value of a review cell's text (0 when it is no number).
+double TrnCellNumber(int col, int row);
 // An amount the engine or a statement wrote into the grid ("-1,234.50", "(12.50)"), read in
 // that format whatever the desktop's locale; a text that is no such number gives its
 // leading number.
