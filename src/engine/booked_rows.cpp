@@ -498,13 +498,25 @@ void ClaimBooked(int head) {
         }
         return std::any_of(likeOnes->begin(), likeOnes->end(), [&](const TrnIdentity& o) { return RecordedForIt(o, r); });
     };
+    // One recorded under a name this load does not hold for a statement transaction of its
+    // account, direction and amount, of a day that can be its own, is as much its booking: the
+    // matching pairs it so at the load.
+    const std::vector<int> rows = StatementTrnRowsOf(head);
+    const qint64 net = NetCentsOf(rows);
+    const qint32 idClass = WholeIdClassOf(net, head);
+    const QString id = net > 0 ? QStringLiteral("Dep") : GetTrnCell(ColID, head).trimmed();
+    const auto underAnotherName = [&](const StatementBooking& r) {
+        return r.brokerAcct == t.acct && r.trnCents == net && net != 0 && !HeldByThisLoad(b, r) &&
+               RecordDayCanBe(r.trnDate, IsOwnIdName(r.trnId), r.nowCheckNo, t.date, IsOwnIdName(t.id), idClass, id);
+    };
     b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
         if (r.year == CurYear && (RecordedForIt(t, r) || (alike != b.alikeOf.end() && HeldByThisLoad(b, r) &&
-                                                         !anotherLikeOnes(r))))
+                                                         !anotherLikeOnes(r)) ||
+                                  (r.held && underAnotherName(r))))
             b.claimOwn.insert(r.transNo);
-    std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
+    std::vector<int> picked = CandidatesBookingRows(rows, head);
     b.claiming = false;
     if (picked.empty()) return;
     std::vector<qint32> transNos;
@@ -936,6 +948,12 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // is as likely this one's as a like one's near it: asked about, never passed over,
             // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
             if (RecordedUnderAnotherName(k.transNo)) {
+                // But a booking beyond its amount, recorded at another amount under a name of the
+                // kind of its own (two FITIDs, or two texts of one day), is another transaction's:
+                // no part of it.
+                const StatementBooking& r = b.records[b.heldRecordOf.at(k.transNo)];
+                if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id))
+                    continue;
                 mark(k);
                 continue;
             }

@@ -242,7 +242,7 @@ void JudgeRowsHeldAtLoad() {
         j.id = t.id;
         bool told = false; // the matching told it already
         StatementTrnAccount account;
-        if (!mine.empty()) account = AccountOf(t, mine, nullptr);
+        if (!mine.empty()) account = AccountOf(t, mine, nullptr, &records);
         if (!mine.empty() && !account.newest) {
             j.kind = HeldAtLoad::Refused;
             j.why = OlderStatementRefusal(account);
@@ -325,6 +325,7 @@ void JudgeRowsHeldAtLoad() {
         if (j.kind == HeldAtLoad::None) {
             if (account.counted.empty()) {
                 byContent.push_back(TrnByContentOf(l.head, l.rows));
+                byContent.back().ownId = IsOwnIdName(l.t.id);
                 trnOf[l.head] = &l;
             }
             continue;

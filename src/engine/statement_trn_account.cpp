@@ -354,12 +354,52 @@ StatementDating StatementDatingOfRow(int row) {
 // a correction of it (this statement newer) or one this statement is too old to book (a newer
 // statement's record). Rows left of a transaction booked in part (lines a split added, or kept
 // rows that with what is held make a recorded amount) are parts of the newest recorded amount.
+namespace {
+
+// Whether the record names the statement transaction by its texts and place alone: no own ID of
+// both agrees.
+bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
+    if (r.brokerAcct != t.acct || IsOwnIdName(r.trnId)) return false;
+    const bool textsId = t.id.startsWith(QLatin1String("N:"));
+    return (textsId && r.trnId == t.id) || (!t.textsId.isEmpty() && r.trnId == t.textsId) ||
+           (t.lone && textsId && r.textsId == t.id);
+}
+
+// A transaction alone of its look in a download without FITIDs is named by its texts and place, as
+// a like one alone in another download is: the name tells them apart from each other only by their
+// amounts. A record of another amount under that name alone is this transaction corrected only
+// where the load is a statement of the same range: it gives another transaction that the record's
+// statement gave (of its account, day and amount). Else it is a like one's booking, not this one's.
+bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all,
+                    std::optional<std::set<std::pair<QDate, qint64>>>& loadGives) {
+    if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
+        LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
+        return false;
+    if (!loadGives) {
+        loadGives.emplace();
+        const std::vector<int> heads = StatementTrnHeads();
+        std::map<int, qint64> net;
+        for (int row = 1; row < int(heads.size()); ++row)
+            net[heads[size_t(row)]] += SignedCentsOfRow(row);
+        for (const auto& [head, cents] : net)
+            loadGives->insert({TrnCellDate(ColDate, head), cents});
+    }
+    for (const StatementBooking& o : all)
+        if (o.brokerAcct == r.brokerAcct && o.trnId != r.trnId && o.stmtDate == r.stmtDate && o.trnCents != 0 &&
+            loadGives->count({o.trnDate, o.trnCents}))
+            return false;
+    return true;
+}
+
+} // namespace
+
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
-                              const std::vector<StatementBooking>* pending) {
+                              const std::vector<StatementBooking>* pending, const std::vector<StatementBooking>* all) {
     StatementTrnAccount out;
     std::vector<const StatementBooking*> mine;
+    std::optional<std::set<std::pair<QDate, qint64>>> loadGives;
     for (const StatementBooking& r : records)
-        if (RecordOf(t, r)) mine.push_back(&r);
+        if (RecordOf(t, r) && !LikeOnesRecord(t, r, all ? *all : records, loadGives)) mine.push_back(&r);
     if (pending)
         for (const StatementBooking& r : *pending)
             if (RecordOf(t, r)) mine.push_back(&r);
@@ -981,7 +1021,7 @@ MatchRecord MatchRecordedStatementTrns() {
             if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
         }
         if (mine.empty()) continue;
-        const StatementTrnAccount account = AccountOf(t, mine, nullptr);
+        const StatementTrnAccount account = AccountOf(t, mine, nullptr, &records);
         // Held in parts that make another amount than its whole: no one of them is its whole, and
         // no pass pairs it so (one of them may be of the whole's amount by chance).
         if (account.counted.size() > 1 && account.held != account.whole)
@@ -1192,6 +1232,23 @@ bool CheckNumberFits(qint32 idClass, qint32 checkNo) {
 
 } // namespace
 
+bool IsOwnIdName(const QString& name) {
+    return name.startsWith(QLatin1String("F:")) || name.startsWith(QLatin1String("D:"));
+}
+
+bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
+                    qint32 idClass, const QString& id) {
+    if (!recordDay.isValid() || !day.isValid()) return false;
+    if (recordDay == day) return true;
+    // One statement's dates of one kind tell its transactions apart: a fee of the next week is
+    // another fee. Another kind dates the same one otherwise (a QIF or CSV its own day, an OFX the
+    // day posted), and a check is written days before it clears.
+    const bool sameCheck = idClass > 0 && recordCheckNo == idClass;
+    if (recordOwnId == ownId && !sameCheck) return false;
+    return IsWithinMatchDays(recordDay.toString(QStringLiteral("MM/dd/yyyy")), day.toString(QStringLiteral("MM/dd/yyyy")),
+                             id);
+}
+
 QString BookedLikeItText(const BookedLikeIt& b) {
     QString text = QStringLiteral("transaction ") + QString::number(b.transNo) + QStringLiteral(" of ") +
                    b.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") + LikeMoney(b.cents);
@@ -1330,6 +1387,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
         qint64 cents = 0;
         qint32 checkNo = 0;
         bool recorded = false;
+        bool ownId = false; // recorded under the statement's own ID
         qint64 held = 0;
         std::vector<BookedLikeIt> bookings;
     };
@@ -1348,6 +1406,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
             u.day = r.trnDate;
             u.cents = r.trnCents;
             u.recorded = true;
+            u.ownId = IsOwnIdName(r.trnId);
             units.push_back(u);
         }
         Unit& u = units[it->second];
@@ -1372,14 +1431,14 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
     std::unordered_map<qint64, std::vector<size_t>> unitsOf;
     for (size_t j = 0; j < units.size(); ++j)
         unitsOf[units[j].cents].push_back(j);
-    // Every statement transaction with every booking it can be: a recorded one of its very day
-    // first, then the nearest.
+    // Every statement transaction with every booking it can be: the nearest day first, of one day
+    // a recorded one first.
     struct Pair {
         int rank;
         qint64 distance;
         size_t trn, unit;
         bool operator<(const Pair& o) const {
-            return std::tie(rank, distance, trn, unit) < std::tie(o.rank, o.distance, o.trn, o.unit);
+            return std::tie(distance, rank, trn, unit) < std::tie(o.distance, o.rank, o.trn, o.unit);
         }
     };
     std::vector<Pair> pairs;
@@ -1393,7 +1452,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
         for (size_t j : it->second) {
             const Unit& u = units[j];
             if (!CheckNumberFits(t.idClass, u.checkNo)) continue;
-            if (u.recorded ? u.day != t.date
+            if (u.recorded ? !RecordDayCanBe(u.day, u.ownId, u.checkNo, t.date, t.ownId, t.idClass, t.id)
                            : !IsWithinMatchDays(u.day.toString(QStringLiteral("MM/dd/yyyy")), day, t.id))
                 continue;
             canBe[i].push_back(j);

@@ -169,8 +169,10 @@ struct StatementTrnAccount {
 };
 // The account of the statement transaction `t` (its rows' net in t.rowsCents) from the record
 // read (`records`, and what the open posting unit recorded, `pending`): t.cents becomes its whole.
+// `all`: the record of the load's days `records` were taken from (else `records` themselves).
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
-                              const std::vector<StatementBooking>* pending);
+                              const std::vector<StatementBooking>* pending,
+                              const std::vector<StatementBooking>* all = nullptr);
 
 // ---- What a statement transaction is, beside its names.
 // A live booking of the journal that can be a statement transaction by what it is: of its
@@ -203,7 +205,17 @@ struct TrnByContent {
     qint64 cents = 0;   // its whole, deposits up
     qint32 idClass = 0; // deposit -1, charge 0, else its check number
     QString id;         // its ID cell ("Dep", "Chg" or the check number): the matching's days for it
+    bool ownId = false; // named by the statement's own ID (an OFX's FITID)
 };
+// Whether a name is the statement's own ID of a transaction ("F:", "D:"), not its texts and place.
+bool IsOwnIdName(const QString& name);
+// Whether a booking recorded for a statement transaction of `recordDay` under another name can be
+// one of `day` by its date: of its very day; or, within the matching's days for `id`, where the
+// names are of two kinds (one a statement's own ID, one texts and place: an OFX dates a
+// transaction the day it was posted, a QIF or CSV the day it was made) or a check's number agrees
+// (written and cleared days apart). Two dates of one kind of name are two transactions.
+bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
+                    qint32 idClass, const QString& id);
 TrnByContent TrnByContentOf(int head, const std::vector<int>& rows);
 // The names the load's statement transactions hold (posted, matched or open): each one's own,
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like
