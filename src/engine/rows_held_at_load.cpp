@@ -324,8 +324,7 @@ void JudgeRowsHeldAtLoad() {
         }
         if (j.kind == HeldAtLoad::None) {
             if (account.counted.empty()) {
-                byContent.push_back(TrnByContentOf(l.head, l.rows));
-                byContent.back().ownId = IsOwnIdName(l.t.id);
+                byContent.push_back(TrnByContentOf(l.head, l.rows, l.t.id));
                 trnOf[l.head] = &l;
             }
             continue;

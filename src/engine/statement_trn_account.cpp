@@ -198,6 +198,30 @@ bool ChangedSince(const StatementBooking& r) {
 
 namespace {
 
+// Whether this load gives another transaction the record's statement gave (of its account, day and
+// amount, recorded from a statement of the same date): it is a statement of the same range, and a
+// transaction of it named as the record's is the record's own, at an amount corrected since.
+bool LoadGivesAnotherOfItsStatement(const StatementBooking& r, const std::vector<StatementBooking>& all,
+                                    std::optional<std::set<std::pair<QDate, qint64>>>& loadGives) {
+    if (!loadGives) {
+        loadGives.emplace();
+        const std::vector<int> heads = StatementTrnHeads();
+        std::map<int, qint64> net;
+        for (int row = 1; row < int(heads.size()); ++row)
+            net[heads[size_t(row)]] += SignedCentsOfRow(row);
+        for (const auto& [head, cents] : net)
+            loadGives->insert({TrnCellDate(ColDate, head), cents});
+    }
+    return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+        return o.brokerAcct == r.brokerAcct && o.trnId != r.trnId && o.stmtDate == r.stmtDate && o.trnCents != 0 &&
+               loadGives->count({o.trnDate, o.trnCents});
+    });
+}
+
+} // namespace
+
+namespace {
+
 // A 0.00 a statement gave under the other name, booked (the booking it named voided by the suite's
 // user first) in any year's books: a 0.00 has no direction, so it is taken only for a transaction
 // whose own bookings hold nothing now, as the one such name of its account and day under which no
@@ -241,9 +265,15 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
     if (t.id.isEmpty() || t.rowsCents == 0 || !t.date.isValid()) return;
     const bool deposit = t.rowsCents > 0, own = ownId(t.id);
     QString name;
+    std::optional<std::set<std::pair<QDate, qint64>>> loadGives;
     for (const StatementBooking& r : records) {
         if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
+            continue;
+        // At another amount, only a statement of the same range corrects it: else it is a like
+        // transaction's booking.
+        if (r.trnCents != t.rowsCents && !t.part && !t.partOf && !LoadedFromKeptRows() &&
+            !LoadGivesAnotherOfItsStatement(r, records, loadGives))
             continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;
@@ -359,7 +389,9 @@ namespace {
 // Whether the record names the statement transaction by its texts and place alone: no own ID of
 // both agrees.
 bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
-    if (r.brokerAcct != t.acct || IsOwnIdName(r.trnId)) return false;
+    if (r.brokerAcct != t.acct) return false;
+    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || t.formerIds.contains(r.trnId) || t.datedIds.contains(r.trnId)))
+        return false;
     const bool textsId = t.id.startsWith(QLatin1String("N:"));
     return (textsId && r.trnId == t.id) || (!t.textsId.isEmpty() && r.trnId == t.textsId) ||
            (t.lone && textsId && r.textsId == t.id);
@@ -375,20 +407,7 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
         return false;
-    if (!loadGives) {
-        loadGives.emplace();
-        const std::vector<int> heads = StatementTrnHeads();
-        std::map<int, qint64> net;
-        for (int row = 1; row < int(heads.size()); ++row)
-            net[heads[size_t(row)]] += SignedCentsOfRow(row);
-        for (const auto& [head, cents] : net)
-            loadGives->insert({TrnCellDate(ColDate, head), cents});
-    }
-    for (const StatementBooking& o : all)
-        if (o.brokerAcct == r.brokerAcct && o.trnId != r.trnId && o.stmtDate == r.stmtDate && o.trnCents != 0 &&
-            loadGives->count({o.trnDate, o.trnCents}))
-            return false;
-    return true;
+    return !LoadGivesAnotherOfItsStatement(r, all, loadGives);
 }
 
 } // namespace
@@ -1287,9 +1306,10 @@ int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings) {
     return int(ways.size());
 }
 
-TrnByContent TrnByContentOf(int head, const std::vector<int>& rows) {
+TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, const QString& name) {
     TrnByContent t;
     t.head = head;
+    t.ownId = IsOwnIdName(name);
     t.date = TrnCellDate(ColDate, head);
     // Lines of a split are of the whole they carry.
     t.cents = CarriedWholeOf(rows).value_or(NetCentsOf(rows));

@@ -216,7 +216,8 @@ bool IsOwnIdName(const QString& name);
 // (written and cleared days apart). Two dates of one kind of name are two transactions.
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id);
-TrnByContent TrnByContentOf(int head, const std::vector<int>& rows);
+// `name`: the name the record gives it (its own ID, or its texts and place).
+TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, const QString& name);
 // The names the load's statement transactions hold (posted, matched or open): each one's own,
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like
 // one's at every place its look may take in its statement. A record under one of them is the
