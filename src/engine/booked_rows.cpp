@@ -949,10 +949,11 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
             if (RecordedUnderAnotherName(k.transNo)) {
                 // But a booking beyond its amount, recorded at another amount under a name of the
-                // kind of its own (two FITIDs, or two texts of one day), is another transaction's:
-                // no part of it.
+                // kind of its own (two FITIDs, or two texts of one day) from a statement of another
+                // date, is another transaction's: no part of it, nor it corrected.
                 const StatementBooking& r = b.records[b.heldRecordOf.at(k.transNo)];
-                if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id))
+                if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
+                    r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
                     continue;
                 mark(k);
                 continue;

@@ -198,23 +198,13 @@ bool ChangedSince(const StatementBooking& r) {
 
 namespace {
 
-// Whether this load gives another transaction the record's statement gave (of its account, day and
-// amount, recorded from a statement of the same date): it is a statement of the same range, and a
-// transaction of it named as the record's is the record's own, at an amount corrected since.
-bool LoadGivesAnotherOfItsStatement(const StatementBooking& r, const std::vector<StatementBooking>& all,
-                                    std::optional<std::set<std::pair<QDate, qint64>>>& loadGives) {
-    if (!loadGives) {
-        loadGives.emplace();
-        const std::vector<int> heads = StatementTrnHeads();
-        std::map<int, qint64> net;
-        for (int row = 1; row < int(heads.size()); ++row)
-            net[heads[size_t(row)]] += SignedCentsOfRow(row);
-        for (const auto& [head, cents] : net)
-            loadGives->insert({TrnCellDate(ColDate, head), cents});
-    }
+// Whether the books hold, besides the record, one recorded for a statement transaction of its account
+// and day at the amount `cents`: a record of another amount under a like name is then a like
+// transaction's, not this one's corrected.
+bool AnotherRecordOfAmount(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all) {
     return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
-        return o.brokerAcct == r.brokerAcct && o.trnId != r.trnId && o.stmtDate == r.stmtDate && o.trnCents != 0 &&
-               loadGives->count({o.trnDate, o.trnCents});
+        return o.held && o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == cents &&
+               o.trnId != r.trnId;
     });
 }
 
@@ -265,15 +255,13 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
     if (t.id.isEmpty() || t.rowsCents == 0 || !t.date.isValid()) return;
     const bool deposit = t.rowsCents > 0, own = ownId(t.id);
     QString name;
-    std::optional<std::set<std::pair<QDate, qint64>>> loadGives;
     for (const StatementBooking& r : records) {
         if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
             continue;
-        // At another amount, only a statement of the same range corrects it: else it is a like
-        // transaction's booking.
+        // At another amount beside a booking of its own amount, it is a like transaction's.
         if (r.trnCents != t.rowsCents && !t.part && !t.partOf && !LoadedFromKeptRows() &&
-            !LoadGivesAnotherOfItsStatement(r, records, loadGives))
+            AnotherRecordOfAmount(r, t.rowsCents, records))
             continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;
@@ -398,16 +386,16 @@ bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
 }
 
 // A transaction alone of its look in a download without FITIDs is named by its texts and place, as
-// a like one alone in another download is: the name tells them apart from each other only by their
-// amounts. A record of another amount under that name alone is this transaction corrected only
-// where the load is a statement of the same range: it gives another transaction that the record's
-// statement gave (of its account, day and amount). Else it is a like one's booking, not this one's.
-bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all,
-                    std::optional<std::set<std::pair<QDate, qint64>>>& loadGives) {
+// a like one alone in another download is: the name tells them apart only by their amounts. A
+// record of another amount under that name alone, from a statement no newer than this one, where
+// the books hold one of this transaction's amount recorded for that day besides, is a like
+// transaction's booking, not this one corrected.
+bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all) {
     if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
         return false;
-    return !LoadGivesAnotherOfItsStatement(r, all, loadGives);
+    if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
+    return AnotherRecordOfAmount(r, t.rowsCents, all);
 }
 
 } // namespace
@@ -416,9 +404,8 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
                               const std::vector<StatementBooking>* pending, const std::vector<StatementBooking>* all) {
     StatementTrnAccount out;
     std::vector<const StatementBooking*> mine;
-    std::optional<std::set<std::pair<QDate, qint64>>> loadGives;
     for (const StatementBooking& r : records)
-        if (RecordOf(t, r) && !LikeOnesRecord(t, r, all ? *all : records, loadGives)) mine.push_back(&r);
+        if (RecordOf(t, r) && !LikeOnesRecord(t, r, all ? *all : records)) mine.push_back(&r);
     if (pending)
         for (const StatementBooking& r : *pending)
             if (RecordOf(t, r)) mine.push_back(&r);

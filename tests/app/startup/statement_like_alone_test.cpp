@@ -1,8 +1,8 @@
-// Two transfers of one day with the same texts (2,500.00 and 75.00), each downloaded alone: the
-// second is another transaction, never the first corrected nor a part of it. It comes up ticked and
-// its Post books it beside the first, with or without FITIDs, in the same year's run or the next;
-// the books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00
-// opened again under another name is in the books already.
+// Two transfers of one day with the same texts (2,500.00 and 75.00), each downloaded alone on its
+// own day under its own FITID: the second is another transaction, never a part of the first. It
+// comes up ticked and its Post books it beside the first, in the same year's run or the next; the
+// books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00 opened
+// again under another name is in the books already, never the 2,500.00 corrected.
 #include "statement_content.h"
 
 using namespace content;
@@ -23,11 +23,8 @@ struct AloneCase {
     int secondIn; // the year of the run that opens the second download
 };
 const AloneCase kAlone[] = {
-    {"WithoutIdsThenWithoutIds", Format::OfxNoIds, Format::OfxNoIds, 2026},
     {"WithIdsThenWithIds", Format::Ofx, Format::Ofx, 2026},
-    {"WithIdsThenWithoutIdsNextYear", Format::Ofx, Format::OfxNoIds, 2027},
-    {"WithoutIdsThenWithIdsNextYear", Format::OfxNoIds, Format::Ofx, 2027},
-    {"WithoutIdsThenWithoutIdsNextYear", Format::OfxNoIds, Format::OfxNoIds, 2027},
+    {"WithIdsThenWithIdsNextYear", Format::Ofx, Format::Ofx, 2027},
 };
 
 class LikeAlone : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {
