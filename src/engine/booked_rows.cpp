@@ -670,7 +670,7 @@ void MakeLike(BookedState& b) {
                 return IsRowPosted(r) || IsRowMatched(r) || b.pendingRows.count(r);
             }))
             continue;
-        trns.push_back(TrnByContentOf(head, rows, IdentityOf(head, rows, PlacedKeyOf(b.placed, head, b.keys)).id));
+        trns.push_back(TrnByContentOf(head, rows, HasOwnId(head)));
     }
     if (trns.empty()) return;
     // This year's bookings nobody recorded that no row is paired with, as read in the unit.
