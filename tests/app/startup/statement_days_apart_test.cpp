@@ -109,6 +109,35 @@ TEST_P(DaysApart, TheMonthIsInTheBooksAlready) {
     EXPECT_EQ(MonthHeld(2026, 3), held - 1200) << Boxes().toStdString();
 }
 
+// The QIF of the month open here, its rows ticked, while another copy posts the bank's OFX of it:
+// the Post's unit finds each booked meanwhile under the other name, days apart, and books none of
+// them again.
+class BookedMeanwhile : public ContentBooks, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(BookedMeanwhile, TheOtherFormatsBookingsAreFoundInTheUnit) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const int shift[] = {-1, -3, -1, -2};
+    const std::vector<Trn> byQif = Shifted(kMonth, shift);
+    const QString ofx = Write("one0326", Format::Ofx, kMonth);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("two0326", Format::Qif, byQif)));
+    int ticked = 0;
+    for (const Trn& t : byQif)
+        if (const int row = RowOf(t.cents, t.day); row > 0 && IsPostChecked(row)) ++ticked;
+    ASSERT_GT(ticked, 0) << status_.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post " + ofx));
+    std::vector<int> booked;
+    for (const Trn& t : kMonth)
+        booked.push_back(LiveOn(t.cents, t.day));
+    ASSERT_GT(std::count(booked.begin(), booked.end(), 1), 0);
+    answers_.push_back({"no longer checked:", vb::vbOK});
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    for (size_t i = 0; i < kMonth.size(); ++i)
+        EXPECT_EQ(LiveOn(kMonth[i].cents, kMonth[i].day) + LiveOn(byQif[i].cents, byQif[i].day), 1)
+            << Amount(kMonth[i].cents).toStdString() << "\n" << Boxes().toStdString();
+}
+
 // A check written on one day and cleared days later: the QIF gives the day written, the OFX the
 // day cleared. Whichever is posted first, the other's check is in the books already, though its
 // payee is known and would tick it.
@@ -249,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DaysApart,
                          [](const auto& info) {
                              return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
                          });
+INSTANTIATE_TEST_SUITE_P(Engines, BookedMeanwhile, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return EngineLabel(info.param); });
 INSTANTIATE_TEST_SUITE_P(Cases, ChecksCleared,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kChecks)),
