@@ -2,7 +2,8 @@
 // sets another number) built in a SQLite file or a MariaDB database with what books hold (one
 // to three lines, memo lines, payees with and without a "for" text, payee numbers without a
 // record, memo payees, thirty accounts, voided rows), read and refreshed through the program's
-// own ReadExistingTrnOnce, RefreshExistingTrn and MatchTransactions on the program's
+// own ReadExistingTrnOnce, RefreshExistingTrn and MatchTransactions (with the load's look at the books
+// by what each row is, JudgeRowsHeldAtLoad) on the program's
 // connection, next to a bare SELECT of the same rows (the transactions joined to their lines)
 // through the same connection. BM_ExistingBooks/<engine>/marks runs on books keeping the table
 // TransChanges and its triggers (as schema/*.sql make them), BM_ExistingBooks/<engine>/suite on
@@ -23,6 +24,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
@@ -249,6 +251,13 @@ void SetupGrids(int reviewRows) {
 }
 
 // Review rows, half of them a few days from a transaction of the books.
+// A matching as a load makes it: the passes over the existing grid, then the look at the books by
+// what each row left unpaired is (the record, and the other years' books in one read).
+void MatchAtLoad() {
+    mv::MatchTransactions(0);
+    mv::JudgeRowsHeldAtLoad();
+}
+
 void FillReviewRows(int reviewRows, int bookRows) {
     std::mt19937 rng(7);
     for (int row = 1; row <= reviewRows; ++row) {
@@ -343,7 +352,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
         oneChangedPerRead = Median(oneChangedRatios);
         if (mv::ExistingGrid().DataRowCnt() < rows * 9 / 10) state.SkipWithError("the grid holds too few rows");
         FillReviewRows(1000, rows);
-        (void)Seconds([] { mv::MatchTransactions(0); });
+        (void)Seconds(MatchAtLoad);
         // A matching after one change beside one after none, pair by pair (each a few
         // milliseconds: timed alone, two runs gave ratios apart by half).
         std::vector<double> matchUnchangedTimes, changedTimes;
@@ -352,7 +361,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
             kMatchPairs,
             [&] {
                 writer.Change(2000 + 6007 * change++ % std::max(1, rows - 2000));
-                changedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
+                changedTimes.push_back(Seconds(MatchAtLoad));
                 return changedTimes.back();
             },
             [&] {
@@ -360,7 +369,7 @@ void BM_ExistingBooks(benchmark::State& state, db::Engine engine, bool marks) {
                 // the grid brought up to it.
                 bench::WaitForQuietServer();
                 mv::RefreshExistingTrn();
-                matchUnchangedTimes.push_back(Seconds([] { mv::MatchTransactions(0); }));
+                matchUnchangedTimes.push_back(Seconds(MatchAtLoad));
                 return matchUnchangedTimes.back();
             });
         matchUnchanged = Median(matchUnchangedTimes);

@@ -4,7 +4,8 @@
 //    them again into a grid already sized by an earlier reading, as the program does after a
 //    posting or a change of journal.
 //  - BM_MatchTransactions/R/N: matching R downloaded rows against N existing ones spread over
-//    one year (only the matching is timed).
+//    one year, as a load makes it: the passes, then the look at the books by what each row left
+//    unpaired is (only the matching is timed).
 //  - BM_BareSelect/N: the baseline of the reading, the same columns read into memory from a
 //    SQLite table by one SELECT.
 //  - BM_ReadPerBareSelect/N: the reading against the bare SELECT, timed side by side
@@ -18,6 +19,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/existing_grid.h"
+#include "engine/rows_held_at_load.h"
 #include "engine/statement_trn_key.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -280,6 +282,12 @@ void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& record
     StampStatementTrnPlaces();
 }
 
+// A matching as a load makes it.
+void MatchAtLoad() {
+    MatchTransactions(0);
+    JudgeRowsHeldAtLoad();
+}
+
 void MatchRun(benchmark::State& state, int matchDays) {
     const int reviewRows = int(state.range(0));
     const int existingRows = int(state.range(1));
@@ -293,7 +301,7 @@ void MatchRun(benchmark::State& state, int matchDays) {
     const double start = bench::CurrentMemoryMiB();
     bench::ResetPeakMemory();
     for (auto _ : state)
-        MatchTransactions(0);
+        MatchAtLoad();
     if (!boxes.Check(state)) return;
     bench::ReportRowsAndMemory(state, double(reviewRows), start);
     state.counters["matched"] = double(GetLastMatchNo());
@@ -334,7 +342,7 @@ void BM_MatchPerRead(benchmark::State& state) {
         ratio = bench::PairedRatio(
             31,
             [&] {
-                matches.push_back(bench::Seconds([] { MatchTransactions(0); }));
+                matches.push_back(bench::Seconds(MatchAtLoad));
                 return matches.back();
             },
             [&] {

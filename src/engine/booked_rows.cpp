@@ -1,5 +1,7 @@
 #include "engine/booked_rows.h"
 
+#include "engine/booked_state.h"
+
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
@@ -45,117 +47,9 @@
 
 namespace mv {
 
-namespace {
+using namespace booked;
 
-struct Candidate {
-    qint32 transNo = 0;
-    qint32 checkNo = 0;
-    qint64 cents = 0;
-    QString date; // mm/dd/yyyy
-};
-
-struct InBooks {
-    qint32 transNo = 0;
-    qint32 checkNo = 0;
-    qint32 payNo = 0;
-    qint64 cents = 0;
-    QDate date;
-    bool recordedElsewhere = false; // recorded from another statement of its account, day and amount
-};
-
-// A booking a box named for a statement transaction, as it stood then: its number, journal, date
-// and amount. Any of them changed, it is another booking, and is asked about again.
-struct Asked {
-    QString trn; // the statement transaction's account and ID
-    qint32 year = 0; // the books' year: each year numbers its own transactions
-    qint32 transNo = 0;
-    qint32 journalNo = 0;
-    QDate date;
-    qint64 cents = 0;
-    bool operator<(const Asked& o) const {
-        return std::tie(trn, year, transNo, journalNo, date, cents) <
-               std::tie(o.trn, o.year, o.transNo, o.journalNo, o.date, o.cents);
-    }
-};
-
-struct BookedState {
-    bool active = false;
-    QDate from, to;                               // the days a row to post may be booked on
-    std::unordered_map<qint32, Seen> seen;        // the grid's picture and the run's committed posts
-    std::vector<std::pair<qint32, Seen>> pending; // posted in the open database transaction
-    std::unordered_set<qint32> taken;             // found for a row of the run
-    std::map<int, qint32> found;                  // review row -> the transaction found
-    std::vector<Candidate> candidates;
-    std::vector<int> heads;                            // review row -> its statement transaction's row
-    std::unordered_map<int, std::vector<int>> members; // the rows of each one a split shared out
-    std::map<int, std::vector<qint32>> booked;         // statement transaction -> the transactions found
-    std::map<int, std::vector<StatementBooking>> bookedRecorded; // those found by the record
-    // Statement transactions the books cannot tell from this one (alike in every text but the
-    // FITID, in amount and in date), each before it in the order the load-time matching takes
-    // them: they are each one transaction of their own and take what the books hold first.
-    std::unordered_map<int, std::vector<int>> alikeBefore;
-    std::unordered_map<int, std::vector<int>> alikeOf; // every one of each such look
-    // Like ones another window or user took out of the kept file (TakenOutElsewhere).
-    std::unordered_set<int> takenOut;
-    // Every live transaction of those days booked since the statement was loaded here, as read in
-    // the posting unit (whatever the grid shows of it), and the review rows' identities.
-    std::map<QDate, std::vector<InBooks>> inBooks; // by day
-    std::unordered_set<qint32> inBooksNos;
-    std::vector<TrnTradeShares> trades;               // the security trades among them
-    std::unordered_map<qint32, InBooks> inBooksOf;    // each of them by its number
-    std::unordered_map<qint32, double> pendingShares; // the shares of what the open unit posted
-    std::vector<StatementTrnKey> keys;
-    std::map<QDate, std::vector<int>> headsOfDay; // statement transactions by their date
-    // The record of what was booked for statement transactions, as read in the posting unit:
-    // of the review rows' accounts and days, and of the bookings of the journal in those days.
-    bool recordsRead = false;
-    std::vector<StatementBooking> records;
-    std::unordered_set<qint32> recordedNos; // those the books still hold as recorded
-    std::unordered_map<qint32, size_t> heldRecordOf; // each booking held as recorded: its record
-    // The names of the statement transactions this load holds (made when first asked).
-    bool loadNamesMade = false;
-    QSet<QString> loadNames;                     // account and name
-    QSet<QString> loadTextNames;                 // account and name, of those without an own ID
-    std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
-    // Of rows loaded from a kept file: how many like transactions of each look their statement
-    // held that the kept rows lack (posted or left out), as the kept lines carry it.
-    QHash<QString, int> keptLookLacks;
-    // The recorded bookings the suite's user changed since, by their statement transactions' days
-    // (made when first asked).
-    bool changedByDayMade = false;
-    std::map<QDate, std::vector<size_t>> changedByDay;
-    // Every record by its statement transaction's day (made when first asked).
-    bool recordsByDayMade = false;
-    std::map<QDate, std::vector<size_t>> recordsByDay;
-    // Like statement transactions without an own ID named by the places the record gives them.
-    std::unordered_map<int, QString> placed;
-    // While one statement transaction's booking is looked for: those recorded for it (the
-    // others of recordedNos are other statement transactions' alone).
-    bool claiming = false;
-    std::unordered_set<qint32> claimOwn;
-    bool RecordedForOther(qint32 n) const { return claiming && recordedNos.count(n) && !claimOwn.count(n); }
-    // Recorded by the open unit, written just before its commit.
-    std::vector<StatementBooking> pendingRecords;
-    std::unordered_set<int> pendingRows;
-    std::unordered_set<qint32> matchedNos;         // the existing grid's transactions paired here
-    std::unordered_set<qint32> changedNos;         // read in the unit unlike the grid shows them
-    std::set<Asked> namedNow;                      // bookings this run's box names
-    // Bookings that can be a statement transaction by what it is, read in the unit (made when
-    // first asked), and the names the load holds (made once a run).
-    bool likeMade = false;
-    std::map<int, std::vector<BookedLikeIt>> like;
-    std::optional<LoadNames> names;
-};
-
-// What this window posted since the statement was loaded (the box's words only), and the
-// bookings nobody recorded that a box named as possible parts of a statement transaction: the
-// user decided on them, and they are not named again until the next load.
-struct WindowBooked {
-    std::unordered_set<qint32> own;
-    std::set<Asked> named;
-    // Those a sale was split around: the user took them as parts of it, and they count as held.
-    std::set<Asked> told;
-};
+namespace booked {
 
 WindowBooked& Window() {
     static WindowBooked state;
@@ -166,6 +60,17 @@ BookedState& B() {
     static BookedState state;
     return state;
 }
+
+std::vector<int> StatementTrnRowsOf(int head) {
+    const BookedState& b = B();
+    if (const auto it = b.members.find(head); it != b.members.end()) return it->second;
+    return {head};
+}
+
+} // namespace booked
+
+namespace {
+
 
 qint64 WholeCentsOf(double amount) {
     return qint64(std::llround(std::abs(vb::RoundHalfEven(amount * 100))));
@@ -245,8 +150,6 @@ void NoteAlikeStatementTrns(BookedState& b) {
         }
     }
 }
-
-std::vector<int> StatementTrnRowsOf(int head);
 
 // Inside the posting unit: the record of the rows' accounts and days, and of the journal's
 // bookings in them.
@@ -400,13 +303,6 @@ int BestCandidateOfRow(int row) {
                          GetTrnCell(ColDate, row).trimmed());
 }
 
-// The review rows of the row's statement transaction.
-std::vector<int> StatementTrnRowsOf(int head) {
-    const BookedState& b = B();
-    if (const auto it = b.members.find(head); it != b.members.end()) return it->second;
-    return {head};
-}
-
 int HeadOf(int row) {
     const BookedState& b = B();
     return row > 0 && row < int(b.heads.size()) ? b.heads[size_t(row)] : row;
@@ -455,8 +351,6 @@ std::vector<int> CandidatesBookingRows(const std::vector<int>& rows, int head) {
 
 namespace {
 
-bool HeldByThisLoad(BookedState& b, const StatementBooking& r);
-
 // The transactions that book the statement transaction, taken from the candidates so that no
 // other takes them (once found, it stays found).
 void ClaimBooked(int head) {
@@ -498,13 +392,25 @@ void ClaimBooked(int head) {
         }
         return std::any_of(likeOnes->begin(), likeOnes->end(), [&](const TrnIdentity& o) { return RecordedForIt(o, r); });
     };
+    // One recorded under a name this load does not hold for a statement transaction of its
+    // account, direction and amount, of a day that can be its own, is as much its booking: the
+    // matching pairs it so at the load.
+    const std::vector<int> rows = StatementTrnRowsOf(head);
+    const qint64 net = NetCentsOf(rows);
+    const qint32 idClass = WholeIdClassOf(net, head);
+    const QString id = net > 0 ? QStringLiteral("Dep") : GetTrnCell(ColID, head).trimmed();
+    const auto underAnotherName = [&](const StatementBooking& r) {
+        return r.brokerAcct == t.acct && r.trnCents == net && net != 0 && !HeldByThisLoad(b, r) &&
+               RecordDayCanBe(r.trnDate, IsOwnIdName(r.trnId), r.nowCheckNo, t.date, IsOwnIdName(t.id), idClass, id);
+    };
     b.claiming = true;
     b.claimOwn.clear();
     for (const StatementBooking& r : b.records)
         if (r.year == CurYear && (RecordedForIt(t, r) || (alike != b.alikeOf.end() && HeldByThisLoad(b, r) &&
-                                                         !anotherLikeOnes(r))))
+                                                         !anotherLikeOnes(r)) ||
+                                  (r.held && underAnotherName(r))))
             b.claimOwn.insert(r.transNo);
-    std::vector<int> picked = CandidatesBookingRows(StatementTrnRowsOf(head), head);
+    std::vector<int> picked = CandidatesBookingRows(rows, head);
     b.claiming = false;
     if (picked.empty()) return;
     std::vector<qint32> transNos;
@@ -587,6 +493,10 @@ QString SharesText(double shares) {
     return QLocale(QLocale::English).toString(shares, 'f', QLocale::FloatingPointShortest);
 }
 
+} // namespace
+
+namespace booked {
+
 // The statement transactions dated within the matching's days of `day`, other than `head`, that
 // are neither posted nor matched here, as whole amounts of the ID class: a booking of one of them
 // pairs whole with it, and is no part of another.
@@ -615,7 +525,7 @@ qint16 SoldOrBought(const std::vector<int>& rows) {
     return NetCentsOf(rows) > 0 ? 14 : 7;
 }
 
-} // namespace
+} // namespace booked
 
 // What the books hold of the statement transaction of these rows: the recorded bookings the books
 // still hold as recorded (of `records`, and of what the open unit posted for it), or its whole
@@ -674,14 +584,6 @@ BooksHeld HeldOf(int head, const std::vector<int>& rows, const TrnIdentity& t,
 
 namespace {
 
-// The row's statement transaction, as the posting run's check knows it.
-struct RunTrn {
-    int head = 0;
-    std::vector<int> rows;
-    TrnIdentity t;
-    StatementTrnAccount account;
-};
-
 RunTrn RunTrnOf(int row) {
     const BookedState& b = B();
     RunTrn r;
@@ -717,276 +619,6 @@ QString BookedByText(const std::vector<qint32>& transNos, const std::vector<qint
     if (others.size() == qsizetype(transNos.size())) return numbers;
     return others.isEmpty() ? QStringLiteral("by another row of this window")
                             : QStringLiteral("by another row of this window and ") + numbers;
-}
-
-// The names of the statement transactions this load holds, made when first asked.
-void MakeLoadNames(BookedState& b) {
-    if (!b.loadNamesMade) {
-        b.loadNamesMade = true;
-        for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-            if (b.heads[size_t(head)] != head) continue;
-            const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
-            for (const QString& id : QStringList{t.id} + t.formerIds)
-                b.loadNames.insert(t.acct + QChar(0x1F) + id);
-            // A record made without FITIDs names one that has its own ID here by its texts and
-            // place; one made with them names one without an own ID here by the texts it carries
-            // (each only one alone of its look, whose place is certain).
-            if (!t.textsId.isEmpty()) b.loadNames.insert(t.acct + QChar(0x1F) + t.textsId);
-            if (t.lone && t.id.startsWith(QLatin1String("N:"))) b.loadTextNames.insert(t.acct + QChar(0x1F) + t.id);
-            if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
-        }
-        if (LoadedFromKeptRows()) {
-            QHash<QString, int> held, of;
-            for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-                if (b.heads[size_t(head)] != head) continue;
-                const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
-                const int n = ++held[look];
-                int& like = of[look];
-                like = std::max({like, n, ReviewRowLikeCount(head)});
-            }
-            for (auto it = held.cbegin(); it != held.cend(); ++it)
-                if (of.value(it.key()) > it.value())
-                    b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
-        }
-    }
-}
-
-// Whether the record names a statement transaction this load holds (posted here or not).
-bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
-    MakeLoadNames(b);
-    if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
-    if (!r.textsId.isEmpty() && b.loadTextNames.contains(r.brokerAcct + QChar(0x1F) + r.textsId)) return true;
-    return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
-        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents, r.textsId);
-    });
-}
-
-// Whether the statement of kept rows held a like transaction of the statement transaction's look
-// that the kept rows lack: that one was posted from the statement (or left out), and a booking
-// recorded under a name the kept rows do not hold is as likely its own. Where none is lacking, a
-// booking recorded under another name is of no other transaction of that statement.
-// Only while the statement transactions recorded under names this load does not hold, of its
-// account, day and direction, are no more than the like ones lacking: one more, and one of them is
-// this very one's.
-bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int head) {
-    if (!LoadedFromKeptRows() || head < 1 || head > int(b.keys.size())) return false;
-    MakeLoadNames(b);
-    const int lacks = b.keptLookLacks.value(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
-    if (lacks == 0) return false;
-    if (!b.recordsByDayMade) {
-        b.recordsByDayMade = true;
-        for (size_t i = 0; i < b.records.size(); ++i)
-            b.recordsByDay[b.records[i].trnDate].push_back(i);
-    }
-    const auto day = b.recordsByDay.find(t.date);
-    if (day == b.recordsByDay.end()) return true;
-    // A name without an own ID and one with it, of one amount, are taken for one transaction: the
-    // statement loaded without FITIDs (a QIF or CSV of it) and with them.
-    QHash<QString, qint64> withIds, withoutIds;
-    for (size_t i : day->second) {
-        const StatementBooking& r = b.records[i];
-        if (r.brokerAcct != t.acct || (r.trnCents < 0) != (t.cents < 0) || HeldByThisLoad(b, r)) continue;
-        const bool ownId =
-            !r.trnId.startsWith(QLatin1String("N:")) && !r.trnId.startsWith(QLatin1String("P:"));
-        (ownId ? withIds : withoutIds).insert(r.trnId, r.trnCents);
-    }
-    std::multiset<qint64> unpaired;
-    for (qint64 cents : std::as_const(withIds))
-        unpaired.insert(cents);
-    int others = int(withIds.size());
-    for (qint64 cents : std::as_const(withoutIds)) {
-        if (const auto it = unpaired.find(cents); it != unpaired.end())
-            unpaired.erase(it);
-        else
-            ++others;
-    }
-    return others <= lacks;
-}
-
-// Recorded bookings the suite's user changed since (re-dated, re-amounted), recorded under a name
-// this load does not hold for a statement transaction of this account, day and amount: it may be
-// this very one under another name, and is named as its own changed booking would be.
-std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn) {
-    BookedState& b = B();
-    std::vector<StatementBooking> out;
-    if (KeptRowsLackALikeOne(b, trn.t, trn.head)) return out;
-    if (!b.changedByDayMade) {
-        b.changedByDayMade = true;
-        for (size_t i = 0; i < b.records.size(); ++i)
-            if (ChangedSince(b.records[i])) b.changedByDay[b.records[i].trnDate].push_back(i);
-    }
-    const auto day = b.changedByDay.find(trn.t.date);
-    if (day == b.changedByDay.end()) return out;
-    // An amount the broker corrected since comes back under another name too: one of its
-    // direction is named, unless another statement transaction of this load that day is of the
-    // recorded amount (more likely that one's).
-    const auto anotherOfAmount = [&](qint64 cents) {
-        if (const auto heads = b.headsOfDay.find(trn.t.date); heads != b.headsOfDay.end())
-            for (int other : heads->second)
-                if (other != trn.head && NetCentsOf(StatementTrnRowsOf(other)) == cents) return true;
-        return false;
-    };
-    for (size_t i : day->second) {
-        const StatementBooking& r = b.records[i];
-        if (r.brokerAcct != trn.t.acct || HeldByThisLoad(b, r)) continue;
-        if (r.trnCents == trn.t.cents ||
-            (r.trnCents != 0 && (r.trnCents < 0) == (trn.t.cents < 0) && !anotherOfAmount(r.trnCents)))
-            out.push_back(r);
-    }
-    return out;
-}
-
-// Bookings nobody recorded, on the statement transaction's day in its journal, that the matching
-// does not pair whole with it or with another statement transaction: of its direction for less
-// than its amount, or trading its security its way (for any shares: a split of the sale may have
-// left its rows fewer than the statement's, and a sale booked by hand at the price before
-// commission is no less than its amount). Each may be a part of it booked by hand; the user is
-// asked, never left out of the count in silence.
-std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
-    BookedState& b = B();
-    std::vector<InBooks> parts;
-    std::unordered_set<qint32> ownPending;
-    for (const auto& p : b.pending)
-        ownPending.insert(p.first);
-    // A booking recorded for a statement transaction this load holds is that one's. One recorded
-    // under a name this load does not hold, for a statement transaction of this account, day and
-    // amount (or of its payee, at another amount), may be this very one under another name: a FITID
-    // the bank gave anew, the statement loaded without FITIDs (a QIF or CSV of it) or with them,
-    // another copy of its file, an amount the broker corrected. That one is asked about, whatever
-    // its own amount. Kept rows hold only what was left of their statement: a
-    // like one of its look they lack was posted from it, and a name they do not hold is as likely
-    // that one's (a Post from the statement itself asks).
-    const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.t, trn.head);
-    const auto RecordedUnderAnotherName = [&](qint32 n) {
-        if (likeOnePostedFromKeptRows) return false;
-        const auto it = b.heldRecordOf.find(n);
-        if (it == b.heldRecordOf.end()) return false;
-        const StatementBooking& r = b.records[it->second];
-        if (r.brokerAcct != trn.t.acct || r.trnDate != trn.t.date || HeldByThisLoad(b, r)) return false;
-        if (r.trnCents == trn.t.cents) return true;
-        // An amount the broker corrected since comes back under another name too: of its
-        // direction; unless another statement transaction of this load that day is of the
-        // recorded amount, whose own it more likely is, or one booked to the payee of another
-        // statement transaction of this load that day, and not to this row's: that one's
-        // corrected amount.
-        if ((r.trnCents < 0) != (trn.t.cents < 0)) return false;
-        const auto PayeeOf = [](int head) {
-            return static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
-        };
-        const auto in = b.inBooksOf.find(n);
-        const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
-        // A payee the user typed on the kept row (a payee of split distributions, say) says
-        // nothing of which booking is its own: the booking's payee may be the one its statement
-        // gave it.
-        const bool payeeTyped =
-            ReviewRowTyped(trn.head).split(QLatin1Char('.')).contains(QString::number(ColPayee));
-        const bool ownPayee = bookedPayee != 0 && (bookedPayee == PayeeOf(trn.head) || payeeTyped);
-        // Kept rows lack what was posted from their statement, any of which may be the recorded
-        // one: there only a booking to the row's payee is taken for its own.
-        if (LoadedFromKeptRows() && !ownPayee) return false;
-        // Only one with no booking of its own (none shown matched) can be it, and each such one
-        // only one of the bookings of that amount: a like one shown in the books already, or more
-        // such bookings than such transactions, leave it this one's to be asked about.
-        int unbooked = 0;
-        if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
-            for (int other : day->second) {
-                if (other == trn.head) continue;
-                const std::vector<int> otherRows = StatementTrnRowsOf(other);
-                if (std::any_of(otherRows.begin(), otherRows.end(),
-                                [](int x) { return IsRowMatched(x) && !IsRowPosted(x); }))
-                    continue;
-                if (NetCentsOf(otherRows) == r.trnCents) ++unbooked;
-                if (!ownPayee && bookedPayee != 0 && PayeeOf(other) == bookedPayee) return false;
-            }
-        if (unbooked == 0) return true;
-        // The transactions those bookings were recorded for: a name without an own ID and one
-        // with it are taken for one (the statement loaded without FITIDs and with them).
-        QSet<QString> withIds, withoutIds;
-        for (const StatementBooking& x : b.records)
-            if (x.held && x.brokerAcct == trn.t.acct && x.trnDate == trn.t.date && x.trnCents == r.trnCents &&
-                !HeldByThisLoad(b, x))
-                (x.trnId.startsWith(QLatin1String("N:")) || x.trnId.startsWith(QLatin1String("P:")) ? withoutIds
-                                                                                                    : withIds)
-                    .insert(x.trnId);
-        return std::max(withIds.size(), withoutIds.size()) > unbooked;
-    };
-    const auto RecordedForAnother = [&](qint32 n) {
-        return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
-    };
-    const auto nobodys = [&](qint32 n) {
-        // A transaction the grid shows paired is the pair's only while the books hold it as shown
-        // (a number given again to another booking is not). What this window booked since its load
-        // is its rows', whether or not the books keep a record of it.
-        const bool paired = b.matchedNos.count(n) && !b.changedNos.count(n);
-        return !b.taken.count(n) && !paired && !ownPending.count(n) && !Window().own.count(n) &&
-               !RecordedForAnother(n);
-    };
-    const auto mark = [&](InBooks k) {
-        k.recordedElsewhere = b.recordedNos.count(k.transNo) > 0;
-        parts.push_back(k);
-    };
-    const qint64 whole = std::llabs(trn.t.cents);
-    const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
-    std::vector<qint64> others;
-    bool othersRead = false;
-    if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
-        for (const InBooks& k : day->second) {
-            if (!nobodys(k.transNo) || k.cents == 0) continue;
-            // One recorded under another name for a statement transaction of this day and amount
-            // is as likely this one's as a like one's near it: asked about, never passed over,
-            // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
-            if (RecordedUnderAnotherName(k.transNo)) {
-                mark(k);
-                continue;
-            }
-            // One of its whole amount the matching pairs with it.
-            if (k.cents >= whole) continue;
-            if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
-            if (!othersRead) {
-                others = OtherWholesNear(trn.t.date, trn.head, idClass);
-                othersRead = true;
-            }
-            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-                others.erase(it);
-                continue;
-            }
-            mark(k);
-        }
-    const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
-    const double shares = WholeSharesOf(trn.rows);
-    if (!symbol.isEmpty() && shares > 1e-9) {
-        const qint16 memoType = SoldOrBought(trn.rows);
-        // Another statement transaction of this load trading the security the same way that day
-        // pairs whole with a trade of its amount: that trade is no part of this one.
-        std::vector<qint64> otherTrades;
-        if (const auto day = b.headsOfDay.find(trn.t.date); day != b.headsOfDay.end())
-            for (int other : day->second) {
-                if (other == trn.head) continue;
-                const std::vector<int> rows = StatementTrnRowsOf(other);
-                if (std::any_of(rows.begin(), rows.end(),
-                                [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
-                    continue;
-                if (SoldOrBought(rows) == memoType &&
-                    GetTrnCell(ColRawSymbol, other).trimmed().compare(symbol, Qt::CaseInsensitive) == 0)
-                    otherTrades.push_back(std::llabs(NetCentsOf(rows)));
-            }
-        for (const TrnTradeShares& trade : b.trades) {
-            const auto in = b.inBooksOf.find(trade.transNo);
-            if (in == b.inBooksOf.end() || in->second.date != trn.t.date || !nobodys(trade.transNo)) continue;
-            if (trade.memoType != memoType || trade.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
-                continue;
-            if (std::any_of(parts.begin(), parts.end(),
-                            [&](const InBooks& p) { return p.transNo == trade.transNo; }))
-                continue;
-            if (const auto it = std::find(otherTrades.begin(), otherTrades.end(), in->second.cents);
-                it != otherTrades.end()) {
-                otherTrades.erase(it);
-                continue;
-            }
-            mark(in->second);
-        }
-    }
-    return parts;
 }
 
 // A booking as a box names it for the statement transaction.
@@ -1038,7 +670,7 @@ void MakeLike(BookedState& b) {
                 return IsRowPosted(r) || IsRowMatched(r) || b.pendingRows.count(r);
             }))
             continue;
-        trns.push_back(TrnByContentOf(head, rows));
+        trns.push_back(TrnByContentOf(head, rows, HasOwnId(head)));
     }
     if (trns.empty()) return;
     // This year's bookings nobody recorded that no row is paired with, as read in the unit.

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <unordered_set>
 #include <tuple>
 #include <vector>
 
@@ -48,6 +50,9 @@ struct LoadTrn {
     std::vector<int> rows;
     TrnIdentity t;
     bool open = false; // neither posted nor matched
+    // `t` is made: a load whose days the record holds nothing of names a row only once the
+    // books are found to hold it by what it is.
+    bool identified = false;
 };
 
 // What the books hold of a statement transaction whose held bookings make up its whole amount.
@@ -196,8 +201,21 @@ void JudgeRowsHeldAtLoad() {
         if (r.trnId.startsWith(QLatin1String("P:")))
             byFileDigest[r.brokerAcct + QChar(0x1F) + r.trnId.right(40)].push_back(&r);
     }
-    // The names the load's statement transactions hold: a record under one of them is the load's.
-    const LoadNames loadNames(groups, keys, placed, records);
+    // The names the load's statement transactions hold: a record under one of them is the load's
+    // (made when a record asks).
+    std::optional<LoadNames> namesMade;
+    const auto loadNames = [&]() -> const LoadNames& {
+        if (!namesMade) namesMade.emplace(groups, keys, placed, records);
+        return *namesMade;
+    };
+    const auto identify = [&](LoadTrn& l) {
+        if (l.identified) return;
+        l.identified = true;
+        l.t = IdentityOf(l.head, l.rows, PlacedKeyOf(placed, l.head, keys));
+        NameOtherYearsBooking(l.t, l.head, records);
+        // Lines of a split are of the whole they carry.
+        if (l.t.part && l.t.partOf) l.t.cents = *l.t.partOf;
+    };
     std::vector<LoadTrn> trns;
     // The voided bookings told to a transaction of the load by its content.
     QSet<std::pair<qint32, qint32>> voidedTold;
@@ -205,17 +223,16 @@ void JudgeRowsHeldAtLoad() {
         LoadTrn l;
         l.head = head;
         l.rows = rows;
-        l.t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
-        NameOtherYearsBooking(l.t, head, records);
-        // Lines of a split are of the whole they carry.
-        if (l.t.part && l.t.partOf) l.t.cents = *l.t.partOf;
         l.open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
+        // Rows shown in the books, none a line of a whole: nothing of them is judged.
+        if (!l.open && ReviewRowWhole(rows.front()).isNull() && !LoadedFromKeptRows()) continue;
+        if (anyRecord || !l.open) identify(l);
         trns.push_back(std::move(l));
     }
     // Those nothing held under their own names: the books are asked what they are.
     std::vector<TrnByContent> byContent;
-    std::map<int, const LoadTrn*> trnOf;
+    std::map<int, LoadTrn*> trnOf;
     for (LoadTrn& l : trns) {
         if (!l.open) {
             // Lines of a transaction whose lines shown matched hold its whole already: the others
@@ -243,6 +260,12 @@ void JudgeRowsHeldAtLoad() {
             MarkRowsHeldAtLoad(left, std::move(j));
             continue;
         }
+        if (!l.identified) {
+            // Nothing recorded in its days: only what the books hold by what it is can be it.
+            byContent.push_back(TrnByContentOf(l.head, l.rows, HasOwnId(l.head)));
+            trnOf[l.head] = &l;
+            continue;
+        }
         TrnIdentity& t = l.t;
         std::vector<StatementBooking> mine;
         if (anyRecord) {
@@ -265,7 +288,7 @@ void JudgeRowsHeldAtLoad() {
         j.id = t.id;
         bool told = false; // the matching told it already
         StatementTrnAccount account;
-        if (!mine.empty()) account = AccountOf(t, mine, nullptr);
+        if (!mine.empty()) account = AccountOf(t, mine, nullptr, &records);
         if (!mine.empty() && !account.newest) {
             j.kind = HeldAtLoad::Refused;
             j.why = OlderStatementRefusal(account);
@@ -319,7 +342,7 @@ void JudgeRowsHeldAtLoad() {
             std::vector<StatementBooking> changed;
             for (const StatementBooking& r : records)
                 if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents &&
-                    !loadNames.Holds(r) &&
+                    !loadNames().Holds(r) &&
                     std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
                         return c.year == r.year && c.transNo == r.transNo;
                     }))
@@ -378,7 +401,7 @@ void JudgeRowsHeldAtLoad() {
         }
         if (j.kind == HeldAtLoad::None) {
             if (account.counted.empty()) {
-                byContent.push_back(TrnByContentOf(l.head, l.rows));
+                byContent.push_back(TrnByContentOf(l.head, l.rows, IsOwnIdName(l.t.id)));
                 trnOf[l.head] = &l;
             }
             continue;
@@ -392,13 +415,18 @@ void JudgeRowsHeldAtLoad() {
     const std::map<int, std::vector<BookedLikeIt>> like =
         PairByContent(byContent, records, byContent.empty() ? std::vector<TrnOfDays>() : [&] {
             std::vector<TrnOfDays> unrecorded = OtherYearsBookings(from.addDays(-days), to.addDays(days));
-            const std::vector<TrnOfDays> thisYear = UnpairedThisYearsBookings(from.addDays(-days), to.addDays(days));
+            std::unordered_set<qint64> wanted;
+            for (const TrnByContent& c : byContent)
+                wanted.insert(std::llabs(c.cents));
+            const std::vector<TrnOfDays> thisYear =
+                UnpairedThisYearsBookings(from.addDays(-days), to.addDays(days), wanted);
             unrecorded.insert(unrecorded.end(), thisYear.begin(), thisYear.end());
             return unrecorded;
         }(),
-                      [&](const StatementBooking& r) { return loadNames.Holds(r); });
+                      [&](const StatementBooking& r) { return loadNames().Holds(r); });
     for (const auto& [head, bookings] : like) {
-        const LoadTrn& l = *trnOf.at(head);
+        LoadTrn& l = *trnOf.at(head);
+        identify(l);
         HeldAtLoadMark j;
         j.kind = HeldAtLoad::UserDecides;
         j.acct = l.t.acct;

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -104,8 +105,6 @@ QHash<QString, QString>& ZeroBookedUnder() {
 }
 } // namespace
 
-namespace {
-// The whole every one of the rows carries as lines of a split (none: they carry none, or not one).
 std::optional<qint64> CarriedWholeOf(const std::vector<int>& rows) {
     if (rows.empty()) return std::nullopt;
     const QString whole = ReviewRowWhole(rows.front());
@@ -116,7 +115,6 @@ std::optional<qint64> CarriedWholeOf(const std::vector<int>& rows) {
         return std::nullopt;
     return cents;
 }
-} // namespace
 
 // Kept rows of one statement transaction of which more than one stands for the whole (no split
 // added them): copies of it that users kept apart (an earlier version kept lines without their
@@ -198,6 +196,20 @@ bool ChangedSince(const StatementBooking& r) {
 
 namespace {
 
+// Whether the books hold, besides the record, one recorded for a statement transaction of its account
+// and day at the amount `cents`: a record of another amount under a like name is then a like
+// transaction's, not this one's corrected.
+bool AnotherRecordOfAmount(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all) {
+    return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+        return o.held && o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == cents &&
+               o.trnId != r.trnId;
+    });
+}
+
+} // namespace
+
+namespace {
+
 // A 0.00 a statement gave under the other name, booked (the booking it named voided by the suite's
 // user first) in any year's books: a 0.00 has no direction, so it is taken only for a transaction
 // whose own bookings hold nothing now, as the one such name of its account and day under which no
@@ -244,6 +256,10 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
     for (const StatementBooking& r : records) {
         if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
+            continue;
+        // At another amount beside a booking of its own amount, it is a like transaction's.
+        if (r.trnCents != t.rowsCents && !t.part && !t.partOf && !LoadedFromKeptRows() &&
+            AnotherRecordOfAmount(r, t.rowsCents, records))
             continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;
@@ -354,12 +370,40 @@ StatementDating StatementDatingOfRow(int row) {
 // a correction of it (this statement newer) or one this statement is too old to book (a newer
 // statement's record). Rows left of a transaction booked in part (lines a split added, or kept
 // rows that with what is held make a recorded amount) are parts of the newest recorded amount.
+namespace {
+
+// Whether the record names the statement transaction by its texts and place alone: no own ID of
+// both agrees.
+bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
+    if (r.brokerAcct != t.acct) return false;
+    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || t.formerIds.contains(r.trnId) || t.datedIds.contains(r.trnId)))
+        return false;
+    const bool textsId = t.id.startsWith(QLatin1String("N:"));
+    return (textsId && r.trnId == t.id) || (!t.textsId.isEmpty() && r.trnId == t.textsId) ||
+           (t.lone && textsId && r.textsId == t.id);
+}
+
+// A transaction alone of its look in a download without FITIDs is named by its texts and place, as
+// a like one alone in another download is: the name tells them apart only by their amounts. A
+// record of another amount under that name alone, from a statement no newer than this one, where
+// the books hold one of this transaction's amount recorded for that day besides, is a like
+// transaction's booking, not this one corrected.
+bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all) {
+    if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
+        LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
+        return false;
+    if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
+    return AnotherRecordOfAmount(r, t.rowsCents, all);
+}
+
+} // namespace
+
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
-                              const std::vector<StatementBooking>* pending) {
+                              const std::vector<StatementBooking>* pending, const std::vector<StatementBooking>* all) {
     StatementTrnAccount out;
     std::vector<const StatementBooking*> mine;
     for (const StatementBooking& r : records)
-        if (RecordOf(t, r)) mine.push_back(&r);
+        if (RecordOf(t, r) && !LikeOnesRecord(t, r, all ? *all : records)) mine.push_back(&r);
     if (pending)
         for (const StatementBooking& r : *pending)
             if (RecordOf(t, r)) mine.push_back(&r);
@@ -549,7 +593,6 @@ QString TextsNameOf(const StatementBooking& r) {
     return r.textsId.startsWith(QLatin1String("N:")) ? r.textsId : QString();
 }
 
-// The key of a statement transaction at another place among its like ones.
 QString KeyAtPlace(const QString& key, int nth) {
     return key.left(key.lastIndexOf(QChar(0x1E))) + QChar(0x1E) + QString::number(nth);
 }
@@ -981,7 +1024,7 @@ MatchRecord MatchRecordedStatementTrns() {
             if (id.startsWith(QLatin1String("P:"))) consider(id.right(40), byFileDigest);
         }
         if (mine.empty()) continue;
-        const StatementTrnAccount account = AccountOf(t, mine, nullptr);
+        const StatementTrnAccount account = AccountOf(t, mine, nullptr, &records);
         // Held in parts that make another amount than its whole: no one of them is its whole, and
         // no pass pairs it so (one of them may be of the whole's amount by chance).
         if (account.counted.size() > 1 && account.held != account.whole)
@@ -1174,259 +1217,6 @@ void OfferCorrectedDifferences(bool split) {
     }
 }
 
-
-// ---- What a statement transaction is, beside its names.
-
-namespace {
-
-QString LikeMoney(qint64 cents) {
-    return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);
-}
-
-// Whether a booking of that check number can be a statement transaction of that ID class: a
-// check only one of its number or of none; a charge without a number any charge.
-bool CheckNumberFits(qint32 idClass, qint32 checkNo) {
-    if (idClass > 0) return checkNo == idClass || checkNo == 0;
-    return true;
-}
-
-} // namespace
-
-QString BookedLikeItText(const BookedLikeIt& b) {
-    QString text = QStringLiteral("transaction ") + QString::number(b.transNo) + QStringLiteral(" of ") +
-                   b.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") + LikeMoney(b.cents);
-    if (b.year != CurYear) text += QStringLiteral(" in the books of ") + QString::number(b.year);
-    if (!b.postedBy.isEmpty())
-        text += QStringLiteral(", posted by ") + b.postedBy;
-    else if (b.recorded)
-        text += QStringLiteral(", posted from a statement");
-    else
-        text += QStringLiteral(", booked in the suite or by another program");
-    return text;
-}
-
-QString BookedLikeItTexts(const std::vector<BookedLikeIt>& bookings) {
-    std::map<int, std::vector<const BookedLikeIt*>> ways;
-    for (const BookedLikeIt& b : bookings)
-        ways[b.way].push_back(&b);
-    QStringList said;
-    for (const auto& [way, of] : ways) {
-        QStringList named;
-        qint64 sum = 0;
-        for (const BookedLikeIt* b : of) {
-            named << BookedLikeItText(*b);
-            sum += b->cents;
-        }
-        said << named.join(QStringLiteral(" and ")) +
-                    (of.size() > 1 ? QStringLiteral(" (together ") + LikeMoney(sum) + QLatin1Char(')') : QString());
-    }
-    return said.join(QStringLiteral("; or "));
-}
-
-int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings) {
-    std::set<int> ways;
-    for (const BookedLikeIt& b : bookings)
-        ways.insert(b.way);
-    return int(ways.size());
-}
-
-TrnByContent TrnByContentOf(int head, const std::vector<int>& rows) {
-    TrnByContent t;
-    t.head = head;
-    t.date = TrnCellDate(ColDate, head);
-    // Lines of a split are of the whole they carry.
-    t.cents = CarriedWholeOf(rows).value_or(NetCentsOf(rows));
-    t.idClass = WholeIdClassOf(t.cents, head);
-    t.id = t.cents > 0 ? QStringLiteral("Dep") : GetTrnCell(ColID, head).trimmed();
-    return t;
-}
-
-LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::vector<StatementTrnKey>& keys,
-                     const PlacedKeys& placed, const std::vector<StatementBooking>& records) {
-    std::map<std::pair<QString, QDate>, int> unnamedOfDay; // records without an own ID, by account and day
-    for (const StatementBooking& r : records)
-        if (r.trnId.startsWith(QLatin1String("N:"))) ++unnamedOfDay[{r.brokerAcct, r.trnDate}];
-    for (const auto& [head, rows] : groups) {
-        const QString key = PlacedKeyOf(placed, head, keys);
-        TrnIdentity t = IdentityOf(head, rows, key);
-        NameOtherYearsBooking(t, head, records);
-        for (const QString& id : QStringList{t.id} + t.formerIds) {
-            m_names.insert(t.acct + QChar(0x1F) + id);
-            if (id.startsWith(QLatin1String("P:"))) m_names.insert(t.acct + QChar(0x1F) + id.right(40));
-        }
-        if (!t.textsId.isEmpty()) m_names.insert(t.acct + QChar(0x1F) + t.textsId);
-        if (t.lone && t.id.startsWith(QLatin1String("N:"))) m_textNames.insert(t.acct + QChar(0x1F) + t.id);
-        if (!t.datedIds.isEmpty()) m_dated.push_back(t);
-        // A like one's name at any place is of this statement too (posted from it, or left out).
-        if (t.id.startsWith(QLatin1String("N:")) && !key.isEmpty())
-            if (const auto it = unnamedOfDay.find({t.acct, t.date}); it != unnamedOfDay.end()) {
-                const int places = std::max(ReviewRowLikeCount(head), int(groups.size())) + it->second;
-                for (int j = 1; j <= places; ++j)
-                    m_names.insert(t.acct + QChar(0x1F) +
-                                   StatementTrnIdentityOf(head, KeyAtPlace(key, j), t.date, 0).id);
-            }
-    }
-}
-
-bool LoadNames::Holds(const StatementBooking& r) const {
-    if (m_names.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
-    if (r.trnId.startsWith(QLatin1String("P:")) && m_names.contains(r.brokerAcct + QChar(0x1F) + r.trnId.right(40)))
-        return true;
-    if (!r.textsId.isEmpty() && m_textNames.contains(r.brokerAcct + QChar(0x1F) + r.textsId)) return true;
-    return std::any_of(m_dated.begin(), m_dated.end(), [&](const TrnIdentity& t) {
-        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents, r.textsId);
-    });
-}
-
-std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to) {
-    std::vector<TrnOfDays> out;
-    const auto& e = ExistingGrid();
-    const QString first = from.toString(QStringLiteral("MM/dd/yyyy")), last = to.toString(QStringLiteral("MM/dd/yyyy"));
-    for (int row = 1; row <= e.DataRowCnt(); ++row) {
-        if (IsExistingRowMatched(row) || IsExistingRowPosted(row)) continue;
-        // (The grid's dates are of one year: their texts sort as the days.)
-        const QString day = GetExistingCell(ColDate, row).trimmed();
-        if (from.year() == to.year() && (day < first || day > last)) continue;
-        const long no = GetExistingTransNo(row);
-        const QString status = GetExistingCell(ColStatus, row).trimmed();
-        if (no <= 0 || status.isEmpty() || status == QLatin1String("X")) continue;
-        const QString deposit = GetExistingCell(ColDeposit, row).trimmed();
-        const bool isDeposit = !deposit.isEmpty() && std::abs(CellNumberOf(deposit)) >= 0.005;
-        const qint64 cents = std::llround(
-            std::abs(vb::RoundHalfEven((isDeposit ? CellNumberOf(deposit) : CellNumberOf(GetExistingCell(ColCharge, row))) * 100)));
-        TrnOfDays t;
-        t.year = qint32(CurYear);
-        t.transNo = qint32(no);
-        t.checkNo = IdClassOfText(GetExistingCell(ColID, row).trimmed(), isDeposit);
-        t.date = QDate::fromString(day, QStringLiteral("MM/dd/yyyy"));
-        t.cents = isDeposit ? cents : -cents;
-        if (t.date.isValid() && t.cents != 0 && t.date >= from && t.date <= to) out.push_back(t);
-    }
-    return out;
-}
-
-std::vector<qint32> OtherYearsOfDays(const QDate& from, const QDate& to) {
-    std::vector<qint32> years;
-    if (!from.isValid() || !to.isValid()) return years;
-    for (int y = from.year() - 1; y <= to.year() + 1; ++y)
-        if (y != CurYear) years.push_back(qint32(y));
-    return years;
-}
-
-std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to) {
-    return TRNSQLJournalOfDays(qint32(GetJournalNo()), OtherYearsOfDays(from, to), from, to);
-}
-
-std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByContent>& trns,
-                                                       const std::vector<StatementBooking>& records,
-                                                       const std::vector<TrnOfDays>& unrecorded,
-                                                       const std::function<bool(const StatementBooking&)>& accounted) {
-    std::map<int, std::vector<BookedLikeIt>> out;
-    if (trns.empty()) return out;
-    // What the books hold that can be a statement transaction: a transaction recorded under
-    // another name, its bookings held whole as recorded; or one booking nobody recorded.
-    struct Unit {
-        QDate day;
-        qint64 cents = 0;
-        qint32 checkNo = 0;
-        bool recorded = false;
-        qint64 held = 0;
-        std::vector<BookedLikeIt> bookings;
-    };
-    std::vector<Unit> units;
-    const qint32 journal = qint32(GetJournalNo());
-    std::set<std::pair<qint32, qint32>> recordedNos; // every booking a record still names
-    std::map<std::tuple<QString, QString, QDate, qint64>, size_t> unitOf;
-    for (const StatementBooking& r : records) {
-        if (r.held || r.inJournal || r.voided) recordedNos.insert({r.year, r.transNo});
-        if (!r.held || r.journalNo != journal || r.trnCents == 0 || !r.trnDate.isValid() || accounted(r)) continue;
-        const auto key = std::make_tuple(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
-        auto it = unitOf.find(key);
-        if (it == unitOf.end()) {
-            it = unitOf.emplace(key, units.size()).first;
-            Unit u;
-            u.day = r.trnDate;
-            u.cents = r.trnCents;
-            u.recorded = true;
-            units.push_back(u);
-        }
-        Unit& u = units[it->second];
-        if (r.nowCheckNo > 0) u.checkNo = r.nowCheckNo;
-        u.held += r.cents;
-        u.bookings.push_back({r.year, r.transNo, r.date, r.cents, true, r.postedBy});
-    }
-    // Held in part only: what is held may be parts of it, which the Post asks about.
-    units.erase(std::remove_if(units.begin(), units.end(), [](const Unit& u) { return u.held != u.cents; }),
-                units.end());
-    for (const TrnOfDays& b : unrecorded) {
-        if (b.cents == 0 || recordedNos.count({b.year, b.transNo})) continue;
-        Unit u;
-        u.day = b.date;
-        u.cents = b.cents;
-        u.checkNo = b.checkNo > 0 ? b.checkNo : 0;
-        u.held = b.cents;
-        u.bookings.push_back({b.year, b.transNo, b.date, b.cents, false, QString()});
-        units.push_back(std::move(u));
-    }
-    if (units.empty()) return out;
-    std::unordered_map<qint64, std::vector<size_t>> unitsOf;
-    for (size_t j = 0; j < units.size(); ++j)
-        unitsOf[units[j].cents].push_back(j);
-    // Every statement transaction with every booking it can be: a recorded one of its very day
-    // first, then the nearest.
-    struct Pair {
-        int rank;
-        qint64 distance;
-        size_t trn, unit;
-        bool operator<(const Pair& o) const {
-            return std::tie(rank, distance, trn, unit) < std::tie(o.rank, o.distance, o.trn, o.unit);
-        }
-    };
-    std::vector<Pair> pairs;
-    std::vector<std::vector<size_t>> canBe(trns.size());
-    for (size_t i = 0; i < trns.size(); ++i) {
-        const TrnByContent& t = trns[i];
-        if (t.cents == 0 || !t.date.isValid()) continue;
-        const auto it = unitsOf.find(t.cents);
-        if (it == unitsOf.end()) continue;
-        const QString day = t.date.toString(QStringLiteral("MM/dd/yyyy"));
-        for (size_t j : it->second) {
-            const Unit& u = units[j];
-            if (!CheckNumberFits(t.idClass, u.checkNo)) continue;
-            if (u.recorded ? u.day != t.date
-                           : !IsWithinMatchDays(u.day.toString(QStringLiteral("MM/dd/yyyy")), day, t.id))
-                continue;
-            canBe[i].push_back(j);
-            pairs.push_back({u.recorded ? 0 : 1, std::llabs(u.day.daysTo(t.date)), i, j});
-        }
-    }
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<int> unitTaken(units.size(), -1), trnGot(trns.size(), -1);
-    for (const Pair& p : pairs)
-        if (trnGot[p.trn] < 0 && unitTaken[p.unit] < 0) {
-            trnGot[p.trn] = int(p.unit);
-            unitTaken[p.unit] = int(p.trn);
-        }
-    for (size_t i = 0; i < trns.size(); ++i) {
-        if (canBe[i].empty()) continue;
-        std::vector<BookedLikeIt>& named = out[trns[i].head];
-        if (trnGot[i] >= 0) {
-            named = units[size_t(trnGot[i])].bookings;
-            for (BookedLikeIt& b : named)
-                b.way = trnGot[i];
-            continue;
-        }
-        // Its like ones took every booking it can be: which is whose the books cannot tell.
-        for (size_t j : canBe[i]) {
-            for (BookedLikeIt b : units[j].bookings)
-                if (std::find(named.begin(), named.end(), b) == named.end()) {
-                    b.way = int(j);
-                    named.push_back(b);
-                }
-        }
-    }
-    return out;
-}
 
 void AskWhichStatementIsNewer() {
     // A record counts only of the statement transaction's own day.

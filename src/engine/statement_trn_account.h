@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mv {
@@ -169,10 +170,12 @@ struct StatementTrnAccount {
 };
 // The account of the statement transaction `t` (its rows' net in t.rowsCents) from the record
 // read (`records`, and what the open posting unit recorded, `pending`): t.cents becomes its whole.
+// `all`: the record of the load's days `records` were taken from (else `records` themselves).
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
-                              const std::vector<StatementBooking>* pending);
+                              const std::vector<StatementBooking>* pending,
+                              const std::vector<StatementBooking>* all = nullptr);
 
-// ---- What a statement transaction is, beside its names.
+// ---- What a statement transaction is, beside its names (statement_trn_content.cpp).
 // A live booking of the journal that can be a statement transaction by what it is: of its
 // direction, amount and check number (where both give one), on its day (the day its record was
 // booked for; a booking nobody recorded, within the matching's days), in any year's books, and
@@ -203,8 +206,19 @@ struct TrnByContent {
     qint64 cents = 0;   // its whole, deposits up
     qint32 idClass = 0; // deposit -1, charge 0, else its check number
     QString id;         // its ID cell ("Dep", "Chg" or the check number): the matching's days for it
+    bool ownId = false; // named by the statement's own ID (an OFX's FITID)
 };
-TrnByContent TrnByContentOf(int head, const std::vector<int>& rows);
+// Whether a name is the statement's own ID of a transaction ("F:", "D:"), not its texts and place.
+bool IsOwnIdName(const QString& name);
+// Whether a booking recorded for a statement transaction of `recordDay` under another name can be
+// one of `day` by its date: of its very day; or, within the matching's days for `id`, where the
+// names are of two kinds (one a statement's own ID, one texts and place: an OFX dates a
+// transaction the day it was posted, a QIF or CSV the day it was made) or a check's number agrees
+// (written and cleared days apart). Two dates of one kind of name are two transactions.
+bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
+                    qint32 idClass, const QString& id);
+// `ownId`: the record names it by the statement's own ID (else by its texts and place).
+TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId);
 // The names the load's statement transactions hold (posted, matched or open): each one's own,
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like
 // one's at every place its look may take in its statement. A record under one of them is the
@@ -226,7 +240,9 @@ private:
 std::vector<qint32> OtherYearsOfDays(const QDate& from, const QDate& to);
 // This year's live bookings of the journal the existing grid shows, of the days, that no row is
 // paired with.
-std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to);
+// Only those of the amounts `wanted` (whole cents, either direction) are read.
+std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to,
+                                                 const std::unordered_set<qint64>& wanted);
 // The live bookings of the journal in the other years' books of the days: one read.
 std::vector<TrnOfDays> OtherYearsBookings(const QDate& from, const QDate& to);
 // Of each statement transaction of `trns` (those a Post may book: neither posted, matched nor held
@@ -285,6 +301,10 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
                       const std::vector<StatementBooking>& records);
 // The key a statement transaction is named by: its own, or the place it takes among like ones.
 QString PlacedKeyOf(const PlacedKeys& placed, int head, const std::vector<StatementTrnKey>& keys);
+// The whole every one of the rows carries as lines of a split (none: they carry none, or not one).
+std::optional<qint64> CarriedWholeOf(const std::vector<int>& rows);
+// The key of a statement transaction at another place among its like ones.
+QString KeyAtPlace(const QString& key, int nth);
 // The statement transactions' accounts (the brokerage account's, when a row names none).
 QStringList AccountsOfRows(const std::vector<int>& heads);
 // Whether the rows were loaded from a kept file (the statement's rows left unposted).

@@ -277,6 +277,12 @@ QString ReviewRowOwnId(int row, bool* given) {
     return own.isNull() ? QString() : own;
 }
 
+bool HasOwnId(int row) {
+    bool given = false;
+    const QString own = ReviewRowOwnId(row, &given);
+    return given ? !own.isEmpty() : !FormerOwnIdOf(row).isEmpty();
+}
+
 QString OwnIdPair(const QString& ownId) {
     return QString(kOwnIdMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(ownId));
 }

@@ -79,6 +79,9 @@ int ReviewRowLikeCount(int row);
 // no such field.
 // The row's own ID ("" for none); `given` tells whether the row carries the field at all.
 QString ReviewRowOwnId(int row, bool* given = nullptr);
+// Whether the row's statement transaction is named by an own ID (its own, or the FITID an earlier
+// version's bank row kept in its column 13), as StatementTrnIdentityOf names it.
+bool HasOwnId(int row);
 // Gives the review row its own ID (an empty one: the reader gave none).
 void SetReviewRowOwnId(int row, const QString& ownId);
 // The row-data pair that carries an own ID, as a review row's data and a kept line hold it.

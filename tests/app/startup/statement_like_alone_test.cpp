@@ -1,0 +1,110 @@
+// Two transfers of one day with the same texts (2,500.00 and 75.00), each downloaded alone on its
+// own day under its own FITID: the second is another transaction, never a part of the first. It
+// comes up ticked and its Post books it beside the first, in the same year's run or the next; the
+// books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00 opened
+// again under another name is in the books already, never the 2,500.00 corrected.
+#include "statement_content.h"
+
+using namespace content;
+
+namespace {
+
+std::string EngineLabel(db::Engine e) {
+    return e == db::Engine::MariaDB ? "MariaDB" : "SQLite";
+}
+
+const QDate kDay(2026, 12, 29);
+const Trn kLarge = {"CREDIT", 250000, kDay, "XFER-1229-A", "Transfer from savings"};
+const Trn kSmall = {"CREDIT", 7500, kDay, "XFER-1229-B", "Transfer from savings"};
+
+struct AloneCase {
+    const char* what;
+    Format first, second;
+    int secondIn; // the year of the run that opens the second download
+};
+const AloneCase kAlone[] = {
+    {"WithIdsThenWithIds", Format::Ofx, Format::Ofx, 2026},
+    {"WithIdsThenWithIdsNextYear", Format::Ofx, Format::Ofx, 2027},
+};
+
+class LikeAlone : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {
+protected:
+    // The run of the year that holds the day (December of 2026, January of 2027).
+    void OpenInYear(int year, const QString& file) {
+        ASSERT_NO_FATAL_FAILURE(OpenIn(year, year == 2026 ? 12 : 1, file));
+    }
+    // The second download, made days after the first: its own date is later.
+    QString WriteLater(const QString& base, Format format, const std::vector<Trn>& trns) {
+        const QByteArray head = head_;
+        head_.replace("<DTSERVER>20260315", "<DTSERVER>20270104");
+        const QString name = Write(base, format, trns);
+        head_ = head;
+        return name;
+    }
+};
+
+TEST_P(LikeAlone, TheSecondIsBookedBesideTheFirst) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, Write("xfer1", c.first, {kLarge})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(c.secondIn, WriteLater("xfer2", c.second, {kSmall})));
+    const int row = RowOf(7500, kDay);
+    ASSERT_GT(row, 0) << "the 75.00 is shown matched with the 2,500.00\n" << status_.toStdString();
+    EXPECT_TRUE(IsPostChecked(row)) << status_.toStdString();
+    // Nothing else is offered: no difference of 2,425.00 or 2,500.00.
+    for (int r : ProgramUser::ReviewRows())
+        if (r != row && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r))
+            ADD_FAILURE() << "row " << r << " offered: " << GetTrnCell(ColDeposit, r).toStdString() << " "
+                          << GetTrnCell(ColCharge, r).toStdString();
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kDay), 1) << Boxes().toStdString();
+    ExpectNoAdviceToPostAgain();
+}
+
+// The 2,500.00 posted from a download without FITIDs in the 2026 run and the 75.00 from the QIF in
+// the 2027 run; then the bank's OFX of the 75.00 alone in the 2026 run: it is in the books already
+// (in 2027's), unticked, and the Post leaves the day as it is.
+class LikeAloneHeld : public LikeAlone {};
+
+TEST_P(LikeAloneHeld, TheSecondUnderAnotherNameIsInTheBooksAlready) {
+    const db::Engine engine = std::get<0>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, Write("xfer1", Format::OfxNoIds, {kLarge})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2027, Write("xfer2", Format::Qif, {kSmall})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    ASSERT_EQ(LiveOn(7500, kDay), 1) << Boxes().toStdString();
+    const qint32 small = BookingOf(7500, kDay);
+
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, WriteLater("xfer3", Format::Ofx, {kSmall})));
+    const int row = RowOf(7500, kDay);
+    ASSERT_GT(row, 0) << status_.toStdString();
+    EXPECT_FALSE(IsPostChecked(row)) << status_.toStdString();
+    EXPECT_TRUE(status_.contains(QString("transaction %1 of 12/29/2026").arg(small))) << status_.toStdString();
+    EXPECT_TRUE(status_.contains("in the books of 2027")) << status_.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+    EXPECT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kDay), 1) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LikeAlone,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kAlone)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LikeAloneHeld,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Values(kAlone[0])),
+                         [](const auto& info) { return EngineLabel(std::get<0>(info.param)); });
+
+} // namespace
