@@ -368,7 +368,7 @@ void JudgeRowsHeldAtLoad() {
                 if (voided.empty()) {
                     std::vector<const StatementBooking*> voids, lives;
                     for (const StatementBooking& r : records)
-                        if (SameTrnByContent(r, t) && !loadNames.Holds(r)) {
+                        if (SameTrnByContent(r, t) && !loadNames().Holds(r)) {
                             if (r.voided && !voidedTold.contains({r.year, r.transNo}))
                                 voids.push_back(&r);
                             else if (!r.voided && r.held)
