@@ -6,6 +6,7 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
+#include "engine/holding_splits.h"
 #include "engine/post_checks.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
@@ -110,6 +111,9 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     if (!IsSplitSellRow(row)) return QString();
     QDate day = TrnCellDate(ColBuySoldDate, row);
     if (!day.isValid()) day = TrnCellDate(ColDate, row);
+    // A split booked since Split Sell allocated the sale changed what the lot gives it.
+    if (QString why = SplitSinceAllocationRefusal(GetTrnCell(ColID, row), accountNo, day); !why.isEmpty())
+        return why;
     const QDate acquired = PackedDateToDate(lot.Dates[2]);
     const QString mdy = QStringLiteral("MM/dd/yyyy");
     const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);

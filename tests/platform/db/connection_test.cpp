@@ -750,6 +750,31 @@ TEST_P(LostSessionTest, ADeadlockEndsTheUnitOfWorkLikeALostSession) {
     EXPECT_NE(NameOf(Conn(), 2).toString(), "alone");
 }
 
+// The server undid the whole unit without the connection being told (its savepoints went with
+// it): a rollback or release of a step's savepoint finds none, and the unit is lost like one a
+// deadlock undid. Nothing of it runs on outside a transaction until its owner rolls it back.
+TEST_P(LostSessionTest, ASavepointTheServerNoLongerHoldsIsALostUnit) {
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "release" : "rollback");
+        Conn().BeginEnclosingTrans();
+        Conn().Execute("UPDATE Entity SET Entity_Name = 'unit' WHERE Entity_No = 1");
+        Conn().BeginTrans(); // a step's own transaction: a savepoint
+        Conn().Execute("ROLLBACK");
+        if (release)
+            EXPECT_EQ(ErrorOf([&] { Conn().CommitTrans(); }).Kind(), db::ErrorKind::LostSession);
+        else
+            Conn().RollbackTrans();
+        EXPECT_TRUE(Conn().EnclosingUnitLost());
+        EXPECT_EQ(ErrorOf([&] { Conn().BeginTrans(); }).Kind(), db::ErrorKind::LostSession);
+        EXPECT_EQ(ErrorOf([&] { Conn().Execute("INSERT INTO Entity (Entity_No) VALUES ('6')"); }).Kind(),
+                  db::ErrorKind::LostSession);
+        Conn().RollbackEnclosingTrans();
+        EXPECT_FALSE(Conn().UnitLost());
+        EXPECT_EQ(NameOf(*killer_, 1).toString(), "one");
+        EXPECT_EQ(NameOf(*killer_, 6).toString(), "<no row>");
+    }
+}
+
 TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
     KillSession();
     // The server ends a killed session before it reads the next statement, or the client
