@@ -184,6 +184,18 @@ protected:
         }
     }
     static inline const QString kOthers = "Downloads/split.ofx";
+    // This window's statement: the demo's with its buy and sale replaced by the trades.
+    void WriteStatement(const QByteArray& trades) {
+        QFile demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/fx031826.ofx"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray text = demo.readAll();
+        const qsizetype from = text.indexOf("<BUYSTOCK>");
+        const qsizetype to = text.indexOf("</SELLSTOCK>") + qsizetype(strlen("</SELLSTOCK>"));
+        text.replace(from, to - from, trades);
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
     frmMVTrn* Start() {
         if (!StartUp(programtest::DemoCommandLine(dir_.path()))) return nullptr;
         frmMVTrn* w = programtest::MainWindow();
@@ -578,6 +590,65 @@ TEST_P(ChartBesideSplit, ASaleSplitAfterTheSplitWasBookedPosts) {
     EXPECT_EQ(prompter.PendingAnswers(), 0u);
     EXPECT_TRUE(IsRowPosted(sale)) << prompter.LastBox().prompt.toStdString();
     EXPECT_EQ(Quantities(kLot2024), "40 40 40 30 30 30 30 30 30 30 30 30 30 | 30");
+}
+
+// ---------------------------------------------------------------- a basis typed after a sale's day
+
+// Lot 2025 holds 30 for 1,500.00. The chart on May takes a Cost of 1,800.00 for it (May on and the
+// Accounts row); then a sale of all 30 dated 03/19/2026 is posted into the lot: refused, the box
+// naming the cost held in May and saying what to do, nothing booked. Once the cost is typed back
+// (1,500.00 in May), the sale posts and its record keeps 1,500.00 in every month.
+// Failed before: the sale was booked and its record kept 1,800.00 from May on and in its
+// Accounts row, beside the 1,500.00 the sale sold.
+TEST_P(ChartBesideSplit, ABasisTypedAfterABackDatedCompleteSaleStaysOutOfItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "<SELLSTOCK><INVSELL><INVTRAN><FITID>SOLD30\n<DTTRADE>20260319120000.000\n<MEMO>Sold 30\n"
+        "</INVTRAN><SECID><UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID><UNITS>-30\n<UNITPRICE>60\n"
+        "<COMMISSION>0\n<FEES>0\n<TOTAL>1795.00\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INVSELL>"
+        "<SELLTYPE>SELL\n</SELLSTOCK>\n"));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    InChart(w, 5, [&](frmCOA& chart) { TypeInChart(chart, kLot2025, 20, "1800.00"); });
+    ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    const std::string typed = "1500 1500 1500 1500 1500 1800 1800 1800 1800 1800 1800 1800 1800 | 1800";
+    ASSERT_EQ(Months(kLot2025, "Cost", "Cost_Basis"), typed);
+    int sale = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt() && sale == 0; ++r)
+        if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == "sl") sale = r;
+    ASSERT_GT(sale, 0);
+    programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage");
+    programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, kLot2025);
+    const auto post = [&](bool refused) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (r != sale) UncheckPostRow(r);
+        CheckPostRow(sale);
+        prompter.Clear();
+        prompter.Answer(vb::vbYes);
+        if (refused) prompter.Answer(vb::vbOK);
+        EXPECT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        hands::Settle();
+        EXPECT_EQ(prompter.PendingAnswers(), 0u);
+        EXPECT_EQ(IsRowPosted(sale), !refused) << prompter.LastBox().prompt.toStdString();
+        return prompter.LastBox().prompt;
+    };
+    const QString box = post(true);
+    EXPECT_TRUE(box.contains("lot ACME Corp Lot 2025: a cost of 1,800.00 is held in May 2026, after this sale of all "
+                             "its 30 on 03/19/2026, which sells a cost of 1,500.00"))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains("Take the cost typed there back in the chart")) << box.toStdString();
+    EXPECT_EQ(Months(kLot2025, "Cost", "Cost_Basis"), typed);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Trans_Date >= '2026-03-19' AND "
+                     "Trans_Date < '2026-03-20'"),
+              0);
+    // Typed back, the sale posts.
+    prompter.Clear();
+    InChart(w, 5, [&](frmCOA& chart) { TypeInChart(chart, kLot2025, 20, "1500.00"); });
+    ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    post(false);
+    EXPECT_EQ(Months(kLot2025, "Cost", "Cost_Basis"),
+              "1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 | 1500");
 }
 
 } // namespace
