@@ -2,6 +2,7 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/core/field_readers.h"
+#include "data/core/sql_connection.h"
 #include "engine/holding_gate.h"
 #include "platform/vb/vb_number.h"
 #include "shell/date_texts.h"
@@ -192,6 +193,8 @@ std::map<std::pair<QString, qint32>, Allocation>& Allocations() {
 } // namespace
 
 void NoteSplitAllocation(const QString& saleId, qint32 account, int year) {
+    // Without books open there is nothing the allocation rests on.
+    if (!SQLConn().IsOpen()) return;
     Allocation a;
     a.from = year - 1;
     for (const HoldingSplit& s : HoldingSplitsFrom(account, a.from, 0, ReadLock::None))
