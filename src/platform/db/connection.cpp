@@ -1241,8 +1241,9 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
         try {
             ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
         } catch (const DbError&) {
-            // Not held by the server any more (or the unit was lost meanwhile): the unit is gone.
-            if (unitLost_ == LostUnit::None) NoteSavepointGone();
+            if (unitLost_ != LostUnit::None) throw; // told already (a lost session, a held write)
+            // Not held by the server any more: the unit is gone.
+            NoteSavepointGone();
             throw LostUnitError();
         }
         --savepoints_;
