@@ -1137,17 +1137,26 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         CachedResult result;
         if (q.isSelect()) {
             ReadRows(q, result);
-            if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
+            if (q.lastError().isValid()) {
+                const DbError e = MapError(q.lastError(), ErrorStage::Statement);
+                NoteWholeRollback(e);
+                throw e;
+            }
         } else {
             result.rowsAffected = q.numRowsAffected();
             result.lastInsertId = q.lastInsertId();
         }
         // The read sent ahead is kept for its statement; should it have failed, that statement
-        // runs on its own and meets the error itself.
-        if (rides && q.nextResult() && q.isSelect()) {
-            CachedResult ahead;
-            ReadRows(q, ahead);
-            if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
+        // runs on its own and meets the error itself. A failure that undid the whole unit (a
+        // deadlock) is noted here: run on its own, that statement would meet no transaction.
+        if (rides) {
+            const bool next = q.nextResult();
+            if (next && q.isSelect()) {
+                CachedResult ahead;
+                ReadRows(q, ahead);
+                if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
+            }
+            if (q.lastError().isValid()) NoteWholeRollback(MapError(q.lastError(), ErrorStage::Statement));
         }
         return result;
     }
