@@ -5,7 +5,10 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
+#include "data/accounts/accounts_table.h"
 #include "engine/existing_grid.h"
+#include "engine/holding_gate.h"
+#include "engine/holding_splits.h"
 #include "engine/post_checks.h"
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
@@ -15,12 +18,15 @@
 #include "engine/unposted_file.h"
 #include "platform/files/writers.h"
 #include "platform/vb/vb_number.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/numbers.h"
+#include "shell/strings.h"
 
 #include <QDate>
 #include <map>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -110,6 +116,9 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
     if (!IsSplitSellRow(row)) return QString();
     QDate day = TrnCellDate(ColBuySoldDate, row);
     if (!day.isValid()) day = TrnCellDate(ColDate, row);
+    // A split booked since Split Sell allocated the sale changed what the lot gives it.
+    if (QString why = SplitSinceAllocationRefusal(GetTrnCell(ColID, row), accountNo, day); !why.isEmpty())
+        return why;
     const QDate acquired = PackedDateToDate(lot.Dates[2]);
     const QString mdy = QStringLiteral("MM/dd/yyyy");
     const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
@@ -141,10 +150,58 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
            QStringLiteral("): split the sale again");
 }
 
+// A sale of the whole of its day's holding with nothing held or traded after it leaves the lot a
+// record of what it sold: a cost or tax basis typed in the chart for a later month (or year) than
+// the sale's would stay in that record beside what the sale took. Why it may not be booked so
+// (naming the first such month); "" when no later month holds another basis.
+QString LaterBasisRefusal(int row, qint32 accountNo, int month) {
+    QDate day = TrnCellDate(ColBuySoldDate, row);
+    if (!day.isValid()) day = TrnCellDate(ColDate, row);
+    const HoldingHistory h = BALSQLReadHolding(accountNo, CurYear);
+    if (!h.holds || !day.isValid()) return QString();
+    month = std::clamp(month, 0, 12);
+    const std::vector<HoldingChange> later = HoldingTradesAfter(accountNo, CurYear, month, day);
+    if (!later.empty()) return QString();
+    const HoldingPosition onDay = h.OnDay(CurYear, month, &later);
+    const double sold = std::abs(TrnCellNumber(ColQty, row));
+    if (std::abs(onDay.qty) < 1e-9 || std::abs(std::abs(onDay.qty) - sold) > 1e-6) return QString();
+    const auto differs = [&](const HoldingPosition& p) {
+        return std::abs(p.cost - onDay.cost) >= 0.5 || std::abs(p.tax - onDay.tax) >= 0.5;
+    };
+    QString where;
+    HoldingPosition found;
+    for (const HoldingYear& y : h.years) {
+        if (y.year < CurYear || !where.isEmpty()) continue;
+        for (int m = y.year == CurYear ? month + 1 : 0; m <= 12 && where.isEmpty(); ++m)
+            if (differs(y.months[size_t(m)])) {
+                found = y.months[size_t(m)];
+                where = m == 0 ? QStringLiteral("the opening of ") + QString::number(y.year)
+                               : FiscalMonthAbbr(m - 1).trimmed() + QLatin1Char(' ') + QString::number(y.year);
+            }
+    }
+    if (where.isEmpty() && differs(h.accountRow)) {
+        found = h.accountRow;
+        where = QStringLiteral("its Accounts row");
+    }
+    if (where.isEmpty()) return QString();
+    const bool cost = std::abs(found.cost - onDay.cost) >= 0.5;
+    const QString what = cost ? QStringLiteral("cost") : QStringLiteral("tax basis");
+    const double was = cost ? onDay.cost : onDay.tax, is = cost ? found.cost : found.tax;
+    const QString mdy = QStringLiteral("MM/dd/yyyy");
+    return QStringLiteral("lot ") + NullsToBlanks(ReadAccountRow(accountNo).name).trimmed() + QStringLiteral(": a ") +
+           what + QStringLiteral(" of ") + FormatCents(std::abs(is)).trimmed() + QStringLiteral(" is held in ") + where +
+           QStringLiteral(", after this sale of all its ") + vb::NumberText(sold) + QStringLiteral(" on ") +
+           day.toString(mdy) + QStringLiteral(", which sells a ") + what + QStringLiteral(" of ") +
+           FormatCents(std::abs(was)).trimmed() +
+           QStringLiteral(": the record of a complete sale keeps what the sale sold. Take the ") + what +
+           QStringLiteral(" typed there back in the chart before posting this sale");
+}
+
 } // namespace
 
 QString LotSaleRefusal(int row, qint32 accountNo, int month) {
     if (accountNo <= 0 || !IsClosingSale(GetTrnCell(ColRawCode, row).trimmed())) return QString();
+    if (QString why = LaterBasisRefusal(row, accountNo, month); !why.isEmpty()) return why;
     if (!IsSplitSellRow(row)) return LotGivesRefusal(row, accountNo, 0, month);
     // The rows a split made of one sale are booked together or not at all: before the first of
     // them is booked, every lot they sell is checked with what all of them take of it.

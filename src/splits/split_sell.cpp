@@ -14,6 +14,7 @@
 #include "engine/booked_rows.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
+#include "engine/holding_splits.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/review_view.h"
@@ -650,6 +651,8 @@ bool BuildSplitSellRows(const vb::FlexGrid& grid, const QString& caption) {
         }
         const qint32 accountNo = qint32(vb::Val(grid.TextMatrix(lot, LotNo)));
         SetRowActNo(r, accountNo);
+        // What the allocation rests on: the lot's splits as the books hold them now.
+        NoteSplitAllocation(id, accountNo, CurYear);
         const double taxBasis = std::round(SplitLotTaxBasisSold(grid, lot) * 100);
         const double proceedsCents = std::round(vb::Val(proceeds) * 100);
         const double unrealized =

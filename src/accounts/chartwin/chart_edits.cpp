@@ -13,6 +13,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/cap_gain.h"
 #include "engine/holding_gate.h"
+#include "engine/holding_splits.h"
 #include "engine/post_driver.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
@@ -677,8 +678,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             break;
         case 15:
             // The later months move from the value stored, read in this unit.
+            // A month carried into past a split takes the price in the split's new shares.
             ok = BALSQLUpdateAmount(a, CurYear, 10, s * typed.price, s * (typed.price - stored.price), CurMonthNo) &&
-                 CarryTypedValuation(a, CurYear, CurMonthNo, s * typed.price, std::nullopt);
+                 CarryTypedValuation(a, CurYear, CurMonthNo, s * typed.price, std::nullopt) &&
+                 ScaleCarriedPriceBySplits(a, CurYear, CurMonthNo, s * typed.price);
             break;
         case 16:
             // An emptied date goes where the date it takes away had gone.
@@ -710,6 +713,9 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             if (col == 20) change.cost = s * (typed.costBasis - stored.costBasis);
             if (col == 21) change.tax = s * (typed.taxBasis - stored.taxBasis);
             if (col == 22) change.qty = s * (typed.qty - stored.qty);
+            // Shares typed before a split the books hold would miss its share of them.
+            if (col == 22) refusal = SplitAfterTypedRefusal(a, CurYear, CurMonthNo);
+            if (!refusal.isEmpty()) return ChartEditResult::Refused;
             HoldingPosition latest;
             ok = ApplyPositionChange(a, CurYear, CurMonthNo, change, latest, true);
             // A quantity a later sale sold already is not taken away again.
@@ -737,6 +743,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         if (written && carried) {
             *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
             if (typedChange) written->changes.push_back(*typedChange);
+            // The splits a valuation's undo may not cross unless they were booked before it.
+            if (col == 15 || col == 16) NoteSplitsSeen(*written, CurYear);
         }
         stored = ReadStoredAccountInfo(a, live);
         return ChartEditResult::Done;
@@ -767,10 +775,14 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
                                         it->qty != 0    ? QStringLiteral("shares")
                                         : it->cost != 0 ? QStringLiteral("cost")
                                                         : QStringLiteral("tax basis"));
+            if (refusal.isEmpty() && it->qty != 0) refusal = SplitAfterTypedRefusal(a, it->year, it->month);
             if (refusal.isEmpty() && it->qty != 0)
                 refusal = HoldingDayRefusal(a, it->year, it->month, DayChange{QDate(), -it->qty});
             if (!refusal.isEmpty()) return ChartEditResult::Refused;
         }
+        // A valuation taken back across a split booked since would price its new shares as old.
+        refusal = SplitBookedSinceRefusal(a, writes);
+        if (!refusal.isEmpty()) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 Undo"));
         // A unit run again (a deadlock) compares afresh.
         if (differs) differs->clear();

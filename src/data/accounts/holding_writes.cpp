@@ -95,6 +95,10 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
         return;
     }
     into.changes.insert(into.changes.end(), later.changes.begin(), later.changes.end());
+    if (into.splitsFrom == 0) {
+        into.splitsSeen = later.splitsSeen;
+        into.splitsFrom = later.splitsFrom;
+    }
     for (const HoldingWrites::Row& l : later.rows) {
         HoldingWrites::Row* mine = nullptr;
         for (HoldingWrites::Row& r : into.rows)

@@ -4,6 +4,8 @@
 // and after it wrote, and the columns that differ.
 #include "data/core/row_image.h"
 
+#include <QDate>
+
 #include <map>
 #include <vector>
 
@@ -37,6 +39,10 @@ struct HoldingWrites {
         double cost = 0, tax = 0, qty = 0;
     };
     std::vector<Change> changes;
+    // The days of the account's splits booked when a valuation was typed, from the year
+    // `splitsFrom` on (0: not read): an undo may not carry a valuation back across a later one.
+    std::vector<QDate> splitsSeen;
+    int splitsFrom = 0;
     bool Empty() const { return rows.empty(); }
 };
 HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after);

@@ -467,7 +467,10 @@ void Connection::Close() {
 void Connection::NoteWholeRollback(const DbError& e) {
     // A deadlock makes MariaDB undo the whole transaction, not just the statement: the unit
     // of work is gone as with a lost session, and nothing of it may run on outside it.
-    if (engine_ == Engine::MariaDB && inTransaction_ && e.NativeCode().trimmed() == QLatin1String("1213")) {
+    // The same for a record changed since a snapshot read (1020), which MariaDB undoes whole too.
+    const QString code = e.NativeCode().trimmed();
+    if (engine_ == Engine::MariaDB && inTransaction_ &&
+        (code == QLatin1String("1213") || code == QLatin1String("1020"))) {
         unitLost_ = enclosing_ ? LostUnit::Enclosing : LostUnit::Transaction;
         inTransaction_ = false;
         enclosing_ = false;
@@ -475,6 +478,23 @@ void Connection::NoteWholeRollback(const DbError& e) {
         held_.clear();
         NewEpoch();
     }
+}
+
+void Connection::NoteSavepointGone() {
+    const bool wasEnclosing = enclosing_;
+    held_.clear();
+    // Whatever the server still holds of the unit goes too: the owner starts it again whole.
+    try {
+        ++roundTrips_;
+        QSqlQuery q(Handle());
+        q.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    unitLost_ = wasEnclosing ? LostUnit::Enclosing : LostUnit::Transaction;
+    inTransaction_ = false;
+    enclosing_ = false;
+    savepoints_ = 0;
+    NewEpoch();
 }
 
 void Connection::NewEpoch() {
@@ -1117,17 +1137,26 @@ Connection::CachedResult Connection::RunCachedStatement(const QString& text, con
         CachedResult result;
         if (q.isSelect()) {
             ReadRows(q, result);
-            if (q.lastError().isValid()) throw MapError(q.lastError(), ErrorStage::Statement);
+            if (q.lastError().isValid()) {
+                const DbError e = MapError(q.lastError(), ErrorStage::Statement);
+                NoteWholeRollback(e);
+                throw e;
+            }
         } else {
             result.rowsAffected = q.numRowsAffected();
             result.lastInsertId = q.lastInsertId();
         }
         // The read sent ahead is kept for its statement; should it have failed, that statement
-        // runs on its own and meets the error itself.
-        if (rides && q.nextResult() && q.isSelect()) {
-            CachedResult ahead;
-            ReadRows(q, ahead);
-            if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
+        // runs on its own and meets the error itself. A failure that undid the whole unit (a
+        // deadlock) is noted here: run on its own, that statement would meet no transaction.
+        if (rides) {
+            const bool next = q.nextResult();
+            if (next && q.isSelect()) {
+                CachedResult ahead;
+                ReadRows(q, ahead);
+                if (!q.lastError().isValid()) prefetched_.emplace(std::move(prefetch), std::move(ahead));
+            }
+            if (q.lastError().isValid()) NoteWholeRollback(MapError(q.lastError(), ErrorStage::Statement));
         }
         return result;
     }
@@ -1218,7 +1247,14 @@ void Connection::CommitTrans(const std::function<bool()>& committed) {
     if (unitLost_ != LostUnit::None) throw LostUnitError();
     if (!(enclosing_ && savepoints_ > 0)) NewEpoch();
     if (enclosing_ && savepoints_ > 0) {
-        ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
+        try {
+            ExecuteControl(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(savepoints_));
+        } catch (const DbError&) {
+            if (unitLost_ != LostUnit::None) throw; // told already (a lost session, a held write)
+            // Not held by the server any more: the unit is gone.
+            NoteSavepointGone();
+            throw LostUnitError();
+        }
         --savepoints_;
         return;
     }
@@ -1273,8 +1309,13 @@ void Connection::RollbackTrans() {
         // Writes held before the savepoint went with it: those held now came after it and are
         // undone with it unsent.
         held_.clear();
-        Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
-        Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(n));
+        try {
+            Execute(QStringLiteral("ROLLBACK TO SAVEPOINT mv_sp%1").arg(n));
+            Execute(QStringLiteral("RELEASE SAVEPOINT mv_sp%1").arg(n));
+        } catch (const DbError&) {
+            // A savepoint the server no longer holds is a lost unit, never a step to go on from.
+            if (unitLost_ == LostUnit::None) NoteSavepointGone();
+        }
         return;
     }
     if (!inTransaction_)

@@ -250,6 +250,9 @@ private:
     LostUnit unitLost_ = LostUnit::None;
     DbError LostUnitError() const;
     void NoteWholeRollback(const DbError& e);
+    // A savepoint the server no longer holds: it undid the whole unit behind this connection's
+    // back. The unit is lost like one a deadlock undid (nothing of it runs on outside it).
+    void NoteSavepointGone();
     int reopens_ = 0;
     std::function<void(const char* point)> faultPoint_;
     qint64 roundTrips_ = 0;

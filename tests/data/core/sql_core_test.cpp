@@ -375,6 +375,45 @@ TEST_P(SqlCore, TransactionFrameRetriesBusyThenRollsBack) {
     EXPECT_EQ(check.Value("Entity_Name").toString(), "done");
 }
 
+// A frame inside an enclosing unit (a new account inside a Post) whose step fails after the
+// server undid the whole unit without the connection being told (its savepoints gone with it):
+// the rollback to the savepoint finds none, and the unit is lost. The frame ends there, with no
+// box and no second attempt: nothing runs on outside a transaction, and the owner's rollback
+// leaves neither the unit's change nor the frame's row.
+TEST_P(SqlCore, AFrameWhoseSavepointTheServerNoLongerHoldsEndsWithItsUnit) {
+    Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'a')");
+    vb::FakeClock clock;
+    testsupport::ScopedPrompter prompter;
+    CheckConnection();
+    SQLConn().BeginEnclosingTrans();
+    SQLConn().Execute("UPDATE Entity SET Entity_Name = 'unit' WHERE Entity_No = 1");
+    int attempts = 0;
+    TransactionFrame frame;
+    frame.table = "Entity";
+    frame.busyQuestion = [](const db::DbError&) { return QString("busy?"); };
+    frame.errorText = [](const db::DbError& e) { return e.Description(); };
+    frame.steps.push_back([&](db::Recordset&) {
+        ++attempts;
+        SQLConn().Execute("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (5, 'lot')");
+        if (attempts > 1) return;
+        SQLConn().Execute("ROLLBACK");
+        throw db::DbError(db::errProviderFailure, "Could not update; currently locked");
+    });
+    EXPECT_FALSE(RunTransactionFrame(frame));
+    EXPECT_EQ(attempts, 1) << "the step ran again outside the unit";
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(SQLConn().EnclosingUnitLost());
+    SQLConn().RollbackEnclosingTrans();
+    EXPECT_FALSE(SQLConn().UnitLost());
+    auto conn = Database().OpenConnection();
+    db::Recordset check(*conn);
+    check.Open("SELECT COUNT(*) FROM Entity WHERE Entity_No = 5");
+    EXPECT_EQ(check.Value(0).toInt(), 0);
+    check.Close();
+    check.Open("SELECT Entity_Name FROM Entity WHERE Entity_No = 1");
+    EXPECT_EQ(check.Value(0).toString(), "a");
+}
+
 TEST_P(SqlCore, QuotedTableNames) {
     const bool mysql = Engine() == db::Engine::MariaDB;
     EXPECT_EQ(SQLTableName("Books.mdb", "Accounts"), mysql ? "`Books`.`Accounts`" : "[Books].[Accounts]");

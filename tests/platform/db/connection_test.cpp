@@ -750,6 +750,82 @@ TEST_P(LostSessionTest, ADeadlockEndsTheUnitOfWorkLikeALostSession) {
     EXPECT_NE(NameOf(Conn(), 2).toString(), "alone");
 }
 
+// The same deadlock met by a read sent ahead, riding with another read: the error comes with the
+// read sent ahead, not with the statement that was asked for. The side the server gave up knows
+// its unit is lost, and its read, run on its own, never runs outside a transaction.
+TEST_P(LostSessionTest, ADeadlockMetByAReadSentAheadEndsTheUnitOfWork) {
+    InsertEntity(2, "'two'");
+    std::atomic<int> holding{0};
+    std::atomic<int> lost{0};
+    const QString lockRead = "SELECT Entity_Name FROM Entity WHERE Entity_No = ? FOR UPDATE";
+    const auto side = [&](db::Connection& c, int mine, int theirs) {
+        c.BeginEnclosingTrans();
+        c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"mine", mine});
+        ++holding;
+        while (holding < 2)
+            std::this_thread::yield();
+        c.PrefetchRead(lockRead, {theirs});
+        c.RunCached("SELECT Entity_Name FROM Entity WHERE Entity_No = ?", {mine});
+        if (c.UnitLost()) {
+            ++lost;
+            EXPECT_FALSE(c.InTransaction());
+            try {
+                c.RunCached(lockRead, {theirs});
+                c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"alone", mine});
+                ADD_FAILURE() << "a step of the lost unit ran on its own";
+            } catch (const db::DbError& again) {
+                EXPECT_EQ(again.Kind(), db::ErrorKind::LostSession);
+            }
+            c.RollbackEnclosingTrans();
+            return;
+        }
+        try {
+            c.RunCached(lockRead, {theirs});
+            c.RunCached("UPDATE Entity SET Entity_Name = ? WHERE Entity_No = ?", {"alone", mine});
+            c.CommitEnclosingTrans();
+        } catch (const db::DbError&) {
+            c.RollbackEnclosingTrans();
+        }
+    };
+    std::thread other([&] {
+        auto c = Database().OpenConnection();
+        side(*c, 2, 1);
+        c->Close();
+    });
+    side(Conn(), 1, 2);
+    other.join();
+    EXPECT_EQ(lost, 1) << "the side the server gave up knows it";
+    // The side given up wrote nothing: one name is "alone" (the winner's), the other as it was.
+    const QString one = NameOf(Conn(), 1).toString(), two = NameOf(Conn(), 2).toString();
+    EXPECT_TRUE((one == "alone" && two == "two") || (one == "one" && two == "alone")) << one.toStdString() << " "
+                                                                                        << two.toStdString();
+}
+
+// The server undid the whole unit without the connection being told (its savepoints went with
+// it): a rollback or release of a step's savepoint finds none, and the unit is lost like one a
+// deadlock undid. Nothing of it runs on outside a transaction until its owner rolls it back.
+TEST_P(LostSessionTest, ASavepointTheServerNoLongerHoldsIsALostUnit) {
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "release" : "rollback");
+        Conn().BeginEnclosingTrans();
+        Conn().Execute("UPDATE Entity SET Entity_Name = 'unit' WHERE Entity_No = 1");
+        Conn().BeginTrans(); // a step's own transaction: a savepoint
+        Conn().Execute("ROLLBACK");
+        if (release)
+            EXPECT_EQ(ErrorOf([&] { Conn().CommitTrans(); }).Kind(), db::ErrorKind::LostSession);
+        else
+            Conn().RollbackTrans();
+        EXPECT_TRUE(Conn().EnclosingUnitLost());
+        EXPECT_EQ(ErrorOf([&] { Conn().BeginTrans(); }).Kind(), db::ErrorKind::LostSession);
+        EXPECT_EQ(ErrorOf([&] { Conn().Execute("INSERT INTO Entity (Entity_No) VALUES ('6')"); }).Kind(),
+                  db::ErrorKind::LostSession);
+        Conn().RollbackEnclosingTrans();
+        EXPECT_FALSE(Conn().UnitLost());
+        EXPECT_EQ(NameOf(*killer_, 1).toString(), "one");
+        EXPECT_EQ(NameOf(*killer_, 6).toString(), "<no row>");
+    }
+}
+
 TEST_P(LostSessionTest, AChangeOutsideATransactionIsRunOnlyWhenTheServerCannotHaveSeenIt) {
     KillSession();
     // The server ends a killed session before it reads the next statement, or the client
