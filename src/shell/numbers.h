@@ -17,6 +17,7 @@ QString RJustLong(long value, long width);
 void FormatDecimal(double value, QString& text); // "#,###.#########", no trailing ".", "0"
 QString FormatDecimal(double value);
 bool IsZeroAmount(double amount);            // |amount| < 0.5
+bool IsZeroShares(double shares);            // |shares| < 0.0001: a broker's rounding of shares
 double RoundToWhole(double value);           // halves away from zero, first decimal only
 int CompareLongs(long a, long b);            // -1 when a > b, else 1 (never 0)
 QString StripQtySuffix(const QString& text); // drops a final " QTY" in any case
