@@ -134,14 +134,28 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
                             const RowBooking& booking) {
     if (account <= 0 || std::abs(shares) < kEps) return;
     const std::vector<BookedSplit> splits = SplitsAfterDay(names, day, booking.journal);
-    double held = Shares(shares);
+    // Each split's share in date order; written those that add first: a later split's shares
+    // added are never judged before an earlier one's taken, which they hold up.
+    struct Step {
+        const BookedSplit* split;
+        double held, after;
+    };
+    std::vector<Step> steps;
+    double shareSoFar = Shares(shares);
     for (const BookedSplit& s : splits) {
         // A split of a later year's books takes its share there, in that year's numbers; one of
         // an earlier year's books than the run's (the trade booked into the year after its day)
         // cannot be told apart from the trade's own shares there and is refused.
         if (s.year < CurYear) throw PostingFailureOfSplit(s, day);
+        const double after = Shares(shareSoFar * s.ratio);
+        steps.push_back({&s, shareSoFar, after});
+        shareSoFar = after;
+    }
+    std::stable_partition(steps.begin(), steps.end(), [](const Step& st) { return st.after >= st.held; });
+    for (const Step& step : steps) {
+        const BookedSplit& s = *step.split;
+        const double held = step.held, after = step.after;
         const qint32 year = s.year;
-        const double after = Shares(held * s.ratio);
         PositionChange change;
         change.qty = Shares(after - held);
         change.shares = change.qty;
@@ -177,7 +191,6 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
                                       booking.status, booking.statusLetter, 1, booking.journal, 0.0, invMemoNo);
         if (!written)
             throw PostingFailure(QStringLiteral("transaction"));
-        held = after;
     }
     if (!splits.empty()) InvalidateActList();
 }

@@ -60,7 +60,7 @@ bool IsZeroAmount(double amount) {
 }
 
 bool IsZeroShares(double shares) {
-    return std::fabs(shares) < 1e-4;
+    return std::fabs(shares) < kShareTolerance;
 }
 
 double RoundToWhole(double value) {
