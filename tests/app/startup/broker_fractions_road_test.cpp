@@ -1,0 +1,275 @@
+// A split whose broker pays a fraction of a share in cash, and options opened, through the
+// running main window on the demo's books (ACME in two lots: 40 for 1,600.00 bought 2024-06-03,
+// 30 for 1,500.00 bought 2025-11-10). The split books the broker's new shares and sells the
+// fraction: the cash in, its share of the basis out, the gain or loss; an option bought or sold
+// to open books its contracts' shares. Neither is refused as "in the books already".
+#include "app/startup/program_hooks.h"
+#include "app/startup/startup.h"
+#include "data/core/sql_connection.h"
+#include "engine/post_checks.h"
+#include "engine/reader_hooks.h"
+#include "engine/stmt_context.h"
+#include "engine/trn_codes.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flex_grid.h"
+#include "platform/grid/grid_views.h"
+#include "platform/vb/vb_number.h"
+#include "program_runs.h"
+#include "support/databases.h"
+#include "support/hands.h"
+#include "support/scripted.h"
+#include "support/summary_closer.h"
+#include "ui/main/frmMVTrn.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+
+using namespace mv;
+
+namespace {
+
+// The demo's statement of March 18 with its buy and sale replaced by `trades`, and `infos` added
+// to its security list.
+QByteArray Statement(const QByteArray& trades, const QByteArray& infos = {}) {
+    QFile file(QStringLiteral(MARAVEL_SOURCE_DIR "/demo/Downloads/fx031826.ofx"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = file.readAll();
+    const qsizetype from = text.indexOf("<BUYSTOCK>");
+    const qsizetype to = text.indexOf("</SELLSTOCK>") + qsizetype(strlen("</SELLSTOCK>"));
+    text.replace(from, to - from, trades);
+    text.replace("</SECLIST>", infos + "</SECLIST>");
+    return text;
+}
+
+QByteArray Tran(const char* fitId, const char* day, const char* memo) {
+    return QByteArray("<INVTRAN><FITID>") + fitId + "\n<DTTRADE>" + day + "120000.000\n<MEMO>" + memo + "\n</INVTRAN>";
+}
+
+QByteArray SecId(const char* cusip) {
+    return QString("<SECID><UNIQUEID>%1\n<UNIQUEIDTYPE>CUSIP\n</SECID>").arg(cusip).toUtf8();
+}
+
+QByteArray Split(const QByteArray& terms) {
+    return "<SPLIT>" + Tran("S1", "20260315", "Split") + SecId("000000001") + "<SUBACCTSEC>CASH\n" + terms +
+           "</SPLIT>\n";
+}
+
+// A call on ACME bought or sold to open: `contracts` of 100 shares for `total`.
+const char* kCall = "000000C50";
+QByteArray OpenOption(const char* aggregate, const char* type, const char* typeTag, double contracts,
+                      const char* total) {
+    const QByteArray inner = QByteArray(aggregate) == "BUYOPT" ? "INVBUY" : "INVSELL";
+    return "<" + QByteArray(aggregate) + "><" + inner + ">" + Tran("O1", "20260317", "Option") + SecId(kCall) +
+           "<UNITS>" + QByteArray::number(contracts) + "\n<UNITPRICE>1.50\n<COMMISSION>0\n<TOTAL>" + total +
+           "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</" + inner + "><" + typeTag + ">" + type + "\n<SHPERCTRCT>100\n</" +
+           aggregate + ">\n";
+}
+
+QByteArray CallInfo() {
+    return QString("<OPTINFO><SECINFO><SECID><UNIQUEID>%1\n<UNIQUEIDTYPE>CUSIP\n</SECID><SECNAME>ACME Jun 50 Call\n"
+                   "<TICKER>ACMEC50\n</SECINFO><OPTTYPE>CALL\n<STRIKEPRICE>50.00\n<DTEXPIRE>20260619\n"
+                   "<SHPERCTRCT>100\n</OPTINFO>\n")
+        .arg(kCall)
+        .toUtf8();
+}
+
+const QString kLot2024 = "ACME Corp Lot 2024", kLot2025 = "ACME Corp Lot 2025", kJournal = "Demo Brokerage Cash";
+
+struct RoadEngine {
+    db::Engine engine;
+    const char* name;
+};
+
+class FractionsRoad : public ::testing::TestWithParam<std::tuple<RoadEngine, int>> {
+protected:
+    void SetUp() override {
+        if (Engine() == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), Engine(), database_));
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        ResetTrnCodeIndexMessages();
+        statement_ = dir_.filePath("Downloads/fx031826.ofx");
+        TrnReaderHooks().showFileWindow = [this] {
+            int failed = 0;
+            SetTrnFileName(statement_, failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    static db::Engine Engine() { return std::get<0>(GetParam()).engine; }
+    static int Case() { return std::get<1>(GetParam()); }
+    void WriteStatement(const QByteArray& text) {
+        QFile file(statement_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    frmMVTrn* Start() {
+        const QString line = "1 3 1 2026 \"qmsqlini=" + QDir(dir_.path()).filePath("qmsql.ini") + "\"";
+        if (!StartUp(line)) return nullptr;
+        frmMVTrn* w = programtest::MainWindow();
+        if (w) hands::Show(w);
+        return w;
+    }
+    static double Scalar(const QString& sql) { return programtest::Scalar(sql); }
+    static int RowOf(const QString& code) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == code) return r;
+        return 0;
+    }
+    static void TypePayee(frmMVTrn* w, int row) {
+        programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage");
+    }
+    // File > Post answered Yes, the boxes after it as `then` says; any other box (a row not posted
+    // is told in one) fails the test.
+    static void Post(frmMVTrn* w, testsupport::ScopedPrompter& prompter, std::initializer_list<int> then = {}) {
+        prompter.Answer(vb::vbYes);
+        for (int a : then)
+            prompter.Answer(a);
+        const size_t before = prompter.Boxes().size();
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        QString boxes;
+        for (size_t i = before; i < prompter.Boxes().size(); ++i)
+            boxes += prompter.Boxes()[i].prompt + "\n----\n";
+        ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
+        ASSERT_EQ(prompter.Boxes().size() - before, then.size() + 1) << boxes.toStdString();
+    }
+    static double Account(const QString& column, const QString& name) {
+        return Scalar("SELECT " + column + " FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'");
+    }
+    static double Held(const QString& column, const QString& name) {
+        return Scalar("SELECT " + column + " FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = " +
+                      QString::number(Account("Account_No", name)));
+    }
+    // Every transaction's money lines sum to its amount and none is on account 0.
+    static void ExpectBooksBalance() {
+        db::Recordset rs(SQLConn());
+        rs.Open("SELECT t.Trans_No, t.Amount, t.Check_No, (SELECT COALESCE(SUM(d.Amount), 0) FROM Distributions d "
+                "WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No <> 0), "
+                "(SELECT COUNT(*) FROM Distributions d WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
+                "d.Trans_No = t.Trans_No AND d.Account_No <> 0) FROM Transactions t WHERE t.Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (rs.Value(4).toInt() == 0) continue;
+            const double amount = rs.Value(1).toDouble();
+            EXPECT_NEAR(rs.Value(3).toDouble(), rs.Value(2).toInt() == -2 ? -amount : amount, 0.005)
+                << "transaction " << rs.Value(0).toInt();
+        }
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = 0 AND Amount <> 0"),
+                  0);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+    QString statement_;
+};
+
+const RoadEngine kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
+
+} // namespace
+
+// A 5 for 4 and a 1 for 4 of the 70 held, each with half a share paid in cash: the lot of 2025
+// gives the half share (30 -> 37 or 7); its share of that lot's 1,500.00 leaves it and the cash
+// comes into the journal, the difference a short-term gain or loss. A forward split with a
+// fraction was refused at every Post as "in the books for 0 shares already".
+TEST_P(FractionsRoad, ASplitWithAFractionPaidInCashBooksTheBrokersShares) {
+    const struct {
+        const char* name;
+        QByteArray terms;
+        const char* shown;
+        double lot2024, lot2025, cash, basisOut;
+    } cases[] = {
+        {"5 for 4", "<OLDUNITS>70\n<NEWUNITS>87\n<NUMERATOR>5\n<DENOMINATOR>4\n<FRACCASH>25.00\n",
+         "5 for 4: 70 -> 87 shares over 2 lots, 0.5 paid in cash 25.00", 50, 37, 25, 20},
+        {"1 for 4", "<OLDUNITS>70\n<NEWUNITS>17\n<NUMERATOR>1\n<DENOMINATOR>4\n<FRACCASH>20.00\n",
+         "1 for 4: 70 -> 17 shares over 2 lots, 0.5 paid in cash 20.00", 10, 7, 20, 100},
+    };
+    {
+        const auto& c = cases[Case()];
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(Split(c.terms))));
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        const int split = RowOf("by");
+        ASSERT_GT(split, 0);
+        EXPECT_EQ(GetTrnCell(ColMemo, split).toStdString(), c.shown);
+        EXPECT_EQ(TrnCellNumber(ColDeposit, split), c.cash);
+        ASSERT_NO_FATAL_FAILURE(TypePayee(w, split));
+        // The statement's interest row is left out of the Post: the journal moves for the split alone.
+        int interest = 0;
+        for (int r = 1; r <= ReviewGrid().DataRowCnt() && interest == 0; ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && TrnCellNumber(ColDeposit, r) == 1.25) interest = r;
+        if (interest > 0 && IsPostChecked(interest))
+            EXPECT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, interest - 1, ColPost - 1));
+        hands::Settle();
+        if (interest > 0) EXPECT_FALSE(IsPostChecked(interest));
+        ASSERT_TRUE(IsPostChecked(split)) << PostRefusalReason(split, true).toStdString();
+        const double journal = Held("Balance12", kJournal);
+        ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+        ASSERT_EQ(GetTrnCell(ColPost, split), "Posted");
+        ExpectBooksBalance();
+        EXPECT_EQ(Account("Qty", kLot2024), c.lot2024);
+        EXPECT_EQ(Account("Qty", kLot2025), c.lot2025);
+        EXPECT_EQ(Held("Qty12", kLot2025), c.lot2025);
+        EXPECT_EQ(Account("Cost_Basis", kLot2024), 1600);
+        EXPECT_NEAR(Account("Tax_Basis", kLot2025), 1500 - c.basisOut, 0.005);
+        EXPECT_NEAR(Held("Balance12", kLot2025), 1500 - c.basisOut, 0.005);
+        EXPECT_NEAR(Held("Balance12", kJournal) - journal, c.cash, 0.005);
+        EXPECT_NEAR(Held("Balance12", "Short-Term Capital Gains") - Held("Balance2", "Short-Term Capital Gains"),
+                    -(c.cash - c.basisOut), 0.005);
+    }
+}
+
+// A call bought to open (2 contracts for 302.00) and one sold to open (1 contract for 150.00):
+// each books its contracts' shares (200 and 100 short) at its amount into the option's account.
+// Each was refused as "in the books for 0 shares already", leaving an empty option account.
+TEST_P(FractionsRoad, AnOptionOpenedBooksItsContractsShares) {
+    const struct {
+        const char* name;
+        QByteArray trade;
+        const char* code;
+        double shares, cents;
+    } cases[] = {
+        {"bought to open", OpenOption("BUYOPT", "BUYTOOPEN", "OPTBUYTYPE", 2, "-302.00"), "by", 200, 302},
+        {"sold to open", OpenOption("SELLOPT", "SELLTOOPEN", "OPTSELLTYPE", -1, "150.00"), "ss", 100, 150},
+    };
+    {
+        const auto& c = cases[Case()];
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(c.trade, CallInfo())));
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        const int row = RowOf(c.code);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(TrnCellNumber(ColQty, row), c.shares);
+        ASSERT_NO_FATAL_FAILURE(TypePayee(w, row));
+        ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+        // Everything posted: the program asks whether to end, and is told No.
+        ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted."));
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+        ExpectBooksBalance();
+        const QString option = GetTrnCell(ColAccount, row).trimmed();
+        ASSERT_FALSE(option.isEmpty());
+        EXPECT_EQ(std::abs(Account("Qty", option)), c.shares) << option.toStdString();
+        EXPECT_EQ(std::abs(Account("Tax_Basis", option)), c.cents) << option.toStdString();
+    }
+}
+
+// Each test's table of two cases, one a run.
+INSTANTIATE_TEST_SUITE_P(Engines, FractionsRoad, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Range(0, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, int>>& info) {
+                             return "Case" + std::to_string(std::get<1>(info.param)) + "_" + std::get<0>(info.param).name;
+                         });
