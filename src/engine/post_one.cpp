@@ -471,7 +471,15 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                 saleAfterDay->cost *= turned;
                 saleAfterDay->tax *= turned;
             }
-            const double owned = std::abs(CurAct.Budget[3] - turned * afterDay.qty);
+            const double dayHeld = CurAct.Budget[3] - turned * afterDay.qty;
+            // A cover closes a short holding: one of a long holding (a closure of options bought
+            // to open) would book the shares the wrong way round.
+            if (code == QLatin1String("cs") && turned > 0 && dayHeld >= kShareTolerance)
+                throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a cover closes a short holding, and ") +
+                                      NumberText(dayHeld).trimmed() + QStringLiteral(" are held long on ") +
+                                      saleDay.toString(QStringLiteral("MM/dd/yyyy")) +
+                                      QStringLiteral(": what the statement closes of them is their sale"));
+            const double owned = std::abs(dayHeld);
             const double sold = q;
             // The whole holding of the day is a complete sale only when nothing is held after it
             // for good: a later buy keeps the account, and the part sold becomes its lot.

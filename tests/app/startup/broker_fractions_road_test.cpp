@@ -273,3 +273,60 @@ INSTANTIATE_TEST_SUITE_P(Engines, FractionsRoad, ::testing::Combine(::testing::V
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, int>>& info) {
                              return "Case" + std::to_string(std::get<1>(info.param)) + "_" + std::get<0>(info.param).name;
                          });
+
+
+// An option closed by the broker (expired): the reader gives a cover. Of a call sold to open
+// (1 contract for 150.00) it is booked: the short is covered for 0.00 and its 150.00 is the
+// gain. Of calls bought to open (2 contracts for 302.00) a cover would book the shares the wrong
+// way round: it is refused saying so, the option's account as the buy left it. Before, that
+// cover was posted for 0 shares and the 200 stayed held at 302.00.
+TEST_P(FractionsRoad, AnOptionClosedIsCoveredOrRefusedSayingWhy) {
+    const struct {
+        const char* name;
+        QByteArray open;
+        const char* units;
+        bool booked;
+        double qty, basis;
+    } cases[] = {
+        {"long", OpenOption("BUYOPT", "BUYTOOPEN", "OPTBUYTYPE", 2, "-302.00"), "-2", false, 200, 302},
+        {"short", OpenOption("SELLOPT", "SELLTOOPEN", "OPTSELLTYPE", -1, "150.00"), "1", true, 0, 0},
+    };
+    const auto& c = cases[Case()];
+    SCOPED_TRACE(c.name);
+    const QByteArray closure = "<CLOSUREOPT><INVTRAN><FITID>O2\n<DTTRADE>20260318120000.000\n<MEMO>Expired\n"
+                               "</INVTRAN>" + SecId(kCall) + "<OPTACTION>EXPIRE\n<UNITS>" + c.units +
+                               "\n<SHPERCTRCT>100\n<SUBACCTSEC>CASH\n</CLOSUREOPT>\n";
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(c.open + closure, CallInfo())));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int open = RowOf(Case() == 0 ? "by" : "ss"), close = RowOf("cs");
+    ASSERT_GT(open, 0);
+    ASSERT_GT(close, 0);
+    ASSERT_NO_FATAL_FAILURE(TypePayee(w, open));
+    ASSERT_NO_FATAL_FAILURE(TypePayee(w, close));
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    ASSERT_EQ(GetTrnCell(ColPost, open), "Posted");
+    const QString option = GetTrnCell(ColAccount, open).trimmed();
+    // The closure names the option's account, and is posted.
+    programtest::TypeIntoBox(w, w->cboAccount, close, ColAccount, option);
+    if (!IsPostChecked(close)) EXPECT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, close - 1, ColPost - 1));
+    hands::Settle();
+    ASSERT_TRUE(IsPostChecked(close)) << PostRefusalReason(close, true).toStdString();
+    const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    if (c.booked) {
+        ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbNo}));
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted."));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Post(w, prompter, {vb::vbOK}));
+        EXPECT_TRUE(prompter.LastBox().prompt.contains("a cover closes a short holding, and 200 are held long"))
+            << prompter.LastBox().prompt.toStdString();
+    }
+    EXPECT_EQ(GetTrnCell(ColPost, close) == "Posted", c.booked);
+    ExpectBooksBalance();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions + (c.booked ? 1 : 0));
+    // Covered, the account is the cover's record: it holds no money.
+    EXPECT_EQ(std::abs(Held("Balance12", option)), c.basis);
+    if (!c.booked) EXPECT_EQ(Held("Qty12", option), c.qty);
+}
