@@ -95,24 +95,18 @@ const std::vector<BookedSplit>& LiveSplits() {
     return gSplits.splits;
 }
 
-// The lots of a brokerage account among the security's: those its journal's trades made or
-// changed. A lot no journal's trade names (kept by hand) counts only while no other account's
-// trades hold the security: it cannot be told whose it is.
+} // namespace
+
 std::vector<qint32> LotsOfJournal(const std::vector<qint32>& lots, qint32 journal) {
     if (lots.empty() || journal <= 0) return lots;
     const std::map<qint32, std::set<qint32>> journals = TRNSQLJournalsOfAccounts(lots);
-    bool others = false;
-    for (const auto& [lot, of] : journals)
-        if (!of.count(journal)) others = true;
     std::vector<qint32> own;
     for (const qint32 lot : lots) {
         const auto it = journals.find(lot);
-        if (it == journals.end() ? !others : it->second.count(journal) > 0) own.push_back(lot);
+        if (it == journals.end() || it->second.count(journal)) own.push_back(lot);
     }
     return own;
 }
-
-} // namespace
 
 void ForgetLiveSplits() {
     gSplits.valid = false;

@@ -83,6 +83,10 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
 // Of a journal's splits only (0: every journal's): another brokerage account's split never
 // changes this one's shares.
 std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& day, qint32 journal = 0);
+// The lots of a brokerage account among `lots`: those its journal's trades made or changed, and
+// those no journal's trade names (kept by hand: whose they are cannot be told). A lot only another
+// account's trades name is that account's.
+std::vector<qint32> LotsOfJournal(const std::vector<qint32>& lots, qint32 journal);
 // Splits read are read again (a split was booked, another set of books opened).
 void ForgetLiveSplits();
 

@@ -17,6 +17,8 @@
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_number.h"
 #include "program_runs.h"
+#include "splits/frmMVSplitSecActList.h"
+#include "splits/split_sell.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/scripted.h"
@@ -28,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace mv;
 
@@ -330,3 +335,163 @@ TEST_P(FractionsRoad, AnOptionClosedIsCoveredOrRefusedSayingWhy) {
     EXPECT_EQ(std::abs(Held("Balance12", option)), c.basis);
     if (!c.booked) EXPECT_EQ(Held("Qty12", option), c.qty);
 }
+
+namespace {
+
+class OtherAccountsLot : public ::testing::TestWithParam<RoadEngine> {
+protected:
+    void SetUp() override {
+        if (GetParam().engine == db::Engine::MariaDB && !testsupport::TestDatabase::Available(db::Engine::MariaDB))
+            GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
+        frmMVTrn::SetExitHandler([] {});
+        InstallProgramHooks();
+        ResetTrnCodeIndexMessages();
+        TrnReaderHooks().showFileWindow = [this] {
+            int failed = 0;
+            SetTrnFileName(dir_.filePath("Downloads/fx031826.ofx"), failed);
+            SetBrokerId("OFX");
+            SetBrokerAcctNo("DEMO-1001");
+        };
+    }
+    void TearDown() override { programtest::EndProgramRun(); }
+    std::unique_ptr<db::Connection> Books() {
+        if (GetParam().engine == db::Engine::MariaDB) return database_->OpenConnection();
+        auto c = std::make_unique<db::Connection>();
+        c->Open("Data Source=" + dir_.filePath("maravel-demo.db"), db::Engine::SQLite);
+        return c;
+    }
+    static double Value(db::Connection& c, const QString& sql) {
+        db::Recordset rs(c);
+        rs.Open(sql);
+        return rs.Eof() ? 0 : rs.Value(0).toDouble();
+    }
+    // A lot of ACME another account of the household holds: 50 shares for 500.00 bought on
+    // 2020-01-15 (before the demo's lots), placed in the chart after ACME's lot of 2025, the
+    // account index written anew in name order; a transaction of that account's journal (of
+    // 0.00, in January) names it.
+    void AddOtherAccountsLot(const QString& name) {
+        auto books = Books();
+        db::Connection& c = *books;
+        const int after = int(Value(c, "SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND "
+                                       "Account_Name = 'ACME Corp Lot 2025'"));
+        const int at = int(Value(c, QString("SELECT MAX(Index_No) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0 "
+                                            "AND Group_Type = 4 AND Group_No = %1")
+                                        .arg(after)));
+        ASSERT_GT(at, 0);
+        const int code =
+            int(Value(c, QString("SELECT Account_Code FROM Accounts WHERE Entity_No = 1 AND Account_No = %1").arg(after)));
+        const int no = int(Value(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1")) + 1;
+        const int journal = no + 1;
+        c.Execute(QString("UPDATE COAIdx SET Index_No = Index_No + 1000000 WHERE Entity_No = 1 AND Index_No > %1").arg(at));
+        c.Execute("UPDATE COAIdx SET Index_No = Index_No - 999999 WHERE Entity_No = 1 AND Index_No > 1000000");
+        c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type, "
+                          "Account_Desc, Date_Acquired, Qty, Tax_Basis, Cost_Basis) VALUES (1, %1, '%2', %3, 7, "
+                          "'ACME', '2020-01-15 00:00:00', 50, 500, 500)")
+                      .arg(no)
+                      .arg(name)
+                      .arg(code));
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString values = QString("VALUES (1, %1, 2026").arg(no);
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
+            values += ", 500, 500, 500, 50";
+        }
+        c.Execute(columns + ") " + values + ")");
+        c.Execute(QString("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, "
+                          "Group_No) VALUES (1, %1, %2, 0, 4, 0, %3)")
+                      .arg(at + 1)
+                      .arg(code)
+                      .arg(no));
+        c.Execute("UPDATE COAIdx SET Account_Code = Account_Code + 1 WHERE Entity_No = 1 AND Index_No = 0");
+        c.Execute(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                          "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 900, 2026, 1, %1, 0, "
+                          "0, '2026-01-05 00:00:00', 1, 0, %1, 1, 0)")
+                      .arg(journal));
+        c.Execute(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, "
+                          "Dis_Ptr) VALUES (1, 1, 2026, 900, 1, %1, 0, 0)")
+                      .arg(no));
+        std::vector<std::pair<QString, int>> byName;
+        {
+            db::Recordset rs(c);
+            rs.Open("SELECT Account_Name, Account_No FROM Accounts WHERE Entity_No = 1");
+            for (; !rs.Eof(); rs.MoveNext())
+                byName.push_back({rs.Value(0).toString().trimmed().toUpper(), rs.Value(1).toInt()});
+        }
+        std::sort(byName.begin(), byName.end());
+        c.Execute("DELETE FROM AccountIdx WHERE Entity_No = 1");
+        int position = 0;
+        for (const auto& [n, a] : byName)
+            c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, %2)")
+                          .arg(a)
+                          .arg(++position));
+        c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
+    }
+    // The lots with a Qty to Sell ("name=qty", in the grid's order).
+    static QString Allocated(frmMVSplitSecActList* lots) {
+        const vb::FlexGrid& g = *lots->flexActList;
+        QStringList allocated;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (!g.TextMatrix(r, LotQtyToSell).isEmpty())
+                allocated << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyToSell);
+        return allocated.join(", ");
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testsupport::TestDatabase> database_;
+};
+
+} // namespace
+
+// The demo's sale of 50 ACME is its brokerage account's: Split Sell's FIFO and LIFO put it on
+// that account's two lots, never on the older lot another account's trades hold (FIFO put all 50
+// there), and the Post leaves that lot as it was.
+TEST_P(OtherAccountsLot, ASaleIsNeverPutOnAnotherAccountsLot) {
+    ASSERT_NO_FATAL_FAILURE(AddOtherAccountsLot("ACME IRA Lot"));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    const QString line = "1 3 1 2026 \"qmsqlini=" + QDir(dir_.path()).filePath("qmsql.ini") + "\"";
+    ASSERT_TRUE(StartUp(line));
+    frmMVTrn* w = programtest::MainWindow();
+    ASSERT_NE(w, nullptr);
+    hands::Show(w);
+    int buy = 0, sale = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r) {
+        if (ReviewGrid().RowHiddenAt(r)) continue;
+        if (GetTrnCell(ColRawCode, r).trimmed() == "by") buy = r;
+        if (GetTrnCell(ColRawCode, r).trimmed() == "sl") sale = r;
+    }
+    ASSERT_GT(sale, 0);
+    programtest::TypeIntoBox(w, w->cboPayee, buy, ColPayee, "Demo Brokerage");
+    programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage");
+    QStringList shown;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        shown << Allocated(lots);
+        for (const char* method : {"LIFO", "FIFO"}) {
+            EXPECT_TRUE(hands::ClickButton(lots, method)) << method;
+            hands::Settle();
+            shown << Allocated(lots);
+        }
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+        hands::Settle();
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    EXPECT_EQ(shown.join(" / ").toStdString(),
+              "ACME Corp Lot 2024=40, ACME Corp Lot 2025=10 / ACME Corp Lot 2025=30, ACME Corp Lot 2024=20 / "
+              "ACME Corp Lot 2024=40, ACME Corp Lot 2025=10");
+    prompter.Answer(vb::vbYes).Answer(vb::vbNo);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("All transactions posted.")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(programtest::Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME IRA Lot'"), 50);
+    EXPECT_EQ(programtest::Scalar("SELECT Qty12 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = "
+                                  "(SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME IRA Lot')"),
+              50);
+    EXPECT_EQ(programtest::Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2025'"),
+              20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OtherAccountsLot, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
