@@ -209,7 +209,7 @@ QString SplitPlan::Text() const {
                    QString::number(lotCount) + (lotCount == 1 ? QStringLiteral(" lot") : QStringLiteral(" lots"));
     if (fraction > 0)
         text += QStringLiteral(", ") + vb::NumberText(Shares(fraction)) + QStringLiteral(" paid in cash ") +
-                FormatCents(std::round(cash * 100)).trimmed();
+                vb::Format(cash, QStringLiteral("#,##0.00"));
     if (!stated && brokerNew > 0 &&
         (std::abs(brokerOld - std::abs(held)) > kEps || std::abs(brokerNew - std::abs(After())) > kEps))
         text += QStringLiteral(" (the statement: ") + vb::NumberText(Shares(brokerOld)) + QStringLiteral(" -> ") +

@@ -205,6 +205,9 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
          "1 for 10: 25 -> 2 shares over 1 lot, 0.5 paid in cash 11.00", 2, 50},
         {"3 for 2", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "30.00",
          "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 30.00", 106, 3.33},
+        // NEWUNITS short of the ratio with no cash given: the fraction leaves for 0.00.
+        {"3 for 2, no cash given", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "",
+         "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 0.00", 106, 3.33},
         {"2 for 1 whole", 200, 2000, "<SPLIT> 2/1 units 200>400", "200", "", "2 for 1: 200 -> 400 shares over 1 lot",
          400, 0},
     };
@@ -250,4 +253,17 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         EXPECT_NEAR(Scalar("SELECT Amount FROM Transactions WHERE Trans_Date >= '2004-03-15'"), cash, 0.005);
         EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
     }
+}
+
+// The brokerage's lot kept by hand (no transaction names it) is the brokerage's still; the IRA's,
+// named by the IRA's trade, is not.
+TEST_P(AccountSplit, ALotKeptByHandSplitsWithItsAccountAndAnotherAccountsLotDoesNot) {
+    testsupport::ScopedPrompter prompter;
+    Exec("DELETE FROM Distributions WHERE Trans_No = 900");
+    Exec("DELETE FROM Transactions WHERE Trans_No = 900");
+    QString memo;
+    ASSERT_TRUE(PostSplit(5, SplitRow("03/15/2004", "<SPLIT> 2/1 units 200>400", "200"), &memo)) << memo.toStdString();
+    EXPECT_EQ(memo.toStdString(), "2 for 1: 200 -> 400 shares over 1 lot");
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
 }
