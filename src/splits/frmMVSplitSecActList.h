@@ -10,12 +10,11 @@
 
 #include <QStringList>
 
-#include <set>
-
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace mv {
