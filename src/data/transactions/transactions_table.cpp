@@ -1369,17 +1369,6 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     return changes;
 }
 
-namespace {
-// The ratio of a split's words ("3 for 2"); 0 when they are not of that form.
-double RatioOfWords(const QString& words) {
-    const QStringList parts = words.simplified().split(QLatin1Char(' '));
-    if (parts.size() != 3 || parts[1] != QLatin1String("for")) return 0;
-    bool okN = false, okD = false;
-    const double n = parts[0].toDouble(&okN), d = parts[2].toDouble(&okD);
-    return okN && okD && n > 0 && d > 0 ? n / d : 0;
-}
-} // namespace
-
 std::vector<BookedSplit> TRNSQLLiveSplits() {
     std::vector<BookedSplit> splits;
     const QString sql = QStringLiteral("SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos, t.Journal_No, t.Trans_No "
@@ -1414,7 +1403,7 @@ std::vector<BookedSplit> TRNSQLLiveSplits() {
         s.day = FullDateOfValue(row[3]);
         s.ratioText = memo.left(memo.indexOf(QLatin1Char(':'))).trimmed();
         // The ratio its words give: a lot's shares after a fraction paid in cash are fewer.
-        const double words = RatioOfWords(s.ratioText);
+        const double words = SplitWordsRatio(s.ratioText);
         s.ratio = words > 0 ? words : after / before;
         s.journal = qint32(DoubleOfValue(row[5]));
         s.transNo = transNo;
