@@ -315,8 +315,9 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
                    QStringLiteral(", ") + vb::NumberText(given) + QStringLiteral(" given)");
         return plan;
     }
-    // The statement's holding is the account's: the broker's shares after it are the books'.
-    if (plan.stated && !IsZeroShares(plan.held - plan.brokerOld)) {
+    // The statement's holding (as it gives it, or as its ratio and shares give it) is the
+    // account's: the broker's shares after it are the books'.
+    if (plan.brokerOld > 0 && !IsZeroShares(plan.held - plan.brokerOld)) {
         plan.why = QStringLiteral("the account's lots hold ") + vb::NumberText(Shares(plan.held)) +
                    QStringLiteral(" shares of ") + plan.symbol + QStringLiteral(" on ") + DateText(plan.day) +
                    QStringLiteral(" where the statement's split holds ") + vb::NumberText(Shares(plan.brokerOld)) +

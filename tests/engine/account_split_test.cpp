@@ -164,14 +164,18 @@ TEST_P(AccountSplit, AnotherAccountsSplitIsNotCountedByATradeBeforeIt) {
 
 // Where the statement gives the holding and the account's lots hold other shares, the row comes
 // up unticked naming both, and nothing is booked.
+// Its holding as the statement gives it (OLDUNITS) or as its ratio and shares give it.
 TEST_P(AccountSplit, AStatementsHoldingOtherThanTheLotsLeavesTheRowUnticked) {
-    testsupport::ScopedPrompter prompter;
-    QString memo;
-    EXPECT_FALSE(PostSplit(5, SplitRow("03/15/2004", "<SPLIT> 2/1 units 150>300", "150"), &memo));
-    EXPECT_TRUE(memo.contains("hold 200 shares of ACME")) << memo.toStdString();
-    EXPECT_TRUE(memo.contains("holds 150 (-> 300)")) << memo.toStdString();
-    EXPECT_DOUBLE_EQ(Qty(40, 3), 200);
-    EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+    for (const char* marker : {"<SPLIT> 2/1 units 150>300", "<SPLIT> 2/1"}) {
+        SCOPED_TRACE(marker);
+        testsupport::ScopedPrompter prompter;
+        QString memo;
+        EXPECT_FALSE(PostSplit(5, SplitRow("03/15/2004", marker, "150"), &memo));
+        EXPECT_TRUE(memo.contains("hold 200 shares of ACME")) << memo.toStdString();
+        EXPECT_TRUE(memo.contains("holds 150 (-> 300)")) << memo.toStdString();
+        EXPECT_DOUBLE_EQ(Qty(40, 3), 200);
+        EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+    }
 }
 
 // A 2 for 1 and a 1 for 2 of one day: the second takes what the first left (400 -> 200).
