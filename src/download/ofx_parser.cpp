@@ -47,8 +47,8 @@ struct InvState {
     QString aggTag;
     QString amount, settle, trade, units, commission, memo, name, trnType, checkNum, uniqueId, incomeType,
         tferAction, buyType, sellType, optBuyType, optSellType, accrdInt;
-    // A split's ratio and units, and what a transfer in says its shares cost.
-    QString numerator, denominator, oldUnits, newUnits, avgCostBasis, unitPrice;
+    // A split's ratio, units and cash for a fraction, and what a transfer in says its shares cost.
+    QString numerator, denominator, oldUnits, newUnits, fracCash, avgCostBasis, unitPrice;
     // The transaction's own ID (INVTRAN's, or the STMTTRN's of a cash transaction): what names it
     // in every later statement, whatever else changes.
     QString fitId;
@@ -250,7 +250,7 @@ void ClearInvFields(InvState& s) {
     for (QString* field : {&s.amount, &s.settle, &s.trade, &s.units, &s.commission, &s.memo, &s.name,
                            &s.trnType, &s.checkNum, &s.uniqueId, &s.incomeType, &s.tferAction, &s.buyType,
                            &s.sellType, &s.optBuyType, &s.optSellType, &s.accrdInt, &s.fitId, &s.numerator,
-                           &s.denominator, &s.oldUnits, &s.newUnits, &s.avgCostBasis, &s.unitPrice})
+                           &s.denominator, &s.oldUnits, &s.newUnits, &s.fracCash, &s.avgCostBasis, &s.unitPrice})
         EmptyField(*field);
     s.accrued = s.amountGiven = s.unitsGiven = false;
 }
@@ -286,6 +286,9 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
         s.trnType = SplitRowMarker(number(s.numerator), number(s.denominator), number(s.oldUnits), number(s.newUnits));
         if (s.units.isEmpty() && !s.oldUnits.isEmpty() && !s.newUnits.isEmpty())
             s.units = vb::NumberText(vb::Val(OFXNumberText(s.newUnits)) - vb::Val(OFXNumberText(s.oldUnits)) + 0.0);
+        // Cash paid for a fraction of a share comes in: the row's deposit.
+        const double cash = number(s.fracCash);
+        if (cash > 0 && !s.amountGiven) s.amount = vb::NumberText(-std::round(cash * 100) / 100);
     } else if (agg == Agg::Transfer && s.code == TrnCode(3) && vb::Val(s.amount) == 0) {
         // Shares transferred in cost what the statement says: their average cost, else their
         // price, for each unit. Without either the row waits for the cost to be typed.
@@ -381,6 +384,8 @@ void InvTranListTag(InvState& s, const QString& tag, InvTag k, const TagValue& v
         AssignText(s.oldUnits, value.View());
     } else if (k == InvTag::OpenNewunits) {
         AssignText(s.newUnits, value.View());
+    } else if (k == InvTag::OpenFraccash) {
+        AssignText(s.fracCash, value.View());
     } else if (k == InvTag::OpenAvgcostbasis) {
         AssignText(s.avgCostBasis, value.View());
     } else if (k == InvTag::OpenUnitprice) {

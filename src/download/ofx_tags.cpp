@@ -210,6 +210,7 @@ InvTag InvTagOf(const QString& tag) {
         h.insert(QStringLiteral("<NEWUNITS>"), InvTag::OpenNewunits);
         h.insert(QStringLiteral("<NUMERATOR>"), InvTag::OpenNumerator);
         h.insert(QStringLiteral("<OLDUNITS>"), InvTag::OpenOldunits);
+        h.insert(QStringLiteral("<FRACCASH>"), InvTag::OpenFraccash);
         h.insert(QStringLiteral("<BROKERID>"), InvTag::OpenBrokerid);
         h.insert(QStringLiteral("<BUYTYPE>"), InvTag::OpenBuytype);
         h.insert(QStringLiteral("<CHECKNUM>"), InvTag::OpenChecknum);

@@ -40,6 +40,7 @@ enum class InvTag : quint8 {
     OpenDenominator, // <DENOMINATOR>
     OpenDttrade, // <DTTRADE>
     OpenFitid, // <FITID>
+    OpenFraccash, // <FRACCASH>
     OpenIncometype, // <INCOMETYPE>
     OpenInvbal, // <INVBAL>
     OpenInvtranlist, // <INVTRANLIST>

@@ -1014,12 +1014,15 @@ QString BookedBeyondItsShares(int row) {
     if (!b.active || !b.from.isValid() || row < 1 || row > int(b.keys.size())) return QString();
     const RunTrn trn = RunTrnOf(row);
     const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
-    const double whole = WholeSharesOf(trn.rows);
+    // The statement's units in the shares a row books (an option's contracts of 100 shares, a
+    // bond's face in thousands), as the row's quantity and the bookings' shares are.
+    const double whole = std::abs(CellLeadingNumber(ScaleQtyBySecType(
+        vb::NumberText(WholeSharesOf(trn.rows)), GetTrnCell(ColRawSecType, trn.head).trimmed())));
     const double mine = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
     if (symbol.isEmpty() || whole < 1e-9 || mine < 1e-9) return QString();
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (!held.whole) AddToldParts(trn, held);
-    if (held.whole || held.shares + mine <= whole + 1e-9) return QString();
+    if (held.whole || held.shares + mine < whole + kShareTolerance) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
            QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
            QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) +

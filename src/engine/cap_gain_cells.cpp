@@ -201,7 +201,7 @@ double SoldRatio(int row, long accountNo) {
     const double q = CellNumber(ColQty, row);
     const double h = std::max(0.0, HeldInBooksFrom(accountNo, SaleMonthOf(row)) + OwnEarlierRows(row, accountNo));
     const double read = std::abs(CurAct.Budget[3]);
-    if (std::abs(q - h) >= 0.5 && q > h) {
+    if (!IsZeroShares(q - h) && q > h) {
         const QString prompt = QStringLiteral("More sold than held in this account:") + kCrLf +
                                CurAct.Account_Name.trimmed() + kCrLf + QStringLiteral("Sold: ") + vb::Str(q) +
                                kCrLf + QStringLiteral("Held: ") + vb::Str(h) + kCrLf + kCrLf +
@@ -220,7 +220,7 @@ double SoldRatio(int row, long accountNo) {
         SetTrnCell(ColQty, row, vb::Str(h).trimmed());
         return 1;
     }
-    if (std::abs(q - read) < 0.5 || read == 0) return 1;
+    if (IsZeroShares(q - read) || read == 0) return 1;
     return std::min(1.0, std::abs(q / read));
 }
 

@@ -132,6 +132,7 @@ QString HoldingName(qint32 account) {
 // A trade's kind on a holding of the side: "sale", "buy", "short sale", "cover", or for one of the
 // basis alone "return of capital" (the basis taken down) or "change of basis".
 QString TradeKind(const HoldingChange& c, double side) {
+    if (c.split) return QStringLiteral("split");
     if (BasisOnly(c))
         return c.change.tax * side < 0 || (c.change.tax == 0 && c.change.cost * side < 0)
                    ? QStringLiteral("return of capital")
@@ -149,6 +150,7 @@ QString TradeDone(const HoldingChange& c, double side) {
     }
     const double q = c.change.qty;
     const bool towards = q * side > 0;
+    if (c.split) return vb::NumberText(std::abs(q)) + (towards ? QStringLiteral(" shares added") : QStringLiteral(" shares taken"));
     const QString done = side < 0 ? (towards ? QStringLiteral("sold short") : QStringLiteral("covered"))
                                   : (towards ? QStringLiteral("bought") : QStringLiteral("sold"));
     return vb::NumberText(std::abs(q)) + QLatin1Char(' ') + done;

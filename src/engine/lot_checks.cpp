@@ -131,7 +131,7 @@ QString LotGivesRefusal(int row, qint32 accountNo, double selling, int month) {
                QStringLiteral(", after this sale of ") + day.toString(mdy) + QStringLiteral(": split the sale again");
     std::pair<int, int> where{CurYear, month};
     const double held = std::abs(h.LeastFrom(CurYear, month, &where, &later).qty);
-    if (selling - held <= 1e-6) return QString();
+    if (selling - held < kShareTolerance) return QString(); // a broker's rounding of shares is no more
     // A point of the month after the sale's day (month -1) is a later sale of that month.
     const bool afterDay = where.first > CurYear || where.second > month || where.second < 0;
     if (afterDay && !OwnRowSoldFrom(row, accountNo)) {

@@ -410,7 +410,7 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         // Shares traded before a split the books hold count the split from its day on, as the
         // lots it changed do: a sale's share of it goes in first (the sale then takes what its
         // day held, in that day's shares), a buy's once the buy has made its lot.
-        const bool countsSplits = code != QLatin1String("rc") && !IsZeroAmount(q);
+        const bool countsSplits = code != QLatin1String("rc") && !IsZeroShares(q);
         const double splitShares = (IsLiabEquityCode(accountAsRead.Account_Code) ? -1 : 1) *
                                    (mode == 1 ? std::abs(q) : -std::abs(q));
         const RowBooking booking{journal, p, status, statusLetter};
@@ -476,15 +476,24 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                 saleAfterDay->cost *= turned;
                 saleAfterDay->tax *= turned;
             }
-            const double owned = std::abs(CurAct.Budget[3] - turned * afterDay.qty);
+            const double dayHeld = CurAct.Budget[3] - turned * afterDay.qty;
+            // A cover closes a short holding: one of a long holding (a closure of options bought
+            // to open) would book the shares the wrong way round.
+            if (code == QLatin1String("cs") && turned > 0 && dayHeld >= kShareTolerance)
+                throw PositionRefused(CurAct.Account_Name.trimmed() + QStringLiteral(": a cover closes a short holding, and ") +
+                                      NumberText(dayHeld).trimmed() + QStringLiteral(" are held long on ") +
+                                      saleDay.toString(QStringLiteral("MM/dd/yyyy")) +
+                                      QStringLiteral(": what the statement closes of them is their sale"));
+            const double owned = std::abs(dayHeld);
             const double sold = q;
             // The whole holding of the day is a complete sale only when nothing is held after it
             // for good: a later buy keeps the account, and the part sold becomes its lot.
-            if (IsZeroAmount(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold, &later)) {
+            // Shares are compared as shares: a broker's rounding of the whole holding is all of it.
+            if (IsZeroShares(sold - owned) && !SaleEmptiesHolding(accountNo, CurYear, month, sold, &later)) {
                 ratio = 1;
                 flag = QStringLiteral("1");
                 f = accountFt > 1 ? accountFt : 11;
-            } else if (IsZeroAmount(sold - owned)) {
+            } else if (IsZeroShares(sold - owned)) {
                 ratio = 1;
             } else if (sold < owned) {
                 if (owned != 0) {

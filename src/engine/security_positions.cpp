@@ -345,8 +345,9 @@ bool SaleEmptiesHolding(qint32 account, int year, int month, double sold, const 
     month = std::clamp(month, 0, 12);
     if (later && later->empty()) later = nullptr;
     // A later sale posted already keeps less: this sale is not the one that empties it.
-    if (std::abs(h.LeastFrom(year, month, nullptr, later).qty) < std::abs(sold) - 1e-9) return false;
-    const double limit = std::abs(sold) + 1e-9;
+    // Shares within a broker's rounding of the sale are the ones it sells.
+    if (std::abs(h.LeastFrom(year, month, nullptr, later).qty) < std::abs(sold) - kShareTolerance) return false;
+    const double limit = std::abs(sold) + kShareTolerance;
     const auto more = [&](const HoldingPosition& p) { return std::abs(p.qty) > limit; };
     if (more(h.accountRow)) return false;
     // The month's own end counts: what was bought after the sale's day in its month stays held.
@@ -607,10 +608,10 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         if (NullsToBlanks(a.Account_Desc).trimmed().isEmpty()) a.Account_Desc = symbol;
         if (h.addNewSymbol && h.addNewSymbol() && h.addSymbol) h.addSymbol(symbol);
         a.Dates[2] = dateA;
-        if (!IsZeroAmount(qty) && !IsZeroAmount(amountB) && a.Dates[1] < dateA && updatePrice)
+        if (!IsZeroShares(qty) && !IsZeroAmount(amountB) && a.Dates[1] < dateA && updatePrice)
             a.Budget[2] = PriceByFt(amountB / (qty * 100), a.Format_Type);
     } else {
-        if (!IsZeroAmount(qty) && !IsZeroAmount(amountP) && dateB > a.Dates[1] && updatePrice) {
+        if (!IsZeroShares(qty) && !IsZeroAmount(amountP) && dateB > a.Dates[1] && updatePrice) {
             a.Budget[2] = PriceByFt(amountP / (qty * 100), a.Format_Type);
             a.Dates[1] = dateB;
         }

@@ -28,7 +28,7 @@ QString SplitNotWorkedOutPrefix() {
 double MarkedRatio(int row) {
     const QString marker = GetTrnCell(ColRawMarker, row).trimmed();
     if (!marker.startsWith(kMarker, Qt::CaseInsensitive)) return 0;
-    const QString ratio = marker.mid(kMarker.size()).trimmed();
+    const QString ratio = marker.mid(kMarker.size()).trimmed().section(QLatin1Char(' '), 0, 0);
     const qsizetype slash = ratio.indexOf(QLatin1Char('/'));
     if (slash <= 0) return 0;
     bool okN = false, okD = false;
@@ -49,7 +49,24 @@ QString SplitRowMarker(double numerator, double denominator, double oldUnits, do
         marker += QLatin1Char(' ') + vb::NumberText(numerator) + QLatin1Char('/') + vb::NumberText(denominator);
     else if (oldUnits > 0 && newUnits > 0)
         marker += QLatin1Char(' ') + vb::NumberText(newUnits) + QLatin1Char('/') + vb::NumberText(oldUnits);
+    if (oldUnits > 0 && newUnits > 0)
+        marker += QStringLiteral(" units ") + vb::NumberText(oldUnits) + QLatin1Char('>') + vb::NumberText(newUnits);
     return marker;
+}
+
+bool StatedUnits(int row, double& oldUnits, double& newUnits) {
+    oldUnits = newUnits = 0;
+    const QString marker = GetTrnCell(ColRawMarker, row).simplified();
+    if (!marker.startsWith(kMarker, Qt::CaseInsensitive)) return false;
+    const QStringList words = marker.mid(kMarker.size()).trimmed().split(QLatin1Char(' '));
+    const qsizetype at = words.indexOf(QStringLiteral("units"));
+    if (at < 0 || at + 1 >= words.size()) return false;
+    const QString pair = words[at + 1];
+    const qsizetype arrow = pair.indexOf(QLatin1Char('>'));
+    bool okO = false, okN = false;
+    oldUnits = pair.left(arrow).toDouble(&okO);
+    newUnits = pair.mid(arrow + 1).toDouble(&okN);
+    return arrow > 0 && okO && okN && oldUnits > 0 && newUnits > 0;
 }
 
 bool IsStockSplitRow(int row) {

@@ -12,8 +12,11 @@
 namespace mv {
 
 // The type text of an OFX split row: "<SPLIT>", then " N/D" when the ratio is given (numerator
-// and denominator, else the new and the old units; 0: not given).
+// and denominator, else the new and the old units; 0: not given), then " units OLD>NEW" when
+// both the holding before and after are given.
 QString SplitRowMarker(double numerator, double denominator, double oldUnits, double newUnits);
+// The holding before and after the split as the row's statement gives them; false when not both.
+bool StatedUnits(int row, double& oldUnits, double& newUnits);
 bool IsStockSplitRow(int row);
 // The ratio the row's type carries (0: none).
 double MarkedRatio(int row);

@@ -23,6 +23,9 @@ namespace mv {
 struct SplitLot {
     qint32 account = 0;
     double held = 0;
+    double cost = 0, tax = 0; // its cost and basis as the day began (cents, signs as stored)
+    qint16 acquired = 0;      // its acquisition date (packed)
+    double after = 0;         // its shares after the split, less its part of a fraction paid in cash
 };
 
 // What the split of a row does to the holdings of its security.
@@ -35,9 +38,13 @@ struct SplitPlan {
     int lotCount = 0;     // live lots (a lot the statement's own earlier buy makes counted)
     std::vector<SplitLot> lots;
     double brokerOld = 0, brokerNew = 0; // the shares the statement says (0: not given)
+    bool stated = false;                 // the statement gives both (OLDUNITS, NEWUNITS)
+    double fraction = 0;                 // the shares of the split paid in cash, not held
+    double cash = 0;                     // what the statement pays for them
     double After() const;
     double Given() const { return After() - held; }
-    // "2 for 1: 70 -> 140 shares over 2 lots"
+    // "2 for 1: 70 -> 140 shares over 2 lots"; a fraction paid in cash: "3 for 2: 71 -> 106 shares
+    // over 1 lot, 0.5 paid in cash 30.00"
     QString Text() const;
 };
 
@@ -73,7 +80,13 @@ void PostTradeShareOfSplits(qint32 account, const QStringList& names, const QDat
                             const RowBooking& booking);
 // The splits of the security named by `names` dated after `day`, as the books hold them in the
 // posting's database transaction.
-std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& day);
+// Of a journal's splits only (0: every journal's): another brokerage account's split never
+// changes this one's shares.
+std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& day, qint32 journal = 0);
+// The lots of a brokerage account among `lots`: those its journal's trades made or changed, and
+// those no journal's trade names (kept by hand: whose they are cannot be told). A lot only another
+// account's trades name is that account's.
+std::vector<qint32> LotsOfJournal(const std::vector<qint32>& lots, qint32 journal);
 // Splits read are read again (a split was booked, another set of books opened).
 void ForgetLiveSplits();
 

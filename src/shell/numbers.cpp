@@ -59,6 +59,10 @@ bool IsZeroAmount(double amount) {
     return std::fabs(amount) < 0.5;
 }
 
+bool IsZeroShares(double shares) {
+    return std::fabs(shares) < kShareTolerance;
+}
+
 double RoundToWhole(double value) {
     return vb::Fix((vb::Fix(value * 10) + 5 * vb::Sgn(value)) / 10);
 }

@@ -17,6 +17,9 @@ QString RJustLong(long value, long width);
 void FormatDecimal(double value, QString& text); // "#,###.#########", no trailing ".", "0"
 QString FormatDecimal(double value);
 bool IsZeroAmount(double amount);            // |amount| < 0.5
+// Shares that differ by less than a broker's rounding (half a thousandth of a share) are the same.
+inline constexpr double kShareTolerance = 0.0005;
+bool IsZeroShares(double shares); // |shares| < kShareTolerance
 double RoundToWhole(double value);           // halves away from zero, first decimal only
 int CompareLongs(long a, long b);            // -1 when a > b, else 1 (never 0)
 QString StripQtySuffix(const QString& text); // drops a final " QTY" in any case

@@ -612,6 +612,7 @@ bool frmMVSplitSecActList::LotTakesSale(int row) const {
     if (IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0 ||
         IsLiabEquityCode(qint32(g.TextMatrix(row, LotCOA).toInt())))
         return false;
+    if (m_otherAccountsLots.count(qint32(g.TextMatrix(row, LotNo).toInt()))) return false;
     if (m_ownSecurity.isEmpty()) return true;
     const QString symId = g.TextMatrix(row, LotSymbol);
     return IsOwnSecurity(symId, m_ownSecurity) ||

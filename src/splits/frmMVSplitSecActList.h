@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace mv {
@@ -74,6 +75,8 @@ public:
     // them): a method allocates only to lots of it, none when there are none. Empty: the sale
     // names no security, and every lot shown may take shares.
     void SetOwnSecurity(const QStringList& names) { m_ownSecurity = names; }
+    // The lots another brokerage account's trades hold: a method puts none of the sale on them.
+    void SetOtherAccountsLots(std::set<qint32> lots) { m_otherAccountsLots = std::move(lots); }
     // Whether a method may put shares of the sale on the lot row: a live lot of the sale's own
     // security that holds shares (a short lot owes them).
     bool LotTakesSale(int row) const;
@@ -116,6 +119,7 @@ private:
     bool m_activated = false;
     std::optional<short> m_activationMethod;
     QStringList m_ownSecurity;
+    std::set<qint32> m_otherAccountsLots;
     bool m_qualifierEnabled = true;
     bool m_validating = false;
     bool m_qtyRefused = false; // the last quantity typed was refused by its lot

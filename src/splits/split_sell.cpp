@@ -22,6 +22,7 @@
 #include "engine/security_positions.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_account.h"
+#include "engine/stock_splits.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -409,6 +410,15 @@ void FillSplitSellWindow(frmMVSplitSecActList& window, const std::vector<qint32>
         }
         FilterSplitLotsBySymbol(grid, symbol, found, includeSold);
     }
+    // The sale is its own brokerage account's: lots another account's trades hold take none of it.
+    std::vector<qint32> shown;
+    for (int r = 1; r < grid.Rows(); ++r)
+        if (!grid.RowHidden(r) && grid.TextMatrix(r, LotNo).toInt() > 0) shown.push_back(grid.TextMatrix(r, LotNo).toInt());
+    const std::vector<qint32> own = LotsOfJournal(shown, static_cast<qint32>(GetJournalNo()));
+    std::set<qint32> others(shown.begin(), shown.end());
+    for (const qint32 lot : own)
+        others.erase(lot);
+    window.SetOtherAccountsLots(std::move(others));
     int current = preselected;
     SortSplitLots(grid, sortMethod, current);
     if (offeredCount > 0 && preselected >= 1 && preselected <= offeredCount) {

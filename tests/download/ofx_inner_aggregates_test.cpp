@@ -187,6 +187,28 @@ TEST_F(OFXInnerAggregatesTest, EveryAggregateInsideEveryInvestmentTransactionIsP
     }
 }
 
+// A split's terms travel in its row: the ratio and the holding before and after in its type, the
+// shares it gives in its quantity, and the cash a fraction is paid in as its amount (money in).
+TEST_F(OFXInnerAggregatesTest, ASplitsTermsAndItsCashForAFractionAreItsRows) {
+    const struct {
+        const char* terms;
+        const char* marker;
+        const char* amount;
+    } cases[] = {
+        {"<OLDUNITS>25<NEWUNITS>2<NUMERATOR>1<DENOMINATOR>10<FRACCASH>11.00", "<SPLIT> 1/10 units 25>2", "-11.00"},
+        {"<OLDUNITS>71<NEWUNITS>106<FRACCASH>30", "<SPLIT> 106/71 units 71>106", "-30.00"},
+        {"<OLDUNITS>10<NEWUNITS>20<NUMERATOR>2<DENOMINATOR>1", "<SPLIT> 2/1 units 10>20", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        const QByteArray split = "<SPLIT>" + kInvTran + kSecId + "<SUBACCTSEC>CASH" + c.terms + "</SPLIT>";
+        ASSERT_EQ(LoadOFX(InvestmentFile(split), "5550"), 3);
+        EXPECT_EQ(Cell(ColRawCode, 2), "by");
+        EXPECT_EQ(Cell(ColRawMarker, 2).trimmed(), c.marker);
+        EXPECT_EQ(Cell(ColRawAmount, 2), c.amount);
+    }
+}
+
 TEST_F(OFXInnerAggregatesTest, EveryAggregateInsideEveryBankTransactionIsPartOfIt) {
     const QStringList codes = {"DEBIT", "DEBIT", "CREDIT"};
     const QStringList amounts = {"-11.00", "-30.00", "44.00"};

@@ -193,7 +193,10 @@ TEST_F(CapGainCellsTest, SellRatioTable) {
         double taxBasis;   // dollars
         double unrealized; // dollars
     } cases[] = {
-        {"100", 5000, 1000}, {"40", 2000, 400}, {"100.4", 5000, 1000}, // within half a share of the holding
+        {"100", 5000, 1000},
+        {"40", 2000, 400},
+        {"100.0004", 5000, 1000}, // within a broker's rounding of the holding: all of it
+        {"99.7", 4985, 997},       // shares are compared as shares: less than the holding is a part of it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qty);

@@ -282,6 +282,14 @@ bool SplitLineShares(const QString& memo, double& before, double& after) {
     return beforeOk && afterOk;
 }
 
+double SplitWordsRatio(const QString& words) {
+    const QStringList parts = words.simplified().split(QLatin1Char(' '));
+    if (parts.size() != 3 || parts[1] != QLatin1String("for")) return 0;
+    bool okN = false, okD = false;
+    const double n = parts[0].toDouble(&okN), d = parts[2].toDouble(&okD);
+    return okN && okD && n > 0 && d > 0 ? n / d : 0;
+}
+
 bool SplitLineShareChange(const QString& memo, double& change) {
     double before = 0, after = 0;
     if (!SplitLineShares(memo, before, after)) return false;

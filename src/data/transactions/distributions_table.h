@@ -53,6 +53,8 @@ void DISReadMemowithYear(qint32 year, qint32 disNo, QString& memo, qint32& disPt
 // The shares a split's memo line gives its lot before and after (false: no such line).
 bool SplitLineShares(const QString& memo, double& before, double& after);
 QString SplitLineMemo(const QString& ratioText, double before, double after);
+// The ratio a split's words give ("3 for 2": 1.5); 0 for other words.
+double SplitWordsRatio(const QString& words);
 // The change such a memo tells (after less before); false for any other memo.
 bool SplitLineShareChange(const QString& memo, double& change);
 // A memo-only line: stored with Dis_No negated, account 0 and amount 0.

@@ -1372,37 +1372,63 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
 
 std::vector<BookedSplit> TRNSQLLiveSplits() {
     std::vector<BookedSplit> splits;
-    const QString sql = QStringLiteral("SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos FROM "
-                                       "Transactions t, Memos m, Distributions n WHERE "
+    const QString sql = QStringLiteral("SELECT m.Symbol, t.Yr, t.Mth, t.Trans_Date, n.Memos, t.Journal_No, t.Trans_No "
+                                       "FROM Transactions t, Memos m, Distributions n WHERE "
                                        "t.Entity_No = ? AND t.Status > 0 AND t.InvMemo_No > 0 AND "
                                        "m.Entity_No = t.Entity_No AND m.Yr = t.Yr AND "
                                        "m.Memo_No = t.InvMemo_No AND m.Memo_Type = 7 AND m.Memos = 'Split "
                                        "Qty' AND n.Entity_No = t.Entity_No AND "
                                        "n.Yr = t.Yr AND n.Trans_No = t.Trans_No AND n.Account_No = 0 AND "
-                                       "n.Memos LIKE '% -> % shares' ORDER BY "
-                                       "m.Symbol, t.Trans_Date, t.Trans_No, n.Line_No");
+                                       "n.Memos LIKE '% -> % shares' AND NOT EXISTS (SELECT 1 FROM Distributions x "
+                                       "WHERE x.Entity_No = t.Entity_No AND x.Yr = t.Yr AND x.Trans_No = t.Trans_No "
+                                       "AND x.Account_No = 0 AND x.Memos LIKE 'The split of % on the shares of %') "
+                                       "ORDER BY m.Symbol, t.Trans_Date, t.Yr, t.Trans_No, n.Line_No");
     db::Connection::CachedResult result;
     long errorNumber = 0;
     if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false))
         return splits;
     for (const auto& row : result.rows) {
-        if (row.size() < 5) continue;
+        if (row.size() < 7) continue;
         const QString symbol = row[0].toString().trimmed();
-        const QDate day = FullDateOfValue(row[3]);
-        if (!splits.empty() && splits.back().day == day && splits.back().symbol == symbol) continue;
+        const int year = int(DoubleOfValue(row[1]));
+        const qint32 transNo = qint32(DoubleOfValue(row[6]));
+        // A split's transaction has a memo line on each of its lots: the first tells it.
+        if (!splits.empty() && splits.back().transNo == transNo && splits.back().year == year) continue;
         const QString memo = row[4].toString().trimmed();
         double before = 0, after = 0;
         if (!SplitLineShares(memo, before, after) || before == 0 || after == 0) continue;
         BookedSplit s;
         s.symbol = symbol;
-        s.year = int(DoubleOfValue(row[1]));
+        s.year = year;
         s.month = int(DoubleOfValue(row[2]));
-        s.day = day;
-        s.ratio = after / before;
+        s.day = FullDateOfValue(row[3]);
         s.ratioText = memo.left(memo.indexOf(QLatin1Char(':'))).trimmed();
+        // The ratio its words give: a lot's shares after a fraction paid in cash are fewer.
+        const double words = SplitWordsRatio(s.ratioText);
+        s.ratio = words > 0 ? words : after / before;
+        s.journal = qint32(DoubleOfValue(row[5]));
+        s.transNo = transNo;
         splits.push_back(s);
     }
     return splits;
+}
+
+std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts) {
+    std::map<qint32, std::set<qint32>> out;
+    if (accounts.empty()) return out;
+    QString only;
+    for (const qint32 a : accounts)
+        only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
+    const QString sql = QStringLiteral("SELECT DISTINCT d.Account_No, t.Journal_No FROM Transactions t, Distributions d "
+                                       "WHERE t.Entity_No = ? AND t.Status > 0 AND d.Entity_No = t.Entity_No AND "
+                                       "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No IN (") +
+                        only + QLatin1Char(')');
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false)) return out;
+    for (const auto& row : result.rows)
+        if (row.size() >= 2) out[qint32(DoubleOfValue(row[0]))].insert(qint32(DoubleOfValue(row[1])));
+    return out;
 }
 
 bool TRNSQLReadHeld(qint32 transNo, TrnHeld& held) {

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -270,10 +272,16 @@ struct BookedSplit {
     QDate day;
     double ratio = 0;
     QString ratioText;
+    qint32 journal = 0, transNo = 0; // the brokerage account's journal that booked it, its number
 };
-// The live splits the books hold, by security and date, one a day for each security (a trade's
-// own share of a split, booked on the split's day, is not another split). One statement.
+// The live splits the books hold, by security, date and number (two of one day in the order
+// booked); a trade's own share of a split, booked on the split's day, is not another split. One
+// statement.
 std::vector<BookedSplit> TRNSQLLiveSplits();
+// The journals whose live transactions (of any year) have a line on each of the accounts: the
+// brokerage accounts whose trades made and changed a lot. An account no transaction names is
+// left out. One statement.
+std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts);
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
 // nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);

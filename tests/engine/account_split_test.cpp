@@ -1,0 +1,273 @@
+// A split changes the lots of its own brokerage account: a household holding ACME in its
+// brokerage (journal 5, lot 40, 200 shares) and its IRA (journal 6, lot 41, 40 shares) books
+// each account's split into that account's lot alone, once. Two splits of one day apply in turn.
+// A fraction paid in cash is a sale of the fraction: the cash in, its share of the basis out, the
+// difference a gain or loss; the lot holds the broker's new shares.
+#include "engine/stock_splits.h"
+#include "posting_test_support.h"
+
+using namespace mv;
+using postingtest::Posting;
+using postingtest::RowSpec;
+
+namespace {
+
+// A statement's split row of ACME dated `date`: its type (ratio and units) and its shares.
+RowSpec SplitRow(const QString& date, const QString& marker, const QString& shares) {
+    RowSpec s;
+    s.code = "by";
+    s.id = "Chg";
+    s.date = s.buySold = date;
+    s.payee = "Broker";
+    s.payNo = 3;
+    s.charge = "0";
+    s.qty = "0";
+    s.symbol = "ACME";
+    s.marker = marker;
+    s.rawQty = shares;
+    s.capGainActNo = 50;
+    return s;
+}
+
+} // namespace
+
+class AccountSplit : public Posting {
+protected:
+    void SetUp() override {
+        Posting::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddIra();
+    }
+    // The IRA's cash (6) and its lot of ACME (41, 40 shares for 400.00); each lot named by a
+    // transaction of its own account's journal (of 0.00, in January).
+    void AddIra() {
+        AddAccount(6, "IRA Cash", 1000, 44);
+        AddAccount(41, "ACME IRA", 2701, 7);
+        Exec("UPDATE Accounts SET Qty = 40, Tax_Basis = 400, Cost_Basis = 400, Account_Desc = 'ACME', "
+             "Date_Acquired = '2002-01-10 00:00:00' WHERE Account_No = 41");
+        AddYearRow(41, "400, 400, 400, 40");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 6, 6)");
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 41, 7)");
+        int n = 900;
+        for (const auto& [journal, lot] : {std::pair{5, 40}, std::pair{6, 41}}) {
+            Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                         "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2004, 1, %2, 0, "
+                         "3, '2004-01-05 00:00:00', 1, 0, %2, 1, 0)")
+                     .arg(n)
+                     .arg(journal));
+            Exec(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, "
+                         "Dis_Ptr) VALUES (1, 1, 2004, %1, 1, %2, 0, 0)")
+                     .arg(n)
+                     .arg(lot));
+            ++n;
+        }
+        LoadActIdx();
+    }
+    // The engine on the account's journal, its review grid empty.
+    void OnJournal(long journal) {
+        InitTrnEngine(journal, 3);
+        LoadActIdx();
+        SetupTrnGrid();
+        ReviewGrid().SetMaxRows(0);
+        ExistingGrid().SetMaxRows(0);
+    }
+    double Qty(int lot, int month) {
+        return Scalar(QString("SELECT Qty%1 FROM Balances WHERE Account_No = %2 AND Yr = 2004").arg(month).arg(lot));
+    }
+    // Posts one split row of the journal; whether it was booked.
+    bool PostSplit(long journal, const RowSpec& spec, QString* memo = nullptr) {
+        OnJournal(journal);
+        const int row = AddRow(spec);
+        ShowSplitRowPlans();
+        if (memo) *memo = GetTrnCell(ColMemo, row);
+        if (!IsPostChecked(row)) return false;
+        const Books before = Snapshot();
+        PostTransactions(row, row);
+        ExpectBooksFollow(before);
+        return GetTrnCell(ColPost, row) == "Posted";
+    }
+};
+
+MARAVEL_DB_ENGINES(AccountSplit);
+
+// The brokerage's split, in each form a statement gives it, changes lot 40 alone; the IRA's
+// lot keeps its 40 shares. Then the IRA's own split doubles its lot once, and lot 40 keeps what
+// the brokerage's split gave it.
+TEST_P(AccountSplit, EachAccountsSplitChangesItsOwnLotsOnce) {
+    const struct {
+        const char* name;
+        const char* marker;
+        const char* shares;
+        const char* words; // a broker's line (no ratio): the shares it adds
+    } cases[] = {
+        {"ratio and units", "<SPLIT> 2/1 units 200>400", "200", ""},
+        {"ratio alone", "<SPLIT> 2/1", "200", ""},
+        {"shares alone", "", "200", "STOCK SPLIT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        RowSpec spec = SplitRow("03/15/2004", c.marker, c.shares);
+        QString memo;
+        OnJournal(5);
+        const int row = AddRow(spec);
+        if (*c.words) SetTrnCell(ColRawComment, row, c.words);
+        SetTrnCell(ColRawSymbol, row, "ACME");
+        ShowSplitRowPlans();
+        EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), "2 for 1: 200 -> 400 shares over 1 lot");
+        ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+        Books before = Snapshot();
+        PostTransactions(row, row);
+        ExpectBooksFollow(before);
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << prompter.LastBox().prompt.toStdString();
+        EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
+        EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 40);
+        // The IRA's own split.
+        ASSERT_TRUE(PostSplit(6, SplitRow("03/15/2004", "<SPLIT> 2/1 units 40>80", "40"), &memo))
+            << memo.toStdString();
+        EXPECT_EQ(memo.toStdString(), "2 for 1: 40 -> 80 shares over 1 lot");
+        EXPECT_DOUBLE_EQ(Qty(41, 3), 80);
+        EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 400);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 80);
+    }
+}
+
+// A buy of the brokerage dated before the IRA's booked split counts no split: the IRA's split
+// is not the brokerage's.
+TEST_P(AccountSplit, AnotherAccountsSplitIsNotCountedByATradeBeforeIt) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(PostSplit(6, SplitRow("03/15/2004", "<SPLIT> 2/1 units 40>80", "40")));
+    OnJournal(5);
+    RowSpec buy;
+    buy.code = "by";
+    buy.id = "Chg";
+    buy.date = buy.buySold = "03/10/2004";
+    buy.payee = "Broker";
+    buy.payNo = 3;
+    buy.charge = "100.00";
+    buy.account = "ACME Stock";
+    buy.actNo = 40;
+    buy.qty = "10";
+    buy.symbol = "ACME";
+    const int row = AddRow(buy);
+    const double transactions = Count("Transactions");
+    PostTransactions(row, row);
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Count("Transactions"), transactions + 1) << "no share of another account's split";
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 210);
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 80);
+}
+
+// Where the statement gives the holding and the account's lots hold other shares, the row comes
+// up unticked naming both, and nothing is booked.
+// Its holding as the statement gives it (OLDUNITS) or as its ratio and shares give it.
+TEST_P(AccountSplit, AStatementsHoldingOtherThanTheLotsLeavesTheRowUnticked) {
+    for (const char* marker : {"<SPLIT> 2/1 units 150>300", "<SPLIT> 2/1"}) {
+        SCOPED_TRACE(marker);
+        testsupport::ScopedPrompter prompter;
+        QString memo;
+        EXPECT_FALSE(PostSplit(5, SplitRow("03/15/2004", marker, "150"), &memo));
+        EXPECT_TRUE(memo.contains("hold 200 shares of ACME")) << memo.toStdString();
+        EXPECT_TRUE(memo.contains("holds 150 (-> 300)")) << memo.toStdString();
+        EXPECT_DOUBLE_EQ(Qty(40, 3), 200);
+        EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+    }
+}
+
+// A 2 for 1 and a 1 for 2 of one day: the second takes what the first left (400 -> 200).
+TEST_P(AccountSplit, TwoSplitsOfOneDayApplyInTurn) {
+    testsupport::ScopedPrompter prompter;
+    ASSERT_TRUE(PostSplit(5, SplitRow("03/15/2004", "<SPLIT> 2/1 units 200>400", "200")));
+    QString memo;
+    ASSERT_TRUE(PostSplit(5, SplitRow("03/15/2004", "<SPLIT> 1/2 units 400>200", "-200"), &memo))
+        << memo.toStdString();
+    EXPECT_EQ(memo.toStdString(), "1 for 2: 400 -> 200 shares over 1 lot");
+    for (int m : {3, 4, 12})
+        EXPECT_DOUBLE_EQ(Qty(40, m), 200) << m;
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 200);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 2000);
+}
+
+// A split whose statement pays a fraction in cash: the lot holds the broker's new shares, the
+// cash comes into the journal, the fraction's share of the basis leaves the lot and the gain or
+// loss is the difference. A 2 for 1 without a fraction moves no money.
+TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
+    const struct {
+        const char* name;
+        double held, basis;
+        const char* marker;
+        const char* shares;
+        const char* cash;
+        const char* memo;
+        double after, basisOut;
+    } cases[] = {
+        {"1 for 10", 25, 250, "<SPLIT> 1/10 units 25>2", "-23", "11.00",
+         "1 for 10: 25 -> 2 shares over 1 lot, 0.5 paid in cash 11.00", 2, 50},
+        {"3 for 2", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "30.00",
+         "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 30.00", 106, 3.33},
+        // NEWUNITS short of the ratio with no cash given: the fraction leaves for 0.00.
+        {"3 for 2, no cash given", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "",
+         "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 0.00", 106, 3.33},
+        {"2 for 1 whole", 200, 2000, "<SPLIT> 2/1 units 200>400", "200", "", "2 for 1: 200 -> 400 shares over 1 lot",
+         400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        Exec(QString("UPDATE Accounts SET Qty = %1, Tax_Basis = %2, Cost_Basis = %2 WHERE Account_No = 40")
+                 .arg(c.held)
+                 .arg(c.basis));
+        QString set = "UPDATE Balances SET ";
+        for (int m = 0; m <= 12; ++m)
+            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %2, Qty%1 = %3").arg(m).arg(c.basis).arg(c.held) +
+                   (m < 12 ? ", " : "");
+        Exec(set + " WHERE Account_No = 40");
+        OnJournal(5);
+        RowSpec spec = SplitRow("03/15/2004", c.marker, c.shares);
+        if (*c.cash) {
+            spec.id = "Dep";
+            spec.charge.clear();
+            spec.deposit = c.cash;
+        }
+        const int row = AddRow(spec);
+        ShowSplitRowPlans();
+        EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), c.memo);
+        ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+        const Books before = Snapshot();
+        PostTransactions(row, row);
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << prompter.LastBox().prompt.toStdString();
+        ExpectBooksFollow(before);
+        const double cash = QString(c.cash).toDouble();
+        EXPECT_DOUBLE_EQ(Qty(40, 3), c.after);
+        EXPECT_DOUBLE_EQ(Qty(40, 2), c.held);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), c.after);
+        EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), c.basis - c.basisOut, 0.005);
+        EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), c.basis - c.basisOut,
+                    0.005);
+        EXPECT_NEAR(Balance(40, 3), c.basis - c.basisOut, 0.005);
+        EXPECT_NEAR(Balance(5, 3) - Balance(5, 2), cash, 0.005);
+        // The gain (a credit, stored below zero): the cash less the basis out.
+        EXPECT_NEAR(Balance(50, 3) - Balance(50, 2), -(cash - c.basisOut), 0.005);
+        EXPECT_NEAR(Scalar("SELECT Amount FROM Transactions WHERE Trans_Date >= '2004-03-15'"), cash, 0.005);
+        EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+    }
+}
+
+// The brokerage's lot kept by hand (no transaction names it) is the brokerage's still; the IRA's,
+// named by the IRA's trade, is not.
+TEST_P(AccountSplit, ALotKeptByHandSplitsWithItsAccountAndAnotherAccountsLotDoesNot) {
+    testsupport::ScopedPrompter prompter;
+    Exec("DELETE FROM Distributions WHERE Trans_No = 900");
+    Exec("DELETE FROM Transactions WHERE Trans_No = 900");
+    QString memo;
+    ASSERT_TRUE(PostSplit(5, SplitRow("03/15/2004", "<SPLIT> 2/1 units 200>400", "200"), &memo)) << memo.toStdString();
+    EXPECT_EQ(memo.toStdString(), "2 for 1: 200 -> 400 shares over 1 lot");
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+}
