@@ -89,6 +89,9 @@ public:
             if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
         }
         if (prompts.size() < 500) prompts << box.prompt;
+        // The Post's own question has Yes as its default: the walk books nothing.
+        if (box.prompt.startsWith(QLatin1String("Post ")) && box.prompt.contains(QLatin1String(" Transactions for ")))
+            return vb::vbNo;
         return box.defaultAnswer();
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
