@@ -363,6 +363,8 @@ private:
     // A name typed into the box and not yet taken is taken into its row (as leaving the box
     // takes it); false when it could not be: the row keeps what it had.
     bool CommitCombo(QComboBox* box);
+    // True when the box shows a name typed in it and not yet taken.
+    bool HoldsTyping(const QComboBox* box) const;
     // True when the typed name went into the row.
     bool ResolveTypedPayee(int row, QString text);
     bool ResolveTypedAccount(int row, QString text);

@@ -22,6 +22,7 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -274,9 +275,12 @@ void frmMVTrn::resizeEvent(QResizeEvent* event) {
 
 void frmMVTrn::LayoutMainWindow() {
     if (!m_area) return;
-    fraGrd->hide();
+    // The panes move with the editors held and the grid frame shown: a name being typed in a box
+    // over the grid stays in it as typed, with the focus.
+    const desk::HeldEditors held;
+    fraGrd->setUpdatesEnabled(false);
     PlaceGridPanes();
-    fraGrd->show();
+    fraGrd->setUpdatesEnabled(true);
 }
 
 namespace {
@@ -371,6 +375,7 @@ void frmMVTrn::FollowGridRows() {
 }
 
 void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {
+    const desk::HeldEditors held;
     SplitPercent =
         short(SplitPercentOfDrop(yTwipsInFrame, fraGrd->height() * kTwips, picSplit->height() * kTwips));
     LayoutMainWindow();
@@ -398,13 +403,14 @@ void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
             event->accept();
             mnuFileClose->trigger();
             return;
+        // The month moves once what is typed is the row's, as from the menu.
         case Qt::Key_N:
             event->accept();
-            mnuNextMth->trigger();
+            if (desk::TakeEditors(this)) mnuNextMth->trigger();
             return;
         case Qt::Key_P:
             event->accept();
-            mnuPrevMth->trigger();
+            if (desk::TakeEditors(this)) mnuPrevMth->trigger();
             return;
         default:
             break;

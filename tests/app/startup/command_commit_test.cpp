@@ -20,11 +20,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +328,137 @@ TEST_P(CommandCommit, APayeeTypedOnARowWithoutOneTicksItBeforeThePostRuns) {
         EXPECT_TRUE(IsRowPosted(fee));
         EXPECT_EQ(BookedTo("City Power"), cityBefore + 1);
     }
+}
+
+namespace {
+
+// The files of the program's folder as they are now (not the books): what a step wrote shows.
+std::map<QString, QByteArray> FilesNow(const QString& root) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".db") || path.contains("-journal") || path.contains("-wal") || path.contains("-shm") ||
+            it.fileInfo().size() > 4 << 20)
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files[path] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+}
+
+// A click as the desktop delivers it: through the window, at a point of one of its controls.
+void ClickThroughWindow(QWidget* control, QPoint at) {
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, at));
+    hands::Settle();
+}
+
+// Every offer to add a payee that comes up is counted and cancelled, as its user would.
+class CancelledOffers : public QObject {
+public:
+    CancelledOffers() { qApp->installEventFilter(this); }
+    ~CancelledOffers() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || watched->objectName() != "frmAlertB3") return false;
+        ++count;
+        QPointer<QWidget> box(static_cast<QWidget*>(watched));
+        QMetaObject::invokeMethod(
+            this, [box] { if (box) hands::ClickButton(box, "Cancel"); }, Qt::QueuedConnection);
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A payee typed over the fee row's and not ended, then a step between the typing and a command:
+// a resize, the window maximised, the bar between the grids dragged, the grid scrolled sideways,
+// another program's window and back. None takes, completes or asks about the name: the box shows
+// it as typed, the row keeps its payee and account, no file is written, no box comes up. The
+// command after takes it: a part of a name is completed there, an unknown one is offered as a
+// new payee (Cancel stops the command and says so).
+TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
+    struct Step {
+        const char* name;
+        std::function<void(frmMVTrn*)> run;
+    };
+    const Step steps[] = {
+        {"no step: the command straight after the typing", [](frmMVTrn*) {}},
+        {"a resize", [](frmMVTrn* w) { w->resize(w->width() + 90, w->height() + 70); }},
+        {"maximised", [](frmMVTrn* w) { w->showMaximized(); }},
+        {"the bar between the grids dragged",
+         [](frmMVTrn* w) {
+             QFrame* bar = w->picSplit;
+             const QPoint from = bar->rect().center();
+             QTest::mousePress(bar, Qt::LeftButton, {}, from);
+             QTest::mouseRelease(bar, Qt::LeftButton, {}, from - QPoint(0, 90));
+         }},
+        {"the grid scrolled sideways and back",
+         [](frmMVTrn* w) {
+             QScrollBar* bar = w->grdMVTrn->horizontalScrollBar();
+             ASSERT_TRUE(bar->isVisible());
+             const int before = bar->value();
+             for (int i = 0; i < 3; ++i)
+                 ClickThroughWindow(bar, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+             ASSERT_GT(bar->value(), before);
+             for (int i = 0; i < 3 && bar->value() > before; ++i)
+                 ClickThroughWindow(bar, QPoint(bar->height() + 4, bar->height() / 2));
+         }},
+        {"another program's window and back",
+         [](frmMVTrn* w) {
+             QApplication::setActiveWindow(nullptr);
+             hands::Settle();
+             QApplication::setActiveWindow(w);
+         }},
+    };
+    const char* const names[] = {"Gre", "Zzpayee"};
+    CancelledOffers offers;
+    bool first = true;
+    for (const Step& step : steps)
+        for (const char* typed : names) {
+            SCOPED_TRACE(std::string(step.name) + ", " + typed);
+            if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+            first = false;
+            testsupport::ScopedPrompter prompter;
+            testsupport::SummaryCloser summaries;
+            frmMVTrn* w = Start();
+            ASSERT_NE(w, nullptr);
+            const int fee = FeeRow();
+            ASSERT_GT(fee, 0);
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                if (r != fee) UncheckPostRow(r);
+            offers.count = 0;
+            ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, typed));
+            const auto files = FilesNow(dir_->path());
+            ASSERT_NO_FATAL_FAILURE(step.run(w));
+            hands::Settle();
+            EXPECT_EQ(offers.count, 0);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(w->cboPayee->currentText().toStdString(), typed);
+            EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Brokerage Fee");
+            EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed().toStdString(), "Brokerage Fees");
+            EXPECT_TRUE(FilesNow(dir_->path()) == files) << "a file was written";
+            EXPECT_TRUE(w->cboPayee->isVisible());
+            EXPECT_TRUE(w->cboPayee->lineEdit()->hasFocus());
+            // The command takes the name.
+            prompter.Answer(vb::vbNo);
+            hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+            hands::Settle();
+            if (QString(typed) == "Gre") {
+                EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Green Valley Grocers");
+                ASSERT_EQ(prompter.Boxes().size(), 1u);
+                EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+            } else {
+                EXPECT_EQ(offers.count, 1);
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Brokerage Fee");
+                EXPECT_EQ(GetStatusText().toStdString(),
+                          "Payee or payor not taken: Zzpayee. Nothing else was done.");
+            }
+            prompter.Clear();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,
