@@ -167,6 +167,7 @@ frmMVTrn::frmMVTrn(QWidget* parent) : QMainWindow(parent) {
     WireGrids();
     InstallHooks();
     desk::StateTakeStep(this, [this] { return TakeTyped(); });
+    InstallAltLetterKeys();
 }
 
 frmMVTrn::~frmMVTrn() {

@@ -281,6 +281,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void InstallAltLetterKeys();
+public:
+    // Alt+C, Alt+N or Alt+P let go in the window.
+    void AltLetterReleased(QKeyEvent* event);
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -350,7 +355,8 @@ private:
     void ExistingLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ExistingKeyDown(int& key, int shift);
     void GridMouseMove(bool review, const QPoint& pos);
-    void ReviewGotFocus();
+    // toBox: the active cell's payee or account box takes the focus on.
+    void ReviewGotFocus(bool toBox = true);
     void ReviewLostFocus();
 
     // In-grid boxes.

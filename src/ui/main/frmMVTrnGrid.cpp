@@ -366,14 +366,14 @@ void frmMVTrn::GridMouseMove(bool review, const QPoint& pos) {
 }
 
 // The header row's tooltip lives on the header itself.
-void frmMVTrn::ReviewGotFocus() {
+void frmMVTrn::ReviewGotFocus(bool toBox) {
     if (!ReviewFrameHighlighted) {
         ReviewFrameHighlighted = true;
         SetCaptionBold(fraGrd, true);
     }
     auto& g = ReviewGrid();
     MarkGridCell(g, g.ActiveCol(), g.ActiveRow(), true);
-    FocusComboForColumn(g.ActiveCol(), g.ActiveRow());
+    if (toBox) FocusComboForColumn(g.ActiveCol(), g.ActiveRow());
     ResetGridScrollBars();
 }
 

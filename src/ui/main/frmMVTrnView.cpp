@@ -396,6 +396,49 @@ void frmMVTrn::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+namespace {
+
+// Alt+C, Alt+N and Alt+P act on the key's release wherever the focus is in the window (a box over
+// the grid, a cell's editor, the grid): the release is the window's, whichever control has it and
+// whether or not Alt is let go first.
+class AltLetterKeys : public QObject {
+public:
+    explicit AltLetterKeys(frmMVTrn* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::KeyPress && t != QEvent::KeyRelease) || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != m_window)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        if (key != Qt::Key_C && key != Qt::Key_N && key != Qt::Key_P) return false;
+        if (t == QEvent::KeyPress) {
+            if (ke->modifiers() == Qt::AltModifier && !ke->isAutoRepeat()) m_pressed = key;
+            return false;
+        }
+        if (ke->isAutoRepeat() || key != m_pressed) return false;
+        m_pressed = 0;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
+        m_window->AltLetterReleased(&release);
+        ke->accept();
+        return true;
+    }
+
+private:
+    frmMVTrn* m_window;
+    int m_pressed = 0;
+};
+
+} // namespace
+
+void frmMVTrn::InstallAltLetterKeys() {
+    new AltLetterKeys(this);
+}
+
+void frmMVTrn::AltLetterReleased(QKeyEvent* event) {
+    keyReleaseEvent(event);
+}
+
 void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::AltModifier) {
         switch (event->key()) {
@@ -457,7 +500,21 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     }
     // Grids: focus, tooltips and the context key.
     if (watched == grdMVTrn) {
-        if (t == QEvent::FocusIn) ReviewGotFocus();
+        // A click gives the grid the focus before it makes the clicked cell the active one: the
+        // box of the cell left is not given the focus back (keys typed next are the clicked
+        // cell's); the clicked cell's own box takes it once the click is done.
+        if (t == QEvent::FocusIn) {
+            const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            ReviewGotFocus(!byClick);
+            if (byClick)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (grdMVTrn->hasFocus())
+                            FocusComboForColumn(ReviewGrid().ActiveCol(), ReviewGrid().ActiveRow());
+                    },
+                    Qt::QueuedConnection);
+        }
         if (t == QEvent::FocusOut) ReviewLostFocus();
     }
     if (watched == grdQMTrn) {
@@ -527,14 +584,6 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
             if (key && ComboKeyDown(box, key, vb::ShiftStateOf(ke->modifiers()))) return true;
             if (!ke->text().isEmpty() && ke->text()[0].isPrint() && !(ke->modifiers() & Qt::ControlModifier))
                 if (ComboKeyPress(box, ke->text()[0])) return true;
-        }
-        if (t == QEvent::KeyRelease) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->modifiers() == Qt::AltModifier &&
-                (ke->key() == Qt::Key_C || ke->key() == Qt::Key_N || ke->key() == Qt::Key_P)) {
-                keyReleaseEvent(ke);
-                return true;
-            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -461,6 +461,80 @@ TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
         }
 }
 
+// A payee, account or memo being typed, then Alt+N or Alt+P: the value typed is the row's and the
+// month moves (the key is not swallowed by the box or the cell's editor).
+TEST_P(CommandCommit, AltNAndAltPTakeWhatIsTypedAndMoveTheMonth) {
+    struct Case {
+        const char* name;
+        int col;
+        const char* typed;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"payee, Alt+N", ColPayee, "City Power", Qt::Key_N},
+        {"account, Alt+P", ColAccount, "Utilities", Qt::Key_P},
+        {"memo, Alt+N", ColMemo, "quarterly fee", Qt::Key_N},
+        {"memo, Alt+P", ColMemo, "quarterly fee", Qt::Key_P},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        const int month = CurMonthNo;
+        if (c.col == ColMemo) {
+            hands::ReplaceInCell(w->grdMVTrn, fee - 1, ColMemo - 1, c.typed, Qt::Key_unknown);
+            ASSERT_NE(hands::CellEditor(w->grdMVTrn), nullptr);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, c.col, c.typed));
+        }
+        hands::Press(w, c.key, Qt::AltModifier);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(c.col, fee).trimmed().toStdString(), c.typed);
+        EXPECT_EQ(CurMonthNo, c.key == Qt::Key_N ? month % 12 + 1 : (month + 10) % 12 + 1);
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}
+
+// A payee typed and not ended, then a click into the same row's Memo cell and the memo typed: the
+// memo is the memo's, the payee the payee's.
+TEST_P(CommandCommit, AMemoTypedRightAfterAPayeeLandsInTheMemo) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    CancelledOffers offers;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QString payee = attempt % 2 ? "Brokerage Fee" : "City Power";
+        const QString memo = QString("note %1").arg(attempt);
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, payee));
+        hands::ClickCell(w->grdMVTrn, fee - 1, ColMemo - 1);
+        EXPECT_FALSE(w->cboPayee->lineEdit()->hasFocus());
+        // Keyed one by one, as a person types: the first opens the cell's editor.
+        hands::Press(w, Qt::Key_F2);
+        if (auto* edit = qobject_cast<QLineEdit*>(hands::CellEditor(w->grdMVTrn))) edit->selectAll();
+        for (const QChar ch : memo) hands::Type(w, QString(ch));
+        hands::Press(w, Qt::Key_Return);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColMemo, fee).toStdString(), memo.toStdString());
+        EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), payee.toStdString());
+        EXPECT_EQ(w->cboPayee->currentText().trimmed().toStdString(), payee.toStdString());
+    }
+    EXPECT_EQ(offers.count, 0);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,
                          ::testing::Values(CommitEngine{db::Engine::SQLite, "SQLite"},
                                            CommitEngine{db::Engine::MariaDB, "MariaDB"}),
