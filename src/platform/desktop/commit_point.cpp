@@ -219,6 +219,26 @@ struct ViewState : QAbstractItemView {
     }
 };
 
+// The cell editor a view has open: the current cell's, else the one with the focus, else any the
+// view knows as its own. A control a window lays over the view's cells (a box as a child of its
+// viewport) is none of the view's editors.
+QWidget* OpenEditorOf(const QAbstractItemView* view) {
+    if (QWidget* editor = view->indexWidget(view->currentIndex())) return editor;
+    const auto own = [view](QWidget* w) {
+        const QModelIndex at = view->indexAt(w->geometry().center());
+        return at.isValid() && view->indexWidget(at) == w;
+    };
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->parentWidget() == view->viewport()) {
+            if (own(w)) return w;
+            break;
+        }
+    for (QObject* child : view->viewport()->children())
+        if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible() && own(static_cast<QWidget*>(child)))
+            return static_cast<QWidget*>(child);
+    return nullptr;
+}
+
 bool RunsCommand(const QAction* a) {
     return a && a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu();
 }
@@ -547,17 +567,11 @@ bool EndCellEdits(QWidget* root) {
     if (auto* view = qobject_cast<QAbstractItemView*>(root)) views.prepend(view);
     for (QAbstractItemView* view : views) {
         if (!ViewState::Editing(view)) continue;
-        QWidget* editor = view->indexWidget(view->currentIndex());
-        if (!editor) {
-            QWidget* w = QApplication::focusWidget();
-            while (w && w->parentWidget() != view->viewport())
-                w = w->parentWidget();
-            editor = w;
-        }
+        QWidget* editor = OpenEditorOf(view);
         if (!editor) continue;
         const QPointer<QWidget> held(editor);
         QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
-        if (held && ViewState::Editing(view) && view->indexWidget(view->currentIndex()) == editor)
+        if (held && ViewState::Editing(view) && OpenEditorOf(view) == editor)
             QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
                                       Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
         if (ViewState::Editing(view)) ended = false;

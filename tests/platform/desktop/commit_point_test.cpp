@@ -433,3 +433,44 @@ TEST(CommitPointKeys, ResizesScrollsAndASwitchOfProgramsLeaveNothing) {
     QTest::keyClick(w.box, Qt::Key_Tab);
     EXPECT_EQ(w.held, "Water");
 }
+
+// A box the window lays over the grid (a child of its viewport, as Automatic Entries' account box)
+// holds the focus while a cell's editor of another row is open: the take ends that editor with
+// what was typed, and hands the view no control of the window's as an editor of its own.
+TEST(CommitPointKeys, TheTakeEndsTheViewsOwnEditorNotABoxLaidOverIt) {
+    desk::InstallCommitPoint();
+    Probe w(false);
+    auto* overlay = new QComboBox(w.grid->viewport());
+    overlay->setEditable(true);
+    overlay->setGeometry(w.grid->visualRect(w.grid->model()->index(0, 0)));
+    hands::Show(&w);
+    w.grid->setCurrentCell(0, 0);
+    w.grid->edit(w.grid->model()->index(2, 1));
+    QWidget* editor = hands::CellEditor(w.grid);
+    if (!editor) editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "77.25");
+    // The window keeps the cell's editor open when its own box takes the focus.
+    struct KeepOpen : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+    } keepOpen;
+    editor->installEventFilter(&keepOpen);
+    overlay->setFocus();
+    editor->removeEventFilter(&keepOpen);
+    ASSERT_EQ(QApplication::focusWidget(), overlay);
+    QStringList warnings;
+    static QStringList* seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (seen) *seen << m;
+    });
+    const bool ended = desk::TakeEditors(&w);
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(w.grid->item(2, 1)->text(), "77.25");
+    EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(),
+                             [](const QString& m) { return m.contains("does not belong to this view"); }))
+        << warnings.join(" | ").toStdString();
+}
