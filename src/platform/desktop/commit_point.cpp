@@ -1,5 +1,7 @@
 #include "platform/desktop/commit_point.h"
 
+#include "platform/vb/vb_runtime.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -61,6 +63,9 @@ bool IsEditor(const QWidget* w) {
 }
 
 // ---- Editors held
+
+// The windows of the program's own asking shown so far (a box, an offer with buttons).
+unsigned long g_asked = 0;
 
 // How deep the holds go, and the editor that had the focus when the outermost began.
 int g_holdDepth = 0;
@@ -129,8 +134,10 @@ void LeaveAndReturn(QWidget* editor, bool stillFocused) {
 }
 
 // The take of a window that stated none: its cell editors ended, and its editors that hold the
-// focus, or lost it unseen, left as the user leaves them.
+// focus, or lost it unseen, left as the user leaves them. A leaving that brings up a box (the
+// value refused, or asked about) stops the command: the user has the box's word first.
 bool TakeOfEveryWindow(QWidget* window) {
+    const unsigned long boxes = vb::BoxesAsked(), shown = g_asked;
     const bool ended = EndCellEdits(window);
     std::vector<QPointer<QWidget>> unseen;
     for (const QPointer<QWidget>& e : LostUnseen())
@@ -145,7 +152,7 @@ bool TakeOfEveryWindow(QWidget* window) {
         Forget(GainedUnseen(), focus);
         LeaveAndReturn(focus, true);
     }
-    return ended;
+    return ended && vb::BoxesAsked() == boxes && g_asked == shown;
 }
 
 bool InsideEditor(const QWidget* w, const QWidget* window) {
@@ -279,6 +286,11 @@ public:
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             return Focus(watched, static_cast<QFocusEvent*>(event));
+        case QEvent::Show:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                static_cast<QWidget*>(watched)->isModal())
+                ++g_asked;
+            return false;
         case QEvent::KeyPress:
             return KeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
