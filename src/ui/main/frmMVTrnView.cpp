@@ -411,12 +411,16 @@ public:
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = ke->key();
-        if (key != Qt::Key_C && key != Qt::Key_N && key != Qt::Key_P) return false;
+        const bool letter = key == Qt::Key_C || key == Qt::Key_N || key == Qt::Key_P;
         if (t == QEvent::KeyPress) {
-            if (ke->modifiers() == Qt::AltModifier && !ke->isAutoRepeat()) m_pressed = key;
+            // Any other key pressed meanwhile (Alt itself aside) ends the chord.
+            if (letter && ke->modifiers() == Qt::AltModifier && !ke->isAutoRepeat())
+                m_pressed = key;
+            else if (key != Qt::Key_Alt && !ke->isAutoRepeat())
+                m_pressed = 0;
             return false;
         }
-        if (ke->isAutoRepeat() || key != m_pressed) return false;
+        if (!letter || ke->isAutoRepeat() || key != m_pressed) return false;
         m_pressed = 0;
         QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
         m_window->AltLetterReleased(&release);
