@@ -1,5 +1,7 @@
 #include "platform/desktop/commit_point.h"
 
+#include "platform/vb/vb_runtime.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -14,15 +16,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShortcutEvent>
+#include <QSplitterHandle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -55,6 +60,99 @@ bool IsEditor(const QWidget* w) {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
            qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// ---- Editors held
+
+// The windows of the program's own asking shown so far (a box, an offer with buttons).
+unsigned long g_asked = 0;
+
+// How deep the holds go, and the editor that had the focus when the outermost began.
+int g_holdDepth = 0;
+QPointer<QWidget> g_heldFocus;
+
+// Editors whose loss of the focus was kept from them (each still acts as the one with the focus),
+// and editors whose gaining of it was (each acts as one without it).
+std::vector<QPointer<QWidget>>& LostUnseen() {
+    static std::vector<QPointer<QWidget>> editors;
+    return editors;
+}
+std::vector<QPointer<QWidget>>& GainedUnseen() {
+    static std::vector<QPointer<QWidget>> editors;
+    return editors;
+}
+
+bool Holds(std::vector<QPointer<QWidget>>& list, const QWidget* w) {
+    std::erase_if(list, [](const QPointer<QWidget>& p) { return p.isNull(); });
+    return std::any_of(list.begin(), list.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+void Forget(std::vector<QPointer<QWidget>>& list, const QWidget* w) {
+    std::erase_if(list, [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+}
+
+void Note(std::vector<QPointer<QWidget>>& list, QWidget* w) {
+    if (!Holds(list, w)) list.emplace_back(w);
+}
+
+bool InsideItemView(const QWidget* w) {
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p)) return true;
+    return false;
+}
+
+void HoldBegin() {
+    if (g_holdDepth++ > 0) return;
+    QWidget* focus = QApplication::focusWidget();
+    g_heldFocus = focus && IsEditor(focus) ? focus : nullptr;
+}
+
+void HoldEnd() {
+    if (g_holdDepth == 1) {
+        // The editor that had the focus gets it back, still held: neither it nor the control that
+        // had the focus meanwhile is told of the round trip.
+        QPointer<QWidget> editor = g_heldFocus;
+        g_heldFocus = nullptr;
+        if (editor && Holds(LostUnseen(), editor) && editor->isVisible() && editor->isEnabled() &&
+            editor->window()->isActiveWindow() && !QApplication::activePopupWidget() &&
+            QApplication::focusWidget() != editor)
+            editor->setFocus(Qt::OtherFocusReason);
+    }
+    --g_holdDepth;
+}
+
+// An editor left as the user leaves it (its own leaving takes what it holds), then given the
+// focus again where it still has it.
+void LeaveAndReturn(QWidget* editor, bool stillFocused) {
+    const QPointer<QWidget> held(editor);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(editor, &out);
+    if (held && stillFocused && QApplication::focusWidget() == held) {
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(held, &in);
+    }
+}
+
+// The take of a window that stated none: its cell editors ended, and its editors that hold the
+// focus, or lost it unseen, left as the user leaves them. A leaving that brings up a box (the
+// value refused, or asked about) stops the command: the user has the box's word first.
+bool TakeOfEveryWindow(QWidget* window) {
+    const unsigned long boxes = vb::BoxesAsked(), shown = g_asked;
+    const bool ended = EndCellEdits(window);
+    std::vector<QPointer<QWidget>> unseen;
+    for (const QPointer<QWidget>& e : LostUnseen())
+        if (e && e->window() == window) unseen.push_back(e);
+    for (const QPointer<QWidget>& e : unseen) {
+        Forget(LostUnseen(), e);
+        if (e && e != QApplication::focusWidget() && !InsideItemView(e)) LeaveAndReturn(e, false);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window && IsEditor(focus) && !InsideItemView(focus)) {
+        Forget(LostUnseen(), focus);
+        Forget(GainedUnseen(), focus);
+        LeaveAndReturn(focus, true);
+    }
+    return ended && vb::BoxesAsked() == boxes && g_asked == shown;
 }
 
 bool InsideEditor(const QWidget* w, const QWidget* window) {
@@ -128,6 +226,26 @@ struct ViewState : QAbstractItemView {
     }
 };
 
+// The cell editor a view has open: the current cell's, else the one with the focus, else any the
+// view knows as its own. A control a window lays over the view's cells (a box as a child of its
+// viewport) is none of the view's editors.
+QWidget* OpenEditorOf(const QAbstractItemView* view) {
+    if (QWidget* editor = view->indexWidget(view->currentIndex())) return editor;
+    const auto own = [view](QWidget* w) {
+        const QModelIndex at = view->indexAt(w->geometry().center());
+        return at.isValid() && view->indexWidget(at) == w;
+    };
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->parentWidget() == view->viewport()) {
+            if (own(w)) return w;
+            break;
+        }
+    for (QObject* child : view->viewport()->children())
+        if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible() && own(static_cast<QWidget*>(child)))
+            return static_cast<QWidget*>(child);
+    return nullptr;
+}
+
 bool RunsCommand(const QAction* a) {
     return a && a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu();
 }
@@ -147,12 +265,32 @@ bool ChooseMenuItem(QMenu* menu, QAction* action) {
 class CommitPointFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event == m_heldEvent) return false; // delivered again, inside its hold
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            if (MovesOnly(watched, event)) return HoldWhile(watched, event);
             return Press(watched, static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease:
+            if (MovesOnly(watched, event)) return HoldWhile(watched, event);
             return Release(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::MouseMove:
+            if (MovesOnly(watched, event)) return HoldWhile(watched, event);
+            return false;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::WindowStateChange:
+        case QEvent::LayoutRequest:
+        case QEvent::Wheel:
+            return HoldWhile(watched, event);
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            return Focus(watched, static_cast<QFocusEvent*>(event));
+        case QEvent::Show:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                static_cast<QWidget*>(watched)->isModal())
+                ++g_asked;
+            return false;
         case QEvent::KeyPress:
             return KeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease:
@@ -186,6 +324,62 @@ private:
     bool m_swallowContextMenu = false;
     QPointer<QAbstractButton> m_unclicked; // pressed as its box refused a value: no click
     const QEvent* m_resent = nullptr;
+    const QEvent* m_heldEvent = nullptr;
+
+    // A scroll bar or a splitter's handle: what the mouse does there moves the view, no command.
+    // Seen at the window first (through the window system), before the press gives a focus.
+    static bool MovesOnly(const QObject* watched, const QEvent* event = nullptr) {
+        if (auto* qwin = qobject_cast<const QWindow*>(watched); qwin && event) {
+            const auto* me = static_cast<const QMouseEvent*>(event);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == qwin) return MovesOnly(top->childAt(me->position().toPoint()));
+            return false;
+        }
+        return qobject_cast<const QScrollBar*>(watched) || qobject_cast<const QSplitterHandle*>(watched);
+    }
+
+    // A resize, a move, a change of state, a layout or a scroll runs with the editors held; the
+    // event is delivered once, inside its hold.
+    bool HoldWhile(QObject* watched, QEvent* event) {
+        if (g_holdDepth > 0 || !(watched->isWidgetType() || qobject_cast<QWindow*>(watched))) return false;
+        const QEvent* outer = m_heldEvent;
+        m_heldEvent = event;
+        {
+            HeldEditors hold;
+            QCoreApplication::sendEvent(watched, event);
+        }
+        m_heldEvent = outer;
+        // Handled here: the widget's parents have had it already where it went on to them.
+        event->setAccepted(true);
+        return true;
+    }
+
+    // An editor is not told of a focus a hold or another program's window took from it, nor of
+    // its coming back; while held, not of a focus it is given either.
+    static bool Focus(QObject* watched, QFocusEvent* fe) {
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!IsEditor(w) || fe->reason() == Qt::PopupFocusReason) return false;
+        const bool held = g_holdDepth > 0;
+        if (fe->type() == QEvent::FocusOut) {
+            if (!held && fe->reason() != Qt::ActiveWindowFocusReason) {
+                Forget(GainedUnseen(), w);
+                return false;
+            }
+            if (Holds(GainedUnseen(), w))
+                Forget(GainedUnseen(), w);
+            else
+                Note(LostUnseen(), w);
+            return true;
+        }
+        if (Holds(LostUnseen(), w)) {
+            Forget(LostUnseen(), w);
+            return true;
+        }
+        if (!held) return false;
+        Note(GainedUnseen(), w);
+        return true;
+    }
 
     // Takes the window's editors for a command started in it; true (swallow the event) when a
     // value could not be taken.
@@ -255,6 +449,7 @@ private:
 
     bool KeyPress(QObject* watched, QKeyEvent* ke) {
         if (ke == m_resent || TakingEditors() || !watched->isWidgetType()) return false;
+        if (MovesOnly(watched)) return HoldWhile(watched, ke);
         auto* w = static_cast<QWidget*>(watched);
         const Qt::KeyboardModifiers mods = ke->modifiers();
         const int key = ke->key();
@@ -372,7 +567,7 @@ bool TakeEditors(QWidget* widget) {
     if (StepHolder* holder = HolderOf(window))
         taken = !holder->step || holder->step();
     else
-        taken = EndCellEdits(window);
+        taken = TakeOfEveryWindow(window);
     std::erase_if(taking, [&window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
     return taken;
 }
@@ -384,22 +579,34 @@ bool EndCellEdits(QWidget* root) {
     if (auto* view = qobject_cast<QAbstractItemView*>(root)) views.prepend(view);
     for (QAbstractItemView* view : views) {
         if (!ViewState::Editing(view)) continue;
-        QWidget* editor = view->indexWidget(view->currentIndex());
-        if (!editor) {
-            QWidget* w = QApplication::focusWidget();
-            while (w && w->parentWidget() != view->viewport())
-                w = w->parentWidget();
-            editor = w;
-        }
+        QWidget* editor = OpenEditorOf(view);
         if (!editor) continue;
         const QPointer<QWidget> held(editor);
         QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget*, editor));
-        if (held && ViewState::Editing(view) && view->indexWidget(view->currentIndex()) == editor)
+        if (held && ViewState::Editing(view) && OpenEditorOf(view) == editor)
             QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget*, editor),
                                       Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
         if (ViewState::Editing(view)) ended = false;
     }
     return ended;
+}
+
+HeldEditors::HeldEditors() {
+    HoldBegin();
+}
+
+HeldEditors::~HeldEditors() {
+    HoldEnd();
+}
+
+bool EditorsHeld() {
+    return g_holdDepth > 0;
+}
+
+bool TakeCovers(const QWidget* editor) {
+    if (!editor) return true;
+    if (HasTakeStep(editor)) return true;
+    return IsEditor(editor) || qobject_cast<const QAbstractItemView*>(editor) != nullptr;
 }
 
 void InstallCommitPoint() {

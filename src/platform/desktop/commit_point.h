@@ -12,8 +12,16 @@
 // button, or its code's own close); a switch to another window of the program. An Alt+letter
 // never types its letter into an editor.
 //
-// A window states its step once, where it is built. Without one, the open cell editors of the
-// window's item views are ended, keeping what was typed.
+// A window states its step once, where it is built. Without one, every window still has a take:
+// the open cell editors of its item views are ended, keeping what was typed, and the editor that
+// holds the focus is left and entered again, so that its own leaving takes what it holds.
+//
+// Between the typing and a command, nothing ends an editor behind the user's back: a resize, a
+// move, a change of the window's state (maximised), a layout, a scroll (a scroll bar, a wheel)
+// and a splitter dragged only move or hide editors; the switch to another program and back does
+// not leave them either. An editor that loses the focus that way is not told: it keeps what was
+// typed, nothing takes, completes or asks about it, and it gets the focus back when the layout is
+// done, if it is still shown. No box opens from a leaving inside such a step.
 #include <functional>
 
 class QWidget;
@@ -39,6 +47,24 @@ bool EndCellEdits(QWidget* root);
 // True when the window holding `widget` stated a take step of its own: its editors' values are
 // the window's once taken, not before.
 bool HasTakeStep(const QWidget* widget);
+
+// Holds the editors while a window moves or hides them by its own steps (a layout of its own, a
+// splitter of its own): a focus they lose meanwhile is no leaving. Holds nest.
+class HeldEditors {
+public:
+    HeldEditors();
+    ~HeldEditors();
+    HeldEditors(const HeldEditors&) = delete;
+    HeldEditors& operator=(const HeldEditors&) = delete;
+};
+
+// True while editors are held: a leaving now is no one's, and takes nothing.
+bool EditorsHeld();
+
+// True when the editor's value is the window's by its take: the window stated a step, or the
+// editor is one the take of every window ends (a cell of an item view, a line edit, an editable
+// box, a number or date box, a text box).
+bool TakeCovers(const QWidget* editor);
 
 // Starts the commit point for the whole program (the start-up does; a second call does
 // nothing).

@@ -1,5 +1,7 @@
 #include "platform/msgbox/msgbox.h"
 
+#include "platform/vb/vb_runtime.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -94,6 +96,7 @@ void SetMessageBoxHelp(std::function<void(int helpContext)> showHelp) {
 }
 
 int MsgBox(const QString& prompt, int style, const QString& title, int helpContext) {
+    NoteBoxAsked();
     MessageBoxRequest box;
     box.prompt = prompt;
     box.style = style;
@@ -104,6 +107,7 @@ int MsgBox(const QString& prompt, int style, const QString& title, int helpConte
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    NoteBoxAsked();
     InputBoxRequest box{prompt, title.isEmpty() ? g_appTitle : title, defaultText};
     return CurrentPrompter().ShowInput(box).value_or(QString());
 }

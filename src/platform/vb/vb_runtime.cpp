@@ -59,4 +59,17 @@ QString Str(double value) {
     return value < 0 ? digits : QLatin1Char(' ') + digits;
 }
 
+
+namespace {
+unsigned long g_boxesAsked = 0;
+} // namespace
+
+void NoteBoxAsked() {
+    ++g_boxesAsked;
+}
+
+unsigned long BoxesAsked() {
+    return g_boxesAsked;
+}
+
 } // namespace vb

@@ -46,4 +46,9 @@ QString Str(long long value);
 QString Str(int value);
 QString Str(double value);
 
+// A tally of the boxes the program asked (messages, input boxes), kept by the box service: a
+// count that only grows, for a step to tell whether it asked something.
+void NoteBoxAsked();
+unsigned long BoxesAsked();
+
 } // namespace vb

@@ -168,6 +168,7 @@ frmMVTrn::frmMVTrn(QWidget* parent) : QMainWindow(parent) {
     WireGrids();
     InstallHooks();
     desk::StateTakeStep(this, [this] { return TakeTyped(); });
+    InstallAltLetterKeys();
 }
 
 frmMVTrn::~frmMVTrn() {
@@ -485,7 +486,9 @@ bool frmMVTrn::TakeTyped() {
     QString refusedText;
     // Both boxes are taken: one refused leaves the other's name taken all the same.
     for (QComboBox* box : {cboPayee, cboAccount}) {
-        if (!box || !box->isVisible()) continue;
+        if (!box) continue;
+        // A box a scroll took out of sight still holds what was typed in it.
+        if (!box->isVisible() && !HoldsTyping(box)) continue;
         const bool focused = focus && (focus == box || focus == box->lineEdit());
         if (!focused && !(box->lineEdit() && box->lineEdit()->isModified())) continue;
         const QString typed = box->currentText().trimmed();

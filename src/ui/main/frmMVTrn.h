@@ -281,6 +281,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void InstallAltLetterKeys();
+public:
+    // Alt+C, Alt+N or Alt+P let go in the window.
+    void AltLetterReleased(QKeyEvent* event);
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -350,7 +355,8 @@ private:
     void ExistingLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ExistingKeyDown(int& key, int shift);
     void GridMouseMove(bool review, const QPoint& pos);
-    void ReviewGotFocus();
+    // toBox: the active cell's payee or account box takes the focus on.
+    void ReviewGotFocus(bool toBox = true);
     void ReviewLostFocus();
 
     // In-grid boxes.
@@ -363,6 +369,8 @@ private:
     // A name typed into the box and not yet taken is taken into its row (as leaving the box
     // takes it); false when it could not be: the row keeps what it had.
     bool CommitCombo(QComboBox* box);
+    // True when the box shows a name typed in it and not yet taken.
+    bool HoldsTyping(const QComboBox* box) const;
     // True when the typed name went into the row.
     bool ResolveTypedPayee(int row, QString text);
     bool ResolveTypedAccount(int row, QString text);

@@ -189,11 +189,12 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
-    // Enter books nothing: the Post takes the books only on Yes (a row of another year would be
-    // booked into this one: the note says so).
-    const QString note = OtherYearRowsNote(first, last, option);
+    // The user's own command asked to be sure of: Yes its default. A row of another year would
+    // be booked into this one: with that note the question is one of doubt, and No the default.
+    int otherYear = 0;
+    const QString note = OtherYearRowsNote(first, last, option, &otherYear);
     if (vb::MsgBox(note + PostQuestionText(n, selected, option, CurMonthNo),
-                   vb::vbYesNoCancel | vb::vbDefaultButton2) != vb::vbYes)
+                   vb::vbYesNoCancel | (otherYear > 0 ? vb::vbDefaultButton2 : vb::vbDefaultButton1)) != vb::vbYes)
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.

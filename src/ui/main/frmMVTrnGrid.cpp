@@ -25,6 +25,7 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -275,6 +276,8 @@ void frmMVTrn::ReviewKeyPress(int& key) {
 }
 
 void frmMVTrn::ReviewTopLeftChange(int, int, int, int newTop) {
+    // A scroll moves or hides the boxes; a name being typed stays as typed.
+    const desk::HeldEditors held;
     if (AccountComboRow > 0 && AccountComboRow < newTop) {
         ShowCombos(false);
         return;
@@ -366,14 +369,14 @@ void frmMVTrn::GridMouseMove(bool review, const QPoint& pos) {
 }
 
 // The header row's tooltip lives on the header itself.
-void frmMVTrn::ReviewGotFocus() {
+void frmMVTrn::ReviewGotFocus(bool toBox) {
     if (!ReviewFrameHighlighted) {
         ReviewFrameHighlighted = true;
         SetCaptionBold(fraGrd, true);
     }
     auto& g = ReviewGrid();
     MarkGridCell(g, g.ActiveCol(), g.ActiveRow(), true);
-    FocusComboForColumn(g.ActiveCol(), g.ActiveRow());
+    if (toBox) FocusComboForColumn(g.ActiveCol(), g.ActiveRow());
     ResetGridScrollBars();
 }
 
@@ -436,17 +439,24 @@ void frmMVTrn::PlaceCombo(QComboBox* box, int col, int row) {
         return;
     }
     const QPoint topLeft = grdMVTrn->viewport()->mapTo(fraGrd, cell.topLeft());
-    box->hide();
-    box->setGeometry(topLeft.x(), topLeft.y(), cell.width(),
-                     std::max(cell.height(), box->sizeHint().height()));
-    // Moving the box over its own row (scrolling, resizing) keeps a name still being typed.
+    const QRect place(topLeft.x(), topLeft.y(), cell.width(), std::max(cell.height(), box->sizeHint().height()));
+    // Moving the box over its own row (scrolling, resizing) keeps a name still being typed, and
+    // the focus in the box.
     const bool sameRow = row == (box == cboPayee ? PayeeComboRow : AccountComboRow);
-    const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
-    if (sameRow && box->currentText() != stored) {
+    if (sameRow && HoldsTyping(box)) {
+        box->setGeometry(place);
         box->show();
         box->raise();
         return;
     }
+    // Another row: a name typed and not ended in the box (it lost the focus to a scroll) is its
+    // own row's first, as leaving the box takes it; nothing a layout does takes it.
+    if (HoldsTyping(box)) {
+        if (desk::EditorsHeld()) return;
+        CommitCombo(box);
+    }
+    box->hide();
+    box->setGeometry(place);
     const QString text = GetTrnCell(col, row);
     if (box == cboPayee)
         PayeeComboRow = row;
@@ -461,6 +471,11 @@ void frmMVTrn::PlaceCombo(QComboBox* box, int col, int row) {
     }
     box->show();
     box->raise();
+}
+
+bool frmMVTrn::HoldsTyping(const QComboBox* box) const {
+    const QString stored = box == cboPayee ? GetPayeeComboText() : GetAccountComboText();
+    return box->lineEdit() && box->lineEdit()->isModified() && box->currentText() != stored;
 }
 
 void frmMVTrn::PlacePayeeCombo(int row) {

@@ -22,6 +22,7 @@
 #include "engine/unposted_file.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/grid/grid_views.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -274,9 +275,12 @@ void frmMVTrn::resizeEvent(QResizeEvent* event) {
 
 void frmMVTrn::LayoutMainWindow() {
     if (!m_area) return;
-    fraGrd->hide();
+    // The panes move with the editors held and the grid frame shown: a name being typed in a box
+    // over the grid stays in it as typed, with the focus.
+    const desk::HeldEditors held;
+    fraGrd->setUpdatesEnabled(false);
     PlaceGridPanes();
-    fraGrd->show();
+    fraGrd->setUpdatesEnabled(true);
 }
 
 namespace {
@@ -371,6 +375,7 @@ void frmMVTrn::FollowGridRows() {
 }
 
 void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {
+    const desk::HeldEditors held;
     SplitPercent =
         short(SplitPercentOfDrop(yTwipsInFrame, fraGrd->height() * kTwips, picSplit->height() * kTwips));
     LayoutMainWindow();
@@ -391,6 +396,53 @@ void frmMVTrn::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+namespace {
+
+// Alt+C, Alt+N and Alt+P act on the key's release wherever the focus is in the window (a box over
+// the grid, a cell's editor, the grid): the release is the window's, whichever control has it and
+// whether or not Alt is let go first.
+class AltLetterKeys : public QObject {
+public:
+    explicit AltLetterKeys(frmMVTrn* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if ((t != QEvent::KeyPress && t != QEvent::KeyRelease) || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != m_window)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int key = ke->key();
+        const bool letter = key == Qt::Key_C || key == Qt::Key_N || key == Qt::Key_P;
+        if (t == QEvent::KeyPress) {
+            // Any other key pressed meanwhile (Alt itself aside) ends the chord.
+            if (letter && ke->modifiers() == Qt::AltModifier && !ke->isAutoRepeat())
+                m_pressed = key;
+            else if (key != Qt::Key_Alt && !ke->isAutoRepeat())
+                m_pressed = 0;
+            return false;
+        }
+        if (!letter || ke->isAutoRepeat() || key != m_pressed) return false;
+        m_pressed = 0;
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
+        m_window->AltLetterReleased(&release);
+        ke->accept();
+        return true;
+    }
+
+private:
+    frmMVTrn* m_window;
+    int m_pressed = 0;
+};
+
+} // namespace
+
+void frmMVTrn::InstallAltLetterKeys() {
+    new AltLetterKeys(this);
+}
+
+void frmMVTrn::AltLetterReleased(QKeyEvent* event) {
+    keyReleaseEvent(event);
+}
+
 void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::AltModifier) {
         switch (event->key()) {
@@ -398,13 +450,14 @@ void frmMVTrn::keyReleaseEvent(QKeyEvent* event) {
             event->accept();
             mnuFileClose->trigger();
             return;
+        // The month moves once what is typed is the row's, as from the menu.
         case Qt::Key_N:
             event->accept();
-            mnuNextMth->trigger();
+            if (desk::TakeEditors(this)) mnuNextMth->trigger();
             return;
         case Qt::Key_P:
             event->accept();
-            mnuPrevMth->trigger();
+            if (desk::TakeEditors(this)) mnuPrevMth->trigger();
             return;
         default:
             break;
@@ -451,7 +504,21 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
     }
     // Grids: focus, tooltips and the context key.
     if (watched == grdMVTrn) {
-        if (t == QEvent::FocusIn) ReviewGotFocus();
+        // A click gives the grid the focus before it makes the clicked cell the active one: the
+        // box of the cell left is not given the focus back (keys typed next are the clicked
+        // cell's); the clicked cell's own box takes it once the click is done.
+        if (t == QEvent::FocusIn) {
+            const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            ReviewGotFocus(!byClick);
+            if (byClick)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (grdMVTrn->hasFocus())
+                            FocusComboForColumn(ReviewGrid().ActiveCol(), ReviewGrid().ActiveRow());
+                    },
+                    Qt::QueuedConnection);
+        }
         if (t == QEvent::FocusOut) ReviewLostFocus();
     }
     if (watched == grdQMTrn) {
@@ -521,14 +588,6 @@ bool frmMVTrn::eventFilter(QObject* watched, QEvent* event) {
             if (key && ComboKeyDown(box, key, vb::ShiftStateOf(ke->modifiers()))) return true;
             if (!ke->text().isEmpty() && ke->text()[0].isPrint() && !(ke->modifiers() & Qt::ControlModifier))
                 if (ComboKeyPress(box, ke->text()[0])) return true;
-        }
-        if (t == QEvent::KeyRelease) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->modifiers() == Qt::AltModifier &&
-                (ke->key() == Qt::Key_C || ke->key() == Qt::Key_N || ke->key() == Qt::Key_P)) {
-                keyReleaseEvent(ke);
-                return true;
-            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

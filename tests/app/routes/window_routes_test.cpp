@@ -3,11 +3,15 @@
 // (a text box, an editable box, a number box, a cell of a grid) and then runs each command the
 // window offers: its buttons and toolbar buttons, the items of its menus and pop-up menus, its
 // column headers clicked and double-clicked, a click in its trees, lists and grids, its tabs,
-// its title-bar close; each on the window made afresh, with the editors typed in again. After
-// each, every value typed is what a window shows, or stored (the books, the settings files), or
-// a box said why (it names the value, or it asked). A command whose purpose is to throw away
-// (Cancel, Clear, Delete, ...) may drop it. The windows and routes walked, and those the test
-// cannot drive with the reason, are printed.
+// its title-bar close; each on the window made afresh, with the editors typed in again, and with
+// one of the steps a user takes between typing and a command before it (a resize, the window
+// maximised, a splitter dragged, a scroll, another program and back, Ctrl+Home, Ctrl+End,
+// Alt+digit), a different one route by route. After each, every value typed is what a window
+// shows, or stored (the books, the settings files), or a box named it; a box that only asked is
+// no account of it. A command whose purpose is to throw away (Cancel, Clear, Delete, ...) may
+// drop it. A window with a control that takes typing of a kind the take of every window does not
+// end fails the walk. The windows and routes walked, and those the test cannot drive with the
+// reason, are printed.
 #include "program_runs.h"
 
 #include "app/startup/program_hooks.h"
@@ -46,6 +50,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
@@ -55,6 +60,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -89,6 +95,9 @@ public:
             if (buttons == vb::vbAbortRetryIgnore) return vb::vbAbort;
         }
         if (prompts.size() < 500) prompts << box.prompt;
+        // The Post's own question has Yes as its default: the walk books nothing.
+        if (box.prompt.startsWith(QLatin1String("Post ")) && box.prompt.contains(QLatin1String(" Transactions for ")))
+            return vb::vbNo;
         return box.defaultAnswer();
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest& box) override {
@@ -518,6 +527,111 @@ QString Normal(QString text) {
     return text.remove(QLatin1Char(',')).toCaseFolded();
 }
 
+// The steps a user takes between typing and a command: each moves, hides or scrolls the editors,
+// or moves the row, or leaves the program for a moment. None may take, complete or drop a value
+// behind the user's back.
+enum class Step { Resize, Maximise, Splitter, Scroll, FocusOutAndBack, CtrlHome, CtrlEnd, AltDigit, None };
+
+const std::vector<std::pair<Step, const char*>>& Steps() {
+    static const std::vector<std::pair<Step, const char*>> steps = {
+        {Step::Resize, "a resize"},
+        {Step::Maximise, "maximised"},
+        {Step::Splitter, "a splitter dragged"},
+        {Step::Scroll, "a scroll"},
+        {Step::FocusOutAndBack, "another program and back"},
+        {Step::CtrlHome, "Ctrl+Home"},
+        {Step::CtrlEnd, "Ctrl+End"},
+        {Step::AltDigit, "Alt+1"},
+        {Step::None, "nothing"},
+    };
+    return steps;
+}
+
+// Takes the step on the window; says what was done ("" when the window offers nothing for it).
+QString TakeStep(QWidget* w, Step step) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != w) focus = w;
+    switch (step) {
+    case Step::Resize:
+        if (w->minimumSize() == w->maximumSize()) return QString();
+        w->resize(w->width() + 70, w->height() + 50);
+        break;
+    case Step::Maximise:
+        if (w->minimumSize() == w->maximumSize()) return QString();
+        w->showMaximized();
+        break;
+    case Step::Splitter: {
+        // A splitter's handle, or a bar the window drags itself, dragged through the window.
+        QWidget* handle = nullptr;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisible() && (c->inherits("QSplitterHandle") || c->objectName() == QLatin1String("picSplit"))) {
+                handle = c;
+                break;
+            }
+        if (!handle) return QString();
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from - QPoint(0, 40));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
+        break;
+    }
+    case Step::Scroll: {
+        // A click on a scroll bar's far end, through the window; else a wheel over a list.
+        for (QScrollBar* bar : w->findChildren<QScrollBar*>()) {
+            if (!bar->isVisible() || bar->maximum() <= bar->minimum()) continue;
+            const QPoint far = bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - bar->height() - 4, bar->height() / 2)
+                                                                    : QPoint(bar->width() / 2, bar->height() - bar->width() - 4);
+            DesktopClick(bar, far);
+            return QStringLiteral("a scroll bar clicked");
+        }
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || qobject_cast<QHeaderView*>(view)) continue;
+            QWidget* port = view->viewport();
+            const QPointF at(port->width() / 2.0, port->height() / 2.0);
+            QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(port, &wheel);
+            return QStringLiteral("a wheel over a list");
+        }
+        return QString();
+    }
+    case Step::FocusOutAndBack:
+        QApplication::setActiveWindow(nullptr);
+        hands::Settle();
+        QApplication::setActiveWindow(w);
+        break;
+    case Step::CtrlHome:
+        QTest::keyClick(focus, Qt::Key_Home, Qt::ControlModifier);
+        break;
+    case Step::CtrlEnd:
+        QTest::keyClick(focus, Qt::Key_End, Qt::ControlModifier);
+        break;
+    case Step::AltDigit:
+        QTest::keyClick(focus, Qt::Key_1, Qt::AltModifier);
+        break;
+    case Step::None:
+        return QStringLiteral("nothing");
+    }
+    hands::Settle();
+    for (const auto& [s, name] : Steps())
+        if (s == step) return QString::fromLatin1(name);
+    return QString();
+}
+
+// Controls that take typing yet are of no kind the take of every window ends: the platform does
+// not cover them.
+QStringList UncoveredEditors(QWidget* window) {
+    QStringList uncovered;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !w->isEnabled() || !w->testAttribute(Qt::WA_InputMethodEnabled)) continue;
+        bool inside = false;
+        for (QWidget* p = w->parentWidget(); p && p != window && !inside; p = p->parentWidget())
+            inside = qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QAbstractItemView*>(p);
+        if (!inside && !desk::TakeCovers(w)) uncovered << Describe(w);
+    }
+    return uncovered;
+}
+
 // What the editor holds now, to see the keys arrived.
 QString EditorText(QWidget* w, const Editor& e) {
     switch (e.kind) {
@@ -788,6 +902,8 @@ protected:
         }
         hands::Show(first);
         std::vector<Editor> editors = FindEditors(first);
+        for (const QString& uncovered : UncoveredEditors(first))
+            walk.failures << shot + QStringLiteral(": an editor the take of the window does not cover: ") + uncovered;
         QStringList unreachable;
         std::vector<Command> commands = FindCommands(first, unreachable);
         for (const QString& why : unreachable) walk.notDriven << shot + QStringLiteral(": ") + why;
@@ -919,6 +1035,12 @@ protected:
                     typed.emplace_back(e, token);
                 if (!w->isVisible()) break;
             }
+            // A step between the typing and the command, a different one route by route.
+            const Step step = Steps()[i % Steps().size()].first;
+            QString stepTaken;
+            if (w->isVisible() && !typed.empty()) stepTaken = TakeStep(w, step);
+            if (!w->isVisible()) hands::Show(w);
+            if (QApplication::activeWindow() != w && !QApplication::activeModalWidget()) hands::Show(w);
             const bool shown = w->isVisible();
             if (shown) Run(w, c);
             BetweenRoutes();
@@ -957,8 +1079,6 @@ protected:
                     outcome = QStringLiteral("stored in the books");
                 else if (store.InFiles(token))
                     outcome = QStringLiteral("stored in a file");
-                else if (boxes_.asked)
-                    outcome = QStringLiteral("a box asked");
                 else if (c.discards)
                     outcome = QStringLiteral("dropped, as the command is for");
                 else {
@@ -975,12 +1095,15 @@ protected:
                 }
                 outcomes << e.name + QStringLiteral(": ") + outcome;
             }
-            QString line = QStringLiteral("  ") + c.name + QStringLiteral(" -> ") + outcomes.join(QStringLiteral("; "));
+            QString line = QStringLiteral("  ") + (stepTaken.isEmpty() ? QString() : stepTaken + QStringLiteral(", then ")) +
+                           c.name + QStringLiteral(" -> ") + outcomes.join(QStringLiteral("; "));
             if (!untyped.isEmpty()) line += QStringLiteral(" [not typed: ") + untyped.join(QStringLiteral(", ")) + QLatin1Char(']');
             if (!shown) line += QStringLiteral(" [the window went while typing]");
             if (!closer_.closed.isEmpty()) line += QStringLiteral(" [closed: ") + closer_.closed.join(QStringLiteral(", ")) + QLatin1Char(']');
             walk.log << line;
-            if (lost) walk.failures << shot + QStringLiteral(": ") + c.name + QStringLiteral(": ") + outcomes.join(QStringLiteral("; "));
+            if (lost)
+                walk.failures << shot + QStringLiteral(": ") + (stepTaken.isEmpty() ? QString() : stepTaken + QStringLiteral(", then ")) +
+                                     c.name + QStringLiteral(": ") + outcomes.join(QStringLiteral("; "));
             Discard(w);
         }
     }

@@ -20,11 +20,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +328,211 @@ TEST_P(CommandCommit, APayeeTypedOnARowWithoutOneTicksItBeforeThePostRuns) {
         EXPECT_TRUE(IsRowPosted(fee));
         EXPECT_EQ(BookedTo("City Power"), cityBefore + 1);
     }
+}
+
+namespace {
+
+// The files of the program's folder as they are now (not the books): what a step wrote shows.
+std::map<QString, QByteArray> FilesNow(const QString& root) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".db") || path.contains("-journal") || path.contains("-wal") || path.contains("-shm") ||
+            it.fileInfo().size() > 4 << 20)
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files[path] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+}
+
+// A click as the desktop delivers it: through the window, at a point of one of its controls.
+void ClickThroughWindow(QWidget* control, QPoint at) {
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, at));
+    hands::Settle();
+}
+
+// Every offer to add a payee that comes up is counted and cancelled, as its user would.
+class CancelledOffers : public QObject {
+public:
+    CancelledOffers() { qApp->installEventFilter(this); }
+    ~CancelledOffers() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || watched->objectName() != "frmAlertB3") return false;
+        ++count;
+        QPointer<QWidget> box(static_cast<QWidget*>(watched));
+        QMetaObject::invokeMethod(
+            this, [box] { if (box) hands::ClickButton(box, "Cancel"); }, Qt::QueuedConnection);
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A payee typed over the fee row's and not ended, then a step between the typing and a command:
+// a resize, the window maximised, the bar between the grids dragged, the grid scrolled sideways,
+// another program's window and back. None takes, completes or asks about the name: the box shows
+// it as typed, the row keeps its payee and account, no file is written, no box comes up. The
+// command after takes it: a part of a name is completed there, an unknown one is offered as a
+// new payee (Cancel stops the command and says so).
+TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
+    struct Step {
+        const char* name;
+        std::function<void(frmMVTrn*)> run;
+    };
+    const Step steps[] = {
+        {"no step: the command straight after the typing", [](frmMVTrn*) {}},
+        {"a resize", [](frmMVTrn* w) { w->resize(w->width() + 90, w->height() + 70); }},
+        {"maximised", [](frmMVTrn* w) { w->showMaximized(); }},
+        {"the bar between the grids dragged",
+         [](frmMVTrn* w) {
+             QFrame* bar = w->picSplit;
+             const QPoint from = bar->rect().center();
+             QTest::mousePress(bar, Qt::LeftButton, {}, from);
+             QTest::mouseRelease(bar, Qt::LeftButton, {}, from - QPoint(0, 90));
+         }},
+        {"the grid scrolled sideways and back",
+         [](frmMVTrn* w) {
+             QScrollBar* bar = w->grdMVTrn->horizontalScrollBar();
+             ASSERT_TRUE(bar->isVisible());
+             const int before = bar->value();
+             for (int i = 0; i < 3; ++i)
+                 ClickThroughWindow(bar, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+             ASSERT_GT(bar->value(), before);
+             for (int i = 0; i < 3 && bar->value() > before; ++i)
+                 ClickThroughWindow(bar, QPoint(bar->height() + 4, bar->height() / 2));
+         }},
+        {"another program's window and back",
+         [](frmMVTrn* w) {
+             QApplication::setActiveWindow(nullptr);
+             hands::Settle();
+             QApplication::setActiveWindow(w);
+         }},
+    };
+    const char* const names[] = {"Gre", "Zzpayee"};
+    CancelledOffers offers;
+    bool first = true;
+    for (const Step& step : steps)
+        for (const char* typed : names) {
+            SCOPED_TRACE(std::string(step.name) + ", " + typed);
+            if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+            first = false;
+            testsupport::ScopedPrompter prompter;
+            testsupport::SummaryCloser summaries;
+            frmMVTrn* w = Start();
+            ASSERT_NE(w, nullptr);
+            const int fee = FeeRow();
+            ASSERT_GT(fee, 0);
+            for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+                if (r != fee) UncheckPostRow(r);
+            offers.count = 0;
+            ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, typed));
+            const auto files = FilesNow(dir_->path());
+            ASSERT_NO_FATAL_FAILURE(step.run(w));
+            hands::Settle();
+            EXPECT_EQ(offers.count, 0);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(w->cboPayee->currentText().toStdString(), typed);
+            EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Brokerage Fee");
+            EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed().toStdString(), "Brokerage Fees");
+            EXPECT_TRUE(FilesNow(dir_->path()) == files) << "a file was written";
+            EXPECT_TRUE(w->cboPayee->isVisible());
+            EXPECT_TRUE(w->cboPayee->lineEdit()->hasFocus());
+            // The command takes the name.
+            prompter.Answer(vb::vbNo);
+            hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+            hands::Settle();
+            if (QString(typed) == "Gre") {
+                EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Green Valley Grocers");
+                ASSERT_EQ(prompter.Boxes().size(), 1u);
+                EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+            } else {
+                EXPECT_EQ(offers.count, 1);
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), "Brokerage Fee");
+                EXPECT_EQ(GetStatusText().toStdString(),
+                          "Payee or payor not taken: Zzpayee. Nothing else was done.");
+            }
+            prompter.Clear();
+        }
+}
+
+// A payee, account or memo being typed, then Alt+N or Alt+P: the value typed is the row's and the
+// month moves (the key is not swallowed by the box or the cell's editor).
+TEST_P(CommandCommit, AltNAndAltPTakeWhatIsTypedAndMoveTheMonth) {
+    struct Case {
+        const char* name;
+        int col;
+        const char* typed;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"payee, Alt+N", ColPayee, "City Power", Qt::Key_N},
+        {"account, Alt+P", ColAccount, "Utilities", Qt::Key_P},
+        {"memo, Alt+N", ColMemo, "quarterly fee", Qt::Key_N},
+        {"memo, Alt+P", ColMemo, "quarterly fee", Qt::Key_P},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        const int month = CurMonthNo;
+        if (c.col == ColMemo) {
+            hands::ReplaceInCell(w->grdMVTrn, fee - 1, ColMemo - 1, c.typed, Qt::Key_unknown);
+            ASSERT_NE(hands::CellEditor(w->grdMVTrn), nullptr);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, c.col, c.typed));
+        }
+        hands::Press(w, c.key, Qt::AltModifier);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(c.col, fee).trimmed().toStdString(), c.typed);
+        EXPECT_EQ(CurMonthNo, c.key == Qt::Key_N ? month % 12 + 1 : (month + 10) % 12 + 1);
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}
+
+// A payee typed and not ended, then a click into the same row's Memo cell and the memo typed: the
+// memo is the memo's, the payee the payee's.
+TEST_P(CommandCommit, AMemoTypedRightAfterAPayeeLandsInTheMemo) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    CancelledOffers offers;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QString payee = attempt % 2 ? "Brokerage Fee" : "City Power";
+        const QString memo = QString("note %1").arg(attempt);
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, payee));
+        hands::ClickCell(w->grdMVTrn, fee - 1, ColMemo - 1);
+        EXPECT_FALSE(w->cboPayee->lineEdit()->hasFocus());
+        // Keyed one by one, as a person types: the first opens the cell's editor.
+        hands::Press(w, Qt::Key_F2);
+        if (auto* edit = qobject_cast<QLineEdit*>(hands::CellEditor(w->grdMVTrn))) edit->selectAll();
+        for (const QChar ch : memo) hands::Type(w, QString(ch));
+        hands::Press(w, Qt::Key_Return);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColMemo, fee).toStdString(), memo.toStdString());
+        EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), payee.toStdString());
+        EXPECT_EQ(w->cboPayee->currentText().trimmed().toStdString(), payee.toStdString());
+    }
+    EXPECT_EQ(offers.count, 0);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,

@@ -593,8 +593,9 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
         ASSERT_EQ(prompter.Boxes().size(), 1u);
         EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), std::string(c.note) + c.question);
-        EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), vb::vbNo)
-            << "Enter books nothing: a row of another year or this one only when the user says so";
+        const bool otherYear = c.year != 2026;
+        EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), otherYear ? vb::vbNo : vb::vbYes)
+            << "the Post's own question defaults to Yes; a row of another year makes it one of doubt";
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before) << "No books nothing";
         EXPECT_FALSE(IsRowPosted(interest));
         if (c.year == 2027 && c.postMonth == 1) {

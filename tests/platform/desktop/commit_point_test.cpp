@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -106,6 +108,22 @@ public:
         Run("close");
         QDialog::closeEvent(event);
     }
+    // The window lays itself out as the main window does: the box hidden and shown again at each
+    // resize and scroll.
+    void HideBoxOnLayout() {
+        hidesOnLayout = true;
+        grid->setRowCount(60);
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Relayout(); });
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        if (hidesOnLayout) Relayout();
+    }
+    void Relayout() {
+        box->hide();
+        box->show();
+    }
+    bool hidesOnLayout = false;
 
     QMenuBar* bar = nullptr;
     QAction* post = nullptr;
@@ -325,4 +343,134 @@ TEST(CommitPointKeys, AWindowWithoutAStepOfItsOwnEndsItsCellEditor) {
         EXPECT_EQ(seen, "125.50") << shortcut;
         EXPECT_EQ(hands::CellEditor(w.grid), nullptr) << shortcut;
     }
+}
+
+// A window with no step of its own whose box takes its name on leaving: a command that takes no
+// focus from the box (a shortcut, a button that takes none) runs after the box's own leaving.
+TEST(CommitPointKeys, AWindowWithoutAStepOfItsOwnHasItsEditorLeftBeforeTheCommand) {
+    desk::InstallCommitPoint();
+    for (const bool shortcut : {false, true}) {
+        Probe w(false, Probe::Leaving::TakesAndPullsBack);
+        w.ok->setFocusPolicy(Qt::NoFocus);
+        hands::Show(&w);
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, "Water");
+        ASSERT_EQ(w.held, "Utilities");
+        if (shortcut)
+            hands::Press(&w, Qt::Key_T, Qt::ControlModifier);
+        else
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+        hands::Settle();
+        EXPECT_EQ(w.ran, QStringList{QString(shortcut ? "Post" : "OK") + "=Water"}) << shortcut;
+        EXPECT_TRUE(w.box->hasFocus()) << shortcut;
+        EXPECT_TRUE(desk::TakeCovers(w.box));
+    }
+}
+
+// The steps a user takes between typing and a command move or hide the box, never leave it: the
+// name typed is not taken, not asked about, and stays in the box with the focus; the command
+// after takes it. Ending the typing with Tab takes it at once, as before.
+TEST(CommitPointKeys, ResizesScrollsAndASwitchOfProgramsLeaveNothing) {
+    desk::InstallCommitPoint();
+    struct Step {
+        const char* name;
+        std::function<void(Probe&)> run;
+    };
+    const Step steps[] = {
+        {"a resize", [](Probe& w) { w.resize(w.width() + 60, w.height() + 40); }},
+        {"maximised", [](Probe& w) { w.showMaximized(); }},
+        {"a wheel over the grid",
+         [](Probe& w) {
+             QWidget* port = w.grid->viewport();
+             const QPointF at(port->width() / 2.0, port->height() / 2.0);
+             QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+             QApplication::sendEvent(port, &wheel);
+         }},
+        {"a click on the scroll bar, through the window system",
+         [](Probe& w) {
+             QScrollBar* bar = w.grid->verticalScrollBar();
+             const QPoint at = bar->mapTo(&w, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+         }},
+        {"another program's window and back",
+         [](Probe& w) {
+             QApplication::setActiveWindow(nullptr);
+             hands::Settle();
+             QApplication::setActiveWindow(&w);
+         }},
+    };
+    for (const bool stated : {true, false})
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (stated ? ", a step stated" : ", no step stated"));
+            Probe w(stated, Probe::Leaving::TakesAndPullsBack);
+            w.HideBoxOnLayout();
+            hands::Show(&w);
+            w.box->setFocus();
+            QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w.box, "Water");
+            const int scrolled = w.grid->verticalScrollBar()->value();
+            step.run(w);
+            hands::Settle();
+            if (QString(step.name).contains("scroll") || QString(step.name).contains("wheel"))
+                ASSERT_NE(w.grid->verticalScrollBar()->value(), scrolled) << "the grid scrolled";
+            EXPECT_EQ(w.takes, 0);
+            EXPECT_EQ(w.held, "Utilities");
+            EXPECT_EQ(w.box->currentText(), "Water");
+            EXPECT_TRUE(w.box->hasFocus());
+            hands::Press(&w, Qt::Key_T, Qt::ControlModifier);
+            hands::Settle();
+            EXPECT_EQ(w.ran, QStringList{"Post=Water"});
+        }
+    // The control: Tab ends the typing, and the name is taken there and then.
+    Probe w(true, Probe::Leaving::TakesAndPullsBack);
+    w.HideBoxOnLayout();
+    hands::Show(&w);
+    w.box->setFocus();
+    QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.box, "Water");
+    QTest::keyClick(w.box, Qt::Key_Tab);
+    EXPECT_EQ(w.held, "Water");
+}
+
+// A box the window lays over the grid (a child of its viewport, as Automatic Entries' account box)
+// holds the focus while a cell's editor of another row is open: the take ends that editor with
+// what was typed, and hands the view no control of the window's as an editor of its own.
+TEST(CommitPointKeys, TheTakeEndsTheViewsOwnEditorNotABoxLaidOverIt) {
+    desk::InstallCommitPoint();
+    Probe w(false);
+    auto* overlay = new QComboBox(w.grid->viewport());
+    overlay->setEditable(true);
+    overlay->setGeometry(w.grid->visualRect(w.grid->model()->index(0, 0)));
+    hands::Show(&w);
+    w.grid->setCurrentCell(0, 0);
+    w.grid->edit(w.grid->model()->index(2, 1));
+    QWidget* editor = hands::CellEditor(w.grid);
+    if (!editor) editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "77.25");
+    // The window keeps the cell's editor open when its own box takes the focus.
+    struct KeepOpen : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::FocusOut; }
+    } keepOpen;
+    editor->installEventFilter(&keepOpen);
+    overlay->setFocus();
+    editor->removeEventFilter(&keepOpen);
+    ASSERT_EQ(QApplication::focusWidget(), overlay);
+    QStringList warnings;
+    static QStringList* seen = nullptr;
+    seen = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (seen) *seen << m;
+    });
+    const bool ended = desk::TakeEditors(&w);
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(w.grid->item(2, 1)->text(), "77.25");
+    EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(),
+                             [](const QString& m) { return m.contains("does not belong to this view"); }))
+        << warnings.join(" | ").toStdString();
 }

@@ -375,8 +375,8 @@ TEST_F(MainWindowTyping, TextLeftInACellIsKeptWhenTheUserClicksElsewhere) {
 }
 
 // Alt+N, Alt+P and Alt+C run their commands from the payee box without typing their letter:
-// a name typed and not ended stays as typed over the month keys, and is the name taken (found as
-// typed) before the window closes; a selected name is not replaced.
+// a name typed and not ended is the name taken (found as typed) before the month moves or the
+// window closes; a selected name is not replaced.
 TEST_F(MainWindowTyping, AltWithALetterRunsItsCommandWithoutTypingIt) {
     const struct {
         const char* name;
@@ -406,9 +406,9 @@ TEST_F(MainWindowTyping, AltWithALetterRunsItsCommandWithoutTypingIt) {
         hands::Type(&w, "acme");
         hands::Press(&w, c.key, Qt::AltModifier);
         hands::Settle();
-        EXPECT_EQ(searched, c.months ? QStringList{} : QStringList{"acme"});
+        EXPECT_EQ(searched, QStringList{"acme"});
         if (c.months) {
-            EXPECT_EQ(w.cboPayee->currentText(), "acme");
+            EXPECT_EQ(GetTrnCell(ColPayee, 1), "Acme Corp");
             EXPECT_EQ(CurMonthNo, (month - 1 + 2 * c.months) % 12 + 1);
         } else {
             EXPECT_TRUE(exited);
