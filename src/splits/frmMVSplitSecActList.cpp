@@ -734,8 +734,12 @@ bool frmMVSplitSecActList::EnterQtyToSell(int row, const QString& text) {
     if (!typed.isEmpty()) {
         bool ok = false;
         const double value = typed.toDouble(&ok);
-        // An entry that reads as no number (several points) is refused like a bad value.
-        if (!ok) return false;
+        // An entry that reads as no number (several points) is refused like a bad value, and
+        // told: OK or a command waiting on it would otherwise do nothing without a word.
+        if (!ok) {
+            vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) is not a number."), vb::vbOKOnly);
+            return false;
+        }
         if (value > LotQtyLeft(g, row)) {
             vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) more than Qty Available ( ") +
                            g.TextMatrix(row, LotQtyAvailable) + QStringLiteral(" )"),

@@ -296,6 +296,33 @@ TEST_F(SplitSellWindow, TypedEntryAboveAvailableIsRefusedAndRemainingChecked) {
     EXPECT_DOUBLE_EQ(Num(ColQty, r), 100);
 }
 
+// An entry that reads as no number ("1..2") is refused with a word, on Return and again when
+// the pointer leaves it for OK (which then says what is left to sell): nothing is refused
+// without a word.
+TEST_F(SplitSellWindow, AnEntryThatIsNoNumberIsToldOnReturnAndOnOk) {
+    SellRow("100", "6000");
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
+    Run(
+        [&](frmMVSplitSecActList* w) {
+            const int a = RowOf(w, "ABC Lot A");
+            hands::TypeIntoCell(w->flexActListView, a - 1, LotQtyToSell, "1..2");
+            hands::Settle();
+            ASSERT_NE(w->QtyEditor(), nullptr) << "the entry comes back to be mended";
+            Click(w->cmdListBox[1]);
+            hands::Settle();
+            EXPECT_TRUE(w->isVisible());
+            if (QLineEdit* editor = w->QtyEditor()) QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_EQ(Shows(w, a, LotQtyToSell), "");
+            Click(w->cmdListBox[2]);
+        },
+        0);
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Qty to Sell ( 1..2 ) is not a number.");
+    EXPECT_EQ(prompter.Boxes()[1].prompt, "Qty to Sell ( 1..2 ) is not a number.");
+    EXPECT_EQ(prompter.Boxes()[2].prompt, "Remaining Qty to Sell is not zero.\r\n100 still left to sell.");
+}
+
 // FIFO over the lots in Date Acq order: lots are taken whole until one is needed in part; what
 // is left, and whether OK is taken.
 TEST_F(SplitSellWindow, FifoAllocationCases) {
