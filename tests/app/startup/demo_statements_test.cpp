@@ -20,6 +20,7 @@
 #include "platform/vb/vb_number.h"
 #include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
+#include "shell/globals.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/scripted.h"
@@ -450,6 +451,37 @@ TEST_P(DemoChartAdd, AQifRowsPaneNamesItsActionNotABroker) {
         hands::Settle();
         EXPECT_EQ(w->lblBrokerStmt[9]->text().toStdString(), r.label);
     }
+}
+
+// In a household folder (writable by its group) the options are every member's: a statement
+// loaded under another firm than the one stored for the account says that every member's next
+// start opens the account with it. (A folder of one user's own says nothing of it: the demo's
+// QIF statements load with no box.)
+TEST_P(DemoChartAdd, AFirmChangedInAHouseholdFolderSaysEveryMembersNextStartTakesIt) {
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                       QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/demo-brokerage.qif";
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+        w->SelectFirmById("QIF");
+        chooser.OpenFile(path);
+        w->mnuFileOpen->trigger();
+    });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), 2);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString told = prompter.Boxes()[0].prompt;
+    EXPECT_TRUE(told.startsWith("The firm of brokerage account DEMO-1001 is now QIF, in place of ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("the next start of every member of the household opens this account with it"))
+        << told.toStdString();
 }
 
 // A demo folder made before the chart had categories: the next run gives the chart its
