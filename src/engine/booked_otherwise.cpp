@@ -7,7 +7,10 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
+#include "data/transactions/statement_bookings_table.h"
+#include "platform/files/writers.h"
 #include "platform/vb/vb_number.h"
+#include "shell/globals.h"
 
 #include <QSet>
 #include <QStringList>
@@ -31,15 +34,27 @@ QString And(QStringList items) {
     return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-// What one side holds: its accounts (a sale's lots with the shares each gives) and its memos.
+QString Quoted(const QStringList& memos) {
+    QStringList q;
+    for (const QString& memo : memos)
+        q << QLatin1Char('"') + memo + QLatin1Char('"');
+    return And(q);
+}
+
+// What one side holds: its accounts (a sale's lots with the shares each gives) and its memos;
+// here, whether a memo was typed (it differs from the one the statement gives the row).
 struct Side {
     QStringList accounts;
     QStringList memos;
-    void Add(const QString& account, double shares, bool sale, const QString& memo) {
+    bool typed = false;
+    void Add(const QString& account, double shares, bool sale, const QString& memo, bool typedHere = false) {
         const QString name = account.trimmed();
         if (!name.isEmpty())
             accounts << (sale && shares > 0 ? vb::NumberText(shares) + QStringLiteral(" of ") + name : name);
-        if (!memo.trimmed().isEmpty() && !memos.contains(memo.trimmed())) memos << memo.trimmed();
+        if (!memo.trimmed().isEmpty() && !memos.contains(memo.trimmed())) {
+            memos << memo.trimmed();
+            typed = typed || typedHere;
+        }
     }
     QStringList Sorted() const {
         QStringList s = accounts;
@@ -63,22 +78,36 @@ QString BookedOtherwiseText(const std::vector<int>& rows) {
     if (matchNos.empty()) return QString();
     for (int r : rows)
         if (!IsRowPosted(r))
-            here.Add(GetTrnCell(ColAccount, r), std::abs(TrnCellNumber(ColQty, r)), sale, GetTrnCell(ColMemo, r));
+            here.Add(GetTrnCell(ColAccount, r), std::abs(TrnCellNumber(ColQty, r)), sale, GetTrnCell(ColMemo, r),
+                     GetTrnCell(ColMemo, r).trimmed() != RowMemoText(r).trimmed());
     const auto& e = ExistingGrid();
+    QStringList postedBy;
     for (int row = 1; row <= e.DataRowCnt(); ++row)
-        if (matchNos.count(long(vb::Val(GetExistingCell(ColMatchNo, row)))))
+        if (matchNos.count(long(vb::Val(GetExistingCell(ColMatchNo, row))))) {
             books.Add(GetExistingCell(ColAccount, row), std::abs(vb::Val(GetExistingCell(ColQty, row))), sale,
                       GetExistingCell(ColMemo, row));
+            if (const long n = GetExistingTransNo(row); n > 0)
+                postedBy << BookingPostedBy(qint32(CurYear), qint32(n));
+        }
     QStringList parts;
     if (!books.accounts.isEmpty() && here.Sorted() != books.Sorted())
         parts << (sale ? QStringLiteral("the books sold ") : QStringLiteral("the books hold it in ")) +
                      And(books.accounts) + QStringLiteral(", not ") + And(here.accounts) + QStringLiteral(" as here");
-    QStringList missing;
+    // The memos: what the books hold and who wrote it, then what this window holds and whence
+    // it came (typed here, or the statement's own).
+    bool missing = false;
     for (const QString& memo : std::as_const(here.memos))
-        if (!books.memos.contains(memo)) missing << QLatin1Char('"') + memo + QLatin1Char('"');
-    if (!missing.isEmpty())
-        parts << QStringLiteral("the books hold it without the memo typed here (") + And(missing) +
-                     QLatin1Char(')');
+        missing = missing || !books.memos.contains(memo);
+    if (missing) {
+        QString line = books.memos.isEmpty()
+                           ? QStringLiteral("the books hold it with no memo")
+                           : QStringLiteral("the books hold the memo ") + Quoted(books.memos);
+        postedBy.removeAll(QString());
+        if (!postedBy.isEmpty()) line += QStringLiteral(" (posted ") + files::ByWhom(postedBy, files::Unknown::UserOrProgram) + QLatin1Char(')');
+        line += QStringLiteral(", this window ") + Quoted(here.memos) +
+                (here.typed ? QStringLiteral(" as typed here") : QStringLiteral(" as the statement gives it"));
+        parts << line;
+    }
     return parts.join(QStringLiteral("; "));
 }
 

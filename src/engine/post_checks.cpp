@@ -1,11 +1,14 @@
 #include "engine/post_checks.h"
 
+#include "engine/stock_splits.h"
+
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
 #include "engine/statement_trn_key.h"
+#include "engine/stock_splits.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -187,7 +190,10 @@ QString PostRefusalReason(int row, bool accountRequired) {
     if (GonePayees().Has(CellNo(ColPayNo, row)))
         return QStringLiteral("its payee is no longer listed (deleted or merged)");
     // A split books into the lots of its security, whatever account the row names.
-    if (IsStockSplitRow(row)) return SplitRowRefusal(row);
+    if (IsStockSplitRow(row)) {
+        const QString refusal = SplitRowRefusal(row);
+        return refusal.isEmpty() ? SplitSharesWaitingText(row) : refusal;
+    }
     // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
     // account, never to a loss (told before the lots they come out of are chosen).
     if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&

@@ -62,6 +62,8 @@ struct ReaderHooksSet {
     std::function<void(const QString& brokerAcctNo)> loadRememberPayee;
     std::function<QString(const QString& brokerAcctNo)> loadPostedDate;
     std::function<void(const QString& brokerAcctNo, const QString& brokerId)> saveBroker;
+    // The name the firm list shows for a broker id ("" unset).
+    std::function<QString(const QString& brokerId)> brokerName;
 
     // ---- Positions store (the Positions window's grid). The position parser fills one
     // record tag by tag and commits it as a row, or merges a security description into the

@@ -2,6 +2,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/row_writers.h"
+#include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -259,6 +260,20 @@ bool IsSourceCode(const QString& name) {
     return codes.contains(name.trimmed());
 }
 
+// A QIF statement's rows hold no broker there: a bank-type section's row holds its section type
+// and category, an investment row its action.
+QString BrokerColumnLabel(const QString& value) {
+    const QString id = GetBrokerId().trimmed();
+    if (id != QLatin1String("QIF") && id != QLatin1String("PAYTRUST"))
+        return LabelText(QStringLiteral("Broker: "), value);
+    static const QStringList bankTypes = {QStringLiteral("Bank"), QStringLiteral("Cash"), QStringLiteral("CCard"),
+                                          QStringLiteral("Oth A"), QStringLiteral("Oth L")};
+    for (const QString& type : bankTypes)
+        if (value.startsWith(type))
+            return LabelText(QStringLiteral("Category: "), value.mid(type.size()));
+    return LabelText(QStringLiteral("Action: "), value);
+}
+
 } // namespace
 
 std::array<QString, 13> BrokerStmtCaptions(int row) {
@@ -270,7 +285,7 @@ std::array<QString, 13> BrokerStmtCaptions(int row) {
     QString amount = cell(ColRawAmount);
     amount.remove(QLatin1Char(','));
     c[6] = QStringLiteral("Amount: ") + vb::Format(vb::Val(amount), QStringLiteral("#,###.00"));
-    c[9] = LabelText(QStringLiteral("Broker: "), cell(ColRawBroker));
+    c[9] = BrokerColumnLabel(cell(ColRawBroker));
     // The pane's labels show their text as it is: an "&" of the statement is no access key.
     c[12] = LabelText(QStringLiteral("Comment: "), cell(ColRawComment));
     const QString name = cell(ColRawName);

@@ -361,6 +361,24 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
     return plan;
 }
 
+QString SplitSharesWaitingText(int row) {
+    if (!IsStockSplitRow(row) || TransferClearingAccount() > 0) return QString();
+    const QDate day = SplitDay(row);
+    const QStringList names = RowSecurityNames(row);
+    auto& g = ReviewGrid();
+    for (int r = 1; r <= g.DataRowCnt(); ++r) {
+        if (r == row || g.RowHiddenAt(r) || IsRowPosted(r) || IsRowMatched(r) || IsStockSplitRow(r) ||
+            !IsTransferInRow(r))
+            continue;
+        const QDate d = SplitDay(r);
+        if (!d.isValid() || !day.isValid() || d >= day || !SameSecurity(names, RowSecurityNames(r))) continue;
+        return QStringLiteral("its shares come from the transfer in of row ") + QString::number(r) +
+               QStringLiteral(", which waits for a transfer clearing account (set the entity's transfer clearing "
+                              "account)");
+    }
+    return QString();
+}
+
 void ShowSplitRowPlans() {
     auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {

@@ -61,6 +61,11 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
 // takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
 void ShowSplitRowPlans();
 
+// A split whose shares come (in part) from a transfer in of the statement that cannot be booked
+// until the entity names a transfer clearing account: the split has nothing of them to change at
+// its post, so it cannot be posted either; the reason ("" when none).
+QString SplitSharesWaitingText(int row);
+
 // How a transaction of the posting row is booked: its journal, payee and status.
 struct RowBooking {
     qint32 journal = 0, payee = 0;

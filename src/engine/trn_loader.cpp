@@ -1138,8 +1138,17 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     if (!isOFX)
         text = QStringLiteral("No transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
                kCrLf + QStringLiteral("in File:") + kCrLf + file;
-    else if (!headerSeen)
-        text = QStringLiteral("Not a valid OFX file for file:") + kCrLf + file;
+    else if (!headerSeen) {
+        // A file of another kind (a QIF, a broker's own file) opened under an OFX firm: the box
+        // names the firm it was read as, and where another is chosen.
+        const QString id = GetBrokerId().trimmed();
+        QString firm = hooks.brokerName ? hooks.brokerName(id).trimmed() : QString();
+        if (firm.isEmpty()) firm = id;
+        text = QStringLiteral("Not a valid OFX file for file:") + kCrLf + file + kCrLf + kCrLf +
+               QStringLiteral("It was read as an OFX file of the firm chosen, ") + firm +
+               QStringLiteral(". For a file of another kind (such as a QIF file) choose its firm with the "
+                              "Change Broker... button of the file window, then open the file again.");
+    }
     else if (acctFound)
         text = QStringLiteral("No OFX transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
                kCrLf + QStringLiteral("in file:") + kCrLf + file;
@@ -1148,6 +1157,9 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
                QStringLiteral("was not found in OFX file:") + kCrLf + file;
     vb::MsgBox(text + kCrLf + kCrLf + QStringLiteral("Verify the ") + kAcctWords +
                QStringLiteral(" and the file name are correct."));
+    // A file refused as no OFX file is not the window's statement: the caption names none.
+    if (isOFX && !headerSeen && hooks.setMainCaption)
+        hooks.setMainCaption(ProgramTitle() + QStringLiteral(" - ") + MaskedBrokerAcctNo());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
+#include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "platform/msgbox/msgbox.h"
@@ -549,13 +550,25 @@ QString LoadToDate(const QString& section) {
 }
 
 bool SaveBroker(const QString& section, const QString& brokerId, bool chosen, bool loaded) {
-    if (chosen)
-        return TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
-                            QStringLiteral("Broker"), brokerId, nullptr, true);
-    // The firm picked in the file window is the user's choice, as its dates are.
-    return TrappedStep(QStringLiteral("Error while saving Maravel Broker Id"), [&] {
-        return WriteKeyChoice(section, QStringLiteral("Broker"), brokerId, loaded);
-    });
+    const QString before = LoadBroker(section).trimmed();
+    const bool written =
+        chosen ? TrappedWrite(QStringLiteral("Error while saving Maravel Broker Id"), section,
+                              QStringLiteral("Broker"), brokerId, nullptr, true)
+               // The firm picked in the file window is the user's choice, as its dates are.
+               : TrappedStep(QStringLiteral("Error while saving Maravel Broker Id"), [&] {
+                     return WriteKeyChoice(section, QStringLiteral("Broker"), brokerId, loaded);
+                 });
+    // The options of a household folder are every member's: a firm changed here is the one
+    // their next start opens the account with, which they are not asked about.
+    if (written && !before.isEmpty() && before.compare(brokerId.trimmed(), Qt::CaseInsensitive) != 0 &&
+        LoadBroker(section).trimmed() == brokerId.trimmed() &&
+        files::ShareOfFolder(QFileInfo(OptionsFilePath()).absolutePath()).household)
+        AlertInfo(QStringLiteral("The firm of brokerage account ") + section + QStringLiteral(" is now ") +
+                  brokerId.trimmed() + QStringLiteral(", in place of ") + before + QStringLiteral(".") + kCrLf +
+                  QStringLiteral("The household's options are shared: the next start of every member of the "
+                                 "household opens this account with it. Another firm is chosen with Change "
+                                 "Broker... in the file window."));
+    return written;
 }
 bool SavePostedDate(const QString& section, const QString& dateText) {
     // The last posted date only moves on: another copy that posted a later row since this

@@ -277,6 +277,11 @@ void frmMVSplitSecActList::BuildControls() {
     layout->addSpacing(4);
     layout->addWidget(flexActListView, 1);
     layout->addWidget(flexTotalView);
+    lblShowOnly = new QLabel(this);
+    lblShowOnly->setObjectName(QStringLiteral("lblShowOnly"));
+    lblShowOnly->setWordWrap(true);
+    lblShowOnly->setVisible(false);
+    layout->addWidget(lblShowOnly);
     layout->addSpacing(4);
     layout->addLayout(buttons);
 
@@ -730,8 +735,12 @@ bool frmMVSplitSecActList::EnterQtyToSell(int row, const QString& text) {
     if (!typed.isEmpty()) {
         bool ok = false;
         const double value = typed.toDouble(&ok);
-        // An entry that reads as no number (several points) is refused like a bad value.
-        if (!ok) return false;
+        // An entry that reads as no number (several points) is refused like a bad value, and
+        // told: OK or a command waiting on it would otherwise do nothing without a word.
+        if (!ok) {
+            vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) is not a number."), vb::vbOKOnly);
+            return false;
+        }
         if (value > LotQtyLeft(g, row)) {
             vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) more than Qty Available ( ") +
                            g.TextMatrix(row, LotQtyAvailable) + QStringLiteral(" )"),
@@ -835,13 +844,14 @@ void frmMVSplitSecActList::ApplyRows(const std::function<bool(int)>& shown) {
 void frmMVSplitSecActList::ShowOnlyClass(int k) {
     m_showClass = k;
     m_showGroup = m_showFormat = 0;
-    if (k < 1 || k > 5) return;
+    if (k < 1 || k > 5) return ShowFilterLine();
     const QString name = ClassNamebyNo(qint16(k - 1));
     const bool sold = mnuIncludeSold->isChecked();
     ApplyRows([&](int r) {
         return flexActList->TextMatrix(r, LotClass) == name &&
                IncludeFormat(flexActList->TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0);
     });
+    ShowFilterLine();
 }
 
 void frmMVSplitSecActList::ShowClassGroup(int group) {
@@ -856,6 +866,7 @@ void frmMVSplitSecActList::ShowClassGroup(int group) {
         return ClassGroupMatch(group, g.TextMatrix(r, LotClass)) &&
                IncludeFormat(g.TextMatrix(r, LotFormatNo).toInt(), sold ? 1 : 0) && viewPasses;
     });
+    ShowFilterLine();
 }
 
 void frmMVSplitSecActList::ShowFormatGroup(int f) {
@@ -866,6 +877,7 @@ void frmMVSplitSecActList::ShowFormatGroup(int f) {
         const int ft = flexActList->TextMatrix(r, LotFormatNo).toInt();
         return FormatGroupMatch(f, qint16(ft)) && IncludeFormat(ft, sold ? 1 : 0);
     });
+    ShowFilterLine();
 }
 
 void frmMVSplitSecActList::ShowAllClasses() {
@@ -875,6 +887,7 @@ void frmMVSplitSecActList::ShowAllClasses() {
     const int height = g.RowHeight(0) > 0 ? g.RowHeight(0) : 255;
     for (int r = 1; r < g.Rows(); ++r)
         g.SetRowHeight(r, height);
+    ShowFilterLine();
     // The lots of other securities stay out: with a symbol the symbol filter is run again
     // instead of showing every lot of a shown format.
     if (!mnuIncludeSold->isChecked()) return;
@@ -910,6 +923,40 @@ void frmMVSplitSecActList::SortByColumn(int col) {
 
 void frmMVSplitSecActList::ExportList() {
     ExportFlexList(*flexActList);
+}
+
+void frmMVSplitSecActList::ShowFilterLine() {
+    // The filter's name as its menu item gives it.
+    const auto caption = [](const QAction* item) {
+        QString text = item ? item->text().section(QLatin1Char('\t'), 0, 0) : QString();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    };
+    QString name;
+    if (m_showClass >= 1 && m_showClass <= 5)
+        name = caption(mnuShowOnlyClass[size_t(m_showClass)]);
+    else if (m_showGroup >= 1 && m_showGroup <= 3)
+        name = mnuShowClasses[size_t(m_showGroup)] ? caption(mnuShowClasses[size_t(m_showGroup)])
+                                                   : QStringLiteral("Income & Expenses");
+    else if (m_showFormat >= 1 && m_showFormat <= 10)
+        name = caption(mnuShowFormats[size_t(m_showFormat)]);
+    if (name.isEmpty()) {
+        lblShowOnly->clear();
+        lblShowOnly->setVisible(false);
+        return;
+    }
+    // A collapsed lot keeps its place in every total and in the allocation.
+    const vb::FlexGrid& g = *flexActList;
+    int out = 0;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.RowHidden(r) && g.RowHeight(r) == 0) ++out;
+    QString text = QStringLiteral("Showing only ") + name;
+    if (out > 0)
+        text += QStringLiteral(" (the totals still count the ") +
+                (out == 1 ? QStringLiteral("lot") : QString::number(out) + QStringLiteral(" lots")) +
+                QStringLiteral(" not shown)");
+    lblShowOnly->setText(text + QStringLiteral(": Ctrl+0 or Show Only > All Classes shows all"));
+    lblShowOnly->setVisible(true);
 }
 
 // ---- Keys

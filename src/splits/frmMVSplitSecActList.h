@@ -30,6 +30,7 @@ public:
     QGroupBox* fraTrans = nullptr;
     std::array<QLabel*, 10> lblTrans{};           // 1 to 9
     QLabel* lblBooked = nullptr;                  // what the books hold of the sale already
+    QLabel* lblShowOnly = nullptr;                // the Show Only filter on, and how to clear it
     std::array<QPushButton*, 7> cmdTrans{};       // 1 to 6
     vb::FlexGrid* flexTotal = nullptr;
     vb::FlexView* flexTotalView = nullptr;
@@ -106,6 +107,9 @@ private:
     // The columns as the close writes them.
     mv::SettingsImage ColumnsImage() const;
     void ApplyRows(const std::function<bool(int row)>& shown);
+    // The line under the lots: which Show Only filter is on, the lots it leaves out that the
+    // totals still count, and the key that shows them all; hidden with no filter on.
+    void ShowFilterLine();
     void SyncTotalColumns();
     std::optional<bool> LotGridKey(QKeyEvent* e);
     double SellQty() const;

@@ -116,9 +116,13 @@ void RefreshSplitLots() {
     // The full acquisition dates (the list shows two-digit years): a lot bought after the sale's
     // day is not offered for it.
     S().acquired.clear();
-    ForEachAccountRow([](const AccountRow& r) {
+    // A sold record holds, in every year's run, what its sale sold: the figures of its own record,
+    // not the month's holding (nothing in the year before its sale).
+    std::vector<AccountRow> soldRecords;
+    ForEachAccountRow([&soldRecords](const AccountRow& r) {
         const QDate acquired = PackedDateToDate(r.dates[2]);
         if (acquired.isValid()) S().acquired[r.account] = acquired;
+        if (IsSoldFt(r.formatType)) soldRecords.push_back(r);
     });
     const int active = ReviewGrid().ActiveRow();
     QDate sale = TrnCellDate(ColBuySoldDate, active);
@@ -153,6 +157,10 @@ void RefreshSplitLots() {
         qty.remove(QLatin1Char(','));
         if (vb::Val(qty) == 0) S().boughtAfter.insert(account);
     }
+    for (const AccountRow& r : soldRecords)
+        if (r.account >= 0 && size_t(r.account) < copy.size())
+            FillActListRow(copy, ActListFormatNames(), r.account, r.name, r.code, r.dates, r.amounts, r.desc,
+                           r.formatType, ACTStartYearText(r.activeFrom), ACTDeleteYearText(r.activeTo));
     for (size_t n = 0; n < copy.size() && n < SplitLots.size(); ++n)
         for (int c = 0; c < kActListCols; ++c)
             SplitLots[n][size_t(c)] = copy[n][size_t(c)];

@@ -18,6 +18,8 @@
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_rows.h"
 #include "splits/split_sell.h"
+#include "platform/grid/grid_views.h"
+#include "support/hands.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
 #include "accounts/select/act_list.h"
@@ -785,4 +787,43 @@ TEST_P(SplitSellPost, NoQualifiedLotsFallsBackToTheWholeList) {
     EXPECT_EQ(SplitRowCount(), 0);
     SetAcctQualDialogRunner(nullptr);
     ResetAcctQualifier();
+}
+
+// Two sales of January 2005 leave lot A's records ACME Lot A_SLD#1 (20 for 1,200.00) and _SLD#2
+// (10 for 600.00). Split Sell lists them beside the live lots, in their order, with what each
+// sale sold, in the run of 2005 and in the run of 2004 alike (where they used to show nothing),
+// and offers nothing of them to sell.
+TEST_P(SplitSellPost, SoldRecordsShowWhatTheirSaleSoldInEveryYearsRun) {
+    testsupport::ScopedPrompter prompter;
+    LetSelectAccount(1);
+    StartOn(2005, 1);
+    PostSale("ACME Lot A", 40, "20", "1200.00", "01/12/2005");
+    PostSale("ACME Lot A", 40, "10", "600.00", "01/13/2005");
+    const QStringList expected = {"ACME Lot A|30|1,500.00|50.00|", "ACME Lot A_SLD#1|0|1,200.00|60.00|Jan 12 05",
+                                  "ACME Lot A_SLD#2|0|600.00|60.00|Jan 13 05", "ACME Lot B|70|4,200.00|60.00|",
+                                  "ACME Lot C|30|1,200.00|40.00|"};
+    for (int year : {2005, 2004}) {
+        SCOPED_TRACE(year);
+        StartOn(year, year == 2004 ? 12 : 2);
+        const int r = SaleRow("ACME Lot A", 40, "5", "300.00", year == 2004 ? "12/22/2004" : "02/10/2005");
+        SetSpreadActiveCell(ReviewGrid(), ColDate, r);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            frmMVSplitSecActList* w = ShownSplitSellWindow();
+            ASSERT_NE(w, nullptr);
+            for (int row = 1; row < w->flexActList->Rows(); ++row) {
+                if (w->flexActList->RowHidden(row)) continue;
+                QStringList cells;
+                for (int c : {int(LotName), int(LotQtyAvailable), int(LotTaxBasis), int(LotAvgCost), int(LotDateSold)})
+                    cells << hands::CellShows(w->flexActListView, row - 1, c).trimmed();
+                shown << cells.join('|');
+            }
+            w->cmdListBox[2]->click();
+        });
+        qint32 position = 0;
+        short method = 1;
+        SplitSellSecurity(position, GetTrnCell(ColAccount, r), "ACME", method);
+        EXPECT_EQ(shown, expected) << shown.join("\n").toStdString();
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
 }

@@ -296,6 +296,33 @@ TEST_F(SplitSellWindow, TypedEntryAboveAvailableIsRefusedAndRemainingChecked) {
     EXPECT_DOUBLE_EQ(Num(ColQty, r), 100);
 }
 
+// An entry that reads as no number ("1..2") is refused with a word, on Return and again when
+// the pointer leaves it for OK (which then says what is left to sell): nothing is refused
+// without a word.
+TEST_F(SplitSellWindow, AnEntryThatIsNoNumberIsToldOnReturnAndOnOk) {
+    SellRow("100", "6000");
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK).Answer(vb::vbOK).Answer(vb::vbOK);
+    Run(
+        [&](frmMVSplitSecActList* w) {
+            const int a = RowOf(w, "ABC Lot A");
+            hands::TypeIntoCell(w->flexActListView, a - 1, LotQtyToSell, "1..2");
+            hands::Settle();
+            ASSERT_NE(w->QtyEditor(), nullptr) << "the entry comes back to be mended";
+            Click(w->cmdListBox[1]);
+            hands::Settle();
+            EXPECT_TRUE(w->isVisible());
+            if (QLineEdit* editor = w->QtyEditor()) QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_EQ(Shows(w, a, LotQtyToSell), "");
+            Click(w->cmdListBox[2]);
+        },
+        0);
+    ASSERT_EQ(prompter.Boxes().size(), 3u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt, "Qty to Sell ( 1..2 ) is not a number.");
+    EXPECT_EQ(prompter.Boxes()[1].prompt, "Qty to Sell ( 1..2 ) is not a number.");
+    EXPECT_EQ(prompter.Boxes()[2].prompt, "Remaining Qty to Sell is not zero.\r\n100 still left to sell.");
+}
+
 // FIFO over the lots in Date Acq order: lots are taken whole until one is needed in part; what
 // is left, and whether OK is taken.
 TEST_F(SplitSellWindow, FifoAllocationCases) {
@@ -740,6 +767,58 @@ TEST_F(SplitSellWindow, ShowOnlyAndAllClasses) {
         EXPECT_EQ(OnScreen(w).size(), 4);
         Key(w, Qt::Key_K, Qt::ControlModifier); // Stocks
         EXPECT_EQ(OnScreen(w), (QStringList{"Held", "Closed"}));
+        Click(w->cmdListBox[2]);
+    });
+}
+
+// Letters typed without Ctrl filter nothing; a Show Only key (Ctrl+T, Long-Term Investments,
+// which only lot B is) says under the list which filter is on, that the totals still count the
+// lots it left out, and how to show them; Ctrl+0 brings every lot back and the line goes.
+TEST_F(SplitSellWindow, AShowOnlyFilterSaysItIsOnAndCtrl0ShowsEveryLot) {
+    LetSelectAccount(1);
+    SplitLots[2][LotFormatNo] = "12"; // a long-term investment
+    RunLots("100", "6000", "ABC", 1, [](frmMVSplitSecActList* w) {
+        const QStringList all = OnScreen(w);
+        ASSERT_EQ(all, (QStringList{"ABC Lot A", "ABC Lot B", "ABC Lot C"}));
+        EXPECT_FALSE(w->lblShowOnly->isVisible());
+        for (Qt::Key letter : {Qt::Key_T, Qt::Key_D, Qt::Key_N, Qt::Key_B, Qt::Key_S, Qt::Key_U, Qt::Key_O}) {
+            Key(w, letter);
+            w->cmdListBox[2]->setFocus();
+            QTest::keyClick(w->cmdListBox[2], letter);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(OnScreen(w), all) << "a letter without Ctrl filters nothing";
+        EXPECT_FALSE(w->lblShowOnly->isVisible());
+        struct Case {
+            Qt::Key key;
+            const char* line;
+            QStringList shown;
+        };
+        const Case cases[] = {
+            {Qt::Key_T,
+             "Showing only Long-Term Investments (the totals still count the 2 lots not shown): Ctrl+0 or Show "
+             "Only > All Classes shows all",
+             {"ABC Lot B"}},
+            {Qt::Key_D,
+             "Showing only Bonds (the totals still count the 3 lots not shown): Ctrl+0 or Show Only > All Classes "
+             "shows all",
+             {}},
+        };
+        for (const Case& c : cases) {
+            Key(w, c.key, Qt::ControlModifier);
+            EXPECT_EQ(OnScreen(w), c.shown) << c.line;
+            EXPECT_TRUE(w->lblShowOnly->isVisible()) << c.line;
+            EXPECT_EQ(w->lblShowOnly->text(), c.line);
+            EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "100") << "the lots left out still count";
+        }
+        Key(w, Qt::Key_0, Qt::ControlModifier);
+        EXPECT_EQ(OnScreen(w), all);
+        EXPECT_FALSE(w->lblShowOnly->isVisible());
+        ASSERT_TRUE(Menu(w, "Show Only|Stocks"));
+        EXPECT_TRUE(w->lblShowOnly->text().startsWith("Showing only Stocks (the totals still count the 3 lots"));
+        ASSERT_TRUE(Menu(w, "Show Only|All Classes"));
+        EXPECT_EQ(OnScreen(w), all);
+        EXPECT_FALSE(w->lblShowOnly->isVisible());
         Click(w->cmdListBox[2]);
     });
 }

@@ -198,6 +198,7 @@ void InstallReaderHooks() {
         SaveBroker(brokerAcctNo, brokerId, true);
     };
     r.viewInNotepad = ViewFileInNotepad;
+    r.brokerName = BrokerNameFromId;
     TrnOptionsHooks().viewInNotepad = ViewFileInNotepad;
 }
 

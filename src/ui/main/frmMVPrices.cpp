@@ -327,7 +327,8 @@ void frmMVPrices::BuildControls() {
         {1, "&Yesterday", "Set date as yesterday"},
         {2, "B&rowse...", "Browse to select file"},
         {3, "&Signon...", "Download file directly from internet"},
-        {4, "&Load", "Open file(s) with name based on date(s)"},
+        // Alt+L is the calendar's and Alt+A the Load's (as on the toolbar, "Lo&ad").
+        {4, "Lo&ad", "Open file(s) with name based on date(s)"},
         {5, "&Change Firm...", "Change firm selected"},
         {6, "Firm &Web site...", "Connect to firm's web site"},
     };
@@ -357,7 +358,8 @@ void frmMVPrices::BuildControls() {
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
     date->addWidget(Line1, 2, 0, 1, 2);
-    const char* labels[] = {"Valuation &Date:", "To D&ate (optional):", "File:", "Thru:"};
+    // Alt+A is Load's: the To Date caption takes E.
+    const char* labels[] = {"Valuation &Date:", "To Dat&e (optional):", "File:", "Thru:"};
     for (int i = 0; i < 4; ++i) {
         lblMVPrices[size_t(i)] = new QLabel(QString::fromLatin1(labels[i]), this);
         lblMVPrices[size_t(i)]->setObjectName(QStringLiteral("lblMVPrices_%1").arg(i));

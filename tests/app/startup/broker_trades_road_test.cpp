@@ -11,6 +11,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
+#include "engine/split_rows.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
@@ -558,6 +559,41 @@ TEST_P(TradesOnEngine, ASplitThatCannotBeWorkedOutComesUpUnticked) {
     }
     EXPECT_EQ(Account("Qty", kLot2024), 40);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'UMBR'"), 0);
+}
+
+// 100 ZETA transferred in on March 10, then split 1 for 10 on March 15; the demo names no
+// transfer clearing account, so the transfer waits, unticked, for one. The payee typed on the
+// transfer reaches the split through Remember Payee by Ticker: the split, whose shares are the
+// transfer's, stays unticked too and says why, and nothing is booked.
+TEST_P(TradesOnEngine, ASplitOfSharesAWaitingTransferBringsStaysUntickedUnderARememberedPayee) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(
+        Transfer("T1", "20260310", "000000021", 100, "IN", "<AVGCOSTBASIS>12.50\n") +
+            Split("S1", "20260315", "000000021", "<NUMERATOR>1\n<DENOMINATOR>10\n"),
+        {{"000000021", "ZETA", "Zeta Holdings"}})));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    int transfer = 0, split = 0;
+    for (int nth = 1; nth <= 2; ++nth) {
+        const int r = RowOf("by", "ZETA", nth);
+        ASSERT_GT(r, 0) << nth;
+        (IsStockSplitRow(r) ? split : transfer) = r;
+    }
+    ASSERT_GT(transfer, 0);
+    ASSERT_GT(split, 0);
+    if (!w->chkRememberPay->isChecked()) QTest::mouseClick(w->chkRememberPay, Qt::LeftButton);
+    ASSERT_TRUE(w->chkRememberPay->isChecked());
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, transfer, ColPayee, "Demo Brokerage"));
+    EXPECT_FALSE(IsPostChecked(transfer));
+    EXPECT_EQ(GetTrnCell(ColPayee, split).trimmed(), "Demo Brokerage") << "the remembered payee reached the split";
+    EXPECT_FALSE(IsPostChecked(split));
+    const QString why = "Transaction cannot be posted: its shares come from the transfer in of row " +
+                        QString::number(transfer) +
+                        ", which waits for a transfer clearing account (set the entity's transfer clearing account).";
+    EXPECT_EQ(ClickPost(w, split).toStdString(), why.toStdString());
+    EXPECT_FALSE(IsPostChecked(split));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'ZETA'"), 0);
 }
 
 // ---------------------------------------------------------------- transfers in

@@ -20,6 +20,7 @@
 #include "platform/vb/vb_number.h"
 #include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
+#include "shell/globals.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/scripted.h"
@@ -390,6 +391,98 @@ TEST_P(DemoChartAdd, AnUnknownAccountIsAddedThroughTheChartWindowAndPosted) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoChartAdd,
                          ::testing::Values(Param{db::Engine::SQLite, "SQLite", 0}, Param{db::Engine::MariaDB, "MariaDB", 0}),
                          [](const ::testing::TestParamInfo<Param>& info) { return std::string(info.param.engineName); });
+
+// A QIF file opened under the OFX firm: the box names the firm it was read as and the button
+// that chooses another; the window's caption does not name the refused file over an empty grid.
+TEST_P(DemoChartAdd, AQifOpenedUnderTheOfxFirmNamesTheFirmAndLeavesNoCaptionOfIt) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/demo-brokerage.qif";
+    dialogtest::Driver<frmMVPrices> files;
+    QString firm;
+    files.Then([&](frmMVPrices* w) {
+        w->SelectFirmById("OFX");
+        firm = w->lblBroker->text().trimmed();
+        chooser.OpenFile(path);
+        w->mnuFileOpen->trigger();
+    });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    ASSERT_FALSE(firm.isEmpty());
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.Boxes()[0].prompt;
+    EXPECT_TRUE(box.startsWith("Not a valid OFX file for file:\r\n" + path)) << box.toStdString();
+    EXPECT_TRUE(box.contains("It was read as an OFX file of the firm chosen, " + firm + ".")) << box.toStdString();
+    EXPECT_TRUE(box.contains("choose its firm with the Change Broker... button of the file window"))
+        << box.toStdString();
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), 0);
+    EXPECT_FALSE(w->windowTitle().contains("demo-brokerage.qif")) << w->windowTitle().toStdString();
+}
+
+// A QIF statement's rows name no broker: the pane over the grid shows an investment row's
+// action, never "Broker:".
+TEST_P(DemoChartAdd, AQifRowsPaneNamesItsActionNotABroker) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/demo-brokerage.qif";
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+        w->SelectFirmById("QIF");
+        chooser.OpenFile(path);
+        w->mnuFileOpen->trigger();
+    });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    const struct {
+        const char* memo;
+        const char* label;
+    } rows[] = {{"Special dividend", "Action: Div"}, {"Wire fee", "Action: MiscExp"}};
+    for (const auto& r : rows) {
+        const int row = RowOf(r.memo);
+        ASSERT_GT(row, 0) << r.memo;
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        hands::Settle();
+        EXPECT_EQ(w->lblBrokerStmt[9]->text().toStdString(), r.label);
+    }
+}
+
+// In a household folder (writable by its group) the options are every member's: a statement
+// loaded under another firm than the one stored for the account says that every member's next
+// start opens the account with it. (A folder of one user's own says nothing of it: the demo's
+// QIF statements load with no box.)
+TEST_P(DemoChartAdd, AFirmChangedInAHouseholdFolderSaysEveryMembersNextStartTakesIt) {
+    ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                       QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/demo-brokerage.qif";
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+        w->SelectFirmById("QIF");
+        chooser.OpenFile(path);
+        w->mnuFileOpen->trigger();
+    });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), 2);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString told = prompter.Boxes()[0].prompt;
+    EXPECT_TRUE(told.startsWith("The firm of brokerage account DEMO-1001 is now QIF, in place of ")) << told.toStdString();
+    EXPECT_TRUE(told.contains("the next start of every member of the household opens this account with it"))
+        << told.toStdString();
+}
 
 // A demo folder made before the chart had categories: the next run gives the chart its
 // groups and categories and keeps the accounts; a run on the new chart changes nothing.

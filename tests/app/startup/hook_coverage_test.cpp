@@ -207,6 +207,7 @@ std::vector<HookEntry> ReaderHooksSetEntries() {
         HOOK(loadRememberPayee),
         HOOK(loadPostedDate),
         HOOK(saveBroker),
+        HOOK(brokerName),
         HOOK(positionTagToField),
         HOOK(addPositionRow),
         HOOK(mergeSecInfoRow),

@@ -47,6 +47,13 @@ protected:
             if (line.contains("ACME") || line.contains("books sold")) return line;
         return QString();
     }
+    // The memo part of the box: what the books hold (the other's sale has no memo typed), who
+    // posted it, and what this window holds (the memo typed here).
+    static QRegularExpression MemoLine(const QString& who) {
+        return QRegularExpression("the books hold (it with no memo|the memo \"[^\"]*\") \\(posted " +
+                                  QRegularExpression::escape(who) + "\\), this window \"" + kMyMemo +
+                                  "\" as typed here");
+    }
     QString box_;
 };
 
@@ -63,7 +70,8 @@ TEST_F(NamedPoster, AnotherUsersPostIsNamedWithWhatDiffers_SQLite) {
     EXPECT_TRUE(box.contains("the books sold 30 of ACME Corp Lot 2025 and 20 of ACME Corp Lot 2024, not 40 of "
                              "ACME Corp Lot 2024 and 10 of ACME Corp Lot 2025 as here"))
         << box.toStdString();
-    EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
+    EXPECT_TRUE(box.contains(MemoLine("by user bob"))) << box.toStdString();
+    EXPECT_FALSE(box.contains("without the memo")) << box.toStdString();
 }
 
 TEST_F(NamedPoster, AnotherUsersPostIsNamedWithWhatDiffers_MariaDB) {
@@ -72,7 +80,7 @@ TEST_F(NamedPoster, AnotherUsersPostIsNamedWithWhatDiffers_MariaDB) {
     EXPECT_EQ(box.count("posted meanwhile by user bob"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("another copy of the program")) << box.toStdString();
     EXPECT_TRUE(box.contains("the books sold 30 of ACME Corp Lot 2025 and 20 of ACME Corp Lot 2024")) << box.toStdString();
-    EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
+    EXPECT_TRUE(box.contains(MemoLine("by user bob"))) << box.toStdString();
 }
 
 // A second copy of my own user posted it: "your other window", no user named.
@@ -91,7 +99,54 @@ TEST_F(NamedPoster, MyOtherCopysPostNamesNoUser_MariaDB) {
     if (IsSkipped()) return;
     EXPECT_EQ(box.count("posted meanwhile in your other window)"), 4) << box.toStdString();
     EXPECT_FALSE(box.contains("by user")) << box.toStdString();
-    EXPECT_TRUE(box.contains(QString("without the memo typed here (\"") + kMyMemo + "\")")) << box.toStdString();
+    EXPECT_TRUE(box.contains(MemoLine("in your other window"))) << box.toStdString();
+}
+
+namespace {
+
+// The other user types a note on the dividend's memo and posts the statement first; I type
+// nothing on it. My Post's box of refused rows.
+class MemoOfTheStatement : public TwoUsers {
+protected:
+    QString MyPostAfterTheOthers(db::Engine engine) {
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(Start(engine));
+            if (IsSkipped()) return;
+            ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+            ASSERT_TRUE(
+                QFile::copy(dir_.filePath("originals/fx031526.ofx"), dir_.filePath("Downloads/fx031526b.ofx")));
+            ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526b.ofx"));
+            ASSERT_NO_FATAL_FAILURE(OtherDoes("memo Quarterly dividend|Quarterly dividend bob's note"));
+            ASSERT_NO_FATAL_FAILURE(OtherDoes("post-loaded"));
+            const int boxes = Me().prompter.Count("no longer checked:");
+            ASSERT_NO_FATAL_FAILURE(Me().Post());
+            box_ = RefusedBox(boxes);
+        }();
+        return box_;
+    }
+    QString box_;
+};
+
+} // namespace
+
+// The box names the memo the books hold and who posted it, and this window's memo as the
+// statement gives it: nothing is said to be typed here.
+TEST_F(MemoOfTheStatement, TheBoxNamesTheBooksMemoItsPosterAndTheStatementsMemo_SQLite) {
+    const QString box = MyPostAfterTheOthers(db::Engine::SQLite);
+    if (IsSkipped()) return;
+    EXPECT_TRUE(box.contains("the books hold the memo \"Quarterly dividend bob's note\" (posted by user bob), this "
+                             "window \"Quarterly dividend\" as the statement gives it"))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains("typed here")) << box.toStdString();
+}
+
+TEST_F(MemoOfTheStatement, TheBoxNamesTheBooksMemoItsPosterAndTheStatementsMemo_MariaDB) {
+    const QString box = MyPostAfterTheOthers(db::Engine::MariaDB);
+    if (IsSkipped()) return;
+    EXPECT_TRUE(box.contains("the books hold the memo \"Quarterly dividend bob's note\" (posted by user bob), this "
+                             "window \"Quarterly dividend\" as the statement gives it"))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains("typed here")) << box.toStdString();
 }
 
 namespace {

@@ -207,6 +207,18 @@ TEST(DISABLED_TwoUsersOther, Steps) {
                 tail = "net " + QString::number(net);
             } else if (word == "split-transfer") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitTransfer());
+            } else if (word == "memo") {
+                // "memo <text>|<memo>": the memo typed into the shown unmatched row whose name, or
+                // else memo, starts with the text.
+                const QString text = arg.section('|', 0, 0);
+                int row = 0;
+                for (int r : ProgramUser::ReviewRows())
+                    if (!row && !ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
+                        (GetTrnCell(ColRawName, r).startsWith(text) || GetTrnCell(ColMemo, r).startsWith(text)))
+                        row = r;
+                ASSERT_GT(row, 0) << text.toStdString();
+                hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, arg.section('|', 1));
+                hands::Settle();
             } else if (word == "post-loaded") {
                 ASSERT_NO_FATAL_FAILURE(user.Post());
             } else if (word == "tick") {

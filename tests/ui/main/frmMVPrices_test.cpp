@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace mv;
 
 namespace {
@@ -510,6 +512,42 @@ TEST_F(FileWindow, TabLeavesEitherDateBox) {
             EXPECT_NE(QApplication::focusWidget(), t);
             EXPECT_NE(QApplication::focusWidget(), nullptr);
         }
+    });
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// The window's keys and the captions agree: Alt+L opens the calendar and no caption offers L;
+// Alt+A is Load's, which the Load button shows; the captions' access keys are distinct.
+TEST_F(FileWindow, CaptionsShowTheKeysTheWindowAnswers) {
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031526");
+    Touch("fx031526.ofx");
+    Run([&](frmMVPrices* w) {
+        std::map<QChar, QString> keys;
+        const auto offer = [&](const QString& caption) {
+            const int amp = caption.indexOf('&');
+            if (amp < 0 || amp + 1 >= caption.size()) return;
+            const QChar key = caption.at(amp + 1).toUpper();
+            EXPECT_FALSE(keys.count(key)) << caption.toStdString() << " and " << keys[key].toStdString();
+            keys[key] = caption;
+        };
+        for (size_t i = 1; i <= 6; ++i)
+            if (w->cmdMVPrices[i]->isVisible()) offer(w->cmdMVPrices[i]->text());
+        for (size_t i = 0; i < 2; ++i)
+            if (w->lblMVPrices[i]->isVisible()) offer(w->lblMVPrices[i]->text());
+        EXPECT_FALSE(keys.count('L')) << keys['L'].toStdString();
+        EXPECT_EQ(w->cmdMVPrices[4]->text(), "Lo&ad");
+        w->activateWindow();
+        AwaitActive(w);
+        dialogtest::Driver<MhCal> calendar;
+        calendar.Then([](MhCal* c) {
+            c->activateWindow();
+            AwaitActive(c);
+            PlatformKey(c->Picture2, Qt::Key_Escape);
+        });
+        QTest::keyClick(w->windowHandle(), Qt::Key_L, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(calendar.Shown(), 1);
     });
     EXPECT_TRUE(prompter.Boxes().empty());
 }
