@@ -1,14 +1,11 @@
 #include "engine/post_checks.h"
 
-#include "engine/stock_splits.h"
-
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/payee_table.h"
 #include "engine/cap_gain.h"
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
 #include "engine/statement_trn_key.h"
-#include "engine/stock_splits.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -21,6 +18,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -175,6 +173,47 @@ bool IsExistingRowPosted(int existingRow) {
     if (const QString* text = ExistingGrid().RowDataText(existingRow)) return *text == kPostedCopy;
     const QVariant& data = ExistingGrid().RowDataRef(existingRow);
     return data.isValid() && data.toString() == kPostedCopy;
+}
+
+namespace {
+
+// The security names a review row gives: its symbol, the statement's symbol and its CUSIP.
+QStringList RowNamesOfSecurity(int row) {
+    QStringList names;
+    for (const int col : {ColSymbol, ColRawSymbol, ColRawCusip}) {
+        const QString name = GetTrnCell(col, row).trimmed();
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
+    return names;
+}
+
+QDate SplitOrTradeDay(int row) {
+    const QDate d = TrnCellDate(ColDate, row);
+    return d.isValid() ? d : TrnCellDate(ColBuySoldDate, row);
+}
+
+} // namespace
+
+QString SplitSharesWaitingText(int row) {
+    if (!IsStockSplitRow(row) || TransferClearingAccount() > 0) return QString();
+    const QDate day = SplitOrTradeDay(row);
+    const QStringList names = RowNamesOfSecurity(row);
+    auto& g = ReviewGrid();
+    for (int r = 1; r <= g.DataRowCnt(); ++r) {
+        if (r == row || g.RowHiddenAt(r) || IsRowPosted(r) || IsRowMatchedForPost(r) || IsStockSplitRow(r) ||
+            !IsTransferInRow(r))
+            continue;
+        const QDate d = SplitOrTradeDay(r);
+        if (!d.isValid() || !day.isValid() || d >= day) continue;
+        const QStringList other = RowNamesOfSecurity(r);
+        if (std::none_of(other.begin(), other.end(),
+                         [&](const QString& n) { return names.contains(n, Qt::CaseInsensitive); }))
+            continue;
+        return QStringLiteral("its shares come from the transfer in of row ") + QString::number(r) +
+               QStringLiteral(", which waits for a transfer clearing account (set the entity's transfer clearing "
+                              "account)");
+    }
+    return QString();
 }
 
 QString PostRefusalReason(int row, bool accountRequired) {

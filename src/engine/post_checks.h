@@ -8,6 +8,10 @@
 
 namespace mv {
 
+// A split whose shares come (in part) from a transfer in of the statement that cannot be booked
+// until the entity names a transfer clearing account: the split has nothing of them to change at
+// its post, so it cannot be posted either; the reason ("" when none).
+QString SplitSharesWaitingText(int row);
 bool IsValidTrn(int row, bool accountRequired);
 // Why the row cannot be checked for posting, in words ("it needs a payee"); "" when it can.
 // Shows nothing: the Post? cell's tip tells it.

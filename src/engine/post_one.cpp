@@ -368,7 +368,8 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
         QString memo;
         qint16 memoLine = 1;
         PostStockSplit(row, n, month, disNo, invMemoNo, memo, memoLine,
-                       RowBooking{static_cast<qint32>(GetJournalNo()), p, status, statusLetter});
+                       RowBooking{static_cast<qint32>(GetJournalNo()), p, status, statusLetter},
+                       [](double cents, qint32 account, int m) { PostAccountAmount(cents, account, m); });
         if (!memo.isEmpty()) WriteMemoLines(n, memo, memoLine);
         Fault("position");
     } else if (security) {

@@ -12,7 +12,6 @@
 #include "data/accounts/coa_index.h"
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
-#include "engine/post_one.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_security.h"
@@ -361,24 +360,6 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
     return plan;
 }
 
-QString SplitSharesWaitingText(int row) {
-    if (!IsStockSplitRow(row) || TransferClearingAccount() > 0) return QString();
-    const QDate day = SplitDay(row);
-    const QStringList names = RowSecurityNames(row);
-    auto& g = ReviewGrid();
-    for (int r = 1; r <= g.DataRowCnt(); ++r) {
-        if (r == row || g.RowHiddenAt(r) || IsRowPosted(r) || IsRowMatched(r) || IsStockSplitRow(r) ||
-            !IsTransferInRow(r))
-            continue;
-        const QDate d = SplitDay(r);
-        if (!d.isValid() || !day.isValid() || d >= day || !SameSecurity(names, RowSecurityNames(r))) continue;
-        return QStringLiteral("its shares come from the transfer in of row ") + QString::number(r) +
-               QStringLiteral(", which waits for a transfer clearing account (set the entity's transfer clearing "
-                              "account)");
-    }
-    return QString();
-}
-
 void ShowSplitRowPlans() {
     auto& g = ReviewGrid();
     for (int row = 1; row <= g.DataRowCnt(); ++row) {
@@ -400,7 +381,8 @@ void ShowSplitRowPlans() {
 }
 
 void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
-                    qint16& memoLine, const RowBooking& booking) {
+                    qint16& memoLine, const RowBooking& booking,
+                    const std::function<void(double cents, qint32 account, int month)>& postAmount) {
     const SplitPlan plan = PlanStockSplit(row, CurYear, month, false, true);
     if (!plan.why.isEmpty())
         throw PositionRefused(QStringLiteral("the split of ") + (plan.symbol.isEmpty() ? QStringLiteral("the row") : plan.symbol) +
@@ -501,7 +483,7 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
         // Each line's link tells what follows it: an account line (1), a memo line (-1), nothing (0).
         if (!DISFileWrite(1, done[i].account, QString(), -done[i].cost, -1, transNo, ++line))
             throw PostingFailure(QStringLiteral("distribution line"));
-        if (std::abs(done[i].cost) >= 0.5) PostAccountAmount(-done[i].cost, done[i].account, month);
+        if (std::abs(done[i].cost) >= 0.5) postAmount(-done[i].cost, done[i].account, month);
         const qint32 next = i + 1 < done.size() || !money.empty() ? 1 : (memo.isEmpty() ? 0 : -1);
         if (!DISWriteMemo(0, SplitLineMemo(ratio, done[i].before, done[i].after), next, transNo, ++line))
             throw PostingFailure(QStringLiteral("memo line"));
@@ -511,7 +493,7 @@ void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& i
         const qint32 next = i + 1 < money.size() ? 1 : (memo.isEmpty() ? 0 : -1);
         if (!DISFileWrite(1, money[i].account, QString(), money[i].cents, next, transNo, ++line))
             throw PostingFailure(QStringLiteral("distribution line"));
-        PostAccountAmount(money[i].cents, money[i].account, month);
+        postAmount(money[i].cents, money[i].account, month);
     }
     invMemoNo = MAXMEMNo(CurYear) + 1;
     const double serial = QDate(1899, 12, 30).daysTo(plan.day);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace mv {
@@ -61,10 +62,6 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
 // takes; its memo, the plan's text) or, where it cannot be worked out, why (its quantity 0).
 void ShowSplitRowPlans();
 
-// A split whose shares come (in part) from a transfer in of the statement that cannot be booked
-// until the entity names a transfer clearing account: the split has nothing of them to change at
-// its post, so it cannot be posted either; the reason ("" when none).
-QString SplitSharesWaitingText(int row);
 
 // How a transaction of the posting row is booked: its journal, payee and status.
 struct RowBooking {
@@ -101,8 +98,10 @@ void ForgetLiveSplits();
 // shares before and after, and the investment memo. Throws PositionRefused when the split cannot
 // be worked out now or would take a later day of a lot past zero. `disNo` and `invMemoNo` get
 // what the transaction's row carries; `memo` the row's memo, which the caller writes from line
-// `memoLine` on.
+// `memoLine` on. `postAmount` adds cents to an account's balances from the month on (and its
+// total row): the posting's own step, for the cash and gain of a fraction paid in cash.
 void PostStockSplit(int row, qint32 transNo, int month, qint32& disNo, qint32& invMemoNo, QString& memo,
-                    qint16& memoLine, const RowBooking& booking);
+                    qint16& memoLine, const RowBooking& booking,
+                    const std::function<void(double cents, qint32 account, int month)>& postAmount);
 
 } // namespace mv
