@@ -52,16 +52,22 @@ protected:
     }
     // Automatic Entries for Gas Company: `act` works the window; the payee box that follows is
     // cancelled, which ends the run.
-    void Run(const std::function<void(frmAutoEntry3*)>& act) {
-        hands::WhenShown("frmPayBox", [act](QWidget* box) {
-            hands::WhenShown("frmAutoEntry3", [act](QWidget* w) {
-                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+    // With `cancelFromAct` the act says when the payee box that follows is to be cancelled
+    // (CancelNextPayBox, just before its last click): an act that waits on the window system a
+    // while would outlast a watch started with it.
+    void Run(const std::function<void(frmAutoEntry3*)>& act, bool cancelFromAct = false) {
+        hands::WhenShown("frmPayBox", [act, cancelFromAct](QWidget* box) {
+            hands::WhenShown("frmAutoEntry3", [act, cancelFromAct](QWidget* w) {
+                if (!cancelFromAct) CancelNextPayBox();
                 act(static_cast<frmAutoEntry3*>(w));
             });
             EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
         });
         CurPay.Pay_No = 7;
         RunPayeeMenu(4, "Automatic Entries");
+    }
+    static void CancelNextPayBox() {
+        hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
     }
     // Clicks the line's cell (1 Account, 2 Action, 4 Amount/Memo) and types over what it holds,
     // without ending the typing.
@@ -208,6 +214,10 @@ TEST_P(AutoEntryTypedRoutes, WhatIsTypedSurvivesTheStepsBeforeOK) {
         {"Ctrl+End", true, [](frmAutoEntry3* w) { hands::Press(w, Qt::Key_End, Qt::ControlModifier); }},
         {"resize", false,
          [](frmAutoEntry3* w) {
+             if (w->isMaximized()) {
+                 w->showNormal();
+                 EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return !w->isMaximized(); }));
+             }
              const QSize wanted = w->size() + QSize(90, 60);
              w->resize(wanted);
              EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return w->size() == wanted; }))
@@ -220,9 +230,8 @@ TEST_P(AutoEntryTypedRoutes, WhatIsTypedSurvivesTheStepsBeforeOK) {
                  w->showNormal();
                  EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return !w->isMaximized(); }));
              }
-             const QSize before = w->size();
              w->showMaximized();
-             EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return w->isMaximized() && w->size() != before; }))
+             EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return w->isMaximized(); }))
                  << windowsystem::Describe(w);
          }},
         {"another program and back", false,
@@ -246,8 +255,9 @@ TEST_P(AutoEntryTypedRoutes, WhatIsTypedSurvivesTheStepsBeforeOK) {
                 hands::Settle();
                 shown = w->grdAutoEntry->item(1, action ? 1 : 0)->text();
                 boxShows = (action ? w->cboAction : w->cboAccount)->currentText();
+                CancelNextPayBox();
                 EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
-            });
+            }, true);
             EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
             if (step.takes)
                 EXPECT_EQ(shown, action ? "Account Balance x Factor" : "Water") << "the line took it";

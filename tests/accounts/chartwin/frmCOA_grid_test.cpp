@@ -107,7 +107,8 @@ TEST_P(COAGridTest, ARenameLeftOpenIsTakenBeforeTheCommandThatFollows) {
         routes.at(c.route)(w, editor);
         hands::Settle();
         EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"), c.stored);
-        ASSERT_EQ(boxes.Boxes().size(), seen + (c.box ? 1 : 0)) << boxes.LastBox().prompt.toStdString();
+        ASSERT_EQ(boxes.Boxes().size(), seen + (c.box ? 1 : 0))
+            << (boxes.Boxes().empty() ? std::string() : boxes.LastBox().prompt.toStdString());
         if (c.box) EXPECT_EQ(boxes.Boxes().back().prompt, c.box);
         ExpectIndexWhole("AccountIdx", "Account_No");
         ClearChart();

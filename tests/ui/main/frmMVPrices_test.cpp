@@ -1264,7 +1264,8 @@ TEST_F(FileWindow, AToDateTypedIsTakenByEveryCommandNeverErased) {
             stayed = w->isVisible();
             shown = w->txtMVPrices[1]->text();
         });
-        EXPECT_EQ(prompter.Boxes().size(), c.refused ? 1u : 0u) << prompter.LastBox().prompt.toStdString();
+        EXPECT_EQ(prompter.Boxes().size(), c.refused ? 1u : 0u)
+            << (prompter.Boxes().empty() ? std::string() : prompter.LastBox().prompt.toStdString());
         if (c.refused && !prompter.Boxes().empty())
             EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Invalid date:")) << prompter.Boxes()[0].prompt.toStdString();
         EXPECT_EQ(stayed, c.refused) << "a refused date stops the command";
