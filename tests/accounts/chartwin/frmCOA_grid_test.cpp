@@ -11,6 +11,7 @@
 #include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "shell/globals.h"
+#include "support/window_system.h"
 
 #include <QComboBox>
 #include <QKeySequence>
@@ -75,7 +76,7 @@ protected:
 // the control.
 TEST_P(COAGridTest, ARenameLeftOpenIsTakenBeforeTheCommandThatFollows) {
     const std::map<std::string, std::function<void(mv::frmCOA&, QLineEdit*)>> routes = {
-        {"F5", [](mv::frmCOA&, QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_F5); }},
+        {"F5", [](mv::frmCOA& w, QLineEdit*) { hands::Press(&w, Qt::Key_F5); }},
         {"Edit > Refresh", [](mv::frmCOA& w, QLineEdit*) { EXPECT_TRUE(hands::ClickMenu(&w, "Edit|mnuRefresh")); }},
         {"Chart > Move Up", [](mv::frmCOA& w, QLineEdit*) { EXPECT_TRUE(hands::ClickMenu(&w, "Chart|mnuUp")); }},
         {"Enter", [](mv::frmCOA&, QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
@@ -96,6 +97,7 @@ TEST_P(COAGridTest, ARenameLeftOpenIsTakenBeforeTheCommandThatFollows) {
         SCOPED_TRACE(std::string(c.typed) + " then " + c.route);
         SeedSorted();
         auto& w = OpenEdit();
+        ASSERT_TRUE(windowsystem::Activate(&w)) << windowsystem::Describe(&w);
         const size_t seen = boxes.Boxes().size();
         if (c.box) boxes.Answer(vb::vbOK);
         Click("A_Savings/JOINT");
