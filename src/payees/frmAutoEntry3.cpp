@@ -376,7 +376,7 @@ void frmAutoEntry3::Fill(const AutoEntryLines& lines) {
     m_changed = false;
 }
 
-void frmAutoEntry3::PlaceCombos() {
+void frmAutoEntry3::PlaceCombos(bool fill) {
     const int r = ActiveRow() - 1;
     const QRect a = grdAutoEntry->visualRect(grdAutoEntry->model()->index(r, 0));
     const QRect b = grdAutoEntry->visualRect(grdAutoEntry->model()->index(r, 1));
@@ -384,10 +384,12 @@ void frmAutoEntry3::PlaceCombos() {
     m_filling = true;
     cboAccount->setGeometry(a.left(), a.top(), a.width(), qMax(a.height(), cboAccount->sizeHint().height()));
     cboAction->setGeometry(b.left(), b.top(), b.width(), qMax(b.height(), cboAction->sizeHint().height()));
-    cboAccount->setEditText(CellText(r + 1, 1));
-    cboAction->setEditText(CellText(r + 1, 2));
-    m_accountText = cboAccount->currentText();
-    m_actionText = cboAction->currentText();
+    if (fill) {
+        cboAccount->setEditText(CellText(r + 1, 1));
+        cboAction->setEditText(CellText(r + 1, 2));
+        m_accountText = cboAccount->currentText();
+        m_actionText = cboAction->currentText();
+    }
     m_filling = wasFilling;
     cboAccount->show();
     cboAction->show();
@@ -446,6 +448,9 @@ void frmAutoEntry3::ShowLineAccount(int line) {
         ShowActionCaption(line);
     }
     m_filling = wasFilling;
+    // An amount or memo typed on the line is the line's: the new account's value is shown over
+    // it only where the account gives the value.
+    TakeLineValue(line);
     RefreshLineValue(line);
 }
 
@@ -677,18 +682,34 @@ void frmAutoEntry3::ClearLinesFrom(int index) {
 }
 
 void frmAutoEntry3::TakeColumn4() {
+    for (int k = 1; k <= kPayAELines; ++k)
+        TakeLineValue(k);
+}
+
+void frmAutoEntry3::TakeLineValue(int line) {
+    const size_t i = size_t(line) - 1;
+    const int a = std::abs(m_lines.actions[i]);
+    const QString cell = CellText(line, 4);
+    const double number = DefaultValEdit(QString(cell).remove(QLatin1Char(',')));
+    if (a == 35 || (a >= 104 && a <= 111))
+        m_lines.amounts[i] = std::nearbyint(number * 100000.0) / 1000.0;
+    else if ((a >= 64 && a <= 103) || a == 112)
+        m_lines.amounts[i] = number;
+    else if (a >= 120 && a <= 124)
+        m_lines.memos[i] = vb::RTrim(cell);
+}
+
+int frmAutoEntry3::TellValueWithoutAction() {
     for (int k = 1; k <= kPayAELines; ++k) {
-        const size_t i = size_t(k) - 1;
-        const int a = std::abs(m_lines.actions[i]);
-        const QString cell = CellText(k, 4);
-        const double number = DefaultValEdit(QString(cell).remove(QLatin1Char(',')));
-        if (a == 35 || (a >= 104 && a <= 111))
-            m_lines.amounts[i] = std::nearbyint(number * 100000.0) / 1000.0;
-        else if ((a >= 64 && a <= 103) || a == 112)
-            m_lines.amounts[i] = number;
-        else if (a >= 120 && a <= 124)
-            m_lines.memos[i] = vb::RTrim(cell);
+        if (m_lines.actions[size_t(k) - 1] != 0 || vb::RTrim(CellText(k, 4)).trimmed().isEmpty()) continue;
+        grdAutoEntry->setCurrentCell(k - 1, 3);
+        AlertInfo(QStringLiteral("Amount:") + kCrLf + QStringLiteral("     ") + vb::RTrim(CellText(k, 4)).trimmed() +
+                  kCrLf + QStringLiteral("is on line ") + QString::number(k) +
+                  QStringLiteral(", which has no account and action.") + kCrLf + kCrLf +
+                  QStringLiteral("Either remove amount or enter the account and action of the line."));
+        return k;
     }
+    return 0;
 }
 
 void frmAutoEntry3::OKStep(int code) {
@@ -716,6 +737,8 @@ void frmAutoEntry3::OKStep(int code) {
                   QStringLiteral("Either remove amount or use the Action Constant Amount."));
         return;
     }
+    // An amount on a line without an action would be stored as nothing.
+    if (TellValueWithoutAction() > 0) return;
     QStringList col3, col4;
     for (int k = 1; k <= kPayAELines; ++k) {
         col3 << CellText(k, 3);
@@ -757,6 +780,7 @@ void frmAutoEntry3::CancelCmd() {
 
 void frmAutoEntry3::CopyToCmd() {
     if (!m_mayChange) return;
+    if (TellValueWithoutAction() > 0) return;
     // The amounts and memos typed since the window opened go with the copy.
     TakeColumn4();
     SetResult(4);
@@ -830,6 +854,8 @@ void frmAutoEntry3::ListCmd() {
 
 void frmAutoEntry3::GotoCell(int row, int col) {
     row = qBound(1, row, kPayAELines);
+    // The boxes move to the row gone to: what is typed in them is the row's they leave first.
+    if (row != ActiveRow() && !TakeTyped()) return;
     grdAutoEntry->setCurrentCell(row - 1, col - 1);
     if (col >= 3) grdAutoEntry->setFocus();
 }
@@ -929,7 +955,11 @@ bool frmAutoEntry3::eventFilter(QObject* watched, QEvent* event) {
     if (cellEditor && event->type() != QEvent::KeyRelease) return QDialog::eventFilter(watched, event);
     const bool inAccount = watched == cboAccount || watched == cboAccount->lineEdit();
     const bool inAction = watched == cboAction || watched == cboAction->lineEdit();
-    if (event->type() == QEvent::FocusIn && (inAccount || inAction)) {
+    // Back from another program, or from a menu, the box holds what was being typed: it is not
+    // the row's value yet.
+    if (event->type() == QEvent::FocusIn && (inAccount || inAction) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         QComboBox* cbo = inAccount ? cboAccount : cboAction;
         cbo->lineEdit()->selectAll();
         (inAccount ? m_accountText : m_actionText) = cbo->currentText();
@@ -1176,12 +1206,12 @@ void frmAutoEntry3::showEvent(QShowEvent* event) {
         m_changed = false;
         m_resetAtShow = false;
     }
-    PlaceCombos();
+    PlaceCombos(false);
 }
 
 void frmAutoEntry3::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_setupRow > 0) PlaceCombos();
+    if (m_setupRow > 0) PlaceCombos(false);
 }
 
 void RunAutoEntries(qint16& md, PayAEAccounts& accounts, PayAEActions& actions, PayAEAmounts& amounts,

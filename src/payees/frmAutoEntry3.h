@@ -77,7 +77,9 @@ private:
     void ShowLineAccount(int line);
     void ShowActionCaption(int line);
     void RefreshLineValue(int line);
-    void PlaceCombos();
+    // The boxes over the active row, showing its cells; with `fill` false only placed (a resize
+    // moves them, and what is being typed in them stays).
+    void PlaceCombos(bool fill = true);
     void SetupRow(int row);
     // False when the account typed was not found: the box shows what it had again.
     bool TypedLineAccount();
@@ -93,6 +95,10 @@ private:
     void ClearLinesFrom(int index);
     bool SavePrompt();
     void TakeColumn4();
+    // The line's amount or memo cell as its action reads it.
+    void TakeLineValue(int line);
+    // A line with an amount or memo and no action: its box, its cell made current; 0 when none.
+    int TellValueWithoutAction();
     bool WindowKey(QKeyEvent* event);
     QString CellText(int row, int col) const;
     void SetCellText(int row, int col, const QString& text);

@@ -148,6 +148,10 @@ qint16 DateToPacked(const QDate& date) {
     return packed;
 }
 
+bool PackedDateHolds(const QDate& date) {
+    return date.isValid() && date.year() >= 1980 && date.year() <= 2079 && date.year() != 2044;
+}
+
 int ExpandYear(int yy) {
     if (yy < 40) return yy + 2000;
     if (yy < 100) return yy + 1900;

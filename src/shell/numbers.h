@@ -39,6 +39,8 @@ qint16 PackDate(int day, int month, int yy, bool* overflow = nullptr);
 // "Mmm dd yy" or "Mmm dd yyyy" to fields and packed date; empty or nine blanks give 0.
 void TextToPackedDate(const QString& text, int& day, int& month, int& yy, qint16& packed);
 qint16 DateToPacked(const QDate& date);
+// Whether a packed date holds the date as it is: 1980 to 2079, none in 2044 (it packs as 1980).
+bool PackedDateHolds(const QDate& date);
 int ExpandYear(int yy);
 // The nine-character text "Mmm dd yy" and the fields of a packed date
 // (0 leaves the fields as they were; a zero day or month gives blanks and the raw year code).

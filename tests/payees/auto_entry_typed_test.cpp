@@ -10,6 +10,9 @@
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_windows.h"
 #include "support/hands.h"
+#include "support/window_system.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,16 +52,22 @@ protected:
     }
     // Automatic Entries for Gas Company: `act` works the window; the payee box that follows is
     // cancelled, which ends the run.
-    void Run(const std::function<void(frmAutoEntry3*)>& act) {
-        hands::WhenShown("frmPayBox", [act](QWidget* box) {
-            hands::WhenShown("frmAutoEntry3", [act](QWidget* w) {
-                hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
+    // With `cancelFromAct` the act says when the payee box that follows is to be cancelled
+    // (CancelNextPayBox, just before its last click): an act that waits on the window system a
+    // while would outlast a watch started with it.
+    void Run(const std::function<void(frmAutoEntry3*)>& act, bool cancelFromAct = false) {
+        hands::WhenShown("frmPayBox", [act, cancelFromAct](QWidget* box) {
+            hands::WhenShown("frmAutoEntry3", [act, cancelFromAct](QWidget* w) {
+                if (!cancelFromAct) CancelNextPayBox();
                 act(static_cast<frmAutoEntry3*>(w));
             });
             EXPECT_TRUE(hands::ClickButton(box, "cmdPayBox_4"));
         });
         CurPay.Pay_No = 7;
         RunPayeeMenu(4, "Automatic Entries");
+    }
+    static void CancelNextPayBox() {
+        hands::WhenShown("frmPayBox", [](QWidget* next) { hands::ClickButton(next, "cmdPayBox_5"); });
     }
     // Clicks the line's cell (1 Account, 2 Action, 4 Amount/Memo) and types over what it holds,
     // without ending the typing.
@@ -188,6 +197,134 @@ TEST_P(AutoEntryTypedRoutes, AnEmptyInsertedRowLosesNoLine) {
     EXPECT_EQ(Line(1, "Account_No").toInt(), 30);
     EXPECT_EQ(Line(2, "Account_No").toInt(), 32);
     EXPECT_NEAR(Line(2, "Amount").toDouble(), 0.4, 1e-9);
+}
+
+// Steps a user takes between typing over line 2 (no Enter) and O&K: the row gone to by Alt+digit,
+// Ctrl+Home or Ctrl+End takes the value typed with it; a resize, a maximise and a switch to another
+// program and back leave it in its box, still being typed. Either way what the line shows is what
+// O&K stores: Water (31) for the account typed, 65 for the action. Tab first is the control.
+TEST_P(AutoEntryTypedRoutes, WhatIsTypedSurvivesTheStepsBeforeOK) {
+    const struct Step {
+        const char* name;
+        bool takes; // the line's cell shows the value taken; else its box still holds it
+        std::function<void(frmAutoEntry3*)> run;
+    } steps[] = {
+        {"Alt+4", true, [](frmAutoEntry3* w) { hands::Press(w, Qt::Key_4, Qt::AltModifier); }},
+        {"Ctrl+Home", true, [](frmAutoEntry3* w) { hands::Press(w, Qt::Key_Home, Qt::ControlModifier); }},
+        {"Ctrl+End", true, [](frmAutoEntry3* w) { hands::Press(w, Qt::Key_End, Qt::ControlModifier); }},
+        {"resize", false,
+         [](frmAutoEntry3* w) {
+             if (w->isMaximized()) {
+                 w->showNormal();
+                 EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return !w->isMaximized(); }));
+             }
+             const QSize wanted = w->size() + QSize(90, 60);
+             w->resize(wanted);
+             EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return w->size() == wanted; }))
+                 << windowsystem::Describe(w);
+         }},
+        {"maximise", false,
+         [](frmAutoEntry3* w) {
+             // A window left maximised opens so again: it is brought back to its size first.
+             if (w->isMaximized()) {
+                 w->showNormal();
+                 EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return !w->isMaximized(); }));
+             }
+             w->showMaximized();
+             EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return w->isMaximized(); }))
+                 << windowsystem::Describe(w);
+         }},
+        {"another program and back", false,
+         [](frmAutoEntry3* w) {
+             QApplication::setActiveWindow(nullptr);
+             hands::Settle();
+             QApplication::setActiveWindow(w);
+             hands::Settle();
+         }},
+        {"Tab", true, [](frmAutoEntry3* w) { hands::Press(w, Qt::Key_Tab); }},
+    };
+    for (const Step& step : steps) {
+        for (const bool action : {false, true}) {
+            SCOPED_TRACE(std::string(step.name) + (action ? ", action typed" : ", account typed"));
+            Exec("UPDATE PayeeAE SET Account_No = 30, Pay_Action = 64 WHERE Pay_No = 7 AND Line_No = 1");
+            prompter.Clear();
+            QString shown, boxShows;
+            Run([&](frmAutoEntry3* w) {
+                TypeOver(w, 2, action ? 2 : 1, action ? "65" : "Water");
+                step.run(w);
+                hands::Settle();
+                shown = w->grdAutoEntry->item(1, action ? 1 : 0)->text();
+                boxShows = (action ? w->cboAction : w->cboAccount)->currentText();
+                CancelNextPayBox();
+                EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+            }, true);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            if (step.takes)
+                EXPECT_EQ(shown, action ? "Account Balance x Factor" : "Water") << "the line took it";
+            else
+                EXPECT_EQ(boxShows, action ? "65" : "Water") << "still being typed";
+            EXPECT_EQ(Line(1, "Account_No").toInt(), action ? 30 : 31);
+            EXPECT_EQ(Line(1, "Pay_Action").toInt(), action ? 65 : 64);
+            EXPECT_EQ(Line(2, "Account_No").toInt(), 32) << "the next line stays";
+        }
+    }
+}
+
+// A factor typed on line 3 (Enter), then the line's account typed: the factor stays the line's
+// and O&K stores both. The account typed first and the factor after is the control.
+TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesAccountIsTyped) {
+    for (const bool amountFirst : {true, false}) {
+        SCOPED_TRACE(amountFirst ? "amount, then account" : "account, then amount");
+        Exec("UPDATE PayeeAE SET Account_No = 32, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+        prompter.Clear();
+        QString shown;
+        Run([&](frmAutoEntry3* w) {
+            for (int i = 0; i < 2; ++i) {
+                if ((i == 0) == amountFirst) {
+                    hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "75"); // the factor in percent
+                } else {
+                    TypeOver(w, 3, 1, "Water");
+                    hands::Press(w, Qt::Key_Return);
+                }
+            }
+            shown = w->grdAutoEntry->item(2, 3)->text();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        EXPECT_DOUBLE_EQ(shown.toDouble(), 75) << shown.toStdString();
+        EXPECT_EQ(Line(2, "Account_No").toInt(), 31);
+        EXPECT_NEAR(Line(2, "Amount").toDouble(), 0.75, 1e-9);
+    }
+}
+
+// An amount typed on an empty row inserted between lines, then O&K: a box names the amount and
+// its line, the window stays on it, and nothing is stored; Cancel and No end it.
+TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyInsertedRowIsNamedNotDropped) {
+    {
+        prompter.Clear();
+        prompter.Answer(vb::vbOK).Answer(vb::vbNo);
+        bool stayed = false;
+        int row = -1, col = -1;
+        Run([&](frmAutoEntry3* w) {
+            hands::ClickCell(w->grdAutoEntry, 1, 0);
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_13"));
+            hands::TypeIntoCell(w->grdAutoEntry, 1, 3, "12.50");
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+            stayed = w->isVisible();
+            row = w->grdAutoEntry->currentRow();
+            col = w->grdAutoEntry->currentColumn();
+            if (stayed) EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 2u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("12.50")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("line 2")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(prompter.Boxes()[1].prompt, "Save changes before exiting?");
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(row, 1);
+        EXPECT_EQ(col, 3);
+        EXPECT_EQ(Line(1, "Account_No").toInt(), 30);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
+    }
 }
 
 MARAVEL_DB_ENGINES(AutoEntryTypedRoutes);

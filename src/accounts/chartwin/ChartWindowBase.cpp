@@ -26,6 +26,7 @@
 #include "ui/toolkit/toolkit_hooks.h"
 #include "users/user_profiles.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -287,6 +288,14 @@ void ChartWindowBase::AddOptionsAndHelpMenus(QMenuBar* bar) {
 bool ChartWindowBase::CommitEditors() {
     m_editRefused = false;
     if (grdAcctView) grdAcctView->StopEditing();
+    // A name being typed over a tree node is ended as Enter ends it: the rename's own check takes
+    // it (a refresh or a move of the tree would drop the editor and the name with it).
+    const QModelIndex node = tvwCOA ? tvwCOA->currentIndex() : QModelIndex();
+    if (QWidget* editor = node.isValid() ? tvwCOA->indexWidget(node) : nullptr) {
+        QAbstractItemDelegate* delegate = tvwCOA->itemDelegateForIndex(node);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     return !std::exchange(m_editRefused, false);
 }
 

@@ -97,7 +97,8 @@ frmCOA::frmCOA(QWidget* parent) : ChartWindowBase(EditSpec(), parent) {
         m_renaming = false;
         if (QTreeWidgetItem* node = tvwCOA->currentItem()) node->setFlags(node->flags() & ~Qt::ItemIsEditable);
         QTreeWidgetItem* node = std::exchange(m_pendingRename, nullptr);
-        if (node) AfterLabelEdit(node, std::exchange(m_pendingName, QString()));
+        // A name refused (its box said why) stops the command that ended its typing.
+        if (node && !AfterLabelEdit(node, std::exchange(m_pendingName, QString()))) NoteEditRefused();
     });
     connect(&grdAcct, &vb::SpreadGrid::Change, this, [this](int c, int r) { grdAcct_Change(c, r); });
     connect(&grdAcct, &vb::SpreadGrid::EditRefused, this,
@@ -960,8 +961,13 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
             out = 0;
             return true;
         }
+        // A date the books cannot hold (typed, or pasted as any text) is told, never stored as
+        // another one.
         const std::optional<QDate> d = vb::ParseDate(text);
-        if (!d) return false;
+        if (!d || !PackedDateHolds(*d)) {
+            TellRefusedText(col, row, text);
+            return false;
+        }
         out = DateToPacked(*d);
         return true;
     };
@@ -1082,50 +1088,6 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     if (r == ChartEditResult::Changed)
         ReportChangedMeanwhile(ValueCaption(col), AccountName(p),
                                AccountCellShown(col, stored), AccountCellShown(col, shown));
-}
-
-QString frmCOA::ValueCaption(int col) {
-    static const char* const captions[] = {"",           "",          "",        "",           "",        "Format",
-                                           "Tax Code",   "",          "Section", "",           "",        "",
-                                           "",           "Active From", "Active To", "Price",   "Entry Date",
-                                           "Check No",   "Payment",   "Start Date", "Cost",    "Tax",     "Qty",
-                                           "End Date",   "Proceeds",  "Description"};
-    return col >= 0 && col <= 25 ? QString::fromLatin1(captions[col]) : QString();
-}
-
-QString frmCOA::AccountCellText(int col, const AccountInfo& a) const {
-    switch (col) {
-    case 3: return Num(a.startBalance / 100);
-    case 4: return Num(a.currentBalance / 100);
-    case 5: return FormatText(FormatNames, a.formatType);
-    case 13: return a.activeFrom;
-    case 14: return a.activeTo;
-    case 15: return Num(a.price);
-    case 16: return DateRaw(a.evalDate);
-    case 17: return QString::number(a.lastCheckNo);
-    case 18: return Num(a.payment / 100);
-    case 19: return DateRaw(a.dateAcquired);
-    case 20: return Num(a.costBasis / 100);
-    case 21: return Num(a.taxBasis / 100);
-    case 22: return Num(a.qty);
-    case 23: return DateRaw(a.dateSold);
-    case 24: return Num(a.proceeds / 100);
-    case 25: return a.description;
-    default: return {};
-    }
-}
-
-QString frmCOA::AccountCellShown(int col, const AccountInfo& a) const {
-    const QString raw = AccountCellText(col, a);
-    switch (col) {
-    case 15: case 22: return QString::number(raw.toDouble(), 'f', 2);
-    case 18: case 20: case 21: case 24: return FormatCents(std::round(raw.toDouble() * 100));
-    case 16: case 19: case 23: {
-        const QDate d = QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
-        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
-    }
-    default: return raw.trimmed();
-    }
 }
 
 void frmCOA::ChangeFolderProperty(int col, int row, qint32 p, const QString& text) {

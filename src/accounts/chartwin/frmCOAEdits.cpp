@@ -511,8 +511,8 @@ void frmCOA::TellRefusedText(int col, int row, const QString& text) {
                            : caption + QStringLiteral(" of ") + AccountName(p) + QStringLiteral(":") + Crlf();
     const QString why =
         date ? QStringLiteral(
-                   "is not a date the cell takes: month, day and year (05/15/2026), from 01/01/1930 "
-                   "to 12/31/2029.")
+                   "is not a date the books can hold: month, day and year (05/15/2026), from 01/01/1980 "
+                   "to 12/31/2079, none in 2044.")
              : QStringLiteral(
                    "is not a number the cell takes (from -2,000,000,009.99 to 2,000,000,009.99, or a "
                    "formula beginning with =).");

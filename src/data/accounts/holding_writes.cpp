@@ -53,6 +53,34 @@ bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left, int year,
     return holds;
 }
 
+// A row an edit made that another edit has written since holds that edit's values too: it stays
+// at the undo, which takes back only its own change there. The change went into the months from
+// the one typed for (every month of a later year): those columns hold it over what the row was
+// made with.
+void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Change>& changes) {
+    row.made = false;
+    row.before.clear();
+    row.after.clear();
+    for (const auto& [column, value] : row.madeRow.values) {
+        QString base = column;
+        while (!base.isEmpty() && base.back().isDigit())
+            base.chop(1);
+        const int month = column.mid(base.size()).toInt();
+        if (base.size() == column.size()) continue;
+        double change = 0;
+        for (const HoldingWrites::Change& c : changes) {
+            if (c.year > row.year || (c.year == row.year && month < c.month)) continue;
+            if (base.compare(QLatin1String("Qty"), Qt::CaseInsensitive) == 0) change += c.qty;
+            if (base.compare(QLatin1String("Cost"), Qt::CaseInsensitive) == 0) change += c.cost / 100.0;
+            if (base.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0) change += c.tax / 100.0;
+        }
+        if (change == 0) continue;
+        row.before << qMakePair(column, QVariant(value.toDouble() - change));
+        row.after << qMakePair(column, value);
+    }
+    row.madeRow = RowImage();
+}
+
 } // namespace
 
 HoldingRows ReadHoldingRows(qint32 account, int fromYear) {
@@ -134,12 +162,15 @@ void FollowOtherEdit(HoldingWrites& earlier, const HoldingWrites& later) {
     for (const HoldingWrites::Row& l : later.rows)
         for (HoldingWrites::Row& mine : earlier.rows) {
             if (mine.year != l.year) continue;
+            if (mine.made && !l.after.isEmpty()) KeepMadeRow(mine, earlier.changes);
             for (int i = 0; i < l.after.size(); ++i) {
                 const auto& [column, value] = l.after[i];
                 for (auto& [c, v] : mine.made ? mine.madeRow.values : mine.after)
                     if (c == column) v = value;
             }
         }
+    // A row made with nothing of the edit's own in it is no longer the edit's to take back.
+    std::erase_if(earlier.rows, [](const HoldingWrites::Row& r) { return !r.made && r.after.isEmpty(); });
 }
 
 void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone) {

@@ -12,6 +12,7 @@
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/files/folder_share.h"
 #include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"
@@ -230,6 +231,7 @@ frmMVPrices::frmMVPrices(QWidget* parent, int programCode) : QDialog(parent), Pr
     BuildMenus();
     BuildControls();
     TheWindow() = this;
+    desk::StateTakeStep(this, [this] { return CheckTypedDate(); });
 }
 
 frmMVPrices::~frmMVPrices() {
@@ -444,6 +446,7 @@ void frmMVPrices::BuildControls() {
     // Date boxes and scroll bars.
     for (int i = 0; i < 2; ++i) {
         connect(txtMVPrices[size_t(i)], &QLineEdit::textChanged, this, [this, i] { DateChange(i); });
+        connect(txtMVPrices[size_t(i)], &QLineEdit::textEdited, this, [this, i] { m_dateTyped[size_t(i)] = true; });
         txtMVPrices[size_t(i)]->installEventFilter(this);
         connect(vsbDate[size_t(i)], &QScrollBar::valueChanged, this, [this, i](int v) { ScrollChange(i, v); });
         vsbDate[size_t(i)]->setFocusPolicy(Qt::NoFocus); // its focus moves on to the box
@@ -1193,9 +1196,10 @@ void frmMVPrices::LoadShownFile() {
 }
 
 void frmMVPrices::LoadByDate() {
+    // A date typed and not yet checked is checked first (Alt+A and Enter come here straight); a
+    // refused one loads nothing.
+    if (!desk::TakeEditors(this)) return;
     if (IsPriceMode()) {
-        // A date typed and not yet checked is checked first; a refused one loads nothing.
-        if (!CheckTypedDate()) return;
         if (BoxMMDDYY(txtMVPrices[0]->text()).isEmpty()) {
             // No date: the file shown is loaded with the date asked for; without a file
             // shown, the user chooses one first (a file chosen there is loaded there).

@@ -227,13 +227,14 @@ private:
     void TakeScrollBaselines();
     bool WindowKey(int key, Qt::KeyboardModifiers mods);
     void DateChange(int box);
-    void DateGotFocus(int box);
+    void DateGotFocus(int box, Qt::FocusReason reason);
     void DateLostFocus(int box, Qt::FocusReason reason);
     // The date box's text and file line as the user last had them checked.
     void TakeDateBaseline();
     // A typed date refused: the box and its file line go back to that baseline.
     void RefuseTypedDate(int box);
-    // Checks a date typed in the focused box before a Load; false when refused.
+    // The window's take step: a date typed in a box and not yet checked (whether or not the box
+    // still has the focus) is checked as leaving the box checks it; false when refused.
     bool CheckTypedDate();
     bool DateKeyDown(int box, int key, Qt::KeyboardModifiers mods);
     void ScrollChange(int box, int value);
@@ -267,6 +268,7 @@ private:
     std::array<QString, 2> m_linesSeen{};
     void NoteLineSeen(int box);
     QAbstractButton* m_refusedPress = nullptr; // the button whose press left a refused date
+    std::array<bool, 2> m_dateTyped{};         // a box holds text typed and not yet checked
 };
 
 // The options file as the viewer may show it: the file itself when it holds no password,

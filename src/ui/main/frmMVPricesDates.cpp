@@ -51,11 +51,14 @@ void frmMVPrices::DateChange(int box) {
     }
 }
 
-void frmMVPrices::DateGotFocus(int box) {
+void frmMVPrices::DateGotFocus(int box, Qt::FocusReason reason) {
     QLineEdit* t = txtMVPrices[size_t(box)];
-    t->selectAll();
     CurDateBox = box;
-    TakeDateBaseline();
+    // Back from another program to a date being typed: it is still being typed, as it was left.
+    if (reason != Qt::ActiveWindowFocusReason || !m_dateTyped[size_t(box)]) {
+        t->selectAll();
+        TakeDateBaseline();
+    }
     SetCaptionBold(lblMVPrices[size_t(box)], true);
     // In the box Ctrl+A and Ctrl+X select and cut its text: the menu does not offer them as
     // Load and Close meanwhile.
@@ -64,6 +67,7 @@ void frmMVPrices::DateGotFocus(int box) {
 }
 
 void frmMVPrices::TakeDateBaseline() {
+    m_dateTyped[size_t(CurDateBox)] = false;
     SavedDateText = txtMVPrices[size_t(CurDateBox)]->text();
     m_savedFileLabel = lblFileName[size_t(CurDateBox)]->text();
 }
@@ -73,16 +77,20 @@ void frmMVPrices::RefuseTypedDate(int box) {
     m_keepFileLabel = true;
     txtMVPrices[size_t(box)]->setText(SavedDateText);
     m_keepFileLabel = false;
+    m_dateTyped[size_t(box)] = false;
     lblFileName[size_t(box)]->setText(m_savedFileLabel);
     if (box == 0) cmdMVPrices[4]->setEnabled(IsPriceMode() || !SavedDateText.trimmed().isEmpty());
 }
 
 bool frmMVPrices::CheckTypedDate() {
-    QLineEdit* t = txtMVPrices[0];
-    if (QApplication::focusWidget() != t || t->text() == SavedDateText) return true;
+    // Only the box last worked in can hold a date not yet checked: leaving a box checks it.
+    const int box = CurDateBox;
+    if (m_unloaded || !m_dateTyped[size_t(box)]) return true;
+    QLineEdit* t = txtMVPrices[size_t(box)];
     QString text = t->text();
-    if (!ValidateDateBox(text, 0)) {
-        RefuseTypedDate(0);
+    if (!ValidateDateBox(text, box)) {
+        RefuseTypedDate(box);
+        if (isActiveWindow()) t->setFocus();
         return false;
     }
     if (text != t->text()) t->setText(text);
@@ -95,8 +103,9 @@ void frmMVPrices::DateLostFocus(int box, Qt::FocusReason reason) {
     t->deselect();
     mnuFileLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuFileClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    // A window that is closing checks no date: the load step has already taken it.
-    if (m_unloaded || !isVisible()) {
+    // A window that is closing checks no date: the load step has already taken it. A switch to
+    // another program leaves the date being typed as it is, to be checked when the user ends it.
+    if (m_unloaded || !isVisible() || reason == Qt::ActiveWindowFocusReason) {
         SetCaptionBold(lblMVPrices[size_t(box)], false);
         return;
     }
@@ -104,6 +113,7 @@ void frmMVPrices::DateLostFocus(int box, Qt::FocusReason reason) {
         QString text = t->text();
         if (ValidateDateBox(text, box)) {
             if (text != t->text()) t->setText(text);
+            m_dateTyped[size_t(box)] = false;
         } else {
             // The button clicked to leave the box does not act on the refused date: its
             // click is dropped (the box's old date is back, not the one the user meant).
@@ -112,6 +122,8 @@ void frmMVPrices::DateLostFocus(int box, Qt::FocusReason reason) {
             RefuseTypedDate(box);
             if (isActiveWindow()) t->setFocus();
         }
+    } else {
+        m_dateTyped[size_t(box)] = false;
     }
     SetCaptionBold(lblMVPrices[size_t(box)], false);
 }
@@ -121,6 +133,7 @@ bool frmMVPrices::DateKeyDown(int box, int key, Qt::KeyboardModifiers mods) {
     if (key == Qt::Key_Escape) {
         if (t->text() != SavedDateText) {
             t->setText(SavedDateText);
+            m_dateTyped[size_t(box)] = false;
             return true;
         }
         return false;
@@ -263,7 +276,7 @@ bool frmMVPrices::eventFilter(QObject* watched, QEvent* event) {
         if ((type == QEvent::FocusIn || type == QEvent::FocusOut) &&
             static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
             continue;
-        if (type == QEvent::FocusIn) DateGotFocus(i);
+        if (type == QEvent::FocusIn) DateGotFocus(i, static_cast<QFocusEvent*>(event)->reason());
         if (type == QEvent::FocusOut) DateLostFocus(i, static_cast<QFocusEvent*>(event)->reason());
     }
     return QDialog::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/commit_point.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
 #include "platform/vb/vb_runtime.h"
@@ -126,6 +127,8 @@ void frmMVPrices::mnuFileSignon_Click() {
 }
 
 void frmMVPrices::mnuFileClose_Click() {
+    // Alt+C comes here straight: a date typed is taken first, and a refused one keeps the window.
+    if (!desk::TakeEditors(this)) return;
     reject();
 }
 

@@ -97,7 +97,10 @@ void frmMVPrices::SaveWindowSettings() {
     const QString from = DateToKeep();
     if (!from.trimmed().isEmpty()) SaveDatemmddyy(acct, from, m_statementLoaded);
     SaveBroker(acct, id, false, m_statementLoaded);
-    SaveToDate(acct, DateToMMDDYY(txtMVPrices[1]->text()).trimmed(), m_statementLoaded);
+    // A To date that reads as no date (a close no take step came before) keeps the stored one; an
+    // emptied box is the user's choice of no last date.
+    const QString to = DateToMMDDYY(txtMVPrices[1]->text()).trimmed();
+    if (!to.isEmpty() || txtMVPrices[1]->text().trimmed().isEmpty()) SaveToDate(acct, to, m_statementLoaded);
 }
 
 void frmMVPrices::SavePriceWindowSettings() {

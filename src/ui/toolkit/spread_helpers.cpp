@@ -90,8 +90,9 @@ void SetColTypeFloat(SpreadGrid& grid, int col, bool separator, int decimalPlace
 void SetColTypeDate(SpreadGrid& grid, int col) {
     OnColumn(grid, col, [&] {
         grid.SetCellType(vb::CellTypeDate);
-        grid.SetTypeDateMin("01011930");
-        grid.SetTypeDateMax("12312029");
+        // The dates the books' packed dates hold.
+        grid.SetTypeDateMin("01011980");
+        grid.SetTypeDateMax("12312079");
     });
 }
 

@@ -11,10 +11,14 @@
 #include "engine/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "shell/globals.h"
+#include "support/window_system.h"
 
 #include <QComboBox>
 #include <QKeySequence>
 #include <QStatusBar>
+
+#include <functional>
+#include <map>
 
 using coatest::COAWindowTest;
 
@@ -65,6 +69,53 @@ protected:
 };
 
 } // namespace
+
+// A new name typed over an account's tree node and left open (no Enter), then F5, Edit > Refresh
+// or Chart > Move Up: the name is taken through the rename's own check before the command, as
+// Enter takes it; a name the check refuses gets its box and the command does not run. Enter is
+// the control.
+TEST_P(COAGridTest, ARenameLeftOpenIsTakenBeforeTheCommandThatFollows) {
+    const std::map<std::string, std::function<void(mv::frmCOA&, QLineEdit*)>> routes = {
+        {"F5", [](mv::frmCOA& w, QLineEdit*) { hands::Press(&w, Qt::Key_F5); }},
+        {"Edit > Refresh", [](mv::frmCOA& w, QLineEdit*) { EXPECT_TRUE(hands::ClickMenu(&w, "Edit|mnuRefresh")); }},
+        {"Chart > Move Up", [](mv::frmCOA& w, QLineEdit*) { EXPECT_TRUE(hands::ClickMenu(&w, "Chart|mnuUp")); }},
+        {"Enter", [](mv::frmCOA&, QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+    };
+    const struct Case {
+        const char* route;
+        const char* typed;
+        const char* stored; // account 2's name afterwards
+        const char* box;
+    } cases[] = {
+        {"F5", "Checking", "CHECKING", nullptr},
+        {"Edit > Refresh", "Checking", "CHECKING", nullptr},
+        {"Chart > Move Up", "Checking", "CHECKING", nullptr},
+        {"Enter", "Checking", "CHECKING", nullptr},
+        {"F5", "cash", "Savings/JOINT", "Name:\r\n     CASH\r\nalready exists.\r\n\r\nEnter a different name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then " + c.route);
+        SeedSorted();
+        auto& w = OpenEdit();
+        ASSERT_TRUE(windowsystem::Activate(&w)) << windowsystem::Describe(&w);
+        const size_t seen = boxes.Boxes().size();
+        if (c.box) boxes.Answer(vb::vbOK);
+        Click("A_Savings/JOINT");
+        QTest::keyClick(w.tvwCOA, Qt::Key_F2);
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, c.typed);
+        routes.at(c.route)(w, editor);
+        hands::Settle();
+        EXPECT_EQ(Text("SELECT Account_Name FROM Accounts WHERE Entity_No=1 AND Account_No=2"), c.stored);
+        ASSERT_EQ(boxes.Boxes().size(), seen + (c.box ? 1 : 0))
+            << (boxes.Boxes().empty() ? std::string() : boxes.LastBox().prompt.toStdString());
+        if (c.box) EXPECT_EQ(boxes.Boxes().back().prompt, c.box);
+        ExpectIndexWhole("AccountIdx", "Account_No");
+        ClearChart();
+    }
+}
 
 TEST_P(COAGridTest, ADropDownOpenedAndLeftWritesNothing) {
     SeedSorted();

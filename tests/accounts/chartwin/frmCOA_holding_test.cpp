@@ -3,6 +3,7 @@
 // its first row start from it. On both database engines.
 #include "coa_window_fixture.h"
 
+#include "platform/desktop/clipboard.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 
@@ -479,7 +480,7 @@ TEST_P(COAValuationUndoTest, APriceTypedOnAPastYearLeavesTheLaterYearsOwnValuati
     mv::CurYear = 2026;
 }
 
-// A date the Entry Date cell cannot read, or one outside 01/01/1930 to 12/31/2029, is refused
+// A date the Entry Date cell cannot read, or one outside 01/01/1980 to 12/31/2079, is refused
 // with one box naming it, whether it is ended with Enter or left open when the window is closed
 // (File > Close): nothing is written, the cell keeps its date, and the close does not go on over
 // it.
@@ -488,9 +489,9 @@ TEST_P(COAValuationUndoTest, ADateTheChartCannotReadIsRefusedWithABoxNamingIt) {
         const char* typed;
         const char* route; // "Enter", "File|Close"
     } cases[] = {
-        {"13/45/2026", "Enter"},      {"2026-05-15", "Enter"},      {"05/15/2035", "Enter"},
+        {"13/45/2026", "Enter"},      {"2026-05-15", "Enter"},      {"05/15/2080", "Enter"},
         {"05/15/1929", "Enter"},      {"13/45/2026", "File|Close"}, {"2026-05-15", "File|Close"},
-        {"05/15/2035", "File|Close"},
+        {"05/15/2080", "File|Close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " then " + c.route);
@@ -624,6 +625,116 @@ TEST_P(COAValuationUndoTest, AnUndoOfAQtyOnAYearRowItMadeNamesWhatDiffersAndWher
             EXPECT_TRUE(box.contains("Qty of month 7 of 2027: stored now 15.00, left by the edit 12.00"))
                 << box.toStdString();
             EXPECT_FALSE(box.contains("Shown here")) << box.toStdString();
+        }
+        edit.reset();
+        mv::CurYear = 2026;
+    }
+}
+
+// Dates the books' packed dates cannot hold (before 1980, after 2079, in 2044), typed into Entry
+// Date or Date Acquired or pasted there, are refused with a box naming the range: nothing is
+// written, never another century's date. A pasted text that is no date is told too. Dates of
+// 1985 and 2075 are the controls.
+TEST_P(COAValuationUndoTest, ADateTheBooksCannotHoldIsRefusedTypedOrPasted) {
+    const struct Case {
+        int col;
+        const char* text;
+        bool paste;
+        const char* stored; // "" when refused
+    } cases[] = {
+        {16, "01/15/1975", false, ""},          {19, "01/15/1975", false, ""},
+        {16, "06/01/2044", false, ""},          {19, "06/01/2044", true, ""},
+        {16, "12/31/1929", true, ""},           {19, "12/31/1929", true, ""},
+        {16, "soon", true, ""},                 {19, "01/01/2080", false, ""},
+        {16, "01/15/2075", false, "2075-01-15"}, {19, "01/15/1985", true, "1985-01-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.paste ? " pasted" : " typed") + " in column " + std::to_string(c.col));
+        ValuedAprilToMay();
+        const std::string before = Holding();
+        const QString column = c.col == 16 ? "Evaluation_Date" : "Date_Acquired";
+        const QString query = "SELECT " + column + " FROM Accounts WHERE Entity_No=1 AND Account_No=3";
+        const std::string storedBefore = DateOf(Text(query));
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 5;
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        const bool refused = *c.stored == '\0';
+        if (refused) prompter.Answer(vb::vbOK);
+        if (View()->isColumnHidden(c.col - 1)) ShowColumn(View()->model()->headerData(c.col - 1, Qt::Horizontal).toString());
+        if (c.paste) {
+            desk::ClipboardSetText(c.text);
+            ClickGrid(c.col, row);
+            QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+            hands::Settle();
+        } else {
+            TypeInCell(c.col, row, c.text);
+        }
+        if (refused) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const QString box = prompter.LastBox().prompt;
+            EXPECT_TRUE(box.contains(c.text)) << box.toStdString();
+            EXPECT_TRUE(box.contains("from 01/01/1980 to 12/31/2079")) << box.toStdString();
+            EXPECT_EQ(Holding(), before) << "nothing written";
+            EXPECT_EQ(DateOf(Text(query)), storedBefore);
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(DateOf(Text(query)), c.stored);
+        }
+        edit.reset();
+        mv::CurMonthNo = 3;
+        mv::CurYear = 2026;
+    }
+}
+
+// A Qty typed on 2025, which has no row yet, makes 2025's row; a Price or Cost typed into that row
+// afterwards, then Esc on the Qty: the Qty's undo takes back only the Qty (2025's months, 2026,
+// 2027 and the Accounts row hold their shares again) and the Price or Cost typed stays in 2025's
+// row. Esc on the Price first, then on the Qty: the later years and the Accounts row are as before.
+TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThereAfter) {
+    const struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+        const char* column; // where the later value is kept in 2025's row
+        double kept;
+        bool laterUndoneFirst;
+    } cases[] = {
+        {"Price", 15, "9", "Price", 9, false},
+        {"Cost", 20, "1,500.00", "Cost", 1500, false},
+        {"Price undone first", 15, "9", "Price", 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValuedAprilToMay();
+        const std::string before = Holding();
+        testsupport::ScopedPrompter prompter;
+        mv::CurMonthNo = 3;
+        const int row = OpenOnIbm(2025);
+        ASSERT_GT(row, 0);
+        TypeInCell(22, row, "12");
+        ASSERT_DOUBLE_EQ(Column("Qty", 2025, 3), 12);
+        TypeInCell(c.col, row, c.typed);
+        ASSERT_DOUBLE_EQ(Column(c.column, 2025, 3), c.kept);
+        if (c.laterUndoneFirst) {
+            ClickGrid(c.col, row);
+            Undo(false);
+        }
+        ClickGrid(22, row);
+        Undo(false);
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        for (const int year : {2026, 2027})
+            for (int m = 0; m <= 12; ++m)
+                EXPECT_DOUBLE_EQ(Column("Qty", year, m), 10) << year << "/" << m;
+        EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 10);
+        if (c.laterUndoneFirst) {
+            const std::string after = Holding();
+            EXPECT_EQ(after.substr(after.find("2026/")), before.substr(before.find("2026/")));
+        } else {
+            EXPECT_DOUBLE_EQ(Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 1)
+                << "2025's row keeps what was typed there after the Qty";
+            EXPECT_DOUBLE_EQ(Column(c.column, 2025, 3), c.kept);
+            EXPECT_DOUBLE_EQ(Column("Qty", 2025, 3), 10) << "as the row was made, without the Qty typed";
         }
         edit.reset();
         mv::CurYear = 2026;

@@ -11,6 +11,7 @@
 #include "platform/desktop/chooser.h"
 #include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
+#include "shell/date_texts.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/hands.h"
@@ -38,6 +39,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -1234,4 +1236,79 @@ TEST(DISABLED_FileWindowOtherCopy, Steps) {
         }
         return QStringLiteral("failed unknown step ") + step;
     });
+}
+
+// A last date typed in the To box, in a form the box completes when it is left ("080526",
+// "Aug5"), and then a command with no Enter or Tab first: Alt+A, the toolbar's Load and File >
+// Load Transactions load with the date as leaving the box completes it, and the account keeps it;
+// Alt+C and the title-bar close keep it without a load. A date that is none ("13/45/26") gets the
+// "Invalid date:" box, the command does not run and the stored date stays. Enter and Tab first
+// are the controls.
+TEST_F(FileWindow, AToDateTypedIsTakenByEveryCommandNeverErased) {
+    SetDateFiscalMonthsSource([] { return QStringLiteral("JanFebMarAprMayJunJulAugSepOctNovDec2026"); });
+    const std::map<std::string, std::function<void(frmMVPrices*)>> routes = {
+        {"Alt+A", [](frmMVPrices* w) { hands::Press(w, Qt::Key_A, Qt::AltModifier); }},
+        {"toolbar Load", [](frmMVPrices* w) { EXPECT_TRUE(hands::ClickToolButton(w->tbrToolbar, "Lo&ad")); }},
+        {"File|Load Transactions", [](frmMVPrices* w) { EXPECT_TRUE(hands::ClickMenu(w, "File|Load Transactions")); }},
+        {"Alt+C", [](frmMVPrices* w) { hands::Press(w, Qt::Key_C, Qt::AltModifier); }},
+        {"title-bar close", [](frmMVPrices* w) { w->windowHandle()->close(); }},
+        {"Enter", [](frmMVPrices* w) { hands::Press(w, Qt::Key_Return); }},
+        {"Tab, then Alt+A",
+         [](frmMVPrices* w) {
+             hands::Press(w, Qt::Key_Tab);
+             hands::Press(w, Qt::Key_A, Qt::AltModifier);
+         }},
+    };
+    const struct Case {
+        const char* typed;
+        const char* route;
+        bool loads;
+        const char* kept; // the account's ToDate afterwards
+        bool refused;
+    } cases[] = {
+        {"080526", "Alt+A", true, "080526", false},
+        {"Aug5", "Alt+A", true, "080526", false},
+        {"Aug5", "toolbar Load", true, "080526", false},
+        {"080526", "File|Load Transactions", true, "080526", false},
+        {"080526", "Alt+C", false, "080526", false},
+        {"Aug5", "title-bar close", false, "080526", false},
+        {"13/45/26", "Alt+A", false, "073126", true},
+        {"13/45/26", "toolbar Load", false, "073126", true},
+        {"13/45/26", "Alt+C", false, "073126", true},
+        {"13/45/26", "title-bar close", false, "073126", true},
+        {"080526", "Enter", true, "080526", false},
+        {"Aug5", "Tab, then Alt+A", true, "080526", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then " + c.route);
+        testsupport::ScopedPrompter prompter;
+        if (c.refused) prompter.Answer(vb::vbOK);
+        Store("OFX", "080126");
+        WriteChosenSetting(OptionsFilePath(), "ACCT-2040", "ToDate", "073126");
+        Touch("fx080126.ofx");
+        ClearTrnFileName();
+        ResetStmtContext();
+        bool stayed = false;
+        QString shown;
+        Run([&](frmMVPrices* w) {
+            EXPECT_EQ(w->txtMVPrices[1]->text(), "Jul 31 26");
+            hands::ClickWidget(w->txtMVPrices[1]);
+            hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+            hands::Type(w, c.typed);
+            routes.at(c.route)(w);
+            hands::Settle();
+            stayed = w->isVisible();
+            shown = w->txtMVPrices[1]->text();
+        });
+        EXPECT_EQ(prompter.Boxes().size(), c.refused ? 1u : 0u)
+            << (prompter.Boxes().empty() ? std::string() : prompter.LastBox().prompt.toStdString());
+        if (c.refused && !prompter.Boxes().empty())
+            EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Invalid date:")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(stayed, c.refused) << "a refused date stops the command";
+        if (c.refused) EXPECT_EQ(shown, "Jul 31 26");
+        EXPECT_EQ(GetTrnFileName(), c.loads ? downloads + "/fx080126.ofx" : QString());
+        if (c.loads) EXPECT_EQ(GetTrnDateTo(), "080526");
+        EXPECT_EQ(LoadToDate("ACCT-2040").trimmed(), c.kept);
+    }
+    SetDateFiscalMonthsSource({});
 }

@@ -42,13 +42,14 @@ TEST(SpreadHelpers, FloatColumnLimits) {
     EXPECT_TRUE(g.AllowUserFormulas());
 }
 
+// A date cell takes the dates the books' packed dates hold: 1980 to 2079.
 TEST(SpreadHelpers, DateColumnLimits) {
     SpreadGrid g;
     SetColTypeDate(g, 3);
-    EXPECT_TRUE(g.SetText(3, 1, "01/01/1930"));
-    EXPECT_TRUE(g.SetText(3, 1, "12/31/2029"));
-    EXPECT_FALSE(g.SetText(3, 2, "12/31/1929"));
-    EXPECT_FALSE(g.SetText(3, 2, "01/01/2030"));
+    EXPECT_TRUE(g.SetText(3, 1, "01/01/1980"));
+    EXPECT_TRUE(g.SetText(3, 1, "12/31/2079"));
+    for (const char* refused : {"12/31/1979", "01/01/2080", "01/15/1975", "12/31/1929"})
+        EXPECT_FALSE(g.SetText(3, 2, refused)) << refused;
     EXPECT_EQ(g.CellText(3, 2), "");
 }
 
