@@ -69,6 +69,8 @@ protected:
         qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
         ResetProgramGlobals();
+        // No books are open here: no journal of an earlier case's run is the engine's.
+        ResetTrnEngine();
         ResetTrnEngineHooks();
         ResetReviewViewHooks();
         ResetSplitSell();
