@@ -346,7 +346,12 @@ private:
         m_heldEvent = event;
         {
             HeldEditors hold;
-            QCoreApplication::sendEvent(watched, event);
+            // An event of the window system stays one: a window tells a size the user or the
+            // window manager gave from one it asked for itself by it (sendEvent would clear it).
+            if (event->spontaneous())
+                QCoreApplication::instance()->notify(watched, event);
+            else
+                QCoreApplication::sendEvent(watched, event);
         }
         m_heldEvent = outer;
         // Handled here: the widget's parents have had it already where it went on to them.
