@@ -7,6 +7,7 @@
 #include "engine/split_rows.h"
 #include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
+#include "engine/own_account_lots.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -272,7 +273,7 @@ QString PostRefusalReason(int row, bool accountRequired) {
             !ReviewRowCostTyped(row))
             return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     }
-    return QString();
+    return OwnAccountLotRefusal(row);
 }
 
 qint32 TransferClearingAccount() {

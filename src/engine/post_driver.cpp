@@ -14,6 +14,8 @@
 #include "engine/existing_grid.h"
 #include "engine/fill_row_account.h"
 #include "engine/lot_checks.h"
+#include "engine/merger_rows.h"
+#include "engine/own_account_lots.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
@@ -168,6 +170,7 @@ QString RowRefusal(int row, qint32 payNo, qint32 accountNo, int month) {
     if (QString why = BookedBeyondItsAmount(row, payNo); !why.isEmpty()) return why;
     if (QString why = BookedBeyondItsShares(row); !why.isEmpty()) return why;
     if (QString why = LotSaleRefusal(row, accountNo, month); !why.isEmpty()) return why;
+    if (QString why = OwnAccountLotRefusal(row); !why.isEmpty()) return why;
     return RowChangesACompleteSale(row, accountNo, month);
 }
 
@@ -193,6 +196,13 @@ int SplitSaleOf(int row, const std::vector<int>& heads) {
     if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) return 0;
     if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) return 0;
     return heads[size_t(row)];
+}
+
+// The last row of the rows the row books with, in one unit: a split sale's broker row, a
+// merger's last row (0: it books alone).
+int UnitHeadOf(int row, const std::vector<int>& heads) {
+    int first = 0, last = 0;
+    return MergerRowsOf(row, first, last) ? last : SplitSaleOf(row, heads);
 }
 
 // Whether the held split of `split` goes before the row: a trade of its security dated after it.
@@ -1277,7 +1287,7 @@ bool PostTransactions(int firstRow, int lastRow) {
         };
         for (int r = firstRow; r <= lastRow; ++r) {
             g.SetRow(r);
-            if (saleHead != 0 && SplitSaleOf(r, heads) != saleHead && !postSale()) {
+            if (saleHead != 0 && UnitHeadOf(r, heads) != saleHead && !postSale()) {
                 finish();
                 return false;
             }
@@ -1337,8 +1347,11 @@ bool PostTransactions(int firstRow, int lastRow) {
                             }
                             valid = IsValidTrn(r, true);
                         }
-                        const int head = SplitSaleOf(r, heads);
-                        if (!valid && head > 0) {
+                        const int head = UnitHeadOf(r, heads);
+                        if (const QString part = valid ? MergerPartLeftOut(r) : QString(); !part.isEmpty()) {
+                            refuseSale(head, r, part);
+                            valid = false;
+                        } else if (!valid && head > 0) {
                             const QString why = PostRefusalReason(r, true);
                             refuseSale(head, r,
                                        QStringLiteral("row ") + QString::number(r) + QStringLiteral(" of the sale: ") +

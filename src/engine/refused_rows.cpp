@@ -1,5 +1,6 @@
 #include "engine/refused_rows.h"
 
+#include "engine/merger_rows.h"
 #include "engine/post_checks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
@@ -62,6 +63,10 @@ QString SaleWords(const std::vector<int>& rows) {
     const QString list = numbers.size() > 1 ? numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) +
                                                   QStringLiteral(" and ") + numbers.back()
                                             : numbers.front();
+    int first = 0, lastOfMerger = 0;
+    if (MergerRowsOf(rows.front(), first, lastOfMerger))
+        return QStringLiteral("Rows ") + list + QStringLiteral(" (the merger ") + parts.join(QLatin1Char(' ')) +
+               QStringLiteral(", its shares out and in)");
     return QStringLiteral("Rows ") + list + QStringLiteral(" (the sale ") + parts.join(QLatin1Char(' ')) +
            QStringLiteral(", split over lots)");
 }

@@ -1227,6 +1227,7 @@ int Connection::BeginTrans() {
     if (enclosing_) {
         ExecuteControl(QStringLiteral("SAVEPOINT mv_sp%1").arg(savepoints_ + 1));
         ++savepoints_;
+        if (faultPoint_) faultPoint_("savepoint"); // tests: a step inside a unit has its savepoint
         return 1;
     }
     if (inTransaction_)

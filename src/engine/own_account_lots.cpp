@@ -1,0 +1,82 @@
+#include "engine/own_account_lots.h"
+
+#include "data/accounts/accounts_table.h"
+#include "data/accounts/balances_table.h"
+#include "data/accounts/format_classes.h"
+#include "data/transactions/record_wrappers.h"
+#include "engine/post_checks.h"
+#include "engine/row_security.h"
+#include "engine/stock_splits.h"
+#include "engine/trn_engine.h"
+#include "engine/trn_grid.h"
+#include "platform/vb/vb_number.h"
+#include "shell/calendar.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+#include "shell/strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace mv {
+namespace {
+
+// The fiscal month of a day of the run's year (12 when it is not one).
+int MonthOfDay(const QDate& day) {
+    for (int m = 1; m <= 12; ++m)
+        if (day.isValid() && CalendarMonth(m) == day.month()) return m;
+    return 12;
+}
+
+// What a lot held at the end of the month and of the month before (the larger): a trade of the
+// month before or after the row's day is not known here, so the figure never says too little.
+double LotHeld(qint32 lot, int month) {
+    const HoldingHistory h = BALSQLReadHolding(lot, CurYear);
+    if (!h.holds) return 0;
+    const double end = std::abs(h.At(CurYear, month).qty);
+    const double before = std::abs(h.At(CurYear, month - 1).qty);
+    return std::max(end, before);
+}
+
+QString SharesText(double q) {
+    return vb::NumberText(std::round(q * 1e6) / 1e6);
+}
+
+} // namespace
+
+QString OwnAccountLotRefusal(int row) {
+    const QString code = GetTrnCell(ColRawCode, row).trimmed();
+    const bool capital = code == QLatin1String("rc");
+    if (!(capital || IsTransferInRow(row) || IsTransferOutRow(row)) || IsStockSplitRow(row)) return QString();
+    const qint32 journal = static_cast<qint32>(GetJournalNo());
+    if (journal <= 0) return QString();
+    // A lot of this account (or kept by hand) takes the row: read first, the one question asked of
+    // most rows.
+    const qint32 named = static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColActNo, row)));
+    if (named <= 0 || named == journal || !LotsOfJournal({named}, journal).empty()) return QString();
+    const QStringList names = TradeSecurityOf(row).All();
+    const QString security = names.isEmpty() ? QString() : names.first();
+    QDate day = TrnCellDate(ColBuySoldDate, row);
+    if (!day.isValid()) day = TrnCellDate(ColDate, row);
+    const int month = MonthOfDay(day);
+    // The live lots of the books, and of the security.
+    std::vector<qint32> lots;
+    std::vector<qint32> ofSecurity;
+    ForEachAccountRow([&](const AccountRow& a) {
+        if (a.account <= 0 || IsSoldFt(a.formatType) || !(IsPositionFt(a.formatType) || a.code == 2701)) return;
+        if (NullsToBlanks(a.name).trimmed().startsWith(QLatin1String("~Del"))) return;
+        lots.push_back(a.account);
+        if (IsOwnSecurity(NullsToBlanks(a.desc).trimmed(), names)) ofSecurity.push_back(a.account);
+    });
+    if (std::find(lots.begin(), lots.end(), named) == lots.end()) return QString();
+    double ownHeld = 0;
+    for (const qint32 lot : LotsOfJournal(ofSecurity, journal))
+        ownHeld += LotHeld(lot, month);
+    return ACTNameOf(named).trimmed() + QStringLiteral(" is a lot of another brokerage account (it holds ") +
+           SharesText(LotHeld(named, month)) + QStringLiteral(" of ") + security +
+           QStringLiteral("), and this account's lots of ") + security + QStringLiteral(" hold ") +
+           SharesText(ownHeld) + QStringLiteral(": book it into a lot of this account");
+}
+
+} // namespace mv
