@@ -448,11 +448,14 @@ TEST_F(NewLotLost, TheUnitIsUndoneWholeAndPostedAgainOnce) {
     int savepoints = 0;
     SQLConn().SetFaultPoint([&](const char* point) {
         if (QByteArray(point) != "savepoint" || ++savepoints != 1) return;
-        db::Recordset id(*killer);
-        id.Open("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO IS NULL AND ID <> CONNECTION_ID() AND "
-                "DB = DATABASE() ORDER BY TIME_MS ASC LIMIT 1");
-        ASSERT_FALSE(id.Eof());
-        killer->Execute(QString("KILL CONNECTION %1").arg(id.Value(0).toLongLong()));
+        // The session the Post writes on, ended from another.
+        qint64 session = 0;
+        {
+            db::Recordset id(SQLConn());
+            id.Open("SELECT CONNECTION_ID()");
+            session = id.Value(0).toLongLong();
+        }
+        killer->Execute(QString("KILL CONNECTION %1").arg(session));
     });
     // The Post's question, then the box of the row it could not post (the unit lost).
     prompter.Answer(vb::vbYes).Answer(vb::vbOK);
