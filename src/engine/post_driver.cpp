@@ -1353,8 +1353,11 @@ bool PostTransactions(int firstRow, int lastRow) {
                             valid = false;
                         } else if (!valid && head > 0) {
                             const QString why = PostRefusalReason(r, true);
+                            int first = 0, last = 0;
+                            const bool merger = MergerRowsOf(r, first, last);
                             refuseSale(head, r,
-                                       QStringLiteral("row ") + QString::number(r) + QStringLiteral(" of the sale: ") +
+                                       QStringLiteral("row ") + QString::number(r) +
+                                           (merger ? QStringLiteral(" of the merger: ") : QStringLiteral(" of the sale: ")) +
                                            (why.isEmpty() ? QStringLiteral("it cannot be posted as it stands") : why));
                             valid = false;
                         } else if (!valid)
