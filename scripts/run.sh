@@ -141,7 +141,8 @@ fi
 if [ -n "$household" ]; then
   for f in demo/*; do
     name=$(basename "$f")
-    [ "$name" = README.md ] || [ ! -O "$DEMO/$name" ] || chmod -R g+rwX "$DEMO/$name"
+    [ "$name" = README.md ] || [ ! -e "$DEMO/$name" ] ||
+      find "$DEMO/$name" -user "$(id -u)" ! -perm -g+rw -exec chmod g+rwX {} + 2>/dev/null || true
   done
   for f in "$DEMO"/maravel-demo.db "$DEMO"/maravel-demo.db-wal "$DEMO"/maravel-demo.db-shm "$DEMO"/qmsql.ini \
     "$DEMO"/brokers.ini "$DEMO"/Userprofile.ini; do
