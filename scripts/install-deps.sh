@@ -24,6 +24,8 @@ PACKAGES=(
   libxcb1-dev
   # a window manager on Xvfb: the window-place tests need the title bar and borders it adds
   openbox
+  # keys and clicks sent to the program's real windows on that display, to walk them by hand
+  xdotool
   # pdftotext: the printing tests read back the text of the PDF files they print
   poppler-utils
   # fonts for windows drawn offscreen (tests, the gallery)

@@ -85,8 +85,16 @@ else
   bash scripts/build.sh
 fi
 
-# The demo's books and settings are its owner's only.
+# The demo's books and settings are its owner's only; in a household folder (a folder its group
+# may write, set up as the README's "The household folder" says) they are the household's.
 umask 077
+shared_dir=$DEMO
+[ -d "$shared_dir" ] || shared_dir=$(dirname "$DEMO")
+household=""
+if [ -d "$shared_dir" ] && [ -n "$(find "$shared_dir" -maxdepth 0 -perm -g+wx ! -perm -o+w 2>/dev/null)" ]; then
+  household=1
+  umask 007
+fi
 mkdir -p "$DEMO"
 for f in demo/*; do
   name=$(basename "$f")
@@ -125,6 +133,21 @@ if [ "$MODE" = --mariadb ]; then
   fi
 else
   "$BUILD_DIR/apps/maravelsql/maravel-demo-setup" "$DEMO" "$ROOT/schema/sqlite.sql" >/dev/null
+fi
+
+# In a household folder every member opens the same books and statements: what this account
+# made there (the copies above keep their modes, the setup makes the books its own) is opened to
+# the group. The MariaDB server's own data stays its owner's.
+if [ -n "$household" ]; then
+  for f in demo/*; do
+    name=$(basename "$f")
+    [ "$name" = README.md ] || [ ! -e "$DEMO/$name" ] ||
+      find "$DEMO/$name" -user "$(id -u)" ! -perm -g+rw -exec chmod g+rwX {} + 2>/dev/null || true
+  done
+  for f in "$DEMO"/maravel-demo.db "$DEMO"/maravel-demo.db-wal "$DEMO"/maravel-demo.db-shm "$DEMO"/qmsql.ini \
+    "$DEMO"/brokers.ini "$DEMO"/Userprofile.ini; do
+    [ ! -O "$f" ] || chmod g+rw "$f"
+  done
 fi
 
 export MARAVEL_PROGRAM_DIR="$DEMO"

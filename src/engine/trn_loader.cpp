@@ -992,6 +992,46 @@ QString RowsNotTakenText(const RowsNotTaken& rows, const QString& acct, const QS
 }
 } // namespace
 
+namespace {
+
+// A file of another kind (a QIF, a broker's own file) opened under an OFX firm: the box names
+// the firm it was read as, and where another is chosen.
+QString NoOFXFileText(const QString& file) {
+    const auto& hooks = TrnReaderHooks();
+    const QString id = GetBrokerId().trimmed();
+    QString firm = hooks.brokerName ? hooks.brokerName(id).trimmed() : QString();
+    if (firm.isEmpty()) firm = id;
+    return QStringLiteral("Not a valid OFX file for file:") + kCrLf + file + kCrLf + kCrLf +
+           QStringLiteral("It was read as an OFX file of the firm chosen, ") + firm +
+           QStringLiteral(". For a file of another kind (such as a QIF file) choose its firm with the "
+                          "Change Broker... button of the file window, then open the file again.");
+}
+
+// Whether the load of an OFX firm finds the file's start: a line with OFXHEADER, or a body whose
+// first tag is <OFX>, as the load looks for them. A file that cannot be read whole is the load's
+// to tell.
+bool FileHasOFXStart(const QString& path) {
+    StatementLineReader reader;
+    int errNo = 0;
+    QString errText;
+    if (!reader.Open(path, errNo, errText)) return true;
+    QString line;
+    bool continues = false, midLine = false, startTold = false;
+    while (reader.NextPiece(line, continues, QLatin1Char('<'), OFXPartLength())) {
+        const bool lineStarts = !midLine;
+        midLine = continues;
+        if (!lineStarts) continue;
+        if (line.contains(QStringLiteral("OFXHEADER"))) return true;
+        if (startTold) continue;
+        const OFXFileStart start = FileStartOf(line);
+        if (start == OFXFileStart::OFX) return true;
+        if (start != OFXFileStart::Nothing) startTold = true;
+    }
+    return reader.TooLong();
+}
+
+} // namespace
+
 bool OpenTrnFile(bool keepRowsOnCancel) {
     const auto& hooks = TrnReaderHooks();
     auto& g = ReviewGrid();
@@ -1028,6 +1068,20 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
         if (GetBrokerAcctNo().trimmed().isEmpty())
             SetBrokerAcctNo(InputBrokerAcctNo(GetBrokerAcctNo(), QStringLiteral("Enter ") + kAcctWords));
         if (!GetBrokerAcctNo().trimmed().isEmpty()) break;
+    }
+    // A file refused for its kind leaves the window as it was: its rows, its statement and its
+    // caption stay.
+    if (keepRowsOnCancel && TrnReaderFor(GetBrokerId(), GetTrnFileName().endsWith(QStringLiteral(".unp"))) ==
+                                TrnReaderKind::OFX &&
+        !FileHasOFXStart(GetTrnFileName())) {
+        vb::MsgBox(NoOFXFileText(GetTrnFileName()) + kCrLf + kCrLf + QStringLiteral("Verify the ") + kAcctWords +
+                   QStringLiteral(" and the file name are correct."));
+        RestoreTrnFileName(keptFile);
+        SetBrokerId(keptBroker);
+        SetBrokerAcctNo(keptAcct);
+        SetTrnDateFrom(keptFrom);
+        SetTrnDateTo(keptTo);
+        return false;
     }
     // 1. An empty grid, which holds the work of no unposted file yet.
     g.Reset();
@@ -1138,17 +1192,8 @@ bool OpenTrnFile(bool keepRowsOnCancel) {
     if (!isOFX)
         text = QStringLiteral("No transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
                kCrLf + QStringLiteral("in File:") + kCrLf + file;
-    else if (!headerSeen) {
-        // A file of another kind (a QIF, a broker's own file) opened under an OFX firm: the box
-        // names the firm it was read as, and where another is chosen.
-        const QString id = GetBrokerId().trimmed();
-        QString firm = hooks.brokerName ? hooks.brokerName(id).trimmed() : QString();
-        if (firm.isEmpty()) firm = id;
-        text = QStringLiteral("Not a valid OFX file for file:") + kCrLf + file + kCrLf + kCrLf +
-               QStringLiteral("It was read as an OFX file of the firm chosen, ") + firm +
-               QStringLiteral(". For a file of another kind (such as a QIF file) choose its firm with the "
-                              "Change Broker... button of the file window, then open the file again.");
-    }
+    else if (!headerSeen)
+        text = NoOFXFileText(file);
     else if (acctFound)
         text = QStringLiteral("No OFX transactions for ") + kAcctWords + QStringLiteral(":") + kCrLf + acct +
                kCrLf + QStringLiteral("in file:") + kCrLf + file;

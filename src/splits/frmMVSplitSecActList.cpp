@@ -790,6 +790,14 @@ void frmMVSplitSecActList::Activate() {
         const short filter = SysSettings[113];
         if (filter < 0) ShowFormatGroup(-filter);
         if (filter > 0) ShowClassGroup(filter);
+        // The keys start on the current lot's Qty to Sell: a quantity typed is its, and Enter
+        // ends it there instead of pressing the first method button.
+        vb::FlexGrid& lots = *flexActList;
+        if (lots.Row() >= 1 && lots.Row() < lots.Rows()) {
+            lots.SetCol(LotQtyToSell);
+            ShowCurrentRow();
+        }
+        flexActListView->setFocus(Qt::OtherFocusReason);
     }
     vb::FlexGrid& g = *flexActList;
     for (int r = 1; r < g.Rows(); ++r) {

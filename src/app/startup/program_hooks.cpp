@@ -66,6 +66,7 @@
 #include "ui/toolkit/font_settings.h"
 #include "ui/toolkit/forms_list.h"
 #include "ui/toolkit/list_box.h"
+#include "ui/toolkit/toolkit_hooks.h"
 #include "users/permission_menus.h"
 #include "users/frmUserSignOn.h"
 #include "users/user_profiles.h"
@@ -409,6 +410,9 @@ void InstallProgramHooks() {
     InstallTypedNumberReader();
     InstallMainWindowHooks();
     InstallQualifierHooks();
+    // With no printer on the system, every print command offers a PDF file or the preview from
+    // the first on, a window's image (Print Screen) as well as a grid.
+    InstallGridServices();
     // The forms list of the About box is shown in the selection list.
     SetFormsListPresenter([](const QStringList& items) { ShowListBoxInOrder(items, long(items.size()) - 1); });
 }

@@ -11,6 +11,7 @@
 #include "engine/trn_engine.h"
 #include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
+#include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -313,10 +314,14 @@ void UseScreenMonitors() {
 
 // The first start on a year whose books the suite's year end has not carried over yet: its
 // assets and liabilities hold only the year's own movements, which is no fault to mend by hand.
-// Said once a year and entity.
+// Said once a year and entity to each user: the window settings may be a household's, and a
+// member not told would meet the year's figures with no word.
 static void TellYearNotCarriedOver() {
     if (CurYear < 1981) return;
-    const QString key = QStringLiteral("Told%1_%2").arg(CurEntityNo).arg(CurYear);
+    QString user = files::ThisUser();
+    for (QChar& c : user)
+        if (!c.isLetterOrNumber()) c = u'_';
+    const QString key = QStringLiteral("Told%1_%2_%3").arg(CurEntityNo).arg(CurYear).arg(user);
     if (ReadQMWinIniBool(QStringLiteral("Year End"), key, false)) return;
     const std::vector<UncarriedBalance> open = BALSQLUncarriedBalances(CurYear);
     if (open.empty()) return;

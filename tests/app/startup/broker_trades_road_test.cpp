@@ -29,8 +29,10 @@
 #include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -986,3 +988,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, TradesBeforeASplit,
 INSTANTIATE_TEST_SUITE_P(Engines, TradesOnEngine, ::testing::ValuesIn(kEngines), EngineName);
 
 } // namespace
+
+// The Split Sell window opens with the keys on the current lot's Qty to Sell: a quantity typed
+// at once is that lot's, and its Enter ends the typing there. (Before, the keys started on the
+// first method button: the digits went nowhere and Enter ran FIFO.)
+TEST_P(TradesOnEngine, SplitSellTakesAQuantityTypedAsItOpens) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int sale = RowOf("sl", "ACME");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, sale, ColPayee, "Demo Brokerage"));
+    QString focused, typedLot, typedQty, remaining;
+    QStringList others;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        QWidget* keys = QApplication::focusWidget();
+        focused = keys ? keys->objectName() : QString();
+        if (keys) {
+            QTest::keyClicks(keys, "5");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            hands::Settle();
+        }
+        const vb::FlexGrid& g = *lots->flexActList;
+        const int current = g.Row();
+        typedLot = current > 0 ? g.TextMatrix(current, LotName).trimmed() : QString();
+        typedQty = current > 0 ? g.TextMatrix(current, LotQtyToSell).trimmed() : QString();
+        for (int r = 1; r < g.Rows(); ++r)
+            if (r != current && !g.TextMatrix(r, LotQtyToSell).trimmed().isEmpty())
+                others << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyToSell).trimmed();
+        remaining = lots->flexTotal->TextMatrix(1, LotQtyToSell).trimmed();
+        EXPECT_TRUE(hands::ClickButton(lots, "Cancel"));
+    });
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    EXPECT_EQ(focused.toStdString(), "flexActList");
+    EXPECT_EQ(typedLot.toStdString(), "ACME Corp Lot 2024");
+    EXPECT_EQ(typedQty.toStdString(), "5");
+    // The demo's first in, first out allocation of the opening keeps the other lot's ten.
+    EXPECT_EQ(others.join(", ").toStdString(), "ACME Corp Lot 2025=10");
+    EXPECT_EQ(remaining.toStdString(), "35");
+}

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/desktop/chooser.h"
+#include "platform/desktop/printing.h"
 #include "platform/grid/grid_views.h"
 #include "platform/ini/profile.h"
 #include "platform/vb/vb_number.h"
@@ -420,6 +421,81 @@ TEST_P(DemoChartAdd, AQifOpenedUnderTheOfxFirmNamesTheFirmAndLeavesNoCaptionOfIt
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(ReviewGrid().DataRowCnt(), 0);
     EXPECT_FALSE(w->windowTitle().contains("demo-brokerage.qif")) << w->windowTitle().toStdString();
+}
+
+// Over a statement under review, File > Open of a QIF under the OFX firm is refused with the
+// firm's box, and the window stays as it was: the same rows, the same caption.
+TEST_P(DemoChartAdd, AFileRefusedForItsKindLeavesTheRowsAndCaptionUnderReview) {
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    const QString path = dir_.filePath("Downloads") + "/demo-brokerage.qif";
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+             w->SelectFirmById("QIF");
+             chooser.OpenFile(path);
+             w->mnuFileOpen->trigger();
+         })
+        .Then([&](frmMVPrices* w) {
+            w->SelectFirmById("OFX");
+            chooser.OpenFile(path);
+            w->mnuFileOpen->trigger();
+        });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    const int rows = ReviewGrid().DataRowCnt();
+    ASSERT_GT(rows, 0);
+    QStringList memos;
+    for (int r = 1; r <= rows; ++r)
+        memos << GetTrnCell(ColMemo, r);
+    const QString title = w->windowTitle();
+    ASSERT_TRUE(title.contains("demo-brokerage.qif")) << title.toStdString();
+    const size_t before = prompter.Boxes().size();
+    prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    ASSERT_EQ(prompter.Boxes().size(), before + 1);
+    const QString box = prompter.LastBox().prompt;
+    EXPECT_TRUE(box.startsWith("Not a valid OFX file for file:\r\n" + path)) << box.toStdString();
+    EXPECT_TRUE(box.contains("choose its firm with the Change Broker... button")) << box.toStdString();
+    EXPECT_EQ(ReviewGrid().DataRowCnt(), rows);
+    QStringList after;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        after << GetTrnCell(ColMemo, r);
+    EXPECT_EQ(after, memos);
+    EXPECT_EQ(w->windowTitle().toStdString(), title.toStdString());
+}
+
+// With no printer on the system, Print Screen of the main window, the first print of the run,
+// offers a PDF file or the preview (Cancel here) as every print command does: never the printer
+// error box.
+TEST_P(DemoChartAdd, PrintScreenWithoutAPrinterOffersAFileFromTheFirstPrintOn) {
+    if (desk::PrinterInstalled()) GTEST_SKIP() << "this system has a printer";
+    // A program just started: no print has run yet.
+    desk::SetNoPrinterHandler(nullptr);
+    InstallProgramHooks();
+    testsupport::ScopedPrompter prompter;
+    desk::ScriptedChooser chooser;
+    chooser.Install();
+    dialogtest::Driver<frmMVPrices> files;
+    files.Then([&](frmMVPrices* w) {
+        w->SelectFirmById("QIF");
+        chooser.OpenFile(dir_.filePath("Downloads") + "/demo-brokerage.qif");
+        w->mnuFileOpen->trigger();
+    });
+    dialogtest::Driver<frmMVSum> summary;
+    summary.Then([](frmMVSum* w) { w->reject(); });
+    ASSERT_TRUE(StartUp("1 3 1 2026 \"qmsqlini=" + dir_.filePath("qmsql.ini") + "\""));
+    frmMVTrn* w = Main();
+    ASSERT_NE(w, nullptr);
+    const size_t before = prompter.Boxes().size();
+    prompter.Answer(vb::vbCancel);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Print Screen"));
+    ASSERT_EQ(prompter.Boxes().size(), before + 1);
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith("No printer is installed.")) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(chooser.Records().size(), 1u) << "only the file window's open";
 }
 
 // A QIF statement's rows name no broker: the pane over the grid shows an investment row's

@@ -5,6 +5,7 @@
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
+#include "platform/files/writers.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
@@ -95,6 +96,28 @@ TEST_P(YearEndNote, TheFirstStartOfAYearNotCarriedOverSaysSoOnce) {
     // Told once: the next start says nothing; neither does a start on 2026.
     EXPECT_TRUE(Start(2027).isEmpty());
     EXPECT_TRUE(Start(2026).isEmpty());
+}
+
+// The window settings of a household folder are every member's: a member told does not silence
+// the note for the next, who is told once in turn.
+TEST_P(YearEndNote, EachMemberOfAHouseholdIsToldOnce) {
+    Book2027(0);
+    struct Member {
+        ~Member() { files::SetSignedOnUser(QString()); }
+    } member;
+    const char* const note = "The Quenmark year end has not carried the balances of 2026 into 2027 yet:";
+    for (const char* name : {"anna", "bert"}) {
+        SCOPED_TRACE(name);
+        files::SetSignedOnUser(name);
+        const QStringList first = Start(2027);
+        ASSERT_EQ(first.size(), 1) << first.join("\n---\n").toStdString();
+        EXPECT_TRUE(first[0].startsWith(note)) << first[0].toStdString();
+    }
+    for (const char* name : {"anna", "bert"}) {
+        SCOPED_TRACE(name);
+        files::SetSignedOnUser(name);
+        EXPECT_TRUE(Start(2027).isEmpty());
+    }
 }
 
 TEST_P(YearEndNote, AYearCarriedOverSaysNothing) {
