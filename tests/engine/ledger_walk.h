@@ -300,6 +300,8 @@ protected:
         int journal = 5; // the brokerage account whose lots it split
     };
     std::map<QString, std::vector<SplitDone>> splits;
+    // The shares each lot's splits of a day added (lot, day).
+    std::map<std::pair<int, QDate>, Cents> splitOfDay;
     // What the next sale drawn is: a sale, shares removed worthless (0.00), or shares transferred
     // out (0.00; against the clearing account where the books name one, else a loss).
     enum class Closing { Sale, Worthless, TransferOut };
@@ -1326,11 +1328,13 @@ protected:
         if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
+        const auto keptSplitOfDay = splitOfDay;
         st.position();
         const auto after = BookedSaleShares();
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
+        splitOfDay = keptSplitOfDay;
         QStringList changed;
         for (const auto& [key, share] : before)
             if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack) {

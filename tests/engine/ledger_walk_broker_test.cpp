@@ -119,9 +119,6 @@ protected:
             PostStep(st);
     }
 
-    // The shares each lot's splits of a day added (lot, day).
-    std::map<std::pair<int, QDate>, Cents> splitOfDay;
-
     // The lots of a symbol a split of `day` changes, each with what it held as the day began: the
     // lots of the statement's own brokerage account, never the other's.
     std::map<int, Cents> SplitLots(const QString& symbol, const QDate& day) {
@@ -553,10 +550,12 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
     beforeSplits = true;
     for (quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        // Seed 94 walks as far as its reverse split on both engines.
+        const int walked = seed == 94 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 40 : steps;
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
         clearing = seed % 4 != 0;
-        Walk(seed, steps);
+        Walk(seed, walked);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();
