@@ -858,7 +858,11 @@ protected:
         const int y = year > 2004 && Rand(0, 3) == 0 ? year - 1 : year;
         const int month = Rand(0, 12);
         const auto live = Live();
-        Security& s = *live[Rand(0, int(live.size()) - 1)];
+        if (live.empty()) return {}; // every holding sold for good: nothing left to walk
+        Security* drawn = live[Rand(0, int(live.size()) - 1)];
+        // Walking two accounts, the second's lot as often as all the first's.
+        if (twoAccounts && securities.at(kIraLot).live && Rand(0, 1) == 0) drawn = &securities.at(kIraLot);
+        Security& s = *drawn;
         cashJournal = s.journal;
         const Cents amount = Rand(100, 500000);
         const auto post = [this](std::optional<Step> st) -> Action {

@@ -183,7 +183,8 @@ protected:
             Security& lot = securities.at(lots.begin()->first);
             const DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
             const Cents whole = total * num;
-            if (splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
+            // The statement's units name the whole shares left: some are.
+            if (after < 1 || splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
                 2 * ((d.tax * fracNum) % whole) == whole)
                 return;
             taxOut = RoundedQuotient(d.tax * fracNum, whole);
@@ -447,6 +448,9 @@ protected:
             if (sp.journal == s.journal) own = &sp;
         if (!own) return;
         const SplitDone& last = *own;
+        // Walking two accounts, as often a trade of the year before a split of the latest year's
+        // books, the program started on that year.
+        if (twoAccounts && last.y == year && year > 2004 && Rand(0, 1) == 0) y = year - 1;
         // A split of a later year's books: any day of the trade's year is before it.
         if (last.y < y || last.month < 1) return;
         const int month = last.y > y ? Rand(1, 12) : Rand(1, last.month);
@@ -472,6 +476,9 @@ protected:
             if (sp.journal == s.journal) own = &sp;
         if (!own) return;
         const SplitDone& last = *own;
+        // Walking two accounts, as often a trade of the year before a split of the latest year's
+        // books, the program started on that year.
+        if (twoAccounts && last.y == year && year > 2004 && Rand(0, 1) == 0) y = year - 1;
         // A split of a later year's books: any day of the trade's year is before it.
         if (last.y < y || last.month < 1) return;
         const int month = last.y > y ? Rand(1, 12) : Rand(1, last.month);
@@ -569,7 +576,7 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 // each lot's shares and basis by day and each sale's basis, and expects the refusals by name.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 5u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
@@ -583,11 +590,51 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
         clearing = seed % 4 != 0;
-        Walk(seed, steps);
+        // Seed 3 walks as far as a trade of 2004 dated before a split of 2005's books.
+        Walk(seed, seed == 3 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 80 : steps);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();
     }
+}
+
+// One account's split changes its own lots alone: the IRA's 40 ACME split (its statement's lots)
+// leave the brokerage's 201 and 51 as they are, and the brokerage's split leaves the IRA's, in each
+// of the readers' forms (the aggregator's +shares form takes its ratio over the account alone).
+// Each fails on a program that split every lot naming the security: the IRA's 2 for 1 booked the
+// brokerage's lots to 402 and 102, and its +40 shares came to "7 for 6" over all lots.
+TEST_P(LedgerWalkBroker, OneAccountsSplitChangesItsOwnLotsAlone) {
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    twoAccounts = true;
+    clearing = true;
+    for (const int form : {0, 1, 2})
+        for (const int first : {int(kIra), int(kJournal)}) {
+            SCOPED_TRACE(testing::Message() << "form " << form << ", first the split of account " << first);
+            testsupport::ScopedPrompter boxes;
+            prompter = &boxes;
+            rng.seed(1);
+            SetUpBooks();
+            OwnLots();
+            for (const int journal : {first, first == kIra ? int(kJournal) : int(kIra)}) {
+                cashJournal = journal;
+                Split("ACME", 2004, journal == first ? 3 : 6, 15, 0, form);
+                EXPECT_TRUE(stepBooked) << "the split of account " << journal << " is booked";
+                const Cents ira = journal == first && first == kJournal ? 41 : 82;
+                EXPECT_EQ(StoredAccountRow(kIraLot).qty, ira) << "the IRA's lot";
+                const Cents brokerage = journal == first && first == kIra ? 1 : 2;
+                EXPECT_EQ(StoredAccountRow(40).qty, 201 * brokerage) << "the brokerage's lot 40";
+                EXPECT_EQ(StoredAccountRow(43).qty, 51 * brokerage) << "the brokerage's lot 43";
+            }
+            prompter = nullptr;
+            if (HasFailure()) {
+                ADD_FAILURE() << log.join("\n").toStdString();
+                return;
+            }
+            ResetWalk();
+        }
 }
 
 // A split dated before a split the books hold counts its share of that split, in the same year's
