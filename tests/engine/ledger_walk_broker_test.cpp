@@ -576,7 +576,7 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 // each lot's shares and basis by day and each sale's basis, and expects the refusals by name.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 5u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 5u, 11u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
