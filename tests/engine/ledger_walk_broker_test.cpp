@@ -6,9 +6,10 @@
 // user types it), and mergers: the old security's shares transferred out for 0.00, the new one's
 // in at the basis carried. Where the books name a transfer clearing account, the shares moved
 // with no money book against it and cash never moves; where they name none, both wait unticked.
-// Its model is the broker's holding by day, each split applied to every lot of its security from
-// its day on, cost and basis unchanged; a trade or split dated before a booked sale whose share
-// of the basis it would change is refused (see the walk's PostStep).
+// Its model is the broker's holding by day, each split applied to every lot of its security that
+// its statement's brokerage account holds from its day on, cost and basis unchanged (a fraction
+// paid in cash takes its share of them out); a trade or split dated before a booked sale whose
+// share of the basis it would change is refused naming that sale (see the walk's PostStep).
 #include "ledger_walk.h"
 
 namespace postingtest {
@@ -545,6 +546,9 @@ protected:
 // Seed 1 fails too on a program that booked a trade or split dated before a booked sale of its
 // lot, leaving that sale's share of the basis as it was: a split of INTC dated 01/01/2004 posted
 // after a sale of the lot, which kept the basis of the unsplit shares.
+// A refusal passes only on a box that names what is refused: the days walk's seed 1 and the sold
+// walk's seed 26 fail on a program whose box names another trade than the sale a change would
+// reprice.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u, 94u});
@@ -574,7 +578,15 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 // capital, a transfer, a merger) changes only its own account's lots, posted in any date order,
 // across year ends and dated before splits of its year's books or a later year's. The model holds
 // each lot's shares and basis by day and each sale's basis, and expects the refusals by name.
-// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
+// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer. Its seeds, on both engines:
+// - 1, 3 and 11 fail on a program whose box for a return of capital beyond the basis names the
+//   whole return as the excess;
+// - 3 (80 steps) and 5 fail on one that split every lot naming the security: the IRA's 2 for 1
+//   of 41 shares found 294 over all lots (3), and a refused IRA split came up unticked instead of
+//   naming the IRA's lot (5); 3 fails too on one that judged the second split of a day on the
+//   day's opening holding (its 3 for 2 booked as 2 for 1: 205 -> 410), and reaches a buy of 2004
+//   dated before two splits of 2005's books;
+// - 11 fails on one that paid a fraction in cash leaving its basis in the lot (47.76 where 42.50).
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 5u, 11u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
