@@ -586,9 +586,10 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 //   naming the IRA's lot (5); 3 fails too on one that judged the second split of a day on the
 //   day's opening holding (its 3 for 2 booked as 2 for 1: 205 -> 410), and reaches a buy of 2004
 //   dated before two splits of 2005's books;
-// - 11 fails on one that paid a fraction in cash leaving its basis in the lot (47.76 where 42.50).
+// - 11 fails on one that paid a fraction in cash leaving its basis in the lot (47.76 where 42.50);
+// - 4 walks with no transfer clearing account: a merger's and a transfer's shares out unticked.
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 5u, 11u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
