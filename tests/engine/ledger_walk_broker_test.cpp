@@ -235,14 +235,6 @@ protected:
                                  .arg(lots.size() == 1 ? "" : "s") +
                              (inCash ? QString(", %1 paid in cash %2").arg(double(fracNum) / double(den)).arg(Amount(cash))
                                      : QString());
-        if (!below.isEmpty()) {
-            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
-                       .arg(y)
-                       .arg(text, symbol, spec.date, forms[form]);
-            // The box names a lot it would take below zero, and the shares taken.
-            PostRefused(spec, y, month, "(?s)(?=.*(" + below.join('|') + "))(?=.*taken here)");
-            return;
-        }
         Step st;
         st.year = y;
         st.month = month;
@@ -267,6 +259,21 @@ protected:
         if (beforeSplits)
             for (const auto& [no, shares] : later)
                 if (!shares.empty()) CountSplits(st, securities.at(no), shares);
+        if (!below.isEmpty()) {
+            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
+                       .arg(y)
+                       .arg(text, symbol, spec.date, forms[form]);
+            // The box names a lot it would take below zero and the shares taken, or (the lots
+            // judged in turn) a booked sale of another lot whose share of the basis it would change.
+            QString says = "(?=.*(" + below.join('|') + "))(?=.*taken here)";
+            QStringList sales;
+            for (const QString& sale : ChangedBookedSales(st))
+                sales << QRegularExpression::escape(sale + ", transaction ");
+            if (!sales.isEmpty())
+                says += "|(?=.*(" + sales.join('|') + "))(?=.*took its share of the basis without it)";
+            PostRefused(spec, y, month, "(?s)^(?:" + says + ")");
+            return;
+        }
         PostStep(st);
     }
 
