@@ -32,6 +32,7 @@
 #include "ui/toolkit/spread_helpers.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +89,7 @@ struct Security {
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
     QDate soldOn;         // a sold account's or lot's sale date
+    int journal = 5;      // the brokerage account whose statements trade it
     // The days of its returns of capital booked: each stands on the shares its day holds.
     std::vector<QDate> returns;
 };
@@ -188,6 +190,16 @@ Cents ToCents(double dollars) {
     return std::llround(dollars * 100);
 }
 
+// Money as a box writes it: thousands grouped ("1,234.56"); `zero` the whole dollars' 0 of an
+// amount below one ("0.50", else ".50").
+QString Amount(Cents c, bool zero = true) {
+    QString whole = QString::number(std::llabs(c) / 100);
+    if (!zero && whole == "0") whole.clear();
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, ',');
+    return (c < 0 ? "-" : "") + whole + "." + QString::number(std::llabs(c) % 100).rightJustified(2, '0');
+}
+
 QString Dollars(Cents c) {
     const Cents a = std::llabs(c);
     return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +
@@ -237,6 +249,8 @@ protected:
     // Walking the broker's trades: the transfer clearing account, and a lot that names no
     // security until a merger's new security is transferred into it.
     static constexpr int kClearing = 61, kMergerLot = 48;
+    // Two brokerage accounts of one household: the second's cash, and its own lot of ACME.
+    static constexpr int kIra = 6, kIraLot = 49;
 
     // The stored books of one year: every Balances row's months, and every transaction.
     struct Stored {
@@ -273,13 +287,21 @@ protected:
     // Trades dated before a split already booked of their security, their shares counting the
     // split from its day on; a walk without them leaves such trades out.
     bool beforeSplits = false;
+    // A second brokerage account of the household holds ACME in a lot of its own: each statement's
+    // events change its own account's lots alone.
+    bool twoAccounts = false;
+    // The brokerage account whose statement the next rows are (the security drawn's).
+    int cashJournal = kJournal;
     // The splits booked, by symbol: shares from `day` on are `num` for each `den` held before.
     struct SplitDone {
         int y = 0, month = 0;
         QDate day;
         Cents num = 1, den = 1;
+        int journal = 5; // the brokerage account whose lots it split
     };
     std::map<QString, std::vector<SplitDone>> splits;
+    // The shares each lot's splits of a day added (lot, day).
+    std::map<std::pair<int, QDate>, Cents> splitOfDay;
     // What the next sale drawn is: a sale, shares removed worthless (0.00), or shares transferred
     // out (0.00; against the clearing account where the books name one, else a loss).
     enum class Closing { Sale, Worthless, TransferOut };
@@ -319,6 +341,13 @@ protected:
             AddAccount(kMergerLot, "Lot Account M", 2701, 7);
             AddAccount(kClearing, "Transfer Clearing", 199, 44);
         }
+        if (twoAccounts) {
+            AddAccount(kIra, "IRA Cash", 1000, 44);
+            AddAccount(kIraLot, "ACME IRA Lot", 2701, 7);
+            Exec("UPDATE Accounts SET Qty = 40, Tax_Basis = 400, Cost_Basis = 400, Account_Desc = 'ACME', "
+                 "Date_Acquired = '2003-08-01 00:00:00' WHERE Account_No = 49");
+            AddYearRow(kIraLot, "400, 400, 400, 40");
+        }
         SysSettings[41] = brokerPaths && clearing ? kClearing : 0;
         Exec("DELETE FROM AccountIdx");
         std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
@@ -327,6 +356,10 @@ protected:
         if (brokerPaths) {
             order.insert(std::find(order.begin(), order.end(), kSavings), kMergerLot);
             order.insert(std::find(order.begin(), order.end(), kSavings) + 1, kClearing);
+        }
+        if (twoAccounts) {
+            order.insert(order.begin(), kIraLot);
+            order.insert(std::find(order.begin(), order.end(), kInterest), kIra);
         }
         Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
@@ -340,6 +373,7 @@ protected:
             for (int no : kSpareLots)
                 chart.insert(chart.end() - 1, {2701, no});
         if (brokerPaths) chart.insert(chart.end() - 1, {2701, kMergerLot});
+        if (twoAccounts) chart.insert(chart.end() - 1, {2701, kIraLot});
         const int gainsRow = int(chart.size()) - 1;
         chart[0][0] = gainsRow; // the count of the chart's rows
         for (int i = 0; i < int(chart.size()); ++i)
@@ -362,7 +396,7 @@ protected:
         EngineLoaders().maxActNo = [this] { return long(Scalar("SELECT MAX(Account_No) FROM Accounts")); };
         LoadActIdx();
         auto add = [this](int no, const char* name, const char* symbol, Cents qty, Cents money,
-                          QDate acquired) {
+                          QDate acquired, int journal = kJournal) {
             Security s;
             s.no = no;
             s.name = name;
@@ -373,6 +407,7 @@ protected:
             h.cost.fill(money);
             h.tax.fill(money);
             s.opening = qty;
+            s.journal = journal;
             securities[no] = s;
         };
         add(40, "ACME Stock", "ACME", 200, 200000, QDate(2002, 1, 10));
@@ -380,6 +415,7 @@ protected:
         add(42, "Umbrella Stock", "UMBR", 0, 0, QDate());
         add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
         add(44, "ACME Lot New", "ACME", 0, 0, QDate());
+        if (twoAccounts) add(kIraLot, "ACME IRA Lot", "ACME", 40, 40000, QDate(2003, 8, 1), kIra);
         codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
                  {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
                  {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
@@ -389,6 +425,10 @@ protected:
         if (brokerPaths) {
             codes[kMergerLot] = 2701;
             codes[kClearing] = 199;
+        }
+        if (twoAccounts) {
+            codes[kIra] = 1000;
+            codes[kIraLot] = 2701;
         }
     }
 
@@ -463,7 +503,8 @@ protected:
         QString says;                        // what the row's memo says before the Post (a split's)
         std::function<void(int)> beforePost; // what the user does on the row before the Post
         bool countsSplits = false;           // dated before a booked split, it counts that split
-        std::vector<int> splitMonths;        // the months of the splits it counts
+        std::vector<int> splitMonths;        // the months of the splits it counts (of its year's books)
+        std::multiset<std::pair<int, int>> laterYearSplits; // those of a later year's books: year, month
     };
 
     RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
@@ -500,7 +541,7 @@ protected:
         st.row = Row(code, y, month, amount, false, s.no, s.name, day);
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
-        st.lines = {{kJournal, -amount}, {s.no, amount}};
+        st.lines = {{s.journal, -amount}, {s.no, amount}};
         st.what = QString("%1 %2 %3 for %4 in month %5")
                       .arg(code, s.symbol)
                       .arg(qty)
@@ -530,19 +571,40 @@ protected:
         return closingNext == Closing::TransferOut && clearing ? kClearing : kGains;
     }
 
-    // Whether a split of the security is booked dated after `day`.
-    bool BeforeABookedSplit(const QString& symbol, const QDate& day) const {
+    // Whether a split of the security's lots of the brokerage account is booked dated after `day`.
+    bool BeforeABookedSplit(const QString& symbol, const QDate& day, int journal) const {
         const auto it = splits.find(symbol);
         if (it == splits.end() || !day.isValid()) return false;
         for (const SplitDone& sp : it->second)
-            if (sp.day > day) return true;
+            if (sp.day > day && sp.journal == journal) return true;
         return false;
+    }
+
+    // The brokerage account whose statement gives the row: its security's (a new lot's: the
+    // statement's being walked).
+    int JournalOfRow(const RowSpec& row) const {
+        const auto it = securities.find(int(row.actNo));
+        return it != securities.end() ? it->second.journal : cashJournal;
+    }
+
+    // The review's rows are of the brokerage account's statement.
+    void UseJournal(int journal) {
+        if (GetJournalNo() == journal) return;
+        InitTrnEngine(journal, GetPostMonthNo());
+        LoadActIdx();
+    }
+
+    // A split row as a reader gives it: its type, or the broker's words for it.
+    static bool IsSplitSpec(const RowSpec& row) {
+        return row.marker.startsWith("<SPLIT>") || row.rawComment.endsWith("SPLIT");
     }
 
     // A trade of a security dated before one of its booked splits, in a walk that does not take
     // them: left out.
     bool LeftOutBeforeSplit(const RowSpec& row, bool counted = false) {
-        if (counted || !BeforeABookedSplit(row.symbol, QDate::fromString(row.date, "MM/dd/yyyy"))) return false;
+        if (counted ||
+            !BeforeABookedSplit(row.symbol, QDate::fromString(row.date, "MM/dd/yyyy"), JournalOfRow(row)))
+            return false;
         log << QString("  (%1 %2 of %3 left out: dated before a booked split)").arg(row.code, row.date, row.symbol);
         return true;
     }
@@ -619,7 +681,7 @@ protected:
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = st.row.code == "sl";
-        st.lines = {{kJournal, proceeds}, {s.no, -costPart}, {ClosingAccount(), -(proceeds - basis)}};
+        st.lines = {{s.journal, proceeds}, {s.no, -costPart}, {ClosingAccount(), -(proceeds - basis)}};
         st.unrealized = true;
         if (costPart != basis) st.lines.push_back({kUnrealized, costPart - basis});
         if (Halfway(costSold) || Halfway(lotCost)) return std::nullopt;
@@ -678,7 +740,7 @@ protected:
         st.row.qty = QString::number(qty);
         st.row.symbol = s.symbol;
         st.sale = true;
-        st.lines = {{kJournal, proceeds}, {s.no, -cost}, {ClosingAccount(), -(proceeds - tax)}};
+        st.lines = {{s.journal, proceeds}, {s.no, -cost}, {ClosingAccount(), -(proceeds - tax)}};
         st.unrealized = true;
         if (cost != tax) st.lines.push_back({kUnrealized, cost - tax});
         st.what =
@@ -710,7 +772,7 @@ protected:
         st.month = month;
         st.row = Row("rc", y, month, amount, true, s.no, s.name, day);
         st.row.symbol = s.symbol;
-        st.lines = {{kJournal, amount}, {s.no, -amount}};
+        st.lines = {{s.journal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 in month %3").arg(s.symbol, Dollars(amount)).arg(month);
         Security* p = &s;
         const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
@@ -746,7 +808,7 @@ protected:
         st.month = month;
         st.row = Row(code, y, month, amount, deposit, account, name);
         const Cents c = deposit ? -amount : amount;
-        st.lines = {{kJournal, -c}, {account, c}};
+        st.lines = {{cashJournal, -c}, {account, c}};
         st.what = QString("%1 %2 %3 in month %4").arg(code, name, Dollars(amount)).arg(month);
         return st;
     }
@@ -763,7 +825,7 @@ protected:
         ChartTyping t{&s, y, month, col, 0};
         if (col == 22) {
             // Shares typed for a month before a booked split would miss it.
-            if (BeforeABookedSplit(s.symbol, FirstDay(y, month))) return std::nullopt;
+            if (BeforeABookedSplit(s.symbol, FirstDay(y, month), s.journal)) return std::nullopt;
             Cents least = Bound(s, y, month, &Holding::qty, false);
             // By day: a Qty typed counts from the month's first day, before a buy later in it;
             // one typed for the opening counts from before the year's first day (its trades too).
@@ -796,7 +858,12 @@ protected:
         const int y = year > 2004 && Rand(0, 3) == 0 ? year - 1 : year;
         const int month = Rand(0, 12);
         const auto live = Live();
-        Security& s = *live[Rand(0, int(live.size()) - 1)];
+        if (live.empty()) return {}; // every holding sold for good: nothing left to walk
+        Security* drawn = live[Rand(0, int(live.size()) - 1)];
+        // Walking two accounts, the second's lot as often as all the first's.
+        if (twoAccounts && securities.at(kIraLot).live && Rand(0, 1) == 0) drawn = &securities.at(kIraLot);
+        Security& s = *drawn;
+        cashJournal = s.journal;
         const Cents amount = Rand(100, 500000);
         const auto post = [this](std::optional<Step> st) -> Action {
             if (!st) return nullptr;
@@ -1037,7 +1104,21 @@ protected:
         const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
         for (const auto& [y, books] : afterAll)
             if (y != st.year) {
-                EXPECT_EQ(books.trans, beforeAll.at(y).trans) << "the transactions of " << y;
+                // Only the trade's share of a split of that year's books, a transaction of 0.00 in
+                // the split's month.
+                std::multiset<int> want, got;
+                for (const auto& [sy, sm] : st.laterYearSplits)
+                    if (sy == y) want.insert(sm);
+                for (int n : books.trans)
+                    if (!beforeAll.at(y).trans.count(n))
+                        got.insert(int(Scalar(QString("SELECT Mth FROM Transactions WHERE Entity_No = 1 AND Yr = %1 "
+                                                      "AND Trans_No = %2 AND Amount = 0")
+                                                  .arg(y)
+                                                  .arg(n))));
+                EXPECT_EQ(std::vector<int>(got.begin(), got.end()), std::vector<int>(want.begin(), want.end()))
+                    << "the new transactions of " << y << " are the split shares' (their months)";
+                for (int n : beforeAll.at(y).trans)
+                    EXPECT_TRUE(books.trans.count(n)) << "transaction " << n << " of " << y << " is kept";
                 ExpectBalancesMoved(y, beforeAll.at(y), books, 13, {});
             }
         std::vector<int> fresh;
@@ -1162,6 +1243,8 @@ protected:
             const auto s = securities.find(no);
             ASSERT_TRUE(s != securities.end() && s->second.symbol == spec.symbol)
                 << "account " << no << " is no lot of " << spec.symbol.toStdString() << ": " << list;
+            // Another brokerage account's lot is shown, and gives this sale nothing (see the sale).
+            if (s->second.journal != GetJournalNo()) continue;
             if (!lots) {
                 // A lot sold whole, and the record of a part sold, hold nothing to sell; a lot gives
                 // the least it holds from the sale's month on (later sales posted already keep theirs),
@@ -1180,7 +1263,7 @@ protected:
             }
         }
         for (const auto& [no, s] : securities) {
-            if (!s.live || s.symbol != spec.symbol) continue;
+            if (!s.live || s.symbol != spec.symbol || s.journal != GetJournalNo()) continue;
             const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
                                       : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
             if (offered)
@@ -1239,37 +1322,43 @@ protected:
         return shares;
     }
 
-    // Whether the step would change the share of the basis a booked sale dated after it took: the
-    // Post refuses it, naming the sale (its share stays as booked). The step's change is tried on
-    // the model and taken back.
-    bool ChangesABookedSalesShare(const Step& st) {
+    // The booked sales dated after the step whose share of the basis it would change (each as the
+    // refusal names it: "the sale of <day> (<shares> sold)"): the Post refuses it, naming one
+    // (its share stays as booked). The step's change is tried on the model and taken back.
+    QStringList ChangedBookedSales(const Step& st) {
         // A sale takes in its day's proportion: it leaves the basis per share as it was.
-        if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return false;
+        if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return {};
         const auto before = BookedSaleShares();
-        if (before.empty()) return false;
+        if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
+        const auto keptSplitOfDay = splitOfDay;
         st.position();
         const auto after = BookedSaleShares();
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
+        splitOfDay = keptSplitOfDay;
+        QStringList changed;
         for (const auto& [key, share] : before)
-            if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack)
-                return true;
-        return false;
+            if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack) {
+                const Security::Change& c = securities.at(key.first).changes[key.second];
+                changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
+            }
+        return changed;
     }
 
     // The step refused as dated before a booked sale whose share of the basis it would change: it
     // books nothing, and the model keeps its holdings.
-    void PostRefusedBeforeASale(const Step& st) {
+    void PostRefusedBeforeASale(const Step& st, const QStringList& sales) {
         log << "  (refused: a booked sale after it took its share of the basis without it)";
         OnYear(st.year);
+        UseJournal(JournalOfRow(st.row));
         const auto before = ReadAll();
         PickMonth(st.month);
         const int row = AddRow(st.row);
         if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
-        if (st.row.marker.startsWith("<SPLIT>")) ShowSplitRowPlans();
+        if (IsSplitSpec(st.row)) ShowSplitRowPlans();
         if (st.beforePost) {
             st.beforePost(row);
             if (HasFailure()) return;
@@ -1279,10 +1368,17 @@ protected:
         PostTransactions(row, row);
         CurYear = year;
         EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is refused";
+        // One box names a sale whose share the step would change, and says why.
         bool told = false;
-        for (const auto& b : prompter->Boxes())
-            told = told || b.prompt.contains("took its share of the basis without it");
-        EXPECT_TRUE(told) << "the box names the sale";
+        QStringList boxes;
+        for (const auto& b : prompter->Boxes()) {
+            boxes << b.prompt;
+            if (!b.prompt.contains("took its share of the basis without it")) continue;
+            for (const QString& sale : sales)
+                told = told || b.prompt.contains(sale + ", transaction ");
+        }
+        EXPECT_TRUE(told) << "a box names one of " << sales.join("; ").toStdString() << ": "
+                          << boxes.join(" | ").toStdString();
         const auto after = ReadAll();
         for (const auto& [yy, books] : after) {
             EXPECT_EQ(books.trans, before.at(yy).trans) << "nothing of the row is booked in " << yy;
@@ -1308,20 +1404,25 @@ protected:
                 if (a == int(st.row.actNo)) amount = -v;
             if (amount > d.tax) {
                 log << "  (refused: beyond the basis of its day)";
-                PostRefused(st.row, st.year, st.month, "is more than the basis");
+                PostRefused(st.row, st.year, st.month,
+                            QRegularExpression::escape(QString("the return of capital of %1 is more than the basis of %2 "
+                                                               "held on %3: the %4 beyond it is a capital gain")
+                                                           .arg(Amount(amount, false), Amount(std::max<Cents>(d.tax, 0), false),
+                                                                st.row.date, Amount(amount - d.tax, false))));
                 return;
             }
         }
-        if (ChangesABookedSalesShare(st)) {
-            PostRefusedBeforeASale(st);
+        if (const QStringList sales = ChangedBookedSales(st); !sales.isEmpty()) {
+            PostRefusedBeforeASale(st, sales);
             return;
         }
         OnYear(st.year);
+        UseJournal(JournalOfRow(st.row));
         const auto before = ReadAll();
         PickMonth(st.month);
         const int row = AddRow(st.row);
         if (st.unrealized) SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
-        if (st.row.marker.startsWith("<SPLIT>")) {
+        if (IsSplitSpec(st.row)) {
             // The row says what the split will do, and comes up ticked.
             ShowSplitRowPlans();
             EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), st.says.toStdString()) << "the split row's memo";
@@ -1437,7 +1538,7 @@ protected:
                     std::llround(Bound(s, y, month, &Holding::cost, true)))
                 return std::nullopt;
             const Cents c = std::llround(cost);
-            sale.lines = {{kJournal, proceeds}, {s.no, -c}, {kGains, -(proceeds - tax)}};
+            sale.lines = {{s.journal, proceeds}, {s.no, -c}, {kGains, -(proceeds - tax)}};
             if (c != tax) sale.lines.push_back({kUnrealized, c - tax});
             sale.position = [p, qty, c, tax, proceeds, y, month, day] {
                 if (c == 0 && tax != 0) Move(*p, y, month, 0, double(tax), 0, QDate());
@@ -1450,7 +1551,7 @@ protected:
         if (2 * std::llabs((qty * tax) % held) == held || Halfway(qty * cost / held)) return std::nullopt;
         const PartShares part = SharesOf(held, tax, cost, qty);
         if (Halfway(part.costSold) || Halfway(part.lotCost)) return std::nullopt;
-        sale.lines = {{kJournal, proceeds}, {s.no, -part.costPart}, {kGains, -(proceeds - part.basis)}};
+        sale.lines = {{s.journal, proceeds}, {s.no, -part.costPart}, {kGains, -(proceeds - part.basis)}};
         if (part.costPart != part.basis) sale.lines.push_back({kUnrealized, part.costPart - part.basis});
         Security lot;
         lot.name = s.name;
@@ -1477,12 +1578,13 @@ protected:
     // allocation takes no lot past that, and each lot is booked as the model books its part.
     void PostSplitSale(const QString& symbol, int y, int month, int day, int method) {
         const QDate date(y, month, day);
-        if (BeforeABookedSplit(symbol, date)) return;
+        if (BeforeABookedSplit(symbol, date, cashJournal)) return;
         std::map<int, Cents> gives;
         Cents total = 0;
         int account = 0;
         for (auto& [no, s] : securities) {
-            if (!s.live || s.symbol != symbol) continue;
+            // The sale is its own brokerage account's: the other's lots give nothing.
+            if (!s.live || s.symbol != symbol || s.journal != cashJournal) continue;
             // A month whose cost and basis differ sells shares of shares (see SellPart).
             const Holding& h = s.years.at(y);
             if (std::llround(h.cost[month]) != h.tax[month]) return;
@@ -1502,6 +1604,7 @@ protected:
                    .arg(qty)
                    .arg(symbol, Dollars(proceeds), date.toString("MM/dd/yyyy"), methods[method], offers.join(", "));
         OnYear(y);
+        UseJournal(cashJournal);
         PickMonth(month);
         const auto before = ReadAll();
         RowSpec spec = Row("sl", y, month, proceeds, true, account, securities.at(account).name, day);
@@ -1611,6 +1714,14 @@ protected:
         ExpectPositions();
     }
 
+    // What a box refusing a trade of the holding `name` says: the holding and one of `what` (texts).
+    static QString Names(const QString& name, const QStringList& what) {
+        QStringList alt;
+        for (const QString& w : what)
+            alt << QRegularExpression::escape(w) + "(?![0-9])";
+        return "(?s)(?=.*" + QRegularExpression::escape(name) + ")(?=.*(" + alt.join('|') + "))";
+    }
+
     // A back-dated sale of more than later months keep of the holding (a later sale already sold
     // those shares): the Post refuses the row whole with a box, and books nothing of it.
     void PostOversale(Security& s, int y, int month) {
@@ -1629,7 +1740,7 @@ protected:
                    .arg(s.symbol, spec.date)
                    .arg(least)
                    .arg(s.no);
-        PostRefused(spec, y, month);
+        PostRefused(spec, y, month, Names(s.name, {QString("Sold: %1").arg(qty), QString("the %1 taken here").arg(qty)}));
     }
 
     // A back-dated sale, unsplit with its account given, of more than the holding keeps from its
@@ -1652,7 +1763,7 @@ protected:
                    .arg(s.symbol, spec.date)
                    .arg(gives)
                    .arg(s.no);
-        PostRefused(spec, y, month);
+        PostRefused(spec, y, month, Names(s.name, {QString("Sold: %1").arg(qty), QString("the %1 taken here").arg(qty)}));
     }
 
     // A sale, unsplit, from a day that holds nothing while shares come in after it: no complete
@@ -1674,7 +1785,7 @@ protected:
                    .arg(qty)
                    .arg(s.symbol, spec.date)
                    .arg(s.no);
-        PostRefused(spec, y, month);
+        PostRefused(spec, y, month, Names(s.name, {QString("Sold: %1").arg(qty), "nothing held on " + spec.date}));
     }
 
     // Umbrella (an asset-coded account that never held anything) sold short and covered whole
@@ -1694,7 +1805,7 @@ protected:
         st.row = Row("ss", y, month, sold, true, s.no, s.name, d1);
         st.row.qty = QString::number(q);
         st.row.symbol = s.symbol;
-        st.lines = {{kJournal, sold}, {s.no, -sold}};
+        st.lines = {{s.journal, sold}, {s.no, -sold}};
         st.what = QString("ss %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(sold)).arg(month);
         Security* p = &s;
         const QDate shortDay(y, month, d1), coverDay(y, month, d2);
@@ -1710,7 +1821,7 @@ protected:
         cs.row = Row("cs", y, month, cover, false, s.no, s.name, d2);
         cs.row.qty = QString::number(q);
         cs.row.symbol = s.symbol;
-        cs.lines = {{kJournal, -cover}, {s.no, sold}, {kGains, cover - sold}};
+        cs.lines = {{s.journal, -cover}, {s.no, sold}, {kGains, cover - sold}};
         cs.what = QString("cs %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(cover)).arg(month);
         cs.position = [p, y, month, q, sold, cover, coverDay] {
             Move(*p, y, month, 2 * q, double(cover + sold), cover + sold, coverDay);
@@ -1721,28 +1832,31 @@ protected:
         PostStep(cs);
     }
 
-    // The row is refused with a box (saying `says`, where given; the box answered `answer`), and
-    // nothing of it is booked.
-    void PostRefused(const RowSpec& spec, int y, int month, const QString& says = {}, int answer = vb::vbOK) {
+    // The row is refused with a box whose text matches `says` (a pattern; the box answered
+    // `answer`), and nothing of it is booked.
+    void PostRefused(const RowSpec& spec, int y, int month, const QString& says, int answer = vb::vbOK) {
         if (LeftOutBeforeSplit(spec)) return;
         OnYear(y);
+        UseJournal(JournalOfRow(spec));
         PickMonth(month);
         const auto before = ReadAll();
         const int row = AddRow(spec);
-        if (spec.marker.startsWith("<SPLIT>")) ShowSplitRowPlans();
+        if (IsSplitSpec(spec)) ShowSplitRowPlans();
         SetTrnCell(ColUnrealActNo, row, QString::number(kUnrealized));
         prompter->Clear();
         prompter->Answer(answer);
         PostTransactions(row, row);
         CurYear = year;
-        EXPECT_GE(prompter->Boxes().size(), 1u) << "a box says why the sale is refused";
-        if (!says.isEmpty()) {
-            QStringList boxes;
-            for (const auto& b : prompter->Boxes())
-                boxes << b.prompt;
-            EXPECT_TRUE(boxes.join("\n").contains(says))
-                << "a box says \"" << says.toStdString() << "\": " << boxes.join(" | ").toStdString();
+        // Not any box: one that says what the walk knows is wrong with the row.
+        EXPECT_FALSE(says.isEmpty()) << "the walk says what the refusal names";
+        const QRegularExpression pattern(says);
+        QStringList boxes;
+        bool told = false;
+        for (const auto& b : prompter->Boxes()) {
+            boxes << b.prompt;
+            told = told || pattern.match(b.prompt).hasMatch();
         }
+        EXPECT_TRUE(told) << "a box says \"" << says.toStdString() << "\": " << boxes.join(" | ").toStdString();
         prompter->Clear();
         EXPECT_NE(GetTrnCell(ColPost, row), "Posted") << "the row is refused";
         const auto after = ReadAll();
@@ -1790,9 +1904,23 @@ protected:
         CurYear = year;
     }
 
+    // Each lot of ACME is its own brokerage account's from the first: one share bought into it on
+    // the year's first day through that account's statement (a lot no statement names counts as
+    // any statement's).
+    void OwnLots() {
+        for (const int no : {40, 43, 44, int(kIraLot)}) {
+            Security& s = securities.at(no);
+            cashJournal = s.journal;
+            Step st = Buy(s, year, 0, 1, 1000);
+            PostStep(st);
+            if (HasFailure()) return;
+        }
+    }
+
     void Walk(quint32 seed, int steps) {
         rng.seed(seed);
         SetUpBooks();
+        if (twoAccounts) OwnLots();
         for (int i = 0; i < steps && !HasFailure(); ++i) {
             if (i == steps / 3 || i == 2 * steps / 3) CloseYear();
             for (Action& step : Draw()) {

@@ -6,9 +6,10 @@
 // user types it), and mergers: the old security's shares transferred out for 0.00, the new one's
 // in at the basis carried. Where the books name a transfer clearing account, the shares moved
 // with no money book against it and cash never moves; where they name none, both wait unticked.
-// Its model is the broker's holding by day, each split applied to every lot of its security from
-// its day on, cost and basis unchanged; a trade or split dated before a booked sale whose share
-// of the basis it would change is refused (see the walk's PostStep).
+// Its model is the broker's holding by day, each split applied to every lot of its security that
+// its statement's brokerage account holds from its day on, cost and basis unchanged (a fraction
+// paid in cash takes its share of them out); a trade or split dated before a booked sale whose
+// share of the basis it would change is refused naming that sale (see the walk's PostStep).
 #include "ledger_walk.h"
 
 namespace postingtest {
@@ -22,6 +23,19 @@ protected:
     void TearDown() override {
         SysSettings[41] = 0;
         LedgerWalk::TearDown();
+    }
+
+    // The books and the model as the walk found them, for the next seed or case.
+    void ResetWalk() {
+        securities.clear();
+        splits.clear();
+        splitOfDay.clear();
+        log.clear();
+        year = 2004;
+        CurYear = 2004;
+        cashJournal = kJournal;
+        Exec("DELETE FROM StatementBookings");
+        ResetBooks();
     }
 
     std::vector<Action> DrawMore(int kind, int y, int month, Security& s) override {
@@ -46,9 +60,37 @@ protected:
                 return {[this, p, y] { SellBeforeASplit(*p, y); }};
             }
             [[fallthrough]];
+        case 3:
+            if (twoAccounts) return {[this, p, y, m] { ReturnBeyondTheBasis(*p, y, m); }};
+            [[fallthrough]];
+        case 4:
+            // Two splits of the account's lots on one day: the second takes what the first left.
+            if (twoAccounts) {
+                const int day = Rand(2, 28);
+                return {[this, p, y, m, day] { Split(p->symbol, y, m, day); },
+                        [this, p, y, m, day] { Split(p->symbol, y, m, day); }};
+            }
+            [[fallthrough]];
         default:
             return {[this, p, y, m] { Split(p->symbol, y, m, Rand(2, 28)); }};
         }
+    }
+
+    // A return of capital beyond the basis its day holds: refused, naming the part beyond it.
+    void ReturnBeyondTheBasis(Security& s, int y, int month) {
+        if (!s.live || s.shorted) return;
+        const QDate date(y, month, Rand(1, 28));
+        const DayHolding d = HoldingOfDay(s, y, month, date);
+        if (HeldOn(s, date) <= 0 || d.held <= 0 || d.tax < 0) return;
+        const Cents amount = d.tax + Rand(1, 50000);
+        Step st;
+        st.year = y;
+        st.month = month;
+        st.row = Row("rc", y, month, amount, true, s.no, s.name, date.day());
+        st.row.symbol = s.symbol;
+        st.lines = {{s.journal, amount}, {s.no, -amount}};
+        st.what = QString("rc %1 %2 beyond the basis of %3").arg(s.symbol, Dollars(amount), Dollars(d.tax));
+        PostStep(st); // refused there
     }
 
     // A sale of part of the holding for 0.00: shares removed worthless, or transferred out.
@@ -78,12 +120,15 @@ protected:
             PostStep(st);
     }
 
-    // The lots of a symbol a split of `day` changes, each with what it held as the day began.
+    // The lots of a symbol a split of `day` changes, each with what it held as the day began: the
+    // lots of the statement's own brokerage account, never the other's.
     std::map<int, Cents> SplitLots(const QString& symbol, const QDate& day) {
         std::map<int, Cents> held;
         for (auto& [no, s] : securities)
-            if (s.live && s.symbol == symbol) {
-                const Cents h = HeldOn(s, day.addDays(-1));
+            if (s.live && s.symbol == symbol && s.journal == cashJournal) {
+                // As the day began, with the splits of the day booked already.
+                const auto same = splitOfDay.find({no, day});
+                const Cents h = HeldOn(s, day.addDays(-1)) + (same == splitOfDay.end() ? 0 : same->second);
                 if (h != 0) held[no] = h;
             }
         return held;
@@ -93,7 +138,9 @@ protected:
     // shares split whole): every lot holding shares as the day began takes its ratio from the
     // day on, its cost and basis unchanged, in one transaction of 0.00. A reverse split that would
     // take a later day of a lot below zero (a later sale of more) is refused whole.
-    void Split(const QString& symbol, int y, int month, int day) {
+    // `ratio` (an index of the ratios, -1 drawn) and `form` (0 the aggregator's, 1 OFX, -1
+    // drawn) fix the split for a case written by hand.
+    void Split(const QString& symbol, int y, int month, int day, int ratio = -1, int form = -1) {
         const QDate date(y, month, day);
         const std::map<int, Cents> lots = SplitLots(symbol, date);
         Cents total = 0;
@@ -110,10 +157,41 @@ protected:
                 whole = whole && (h * ratios[i][0]) % ratios[i][1] == 0;
             if (whole) fit.push_back(i);
         }
-        const Cents num = ratios[fit[size_t(Rand(0, int(fit.size()) - 1))]][0];
+        if (ratio >= 0 && std::find(fit.begin(), fit.end(), ratio) == fit.end()) return;
+        // Walking two accounts, a split of one lot whose shares do not split whole: the broker
+        // pays the fraction in cash (the statement's units and FRACCASH).
+        std::vector<int> fraction;
+        if (twoAccounts && lots.size() == 1 && ratio < 0)
+            for (int i = 0; i < 3; ++i)
+                if (std::find(fit.begin(), fit.end(), i) == fit.end()) fraction.push_back(i);
+        const bool inCash = !fraction.empty() && Rand(0, 1) == 0;
+        const std::vector<int>& drawn = inCash ? fraction : fit;
+        const Cents num = ratios[ratio >= 0 ? ratio : drawn[size_t(Rand(0, int(drawn.size()) - 1))]][0];
         const Cents den = num == 2 ? 1 : num == 3 ? 2 : 10;
         const Cents after = total * num / den;
-        const bool ofx = Rand(0, 1) == 0;
+        // The readers' forms: the aggregator's (the shares it adds or takes), OFX's (its ratio),
+        // and walking two accounts the aggregator's split codes.
+        if (form < 0) {
+            static const int drawnForms[] = {1, 0, 2};
+            form = inCash ? 1 : twoAccounts ? drawnForms[Rand(0, 2)] : Rand(0, 1) == 0 ? 1 : 0;
+        }
+        const bool ofx = form == 1;
+        const QString forms[] = {"aggregator", "OFX", "aggregator's split code"};
+        // The fraction: its share of the day's cost and basis goes out with it, for the cash.
+        const Cents fracNum = (total * num) % den;
+        Cents cash = 0, costOut = 0, taxOut = 0;
+        if (inCash) {
+            Security& lot = securities.at(lots.begin()->first);
+            const DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
+            const Cents whole = total * num;
+            // The statement's units name the whole shares left: some are.
+            if (after < 1 || splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
+                2 * ((d.tax * fracNum) % whole) == whole)
+                return;
+            taxOut = RoundedQuotient(d.tax * fracNum, whole);
+            costOut = taxOut;
+            cash = Rand(1, 5000);
+        }
         // The row as a reader gives it: a buy of the shares the split gives, its type the split's.
         const Security& named = securities.at(lots.begin()->first);
         RowSpec spec = Row("by", y, month, 0, false, named.no, named.name, day);
@@ -122,9 +200,20 @@ protected:
         spec.symbol = symbol;
         spec.marker = ofx ? QString("<SPLIT> %1/%2").arg(num).arg(den) : QString("<SPLIT>");
         spec.rawQty = QString::number(after - total);
+        if (inCash) {
+            spec.marker += QString(" units %1>%2").arg(total).arg(after);
+            spec.id = "Dep";
+            spec.charge.clear();
+            spec.deposit = Dollars(cash);
+        }
+        if (form == 2) {
+            spec.marker.clear();
+            spec.rawComment = after > total ? "STOCK SPLIT" : "REVERSE SPLIT";
+            spec.rawQty = QString::number(std::llabs(after - total));
+        }
         // Each lot's change, and (dated before splits booked already) their share of those.
         std::map<int, std::vector<SplitShare>> later;
-        bool below = false;
+        QStringList below; // the lots a later day of which it would take below zero
         for (const auto& [no, h] : lots) {
             const Cents delta = h * num / den - h;
             const auto shares = LaterSplitShares(symbol, y, date, delta);
@@ -134,7 +223,8 @@ protected:
             for (const SplitShare& sh : *shares)
                 adds.push_back({sh.day, sh.change});
             // A later day of a lot below zero: refused.
-            if (!KeepsAboveZero(securities.at(no), date, adds)) below = true;
+            if (!KeepsAboveZero(securities.at(no), date, adds))
+                below << QRegularExpression::escape(securities.at(no).name);
         }
         const QString text = QString("%1 for %2: %3 -> %4 shares over %5 lot%6")
                                  .arg(num)
@@ -142,30 +232,48 @@ protected:
                                  .arg(total)
                                  .arg(after)
                                  .arg(lots.size())
-                                 .arg(lots.size() == 1 ? "" : "s");
-        if (below) {
-            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
-                       .arg(y)
-                       .arg(text, symbol, spec.date, ofx ? "OFX" : "aggregator");
-            PostRefused(spec, y, month);
-            return;
-        }
+                                 .arg(lots.size() == 1 ? "" : "s") +
+                             (inCash ? QString(", %1 paid in cash %2").arg(double(fracNum) / double(den)).arg(Amount(cash))
+                                     : QString());
         Step st;
         st.year = y;
         st.month = month;
         st.row = spec;
         st.says = text;
-        st.what = QString("split %1 of %2 (%3)").arg(text, symbol, ofx ? "OFX" : "aggregator");
+        st.what = QString("split %1 of %2 (%3)").arg(text, symbol, forms[form]);
         for (const auto& [no, h] : lots)
             st.moved.insert(no);
-        st.position = [this, lots, y, month, date, num, den, symbol] {
-            for (const auto& [no, h] : lots)
-                Move(securities.at(no), y, month, h * num / den - h, 0, 0, date);
-            splits[symbol].push_back({y, month, date, num, den});
+        const int journal = cashJournal;
+        if (inCash) {
+            // The fraction sold: the cash in, its basis out, the difference a gain or loss.
+            const int lot = lots.begin()->first;
+            st.lines = {{journal, cash}, {lot, -costOut}, {kGains, -(cash - taxOut)}};
+        }
+        st.position = [this, lots, y, month, date, num, den, symbol, journal, costOut, taxOut] {
+            for (const auto& [no, h] : lots) {
+                Move(securities.at(no), y, month, h * num / den - h, -double(costOut), -taxOut, date);
+                splitOfDay[{no, date}] += h * num / den - h;
+            }
+            splits[symbol].push_back({y, month, date, num, den, journal});
         };
         if (beforeSplits)
             for (const auto& [no, shares] : later)
                 if (!shares.empty()) CountSplits(st, securities.at(no), shares);
+        if (!below.isEmpty()) {
+            log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
+                       .arg(y)
+                       .arg(text, symbol, spec.date, forms[form]);
+            // The box names a lot it would take below zero and the shares taken, or (the lots
+            // judged in turn) a booked sale of another lot whose share of the basis it would change.
+            QString says = "(?=.*(" + below.join('|') + "))(?=.*taken here)";
+            QStringList sales;
+            for (const QString& sale : ChangedBookedSales(st))
+                sales << QRegularExpression::escape(sale + ", transaction ");
+            if (!sales.isEmpty())
+                says += "|(?=.*(" + sales.join('|') + "))(?=.*took its share of the basis without it)";
+            PostRefused(spec, y, month, "(?s)^(?:" + says + ")");
+            return;
+        }
         PostStep(st);
     }
 
@@ -215,6 +323,7 @@ protected:
                    .arg(st.row.date);
         if (LeftOutBeforeSplit(st.row)) return;
         OnYear(st.year);
+        UseJournal(JournalOfRow(st.row));
         PickMonth(st.month);
         const auto before = ReadAll();
         const int row = AddRow(st.row);
@@ -243,7 +352,9 @@ protected:
     void Merger(Security& s) {
         // The new security's lot sold whole is a record: no merger's shares go into it.
         const auto merged = securities.find(kMergerLot);
-        if (!s.live || s.symbol == kMerged || (merged != securities.end() && !merged->second.live)) return;
+        if (!s.live || s.symbol == kMerged ||
+            (merged != securities.end() && (!merged->second.live || merged->second.journal != s.journal)))
+            return;
         closingNext = Closing::TransferOut;
         std::optional<Step> out = SellAll(s);
         closingNext = Closing::Sale;
@@ -265,6 +376,7 @@ protected:
         fresh.no = kMergerLot;
         fresh.name = "Lot Account M";
         fresh.symbol = kMerged;
+        fresh.journal = s.journal;
         for (int yy = 2004; yy <= year; ++yy)
             fresh.years[yy] = Holding{};
         const QDate day = s.soldOn;
@@ -303,12 +415,12 @@ protected:
         if (it == splits.end()) return out;
         std::vector<SplitDone> later;
         for (const SplitDone& sp : it->second)
-            if (sp.day > day) later.push_back(sp);
+            if (sp.day > day && sp.journal == cashJournal) later.push_back(sp);
         std::stable_sort(later.begin(), later.end(),
                          [](const SplitDone& a, const SplitDone& b) { return a.day < b.day; });
         Cents held = shares;
         for (const SplitDone& sp : later) {
-            if (sp.y != y || (held * sp.num) % sp.den != 0) return std::nullopt;
+            if (sp.y < y || (held * sp.num) % sp.den != 0) return std::nullopt;
             const Cents now = held * sp.num / sp.den;
             if (now != held) out.push_back({sp.y, sp.month, sp.day, now - held});
             held = now;
@@ -339,10 +451,18 @@ protected:
     void BuyBeforeASplit(Security& s, int y) {
         const auto it = splits.find(s.symbol);
         if (!s.live || s.shorted || it == splits.end()) return;
-        const SplitDone& last = it->second.back();
-        if (last.y != y || last.month < 1) return;
-        const int month = Rand(1, last.month);
-        const int day = Rand(1, month == last.month ? std::max(1, last.day.day() - 1) : 28);
+        const SplitDone* own = nullptr;
+        for (const SplitDone& sp : it->second)
+            if (sp.journal == s.journal) own = &sp;
+        if (!own) return;
+        const SplitDone& last = *own;
+        // Walking two accounts, as often a trade of the year before a split of the latest year's
+        // books, the program started on that year.
+        if (twoAccounts && last.y == year && year > 2004 && Rand(0, 1) == 0) y = year - 1;
+        // A split of a later year's books: any day of the trade's year is before it.
+        if (last.y < y || last.month < 1) return;
+        const int month = last.y > y ? Rand(1, 12) : Rand(1, last.month);
+        const int day = Rand(1, last.y == y && month == last.month ? std::max(1, last.day.day() - 1) : 28);
         const QDate date(y, month, day);
         if (date >= last.day) return;
         const Cents qty = 10 * Rand(1, 10);
@@ -359,10 +479,18 @@ protected:
     void SellBeforeASplit(Security& s, int y) {
         const auto it = splits.find(s.symbol);
         if (!s.live || s.shorted || it == splits.end()) return;
-        const SplitDone& last = it->second.back();
-        if (last.y != y || last.month < 1) return;
-        const int month = Rand(1, last.month);
-        const int day = Rand(1, month == last.month ? std::max(1, last.day.day() - 1) : 28);
+        const SplitDone* own = nullptr;
+        for (const SplitDone& sp : it->second)
+            if (sp.journal == s.journal) own = &sp;
+        if (!own) return;
+        const SplitDone& last = *own;
+        // Walking two accounts, as often a trade of the year before a split of the latest year's
+        // books, the program started on that year.
+        if (twoAccounts && last.y == year && year > 2004 && Rand(0, 1) == 0) y = year - 1;
+        // A split of a later year's books: any day of the trade's year is before it.
+        if (last.y < y || last.month < 1) return;
+        const int month = last.y > y ? Rand(1, 12) : Rand(1, last.month);
+        const int day = Rand(1, last.y == y && month == last.month ? std::max(1, last.day.day() - 1) : 28);
         const QDate date(y, month, day);
         if (date >= last.day) return;
         // What each later day keeps of the sale's day's shares.
@@ -371,7 +499,7 @@ protected:
             if (d <= date) continue;
             Cents num = 1, den = 1;
             for (const SplitDone& sp : it->second)
-                if (sp.day > date && sp.day <= d) num *= sp.num, den *= sp.den;
+                if (sp.journal == s.journal && sp.day > date && sp.day <= d) num *= sp.num, den *= sp.den;
             keeps = std::min(keeps, HeldOn(s, d) * den / num);
         }
         if (keeps < 10) return;
@@ -398,7 +526,10 @@ protected:
                 Move(*p, sh.y, sh.month, sh.change, 0, 0, sh.day);
         };
         for (const SplitShare& sh : shares)
-            st.splitMonths.push_back(sh.month);
+            if (sh.y == st.year)
+                st.splitMonths.push_back(sh.month);
+            else
+                st.laterYearSplits.insert({sh.y, sh.month});
     }
 };
 
@@ -422,6 +553,9 @@ protected:
 // Seed 1 fails too on a program that booked a trade or split dated before a booked sale of its
 // lot, leaving that sale's share of the basis as it was: a split of INTC dated 01/01/2004 posted
 // after a sale of the lot, which kept the basis of the unsplit shares.
+// A refusal passes only on a box that names what is refused: the days walk's seed 1 and the sold
+// walk's seed 26 fail on a program whose box names another trade than the sale a change would
+// reprice.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 3u, 4u, 94u});
@@ -434,20 +568,144 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
     beforeSplits = true;
     for (quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        // Seed 94 walks as far as its reverse split on both engines.
+        const int walked = seed == 94 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 40 : steps;
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
         clearing = seed % 4 != 0;
-        Walk(seed, steps);
+        Walk(seed, walked);
         prompter = nullptr;
         if (HasFailure()) return;
-        securities.clear();
-        splits.clear();
-        log.clear();
-        year = 2004;
-        CurYear = 2004;
-        Exec("DELETE FROM StatementBookings");
-        ResetBooks();
+        ResetWalk();
     }
+}
+
+// Two brokerage accounts of one household hold ACME, each in lots of its own (its statements' trades
+// name them): every event of a statement (a trade, a split of any form, two on one day, a return of
+// capital, a transfer, a merger) changes only its own account's lots, posted in any date order,
+// across year ends and dated before splits of its year's books or a later year's. The model holds
+// each lot's shares and basis by day and each sale's basis, and expects the refusals by name.
+// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer. Its seeds, on both engines:
+// - 1, 3 and 11 fail on a program whose box for a return of capital beyond the basis names the
+//   whole return as the excess;
+// - 3 (80 steps) and 5 fail on one that split every lot naming the security: the IRA's 2 for 1
+//   of 41 shares found 294 over all lots (3), and a refused IRA split came up unticked instead of
+//   naming the IRA's lot (5); 3 fails too on one that judged the second split of a day on the
+//   day's opening holding (its 3 for 2 booked as 2 for 1: 205 -> 410), and reaches a buy of 2004
+//   dated before two splits of 2005's books;
+// - 11 fails on one that paid a fraction in cash leaving its basis in the lot (47.76 where 42.50);
+// - 4 walks with no transfer clearing account: a merger's and a transfer's shares out unticked.
+TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u});
+    int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    twoAccounts = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        clearing = seed % 4 != 0;
+        // Seed 3 walks as far as a trade of 2004 dated before a split of 2005's books.
+        Walk(seed, seed == 3 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 80 : steps);
+        prompter = nullptr;
+        if (HasFailure()) return;
+        ResetWalk();
+    }
+}
+
+// One account's split changes its own lots alone: the IRA's 40 ACME split (its statement's lots)
+// leave the brokerage's 201 and 51 as they are, and the brokerage's split leaves the IRA's, in each
+// of the readers' forms (the aggregator's +shares form takes its ratio over the account alone).
+// Each fails on a program that split every lot naming the security: the IRA's 2 for 1 booked the
+// brokerage's lots to 402 and 102, and its +40 shares came to "7 for 6" over all lots.
+TEST_P(LedgerWalkBroker, OneAccountsSplitChangesItsOwnLotsAlone) {
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    twoAccounts = true;
+    clearing = true;
+    for (const int form : {0, 1, 2})
+        for (const int first : {int(kIra), int(kJournal)}) {
+            SCOPED_TRACE(testing::Message() << "form " << form << ", first the split of account " << first);
+            testsupport::ScopedPrompter boxes;
+            prompter = &boxes;
+            rng.seed(1);
+            SetUpBooks();
+            OwnLots();
+            for (const int journal : {first, first == kIra ? int(kJournal) : int(kIra)}) {
+                cashJournal = journal;
+                Split("ACME", 2004, journal == first ? 3 : 6, 15, 0, form);
+                EXPECT_TRUE(stepBooked) << "the split of account " << journal << " is booked";
+                const Cents ira = journal == first && first == kJournal ? 41 : 82;
+                EXPECT_EQ(StoredAccountRow(kIraLot).qty, ira) << "the IRA's lot";
+                const Cents brokerage = journal == first && first == kIra ? 1 : 2;
+                EXPECT_EQ(StoredAccountRow(40).qty, 201 * brokerage) << "the brokerage's lot 40";
+                EXPECT_EQ(StoredAccountRow(43).qty, 51 * brokerage) << "the brokerage's lot 43";
+            }
+            prompter = nullptr;
+            if (HasFailure()) {
+                ADD_FAILURE() << log.join("\n").toStdString();
+                return;
+            }
+            ResetWalk();
+        }
+}
+
+// A split dated before a split the books hold counts its share of that split, in the same year's
+// books or a later year's, in both of the readers' forms. 100 INTC: the later split is posted
+// first, then the earlier one. The first two cases fail on a program that judged a reverse split
+// dated before a booked one on its own shares before their share of the later split: the 1 for
+// 10 of 03/10 refused as taking May below zero, where the broker holds 10 from March and 1 from
+// May. The last is a control: a forward split before the reverse one.
+TEST_P(LedgerWalkBroker, ASplitDatedBeforeABookedSplitCountsItsShareOfIt) {
+    enum { kTwoForOne = 0, kOneForTen = 2 };
+    struct Case {
+        const char* what;
+        int later, earlier;  // the ratios, the later-dated split posted first
+        bool nextYear;       // the later split is of the next year's books
+        Cents march, may;    // INTC held after each split's day
+    };
+    const Case cases[] = {
+        {"1 for 10 before a booked 1 for 10", kOneForTen, kOneForTen, false, 10, 1},
+        {"1 for 10 before a booked 1 for 10 of the next year", kOneForTen, kOneForTen, true, 10, 1},
+        {"1 for 10 before a booked 2 for 1", kTwoForOne, kOneForTen, false, 10, 20},
+        {"2 for 1 before a booked 1 for 10", kOneForTen, kTwoForOne, false, 200, 20},
+    };
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    clearing = true;
+    for (const Case& c : cases)
+        for (const int form : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.what << (form == 1 ? " (OFX)" : " (aggregator)"));
+            testsupport::ScopedPrompter boxes;
+            prompter = &boxes;
+            rng.seed(1);
+            SetUpBooks();
+            if (c.nextYear) CloseYear();
+            const int late = c.nextYear ? 2005 : 2004;
+            Split("INTC", late, 5, 10, c.later, form);
+            EXPECT_TRUE(stepBooked) << "the later split is booked";
+            Split("INTC", 2004, 3, 10, c.earlier, form);
+            EXPECT_TRUE(stepBooked) << "the earlier split is booked";
+            const Security& intc = securities.at(41);
+            EXPECT_EQ(HeldOn(intc, QDate(2004, 3, 31)), c.march);
+            EXPECT_EQ(HeldOn(intc, QDate(late, 5, 31)), c.may);
+            EXPECT_EQ(StoredAccountRow(41).qty, c.may) << "the Accounts row holds the broker's shares";
+            prompter = nullptr;
+            if (HasFailure()) {
+                ADD_FAILURE() << log.join("\n").toStdString();
+                return;
+            }
+            ResetWalk();
+        }
 }
 
 MARAVEL_DB_ENGINES(LedgerWalkBroker);

@@ -60,9 +60,9 @@ struct RowSpec {
     long actNo = 0;
     QString qty, symbol, memo, buySold;
     long capGainActNo = 0;
-    // As a statement's reader gives them: the row's type ("<SPLIT> 2/1", "<TRANSFER>") and the
-    // shares it gives (a split's), when set.
-    QString marker, rawQty;
+    // As a statement's reader gives them: the row's type ("<SPLIT> 2/1", "<TRANSFER>"), the
+    // shares it gives (a split's) and the broker's words for it ("STOCK SPLIT"), when set.
+    QString marker, rawQty, rawComment;
 };
 
 class Posting : public testsupport::CoreDbTest {
@@ -166,6 +166,7 @@ protected:
         if (s.capGainActNo) SetTrnCell(ColCapGainActNo, row, QString::number(s.capGainActNo));
         if (!s.marker.isEmpty()) SetTrnCell(ColRawMarker, row, s.marker);
         if (!s.rawQty.isEmpty()) SetTrnCell(ColRawQty, row, s.rawQty);
+        if (!s.rawComment.isEmpty()) SetTrnCell(ColRawComment, row, s.rawComment);
         CheckPostRow(row);
         return row;
     }
