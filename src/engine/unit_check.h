@@ -12,6 +12,8 @@
 // Reads only what the unit wrote: its transactions and lines in one statement; for each holding
 // it changed, that holding's rows and, for all of them together, the trades dated after the
 // earliest change (one statement).
+#include "data/accounts/balances_table.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -31,11 +33,21 @@ struct UnitHoldingChange {
     double shares = 0;      // shares added, signs as stored
     bool closes = false;    // a complete sale of the day's holding
     bool basisOnly = false; // a trade of the basis alone (a return of capital)
+    // What the rows took from the month on (every later month and year, and the Accounts row):
+    // cost and tax basis in cents and quantity added, signs as stored. `rows` false: not told.
+    bool rows = false;
+    double cost = 0, tax = 0, qty = 0;
+    bool event = false; // moved by a transaction of the unit (a trade or a split), not typed
 };
 
 // Starts the record of a unit's writes: called where the unit begins (every try of it).
 void BeginUnitWrites();
 void NoteUnitHoldingChange(const UnitHoldingChange& change);
+// The holding as the unit found it, read in the unit before its first write of it (only the
+// first read of an account is kept): what the rows must hold after is this and the changes.
+void NoteUnitHoldingBefore(const HoldingHistory& before, int fromYear);
+// A sold record the unit made for the part of the holding `parent` its last noted sale sold.
+void NoteUnitSoldRecord(qint32 record, qint32 parent);
 
 struct UnitCheckFault {
     QString rule;       // the rule broken
