@@ -5,13 +5,19 @@
 // every holding it changed stays on its side of zero at the end of every day from the change on
 // (every later month and year, and the Accounts row), a trade of the basis alone stands on a day
 // that holds shares, and nothing but its own sale goes into the record of a complete sale (a
-// sale booked whole has nothing traded or held after it). The checks of each path come first
-// and refuse with their own words: a fault found here lies below them, and the unit is rolled
-// back whole and told, naming the rule and what broke it.
+// sale booked whole has nothing traded or held after it). Each holding it changed holds what the
+// holding as the unit found it and the unit's changes make it, from each change's month on: every
+// month, every later year's row and the Accounts row; its rows moved by the shares the unit's
+// transactions move; a sold record the unit made holds what its sale took; a split's lots are
+// its own account's. The checks of each path come first and refuse with their own words: a fault
+// found here lies below them, and the unit is rolled back whole and told, naming the rule and
+// what broke it.
 //
 // Reads only what the unit wrote: its transactions and lines in one statement; for each holding
-// it changed, that holding's rows and, for all of them together, the trades dated after the
-// earliest change (one statement).
+// it changed, that holding's rows (the rows as the unit found them are the writer's own first
+// read) and, for all of them together, the trades dated after the earliest change (one
+// statement); the Accounts row of each sold record it made; for a unit with a split, the
+// journals of the split's lots (one statement).
 #include "data/accounts/balances_table.h"
 
 #include <QDate>
