@@ -15,6 +15,7 @@
 #include "engine/holding_gate.h"
 #include "engine/holding_splits.h"
 #include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
 #include "engine/unit_check.h"
@@ -734,6 +735,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             return ChartEditResult::Refused;
         }
         if (!ok) return ChartEditResult::Failed;
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("chart");
         // The unit's last check of what it wrote, before it commits.
         if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
             refusal = fault.Text();
@@ -802,6 +804,7 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
             noted.qty = -c.qty;
             NoteUnitHoldingChange(noted);
         }
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("chart undo");
         // The unit's last check of what it wrote, before it commits.
         if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
             refusal = fault.Text();
