@@ -96,7 +96,8 @@ QString SoldAccountName(const QString& parentName, qint32& insertAt) {
 }
 
 void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int first, qint16 d,
-                       const QString& symbol, qint32 idxCountBefore, const HoldingPosition* afterDay) {
+                       const QString& symbol, qint32 idxCountBefore, const HoldingPosition* afterDay,
+                       const std::optional<std::pair<double, double>>& took = std::nullopt) {
     LoadPositionAccount(parent, 7);
     const AccountRec p = CurAct;
     const bool sale = lines.flag[first] < 0;
@@ -118,6 +119,12 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
         c = RoundToWhole(parentCost * q / parentQty);
     else
         c = RoundToWhole(t * parentCost / parentTax);
+    // A sale's record holds what the sale took from the holding (its tax basis and cost), never
+    // a basis made up again from its lines.
+    if (sale && took) {
+        t = took->first;
+        c = took->second;
+    }
 
     qint32 insertAt = 0;
     const QString name = SoldAccountName(p.Account_Name, insertAt);
@@ -163,6 +170,7 @@ void AddSoldLotAccount(qint32 parent, double q, const TrnLineSet& lines, int fir
     qint32 number = 0;
     FirstFreeActNo(number);
     Check(ACTFileAddNew(number), QStringLiteral("new lot account"));
+    NoteUnitSoldRecord(number, parent);
     WriteLotALInfo(number);
     ActListChanged();
     if (PostingHooks().actListChanged) PostingHooks().actListChanged();
@@ -240,6 +248,8 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
     LastPositionRefusal().clear();
     HoldingHistory h = BALSQLReadHolding(account, year, ReadLock::Update);
     if (!h.holds) return false;
+    // What the unit's last check compares the rows with: the holding as the unit first found it.
+    NoteUnitHoldingBefore(h, year);
     // Before anything is written: the change is judged by its day against the trades after it.
     DayChange judged{change.day, change.shares.value_or(change.qty), change.closes};
     // A trade of the basis alone (a return of capital) stands on the shares its day holds.
@@ -260,7 +270,13 @@ bool ApplyPositionChange(qint32 account, int year, int month, const PositionChan
         if (!LastPositionRefusal().isEmpty()) return false;
     }
     // The unit's own check, before it commits, reads what this writes.
-    NoteUnitHoldingChange({account, year, month, change.day, judged.shares, judged.closes, judged.basisOnly});
+    UnitHoldingChange noted{account, year, month, change.day, judged.shares, judged.closes, judged.basisOnly};
+    noted.rows = true;
+    noted.cost = change.cost;
+    noted.tax = change.tax;
+    noted.qty = change.qty;
+    noted.event = change.trade || change.priceScale.has_value();
+    NoteUnitHoldingChange(noted);
     if (month == 0 && !h.Year(year - 1)) {
         // A month-0 change is held in the year's month 0 with what came before it: the year
         // before's row keeps what was held then, so a read of an earlier year tells them apart.
@@ -715,7 +731,8 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
     }
     Check(ACTFileWritePosted(before), QStringLiteral("security account"));
     if (iSell == 7 && partial)
-        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore, afterDay);
+        AddSoldLotAccount(number, qty, lines, first, dateB, symbol, idxCountBefore, afterDay,
+                          std::make_pair(RoundToWhole(oldTax - newTax), RoundToWhole(oldCost - newCost)));
 }
 
 void PlaceNewAccounts(qint32& idxCountBefore) {

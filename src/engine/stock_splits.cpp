@@ -107,6 +107,11 @@ std::vector<qint32> LotsOfJournal(const std::vector<qint32>& lots, qint32 journa
     return own;
 }
 
+bool& SplitEveryAccountsLots() {
+    static bool every = false;
+    return every;
+}
+
 void ForgetLiveSplits() {
     gSplits.valid = false;
     gSplits.splits.clear();
@@ -252,7 +257,7 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
             acquired[a.account] = a.dates[2];
         }
     });
-    accounts = LotsOfJournal(accounts, static_cast<qint32>(GetJournalNo()));
+    if (!SplitEveryAccountsLots()) accounts = LotsOfJournal(accounts, static_cast<qint32>(GetJournalNo()));
     month = std::clamp(month, 0, 12);
     if (!accounts.empty()) {
         // What each held as the day began: its month's figure less its trades of the month dated

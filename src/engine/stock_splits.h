@@ -89,6 +89,9 @@ std::vector<BookedSplit> SplitsAfterDay(const QStringList& names, const QDate& d
 // those no journal's trade names (kept by hand: whose they are cannot be told). A lot only another
 // account's trades name is that account's.
 std::vector<qint32> LotsOfJournal(const std::vector<qint32>& lots, qint32 journal);
+// For tests of the units' last check: while true, a split takes every live lot of its security,
+// whatever account holds it (a fault below the ordinary checks).
+bool& SplitEveryAccountsLots();
 // Splits read are read again (a split was booked, another set of books opened).
 void ForgetLiveSplits();
 

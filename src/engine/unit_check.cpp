@@ -4,6 +4,8 @@
 #include "data/accounts/balances_table.h"
 #include "data/accounts/format_classes.h"
 #include "data/core/field_readers.h"
+#include "data/core/table_module.h"
+#include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/holding_gate.h"
 #include "engine/sold_record_guard.h"
@@ -22,6 +24,26 @@ namespace {
 std::vector<UnitHoldingChange>& Noted() {
     static std::vector<UnitHoldingChange> noted;
     return noted;
+}
+
+// Each holding as the unit first read it (the year it read from, the rows from the year before).
+struct HoldingBefore {
+    int fromYear = 0;
+    HoldingHistory h;
+};
+std::map<qint32, HoldingBefore>& Befores() {
+    static std::map<qint32, HoldingBefore> befores;
+    return befores;
+}
+
+// The sold records the unit made: the record and the noted change of the sale that made it.
+struct SoldRecordMade {
+    qint32 record = 0;
+    size_t sale = 0;
+};
+std::vector<SoldRecordMade>& SoldRecords() {
+    static std::vector<SoldRecordMade> made;
+    return made;
 }
 
 QString Money(double cents) {
@@ -181,7 +203,173 @@ UnitCheckFault CheckBasisLeft(qint32 account, const QString& name, const Holding
                             QStringLiteral(" after it"));
 }
 
-UnitCheckFault CheckHoldings(const std::set<qint32>& unit) {
+QString MonthName(int year, int month) {
+    return (month <= 0 ? QStringLiteral("the opening of ") : QStringLiteral("month ") + QString::number(month) +
+                                                                QStringLiteral(" of ")) +
+           QString::number(year);
+}
+
+// One figure of a holding as stored against what the holding as the unit found it and the unit's
+// changes make it; "" when they agree (shares within the share tolerance, money within a cent for
+// each change rounded into it).
+QString FigureDiffers(const HoldingPosition& got, const HoldingPosition& want, int changes) {
+    const double slack = 0.5 * changes + 0.01;
+    if (std::abs(got.qty - want.qty) > kShareTolerance)
+        return QStringLiteral("Qty ") + vb::NumberText(got.qty) + QStringLiteral(" where ") +
+               vb::NumberText(want.qty);
+    if (std::abs(got.cost - want.cost) > slack)
+        return QStringLiteral("Cost ") + Money(got.cost) + QStringLiteral(" where ") + Money(want.cost);
+    if (std::abs(got.tax - want.tax) > slack)
+        return QStringLiteral("Tax basis ") + Money(got.tax) + QStringLiteral(" where ") + Money(want.tax);
+    return QString();
+}
+
+// Every month from the unit's first change of the holding, every later year's rows and the
+// Accounts row hold what the holding held before the unit with each of the unit's changes added
+// from its month on. A holding the unit changed in a way it did not tell, or read from a later
+// year than it changed, is not judged here.
+UnitCheckFault CheckRowsFollowChanges(qint32 account, const QString& name, const HoldingHistory& after,
+                                      const std::vector<UnitHoldingChange>& noted) {
+    const auto found = Befores().find(account);
+    if (found == Befores().end()) return {};
+    std::vector<const UnitHoldingChange*> mine;
+    std::pair<int, int> first{1 << 30, 0};
+    for (const UnitHoldingChange& c : noted) {
+        if (c.account != account) continue;
+        if (!c.rows) return {};
+        mine.push_back(&c);
+        first = std::min(first, std::make_pair(c.year, std::clamp(c.month, 0, 12)));
+    }
+    if (mine.empty() || first.first < found->second.fromYear) return {};
+    const HoldingHistory& before = found->second.h;
+    const auto want = [&](int year, int month, int& count) {
+        HoldingPosition p = year > 9000 ? before.accountRow : before.At(year, month);
+        for (const UnitHoldingChange* c : mine) {
+            if (std::make_pair(c->year, std::clamp(c->month, 0, 12)) > std::make_pair(year, month)) continue;
+            p.cost += c->cost;
+            p.tax += c->tax;
+            p.qty += c->qty;
+            ++count;
+        }
+        return p;
+    };
+    const QString where = QStringLiteral("account ") + name.trimmed() + QStringLiteral(": ");
+    const QString makeIt = QStringLiteral(" (what it held before this unit and this unit's changes make it)");
+    for (const HoldingYear& y : after.years) {
+        if (y.year < first.first) continue;
+        for (int m = y.year == first.first ? first.second : 0; m <= 12; ++m) {
+            int count = 0;
+            const HoldingPosition w = want(y.year, m, count);
+            if (const QString d = FigureDiffers(y.months[size_t(m)], w, count); !d.isEmpty())
+                return HoldingFault(QStringLiteral("every month of a holding holds what its changes make it"),
+                                    account, where + MonthName(y.year, m) + QStringLiteral(" holds ") + d + makeIt);
+        }
+    }
+    // The Accounts row moved with the latest month (a row the books held out of step before the
+    // unit may stay as far out of it).
+    if (!after.years.empty()) {
+        int count = 0;
+        const HoldingPosition w = want(1 << 20, 12, count);
+        const QString d = FigureDiffers(after.accountRow, w, count);
+        if (!d.isEmpty() && !FigureDiffers(after.accountRow, after.years.back().months[12], count).isEmpty())
+            return HoldingFault(QStringLiteral("the Accounts row of a holding holds what its changes make it"),
+                                account, where + QStringLiteral("its Accounts row holds ") + d + makeIt);
+    }
+    return {};
+}
+
+// The shares the unit's transactions moved in a holding are the shares its rows took, month by
+// month (a complete sale's record keeps the shares it sold, and is not judged here).
+UnitCheckFault CheckRowsFollowEvents(qint32 account, const QString& name, const std::vector<HoldingChange>& trades,
+                                     const std::set<qint32>& unit, const std::vector<UnitHoldingChange>& noted) {
+    std::map<std::pair<int, int>, double> moved, took;
+    for (const UnitHoldingChange& c : noted) {
+        if (c.account != account) continue;
+        if (!c.rows || c.closes) return {};
+        if (c.event) took[{c.year, std::clamp(c.month, 0, 12)}] += c.qty;
+    }
+    for (const HoldingChange& t : trades)
+        if (OfUnit(t, unit)) moved[{t.year, std::clamp(t.month, 0, 12)}] += t.change.qty;
+    for (const auto& [month, shares] : moved)
+        took.emplace(month, 0.0);
+    for (const auto& [month, shares] : took) {
+        const double byLines = moved.count(month) ? moved[month] : 0.0;
+        if (std::abs(byLines - shares) <= kShareTolerance) continue;
+        return HoldingFault(QStringLiteral("a holding's rows move by the shares its transactions move"), account,
+                            QStringLiteral("account ") + name.trimmed() + QStringLiteral(": this unit's transactions "
+                                                                                       "move ") +
+                                vb::NumberText(byLines) + QStringLiteral(" shares in ") +
+                                MonthName(month.first, month.second) + QStringLiteral(" where its rows took ") +
+                                vb::NumberText(shares));
+    }
+    return {};
+}
+
+// A sold record the unit made holds what its sale took from the holding: the shares sold and
+// their share of the cost and tax basis.
+UnitCheckFault CheckSoldRecords(const std::vector<UnitHoldingChange>& noted) {
+    for (const SoldRecordMade& made : SoldRecords()) {
+        if (made.sale >= noted.size()) continue;
+        const UnitHoldingChange& sale = noted[made.sale];
+        const RowImage row = ACTSQLReadImage(made.record, {3, 19, 20, 21});
+        if (!row.found) continue;
+        HoldingPosition got;
+        got.tax = std::abs(CentsFromDollars(row.Value(ACTFieldName(19)).toDouble()));
+        got.cost = std::abs(CentsFromDollars(row.Value(ACTFieldName(20)).toDouble()));
+        got.qty = std::abs(row.Value(ACTFieldName(21)).toDouble());
+        HoldingPosition took;
+        took.tax = std::abs(sale.tax);
+        took.cost = std::abs(sale.cost);
+        took.qty = std::abs(sale.qty);
+        // The record's cost is its basis's share of the day's cost, rounded apart from the lot's.
+        if (const QString d = FigureDiffers(got, took, 2); !d.isEmpty())
+            return HoldingFault(QStringLiteral("a sold record holds what its sale took from the holding"),
+                                made.record,
+                                QStringLiteral("the sold record ") + TextOfValue(row.Value(ACTFieldName(3))).trimmed() +
+                                    QStringLiteral(" of the sale of ") +
+                                    (sale.day.isValid() ? DateText(sale.day) : MonthName(sale.year, sale.month)) +
+                                    QStringLiteral(" holds ") + d + QStringLiteral(" (what the sale took)"));
+    }
+    return {};
+}
+
+// A split changes only its own account's lots: each lot a split of the unit wrote is one whose
+// other transactions are of that split's journal (a lot no other transaction names is kept by
+// hand, and counts as its own). One statement, for the lots of the unit's splits.
+UnitCheckFault CheckSplitLotsOwn(const std::map<qint32, std::vector<HoldingChange>>& trades,
+                                 const std::set<qint32>& unit, const std::vector<TrnWritten>& written) {
+    std::map<qint32, qint32> journalOf;
+    for (const TrnWritten& t : written)
+        journalOf[t.transNo] = t.journalNo;
+    std::vector<std::pair<qint32, const HoldingChange*>> splitLots;
+    std::vector<qint32> lots;
+    for (const auto& [account, list] : trades)
+        for (const HoldingChange& t : list)
+            if (t.split && OfUnit(t, unit) && journalOf.count(t.transNo) && journalOf[t.transNo] > 0) {
+                splitLots.push_back({account, &t});
+                if (std::find(lots.begin(), lots.end(), account) == lots.end()) lots.push_back(account);
+            }
+    if (splitLots.empty()) return {};
+    const std::map<qint32, std::set<qint32>> journals =
+        TRNSQLJournalsOfAccounts(lots, CurYear, QList<qint32>(unit.begin(), unit.end()));
+    for (const auto& [account, t] : splitLots) {
+        const auto it = journals.find(account);
+        const qint32 journal = journalOf[t->transNo];
+        if (it == journals.end() || it->second.count(journal)) continue;
+        QStringList others;
+        for (const qint32 j : it->second)
+            others << QString::number(j);
+        return HoldingFault(QStringLiteral("a split changes only its own account's lots"), account,
+                            QStringLiteral("the split of ") + DateText(t->day) + QStringLiteral(" (transaction ") +
+                                QString::number(t->transNo) + QStringLiteral(", journal ") +
+                                QString::number(journal) + QStringLiteral(") changed account ") +
+                                ACTNameOf(account).trimmed() + QStringLiteral(", a lot of journal ") +
+                                others.join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
+UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<TrnWritten>* written) {
     const std::vector<UnitHoldingChange> noted = Noted();
     if (noted.empty()) return {};
     std::vector<qint32> accounts;
@@ -269,10 +457,17 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit) {
                                     account, why);
             if (UnitCheckFault f = CheckBasisLeft(account, name, h, c, later); f.Any()) return f;
         }
+        if (UnitCheckFault f = CheckRowsFollowChanges(account, name, h, noted); f.Any()) return f;
+        if (!unit.empty())
+            if (UnitCheckFault f = CheckRowsFollowEvents(account, name, sales[account], unit, noted); f.Any())
+                return f;
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
         if (!row.found || IsSoldFt(format)) continue;
         if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
     }
+    if (UnitCheckFault f = CheckSoldRecords(noted); f.Any()) return f;
+    if (written && !unit.empty())
+        if (UnitCheckFault f = CheckSplitLotsOwn(sales, unit, *written); f.Any()) return f;
     return {};
 }
 
@@ -280,6 +475,21 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit) {
 
 void BeginUnitWrites() {
     Noted().clear();
+    Befores().clear();
+    SoldRecords().clear();
+}
+
+void NoteUnitHoldingBefore(const HoldingHistory& before, int fromYear) {
+    if (before.account <= 0 || Befores().count(before.account)) return;
+    Befores()[before.account] = {fromYear, before};
+}
+
+void NoteUnitSoldRecord(qint32 record, qint32 parent) {
+    for (size_t i = Noted().size(); i-- > 0;)
+        if (Noted()[i].account == parent) {
+            if (Noted()[i].rows) SoldRecords().push_back({record, i});
+            return;
+        }
 }
 
 void NoteUnitHoldingChange(const UnitHoldingChange& change) {
@@ -292,9 +502,16 @@ QString UnitCheckFault::Text() const {
 }
 
 UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written) {
+    std::vector<TrnWritten> read;
+    if (!transNos.isEmpty() && (!written || int(written->size()) != int(transNos.size()))) {
+        read = TRNSQLReadWritten(CurYear, transNos);
+        written = &read;
+    }
     UnitCheckFault fault = CheckTransactions(transNos, written);
-    if (!fault.Any()) fault = CheckHoldings(std::set<qint32>(transNos.begin(), transNos.end()));
+    if (!fault.Any()) fault = CheckHoldings(std::set<qint32>(transNos.begin(), transNos.end()), written);
     Noted().clear();
+    Befores().clear();
+    SoldRecords().clear();
     return fault;
 }
 

@@ -5,13 +5,21 @@
 // every holding it changed stays on its side of zero at the end of every day from the change on
 // (every later month and year, and the Accounts row), a trade of the basis alone stands on a day
 // that holds shares, and nothing but its own sale goes into the record of a complete sale (a
-// sale booked whole has nothing traded or held after it). The checks of each path come first
-// and refuse with their own words: a fault found here lies below them, and the unit is rolled
-// back whole and told, naming the rule and what broke it.
+// sale booked whole has nothing traded or held after it). Each holding it changed holds what the
+// holding as the unit found it and the unit's changes make it, from each change's month on: every
+// month, every later year's row and the Accounts row; its rows moved by the shares the unit's
+// transactions move; a sold record the unit made holds what its sale took; a split's lots are
+// its own account's. The checks of each path come first and refuse with their own words: a fault
+// found here lies below them, and the unit is rolled back whole and told, naming the rule and
+// what broke it.
 //
 // Reads only what the unit wrote: its transactions and lines in one statement; for each holding
-// it changed, that holding's rows and, for all of them together, the trades dated after the
-// earliest change (one statement).
+// it changed, that holding's rows (the rows as the unit found them are the writer's own first
+// read) and, for all of them together, the trades dated after the earliest change (one
+// statement); the Accounts row of each sold record it made; for a unit with a split, the
+// journals of the split's lots (one statement).
+#include "data/accounts/balances_table.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -31,11 +39,21 @@ struct UnitHoldingChange {
     double shares = 0;      // shares added, signs as stored
     bool closes = false;    // a complete sale of the day's holding
     bool basisOnly = false; // a trade of the basis alone (a return of capital)
+    // What the rows took from the month on (every later month and year, and the Accounts row):
+    // cost and tax basis in cents and quantity added, signs as stored. `rows` false: not told.
+    bool rows = false;
+    double cost = 0, tax = 0, qty = 0;
+    bool event = false; // moved by a transaction of the unit (a trade or a split), not typed
 };
 
 // Starts the record of a unit's writes: called where the unit begins (every try of it).
 void BeginUnitWrites();
 void NoteUnitHoldingChange(const UnitHoldingChange& change);
+// The holding as the unit found it, read in the unit before its first write of it (only the
+// first read of an account is kept): what the rows must hold after is this and the changes.
+void NoteUnitHoldingBefore(const HoldingHistory& before, int fromYear);
+// A sold record the unit made for the part of the holding `parent` its last noted sale sold.
+void NoteUnitSoldRecord(qint32 record, qint32 parent);
 
 struct UnitCheckFault {
     QString rule;       // the rule broken

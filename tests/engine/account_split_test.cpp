@@ -271,3 +271,37 @@ TEST_P(AccountSplit, ALotKeptByHandSplitsWithItsAccountAndAnotherAccountsLotDoes
     EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
     EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
 }
+
+// A split that changed another account's lot inside its unit (past the choice of lots, a fault
+// below every check): the unit's last check finds the IRA's lot among the brokerage split's lots,
+// names the rule and the lot, and nothing of the split is booked; both lots keep their shares.
+// Failed before: both lots were doubled, the IRA's to 80 where its broker holds 40.
+TEST_P(AccountSplit, ASplitThatChangedAnotherAccountsLotIsRolledBackAndTold) {
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbOK);
+    OnJournal(5);
+    struct Every {
+        Every() { SplitEveryAccountsLots() = true; }
+        ~Every() { SplitEveryAccountsLots() = false; }
+    } every;
+    // The broker's line of the shares it adds, taken over every lot of ACME: 240 -> 480.
+    const int row = AddRow(SplitRow("03/15/2004", "", "240"));
+    SetTrnCell(ColRawComment, row, "STOCK SPLIT");
+    SetTrnCell(ColRawSymbol, row, "ACME");
+    ShowSplitRowPlans();
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    const double transactions = Count("Transactions");
+    PostTransactions(row, row);
+    QStringList boxes;
+    for (const auto& b : prompter.Boxes())
+        boxes << b.prompt;
+    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_TRUE(boxes.join("\n").contains(QRegularExpression(
+        "the books' last check before saving found that a split changes only its own account's lots does not hold "
+        "\\(the split of 03/15/2004 \\(transaction \\d+, journal 5\\) changed account ACME IRA, a lot of journal 6\\)")))
+        << boxes.join("\n").toStdString();
+    EXPECT_EQ(Count("Transactions"), transactions);
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 200);
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 41"), 40);
+}

@@ -278,7 +278,8 @@ TEST_P(PositionYear, ALineWithoutAnAccountOfTheBooksRefusesTheRow) {
 
 // A sale at exactly its basis while the cost typed in the chart stands apart from it: the gain
 // line is empty, and the unrealised gain after it is still written as a line of the transaction,
-// not only added to its account's months (the books stay in balance).
+// not only added to its account's months (the books stay in balance); its sold record holds what
+// it took.
 TEST_P(PositionYear, ASaleAtItsBasisKeepsTheUnrealisedGainLineAfterAnEmptyGain) {
     ResetBooks();
     HoldTen(true);
@@ -299,6 +300,13 @@ TEST_P(PositionYear, ASaleAtItsBasisKeepsTheUnrealisedGainLineAfterAnEmptyGain) 
     EXPECT_DOUBLE_EQ(LineOf(40), -400);
     EXPECT_DOUBLE_EQ(LineOf(50), 40);
     ExpectMonths(40, 3, {10, 1000, 900}, {6, 600, 540});
+    // The sold record holds what the sale took: 4 shares, 400.00 of cost, 360.00 of basis. Failed
+    // before: 400.00 of basis and 444.44 of cost, the unrealised line taken for a gain.
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Stock_SLD%'"), 4);
+    EXPECT_DOUBLE_EQ(
+        Scalar("SELECT Cost_Basis FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Stock_SLD%'"), 400);
+    EXPECT_DOUBLE_EQ(
+        Scalar("SELECT Tax_Basis FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Stock_SLD%'"), 360);
 }
 
 // A split (more shares for no money) as the year's first trade: no money line makes the year's

@@ -8,6 +8,7 @@
 #include "accounts/chartwin/chart_data.h"
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
+#include "data/accounts/holding_writes.h"
 #include "engine/holding_gate.h"
 
 namespace postingtest {
@@ -198,6 +199,75 @@ TEST_P(UnitCheck, AChartEditPastTheGateIsRolledBackWholeAndTold) {
                   skipGate)
             << box.toStdString();
         EXPECT_TRUE(box.contains("after the sale of 06/15/2004 (150 sold)")) << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
+// A Qty typed in the chart (200 -> 250 from March) and its undo, each with one figure written wrong
+// inside its unit after every check before the last (a later month's Qty, the Accounts row's
+// cost): the last check finds it, names the rule and the row, and nothing of the unit is written.
+// Without a fault both are written with no box. Failed before: each wrong figure was written.
+TEST_P(UnitCheck, AChartEditOrItsUndoThatWritesAWrongFigureIsRolledBackAndTold) {
+    const struct Case {
+        const char* what;
+        bool undo;         // the fault is written by the undo (else by the edit)
+        const char* fault; // "" none
+        const char* says;
+    } cases[] = {
+        {"none", false, "", ""},
+        {"the edit, a later month", false,
+         "UPDATE Balances SET Qty9 = Qty9 + 5 WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40",
+         "every month of a holding holds what its changes make it does not hold (account ACME Stock: month 9 of "
+         "2004 holds Qty 255 where 250"},
+        {"the undo, the Accounts row", true,
+         "UPDATE Accounts SET Cost_Basis = Cost_Basis + 30 WHERE Entity_No = 1 AND Account_No = 40",
+         "the Accounts row of a holding holds what its changes make it does not hold (account ACME Stock: its "
+         "Accounts row holds Cost 2,030.00 where 2,000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetBooks();
+        testsupport::ScopedPrompter prompter;
+        CurMonthNo = 3;
+        ChartData data;
+        LoadAccountInfo(data);
+        LoadAccountBalances(data);
+        const AccountInfo shown = data.Account(40);
+        ASSERT_EQ(shown.qty, 200);
+        AccountInfo typed = shown, stored;
+        typed.qty = 250;
+        COAIdxArrays chart;
+        GRPIDXSQLReadAll(chart);
+        prompter.Clear();
+        prompter.Answer(vb::vbOK);
+        const std::string point = c.undo ? "chart undo" : "chart";
+        PostingHooks().faultPoint = [&](const char* at) {
+            if (at == point && *c.fault) SQLConn().Execute(c.fault);
+        };
+        std::string before = Dump();
+        HoldingWrites written;
+        const ChartEditResult edit = ChartWriteAccountValue(chart, 1, 22, shown, typed, stored, &written);
+        ChartEditResult r = edit;
+        if (c.undo) {
+            ASSERT_EQ(int(edit), int(ChartEditResult::Done));
+            before = Dump();
+            r = ChartTakeBackAccountValue(chart, 1, written, stored);
+        }
+        PostingHooks().faultPoint = nullptr;
+        if (!*c.fault) {
+            EXPECT_EQ(int(r), int(ChartEditResult::Done));
+            EXPECT_TRUE(prompter.Boxes().empty());
+            EXPECT_EQ(Scalar("SELECT Qty9 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40"), 250);
+            ASSERT_EQ(int(ChartTakeBackAccountValue(chart, 1, written, stored)), int(ChartEditResult::Done));
+            EXPECT_TRUE(prompter.Boxes().empty());
+            EXPECT_EQ(Scalar("SELECT Qty9 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40"), 200);
+            continue;
+        }
+        EXPECT_EQ(int(r), int(ChartEditResult::Refused));
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        const QString box = prompter.LastBox().prompt;
+        EXPECT_TRUE(box.startsWith("The books' last check before saving found that " + QString(c.says)))
+            << box.toStdString();
         EXPECT_EQ(Dump(), before) << "nothing is written";
     }
 }

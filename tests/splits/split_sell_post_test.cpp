@@ -789,18 +789,18 @@ TEST_P(SplitSellPost, NoQualifiedLotsFallsBackToTheWholeList) {
     ResetAcctQualifier();
 }
 
-// Two sales of January 2005 leave lot A's records ACME Lot A_SLD#1 (20 for 1,200.00) and _SLD#2
-// (10 for 600.00). Split Sell lists them beside the live lots, in their order, with what each
-// sale sold, in the run of 2005 and in the run of 2004 alike (where they used to show nothing),
-// and offers nothing of them to sell.
+// Two sales of January 2005 leave lot A's records ACME Lot A_SLD#1 (20 sold for 1,200.00, their
+// basis 1,000.00) and _SLD#2 (10 for 600.00, basis 500.00). Split Sell lists them beside the live
+// lots, in their order, with what each sale sold, in the run of 2005 and in the run of 2004 alike
+// (where they used to show nothing), and offers nothing of them to sell.
 TEST_P(SplitSellPost, SoldRecordsShowWhatTheirSaleSoldInEveryYearsRun) {
     testsupport::ScopedPrompter prompter;
     LetSelectAccount(1);
     StartOn(2005, 1);
     PostSale("ACME Lot A", 40, "20", "1200.00", "01/12/2005");
     PostSale("ACME Lot A", 40, "10", "600.00", "01/13/2005");
-    const QStringList expected = {"ACME Lot A|30|1,500.00|50.00|", "ACME Lot A_SLD#1|0|1,200.00|60.00|Jan 12 05",
-                                  "ACME Lot A_SLD#2|0|600.00|60.00|Jan 13 05", "ACME Lot B|70|4,200.00|60.00|",
+    const QStringList expected = {"ACME Lot A|30|1,500.00|50.00|", "ACME Lot A_SLD#1|0|1,000.00|50.00|Jan 12 05",
+                                  "ACME Lot A_SLD#2|0|500.00|50.00|Jan 13 05", "ACME Lot B|70|4,200.00|60.00|",
                                   "ACME Lot C|30|1,200.00|40.00|"};
     for (int year : {2005, 2004}) {
         SCOPED_TRACE(year);

@@ -15,6 +15,7 @@
 #include "engine/holding_gate.h"
 #include "engine/holding_splits.h"
 #include "engine/post_driver.h"
+#include "engine/posting_hooks.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
 #include "engine/unit_check.h"
@@ -734,6 +735,7 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
             return ChartEditResult::Refused;
         }
         if (!ok) return ChartEditResult::Failed;
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("chart");
         // The unit's last check of what it wrote, before it commits.
         if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
             refusal = fault.Text();
@@ -786,11 +788,23 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
         ChartPhase(QStringLiteral("2 Undo"));
         // A unit run again (a deadlock) compares afresh.
         if (differs) differs->clear();
+        // The holding as the undo finds it: what its last check compares the rows with.
+        int fromYear = CurYear;
+        for (const HoldingWrites::Change& c : writes.changes)
+            fromYear = std::min(fromYear, c.year);
+        if (!writes.changes.empty()) NoteUnitHoldingBefore(BALSQLReadHolding(a, fromYear, ReadLock::Update), fromYear);
         const TakeBack back = TakeBackWrites(writes, differs);
         if (back == TakeBack::ChangedMeanwhile) return ChartEditResult::Changed;
         if (back == TakeBack::Failed) return ChartEditResult::Failed;
-        for (const HoldingWrites::Change& c : writes.changes)
-            NoteUnitHoldingChange({a, c.year, c.month, QDate(), -c.qty, false, false});
+        for (const HoldingWrites::Change& c : writes.changes) {
+            UnitHoldingChange noted{a, c.year, c.month, QDate(), -c.qty, false, false};
+            noted.rows = true;
+            noted.cost = -c.cost;
+            noted.tax = -c.tax;
+            noted.qty = -c.qty;
+            NoteUnitHoldingChange(noted);
+        }
+        if (PostingHooks().faultPoint) PostingHooks().faultPoint("chart undo");
         // The unit's last check of what it wrote, before it commits.
         if (const UnitCheckFault fault = CheckUnitWrites({}); fault.Any()) {
             refusal = fault.Text();

@@ -1414,15 +1414,26 @@ std::vector<BookedSplit> TRNSQLLiveSplits() {
 }
 
 std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts) {
+    return TRNSQLJournalsOfAccounts(accounts, 0, {});
+}
+
+std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts, int year,
+                                                            const QList<qint32>& leaveOut) {
     std::map<qint32, std::set<qint32>> out;
     if (accounts.empty()) return out;
     QString only;
     for (const qint32 a : accounts)
         only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
-    const QString sql = QStringLiteral("SELECT DISTINCT d.Account_No, t.Journal_No FROM Transactions t, Distributions d "
+    QString sql = QStringLiteral("SELECT DISTINCT d.Account_No, t.Journal_No FROM Transactions t, Distributions d "
                                        "WHERE t.Entity_No = ? AND t.Status > 0 AND d.Entity_No = t.Entity_No AND "
                                        "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No IN (") +
                         only + QLatin1Char(')');
+    QString left;
+    for (const qint32 n : leaveOut)
+        left += (left.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(n);
+    if (!left.isEmpty())
+        sql += QStringLiteral(" AND NOT (t.Yr = ") + QString::number(year) + QStringLiteral(" AND t.Trans_No IN (") +
+               left + QStringLiteral("))");
     db::Connection::CachedResult result;
     long errorNumber = 0;
     if (!SQLQueryKept(sql, {QVariant::fromValue<qint64>(CurEntityNo)}, result, errorNumber, false)) return out;

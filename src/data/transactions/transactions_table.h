@@ -282,6 +282,9 @@ std::vector<BookedSplit> TRNSQLLiveSplits();
 // brokerage accounts whose trades made and changed a lot. An account no transaction names is
 // left out. One statement.
 std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts);
+// The same, leaving out the transactions `leaveOut` of the year (a unit's own).
+std::map<qint32, std::set<qint32>> TRNSQLJournalsOfAccounts(const std::vector<qint32>& accounts, int year,
+                                                            const QList<qint32>& leaveOut);
 // Writes the status of a transaction of the current year that still holds `fromStatus`, and
 // nothing else; never adds a row. True when stored (the same status: nothing sent).
 bool TRNSQLChangeStatus(qint32 transNo, qint16 fromStatus, qint16 toStatus);
