@@ -16,6 +16,8 @@ PACKAGES=(
   # the MariaDB client library under Qt's driver, for held writes sent as prepared statements
   # with their values bound in arrays (one round trip for many rows)
   libmariadb-dev
+  # OpenSSL's libcrypto: the user store's password keys (PBKDF2-HMAC-SHA256)
+  libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxlsxwriter-dev qtkeychain-qt6-dev
   mariadb-server mariadb-client

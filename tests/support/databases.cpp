@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <utility>
 
@@ -48,15 +49,48 @@ bool TestDatabase::Available(db::Engine engine) {
     return engine == db::Engine::SQLite || !ServerConnectString().isEmpty();
 }
 
+namespace {
+
+// A SQLite file with the schema, built once a process through a connection as every test
+// database was, then copied for each database that wants the schema: the same file, without
+// running the schema's statements again for every case.
+QString SQLiteSchemaTemplate() {
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (dir && QFileInfo::exists(dir->filePath(QStringLiteral("schema.db"))))
+        return dir->filePath(QStringLiteral("schema.db"));
+    dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("schema.db"));
+    const QString building = path + QStringLiteral(".new");
+    QFile f(building);
+    if (!f.open(QIODevice::WriteOnly))
+        throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot create ") + building);
+    f.close();
+    {
+        db::Connection c;
+        c.Open(QStringLiteral("Provider=SQLite;Data Source=") + building, db::Engine::SQLite);
+        ApplySchemaFile(c, SchemaPath(db::Engine::SQLite));
+    }
+    if (!QFile::rename(building, path))
+        throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot create ") + path);
+    return path;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(db::Engine engine, bool withSchema) : engine_(engine) {
     if (engine == db::Engine::SQLite) {
         dir_ = std::make_unique<QTemporaryDir>();
         name_ = dir_->filePath(QStringLiteral("test.db"));
+        connectString_ = QStringLiteral("Provider=SQLite;Data Source=") + name_;
+        if (withSchema) {
+            if (!QFile::copy(SQLiteSchemaTemplate(), name_))
+                throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot create ") + name_);
+            return;
+        }
         QFile f(name_);
         if (!f.open(QIODevice::WriteOnly))
             throw db::DbError(db::errCommandFailed, QStringLiteral("Cannot create ") + name_);
         f.close();
-        connectString_ = QStringLiteral("Provider=SQLite;Data Source=") + name_;
     } else {
         const QString server = ServerConnectString();
         if (server.isEmpty()) return;

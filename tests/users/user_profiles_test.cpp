@@ -347,6 +347,27 @@ TEST(UserPasswords, HashesAreSaltedAndCompareWithoutCase) {
     EXPECT_TRUE(HashUserPassword("").isEmpty());
 }
 
+// Keys written by another PBKDF2-HMAC-SHA256 (Python's hashlib) over the password in capitals:
+// a store written before still opens, whatever computes the key now.
+TEST(UserPasswords, AStoredKeyOfTheStandardDerivationMatches) {
+    const QString salt = "AQIDBAUGBwgJCgsMDQ4PEA==";
+    const struct {
+        const char* rounds;
+        const char* key;
+        const char* typed;
+        bool matches;
+    } cases[] = {
+        {"120000", "Ys8bX6nbUKyg7DcbY8M+wua9rxW3f+2L76wO16IodHE=", "grün-42", true},
+        {"120000", "Ys8bX6nbUKyg7DcbY8M+wua9rxW3f+2L76wO16IodHE=", "GRÜN-43", false},
+        {"3", "AGd7bG8yVMh37zkoR2HC5J3IOC+UoR/vVWg5hP22bbc=", "Secret", true},
+        {"4", "AGd7bG8yVMh37zkoR2HC5J3IOC+UoR/vVWg5hP22bbc=", "Secret", false},
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString("pbkdf2-sha256$%1$%2$%3").arg(c.rounds, salt, c.key);
+        EXPECT_EQ(StoredPasswordMatches(stored, QString::fromUtf8(c.typed)), c.matches) << c.rounds << " " << c.typed;
+    }
+}
+
 TEST_F(UserStoreTest, ACatalogueLineThatIsNoNumberIsRetriedAloneOrSkipped) {
     // A function whose box field is no number between two good ones.
     QFile cat(dir_.filePath("Userprofile.ini"));
