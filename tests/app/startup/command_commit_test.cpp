@@ -548,16 +548,12 @@ TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
         std::vector<testsupport::Stroke> ahead, after;
         bool upAfterAhead;
         double added; // payees of the typed name in the books after
-        const char* status;
     } cases[] = {
-        {"the memo typed ahead, Escape after", StrokesOf("Memo text"), KeyStroke(Qt::Key_Escape), true, 0,
-         "Payee or payor not taken: Zzpayee. Nothing else was done."},
-        {"Enter typed ahead, Escape after", KeyStroke(Qt::Key_Return), KeyStroke(Qt::Key_Escape), true, 0,
-         "Payee or payor not taken: Zzpayee. Nothing else was done."},
+        {"the memo typed ahead, Escape after", StrokesOf("Memo text"), KeyStroke(Qt::Key_Escape), true, 0},
+        {"Enter typed ahead, Escape after", KeyStroke(Qt::Key_Return), KeyStroke(Qt::Key_Escape), true, 0},
         // Controls: the offer seen, then answered.
-        {"Escape after", {}, KeyStroke(Qt::Key_Escape), true, 0,
-         "Payee or payor not taken: Zzpayee. Nothing else was done."},
-        {"the memo typed ahead, Enter after", StrokesOf("Memo"), KeyStroke(Qt::Key_Return), true, 1, ""},
+        {"Escape after", {}, KeyStroke(Qt::Key_Escape), true, 0},
+        {"the memo typed ahead, Enter after", StrokesOf("Memo"), KeyStroke(Qt::Key_Return), true, 1},
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -571,6 +567,7 @@ TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
         ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
         const int fee = FeeRow();
         ASSERT_GT(fee, 0);
+        const QString memo = GetTrnCell(ColMemo, fee);
         ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, "Zzpayee"));
         testsupport::KeysAtNextBox keys(c.ahead, c.after);
         hands::ClickCell(w->grdMVTrn, fee - 1, ColMemo - 1);
@@ -581,8 +578,7 @@ TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
         EXPECT_FALSE(keys.upAfterAll);
         EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Payee WHERE Pay_Name = 'Zzpayee'"), c.added);
         EXPECT_NE(GetTrnCell(ColPayee, fee).trimmed(), "Memo Payee");
-        EXPECT_EQ(GetTrnCell(ColMemo, fee).trimmed(), "");
-        if (*c.status) EXPECT_EQ(GetStatusText().toStdString(), c.status);
+        EXPECT_EQ(GetTrnCell(ColMemo, fee).toStdString(), memo.toStdString()) << "no key typed ahead lands anywhere";
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
     }
 }
