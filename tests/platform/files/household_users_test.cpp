@@ -185,6 +185,7 @@ TEST_F(HouseholdUsers, ABoxNamesTheMemberWhoSavedAFileLast) {
         QFile f(options);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
         f.write("suite settings\n");
+        ASSERT_TRUE(f.flush());
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
     }
     EXPECT_EQ(As("a", "who|" + options), "another copy of the program");
