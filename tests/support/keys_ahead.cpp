@@ -69,14 +69,24 @@ KeysAtNextBox::~KeysAtNextBox() {
 bool KeysAtNextBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
-    if (!w->isWindow() || !desk::IsGuardedBox(w) || boxesShown > 0) return false;
-    ++boxesShown;
+    if (!w->isWindow() || !desk::IsGuardedBox(w)) return false;
+    QPointer<QWidget> box(w);
+    if (++boxesShown > 1) {
+        // A box after the first is not the case's: counted, and closed so that the case ends.
+        QMetaObject::invokeMethod(
+            this,
+            [box] {
+                g_now += desk::kTypedAheadMomentMs + 100;
+                if (box && box->isVisible()) Send(box, KeyStroke(Qt::Key_Escape));
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     if (auto* mb = qobject_cast<QMessageBox*>(w)) boxText = mb->text();
     else
         for (QLabel* l : w->findChildren<QLabel*>())
             if (!l->text().isEmpty()) boxText += l->text() + QLatin1Char('\n');
     // The keys already on their way reach the box in its first pass of events.
-    QPointer<QWidget> box(w);
     QMetaObject::invokeMethod(this, [this, box] { Drive(box); }, Qt::QueuedConnection);
     return false;
 }

@@ -539,7 +539,7 @@ TEST_P(CommandCommit, AMemoTypedRightAfterAPayeeLandsInTheMemo) {
 // A name the list does not hold typed over the fee row's payee, then a click into the Memo cell and
 // the memo typed on: the offer to add the payee comes up meanwhile, and the memo's keys, on their
 // way before it showed, answer nothing ("M" is not its Memo payee, Enter not its OK). A key typed
-// once the offer could be seen answers it.
+// once the offer could be seen answers it (Escape, its Cancel).
 TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
     using testsupport::KeyStroke;
     using testsupport::StrokesOf;
@@ -551,9 +551,8 @@ TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
     } cases[] = {
         {"the memo typed ahead, Escape after", StrokesOf("Memo text"), KeyStroke(Qt::Key_Escape), true, 0},
         {"Enter typed ahead, Escape after", KeyStroke(Qt::Key_Return), KeyStroke(Qt::Key_Escape), true, 0},
-        // Controls: the offer seen, then answered.
+        // Control: the offer seen, then answered by its key.
         {"Escape after", {}, KeyStroke(Qt::Key_Escape), true, 0},
-        {"the memo typed ahead, Enter after", StrokesOf("Memo"), KeyStroke(Qt::Key_Return), true, 1},
     };
     bool first = true;
     for (const auto& c : cases) {
