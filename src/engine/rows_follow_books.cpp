@@ -202,7 +202,10 @@ void KeptRowFollowsBooks(int row, QStringList& lost, BooksNames* names) {
 
 QString LoadedRowsLostText(const QStringList& lost) {
     if (lost.isEmpty()) return QString();
-    return QStringLiteral("Transactions loaded name what another user deleted since this copy read its lists:") +
+    // The books keep no record of who deleted or merged a payee or account: it may have been this
+    // user's own other window as well as another user or program, and the box says so.
+    return QStringLiteral("Transactions loaded name what was deleted or merged since this window read its lists "
+                          "(in your other window, or by another user or program):") +
            kCrLf + lost.join(kCrLf) + kCrLf + kCrLf +
            QStringLiteral("Those cells are now empty and the transactions are not checked for posting: choose "
                           "another payee or account before posting them.");

@@ -169,13 +169,14 @@ QString JournalBrokerAcctNo(long journalNo) {
 }
 
 namespace {
-// One box with the number stored now and the one shown; nothing was changed.
-void ReportAcctNoChangedMeanwhile(const RowWrite& w, const QString& shown) {
+// One box with the number stored now, the one shown and the one typed; nothing was changed.
+void ReportAcctNoChangedMeanwhile(const RowWrite& w, const QString& shown, const QString& typed) {
     const QString now =
         NullsToBlanks(w.storedNow.Value(w.storedNow.values.value(0).first).toString()).trimmed();
-    AlertInfo(
-        ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
-                                            QStringLiteral(", shown ") + NullsToBlanks(shown).trimmed()}));
+    AlertInfo(ChangedMeanwhileText(kAcctNoWords, {kAcctNoWords + QStringLiteral(": stored now ") + now +
+                                                  QStringLiteral(", shown ") + NullsToBlanks(shown).trimmed() +
+                                                  QStringLiteral(", yours ") + typed.trimmed() +
+                                                  QStringLiteral(" (not saved)")}));
 }
 } // namespace
 
@@ -194,7 +195,7 @@ bool SaveJournalBrokerAcctNo(long journalNo, const QString& brokerAcctNo) {
     }
     const RowWrite w = c.writeDescOver(journalNo, shown, brokerAcctNo);
     if (w.result == RowWrite::ChangedMeanwhile) {
-        ReportAcctNoChangedMeanwhile(w, shown);
+        ReportAcctNoChangedMeanwhile(w, shown, brokerAcctNo);
         return false;
     }
     if (w.Stored()) c.descRead = std::make_pair(journalNo, brokerAcctNo);
@@ -221,7 +222,7 @@ void EditBrokerAcctNo() {
     if (GetJournalNo() > 0 && c.writeDescOver && answer != old) {
         const RowWrite w = c.writeDescOver(GetJournalNo(), old, answer);
         if (w.result == RowWrite::ChangedMeanwhile) {
-            ReportAcctNoChangedMeanwhile(w, old);
+            ReportAcctNoChangedMeanwhile(w, old, answer);
             return;
         }
         if (!w.Stored()) return;

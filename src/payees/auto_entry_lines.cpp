@@ -370,7 +370,7 @@ bool StoreAutoEntryRates(int code, const QString& rateText, const QString& limit
                                                        : FormatCents(v.toDouble()).trimmed();
         };
         AlertInfo(ChangedMeanwhileText(spec.caption + QLatin1Char(':'),
-                                       ChangedMeanwhileLines(read, w.storedNow, w.changed, label, text)));
+                                       ChangedMeanwhileLines(read, w.storedNow, w.changed, label, text, w.wanted)));
         for (int i = 0; i < spec.fields && w.storedNow.found; ++i)
             USRAmt[size_t(spec.index + i)] = w.storedNow.values.at(i).second.toDouble();
         return true;

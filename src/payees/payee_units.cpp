@@ -311,7 +311,8 @@ bool StorePaymentsInUnit(const std::vector<PaymentChange>& payments, QStringList
             ACTReverseSigns();
             differs << QStringLiteral("Payment Amount of ") + name + QStringLiteral(": stored now ") +
                            (w.storedNow.found ? MoneyText(CurAct.Payment) : QStringLiteral("none")) +
-                           QStringLiteral(", shown ") + MoneyText(p.shown);
+                           QStringLiteral(", shown ") + MoneyText(p.shown) + QStringLiteral(", yours ") +
+                           MoneyText(p.typed) + QStringLiteral(" (not saved)");
         }
         const bool done = w.Stored();
         if (!done) ok = false;
@@ -354,7 +355,8 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
                     differs << LinesDifferText(rec, shown);
                 else
                     differs << QString::fromLatin1(f->label) + QStringLiteral(": stored now ") +
-                                   f->text(rec) + QStringLiteral(", shown ") + f->text(shown);
+                                   f->text(rec) + QStringLiteral(", shown ") + f->text(shown) +
+                                   QStringLiteral(", yours ") + f->text(edited) + QStringLiteral(" (not saved)");
             }
         if (!StorePaymentsInUnit(typedPayments, differs, paid) || !differs.isEmpty()) return false;
         for (const PayeeField* f : changed)

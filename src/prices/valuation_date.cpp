@@ -158,7 +158,7 @@ void UpdateEntityValuationDate(long entityNo, qint16 packed, const RowImage& hel
         ChangedMeanwhileText(QStringLiteral("The valuation date"),
                              ChangedMeanwhileLines(
                                  held, w.storedNow, w.changed,
-                                 [](const QString&) { return QStringLiteral("Valuation date"); }, text)),
+                                 [](const QString&) { return QStringLiteral("Valuation date"); }, text, w.wanted)),
         vb::vbOKOnly | vb::vbExclamation);
 }
 

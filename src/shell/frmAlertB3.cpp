@@ -1,6 +1,7 @@
 #include "shell/frmAlertB3.h"
 
 #include "platform/desktop/keys.h"
+#include "platform/desktop/typed_ahead.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "platform/vb/vb_runtime.h"
@@ -94,6 +95,7 @@ void MeasureAlertText(const QString& message, int minWidth, int& top, int& left,
 // ---- frmAlertB3 ----
 
 frmAlertB3::frmAlertB3(QWidget* parent) : QDialog(parent) {
+    desk::MarkAsBox(this);
     setObjectName("frmAlertB3");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetFormBorderStyle(this, 2);
@@ -188,6 +190,7 @@ int ShowAlertB3(const QString& message, const QString& thirdCaption) {
 // ---- frmAlertChk ----
 
 frmAlertChk::frmAlertChk(QWidget* parent) : QDialog(parent) {
+    desk::MarkAsBox(this);
     setObjectName("frmAlertChk");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetFormBorderStyle(this, 3);

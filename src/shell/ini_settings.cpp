@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -468,10 +469,17 @@ QString NameOf(const QString& path, const QString& section, const QString& key) 
     return key + QStringLiteral(" (") + where + QStringLiteral(")");
 }
 
-void Keep(const QString& path, const QString& section, const QString& key,
-          const std::optional<QString>& stored, const std::optional<QString>& shown) {
-    g_kept.push_back({NameOf(path, section, key), StoredText(stored), shown.value_or(QString()).trimmed(),
-                      files::OtherWriterOf(path)});
+// Who stored the key's value since this copy read it at `since` (0: any time), as the file's
+// lock file records the key's writer: not the newest writer of the whole file, which may have
+// written another key ("": nobody can tell).
+QString KeyWriterSince(const QString& path, const QString& section, const QString& key, qint64 since) {
+    return files::OtherPartWriterSince(path, ini::KeyPartName(section, key), since).value_or(QString());
+}
+
+void Keep(const QString& path, const QString& section, const QString& key, const std::optional<QString>& stored,
+          const std::optional<QString>& dropped, qint64 since = 0) {
+    g_kept.push_back({NameOf(path, section, key), StoredText(stored), dropped.value_or(QStringLiteral("(removed)")).trimmed(),
+                      KeyWriterSince(path, section, key, since)});
     if (g_boxDepth == 0) TellSettings();
 }
 
@@ -516,7 +524,7 @@ bool DroppedOvertaken(std::vector<PendingChoice>::iterator pending, const std::o
     if (Same(pending->key, stored, pending->read) || Same(pending->key, stored, pending->value)) return false;
     g_overtaken.push_back({NameOf(pending->path, pending->section, pending->key), StoredText(stored),
                            pending->value.value_or(QStringLiteral("(removed)")),
-                           files::OtherWriterOf(pending->path)});
+                           KeyWriterSince(pending->path, pending->section, pending->key, 0)});
     g_pendingChoices.erase(pending);
     if (g_boxDepth == 0) TellSettings();
     return true;
@@ -568,7 +576,7 @@ QString ShownSettings::Read(const QString& file, const QString& section, const Q
 
 void ShownSettings::Remember(const QString& file, const QString& section, const QString& key,
                              const std::optional<QString>& stored, const std::optional<QString>& shown) {
-    shown_[ShownKey(file, section, key)] = Entry{stored, shown};
+    shown_[ShownKey(file, section, key)] = Entry{stored, shown, QDateTime::currentMSecsSinceEpoch()};
 }
 
 void ShownSettings::Show(const QString& file, const QString& section, const QString& key,
@@ -578,11 +586,12 @@ void ShownSettings::Show(const QString& file, const QString& section, const QStr
     if (it != shown_.end())
         it->second.shown = shown;
     else
-        shown_[at] = Entry{ReadWhole(section, key, file), shown};
+        shown_[at] = Entry{ReadWhole(section, key, file), shown, QDateTime::currentMSecsSinceEpoch()};
 }
 
 void ShownSettings::Choose(const QString& file, const QString& section, const QString& key) {
-    shown_[ShownKey(file, section, key)] = Entry{ReadWhole(section, key, file), std::nullopt};
+    shown_[ShownKey(file, section, key)] =
+        Entry{ReadWhole(section, key, file), std::nullopt, QDateTime::currentMSecsSinceEpoch()};
 }
 
 std::optional<ShownSettings::Entry> ShownSettings::Find(const QString& file, const QString& section,
@@ -658,7 +667,8 @@ SettingWrite WriteSetting(const QString& file, const QString& section, const QSt
         // meanwhile holds nothing of another copy's to keep: the user's change is written. A
         // value equal to what this window showed is no change of another copy's to keep (the
         // other copy stored the same default, or the rest of a set it wrote whole).
-        Keep(path, section, key, stored, seen->shown);
+        // The box repeats the value this window is dropping, not the one it showed at its open.
+        Keep(path, section, key, stored, value, seen->readAt);
         remember(stored);
         return SettingWrite::KeptTheirs;
     }
@@ -689,7 +699,7 @@ SettingWrite WriteChoiceOver(const QString& file, const QString& section, const 
     if (read && !Same(key, stored, *read) && !Same(key, stored, value)) {
         if (overtaken) {
             g_overtaken.push_back({NameOf(path, section, key), StoredText(stored),
-                                   value.value_or(QStringLiteral("(removed)")), files::OtherWriterOf(path)});
+                                   value.value_or(QStringLiteral("(removed)")), KeyWriterSince(path, section, key, 0)});
             if (g_boxDepth == 0) TellSettings();
         } else {
             Keep(path, section, key, stored, value);
@@ -870,7 +880,7 @@ QString SettingsKeptText(const QStringList& keys) {
     for (qsizetype i = 0; i + 3 < keys.size(); i += 4)
         text += QStringLiteral("\r\n\r\n") + keys[i] + QStringLiteral("\r\n    stored now: ") + keys[i + 1] +
                 (each ? QStringLiteral(", saved ") + files::ByWhom(keys[i + 3]) : QString()) +
-                QStringLiteral("\r\n    shown here: ") + keys[i + 2];
+                QStringLiteral("\r\n    set here, not saved: ") + keys[i + 2];
     return text;
 }
 

@@ -123,6 +123,7 @@ public:
     struct Entry {
         std::optional<QString> stored; // the file's whole value at the read; nullopt: no such key
         std::optional<QString> shown;  // what the window showed, as its save writes it
+        qint64 readAt = 0;             // when the file's value was read (ms since the epoch)
     };
     // Reads a key as ReadIni does and remembers the file's value and the text shown.
     QString Read(const QString& file, const QString& section, const QString& key);
@@ -259,8 +260,8 @@ public:
     SettingsBoxScope(const SettingsBoxScope&) = delete;
     SettingsBoxScope& operator=(const SettingsBoxScope&) = delete;
 };
-// The text of the settings box for the keys kept ("<key> (...)", stored now, shown, who stored
-// it: files::WhoWrote).
+// The text of the settings box for the keys kept ("<key> (...)", stored now, the value this
+// window set and does not save, who stored it: files::WhoWrote).
 QString SettingsKeptText(const QStringList& keys);
 // The text of the settings box for the values the file cannot hold ("<key> (...)", value).
 QString SettingsUnstorableText(const QStringList& keys);

@@ -89,7 +89,7 @@ void NoteRowWritten(const QString& row) {
     QTimer::singleShot(0, QCoreApplication::instance(), [] { Flush(); });
 }
 
-QString CopyThatWroteRows(const QStringList& rows) {
+QString CopyThatWroteRows(const QStringList& rows, qint64 since) {
     const QString folder = WindowsDir();
     if (folder.isEmpty() || rows.isEmpty()) return QString();
     QList<QByteArray> wanted;
@@ -111,7 +111,7 @@ QString CopyThatWroteRows(const QStringList& rows) {
             const QList<QByteArray> fields = line.split('\t');
             if (fields.size() != 4 || fields[0] != "r" || !matches(fields[3])) continue;
             const qint64 at = fields[1].toLongLong();
-            if (at > newest) {
+            if (at > newest && at > since) {
                 newest = at;
                 who = QString::fromUtf8(fields[2]);
             }

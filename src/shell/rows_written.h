@@ -15,8 +15,9 @@ namespace mv {
 void NoteRowWritten(const QString& row);
 // The user of the other copy that last recorded writing one of the rows; "" when none did
 // (another program, a copy on other settings, or too long ago). A row ending in "|" stands for
-// every row it begins (a payee's lines by the payee's key).
-QString CopyThatWroteRows(const QStringList& rows);
+// every row it begins (a payee's lines by the payee's key). With `since` (ms since the epoch), only
+// a write recorded after it counts: a copy's earlier write is not the change met now.
+QString CopyThatWroteRows(const QStringList& rows, qint64 since = 0);
 // Forgets this copy's record and lets its file go (tests; the settings folder changed).
 void ResetRowsWritten();
 

@@ -104,7 +104,7 @@ TEST_P(JournalNumberEdit, StoresOverTheNumberTheBoxShowedOrTellsAnotherCopysNumb
             EXPECT_EQ(box.messages[0], QStringLiteral("Brokerage Account Number\r\nwas changed by another user since this "
                                                       "window read it:\r\nBrokerage Account Number: stored now ") +
                                            (QString(c.stored) == "NULL" ? QString() : QString(c.stored)) +
-                                           QStringLiteral(", shown 11112222\r\nNothing was changed."));
+                                           QStringLiteral(", shown 11112222, yours 33334444 (not saved)\r\nNothing was changed."));
             EXPECT_EQ(GetBrokerAcctNo(), "11112222");
             EXPECT_EQ(KnownBrokerAcctNos(), QStringList{"11112222"});
         } else {

@@ -461,7 +461,7 @@ TEST_F(OptionsFileTest, ASaveKeepsTheOptionsAnotherCopySavedMeanwhile) {
     EXPECT_FALSE(GetRenameFile());
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_TRUE(prompter.LastBox().prompt.contains("NumberofMatchDays ([X-1234] of Demo.mvo)\r\n    stored now: 12\r\n"
-                                                   "    shown here: 7"))
+                                                   "    set here, not saved: 3"))
         << prompter.LastBox().prompt.toStdString();
     EXPECT_EQ(ini::ReadProfileValue("X-1234", "RenameFile", file), "0") << "the other copy's option stays";
     EXPECT_EQ(ini::ReadProfileValue("X-1234", "NumberofMatchDays", file), "12") << "changed by both: the other's stays";

@@ -291,7 +291,7 @@ TEST_P(AutoEntryRatesMeanwhile, WritesOnlyTypedFieldsOverWhatItShowed) {
             EXPECT_EQ(prompter.LastBox().prompt,
                       "Rate w/Balance  Limit:\r\nwas changed by another user since this window read it:\r\n"
                       "Tax #1 Rate %: stored now " + RateText(7).trimmed() + ", shown " + RateText(0).trimmed() +
-                          "\r\nNothing was changed.");
+                          ", yours " + RateText(6).trimmed() + " (not saved)\r\nNothing was changed.");
     }
 }
 

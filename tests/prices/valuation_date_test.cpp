@@ -173,7 +173,7 @@ TEST_P(EntityValuationDate, TheDateLandsOnTheCurrentEntityOnly) {
     StoreValuationDate("Jul  1 04", held, packed, yymmdd, yearMonth, monthIndex);
     EXPECT_EQ(EvalDate(3), "2004-06-30");
     ASSERT_FALSE(prompter.Boxes().empty());
-    EXPECT_TRUE(prompter.LastBox().prompt.contains("Valuation date: stored now Jun 30 2004, shown none"))
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("Valuation date: stored now Jun 30 2004, shown none, yours Jul 1 2004 (not saved)"))
         << prompter.LastBox().prompt.toStdString();
     UpdateEntityValuationDate(3, 0, ReadEntityValuationDate(3));
     EXPECT_EQ(EvalDate(3), "1801-01-01");

@@ -347,7 +347,7 @@ TEST_F(IniSettingsTest, AWindowsCloseWritesOnlyWhatItsUserChanged) {
         ASSERT_EQ(prompter.Boxes().size(), c.box ? 1u : 0u);
         if (c.box) {
             EXPECT_TRUE(prompter.LastBox().prompt.contains("Top ([frmMVTrn] of qmwin.ini)\r\n    stored now: 1500\r\n"
-                                                           "    shown here: 1200"))
+                                                           "    set here, not saved: 900"))
                 << prompter.LastBox().prompt.toStdString();
         }
         if (QString(c.stored) == (c.theirs ? c.theirs : "1200"))

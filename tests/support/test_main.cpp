@@ -1,6 +1,7 @@
 // One main for every test program: a QApplication (offscreen in tests) so that windows,
 // fonts and the event loop are available, then GoogleTest. A message box that no test
 // scripted fails the test instead of waiting for a click that never comes.
+#include "platform/desktop/typed_ahead.h"
 #include "platform/files/process_lock.h"
 #include "platform/msgbox/msgbox.h"
 #include "support/between_tests.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     vb::ScriptedPrompter unscripted;
     unscripted.Install();
     testsupport::FailOnUnexpectedProgramEnd();
+    // A test's keys reach a box the moment it shows, as no person's do: the moment in which a
+    // box takes no key is set only by the cases about keys typed ahead of a box.
+    desk::SetTypedAheadMomentForTests(0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new AfterEachTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetShardOnceChosen);
     return RUN_ALL_TESTS();

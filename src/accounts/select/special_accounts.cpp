@@ -249,7 +249,8 @@ void SelectSpecialAct(int buttonKind, const QString& caption, bool& changed) {
         };
         const qint64 now = w.storedNow.found ? w.storedNow.Value(w.changed.value(0)).toLongLong() : 0;
         AlertInfo(ChangedMeanwhileText(caption, {caption + QStringLiteral(": stored now ") + account(now) +
-                                                 QStringLiteral(", shown ") + account(slot)}));
+                                                 QStringLiteral(", shown ") + account(slot) + QStringLiteral(", yours ") +
+                                                 account(value) + QStringLiteral(" (not saved)")}));
         if (w.storedNow.found && now >= 0 && now <= 32767) slot = short(now);
         return;
     }

@@ -127,7 +127,7 @@ RowWrite RunResting(const RowImage& read, const QString& sql, const QVariantList
         return write;
     }
     // Who changed it, when another copy on these settings recorded writing it.
-    LastConflictWriter() = CopyThatWroteRows({RowName(read)});
+    LastConflictWriter() = CopyThatWroteRows({RowName(read)}, read.readAt);
     QStringList columns;
     for (const auto& [column, value] : read.values)
         columns << column;
@@ -194,6 +194,7 @@ RowImage ReadRowImage(const QString& table, const ColumnValues& key, const QStri
     RowImage image;
     image.table = table;
     image.key = key;
+    image.readAt = QDateTime::currentMSecsSinceEpoch();
     QVariantList params;
     const QString what = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
     const QString sql = LockingRead(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM ") + table +
@@ -240,6 +241,7 @@ RowWrite WriteChangedColumns(const RowImage& read, const ColumnValues& wanted, c
     for (const auto& [column, value] : wanted) {
         if (read.Has(column) && SameValue(read.Value(column), value)) continue;
         write.changed << column;
+        write.wanted << qMakePair(column, value);
         sets << column + QStringLiteral(" = ?");
         // No date is stored as the table's mark for none.
         params << EngineValue(IsNoDate(value) ? QVariant(QDate(1801, 1, 1)) : value);
@@ -281,15 +283,22 @@ QStringList ColumnsChangedSince(const RowImage& read, const RowImage& storedNow,
 
 QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNow, const QStringList& columns,
                                   const std::function<QString(const QString&)>& label,
-                                  const std::function<QString(const QString&, const QVariant&)>& text) {
+                                  const std::function<QString(const QString&, const QVariant&)>& text,
+                                  const ColumnValues& yours) {
     const auto shownText = [&](const QString& column, const QVariant& v) {
         return text ? text(column, v) : v.toString();
     };
     QStringList lines;
-    for (const QString& column : ColumnsChangedSince(read, storedNow, columns))
-        lines << (label ? label(column) : column) + QStringLiteral(": stored now ") +
-                     (storedNow.found ? shownText(column, storedNow.Value(column)) : QStringLiteral("deleted")) +
-                     QStringLiteral(", shown ") + shownText(column, read.Value(column));
+    for (const QString& column : ColumnsChangedSince(read, storedNow, columns)) {
+        QString line = (label ? label(column) : column) + QStringLiteral(": stored now ") +
+                       (storedNow.found ? shownText(column, storedNow.Value(column)) : QStringLiteral("deleted")) +
+                       QStringLiteral(", shown ") + shownText(column, read.Value(column));
+        // The value dropped is said too, so that the user can give it again.
+        for (const auto& [c, v] : yours)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                line += QStringLiteral(", yours ") + shownText(column, v) + QStringLiteral(" (not saved)");
+        lines << line;
+    }
     return lines;
 }
 

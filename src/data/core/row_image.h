@@ -48,6 +48,9 @@ struct RowImage {
     bool found = false;
     // Link columns: a 0 read there stands for no link, stored as NULL or any number below 1.
     QStringList links;
+    // When it was read (ms since the epoch; 0: not known): only a copy's record of writing the row
+    // after that names who changed it since.
+    qint64 readAt = 0;
     // The value read (null when the column was not read).
     QVariant Value(const QString& column) const;
     bool Has(const QString& column) const;
@@ -79,6 +82,7 @@ struct RowWrite {
     Result result = Nothing;
     QStringList changed;  // the columns the write meant to change
     RowImage storedNow;   // with ChangedMeanwhile: the row as stored now (found false: deleted)
+    ColumnValues wanted;  // the columns changed, with the values the write meant to store
     bool Stored() const { return result == Written || result == Nothing; }
 };
 
@@ -91,10 +95,12 @@ RowWrite DeleteReadRow(const RowImage& read, const QStringList& restsOn = {});
 // The columns of `columns` whose value as stored now differs from the value read.
 QStringList ColumnsChangedSince(const RowImage& read, const RowImage& storedNow, const QStringList& columns);
 // "Label: stored now X, shown Y" for each of those columns (label and text from the caller;
-// the column name and the value's text when not given).
+// the column name and the value's text when not given); with `yours` (RowWrite::wanted), the
+// value this window meant to store follows: ", yours Z (not saved)".
 QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNow, const QStringList& columns,
                                   const std::function<QString(const QString&)>& label = {},
-                                  const std::function<QString(const QString&, const QVariant&)>& text = {});
+                                  const std::function<QString(const QString&, const QVariant&)>& text = {},
+                                  const ColumnValues& yours = {});
 // A row as the copies of the program record the rows they write: the table and its key's values
 // ("Payee|1|6"); with the key cut short and ending in "|", every row it begins ("PayeeAE|1|6|").
 QString RowName(const QString& table, const ColumnValues& key);

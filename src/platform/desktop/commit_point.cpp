@@ -1,5 +1,7 @@
 #include "platform/desktop/commit_point.h"
 
+#include "platform/desktop/typed_ahead.h"
+
 #include "platform/vb/vb_runtime.h"
 
 #include <QAbstractButton>
@@ -615,6 +617,8 @@ bool TakeCovers(const QWidget* editor) {
 }
 
 void InstallCommitPoint() {
+    // What was typed is never taken as a box's answer either.
+    InstallTypedAheadGuard();
     if (Filter() || !qApp) return;
     Filter() = new CommitPointFilter;
     Filter()->setParent(qApp);

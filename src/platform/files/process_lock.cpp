@@ -5,6 +5,7 @@
 #include "platform/files/writers.h"
 
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,21 +60,37 @@ QString HolderWords(const QByteArray& content) {
 }
 
 // The last writers a lock file names (after its holder's three lines), newest first: one line
-// each, "w", the process and the user, separated by tabs.
+// each, "w", the process, the user and when it wrote (ms since the epoch), separated by tabs.
 std::vector<ProcessLock::Writer> WritersOf(const QByteArray& content) {
     std::vector<ProcessLock::Writer> writers;
     for (const QByteArray& line : content.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 3 || fields[0] != "w") continue;
-        writers.push_back({fields[1].toLongLong(), QString::fromUtf8(fields[2])});
+        if ((fields.size() != 3 && fields.size() != 4) || fields[0] != "w") continue;
+        writers.push_back({fields[1].toLongLong(), QString::fromUtf8(fields[2]),
+                           fields.size() == 4 ? fields[3].toLongLong() : 0});
     }
     return writers;
+}
+
+// The parts' records a lock file carries ("p", process, user, when, part: newest first).
+QList<QByteArray> PartsOf(const QByteArray& content) {
+    QList<QByteArray> parts;
+    for (const QByteArray& line : content.split('\n'))
+        if (line.startsWith("p\t") && line.count('\t') >= 4) parts << line;
+    return parts;
+}
+
+QByteArray PartsText(const QList<QByteArray>& parts) {
+    QByteArray text;
+    for (const QByteArray& line : parts)
+        text += line + '\n';
+    return text;
 }
 
 QByteArray WritersText(const std::vector<ProcessLock::Writer>& writers) {
     QByteArray text;
     for (const ProcessLock::Writer& w : writers)
-        text += "w\t" + QByteArray::number(w.pid) + '\t' + w.user.toUtf8() + '\n';
+        text += "w\t" + QByteArray::number(w.pid) + '\t' + w.user.toUtf8() + '\t' + QByteArray::number(w.at) + '\n';
     return text;
 }
 
@@ -174,10 +191,12 @@ bool ProcessLock::TryOnce() {
     }
     // Who wrote the file last, as the earlier holders recorded it; then whose lock it is now,
     // for a copy that finds it held.
-    writers_ = WritersOf(ReadAll(fd));
+    const QByteArray before = ReadAll(fd);
+    writers_ = WritersOf(before);
+    parts_ = PartsOf(before);
     fd_ = fd;
     notes_.clear();
-    (void)Rewrite(fd_, HolderText() + WritersText(writers_));
+    (void)Rewrite(fd_, HolderText() + WritersText(writers_) + PartsText(parts_));
     return true;
 }
 
@@ -188,25 +207,62 @@ QByteArray ProcessLock::HolderText() const {
 
 void ProcessLock::NoteWritten() {
     if (fd_ < 0) return;
-    const Writer me{qint64(::getpid()), ThisUser()};
+    const Writer me{qint64(::getpid()), ThisUser(), QDateTime::currentMSecsSinceEpoch()};
     std::vector<Writer> writers{me};
     for (const Writer& w : writers_)
         if ((w.pid != me.pid || w.user != me.user) && writers.size() < 4) writers.push_back(w);
     writers_ = writers;
-    (void)Rewrite(fd_, HolderText() + WritersText(writers_) + notes_);
+    (void)Rewrite(fd_, HolderText() + WritersText(writers_) + PartsText(parts_) + notes_);
+}
+
+void ProcessLock::NotePartWritten(const QString& part) {
+    if (fd_ < 0 || part.isEmpty()) return;
+    const QByteArray name = part.toUtf8();
+    parts_.removeIf([&](const QByteArray& line) { return line.endsWith('\t' + name); });
+    parts_.prepend("p\t" + QByteArray::number(qint64(::getpid())) + '\t' + ThisUser().toUtf8() + '\t' +
+                   QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + '\t' + name);
+    // The newest parts are kept: an older change met later names nobody.
+    while (parts_.size() > 64)
+        parts_.removeLast();
+    (void)Rewrite(fd_, HolderText() + WritersText(writers_) + PartsText(parts_) + notes_);
 }
 
 void ProcessLock::SetNotes(const QByteArray& lines) {
     notes_ = lines;
-    if (fd_ >= 0) (void)Rewrite(fd_, HolderText() + WritersText(writers_) + notes_);
+    if (fd_ >= 0) (void)Rewrite(fd_, HolderText() + WritersText(writers_) + PartsText(parts_) + notes_);
 }
 
 QString RecordedOtherWriter(const QString& lockFile) {
     QFile f(lockFile);
     if (!f.open(QIODevice::ReadOnly)) return QString();
-    for (const ProcessLock::Writer& w : WritersOf(f.read(8192)))
+    const std::vector<ProcessLock::Writer> writers = WritersOf(f.read(8192));
+    // The records name the file as the newest recorded write left it: a file changed after that
+    // (by a program that records nothing, or by hand) is nobody's this copy can name, however
+    // recent a copy's record is, and a copy that ended long ago is not named for it.
+    if (!writers.empty() && writers.front().at > 0 && lockFile.endsWith(QLatin1String(".lock"))) {
+        const QFileInfo guarded(lockFile.chopped(5));
+        constexpr qint64 kSlackMs = 2000; // a write's time is taken just after the file's
+        if (guarded.exists() && guarded.lastModified().toMSecsSinceEpoch() > writers.front().at + kSlackMs)
+            return QString();
+    }
+    for (const ProcessLock::Writer& w : writers)
         if (w.pid != qint64(::getpid())) return w.user;
     return QString();
+}
+
+std::optional<QString> RecordedOtherPartWriter(const QString& lockFile, const QString& part, qint64 since) {
+    QFile f(lockFile);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray wanted = part.toUtf8();
+    for (const QByteArray& line : PartsOf(f.read(1 << 16))) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 5 || fields.mid(4).join('\t') != wanted) continue;
+        // The newest record of the part is the write met: one of this process, or one from before
+        // `since`, names nobody else.
+        if (fields[1].toLongLong() == qint64(::getpid()) || fields[3].toLongLong() <= since) return std::nullopt;
+        return QString::fromUtf8(fields[2]);
+    }
+    return std::nullopt;
 }
 
 QString ProcessLock::OtherWriter() const {
@@ -237,7 +293,7 @@ void ProcessLock::Unlock() {
     if (fd_ < 0) return;
     // A later holder writes its own name: nothing of this copy's stays to be misread as its
     // hold. Who wrote the file last stays.
-    (void)Rewrite(fd_, QByteArray("\n\n\n") + WritersText(writers_) + notes_);
+    (void)Rewrite(fd_, QByteArray("\n\n\n") + WritersText(writers_) + PartsText(parts_) + notes_);
     WholeFileLock(fd_, F_UNLCK);
     ::close(fd_);
     fd_ = -1;

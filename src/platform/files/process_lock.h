@@ -9,14 +9,21 @@
 // the account it runs as, so a copy that finds it held can say whose it is.
 #include "platform/files/writers.h"
 
+#include <QList>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace files {
 
-// The user of the newest write another process recorded in a lock file ("" when none is).
+// The user of the newest write another process recorded in a lock file ("" when none is, or
+// when the file it guards was changed after the newest write recorded).
 QString RecordedOtherWriter(const QString& lockFile);
+// The user of the newest write of a part of the guarded file (a key of a settings file) that
+// another process recorded in the lock file after `since` (ms since the epoch); nullopt when none
+// is recorded.
+std::optional<QString> RecordedOtherPartWriter(const QString& lockFile, const QString& part, qint64 since);
 
 class ProcessLock {
 public:
@@ -41,9 +48,13 @@ public:
     struct Writer {
         qint64 pid = 0;
         QString user;
+        qint64 at = 0; // when (ms since the epoch; 0: not recorded)
     };
     // Records this copy as the guarded file's last writer (while the lock is held).
     void NoteWritten();
+    // Records this copy as the last writer of a part of the guarded file (a key of a settings
+    // file: "<section>\t<key>"), with when, for a copy that finds the part changed since it read it.
+    void NotePartWritten(const QString& part);
     // Lines of the holder's own that its lock file carries while held (after the holder and
     // writers), for other copies to read: replaced whole.
     void SetNotes(const QByteArray& lines);
@@ -70,6 +81,7 @@ private:
     QString error_;
     std::vector<Writer> writers_; // newest first
     QByteArray notes_;
+    QList<QByteArray> parts_; // "p", process, user, when, part: newest first
 };
 
 } // namespace files

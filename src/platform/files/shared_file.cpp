@@ -273,6 +273,16 @@ QString OtherWriterOf(const QString& path) {
     return RecordedOtherWriter(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
 }
 
+std::optional<QString> OtherPartWriterSince(const QString& path, const QString& part, qint64 since) {
+    return RecordedOtherPartWriter(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"), part, since);
+}
+
+void NotePartWrittenUnderLock(const QString& path, const QString& part) {
+    QMutexLocker guard(&g_heldMutex);
+    const auto it = HeldHere().find(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
+    if (it != HeldHere().end() && it->lock) it->lock->NotePartWritten(part);
+}
+
 void NoteWrittenUnderLock(const QString& path) {
     QMutexLocker guard(&g_heldMutex);
     const auto it = HeldHere().find(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));

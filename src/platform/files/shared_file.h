@@ -66,6 +66,13 @@ void NoteWrittenUnderLock(const QString& path);
 // when none is recorded): whom a box names as having written the file since this copy read it
 // (files::WhoWrote).
 QString OtherWriterOf(const QString& path);
+// Records this process as the last writer of a part of a file whose lock it holds (a key of a
+// settings file: "<section>\t<key>").
+void NotePartWrittenUnderLock(const QString& path, const QString& part);
+// The user of the newest write of that part another copy recorded after `since` (ms since the
+// epoch): whom a box names as having changed the part since this copy read it; nullopt when no
+// such write is recorded (the change is nobody's this copy can name).
+std::optional<QString> OtherPartWriterSince(const QString& path, const QString& part, qint64 since);
 
 class SharedFileLock {
 public:

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -403,6 +404,10 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
     return static_cast<int>(result);
 }
 
+QString KeyPartName(const QString& section, const QString& key) {
+    return TrimBlanks(section).toUpper() + u'\t' + TrimBlanks(key).toUpper();
+}
+
 bool WritePrivateProfileString(const QString& section, const std::optional<QString>& key,
                                const std::optional<QString>& value, const QString& file) {
     t_lastError.clear();
@@ -426,17 +431,24 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
         }
         return Save(file, doc, before);
     }
+    // A key changed is recorded with its writer, for a copy that finds it changed since it read it.
+    const auto saveKey = [&] {
+        const bool changed = !SameLines(doc.lines, before);
+        if (!Save(file, doc, before)) return false;
+        if (changed) files::NotePartWrittenUnderLock(file, KeyPartName(sectionName, keyName));
+        return true;
+    };
     if (!value) { // remove the key
         if (header < 0) return true;
         const qsizetype at = FindKey(doc, header, keyName);
         if (at < 0) return true;
         doc.lines.erase(doc.lines.begin() + at);
-        return Save(file, doc, before);
+        return saveKey();
     }
     if (header < 0) {
         AppendSection(doc, sectionName);
         doc.lines.push_back(MakeLine(keyName + u'=' + *value, true));
-        return Save(file, doc, before);
+        return saveKey();
     }
     const qsizetype at = FindKey(doc, header, keyName);
     if (at >= 0) {
@@ -446,7 +458,7 @@ bool WritePrivateProfileString(const QString& section, const std::optional<QStri
         doc.lines.insert(doc.lines.begin() + NewKeyPosition(doc, header),
                          MakeLine(keyName + u'=' + *value, true));
     }
-    return Save(file, doc, before);
+    return saveKey();
 }
 
 bool WritePrivateProfileSection(const QString& section, const QString& block, const QString& file) {
@@ -470,10 +482,25 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
     if (!LoadForWrite(file, doc)) return false;
     const std::vector<Line> before = doc.lines;
     const qsizetype header = FindSection(doc, sectionName);
+    // Every key the section held or holds now is recorded with its writer.
+    QStringList keys;
+    for (const Line& line : entries)
+        if (IsKeyLine(line)) keys << line.name;
+    if (header >= 0)
+        for (qsizetype i = header + 1; i < SectionEnd(doc, header); ++i)
+            if (IsKeyLine(doc.lines[i])) keys << doc.lines[i].name;
+    const auto saveSection = [&] {
+        const bool changed = !SameLines(doc.lines, before);
+        if (!Save(file, doc, before)) return false;
+        if (changed)
+            for (const QString& key : keys)
+                files::NotePartWrittenUnderLock(file, KeyPartName(sectionName, key));
+        return true;
+    };
     if (header < 0) {
         AppendSection(doc, sectionName);
         doc.lines.insert(doc.lines.end(), entries.begin(), entries.end());
-        return Save(file, doc, before);
+        return saveSection();
     }
     // Drop the old entries; the new ones take the place of the first, or follow the
     // section's last non-blank line. Comments and blank lines stay where they are.
@@ -494,7 +521,7 @@ bool WritePrivateProfileSection(const QString& section, const QString& block, co
     doc.lines.erase(doc.lines.begin() + header + 1, doc.lines.begin() + end);
     doc.lines.insert(doc.lines.begin() + header + 1, kept.begin(), kept.end());
     doc.lines.insert(doc.lines.begin() + at, entries.begin(), entries.end());
-    return Save(file, doc, before);
+    return saveSection();
 }
 
 bool DeletePrivateProfileSection(const QString& section, const QString& file) {

@@ -61,6 +61,11 @@ QString LastError();
 // caller that reads LastError.
 void SetLastError(const QString& why);
 
+// A key as the file's lock file records its last writer ("<SECTION>\t<KEY>", blanks trimmed,
+// letters upper case): a key WritePrivateProfileString changes is recorded so, with whom and when
+// (files::OtherPartWriterSince).
+QString KeyPartName(const QString& section, const QString& key);
+
 // Plain forms for our own code.
 // The value of a key as GetPrivateProfileString reads it, whole; nullopt when missing.
 std::optional<QString> ReadProfileValue(const QString& section, const QString& key, const QString& file);

@@ -1,5 +1,6 @@
 #include "ui/toolkit/frmOptionBox.h"
 
+#include "platform/desktop/typed_ahead.h"
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/strings.h"
@@ -15,6 +16,7 @@
 namespace mv {
 
 frmOptionBox::frmOptionBox(QWidget* parent) : QDialog(parent) {
+    desk::MarkAsBox(this);
     setObjectName(QStringLiteral("frmOptionBox"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     SetFormBorderStyle(this, 3);

@@ -127,9 +127,9 @@ TEST_P(SpecialActTest, AChoiceIsStoredOverTheAccountShownOrRefusedWithBoth) {
         int stored;
     } cases[] = {
         {"57", 2, "", 0},
-        {"58", 2, "Short-Term Gains: stored now 58, shown 57", 58},
-        {"NULL", 1, "Short-Term Gains: stored now (none), shown 57", 0},
-        {"0", 1, "Short-Term Gains: stored now (none), shown 57", 0},
+        {"58", 2, "Short-Term Gains: stored now 58, shown 57, yours (none) (not saved)", 58},
+        {"NULL", 1, "Short-Term Gains: stored now (none), shown 57, yours 58 (not saved)", 0},
+        {"0", 1, "Short-Term Gains: stored now (none), shown 57, yours 58 (not saved)", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.otherSets);

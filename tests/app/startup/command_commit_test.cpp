@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "support/databases.h"
 #include "support/hands.h"
+#include "support/keys_ahead.h"
 #include "support/scripted.h"
 #include "support/summary_closer.h"
 #include "ui/main/frmMVTrn.h"
@@ -533,6 +534,52 @@ TEST_P(CommandCommit, AMemoTypedRightAfterAPayeeLandsInTheMemo) {
     }
     EXPECT_EQ(offers.count, 0);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+}
+
+// A name the list does not hold typed over the fee row's payee, then a click into the Memo cell and
+// the memo typed on: the offer to add the payee comes up meanwhile, and the memo's keys, on their
+// way before it showed, answer nothing ("M" is not its Memo payee, Enter not its OK). A key typed
+// once the offer could be seen answers it (Escape, its Cancel).
+TEST_P(CommandCommit, KeysTypedAheadOfTheOfferToAddAPayeeNeverAnswerIt) {
+    using testsupport::KeyStroke;
+    using testsupport::StrokesOf;
+    const struct {
+        const char* name;
+        std::vector<testsupport::Stroke> ahead, after;
+        bool upAfterAhead;
+        double added; // payees of the typed name in the books after
+    } cases[] = {
+        {"the memo typed ahead, Escape after", StrokesOf("Memo text"), KeyStroke(Qt::Key_Escape), true, 0},
+        {"Enter typed ahead, Escape after", KeyStroke(Qt::Key_Return), KeyStroke(Qt::Key_Escape), true, 0},
+        // Control: the offer seen, then answered by its key.
+        {"Escape after", {}, KeyStroke(Qt::Key_Escape), true, 0},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        const QString memo = GetTrnCell(ColMemo, fee);
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, ColPayee, "Zzpayee"));
+        testsupport::KeysAtNextBox keys(c.ahead, c.after);
+        hands::ClickCell(w->grdMVTrn, fee - 1, ColMemo - 1);
+        hands::Settle();
+        EXPECT_EQ(keys.boxesShown, 1);
+        EXPECT_TRUE(keys.boxText.contains("Add new payee or payor?")) << keys.boxText.toStdString();
+        EXPECT_EQ(keys.upAfterAhead, c.upAfterAhead);
+        EXPECT_FALSE(keys.upAfterAll);
+        EXPECT_EQ(programtest::Scalar("SELECT COUNT(*) FROM Payee WHERE Pay_Name = 'Zzpayee'"), c.added);
+        EXPECT_NE(GetTrnCell(ColPayee, fee).trimmed(), "Memo Payee");
+        EXPECT_EQ(GetTrnCell(ColMemo, fee).toStdString(), memo.toStdString()) << "no key typed ahead lands anywhere";
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,

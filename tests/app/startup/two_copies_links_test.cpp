@@ -390,6 +390,9 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
         {"delete-account Groceries", grocer, ColActNo, ColAccount, ColAccount, "frmActList"},
         {"payee-name City Power|Cash Interest", power, ColPayNo, ColPayee, ColPayee, "frmPayList"},
     };
+    // Nobody records who retired it: the user's own other window is not called another user.
+    const char* const kLostSaid = "was deleted or merged since this window read its lists (in your other window, "
+                                  "or by another user or program):";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         const int other = c.row == grocer ? power : grocer;
@@ -398,7 +401,7 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
         ASSERT_TRUE(IsPostChecked(c.row));
         const QString otherPayee = GetTrnCell(ColPayee, other);
         OtherDoes(c.step);
-        const int boxes = Me().prompter.Count("what another user deleted since");
+        const int boxes = Me().prompter.Count(kLostSaid);
         bool listed = false;
         hands::WhenShown(c.list, [&](QWidget* list) {
             listed = true;
@@ -414,8 +417,9 @@ TEST_P(TwoCopiesLinks, LoadedRowsFollowTheOtherCopysRetirementsWhenTheListsAreRe
         EXPECT_EQ(GetTrnCell(c.numberCol, c.row).trimmed().toStdString(), "");
         EXPECT_FALSE(IsPostChecked(c.row));
         EXPECT_EQ(GetTrnCell(ColPayee, other).toStdString(), otherPayee.toStdString());
-        EXPECT_EQ(Me().prompter.Count("what another user deleted since"), boxes + 1)
+        EXPECT_EQ(Me().prompter.Count(kLostSaid), boxes + 1)
             << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(Me().prompter.Count("another user deleted"), 0);
     }
 }
 
@@ -438,18 +442,35 @@ TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
         const char* otherLimit;
         double storedRate, storedLimit; // after (the limit in cents)
         const char* box;        // a part of the one box this copy shows ("": none)
+        const char* who = "";   // who the box says changed it
+        const char* byHand = nullptr; // the suite's change meanwhile, in place of the other copy's
+        const char* before = nullptr; // the other copy's rate, stored before this copy's dialog read
     } cases[] = {
         {"", "", "7", "1234.00", 7, 123400, ""},
         {"", "500.00", "8", "", 8, 50000, ""},
-        {"6", "", "9", "2000.00", 9, 200000, "Tax #1 Rate %: stored now 9.00000 %, shown 8.00000 %"},
+        {"6", "", "9", "2000.00", 9, 200000,
+         "Tax #1 Rate %: stored now 9.00000 %, shown 8.00000 %, yours 6.00000 % (not saved)",
+         "was changed in your other window since this window read it:"},
         // A change of a thousandth of a percent is a change.
-        {"6", "", "9.004", "", 9.004, 200000, "Tax #1 Rate %: stored now 9.00400 %, shown 9.00000 %"},
+        {"6", "", "9.004", "", 9.004, 200000,
+         "Tax #1 Rate %: stored now 9.00400 %, shown 9.00000 %, yours 6.00000 % (not saved)",
+         "was changed in your other window since this window read it:"},
+        // The other copy's write came before the dialog read: the change met is the suite's, and
+        // the box does not name the other window for it.
+        {"6", "", "", "", 12, 200000,
+         "Tax #1 Rate %: stored now 12.00000 %, shown 5.00000 %, yours 6.00000 % (not saved)",
+         "was changed by another user since this window read it:",
+         "UPDATE Entity SET User_Amt3 = 12 WHERE Entity_No = 1", "5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed ") + c.rate + "|" + c.limit + " other " + c.otherRate + "|" + c.otherLimit);
+        if (c.before) OtherDoes(QString("rates City Power|3|24|%1|").arg(c.before));
         const int boxes = Me().prompter.Count("Rate w/Balance  Limit:");
         ASSERT_NO_FATAL_FAILURE(Me().TypeAutoEntryRates("City Power", 3, "24", c.rate, c.limit, [&] {
-            OtherDoes(QString("rates City Power|3|24|%1|%2").arg(c.otherRate, c.otherLimit));
+            if (c.byHand)
+                Hand().Exec(c.byHand);
+            else
+                OtherDoes(QString("rates City Power|3|24|%1|%2").arg(c.otherRate, c.otherLimit));
         }));
         EXPECT_DOUBLE_EQ(Hand().Scalar("SELECT User_Amt3 FROM Entity WHERE Entity_No = 1"), c.storedRate);
         EXPECT_DOUBLE_EQ(Hand().Scalar("SELECT User_Amt4 FROM Entity WHERE Entity_No = 1"), c.storedLimit);
@@ -457,6 +478,7 @@ TEST_P(TwoCopiesLinks, TheRateDialogWritesOnlyWhatWasTypedOverWhatItShowed) {
             << Me().prompter.prompts.join("\n").toStdString();
         if (*c.box) {
             EXPECT_EQ(Me().prompter.Count(c.box), 1) << Me().prompter.prompts.join("\n").toStdString();
+            EXPECT_TRUE(Me().prompter.prompts.last().contains(c.who)) << Me().prompter.prompts.last().toStdString();
             EXPECT_TRUE(Me().prompter.prompts.last().endsWith("Nothing was changed."));
         }
     }

@@ -488,3 +488,59 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) == std::string("fx032126.ofx") ? "WithFitIds" : "WithoutFitIds") +
                (std::get<2>(info.param) == 0 ? "_Save" : "_Post");
     });
+
+namespace {
+
+struct TypingAtSave {
+    const char* name;
+    db::Engine engine;
+    const char* otherLogin; // nullptr: no other copy
+    Qt::Key end;            // how my typing ends before the save (Key_unknown: it does not)
+};
+
+const TypingAtSave kTypingAtSave[] = {
+    {"my other window posted, SQLite", db::Engine::SQLite, kMyLogin, Qt::Key_unknown},
+    {"my other window posted, MariaDB", db::Engine::MariaDB, kMyLogin, Qt::Key_unknown},
+    {"another user posted, SQLite", db::Engine::SQLite, kOtherLogin, Qt::Key_unknown},
+    {"my other window posted, Enter first", db::Engine::SQLite, kMyLogin, Qt::Key_Return},
+    {"no other window", db::Engine::SQLite, nullptr, Qt::Key_unknown},
+};
+
+class MemoTypedAtSave : public TwoUsers, public ::testing::WithParamInterface<TypingAtSave> {};
+
+} // namespace
+
+// A memo being typed (its cell's editor still open) when the other window of my user, or another
+// user, has just posted a row of the statement, then File > Save: the memo is the row's, shown and
+// saved in the kept file. The same memo ended with Enter first, and the same save with no other
+// window, keep it alike.
+TEST_P(MemoTypedAtSave, AMemoBeingTypedIsSavedAfterTheOtherWindowPostedARow) {
+    const TypingAtSave& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.engine));
+    otherLogin_ = c.otherLogin ? c.otherLogin : kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    if (c.otherLogin) {
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    }
+    const int power = ProgramUser::RowNamed("City Power");
+    ASSERT_GT(power, 0);
+    hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, power - 1, ColMemo - 1, "typed: meter read twice", c.end);
+    if (c.otherLogin) ASSERT_NO_FATAL_FAILURE(OtherDoes("post-row Refund"));
+    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    EXPECT_EQ(GetTrnCell(ColMemo, ProgramUser::RowNamed("City Power")).trimmed().toStdString(),
+              "typed: meter read twice");
+    EXPECT_TRUE(Kept("fx031626").contains(Encoded("typed: meter read twice"))) << Kept("fx031626").toStdString();
+    EXPECT_TRUE(GetStatusText().startsWith("Saved Unposted Transactions to file:"))
+        << GetStatusText().toStdString() << "\n"
+        << Me().prompter.prompts.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MemoTypedAtSave, ::testing::ValuesIn(kTypingAtSave),
+                         [](const ::testing::TestParamInfo<TypingAtSave>& info) {
+                             QString name = info.param.name;
+                             name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+                             return name.toStdString();
+                         });

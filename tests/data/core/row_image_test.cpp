@@ -58,12 +58,18 @@ TEST_P(RowImageWrite, RefusesOverAValueChangedMeanwhileAndTellsWhatIsStored) {
         ColumnValues wanted;
         QStringList restsOn;
         const char* line;
+        const char* yours; // the line with the value the write meant to store
     };
     const Case cases[] = {
-        {"Entity_Name = 'ZOO'", {{"Entity_Name", "SHOP"}}, {}, "Entity_Name: stored now ZOO, shown ACME"},
-        {"Spouse = 'Sue'", {{"Spouse", "Sam"}}, {}, "Spouse: stored now Sue, shown "},
-        {"Spouse = NULL, User_Amt0 = 3", {{"User_Amt0", 4}}, {}, "User_Amt0: stored now 3, shown 12.5"},
-        {"First_Name = 'Bob'", {{"Entity_Name", "SHOP"}}, {"First_Name"}, "First_Name: stored now Bob, shown Ann"},
+        {"Entity_Name = 'ZOO'", {{"Entity_Name", "SHOP"}}, {}, "Entity_Name: stored now ZOO, shown ACME",
+         "Entity_Name: stored now ZOO, shown ACME, yours SHOP (not saved)"},
+        {"Spouse = 'Sue'", {{"Spouse", "Sam"}}, {}, "Spouse: stored now Sue, shown ",
+         "Spouse: stored now Sue, shown , yours Sam (not saved)"},
+        {"Spouse = NULL, User_Amt0 = 3", {{"User_Amt0", 4}}, {}, "User_Amt0: stored now 3, shown 12.5",
+         "User_Amt0: stored now 3, shown 12.5, yours 4 (not saved)"},
+        // A column the write rested on has no value of this window's to repeat.
+        {"First_Name = 'Bob'", {{"Entity_Name", "SHOP"}}, {"First_Name"}, "First_Name: stored now Bob, shown Ann",
+         "First_Name: stored now Bob, shown Ann"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.otherSets);
@@ -74,6 +80,8 @@ TEST_P(RowImageWrite, RefusesOverAValueChangedMeanwhileAndTellsWhatIsStored) {
         ASSERT_EQ(w.result, RowWrite::ChangedMeanwhile);
         const QStringList lines = ChangedMeanwhileLines(read, w.storedNow, w.changed + c.restsOn);
         EXPECT_EQ(lines, QStringList{c.line});
+        EXPECT_EQ(ChangedMeanwhileLines(read, w.storedNow, w.changed + c.restsOn, {}, {}, w.wanted),
+                  QStringList{c.yours});
         // Nothing of the refused write reached the row.
         EXPECT_EQ(Stored(c.wanted[0].first).toString(), w.storedNow.Value(c.wanted[0].first).toString());
     }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -178,6 +179,17 @@ TEST_F(HouseholdUsers, ABoxNamesTheMemberWhoSavedAFileLast) {
     ASSERT_EQ(As("b", "update|" + options + "|bob settings"), "ok");
     EXPECT_EQ(As("a", "who|" + options), "user " + Member("b").toStdString());
     EXPECT_EQ(As("b", "who|" + options), "your other window");
+    // Another program changes the file later: the last copy that recorded a write is not named
+    // for that change, its record being older than the file.
+    {
+        QFile f(options);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Append));
+        f.write("suite settings\n");
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(As("a", "who|" + options), "another copy of the program");
+    EXPECT_EQ(As("b", "who|" + options), "another copy of the program");
 }
 
 // A member copied a file into the sticky folder by hand, open only to them for writing (0644):

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -228,8 +229,78 @@ TEST_F(MainWindowTwoCopies, AnUntouchedViewKeyKeepsWhatTheOtherCopyLeft) {
         if (c.box)
             EXPECT_TRUE(
                 prompter.LastBox().prompt.contains("Split ([Maravel] of QMWIN.INI)\r\n    stored now: 40\r\n"
-                                                   "    shown here: 50"))
+                                                   "    set here, not saved: 60"))
                 << prompter.LastBox().prompt.toStdString();
+    }
+}
+
+// Both this window and another copy's changed the split; the box that keeps the other's value
+// names the writer of that key's change, since this window read it: not the newest writer of the
+// whole file (a copy that changed another key after), not a copy whose write came before this
+// window read the file. It shows the value kept and the one dropped.
+TEST_F(MainWindowTwoCopies, TheKeptSettingsBoxNamesWhoChangedThatKeySinceTheWindowRead) {
+    struct Copy {
+        const char* login; // the other copy's account ("": this test's own)
+        std::vector<const char*> steps;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Copy> before; // copies that ran before this window opened
+        std::vector<Copy> during; // copies that ran while it was open, in turn
+        const char* hand;         // a key written meanwhile by another program ("": none)
+        const char* said;
+        const char* kept; // the split the file keeps
+    };
+    const Copy bobSplits{"bob", {"open", "split 40", "close"}};
+    const Copy mineSplits{"", {"open", "split 40", "close"}};
+    const Copy mineRowNumbers{"", {"open", "click View|Row Numbers", "close"}};
+    const Case cases[] = {
+        {"bob changed it, then my other window another key", {}, {bobSplits, mineRowNumbers}, "",
+         "User bob saved these settings after this window showed them.", "40"},
+        {"my other window changed it before this window read it, then another program", {mineSplits}, {},
+         "set Split 45", "Another copy of the program saved these settings after this window showed them.", "45"},
+        // Control: my other window's change, met.
+        {"my other window changed it", {}, {mineSplits}, "",
+         "Your other window saved these settings after this window showed them.", "40"},
+    };
+    const auto run = [](const Copy& copy) {
+        std::map<QString, QString> env;
+        if (*copy.login) env["MARAVEL_TEST_ACCOUNT"] = copy.login;
+        testsupport::StepCopy other("DISABLED_MainWindowOtherCopy.Steps", env, "main-other: ");
+        ASSERT_TRUE(other.Started());
+        for (const char* step : copy.steps) {
+            const QString answer = other.Do(step);
+            ASSERT_TRUE(answer.startsWith("ok")) << step << ": " << answer.toStdString();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Ini() + ".lock");
+        {
+            QFile f(Ini());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Maravel]\r\nStatusBar=1\r\nSplit=50\r\n");
+        }
+        for (const Copy& copy : c.before)
+            ASSERT_NO_FATAL_FAILURE(run(copy));
+        PrepareEngine();
+        testsupport::ScopedPrompter prompter;
+        std::unique_ptr<frmMVTrn> mine;
+        RunStep(mine, "open");
+        for (const Copy& copy : c.during)
+            ASSERT_NO_FATAL_FAILURE(run(copy));
+        if (*c.hand) RunStep(mine, c.hand);
+        RunStep(mine, "split 60");
+        prompter.Answer(vb::vbOK);
+        RunStep(mine, "close");
+        EXPECT_EQ(Stored("Split").value_or("<none>"), c.kept);
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        const QString box = prompter.LastBox().prompt;
+        EXPECT_TRUE(box.startsWith(c.said)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("Split ([Maravel] of QMWIN.INI)\r\n    stored now: %1\r\n"
+                                         "    set here, not saved: 60")
+                                     .arg(c.kept)))
+            << box.toStdString();
     }
 }
 
