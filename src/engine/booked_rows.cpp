@@ -1178,6 +1178,8 @@ void NoteRunPosted(qint32 transNo, int row) {
     r.shares = b.pendingShares[transNo];
     // Its own statement's date, as the row carries it (none where that statement gave none).
     r.stmtDate = trn.t.dated.date;
+    r.stmtFrom = trn.t.dated.from;
+    r.stmtTo = trn.t.dated.to;
     r.postedBy = KeptRowsOwner();
     r.held = true;
     b.pendingRecords.push_back(r);

@@ -143,9 +143,11 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
 }
 
 
-// A record of a statement transaction of the account, day and amount of this one.
-bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t) {
-    return r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents;
+// A record of a statement transaction of the account and amount of this one, of a day that can be
+// its own (the matching's days, as the pairing by content takes them).
+bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t, const TrnByContent& c) {
+    return r.brokerAcct == t.acct && r.trnCents == t.cents &&
+           RecordDayCanBe(r.trnDate, IsOwnIdName(r.trnId), r.nowCheckNo, t.date, c.ownId, c.idClass, c.id);
 }
 
 // Whether a live booking may be the transaction of a voided one booked again: not where both
@@ -367,13 +369,19 @@ void JudgeRowsHeldAtLoad() {
                 // look recorded since (one booked again) leave.
                 if (voided.empty()) {
                     std::vector<const StatementBooking*> voids, lives;
+                    const TrnByContent c = TrnByContentOf(l.head, l.rows, IsOwnIdName(t.id));
                     for (const StatementBooking& r : records)
-                        if (SameTrnByContent(r, t) && !loadNames().Holds(r)) {
+                        if (SameTrnByContent(r, t, c) && !loadNames().Holds(r)) {
                             if (r.voided && !voidedTold.contains({r.year, r.transNo}))
                                 voids.push_back(&r);
                             else if (!r.voided && r.held)
                                 lives.push_back(&r);
                         }
+                    // Nearest day first.
+                    const auto apart = [&](const StatementBooking* r) { return std::abs(r->trnDate.daysTo(t.date)); };
+                    std::stable_sort(voids.begin(), voids.end(), [&](const StatementBooking* x, const StatementBooking* y) {
+                        return apart(x) < apart(y);
+                    });
                     // Each live booking takes the place of one voided booking it may be the
                     // transaction booked again of (not one of another FITID: a like transaction).
                     std::vector<bool> taken(lives.size());

@@ -113,6 +113,9 @@ qint64 SignedCentsOfRow(int row);
 struct StatementDating {
     QDate date;           // invalid: the statement gives no date of its own
     bool earlier = false; // a kept line of an earlier version, which kept no word of its statement
+    // The days the statement covers (its first start and last end date); none where it gives no
+    // range, and of rows loaded from a kept file.
+    QDate from, to;
 };
 StatementDating StatementDatingOfRow(int row);
 
