@@ -205,7 +205,11 @@ std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate&
             if (const std::optional<qint64> cents = PlainCents(view)) return *cents;
         return std::llround(std::abs(vb::RoundHalfEven(CellNumberOf(e.CellRaw(col, row)) * 100)));
     };
-    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+    // The rows of those amounts as the matching just read them, else every row.
+    std::vector<int> rows;
+    const bool indexed = TakeExistingRowsOfCents(wanted, rows);
+    for (int at = 1, count = indexed ? int(rows.size()) : e.DataRowCnt(); at <= count; ++at) {
+        const int row = indexed ? rows[size_t(at - 1)] : at;
         if (!wanted.count(centsOf(ColDeposit, row)) && !wanted.count(centsOf(ColCharge, row))) continue;
         if (IsExistingRowMatched(row) || IsExistingRowPosted(row)) continue;
         // (The grid's dates are of one year: their texts sort as the days.)
