@@ -147,7 +147,7 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
 // its own (the matching's days, as the pairing by content takes them).
 bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t, const TrnByContent& c) {
     return r.brokerAcct == t.acct && r.trnCents == t.cents &&
-           RecordDayCanBe(r.trnDate, IsOwnIdName(r.trnId), r.nowCheckNo, t.date, c.ownId, c.idClass, c.id);
+           RecordDayCanBe(r.trnDate, DatedAsPosted(r), r.nowCheckNo, t.date, c.ownId, c.idClass, c.id);
 }
 
 // Whether a live booking may be the transaction of a voided one booked again: not where both
@@ -340,11 +340,12 @@ void JudgeRowsHeldAtLoad() {
         }
         if (j.kind == HeldAtLoad::None && anyRecord) {
             // A booking recorded under a name this load does not hold, for a statement transaction
-            // of its account, day and amount, changed since: as likely this one's, asked about.
+            // of its account and amount of a day that can be its own, changed since: as likely this
+            // one's, asked about.
             std::vector<StatementBooking> changed;
+            const TrnByContent byDay = TrnByContentOf(l.head, l.rows, IsOwnIdName(t.id));
             for (const StatementBooking& r : records)
-                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents &&
-                    !loadNames().Holds(r) &&
+                if (ChangedSince(r) && SameTrnByContent(r, t, byDay) && !loadNames().Holds(r) &&
                     std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
                         return c.year == r.year && c.transNo == r.transNo;
                     }))

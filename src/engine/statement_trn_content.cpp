@@ -60,6 +60,10 @@ bool IsOwnIdName(const QString& name) {
     return name.startsWith(QLatin1String("F:")) || name.startsWith(QLatin1String("D:"));
 }
 
+bool DatedAsPosted(const StatementBooking& r) {
+    return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid());
+}
+
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id) {
     if (!recordDay.isValid() || !day.isValid()) return false;
@@ -114,7 +118,9 @@ int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings) {
 TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) {
     TrnByContent t;
     t.head = head;
-    t.ownId = ownId;
+    // An OFX dates it the day the bank posted it, with FITIDs or without (its statement gives the
+    // days it covers); a QIF or a CSV the day it was made.
+    t.ownId = ownId || StatementDatingOfRow(head).from.isValid();
     t.date = TrnCellDate(ColDate, head);
     // Lines of a split are of the whole they carry.
     t.cents = CarriedWholeOf(rows).value_or(NetCentsOf(rows));
@@ -277,7 +283,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
             u.day = r.trnDate;
             u.cents = r.trnCents;
             u.recorded = true;
-            u.ownId = IsOwnIdName(r.trnId);
+            u.ownId = DatedAsPosted(r);
             units.push_back(u);
         }
         Unit& u = units[it->second];
