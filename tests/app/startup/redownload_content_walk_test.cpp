@@ -472,6 +472,11 @@ const ContentSeed kContentSeeds[] = {
     {db::Engine::SQLite, 2},
     {db::Engine::SQLite, 14},
     {db::Engine::MariaDB, 6},
+    // The wider world: SQLite 1 failed at step 6 on the program that took an OFX without FITIDs
+    // and a QIF a day apart for two transactions (the interest booked from the QIF came up ticked
+    // in the OFX).
+    {db::Engine::SQLite, 1, 60, true},
+    {db::Engine::MariaDB, 2, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
