@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Stmt_Date DATE,
   Posted_By VARCHAR(64),
   Trn_Texts_Id VARCHAR(255),
+  Stmt_From DATE,
+  Stmt_To DATE,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
@@ -33,3 +35,6 @@ ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_Date DATE;
 -- and who posted each booking (the user signed on, else the account the program ran as):
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Posted_By VARCHAR(64);
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Trn_Texts_Id VARCHAR(255);
+-- and the range of days each statement covers:
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_From DATE;
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_To DATE;

@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Stmt_Date DATE,
   Posted_By VARCHAR(64),
   Trn_Texts_Id VARCHAR(255),
+  Stmt_From DATE,
+  Stmt_To DATE,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
@@ -34,3 +36,6 @@ CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_N
 -- and who posted each booking (the user signed on, else the account the program ran as):
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Posted_By VARCHAR(64)"
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Trn_Texts_Id VARCHAR(255)"
+-- and the range of days each statement covers:
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_From DATE"
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_To DATE"

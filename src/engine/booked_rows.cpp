@@ -401,7 +401,8 @@ void ClaimBooked(int head) {
     const QString id = net > 0 ? QStringLiteral("Dep") : GetTrnCell(ColID, head).trimmed();
     const auto underAnotherName = [&](const StatementBooking& r) {
         return r.brokerAcct == t.acct && r.trnCents == net && net != 0 && !HeldByThisLoad(b, r) &&
-               RecordDayCanBe(r.trnDate, IsOwnIdName(r.trnId), r.nowCheckNo, t.date, IsOwnIdName(t.id), idClass, id);
+               RecordDayCanBe(r.trnDate, DatedAsPosted(r), r.nowCheckNo, t.date,
+                              IsOwnIdName(t.id) || t.dated.from.isValid(), idClass, id);
     };
     b.claiming = true;
     b.claimOwn.clear();
@@ -1178,6 +1179,8 @@ void NoteRunPosted(qint32 transNo, int row) {
     r.shares = b.pendingShares[transNo];
     // Its own statement's date, as the row carries it (none where that statement gave none).
     r.stmtDate = trn.t.dated.date;
+    r.stmtFrom = trn.t.dated.from;
+    r.stmtTo = trn.t.dated.to;
     r.postedBy = KeptRowsOwner();
     r.held = true;
     b.pendingRecords.push_back(r);

@@ -143,9 +143,11 @@ QString LikeText(const std::vector<BookedLikeIt>& like) {
 }
 
 
-// A record of a statement transaction of the account, day and amount of this one.
-bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t) {
-    return r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents;
+// A record of a statement transaction of the account and amount of this one, of a day that can be
+// its own (the matching's days, as the pairing by content takes them).
+bool SameTrnByContent(const StatementBooking& r, const TrnIdentity& t, const TrnByContent& c) {
+    return r.brokerAcct == t.acct && r.trnCents == t.cents &&
+           RecordDayCanBe(r.trnDate, DatedAsPosted(r), r.nowCheckNo, t.date, c.ownId, c.idClass, c.id);
 }
 
 // Whether a live booking may be the transaction of a voided one booked again: not where both
@@ -338,11 +340,12 @@ void JudgeRowsHeldAtLoad() {
         }
         if (j.kind == HeldAtLoad::None && anyRecord) {
             // A booking recorded under a name this load does not hold, for a statement transaction
-            // of its account, day and amount, changed since: as likely this one's, asked about.
+            // of its account and amount of a day that can be its own, changed since: as likely this
+            // one's, asked about.
             std::vector<StatementBooking> changed;
+            const TrnByContent byDay = TrnByContentOf(l.head, l.rows, IsOwnIdName(t.id));
             for (const StatementBooking& r : records)
-                if (ChangedSince(r) && r.brokerAcct == t.acct && r.trnDate == t.date && r.trnCents == t.cents &&
-                    !loadNames().Holds(r) &&
+                if (ChangedSince(r) && SameTrnByContent(r, t, byDay) && !loadNames().Holds(r) &&
                     std::none_of(changed.begin(), changed.end(), [&](const StatementBooking& c) {
                         return c.year == r.year && c.transNo == r.transNo;
                     }))
@@ -367,13 +370,19 @@ void JudgeRowsHeldAtLoad() {
                 // look recorded since (one booked again) leave.
                 if (voided.empty()) {
                     std::vector<const StatementBooking*> voids, lives;
+                    const TrnByContent c = TrnByContentOf(l.head, l.rows, IsOwnIdName(t.id));
                     for (const StatementBooking& r : records)
-                        if (SameTrnByContent(r, t) && !loadNames().Holds(r)) {
+                        if (SameTrnByContent(r, t, c) && !loadNames().Holds(r)) {
                             if (r.voided && !voidedTold.contains({r.year, r.transNo}))
                                 voids.push_back(&r);
                             else if (!r.voided && r.held)
                                 lives.push_back(&r);
                         }
+                    // Nearest day first.
+                    const auto apart = [&](const StatementBooking* r) { return std::abs(r->trnDate.daysTo(t.date)); };
+                    std::stable_sort(voids.begin(), voids.end(), [&](const StatementBooking* x, const StatementBooking* y) {
+                        return apart(x) < apart(y);
+                    });
                     // Each live booking takes the place of one voided booking it may be the
                     // transaction booked again of (not one of another FITID: a like transaction).
                     std::vector<bool> taken(lives.size());

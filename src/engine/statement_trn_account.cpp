@@ -282,6 +282,7 @@ namespace {
 // The statement being loaded, as its file dates it.
 struct LoadDates {
     QDate server, end;
+    QDate start; // the first day its statements cover
     // The user's word on records of a statement that gave another amount where the dates cannot
     // tell: true where this load is the newer.
     std::map<QString, bool> newerThan;
@@ -346,6 +347,9 @@ void NoteStatementLine(const QString& line) {
     if (!d.server.isValid()) d.server = TagDate(line, QLatin1String("<DTSERVER>"));
     if (const QDate end = TagDate(line, QLatin1String("<DTEND>")); end.isValid() && (!d.end.isValid() || end > d.end))
         d.end = end;
+    if (const QDate start = TagDate(line, QLatin1String("<DTSTART>"));
+        start.isValid() && (!d.start.isValid() || start < d.start))
+        d.start = start;
 }
 
 void ForgetStatementDates() {
@@ -362,7 +366,13 @@ StatementDating StatementDatingOfRow(int row) {
     if (!dated.isNull()) return {QDate::fromString(dated, QStringLiteral("yyyyMMdd")), false};
     // A kept line of an earlier version says nothing of its statement.
     if (LoadedFromKeptRows()) return {{}, true};
-    return {LoadStatementDate(), false};
+    const LoadDates& d = Dates();
+    StatementDating out{LoadStatementDate(), false};
+    if (d.start.isValid() && d.end.isValid() && d.start <= d.end) {
+        out.from = d.start;
+        out.to = d.end;
+    }
+    return out;
 }
 
 // The whole is the amount the newest statement gives. Rows the statement gives whole (a fresh
@@ -392,6 +402,11 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
         return false;
+    // Where both statements give the days they cover, the name is this transaction's only in a
+    // statement of the same range: from another, it is a like transaction's of that download.
+    if (r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid() &&
+        (r.stmtFrom != t.dated.from || r.stmtTo != t.dated.to))
+        return true;
     if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }

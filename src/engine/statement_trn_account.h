@@ -113,6 +113,9 @@ qint64 SignedCentsOfRow(int row);
 struct StatementDating {
     QDate date;           // invalid: the statement gives no date of its own
     bool earlier = false; // a kept line of an earlier version, which kept no word of its statement
+    // The days the statement covers (its first start and last end date); none where it gives no
+    // range, and of rows loaded from a kept file.
+    QDate from, to;
 };
 StatementDating StatementDatingOfRow(int row);
 
@@ -206,18 +209,23 @@ struct TrnByContent {
     qint64 cents = 0;   // its whole, deposits up
     qint32 idClass = 0; // deposit -1, charge 0, else its check number
     QString id;         // its ID cell ("Dep", "Chg" or the check number): the matching's days for it
-    bool ownId = false; // named by the statement's own ID (an OFX's FITID)
+    bool ownId = false; // dated as the bank posted it: named by an own ID, or from an OFX
 };
 // Whether a name is the statement's own ID of a transaction ("F:", "D:"), not its texts and place.
 bool IsOwnIdName(const QString& name);
+// Whether the record's statement dated its transaction the day the bank posted it: recorded under
+// the statement's own ID, or from an OFX without FITIDs (its statement gave the days it covers). A
+// record of a QIF or a CSV, or of an earlier version without its statement's range, is dated so
+// only under an own ID.
+bool DatedAsPosted(const StatementBooking& r);
 // Whether a booking recorded for a statement transaction of `recordDay` under another name can be
 // one of `day` by its date: of its very day; or, within the matching's days for `id`, where the
-// names are of two kinds (one a statement's own ID, one texts and place: an OFX dates a
-// transaction the day it was posted, a QIF or CSV the day it was made) or a check's number agrees
-// (written and cleared days apart). Two dates of one kind of name are two transactions.
+// statements date it two ways (an OFX, with FITIDs or without, the day the bank posted it; a QIF
+// or CSV the day it was made) or a check's number agrees (written and cleared days apart). Two
+// dates of one way are two transactions. `recordOwnId` and `ownId`: dated as posted.
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id);
-// `ownId`: the record names it by the statement's own ID (else by its texts and place).
+// `ownId`: named by the statement's own ID (a row from an OFX is dated as posted anyway).
 TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId);
 // The names the load's statement transactions hold (posted, matched or open): each one's own,
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like

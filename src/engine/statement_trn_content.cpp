@@ -60,6 +60,10 @@ bool IsOwnIdName(const QString& name) {
     return name.startsWith(QLatin1String("F:")) || name.startsWith(QLatin1String("D:"));
 }
 
+bool DatedAsPosted(const StatementBooking& r) {
+    return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid());
+}
+
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id) {
     if (!recordDay.isValid() || !day.isValid()) return false;
@@ -114,7 +118,9 @@ int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings) {
 TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) {
     TrnByContent t;
     t.head = head;
-    t.ownId = ownId;
+    // An OFX dates it the day the bank posted it, with FITIDs or without (its statement gives the
+    // days it covers); a QIF or a CSV the day it was made.
+    t.ownId = ownId || StatementDatingOfRow(head).from.isValid();
     t.date = TrnCellDate(ColDate, head);
     // Lines of a split are of the whole they carry.
     t.cents = CarriedWholeOf(rows).value_or(NetCentsOf(rows));
@@ -205,7 +211,11 @@ std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate&
             if (const std::optional<qint64> cents = PlainCents(view)) return *cents;
         return std::llround(std::abs(vb::RoundHalfEven(CellNumberOf(e.CellRaw(col, row)) * 100)));
     };
-    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+    // The rows of those amounts as the matching just read them, else every row.
+    std::vector<int> rows;
+    const bool indexed = TakeExistingRowsOfCents(wanted, rows);
+    for (int at = 1, count = indexed ? int(rows.size()) : e.DataRowCnt(); at <= count; ++at) {
+        const int row = indexed ? rows[size_t(at - 1)] : at;
         if (!wanted.count(centsOf(ColDeposit, row)) && !wanted.count(centsOf(ColCharge, row))) continue;
         if (IsExistingRowMatched(row) || IsExistingRowPosted(row)) continue;
         // (The grid's dates are of one year: their texts sort as the days.)
@@ -273,7 +283,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
             u.day = r.trnDate;
             u.cents = r.trnCents;
             u.recorded = true;
-            u.ownId = IsOwnIdName(r.trnId);
+            u.ownId = DatedAsPosted(r);
             units.push_back(u);
         }
         Unit& u = units[it->second];

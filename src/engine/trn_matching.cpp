@@ -303,6 +303,10 @@ struct MatchIndex {
     std::vector<int> depositGroupOfRow; // -1: not a deposit
     QHash<long, std::vector<int>> depositGroupsByDay;
     std::vector<long> depositDays; // the days of depositGroupsByDay, in order
+    // The amounts of `rows` stand as read for this many existing rows, until the look that
+    // follows a matching takes them once.
+    bool amountsFresh = false;
+    int amountRows = 0;
     // What the record holds of the existing rows (null or empty: nothing recorded).
     const MatchRecord* record = nullptr;
     // The review rows' statement transactions, where the user undid a pair.
@@ -944,6 +948,21 @@ bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, c
                       MatchWindow(id));
 }
 
+bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vector<int>& rows) {
+    MatchIndex& ix = ReusedIndex();
+    const bool fresh =
+        ix.amountsFresh && ix.amountRows == E().DataRowCnt() && ix.rows.size() == size_t(ix.amountRows) + 1;
+    ix.amountsFresh = false;
+    if (!fresh) return false;
+    rows.clear();
+    for (int row = 1; row <= ix.amountRows; ++row) {
+        const ExistingRowInfo& info = ix.rows[size_t(row)];
+        // (An amount too large for cents is read again by the caller.)
+        if (info.keyKind == 2 || wanted.count(info.cents < 0 ? -info.cents : info.cents)) rows.push_back(row);
+    }
+    return true;
+}
+
 int WidestMatchDays() {
     const MatchWindows w = MatchWindows::Read();
     return std::max(0, std::max(w.days, w.checkDays));
@@ -1116,6 +1135,8 @@ void MatchTransactions(short showProgress) {
         const MatchRecord record = MatchRecordedStatementTrns();
         MatchIndex& ix = ReusedIndex();
         BuildIndex(ix);
+        ix.amountsFresh = true;
+        ix.amountRows = E().DataRowCnt();
         ix.record = &record;
         bool cancelled = false;
         auto report = [&](const char* pass, int row) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,11 @@ void MatchRowsWithExisting(const std::vector<int>& rows, const std::vector<int>&
 bool IsWithinMatchDays(const QString& existingDate, const QString& reviewDate, const QString& id);
 // The widest of the matching's windows in days (deposits and charges, checks).
 int WidestMatchDays();
+// The existing rows whose amount (the deposit, else the charge; whole cents, either direction) is
+// one of `wanted`, as the last matching read them: asked once after it (the load's look by content
+// that follows), while the existing grid holds the rows it read. False where it cannot tell: the
+// caller reads the grid itself. Each row's cells are the caller's to read again.
+bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vector<int>& rows);
 bool MemoMatches(const QString& existingMemo, const QString& reviewMemo);
 // The amount as the matching compares it: "" for an empty text, else the number (thousands
 // separators allowed) rendered "#,##0.00" from whole cents, for both grids alike.

@@ -27,6 +27,8 @@ struct TableSeen {
     // Whether it keeps the texts-and-place name of a transaction recorded under its own ID (a
     // table made before does not until a connection that may alter it adds the column).
     bool textsId = false;
+    // Whether it keeps the range of days each statement covers (likewise).
+    bool range = false;
 };
 
 // The columns the program reads and writes.
@@ -35,7 +37,7 @@ const char* const kColumns[] = {"Entity_No", "Yr",         "Trans_No",   "Broker
 
 // Why the table of that name cannot be the record: a column it lacks, or one it adds that an
 // insert of the record's columns cannot leave empty. "" when it can.
-QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy, bool& textsId) {
+QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy, bool& textsId, bool& range) {
     QSqlQuery q = c.Run(
         server ? QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA NOT "
                                 "LIKE '%auto_increment%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -50,10 +52,13 @@ QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedB
     stmtDate = present.contains(QStringLiteral("stmt_date"));
     postedBy = present.contains(QStringLiteral("posted_by"));
     textsId = present.contains(QStringLiteral("trn_texts_id"));
+    range = present.contains(QStringLiteral("stmt_from")) && present.contains(QStringLiteral("stmt_to"));
     required.removeIf([](const QString& r) {
         return r.compare(QLatin1String("Stmt_Date"), Qt::CaseInsensitive) == 0 ||
                r.compare(QLatin1String("Posted_By"), Qt::CaseInsensitive) == 0 ||
-               r.compare(QLatin1String("Trn_Texts_Id"), Qt::CaseInsensitive) == 0;
+               r.compare(QLatin1String("Trn_Texts_Id"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("Stmt_From"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("Stmt_To"), Qt::CaseInsensitive) == 0;
     });
     QStringList missing;
     for (const char* column : kColumns) {
@@ -89,9 +94,9 @@ QDate DateOf(const QVariant& v) {
 }
 
 // The record's columns, then what the books hold of its transaction now, then the statement's date
-// who posted it and the texts-and-place name (each read as none from a table made by an earlier
-// version).
-QString SelectOf(bool stmtDate, bool postedBy, bool textsId) {
+// who posted it, the texts-and-place name and the statement's range (each read as none from a table
+// made by an earlier version).
+QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range) {
     return QStringLiteral(
                "SELECT b.Broker_Acct, b.Trn_Id, b.Trn_Date, b.Trn_Cents, b.Yr, b.Trans_No, b.Journal_No, "
                "b.Trans_Date, b.Cents, b.Shares, t.Status, t.Journal_No, t.Trans_Date, t.Amount, t.Check_No, "
@@ -100,6 +105,7 @@ QString SelectOf(bool stmtDate, bool postedBy, bool textsId) {
            (stmtDate ? QStringLiteral("b.Stmt_Date") : QStringLiteral("NULL")) +
            (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) +
            (textsId ? QStringLiteral(", b.Trn_Texts_Id") : QStringLiteral(", NULL")) +
+           (range ? QStringLiteral(", b.Stmt_From, b.Stmt_To") : QStringLiteral(", NULL, NULL")) +
            QStringLiteral(" FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
                           "t.Yr = b.Yr AND t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
 }
@@ -108,7 +114,7 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
     std::vector<StatementBooking> out;
     if (!BookingsTableThere()) return out;
     params.prepend(qint64(CurEntityNo));
-    QSqlQuery q = SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy, Seen().textsId) + where +
+    QSqlQuery q = SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy, Seen().textsId, Seen().range) + where +
                                     QStringLiteral(" ORDER BY b.Yr, b.Trans_No"),
                                 params);
     while (q.next()) {
@@ -126,6 +132,8 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
         b.stmtDate = DateOf(q.value(16));
         b.postedBy = q.value(17).toString();
         b.textsId = q.value(18).toString();
+        b.stmtFrom = DateOf(q.value(19));
+        b.stmtTo = DateOf(q.value(20));
         // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
         // number given again to another, is no longer this booking.
         const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
@@ -143,6 +151,8 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             // Voided as it was booked; another transaction under the number voided is not this one.
             b.voided = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
                        cents == std::llabs(b.cents);
+            // Its check number as voided: a check's booking is known by it days apart.
+            if (b.voided) b.nowCheckNo = q.value(14).toInt();
         }
         out.push_back(std::move(b));
     }
@@ -165,12 +175,12 @@ bool BookingsTableThere() {
                                       "name = 'StatementBookings'"));
     const bool named = q.next() && q.value(0).toInt() > 0;
     const bool told = s.connection == &c && s.told;
-    s = TableSeen{&c, c.SessionNo(), named, QString(), false, false, false};
+    s = TableSeen{&c, c.SessionNo(), named, QString(), false, false, false, false, false};
     // A table of that name made otherwise (by hand) is no record: the program goes on as on books
     // without one, and the user is told once.
     if (named) {
         try {
-            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy, s.textsId);
+            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy, s.textsId, s.range);
         } catch (const db::DbError& e) {
             s.unfit = e.NativeText();
         }
@@ -198,11 +208,13 @@ QString BookingsTableUnfitToTell() {
 bool BookingsTableMake() {
     db::Connection& c = SQLConn();
     if (BookingsTableThere()) {
-        // A table made by an earlier version gets the statement's date, who posted and the
-        // texts-and-place name where this connection may alter it; elsewhere it is read and
-        // written as before.
-        if ((!Seen().stmtDate || !Seen().postedBy || !Seen().textsId) && c.IsOpen() && !c.InTransaction()) {
-            const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId;
+        // A table made by an earlier version gets the statement's date, who posted, the
+        // texts-and-place name and the statement's range where this connection may alter it;
+        // elsewhere it is read and written as before.
+        if ((!Seen().stmtDate || !Seen().postedBy || !Seen().textsId || !Seen().range) && c.IsOpen() &&
+            !c.InTransaction()) {
+            const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId,
+                       range = Seen().range;
             try {
                 if (!stmtDate) c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"));
             } catch (const db::DbError&) {
@@ -216,6 +228,15 @@ bool BookingsTableMake() {
                 if (!textsId)
                     c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Trn_Texts_Id VARCHAR(255)"));
             } catch (const db::DbError&) {
+            }
+            // Each column on its own: one another copy added meanwhile leaves the other to add.
+            for (const char* column : {"Stmt_From", "Stmt_To"}) {
+                try {
+                    if (!range)
+                        c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN %1 DATE")
+                                  .arg(QLatin1String(column)));
+                } catch (const db::DbError&) {
+                }
             }
             ForgetBookingsTable();
             BookingsTableThere();
@@ -231,7 +252,7 @@ bool BookingsTableMake() {
             "Trans_No %1 NOT NULL, Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, "
             "Trn_Date DATE NOT NULL, Trn_Cents %2 DEFAULT 0, Journal_No %1 DEFAULT 0, Trans_Date DATE, "
             "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, Stmt_Date DATE, Posted_By VARCHAR(64), "
-            "Trn_Texts_Id VARCHAR(255), PRIMARY KEY (Entity_No, Yr, Trans_No))")
+            "Trn_Texts_Id VARCHAR(255), Stmt_From DATE, Stmt_To DATE, PRIMARY KEY (Entity_No, Yr, Trans_No))")
             .arg(server ? QStringLiteral("INT") : QStringLiteral("INTEGER"),
                  server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")) +
         (server ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString());
@@ -327,11 +348,13 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
           none);
     QStringList rows;
     QVariantList params;
-    const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId;
+    const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId,
+               range = Seen().range;
     QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     if (stmtDate) marks += QStringLiteral(", ?");
     if (postedBy) marks += QStringLiteral(", ?");
     if (textsId) marks += QStringLiteral(", ?");
+    if (range) marks += QStringLiteral(", ?, ?");
     marks += QLatin1Char(')');
     for (const StatementBooking& b : bookings) {
         // With no date the record could key no statement transaction: the posting stands without it.
@@ -346,13 +369,18 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
         if (postedBy) params << NotNull(b.postedBy.left(64));
         // Of one recorded under its own ID, the name a download without FITIDs gives it.
         if (textsId) params << (b.textsId.isEmpty() ? QVariant() : QVariant(b.textsId));
+        // The days its statement covers; none where it gives no range.
+        const bool ranged = b.stmtFrom.isValid() && b.stmtTo.isValid();
+        if (range)
+            params << (ranged ? QVariant(Iso(b.stmtFrom)) : QVariant()) << (ranged ? QVariant(Iso(b.stmtTo)) : QVariant());
     }
     if (rows.isEmpty()) return true;
     c.Run(QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
                          "Trn_Cents, Journal_No, Trans_Date, Cents, Shares") +
               (stmtDate ? QStringLiteral(", Stmt_Date") : QString()) +
               (postedBy ? QStringLiteral(", Posted_By") : QString()) +
-              (textsId ? QStringLiteral(", Trn_Texts_Id") : QString()) + QStringLiteral(") VALUES ") +
+              (textsId ? QStringLiteral(", Trn_Texts_Id") : QString()) +
+              (range ? QStringLiteral(", Stmt_From, Stmt_To") : QString()) + QStringLiteral(") VALUES ") +
               rows.join(QStringLiteral(", ")),
           params);
     return true;

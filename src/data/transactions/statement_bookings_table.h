@@ -34,6 +34,10 @@ struct StatementBooking {
     // The date the statement that gave the amount gives of itself (its server date, else its end
     // date); none where it gives neither, and in records of earlier versions.
     QDate stmtDate;
+    // The days that statement covers (its start and end dates); none where it gives no range, and
+    // in records of earlier versions. Under its texts and place alone, another amount is a
+    // correction of it only from a statement of the same range.
+    QDate stmtFrom, stmtTo;
     // Read back: whether the books still hold the transaction as recorded (live, in the same
     // journal, on the same day, of the same amount, direction and shares).
     bool held = false;
@@ -42,7 +46,7 @@ struct StatementBooking {
     bool inJournal = false;
     QDate nowDate;
     qint64 nowCents = 0; // deposits up, charges down
-    qint32 nowCheckNo = 0; // its check number now (below 0 a deposit)
+    qint32 nowCheckNo = 0; // its check number now, or as voided (below 0 a deposit)
     // Who posted it: the user signed on, else the account the program ran as ("" in records of
     // earlier versions, or in books whose table lacks the column).
     QString postedBy;

@@ -19,8 +19,13 @@
 // - every live booking of the journal is one the model knows (a Post's of its rows, or the
 //   hand's), as the model says it is now;
 // - no box or status says to tick a row and post it again.
+// The seeds marked `days` walk a wider world: a QIF or CSV dates each transaction its own day, 0 to
+// 3 days from the OFX's (a check written days before it cleared, a transfer of a weekend, the
+// year's last fee), each download covers days of its own, and now and then one transaction is
+// downloaded alone (like transfers each alone in a download of their own).
 // MARAVEL_WALK_CONTENT with MARAVEL_WALK_SEED=n walks that seed (MARAVEL_WALK_STEPS steps, 60 unless
-// set; MARAVEL_WALK_TRACE prints each step, MARAVEL_WALK_TRACE_ROWS the rows each load shows).
+// set; MARAVEL_WALK_DAYS walks the wider world; MARAVEL_WALK_TRACE prints each step,
+// MARAVEL_WALK_TRACE_ROWS the rows each load shows).
 #include "statement_content.h"
 
 #include <QRandomGenerator>
@@ -50,6 +55,9 @@ const Trn kReal[] = {
     {"FEE", -1200, QDate(2026, 12, 30), "DEC-FEE", "Account maintenance fee"},
 };
 constexpr int kRealN = int(std::size(kReal));
+// The days a QIF or CSV dates each one from the OFX's day (its own day: a check written before it
+// cleared, a transfer made before a weekend).
+const int kOwnDays[kRealN] = {-2, -3, 0, 0, -3, -1, -1, 0, 0, -1, 0, 0, 1};
 constexpr int kFirstDecember = 9;
 
 // The group of a transaction: the first of those alike in day, amount and texts.
@@ -71,6 +79,7 @@ struct ContentSeed {
     db::Engine engine;
     quint32 seed;
     int steps = 60;
+    bool days = false; // the wider world: own days, ranges of their own, transactions alone
 };
 
 // A booking of the journal as the model knows it.
@@ -106,13 +115,16 @@ protected:
     }
     db::Connection& SQLConnOfHand() { return Hand().Connection(); }
 
-    // The group a review row stands for by its day, amount and texts (-1: none).
-    static int RowGroup(int r) {
+    // The group a review row stands for by its day (the OFX's or its own), amount and texts (-1:
+    // none).
+    int RowGroup(int r) const {
         const qint64 cents = std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100);
         const QDate day = TrnCellDate(ColDate, r);
         const QString name = GetTrnCell(ColRawName, r);
         for (int t = 0; t < kRealN; ++t)
-            if (kReal[t].day == day && kReal[t].cents == cents && name.startsWith(kReal[t].name)) return GroupOf(t);
+            if ((kReal[t].day == day || (days_ && kReal[t].day.addDays(kOwnDays[t]) == day)) &&
+                kReal[t].cents == cents && name.startsWith(kReal[t].name))
+                return GroupOf(t);
         return -1;
     }
     // What the books hold of the group now: its live bookings a Post made (changed by the hand or
@@ -177,11 +189,23 @@ protected:
             ++issues_[kReal[t].fitId];
         }
         std::vector<Trn> trns;
-        for (int t = december ? kFirstDecember : 0; t < (december ? kRealN : kFirstDecember); ++t)
+        for (int t = december ? kFirstDecember : 0; t < (december ? kRealN : kFirstDecember); ++t) {
             trns.push_back(kReal[t]);
+            if (days_ && (format == Format::Qif || format == Format::Csv)) trns.back().day = kReal[t].day.addDays(kOwnDays[t]);
+        }
+        // One transaction alone now and then, in a download of its own.
+        const bool alone = days_ && random.bounded(4) == 0;
+        if (alone) trns = {trns[size_t(random.bounded(int(trns.size())))]};
         // Newest first at times.
         if (random.bounded(2)) std::reverse(trns.begin(), trns.end());
-        const QString base = QString(december ? "dec-" : "mar-") + FormatName(format);
+        QString base = QString(december ? "dec-" : "mar-") + FormatName(format);
+        if (days_) {
+            // Each download covers the month up to a day of its own.
+            const QDate first(2026, december ? 12 : 3, 1);
+            ++downloads_;
+            EXPECT_NO_FATAL_FAILURE(CoverDays(first, first.addMonths(1).addDays(downloads_ - 1)));
+            if (alone) base += "-one";
+        }
         const bool nextYear = december && random.bounded(2);
         const int year = nextYear ? 2027 : 2026, month = december ? (nextYear ? 1 : 12) : 3;
         const bool keptYes = random.bounded(3) != 0;
@@ -427,6 +451,8 @@ protected:
     }
 
     std::map<QString, int> issues_;
+    bool days_ = false;
+    int downloads_ = 0;
     std::map<BookingKey, Booking> model_;
     std::set<BookingKey> baseline_; // the demo's own transactions, before the walk
     std::map<int, int> yesSinceLoad_;
@@ -446,6 +472,11 @@ const ContentSeed kContentSeeds[] = {
     {db::Engine::SQLite, 2},
     {db::Engine::SQLite, 14},
     {db::Engine::MariaDB, 6},
+    // The wider world: SQLite 1 failed at step 6 on the program that took an OFX without FITIDs
+    // and a QIF a day apart for two transactions (the interest booked from the QIF came up ticked
+    // in the OFX).
+    {db::Engine::SQLite, 1, 60, true},
+    {db::Engine::MariaDB, 2, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
@@ -459,10 +490,12 @@ TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
         for (const ContentSeed& s : kContentSeeds)
             if (!first && s.engine == p.engine) first = &s;
         if (first->seed != p.seed) GTEST_SKIP() << "the seed given walks on each engine once";
+        days_ = qEnvironmentVariableIsSet("MARAVEL_WALK_DAYS");
         Walk(quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")),
              qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS") : 60);
         return;
     }
+    days_ = p.days;
     Walk(p.seed, p.steps);
 }
 
@@ -470,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ContentWalk, ::testing::ValuesIn(kContentSeeds),
                          [](const ::testing::TestParamInfo<ContentSeed>& info) {
                              return std::string(info.param.engine == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(info.param.seed) +
-                                    (info.param.steps != 60 ? "_steps" + std::to_string(info.param.steps) : "");
+                                    (info.param.steps != 60 ? "_steps" + std::to_string(info.param.steps) : "") +
+                                    (info.param.days ? "_days" : "");
                          });
 
 } // namespace

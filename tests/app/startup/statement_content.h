@@ -146,6 +146,19 @@ protected:
         }
         return name;
     }
+    // The days the OFX statements written next say they cover: from `from` to `to`, their server
+    // date `to`.
+    void CoverDays(const QDate& from, const QDate& to) {
+        const auto set = [&](const char* tag, const QDate& d) {
+            const QByteArray open = QByteArray("<") + tag + ">";
+            const qsizetype at = head_.indexOf(open);
+            ASSERT_GT(at, 0) << tag;
+            head_.replace(at + open.size(), 8, d.toString("yyyyMMdd").toLatin1());
+        };
+        set("DTSERVER", to);
+        set("DTSTART", from);
+        set("DTEND", to);
+    }
     // The program started in the year and month (after File > Close of a run), or File > Open in
     // the running one: the statement, as the firm of its format.
     void OpenIn(int year, int month, const QString& file) {

@@ -249,13 +249,15 @@ TEST_P(ContentOn, RowsHeldUnderAnotherNameAreNotCountedInThePost) {
 // booking is in the books, so neither an account typed nor a tick books it again, and the status
 // says what changed and that a new booking needs the old one voided first. A voided booking may
 // be booked again: the tick asks, and Yes books it once, whatever names the statement gives it
-// when it comes back (without FITIDs, as a QIF or a CSV).
+// when it comes back (without FITIDs, as a QIF or a CSV, dated its own day a day or a weekend
+// before the OFX's).
 struct ChangeCase {
     const char* what;
     const char* set;   // the SET of the booking's row
     const char* told;  // what the tick's status says
     bool voided;
     Format again = Format::Ofx; // the statement opened again
+    int shift = 0;              // the days its date moves in it
 };
 const ChangeCase kChanges[] = {
     {"ReAmounted", "Amount = 8", "void", false},
@@ -265,6 +267,8 @@ const ChangeCase kChanges[] = {
     {"VoidedThenWithoutIds", "Status = 0", "was voided", true, Format::OfxNoIds},
     {"VoidedThenQif", "Status = 0", "was voided", true, Format::Qif},
     {"VoidedThenCsv", "Status = 0", "was voided", true, Format::Csv},
+    {"VoidedThenQifADayEarlier", "Status = 0", "was voided", true, Format::Qif, -1},
+    {"VoidedThenCsvAWeekendEarlier", "Status = 0", "was voided", true, Format::Csv, -3},
 };
 
 class ChangedBooking : public ContentBooks,
@@ -289,8 +293,10 @@ TEST_P(ChangedBooking, IsInTheBooksUnlessVoided) {
     };
     const double before = fees();
 
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0226", c.again, feb)));
-    const int row = RowOf(-750, day);
+    std::vector<Trn> back = feb;
+    back[0].day = day.addDays(c.shift);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0226", c.again, back)));
+    const int row = RowOf(-750, back[0].day);
     if (row == 0) {
         // Shown matched with its booking (re-dated within the match days, or held as booked): in
         // the books, so nothing is posted.
@@ -317,8 +323,8 @@ TEST_P(ChangedBooking, IsInTheBooksUnlessVoided) {
         // Booked again, it is in the books: opened once more, it comes up unticked and is not
         // asked about as voided.
         const int voidedBefore = Me().prompter.Count("was voided");
-        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0326", c.again, feb)));
-        const int again = RowOf(-750, day);
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 2, Write("feb0326", c.again, back)));
+        const int again = RowOf(-750, back[0].day);
         if (again > 0) EXPECT_FALSE(IsPostChecked(again)) << status_.toStdString();
         EXPECT_FALSE(status_.contains("was voided")) << status_.toStdString();
         ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));

@@ -34,6 +34,9 @@ const ShiftCase kShifts[] = {
     {"QifThenOfxDaysLater", Format::Qif, Format::Ofx, {1, 3, 2, 1}},
     {"CsvThenOfxDaysLater", Format::Csv, Format::Ofx, {1, 3, 1, 1}},
     {"QifThenOfxSameDays", Format::Qif, Format::Ofx, {0, 0, 0, 0}},
+    // An OFX without FITIDs dates them as posted too.
+    {"OfxWithoutIdsThenQifDaysEarlier", Format::OfxNoIds, Format::Qif, {-1, -3, -1, -2}},
+    {"CsvThenOfxWithoutIdsDaysLater", Format::Csv, Format::OfxNoIds, {1, 3, 1, 1}},
 };
 
 std::vector<Trn> Shifted(const std::vector<Trn>& trns, const int* shift) {

@@ -103,4 +103,64 @@ TEST_P(StatementBookingsTable, TheStatementsDateIsKeptOnceTheTableHasItsColumn) 
     EXPECT_EQ(stmtDateOf(2), QDate()) << "a record of the earlier version stays without a date";
 }
 
+// Each record keeps the days its statement covers. A table made by an earlier version (the first
+// one, or the last without the range) is read and written as before, its records without a range,
+// until a connection that may alter it adds the columns; from then on the range is kept, and the
+// records written before stay without one.
+TEST_P(StatementBookingsTable, TheStatementsRangeIsKeptOnceTheTableHasItsColumns) {
+    CheckConnection();
+    const auto record = [](qint32 transNo, const QDate& from, const QDate& to) {
+        StatementBooking b;
+        b.brokerAcct = "DEMO-1001";
+        b.trnId = "N:xfer-" + QString::number(transNo);
+        b.trnDate = QDate(2026, 12, 29);
+        b.trnCents = 250000;
+        b.year = 2026;
+        b.transNo = transNo;
+        b.journalNo = 1;
+        b.date = b.trnDate;
+        b.cents = 250000;
+        b.stmtDate = to;
+        b.stmtFrom = from;
+        b.stmtTo = to;
+        return b;
+    };
+    const auto rangeOf = [](qint32 transNo) {
+        const std::vector<StatementBooking> read = BookingsOfTrn("DEMO-1001", "N:xfer-" + QString::number(transNo));
+        return read.size() == 1 ? std::make_pair(read[0].stmtFrom, read[0].stmtTo)
+                                : std::make_pair(QDate(1900, 1, 1), QDate(1900, 1, 1));
+    };
+    const QDate from(2026, 12, 1), to(2026, 12, 29);
+    ASSERT_TRUE(BookingsTableThere());
+    ASSERT_TRUE(BookingsAdd({record(1, from, to)}));
+    EXPECT_EQ(rangeOf(1), std::make_pair(from, to));
+    ASSERT_TRUE(BookingsAdd({record(2, QDate(), QDate())}));
+    EXPECT_EQ(rangeOf(2), std::make_pair(QDate(), QDate())) << "a statement without a range";
+
+    const QString earlier =
+        "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, "
+        "Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, "
+        "Trn_Cents BIGINT DEFAULT 0, Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, "
+        "Shares DOUBLE DEFAULT 0%1, PRIMARY KEY (Entity_No, Yr, Trans_No))";
+    for (const QString& more :
+         {QString(), QString(", Stmt_Date DATE, Posted_By VARCHAR(64), Trn_Texts_Id VARCHAR(255)")}) {
+        SCOPED_TRACE(more.isEmpty() ? "the first version's table" : "the last version's table");
+        SQLConn().Run("DROP TABLE StatementBookings");
+        SQLConn().Run(earlier.arg(more));
+        ForgetBookingsTable();
+        ASSERT_TRUE(BookingsTableThere()) << "an earlier version's table is the record";
+        ASSERT_TRUE(BookingsAdd({record(3, from, to)}));
+        EXPECT_EQ(rangeOf(3), std::make_pair(QDate(), QDate())) << "no range where the table keeps none";
+
+        EXPECT_FALSE(BookingsTableMake()) << "the table was there already";
+        ASSERT_TRUE(BookingsTableThere());
+        ASSERT_TRUE(BookingsAdd({record(4, from, to)}));
+        EXPECT_EQ(rangeOf(4), std::make_pair(from, to));
+        EXPECT_EQ(rangeOf(3), std::make_pair(QDate(), QDate())) << "a record of the earlier version keeps none";
+        // Made again, the table stays as it is.
+        EXPECT_FALSE(BookingsTableMake());
+        EXPECT_EQ(rangeOf(4), std::make_pair(from, to));
+    }
+}
+
 MARAVEL_DB_ENGINES(StatementBookingsTable);
