@@ -463,7 +463,7 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
         if (!IsPostChecked(r)) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
     prompter_.answer = nullptr;
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("by another row of this window")) << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
@@ -518,10 +518,10 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
                 ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
         ASSERT_TRUE(IsPostChecked(row));
         prompter_.answer = nullptr;
-        prompter_.prompts.clear();
+        prompter_.Clear();
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
         EXPECT_NEAR(BooksScalar(sumOfDay) - before, c.bookedPart, 0.001) << "nothing beyond the part booked";
-        const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+        const QStringList boxes = prompter_.Named("no longer checked:");
         ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
         EXPECT_TRUE(boxes[0].contains(c.told)) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
@@ -558,10 +558,10 @@ TEST_P(StatementIdentity, SplitPartsAreNotPostedBeyondTheAmount) {
             ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
     }
     prompter_.answer = nullptr;
-    prompter_.prompts.clear();
+    prompter_.Clear();
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_LE(BooksScalar(sumOfDay) - before, 2500.00 + 0.001);
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
 }
@@ -595,12 +595,12 @@ void StatementIdentity::SaleBookedMeanwhileIsNotPostedAgain(const QString& day, 
     }
     ASSERT_EQ(SharesSold(), 50);
     prompter_.answer = nullptr;
-    prompter_.prompts.clear();
+    prompter_.Clear();
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_EQ(SharesSold(), 50) << "the sale booked again";
     EXPECT_NEAR(BooksScalar(deposits) - before, booked, 0.001);
     EXPECT_FALSE(IsRowPosted(sale));
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains(told)) << boxes[0].toStdString();
 }

@@ -105,7 +105,7 @@ protected:
     }
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
     QString LastRefusal() const {
-        const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
+        const QStringList boxes = me_ ? me_->prompter.Named(kRefused) : QStringList();
         return boxes.isEmpty() ? QString() : boxes.last();
     }
 
