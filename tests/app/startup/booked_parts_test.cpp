@@ -1250,6 +1250,7 @@ TEST_P(ReissuedAndCorrectedKept, APayeeTypedOnAKeptRowHidesNoBookingUnderAnother
     ASSERT_NO_FATAL_FAILURE(
         programtest::TypeIntoBox(ProgramUser::Main(), ProgramUser::Main()->cboPayee, row, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
+    EXPECT_EQ(Me().prompter.Count("fxreissued.unp"), 1) << "the payee typed is kept, and the program says where";
     ASSERT_NO_FATAL_FAILURE(Open("fxreissued.ofx", true));
     ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     ASSERT_EQ(GetTrnCell(ColPayee, ProgramUser::RowOfAmount(3.57)).trimmed(), "Demo Brokerage");

@@ -354,6 +354,7 @@ TEST_P(StatementIdentity, APlaceMarkOutOfRangeIsToldAndNotBelieved) {
         ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_EQ(told, 1) << prompter_.prompts.join("\n").toStdString();
+        prompter_.Count("out of range"); // the box counted by `told`
         EXPECT_EQ(Shows(Main(), RowNamed("Account maintenance fee"), ColMemo).toStdString(), "Ask the branch");
         EXPECT_GT(RowNamed("Transfer from savings"), 0);
         TypeMemo(Main(), RowNamed("Interest on cash balance"), "And the rate");
@@ -404,6 +405,7 @@ TEST_P(StatementIdentity, SplitSellLeavesOutWhatTheSalesOtherRowsTake) {
     EXPECT_NEAR(BooksScalar("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
                             "Check_No < 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"),
                 2995.00, 0.001);
+    EXPECT_EQ(prompter_.Count("All transactions posted."), 1) << prompter_.prompts.join("\n").toStdString();
 }
 
 // This window splits the 2,500.00 transfer into 2,000.00 and 500.00 and keeps the rows; the
@@ -467,6 +469,8 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("by another row of this window")) << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
+    // The lot given by hand holds fewer shares than the two rows sell: its check asked first.
+    EXPECT_EQ(prompter_.Count("More sold than held in this account:"), 1) << prompter_.prompts.join("\n").toStdString();
 }
 
 // The suite's user books part of a statement transaction by hand after the statement was
