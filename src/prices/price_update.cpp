@@ -109,7 +109,10 @@ int FileErrorNumber(QFileDevice::FileError error, const QString& path) {
     case QFileDevice::OpenError: {
         const QFileInfo info(path);
         if (!info.dir().exists()) return vb::errPathNotFound;
-        return info.exists() && !info.isWritable() ? vb::errPermissionDenied : vb::errPathFileAccess;
+        // The file is written through a new file beside it: a folder the user may not write
+        // refuses it as the file itself would.
+        if (info.exists() && !info.isWritable()) return vb::errPermissionDenied;
+        return QFileInfo(info.absolutePath()).isWritable() ? vb::errPathFileAccess : vb::errPermissionDenied;
     }
     default:
         return vb::errPathFileAccess;

@@ -83,7 +83,7 @@ protected:
         if (!IsPostChecked(row)) return false;
         const Books before = Snapshot();
         PostTransactions(row, row);
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {}); // shares for no money
         return GetTrnCell(ColPost, row) == "Posted";
     }
 };
@@ -120,7 +120,7 @@ TEST_P(AccountSplit, EachAccountsSplitChangesItsOwnLotsOnce) {
         ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
         Books before = Snapshot();
         PostTransactions(row, row);
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {}); // shares for no money
         ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << prompter.LastBox().prompt.toStdString();
         EXPECT_DOUBLE_EQ(Qty(40, 3), 400);
         EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
@@ -242,8 +242,9 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         const Books before = Snapshot();
         PostTransactions(row, row);
         ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << prompter.LastBox().prompt.toStdString();
-        ExpectBooksFollow(before);
+        // The fraction sold: its cash in, its share of the basis out, the rest a gain.
         const double cash = QString(c.cash).toDouble();
+        ExpectBooksFollow(before, {{2004, 3, 5, cash, {{40, -c.basisOut}, {50, c.basisOut - cash}}}});
         EXPECT_DOUBLE_EQ(Qty(40, 3), c.after);
         EXPECT_DOUBLE_EQ(Qty(40, 2), c.held);
         EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), c.after);

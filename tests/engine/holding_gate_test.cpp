@@ -116,7 +116,9 @@ TEST_P(HoldingGate, ACoverClosesTheShortWhateverItsAccountsCode) {
         EXPECT_TRUE(Post(42, "UMBR 03-10-2004", "UMBR", {"cs", 10, "03/20/2004", "265.00"}))
             << (prompter.Boxes().empty() ? std::string() : prompter.LastBox().prompt.toStdString());
         EXPECT_TRUE(prompter.Boxes().empty());
-        ExpectBooksFollow(before);
+        // The short's 245.00 of basis (a credit) comes back; the 20.00 paid over it is a loss.
+        ExpectBooksFollow(before, {Sold(TradeRow(42, "UMBR 03-10-2004", "UMBR", {"cs", 10, "03/20/2004", "265.00"}),
+                                        -245)});
         EXPECT_EQ(Stored("Format_Type", 42), 48) << "the cover sold the short whole";
         EXPECT_DOUBLE_EQ(std::abs(Stored("Qty", 43)), 5) << "the later short keeps its own account";
         EXPECT_EQ(Stored("Format_Type", 43), 7);

@@ -103,7 +103,7 @@ TEST_P(PositionYear, TheYearsFirstBuyAddsToTheHoldingInEveryMonth) {
             testsupport::ScopedPrompter prompter;
             const Books before = Snapshot();
             PostInMonth(Trade("by", "5", "500.00"), month);
-            ExpectBooksFollow(before);
+            ExpectBooksFollow(before, {Booked(Trade("by", "5", "500.00"), month)});
             ExpectMonths(40, month, {10, 1000, 1000}, {15, 1500, 1500});
             EXPECT_EQ(AccountPosition(40), (Position{15, 1500, 1500}));
             EXPECT_DOUBLE_EQ(Scalar("SELECT Price0 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 100);
@@ -127,7 +127,7 @@ TEST_P(PositionYear, ACashRowAsTheYearsFirstChangeKeepsTheHolding) {
         dividend.actNo = 40;
         const Books before = Snapshot();
         PostInMonth(dividend, 3);
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {Booked(dividend, 3)});
         ExpectMonths(40, 3, {10, 1000, 1000}, {10, 1000, 1000});
         EXPECT_EQ(AccountPosition(40), (Position{10, 1000, 1000}));
         EXPECT_DOUBLE_EQ(Balance(40, 3) - Balance(40, 2), -25);
@@ -160,7 +160,7 @@ TEST_P(PositionYear, TheYearsFirstSaleOrReturnOfCapitalSellsFromTheHolding) {
             testsupport::ScopedPrompter prompter;
             const Books before = Snapshot();
             PostInMonth(Trade(c.code, c.qty, c.amount), 3);
-            ExpectBooksFollow(before);
+            ExpectBooksFollow(before, {Sold(Trade(c.code, c.qty, c.amount), -c.securityLine)});
             EXPECT_EQ(LinesWithoutAccount(), 0);
             EXPECT_DOUBLE_EQ(LineOf(40), c.securityLine);
             EXPECT_DOUBLE_EQ(LineOf(50), c.gainLine);
@@ -204,9 +204,14 @@ TEST_P(PositionYear, TradesPostedOutOfMonthOrderMoveTheMonthsFromTheirOwn) {
         ResetBooks();
         testsupport::ScopedPrompter prompter;
         const Books before = Snapshot();
-        for (const auto& [t, month] : c.trades)
+        std::vector<Moved> posted;
+        for (const auto& [t, month] : c.trades) {
             PostInMonth(Trade(t[0], t[1], t[2]), month);
-        ExpectBooksFollow(before);
+            // A sale (each case's last trade) gives up the basis its own figures name.
+            posted.push_back(QByteArray(t[0]) == "sl" ? Sold(Trade(t[0], t[1], t[2]), -c.lastSecurityLine, month)
+                                                      : Booked(Trade(t[0], t[1], t[2]), month));
+        }
+        ExpectBooksFollow(before, posted);
         EXPECT_EQ(LinesWithoutAccount(), 0);
         EXPECT_DOUBLE_EQ(Scalar("SELECT Amount FROM Distributions WHERE Account_No = 40 AND Trans_No = "
                                 "(SELECT MAX(Trans_No) FROM Transactions)"),
@@ -295,7 +300,9 @@ TEST_P(PositionYear, ASaleAtItsBasisKeepsTheUnrealisedGainLineAfterAnEmptyGain) 
     SetTrnCell(ColUnrealActNo, r, "50");
     PostTransactions(r, r);
     EXPECT_EQ(GetTrnCell(ColPost, r), "Posted");
-    ExpectBooksFollow(before);
+    // The cost of 4 of 10 leaves the security; the 40.00 its basis stands below that cost is the
+    // unrealised gain line; no realised gain.
+    ExpectBooksFollow(before, {{2004, 3, 5, 360, {{40, -400}, {50, 40}}}});
     EXPECT_EQ(LinesWithoutAccount(), 0);
     EXPECT_DOUBLE_EQ(LineOf(40), -400);
     EXPECT_DOUBLE_EQ(LineOf(50), 40);
@@ -496,7 +503,7 @@ TEST_P(PositionHistory, ABuyIntoTheYearBeforeMovesTheLaterYearsRowAndTheAccounts
         const Books before = Snapshot();
         const double balances2005 = Scalar("SELECT SUM(Balance12) FROM Balances WHERE Yr = 2005");
         PostIn(2004, 12, Dated(Trade("by", "10", "1000.00"), "12/15/2004"));
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {Booked(Trade("by", "10", "1000.00"), 12)});
         ExpectYear(40, 2004, 12, {200, 2000, 2000}, {210, 3000, 3000});
         ExpectYear(40, 2005, 2, {210, 3000, 3000}, {215, 3500, 3500});
         ExpectAccount(40, {215, 3500, 3500});
@@ -558,7 +565,7 @@ TEST_P(PositionHistory, ASaleOfTheMonthsWholeHoldingBeforeALaterBuyKeepsTheBuy) 
     PostIn(2004, 6, Dated(Trade("by", "12", "799.44"), "06/10/2004"));
     const Books before = Snapshot();
     PostIn(2004, 5, Dated(Trade("sl", "200", "1000.00"), "05/20/2004"));
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Sold(Trade("sl", "200", "1000.00"), 2000, 5)}); // all May's 200, for 2,000.00
     EXPECT_EQ(Scalar("SELECT Format_Type FROM Accounts WHERE Account_No = 40"), 7);
     for (int m = 0; m <= 12; ++m) {
         const Position want = m < 5    ? Position{200, 2000, 2000}

@@ -80,7 +80,10 @@ TEST_P(Posting, BatchesCommitByRowsOrTimeAndTheGridFollowsTheCommits) {
         EXPECT_EQ(committed(), 7);
         for (int r = 1; r <= 7; ++r)
             EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
-        ExpectBooksFollow(before);
+        std::vector<Moved> posted;
+        for (int r = 1; r <= 7; ++r)
+            posted.push_back(Booked(Deposit(QString::number(10 + r) + ".00")));
+        ExpectBooksFollow(before, posted);
         EXPECT_FALSE(SQLConn().InTransaction());
     }
 }
@@ -233,7 +236,10 @@ TEST_P(Posting, AFailureABoxOrALostSessionMidBatch) {
         }
         EXPECT_EQ(committed(), c.rowThreePosted ? rows : rows - 1);
         EXPECT_EQ(marked(), committed());
-        ExpectBooksFollow(before);
+        std::vector<Moved> posted;
+        for (int r = 1; r <= rows; ++r)
+            if (r != 3 || c.rowThreePosted) posted.push_back(Booked(Deposit(QString::number(10 + r) + ".00")));
+        ExpectBooksFollow(before, posted);
         EXPECT_FALSE(SQLConn().InTransaction());
         EXPECT_FALSE(SQLConn().UnitLost());
     }
@@ -282,7 +288,7 @@ TEST_P(Posting, ABatchWhoseHeldWriteFailsEndsAsPostingEachRowAlone) {
         EXPECT_NE(o.marks[1], "Posted");
         EXPECT_EQ(Count("Transactions"), 1);
         EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000001);
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {Booked(Deposit("11.00"))});
         EXPECT_FALSE(SQLConn().InTransaction());
         EXPECT_FALSE(SQLConn().UnitLost());
         outcomes.push_back(o);

@@ -12,7 +12,7 @@ TEST_P(Posting, CashDepositWithMemoAndBalancesFromItsMonth) {
     AddRow(Deposit());
     const Books before = Snapshot();
     PostTransactions(1, 1);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Booked(Deposit())});
     EXPECT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), -2);
     EXPECT_EQ(Scalar("SELECT Amount FROM Transactions"), 125.5);
@@ -59,6 +59,7 @@ TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
     const PostBatchLimits limits = GetPostBatchLimits();
     SetPostBatchLimits({100, 1e9});
     const int rows = 12;
+    std::vector<Moved> posted;
     for (int r = 1; r <= rows; ++r) {
         RowSpec s = Deposit(QString::number(10 + r) + ".25");
         if (r % 2 == 0) {
@@ -72,6 +73,7 @@ TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
         s.memo = "row " + QString::number(r);
         s.payNo = 1; // a listed payee: no memo payee is made
         AddRow(s);
+        posted.push_back(Booked(s));
     }
     const Books before = Snapshot();
     // The first row into each account creates the year's balance rows: the rest is measured.
@@ -81,7 +83,7 @@ TEST_P(Posting, RowsOfABatchCostSixStatementsEachAndKeepTheirAccountsApart) {
     PostTransactions(3, rows);
     const qint64 used = SQLConn().Statements() - statements;
     SetPostBatchLimits(limits);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, posted);
     EXPECT_EQ(Count("Transactions"), rows);
     EXPECT_EQ(Count("Distributions"), rows);
     double fees = 0, dividends = 0;
@@ -132,7 +134,7 @@ TEST_P(Posting, ChargeCarriesItsCheckNumberAndALongMemoIsCut) {
     AddRow(s);
     const Books before = Snapshot();
     PostTransactions(1, 1);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Booked(s)});
     EXPECT_EQ(Scalar("SELECT Check_No FROM Transactions"), 1043);
     EXPECT_EQ(Scalar("SELECT Pay_No FROM Transactions"), 7);
     EXPECT_EQ(Count("Distributions"), 3);
@@ -256,7 +258,7 @@ TEST_P(Posting, SellingAQuarterMakesASoldLot) {
     AddRow(QuarterOfTheStockSold());
     const Books before = Snapshot();
     PostTransactions(1, 1);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Sold(QuarterOfTheStockSold(), 500)}); // a quarter of 2,000.00
     ASSERT_EQ(Count("Transactions"), 1);
     EXPECT_EQ(Scalar("SELECT Account_No FROM Transactions"), 5);
     EXPECT_GT(Scalar("SELECT InvMemo_No FROM Transactions"), 0);
@@ -357,7 +359,7 @@ TEST_P(Posting, FailureMidRowLeavesNothingAndRetryStartsClean) {
     prompter.Answer(vb::vbRetry);
     const Books before = Snapshot();
     PostTransactions(1, 2);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Booked(Deposit()), Booked(second)});
     EXPECT_EQ(Count("Transactions"), 2);
     EXPECT_EQ(Count("MemoPayees"), 2);
     EXPECT_DOUBLE_EQ(Balance(20, 12), -135.5);
@@ -845,7 +847,7 @@ TEST_P(Posting, SecurityCodesTable) {
         AddRow(s);
         const Books books = Snapshot();
         PostTransactions(1, 1);
-        ExpectBooksFollow(books);
+        ExpectBooksFollow(books, {{2004, 3, 5, c.journal, {{c.account, c.security}, {50, c.gain}}}});
         if (c.box) {
             ASSERT_EQ(prompter.Boxes().size(), 1u);
             EXPECT_EQ(prompter.Boxes()[0].prompt, c.box);
@@ -878,7 +880,7 @@ TEST_P(Posting, RowMonthOptionPostsEachRowInItsOwnMonth) {
     AddRow(apr);
     const Books before = Snapshot();
     PostTransactions(1, 2);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Booked(feb, 2), Booked(apr, 4)});
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 10"), 2);
     EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Amount = 5"), 4);
     EXPECT_DOUBLE_EQ(Balance(20, 1), 0);
@@ -1089,7 +1091,7 @@ TEST_P(Posting, TooLargeTotalRowRefusesACashRow) {
     EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("Posting Transactions in Row: 1"));
     EXPECT_EQ(Count("Transactions"), 0);
     EXPECT_EQ(Count("Distributions"), 0);
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {});
     EXPECT_DOUBLE_EQ(Balance(-1, 12), 9000000000000);
 }
 

@@ -46,6 +46,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace postingtest {
 
@@ -199,82 +200,100 @@ protected:
     std::unique_ptr<vb::FakeClock> clock_;
     double Count(const QString& table) { return Scalar("SELECT COUNT(*) FROM " + table); }
 
-    // The books as they stand: every Balances row of the year and the transactions written.
+    // The books as they stand: every Balances row of every year, by year and account, and the
+    // transactions written, by year and number.
     struct Books {
-        std::map<int, std::array<double, 13>> balance;
-        std::set<int> trans;
+        std::map<std::pair<int, int>, std::array<double, 13>> balance;
+        std::set<std::pair<int, int>> trans;
     };
     Books Snapshot() {
         Books b;
-        QString sql = "SELECT Account_No";
+        QString sql = "SELECT Yr, Account_No";
         for (int m = 0; m <= 12; ++m)
             sql += QString(", Balance%1").arg(m);
         db::Recordset rs(SQLConn());
-        rs.Open(sql + " FROM Balances WHERE Entity_No = 1 AND Yr = 2004");
+        rs.Open(sql + " FROM Balances WHERE Entity_No = 1");
         for (; !rs.Eof(); rs.MoveNext())
             for (int m = 0; m <= 12; ++m)
-                b.balance[rs.Value(0).toInt()][m] = rs.Value(m + 1).toDouble();
+                b.balance[{rs.Value(0).toInt(), rs.Value(1).toInt()}][m] = rs.Value(m + 2).toDouble();
         db::Recordset t(SQLConn());
-        t.Open("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2004");
+        t.Open("SELECT Yr, Trans_No FROM Transactions WHERE Entity_No = 1");
         for (; !t.Eof(); t.MoveNext())
-            b.trans.insert(t.Value(0).toInt());
+            b.trans.insert({t.Value(0).toInt(), t.Value(1).toInt()});
         return b;
     }
-    // Every account's balances moved by exactly what the new transactions and their lines say,
-    // and the total rows moved against them: account 0 against the balance-sheet accounts,
-    // account -1 against the income and expense accounts, month by month.
-    void ExpectBooksFollow(const Books& before) {
+    // What a posted row moves, as the test works it out: the cash into its journal (a deposit's
+    // amount, less a charge's), and its lines against it (debits above zero), each from the
+    // month and in the year it was posted in, to the year's end.
+    struct Moved {
+        int year = 2004, month = 3;
+        long journal = 5;
+        double cash = 0;
+        std::vector<std::pair<long, double>> lines; // account, amount
+    };
+    static double Cash(const RowSpec& row) { return row.deposit.toDouble() - row.charge.toDouble(); }
+    // A row whose whole amount goes to the account it names.
+    static Moved Booked(const RowSpec& row, int month = 3, int year = 2004, long journal = 5) {
+        return {year, month, journal, Cash(row), {{row.actNo, -Cash(row)}}};
+    }
+    // A sale: the security gives up the basis sold, the gain account takes the rest (a gain
+    // stored below zero).
+    static Moved Sold(const RowSpec& row, double basis, int month = 3, int year = 2004, long journal = 5) {
+        return {year, month, journal, Cash(row), {{row.actNo, -basis}, {row.capGainActNo, basis - Cash(row)}}};
+    }
+    // Every account's balances, in every year, moved by exactly what the rows posted move, and
+    // the total rows moved against them: account 0 against the balance-sheet accounts, account
+    // -1 against the income and expense accounts, month by month.
+    void ExpectBooksFollow(const Books& before, const std::vector<Moved>& posted) {
         const Books after = Snapshot();
-        std::map<int, std::array<double, 13>> expected;
-        auto add = [&](int account, int from, double amount) {
-            auto& a = expected[account];
+        std::map<std::pair<int, int>, std::array<double, 13>> expected;
+        auto add = [&](int year, long account, int from, double amount) {
+            auto& a = expected[{year, int(account)}];
             for (int m = std::max(0, from); m <= 12; ++m)
                 a[m] += amount;
         };
-        db::Recordset t(SQLConn());
-        t.Open("SELECT Trans_No, Mth, Journal_No, Check_No, Amount, Account_No FROM Transactions "
-               "WHERE Entity_No = 1 AND Yr = 2004");
-        for (; !t.Eof(); t.MoveNext()) {
-            const int n = t.Value(0).toInt();
-            if (before.trans.count(n)) continue;
-            const int mth = t.Value(1).toInt(), journal = t.Value(2).toInt();
-            const double c = t.Value(3).toInt() == -2 ? -t.Value(4).toDouble() : t.Value(4).toDouble();
-            add(journal, mth, -c);
-            if (t.Value(5).toInt() != journal) add(t.Value(5).toInt(), mth, c);
-            db::Recordset d(SQLConn());
-            d.Open(QString("SELECT Account_No, Amount FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 "
-                           "AND Trans_No = %1 AND Account_No > 0")
-                       .arg(n));
-            for (; !d.Eof(); d.MoveNext())
-                add(d.Value(0).toInt(), mth, d.Value(1).toDouble());
+        for (const Moved& p : posted) {
+            double lines = 0;
+            add(p.year, p.journal, p.month, p.cash);
+            for (const auto& [account, amount] : p.lines) {
+                add(p.year, account, p.month, amount);
+                lines += amount;
+            }
+            EXPECT_NEAR(p.cash + lines, 0, 0.001) << "the test's own row does not balance";
         }
         std::map<int, long> codes;
         db::Recordset a(SQLConn());
         a.Open("SELECT Account_No, Account_Code FROM Accounts WHERE Entity_No = 1");
         for (; !a.Eof(); a.MoveNext())
             codes[a.Value(0).toInt()] = a.Value(1).toLongLong();
-        auto delta = [&](int account, int m) {
-            const auto i = after.balance.find(account);
-            const auto j = before.balance.find(account);
+        auto delta = [&](const std::pair<int, int>& key, int m) {
+            const auto i = after.balance.find(key);
+            const auto j = before.balance.find(key);
             return (i == after.balance.end() ? 0.0 : i->second[m]) - (j == before.balance.end() ? 0.0 : j->second[m]);
         };
-        std::set<int> accounts;
-        for (const auto& [k, v] : after.balance)
-            if (k > 0) accounts.insert(k);
-        for (const auto& [k, v] : expected)
-            accounts.insert(k);
-        std::array<double, 13> worth{}, income{};
-        for (int account : accounts) {
+        std::set<std::pair<int, int>> keys;
+        std::set<int> years;
+        for (const auto* books : {&before.balance, &after.balance,
+                                  static_cast<const decltype(expected)*>(&expected)})
+            for (const auto& [k, v] : *books) {
+                if (k.second > 0) keys.insert(k);
+                years.insert(k.first);
+            }
+        std::map<int, std::array<double, 13>> worth, income;
+        for (const auto& key : keys) {
             for (int m = 0; m <= 12; ++m) {
-                const double change = delta(account, m);
-                EXPECT_NEAR(change, expected[account][m], 0.001) << "account " << account << " month " << m;
-                (codes[account] >= 20000 ? income : worth)[m] += change;
+                const double change = delta(key, m);
+                EXPECT_NEAR(change, expected[key][m], 0.001)
+                    << "account " << key.second << ", " << key.first << " month " << m;
+                (codes[key.second] >= 20000 ? income : worth)[key.first][m] += change;
             }
         }
-        for (int m = 0; m <= 12; ++m) {
-            EXPECT_NEAR(delta(0, m), -worth[m], 0.001) << "net-worth total, month " << m;
-            EXPECT_NEAR(delta(-1, m), -income[m], 0.001) << "net-income total, month " << m;
-        }
+        for (int year : years)
+            for (int m = 0; m <= 12; ++m) {
+                EXPECT_NEAR(delta({year, 0}, m), -worth[year][m], 0.001) << "net-worth total, " << year << " month " << m;
+                EXPECT_NEAR(delta({year, -1}, m), -income[year][m], 0.001)
+                    << "net-income total, " << year << " month " << m;
+            }
     }
 };
 

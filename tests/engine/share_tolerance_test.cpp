@@ -77,7 +77,7 @@ TEST_P(Posting, ASaleComparesItsSharesAsShares) {
         PostTransactions(row, row);
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
         ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {Sold(Sale("03/20/2004", c.sold, "40.00"), c.basisSold)});
         EXPECT_NEAR(Balance(40, 3), c.basis - c.basisSold, 0.005);
         if (c.keeps > 0)
             EXPECT_NEAR(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), c.keeps, 1e-9);
@@ -105,7 +105,7 @@ TEST_P(Posting, ASaleOfTheWholeSharesOfAReverseSplitsFractionTakesItsShare) {
     const Books before = Snapshot();
     PostTransactions(sale, sale);
     ASSERT_EQ(GetTrnCell(ColPost, sale), "Posted");
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Sold(Sale("03/20/2004", "3", "45.00"), 300)}); // 3 of 3.3 held for 330.00
     EXPECT_NEAR(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 0.3, 1e-9);
     EXPECT_NEAR(Balance(40, 3), 30, 0.005);
     EXPECT_NEAR(Balance(50, 3) - Balance(50, 2), 255, 0.005); // 45.00 for 300.00 of basis
@@ -131,7 +131,8 @@ TEST_P(Posting, ASaleBeforeTwoBookedSplitsTakesItsShareOfEach) {
     for (const auto& box : prompter.Boxes())
         EXPECT_FALSE(box.prompt.contains("the sale of 03/20/2004")) << box.prompt.toStdString();
     ASSERT_EQ(GetTrnCell(ColPost, sale), "Posted") << prompter.LastBox().prompt.toStdString();
-    ExpectBooksFollow(before);
+    // 190 of the 200 held on March 5 for 2,000.00: no gain.
+    ExpectBooksFollow(before, {Sold(Sale("03/05/2004", "190", "1900.00"), 1900)});
     EXPECT_NEAR(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 2, 1e-9);
     EXPECT_NEAR(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 2, 1e-9);
     double on7 = 200, on15 = 200;

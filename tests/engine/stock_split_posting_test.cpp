@@ -60,7 +60,7 @@ TEST_P(Posting, ABrokersSplitLineGoesByTheSharesItGives) {
         ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
         const Books before = Snapshot();
         PostTransactions(1, 1);
-        ExpectBooksFollow(before);
+        ExpectBooksFollow(before, {}); // shares for no money
         ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
         EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), c.held);
         EXPECT_DOUBLE_EQ(Scalar("SELECT Qty2 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 200);
@@ -138,7 +138,7 @@ TEST_P(Posting, ASaleDatedBeforeABookedSplitCountsTheSplit) {
     PostTransactions(row, row);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
     ASSERT_EQ(GetTrnCell(ColPost, row), "Posted");
-    ExpectBooksFollow(before);
+    ExpectBooksFollow(before, {Sold(sale, 500)}); // 50 of the 200 held before the split, for 2,000.00
     EXPECT_EQ(Count("Transactions"), transactions + 2);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 300);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300);
@@ -221,7 +221,8 @@ TEST_P(Posting, ATradeBeforeASplitOfTheNextYearsBooksCountsTheSplitThere) {
     PostTransactions(sold, sold);
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
     ASSERT_EQ(GetTrnCell(ColPost, sold), "Posted");
-    ExpectBooksFollow(beforeSale);
+    // 60 of the 210 held for 2,100.00 on the sale's day, in December's books; 2005's money stays.
+    ExpectBooksFollow(beforeSale, {Sold(sale, 600, 12)});
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 150);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 300);
     EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 1500, 0.005);

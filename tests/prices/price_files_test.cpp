@@ -5,6 +5,7 @@
 #include "prices/ofx_prices.h"
 #include "prices/price_update.h"
 #include "support/planted_link.h"
+#include "support/plain_user.h"
 #include "support/scripted.h"
 #include "ui/toolkit/frmListbox.h"
 #include "ui/toolkit/list_box.h"
@@ -251,7 +252,9 @@ TEST_F(PriceFiles, AFailedWriteIsReportedAndLeavesNoPieces) {
     }
 }
 
+// Run as root (as CI runs), the test runs as an unprivileged user, to whom the folder's rights apply.
 TEST_F(PriceFiles, AFolderWithoutWriteRightsKeepsTheOldFileWhole) {
+    if (testsupport::RanAsPlainUser()) return;
     const QByteArray old = "\"OLD\", 1 ,030101, 6 ,\r\n";
     WriteAll(dir.filePath("one.csv"), "MSFT,Microsoft,27.1,20040105\r\n");
     QTemporaryDir locked;
@@ -262,12 +265,13 @@ TEST_F(PriceFiles, AFolderWithoutWriteRightsKeepsTheOldFileWhole) {
     if (probe.open(QIODevice::WriteOnly)) {
         probe.remove();
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "the test runs with rights that ignore folder permissions";
+        FAIL() << "the folder without write rights took a file: this account's rights ignore folder permissions";
     }
     for (int append : {0, 1}) {
         prompter.Answer(vb::vbOK);
         EXPECT_EQ(Update("BAA", dir.filePath("one.csv"), append), 1);
-        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error( 70) in Access Price File:\r\n"));
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("Error( 70) in Access Price File:\r\n"))
+            << prompter.LastBox().prompt.toStdString();
         EXPECT_EQ(PriceFile(), old);
     }
     QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -102,7 +102,7 @@ protected:
         };
     }
     QString LastRefusal() const {
-        const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
+        const QStringList boxes = me_ ? me_->prompter.Named(kRefused) : QStringList();
         return boxes.isEmpty() ? QString() : boxes.last();
     }
     // The shown rows the matching paired, by their net amounts.
@@ -253,12 +253,16 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     if (c.keptRows) {
         // A memo typed, another statement opened keeps these rows; they are loaded back.
         ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(c.name, "Left for later"));
+        const int saved = Me().prompter.Count("were saved in:");
         ASSERT_NO_FATAL_FAILURE(Open(c.statement));
+        EXPECT_GT(Me().prompter.Count("were saved in:"), saved) << "the rows kept, and where";
+        Me().prompter.Expect("were saved in:"); // and again at each switch after
         ASSERT_NO_FATAL_FAILURE(Open("fxagain.ofx", true));
         ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     }
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
+    const int noneTicked = Me().prompter.Count("No transactions checked to be posted.");
     const double posted = std::accumulate(c.posted.begin(), c.posted.end(), 0.0);
     const bool wholeHeld = std::abs(posted - c.whole) < 0.005;
     ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
@@ -271,7 +275,9 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     if (wholeHeld) {
         ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-        box = Me().prompter.prompts.filter(kTickAsks).last();
+        box = Me().prompter.Named(kTickAsks).last();
+        // The tick answered No, the Post finds nothing ticked.
+        EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), noneTicked + 1);
     } else {
         ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
         box = LastRefusal();
@@ -672,7 +678,7 @@ TEST_P(StatementAccount, TheBooksFollowTheNewestStatement) {
         EXPECT_EQ(Me().prompter.Count(kWhichNewer) - asks, s.asked ? 1 : 0) << Boxes().toStdString();
         if (s.asked && Me().prompter.Count(kWhichNewer) > asks) {
             // One box, naming the transaction and both amounts.
-            const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+            const QString box = Me().prompter.Named(kWhichNewer).last();
             for (const QString& text : {QString(kInterest), QString("booked ") + s.booked,
                                         QString("this statement ") + s.interest})
                 EXPECT_TRUE(box.contains(text)) << box.toStdString();
@@ -852,7 +858,7 @@ TEST_P(SameDateStatements, OneBoxNamesEachTransaction) {
                                                                     {"<TRNAMT>-12.00", "<TRNAMT>-15.00"}}));
     ASSERT_NO_FATAL_FAILURE(Open("fxboth2.ofx", false, vb::vbNo));
     ASSERT_EQ(Me().prompter.Count(kWhichNewer), 1) << Boxes().toStdString();
-    const QString box = Me().prompter.prompts.filter(kWhichNewer).last();
+    const QString box = Me().prompter.Named(kWhichNewer).last();
     for (const QString& text : {QString("These transactions"), QString(kInterest), QString("booked 2.42"),
                                 QString("this statement 2.82"), QString(kFee), QString("booked -12.00"),
                                 QString("this statement -15.00")})
@@ -986,7 +992,7 @@ TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
     AnswerTickQuestionsYes();
     ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
     EXPECT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
-    EXPECT_TRUE(Me().prompter.prompts.filter(kTickAsks).last().contains(" for 3.17")) << Boxes().toStdString();
+    EXPECT_TRUE(Me().prompter.Named(kTickAsks).last().contains(" for 3.17")) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
 }
 
@@ -1076,7 +1082,7 @@ TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
         if (!IsPostChecked(row)) Me().Tick(row);
     }
     ASSERT_EQ(Me().prompter.Count(kTickAsks), asked + 1) << Boxes().toStdString();
-    const QString question = Me().prompter.prompts.filter(kTickAsks).last();
+    const QString question = Me().prompter.Named(kTickAsks).last();
     EXPECT_TRUE(question.contains(" for 125.00")) << question.toStdString();
     EXPECT_FALSE(question.contains(" for 64.20")) << question.toStdString();
     Me().Post();
@@ -1244,6 +1250,7 @@ TEST_P(ReissuedAndCorrectedKept, APayeeTypedOnAKeptRowHidesNoBookingUnderAnother
     ASSERT_NO_FATAL_FAILURE(
         programtest::TypeIntoBox(ProgramUser::Main(), ProgramUser::Main()->cboPayee, row, ColPayee, "Demo Brokerage"));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526.ofx"));
+    EXPECT_EQ(Me().prompter.Count("fxreissued.unp"), 1) << "the payee typed is kept, and the program says where";
     ASSERT_NO_FATAL_FAILURE(Open("fxreissued.ofx", true));
     ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     ASSERT_EQ(GetTrnCell(ColPayee, ProgramUser::RowOfAmount(3.57)).trimmed(), "Demo Brokerage");

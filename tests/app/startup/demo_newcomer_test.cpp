@@ -382,6 +382,9 @@ TEST_P(DemoRunAgain, ARenamedOrMergedPayeeIsFoundByTheNextLoadAndShownAtOnce) {
         ASSERT_GT(row, 0);
         EXPECT_EQ(GetTrnCell(ColPayee, row).trimmed().toStdString(), step.shown);
     }
+    // The rename onto a payee of the books merged the two, and said so.
+    EXPECT_EQ(prompter_.Count("Savings Bank (1)\r\nwas deleted.\r\nTransactions were reassigned to payee:"), 1)
+        << prompter_.prompts.join("\n").toStdString();
 }
 
 // Edits left unposted at close: the user is told where they went, and the next start's load
@@ -401,7 +404,7 @@ TEST_P(DemoRunAgain, EditsLeftAtCloseAreToldOfAndOfferedAtTheNextStart) {
     const QString saved = Downloads("fx031626.unp");
     ASSERT_TRUE(QFileInfo::exists(saved));
     ASSERT_EQ(prompter_.Count("were saved in:"), told + 1);
-    EXPECT_TRUE(prompter_.prompts.filter("were saved in:").last().contains(saved));
+    EXPECT_TRUE(prompter_.Named("were saved in:").last().contains(saved));
 
     // The next start, on the same statement: the saved rows are offered; No keeps the statement.
     for (const bool take : {false, true}) {

@@ -63,7 +63,7 @@ protected:
     }
     // The number the last Post question counted ("Post 3 Transactions for Mar?").
     int LastPostCount() {
-        const QStringList asked = Me().prompter.prompts.filter(QRegularExpression("^Post \\d+ "));
+        const QStringList asked = Me().prompter.Named(QRegularExpression("^Post \\d+ "));
         return asked.isEmpty() ? -1 : asked.last().section(' ', 1, 1).toInt();
     }
     // A payee typed by its number into the row's payee box and Enter: resolving it re-evaluates
@@ -159,7 +159,7 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
     const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(ticked.contains(c.told)) << ticked.toStdString();
     if (c.asks) {
-        EXPECT_TRUE(Me().prompter.prompts.filter("Tick it to be posted").last().contains(
+        EXPECT_TRUE(Me().prompter.Named("Tick it to be posted").last().contains(
             "transaction " + QString::number(booking)));
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         EXPECT_EQ(LastPostCount(), 1);

@@ -68,6 +68,9 @@ public:
     void StartFolder(db::Engine engine) {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), engine, database_));
+        // Rows typed and not posted are kept at each close and switch, and the program says
+        // where: the tests here read the kept file itself (and some count the notice).
+        prompter_.Expect(kToldSaved);
         mv::frmMVTrn::SetExitHandler([this] { ++exits_; });
         mv::InstallProgramHooks();
         chooser_.Install();

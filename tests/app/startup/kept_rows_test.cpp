@@ -440,7 +440,10 @@ TEST_P(KeptRows, KeptRowsFollowThePayeesAndAccountsChangedSince) {
     EXPECT_EQ(Shows(w, dividend, ColPayee).toStdString(), "Acme Corporation");
     const QString told = "deleted since they were kept";
     ASSERT_EQ(prompter_.Count(told), 1) << prompter_.prompts.join("\n").toStdString();
-    const QString box = prompter_.prompts.filter(told).first();
+    // The load's own check of the row's payee names it too.
+    EXPECT_EQ(prompter_.Count("Payee/payor:\r\nSavings Transfer\r\nnot found for transaction on row"), 1)
+        << prompter_.prompts.join("\n").toStdString();
+    const QString box = prompter_.Named(told).first();
     EXPECT_TRUE(box.contains("payee Savings Transfer")) << box.toStdString();
     EXPECT_TRUE(box.contains("account Groceries")) << box.toStdString();
 

@@ -206,7 +206,7 @@ protected:
         if (!keptFile && m.kept) {
             ++expectOffer_;
             // The offer names the statement's one unposted file.
-            const QStringList offers = prompter_.prompts.filter(kOffer);
+            const QStringList offers = prompter_.Named(kOffer);
             EXPECT_TRUE(!offers.isEmpty() && offers.last().contains(KeptPath(s))) << offers.join("\n").toStdString();
             if (offer == vb::vbCancel) return; // the rows shown stay
         }
@@ -399,6 +399,10 @@ protected:
             if (prompt.contains("were not saved in:")) return int(vb::vbCancel);
             return 0;
         };
+        // Told as the walk goes; what the walk checks is the kept file itself (ReadKept): where
+        // typed rows were saved, and a kept row the walk posted meanwhile that is not used again.
+        prompter_.Expect(kToldSaved);
+        prompter_.Expect("for this transaction was not used: it is in the books already");
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE"); // each step on stderr
         const int yesNo[] = {vb::vbYes, vb::vbNo};
         const int yesNoCancel[] = {vb::vbYes, vb::vbNo, vb::vbCancel};

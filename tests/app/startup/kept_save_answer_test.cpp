@@ -56,7 +56,7 @@ TEST_P(TwoCopiesSaving, MySaveSaysWhichRowsItWroteAsShownAndWhichItLeftAsTheOthe
         ASSERT_TRUE(Kept("fx031626").contains(Encoded("there")));
 
         ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(c.myRow, "here"));
-        Me().prompter.prompts.clear();
+        Me().prompter.Clear();
         Me().prompter.answer = [&c](const QString& p) {
             if (p.startsWith("File already exists!")) return int(vb::vbYes);
             return p.contains("Write over them with the transactions shown?") ? c.answer : 0;
@@ -136,7 +136,7 @@ TEST_P(SavingWhileTheOtherPosts, MySaveWritesMyMemoAndTheirPostAsksAboutItBefore
     const QString held = Other().Answer();
     ASSERT_TRUE(held.startsWith("box")) << held.toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "here"));
-    Me().prompter.prompts.clear();
+    Me().prompter.Clear();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
     EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_TRUE(GetStatusText().endsWith(" with 3 Transactions.")) << GetStatusText().toStdString();
@@ -224,7 +224,7 @@ TEST_P(SavingWhileTheOthersRunTells, TheRunWritesItsRowsAfterItsBoxAndAsksAboutA
     ASSERT_TRUE(held.startsWith("box") && held.contains("Refund 15.00")) << held.toStdString();
 
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Green Valley", "other: green valley"));
-    Me().prompter.prompts.clear();
+    Me().prompter.Clear();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
     EXPECT_EQ(Me().prompter.Count("Write over them"), 0) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_TRUE(Kept("fx031626").contains(Encoded("other: green valley"))) << Kept("fx031626").toStdString();

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <algorithm>
 #include <memory>
@@ -460,6 +461,8 @@ void OwnSecurityRoad::LotChangedWhileAsked(const QString& set, bool booked) {
         << "the buy and the interest, and the sale when it is booked";
     EXPECT_EQ(prompter.Count("holds ACMX, another security than UMBR"), booked ? 0 : 1)
         << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(prompter.Count("All transactions posted."), booked ? 1 : 0)
+        << prompter.prompts.join("\n---\n").toStdString();
 }
 
 TEST_P(OwnSecurityRoad, AfterTheQuestionTheUnitRefusesALotWhoseSecurityChanged) {
@@ -588,12 +591,50 @@ TEST(DemoUserPrompterAnswers, YesOnlyToThePostsOwnQuestion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
         programtest::DemoUserPrompter prompter;
+        prompter.AcceptAnyBox(); // the answers alone are under test here
         EXPECT_EQ(vb::MsgBox(c.prompt, vb::vbYesNoCancel), c.answer);
         prompter.post = vb::vbNo; // as a test says
         prompter.postIntoAnotherYear = vb::vbYes;
         const bool anotherYear = QString(c.prompt).contains("dated in another year");
         EXPECT_EQ(vb::MsgBox(c.prompt, vb::vbYesNoCancel),
                   anotherYear ? vb::vbYes : (c.answer == vb::vbYes ? vb::vbNo : c.answer));
+    }
+}
+
+// A box the test support answers by its last rule (No, OK or Ignore) fails the test when the
+// prompter ends, unless the test named it: counted, expected, answered by the test's own answer,
+// or any box allowed. The Post's own questions are the test's by its answers to them.
+TEST(DemoUserPrompterAnswers, ABoxNobodyNamedFailsTheTest) {
+    const struct Case {
+        const char* name;
+        std::function<void(programtest::DemoUserPrompter&)> before, after;
+        bool fails;
+    } cases[] = {
+        {"named by nobody", nullptr, nullptr, true},
+        {"counted", nullptr, [](auto& p) { EXPECT_EQ(p.Count("Save the rows"), 1); }, false},
+        {"counted by another text", nullptr, [](auto& p) { p.Count("Delete payee"); }, true},
+        {"expected before it came", [](auto& p) { p.Expect("Save the rows"); }, nullptr, false},
+        {"answered by the test",
+         [](auto& p) { p.answer = [](const QString& q) { return q.startsWith("Save") ? int(vb::vbYes) : 0; }; },
+         nullptr, false},
+        {"the test's answer passes it on",
+         [](auto& p) { p.answer = [](const QString&) { return 0; }; }, nullptr, true},
+        {"any box allowed", [](auto& p) { p.AcceptAnyBox(); }, nullptr, false},
+        {"forgotten by Clear", nullptr, [](auto& p) { p.Clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&c] {
+            programtest::DemoUserPrompter prompter;
+            if (c.before) c.before(prompter);
+            EXPECT_EQ(vb::MsgBox("Post 3 Transactions for Mar?", vb::vbYesNo), vb::vbYes);
+            vb::MsgBox("Save the rows not posted?", vb::vbYesNoCancel);
+            if (c.after) c.after(prompter);
+        };
+        if (c.fails)
+            EXPECT_NONFATAL_FAILURE(run(), "unexpected message box: Save the rows not posted?");
+        else
+            run();
     }
 }
 

@@ -1237,7 +1237,7 @@ TEST_P(PostingRoad, ASoldRecordTakesNoTradeBeforeOrAfterItsSale) {
     const auto post = [&](int row) {
         UncheckAllBut(row);
         CheckPostRow(row);
-        prompter.prompts.clear();
+        prompter.Clear();
         ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
     };
     // The sale, split over the lot.
@@ -1319,7 +1319,7 @@ TEST_P(PostingRoad, ASoldRecordTakesNoTradeBeforeOrAfterItsSale) {
     const int buy = ShownRow("by", 10);
     ASSERT_GT(buy, 0);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
-    prompter.prompts.clear();
+    prompter.Clear();
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColAccount, "UMBR 03-10-2026"));
     EXPECT_EQ(prompter.Count("Sold Investment:\r\nUMBR 03-10-2026\r\n\r\nContinue?\r\nOtherwise enter different "
                              "account.\r\n\r\nThis row comes after that sale: " +

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -32,11 +34,50 @@ namespace programtest {
 // the test books such rows on purpose; a statement of the date of one booked before is the newer
 // one (`newerStatement`: statements are opened in their order); No to any other Yes/No question
 // (the kept rows of an earlier session, ending the program, a trade into an account of another
-// security), OK or Ignore to anything else. Every prompt is kept.
+// security), OK or Ignore to anything else. Every prompt is kept. A box answered only by that
+// last rule is one the test did not say it expects: unless a Count or Expect named it, or the
+// test said any box may come (AcceptAnyBox), it fails the test when the prompter ends.
+// The test suites whose boxes are not stated yet: their tests still take any box. Take a suite
+// out of here once its tests Count or Expect every box they meet.
+inline bool BoxesNotYetStated() {
+    static const QStringList suites = {
+        "BookedRules",     "MixedSplitWindow", "NewYear",          "SplitYears",
+        "StatementWalk",   "TwoCopiesLinks",   "TwoCopiesPayees",  "TwoCopiesPayeesWalk",
+        "TwoNames",        "TwoUsersLikeFees", "TwoUsersOtherPostedTheSecondLikeFee", "YearEndOn"};
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info && suites.contains(QString::fromLatin1(info->test_suite_name()).section(QLatin1Char('/'), -1));
+}
+
 class DemoUserPrompter : public vb::Prompter {
 public:
     DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
-    ~DemoUserPrompter() override { vb::SetPrompter(m_previous); }
+    ~DemoUserPrompter() override {
+        if (!m_anyBox && !BoxesNotYetStated()) FailOnUnexpected();
+        vb::SetPrompter(m_previous);
+    }
+    // For a test that means "whatever boxes come": none fails it.
+    void AcceptAnyBox() { m_anyBox = true; }
+    // The boxes holding the text are expected, those asked already and those still to come.
+    void Expect(const QString& part) {
+        m_expectedParts << part;
+        Count(part);
+    }
+    // Fails the running test on each box not named yet, then forgets every box.
+    void Clear() {
+        if (!m_anyBox && !BoxesNotYetStated()) FailOnUnexpected();
+        prompts.clear();
+        styles.clear();
+        m_named.clear();
+    }
+    // Fails the running test once on each box no Count, Expect or answer of the test named.
+    void FailOnUnexpected() {
+        m_named.resize(prompts.size(), false);
+        for (qsizetype i = 0; i < prompts.size(); ++i)
+            if (!m_named[i]) {
+                ADD_FAILURE() << "unexpected message box: " << prompts[i].toStdString();
+                m_named[i] = true;
+            }
+    }
     // Whether the box is the Post's own question (after any note).
     static bool EndsWithPostQuestion(const QString& prompt) {
         static const QRegularExpression question(
@@ -53,6 +94,8 @@ public:
     int ShowMessage(const vb::MessageBoxRequest& box) override {
         prompts << box.prompt;
         styles << box.style;
+        m_named.resize(prompts.size() - 1, false);
+        m_named << true;
         if (answer) {
             const int given = answer(box.prompt);
             if (given != 0) return given;
@@ -60,6 +103,8 @@ public:
         if (IsPostQuestion(box.prompt)) return post;
         if (IsPostIntoAnotherYear(box.prompt)) return postIntoAnotherYear;
         if (box.prompt.contains("Is this statement the newer one?")) return newerStatement;
+        m_named.last() = std::any_of(m_expectedParts.begin(), m_expectedParts.end(),
+                                     [&](const QString& part) { return box.prompt.contains(part); });
         const int buttons = box.style & 7;
         if (buttons == vb::vbYesNoCancel || buttons == vb::vbYesNo) return vb::vbNo;
         if (buttons == vb::vbOKCancel) return vb::vbOK;
@@ -67,9 +112,31 @@ public:
         return vb::vbOK;
     }
     std::optional<QString> ShowInput(const vb::InputBoxRequest&) override { return std::nullopt; }
-    // Boxes whose prompt holds the text.
-    int Count(const QString& part) const {
-        return int(std::count_if(prompts.begin(), prompts.end(), [&](const QString& p) { return p.contains(part); }));
+    // Boxes whose prompt holds the text; counting them marks them expected.
+    int Count(const QString& part) {
+        int n = 0;
+        m_named.resize(prompts.size(), false);
+        for (qsizetype i = 0; i < prompts.size(); ++i)
+            if (prompts[i].contains(part)) {
+                ++n;
+                m_named[i] = true;
+            }
+        return n;
+    }
+    // The boxes whose prompt holds the text (or matches the pattern), marked expected.
+    QStringList Named(const QString& part) {
+        Count(part);
+        return prompts.filter(part);
+    }
+    QStringList Named(const QRegularExpression& pattern) {
+        m_named.resize(prompts.size(), false);
+        QStringList out;
+        for (qsizetype i = 0; i < prompts.size(); ++i)
+            if (pattern.match(prompts[i]).hasMatch()) {
+                out << prompts[i];
+                m_named[i] = true;
+            }
+        return out;
     }
     QStringList prompts;
     QList<int> styles; // each box's buttons, icon and default button, as asked
@@ -80,6 +147,9 @@ public:
 
 private:
     vb::Prompter* m_previous = nullptr;
+    QList<bool> m_named; // each box: the test named it (an answer, a Count, an Expect)
+    QStringList m_expectedParts;
+    bool m_anyBox = false;
 };
 
 // Fills `dir` as a new demo folder: the settings, the statements (the demo's own Downloads,

@@ -195,7 +195,7 @@ protected:
         const int refusedBefore = prompter_.Count(kNotLoaded);
         failure = LoadAndPost(name, false, expect, asks);
         if (failure.isEmpty() && junk) {
-            const QStringList refused = prompter_.prompts.filter(kNotLoaded);
+            const QStringList refused = prompter_.Named(kNotLoaded);
             if (prompter_.Count(kNotLoaded) != refusedBefore + 1 || !refused.last().contains(junkText))
                 failure = "the interest's unreadable amount " + junkText + " was not refused with a box naming it";
         }
@@ -329,6 +329,8 @@ protected:
             }
             return 0;
         };
+        // A Post that books every row shown says so; the walk checks the books themselves.
+        prompter_.Expect("All transactions posted.");
         for (int step = 1; step <= steps; ++step) {
             QString failure, what;
             const int pick = random.bounded(10);

@@ -1159,6 +1159,19 @@ protected:
             if (prompt.contains(kWriteOver)) return int(vb::vbYes);
             return 0;
         };
+        // The boxes the walk leads into by design, each answered by the demo user's rule; the
+        // walk checks what they leave in the books and the rows. Any other box fails it.
+        for (const char* expected :
+             {"Tick it to be posted",                      // a booking under another name or changed since
+              "no longer checked:",                     // rows the Post refused
+              "All transactions posted.",
+              "This statement was downloaded again after it was archived",
+              "These books had no record of what each statement transaction booked",
+              "This transaction is already in the books",
+              "for this transaction was not used: it is in the books already",
+              "for these transactions were not used",
+              "The Quenmark year end has not carried the balances of"}) // a December download
+            prompter_.Expect(expected);
         for (int step = 1; step <= steps; ++step) {
             QString what, failure;
             const QString loadedBefore = loaded_;

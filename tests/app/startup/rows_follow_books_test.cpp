@@ -62,6 +62,11 @@ protected:
             GTEST_SKIP() << "MARAVEL_TEST_MARIADB is not set";
         ASSERT_TRUE(dir_.isValid());
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam().engine, database_));
+        // What the program tells as the payee and chart windows change what rows hold, and as a
+        // Post refuses them: the tests here check the rows and the books it leaves.
+        for (const char* told : {"no longer checked:", "No transactions checked to be posted.",
+                                 "was deleted.", "All transactions posted.", "were saved in:"})
+            prompter_.Expect(told);
         QDir().mkpath(dir_.filePath("originals"));
         for (const QString& f : QDir(dir_.filePath("Downloads")).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(dir_.filePath("Downloads/" + f), dir_.filePath("originals/" + f)));

@@ -354,6 +354,7 @@ TEST_P(StatementIdentity, APlaceMarkOutOfRangeIsToldAndNotBelieved) {
         ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
         EXPECT_LT(clock.elapsed(), 20000);
         EXPECT_EQ(told, 1) << prompter_.prompts.join("\n").toStdString();
+        prompter_.Count("out of range"); // the box counted by `told`
         EXPECT_EQ(Shows(Main(), RowNamed("Account maintenance fee"), ColMemo).toStdString(), "Ask the branch");
         EXPECT_GT(RowNamed("Transfer from savings"), 0);
         TypeMemo(Main(), RowNamed("Interest on cash balance"), "And the rate");
@@ -404,6 +405,7 @@ TEST_P(StatementIdentity, SplitSellLeavesOutWhatTheSalesOtherRowsTake) {
     EXPECT_NEAR(BooksScalar("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND Status > 0 AND "
                             "Check_No < 0 AND Trans_Date >= '2026-03-19' AND Trans_Date < '2026-03-20'"),
                 2995.00, 0.001);
+    EXPECT_EQ(prompter_.Count("All transactions posted."), 1) << prompter_.prompts.join("\n").toStdString();
 }
 
 // This window splits the 2,500.00 transfer into 2,000.00 and 500.00 and keeps the rows; the
@@ -463,10 +465,12 @@ TEST_P(StatementIdentity, ALotSoldByThisWindowsOwnRowIsToldSo) {
         if (!IsPostChecked(r)) ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
     prompter_.answer = nullptr;
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("by another row of this window")) << boxes[0].toStdString();
     EXPECT_FALSE(boxes[0].contains("another user or program")) << boxes[0].toStdString();
+    // The lot given by hand holds fewer shares than the two rows sell: its check asked first.
+    EXPECT_EQ(prompter_.Count("More sold than held in this account:"), 1) << prompter_.prompts.join("\n").toStdString();
 }
 
 // The suite's user books part of a statement transaction by hand after the statement was
@@ -518,10 +522,10 @@ TEST_P(StatementIdentity, ARowBookedInPartIsNotPostedWhole) {
                 ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
         ASSERT_TRUE(IsPostChecked(row));
         prompter_.answer = nullptr;
-        prompter_.prompts.clear();
+        prompter_.Clear();
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
         EXPECT_NEAR(BooksScalar(sumOfDay) - before, c.bookedPart, 0.001) << "nothing beyond the part booked";
-        const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+        const QStringList boxes = prompter_.Named("no longer checked:");
         ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
         EXPECT_TRUE(boxes[0].contains(c.told)) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
@@ -558,10 +562,10 @@ TEST_P(StatementIdentity, SplitPartsAreNotPostedBeyondTheAmount) {
             ASSERT_TRUE(hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1));
     }
     prompter_.answer = nullptr;
-    prompter_.prompts.clear();
+    prompter_.Clear();
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_LE(BooksScalar(sumOfDay) - before, 2500.00 + 0.001);
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains("the rest needs a new split")) << boxes[0].toStdString();
 }
@@ -595,12 +599,12 @@ void StatementIdentity::SaleBookedMeanwhileIsNotPostedAgain(const QString& day, 
     }
     ASSERT_EQ(SharesSold(), 50);
     prompter_.answer = nullptr;
-    prompter_.prompts.clear();
+    prompter_.Clear();
     ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
     EXPECT_EQ(SharesSold(), 50) << "the sale booked again";
     EXPECT_NEAR(BooksScalar(deposits) - before, booked, 0.001);
     EXPECT_FALSE(IsRowPosted(sale));
-    const QStringList boxes = prompter_.prompts.filter("no longer checked:");
+    const QStringList boxes = prompter_.Named("no longer checked:");
     ASSERT_EQ(boxes.size(), 1) << prompter_.prompts.join("\n").toStdString();
     EXPECT_TRUE(boxes[0].contains(told)) << boxes[0].toStdString();
 }

@@ -93,7 +93,7 @@ TEST_P(NotTaken, OpenShowsNoRowItCannotBookAndSaysWhy) {
     if (*c.box) {
         EXPECT_EQ(Me().prompter.Count(c.box), 1) << Boxes().toStdString();
         // The box names the account and the file.
-        const QStringList told = Me().prompter.prompts.filter(c.box);
+        const QStringList told = Me().prompter.Named(c.box);
         ASSERT_FALSE(told.isEmpty());
         EXPECT_TRUE(told.first().contains("DEMO-1001")) << told.first().toStdString();
         EXPECT_TRUE(told.first().contains("nt0326.ofx")) << told.first().toStdString();

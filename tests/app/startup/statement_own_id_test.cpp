@@ -37,6 +37,10 @@ protected:
     void StartOn(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(Start(engine));
         if (IsSkipped()) return;
+        // The notices of these statements' loads and Posts; the tests check the rows and books.
+        for (const char* told : {"All transactions posted.", "This statement was downloaded again after it was archived",
+                                 "were saved in:", "for this transaction was not used: it is in the books already"})
+            Me().prompter.Expect(told);
         statement_ = QString::fromLatin1(ReadFile(dir_.filePath("originals/fx031526.ofx")));
         const qsizetype from = statement_.indexOf("<INVBANKTRAN>");
         const qsizetype to = statement_.indexOf("</INVTRANLIST>");
@@ -105,7 +109,7 @@ protected:
     }
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
     QString LastRefusal() const {
-        const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
+        const QStringList boxes = me_ ? me_->prompter.Named(kRefused) : QStringList();
         return boxes.isEmpty() ? QString() : boxes.last();
     }
 

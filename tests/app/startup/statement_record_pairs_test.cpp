@@ -53,6 +53,10 @@ protected:
         if (IsSkipped()) return;
         // A statement's rows are booked in the run of another year on purpose.
         Me().prompter.postIntoAnotherYear = vb::vbYes;
+        // The notices of these statements' loads and Posts; the tests check the rows and books.
+        for (const char* told : {"All transactions posted.", "This statement was downloaded again after it was archived",
+                                 "were saved in:", "for this transaction was not used: it is in the books already"})
+            Me().prompter.Expect(told);
         const QString statement = QString::fromLatin1(Read(dir_.filePath("originals/fx031526.ofx")));
         const qsizetype from = statement.indexOf("<INVBANKTRAN>");
         const qsizetype to = statement.indexOf("</INVTRANLIST>");

@@ -267,7 +267,7 @@ TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
         EXPECT_EQ(it->second, status) << "status of " << key.first << "/" << key.second;
     }
     if (c.asked) {
-        const QStringList boxes = Me().prompter.prompts.filter(kRefused);
+        const QStringList boxes = Me().prompter.Named(kRefused);
         ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
         EXPECT_TRUE(boxes.last().contains(c.asked)) << boxes.last().toStdString();
     }
@@ -291,7 +291,7 @@ TEST_P(YearEndOn, APartOfLastYearIsNamedByItsYear) {
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_NO_FATAL_FAILURE(Post(-12.00));
     const QString said = Me().prompter.Count(kRefused) > refused
-                             ? Me().prompter.prompts.filter(kRefused).last()
+                             ? Me().prompter.Named(kRefused).last()
                              : hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(said.contains("in the books for -7.00 already") ||
                 said.contains("in the books for 7.00 already"))
@@ -577,7 +577,7 @@ TEST_P(YearEndOn, ADifferenceBookedInTheOtherYearsBooksIsNamedByItsYear) {
     EXPECT_EQ(Live(0.20), 1.0) << Boxes().toStdString();
     EXPECT_EQ(Live(1.25), 1.0) << Boxes().toStdString();
     ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-    const QString box = Me().prompter.prompts.filter(kRefused).last();
+    const QString box = Me().prompter.Named(kRefused).last();
     EXPECT_TRUE(box.contains(QString("transaction %1 of 12/28/2026, ").arg(n)) ||
                 box.contains(QString("transaction %1 of 12/28/2026)").arg(n)))
         << "2026's booking named without a year\n" << box.toStdString();

@@ -377,9 +377,14 @@ public:
     }
 
     // File > Post of every checked row.
+    // A Post with no row ticked may say so: that box is expected then, and only then.
     void Post() {
+        bool anyTicked = false;
+        for (int r : ReviewRows())
+            anyTicked = anyTicked || IsPostChecked(r);
         ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFilePost"));
         hands::Show(Main());
+        if (!anyTicked) prompter.Count("No transactions checked to be posted.");
     }
 
     // The Post? check box of a shown, unmatched row clicked.
@@ -637,7 +642,7 @@ protected:
     QString RefusedBox(int before) {
         const QString boxText = "no longer checked:";
         EXPECT_EQ(Me().prompter.Count(boxText), before + 1) << Me().prompter.prompts.join("\n").toStdString();
-        const QStringList boxes = Me().prompter.prompts.filter(boxText);
+        const QStringList boxes = Me().prompter.Named(boxText);
         return boxes.isEmpty() ? QString() : boxes.last();
     }
     // Each of the rows stays unposted and unticked, shown matched with what booked it.

@@ -14,6 +14,8 @@ namespace {
 const char kFee[] = "Account maintenance fee";
 const char kTransfer[] = "Transfer from savings";
 const char kRefused[] = "no longer checked:";
+// This window's first Post after the other copy's: the statement is the other's archive now.
+const char kArchivedByOther[] = "This statement was archived already (by user bob):";
 
 class BookedRecord : public TwoUsers {
 protected:
@@ -77,7 +79,7 @@ protected:
     }
     // The last box of refused rows this window showed.
     QString LastRefusal() const {
-        const QStringList boxes = me_ ? me_->prompter.prompts.filter(kRefused) : QStringList();
+        const QStringList boxes = me_ ? me_->prompter.Named(kRefused) : QStringList();
         return boxes.isEmpty() ? QString() : boxes.last();
     }
 
@@ -189,6 +191,7 @@ void BookedRecord::PartWithAnotherPayee(db::Engine engine) {
         ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("post-amount %1").arg(c.part)));
         ASSERT_NEAR(DayNet(c.day) - before, c.part, 0.001);
         const int refused = Me().prompter.Count(kRefused);
+        const int noneChecked = Me().prompter.Count("No transactions checked to be posted.");
         ASSERT_TRUE(PostOnly(c.whole));
         EXPECT_NEAR(DayNet(c.day) - before, c.part, 0.001) << "booked beyond its amount\n"
                                                            << Boxes().toStdString();
@@ -199,11 +202,13 @@ void BookedRecord::PartWithAnotherPayee(db::Engine engine) {
             EXPECT_FALSE(IsPostChecked(ProgramUser::RowOfAmount(c.whole)));
             EXPECT_TRUE(status.startsWith("Transaction cannot be posted: ")) << status.toStdString();
             EXPECT_TRUE(status.contains(c.told)) << status.toStdString();
+            EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), noneChecked + 1);
         } else {
             ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
             EXPECT_TRUE(LastRefusal().contains(c.told)) << LastRefusal().toStdString();
         }
     }
+    EXPECT_EQ(Me().prompter.Count(kArchivedByOther), 1) << Boxes().toStdString();
 }
 TEST_F(BookedRecord, APartWithAnotherPayeeIsCounted_SQLite) {
     PartWithAnotherPayee(db::Engine::SQLite);
@@ -284,6 +289,7 @@ void BookedRecord::SplitOffersTheRest(db::Engine engine) {
     EXPECT_FALSE(IsPostChecked(part));
     ASSERT_TRUE(PostOnly(-5.00)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kArchivedByOther), 1) << Boxes().toStdString();
 }
 TEST_F(BookedRecord, SplitOffersWhatIsNotInTheBooks_SQLite) {
     SplitOffersTheRest(db::Engine::SQLite);
@@ -335,6 +341,7 @@ void BookedRecord::NumberGivenAgainHidesNoPart(db::Engine engine) {
     Me().prompter.answer = nullptr;
     EXPECT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
     EXPECT_NEAR(DayNet("2026-03-02") - transferBefore, 4500.00, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kArchivedByOther), 1) << Boxes().toStdString();
 }
 TEST_F(BookedRecord, ANumberGivenAgainHidesNoPart_SQLite) {
     NumberGivenAgainHidesNoPart(db::Engine::SQLite);
@@ -813,7 +820,7 @@ TEST_P(BookedRules, ARecordTableOfAnotherShapeIsToldOnceAndPostingGoesOn) {
         SCOPED_TRACE(c.what);
         Hand().Exec("DROP TABLE StatementBookings");
         Hand().Exec(c.table);
-        Me().prompter.prompts.clear();
+        Me().prompter.Clear();
         const double before = DayNet("2026-03-14");
         ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
         EXPECT_EQ(Me().prompter.Count(kUnfitTable), 1) << Boxes().toStdString();

@@ -73,6 +73,8 @@ TEST_F(TwoUsers, TwoWindowsOfOneUserKeepEachOthersRows) {
     EXPECT_TRUE(kept.contains(Encoded("Window two: check 1001"))) << kept.toStdString();
     EXPECT_FALSE(kept.contains("\"Refund\"")) << kept.toStdString();
     EXPECT_EQ(kept.count("\r\n"), 2) << kept.toStdString();
+    // The other window's Post took the statement to the archive: this window's close says so.
+    EXPECT_EQ(Me().prompter.Count("The statement file is no longer there:"), 1);
 }
 
 // Both windows loaded the statement before any kept file was written. The other window posts
@@ -97,6 +99,8 @@ TEST_F(TwoUsers, AWindowThatNeverReadTheKeptFileDoesNotKeepARowTheOtherPosted) {
     EXPECT_FALSE(kept.contains("\"Refund\"")) << "the refund is in the books: " << kept.toStdString();
     EXPECT_TRUE(kept.contains(Encoded("Window one: meter read twice"))) << kept.toStdString();
     EXPECT_TRUE(kept.contains(Encoded("Window two: check 1001"))) << kept.toStdString();
+    // The other window's Post took the statement to the archive: this window's close says so.
+    EXPECT_EQ(Me().prompter.Count("The statement file is no longer there:"), 1);
 }
 
 // Two windows changed one row: File > Save Unposted Transactions... asks about it as File >
@@ -148,6 +152,10 @@ TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
     EXPECT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
     EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
+    // The close still asks whether to write over the other window's row of the refund, though
+    // the refund is posted here and the kept file holds no row of it (answered No: the file is
+    // left as it is). Known and left open; counted so that any change shows.
+    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 1);
 }
 
 // A statement with two fees alike in every text: Anna keeps a memo on the second; Bob posts the

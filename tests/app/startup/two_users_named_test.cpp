@@ -171,7 +171,7 @@ protected:
         [&] { ASSERT_NO_FATAL_FAILURE(Me().Post()); }();
         EXPECT_EQ(LiveOn("2026-03-21"), 0) << "no lot sold twice";
         EXPECT_EQ(Me().prompter.Count("split the sale again"), told + 1) << Me().prompter.prompts.join("\n").toStdString();
-        const QStringList boxes = Me().prompter.prompts.filter("split the sale again");
+        const QStringList boxes = Me().prompter.Named("split the sale again");
         return boxes.isEmpty() ? QString() : boxes.last();
     }
     // I sold the lot myself (the sale of March 18, posted in an earlier run), and load my kept
@@ -189,7 +189,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         ASSERT_EQ(LiveOn("2026-03-19"), 2) << "my sale of March 18, over two lots";
+        EXPECT_EQ(Me().prompter.Count("All transactions posted."), 1);
         ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+        EXPECT_EQ(Me().prompter.Count("were saved in:"), 1) << "the later sale as split, kept at the close";
         Me().Restart();
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx032126.ofx"));
         ASSERT_EQ(SaleRows().size(), 1u) << "the later sale as I split it";

@@ -183,7 +183,7 @@ void TwoUsers::SplitSellOffersWhatIsHeldNow(db::Engine engine) {
     hands::Show(w);
     ASSERT_TRUE(shown);
     const QStringList asked = Me().prompter.prompts.mid(boxes);
-    EXPECT_GE(asked.filter("Qty to Sell ( 30 ) more than Qty Available ( 20 )").size(), 1) << asked.join("\n").toStdString();
+    EXPECT_GE(Me().prompter.Count("Qty to Sell ( 30 ) more than Qty Available ( 20 )"), 1) << asked.join("\n").toStdString();
     EXPECT_EQ(asked.filter("Qty Available ( 40 )").size(), 0) << asked.join("\n").toStdString();
     EXPECT_EQ(asked.filter("Remaining Qty to Sell is not zero").size(), 0) << asked.join("\n").toStdString();
     // The split's row now sells 10 of the second lot, and posts.
@@ -191,6 +191,7 @@ void TwoUsers::SplitSellOffersWhatIsHeldNow(db::Engine engine) {
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveOn("2026-03-21"), 1) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+    EXPECT_EQ(Me().prompter.Count("All transactions posted."), 1);
 }
 
 // I load the statement of March 18 and the other user posts it; Split Sell on the sale
@@ -323,6 +324,9 @@ void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
     EXPECT_EQ(Hand().Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_No = 11"), 20)
         << "ten of the second lot's thirty sold";
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+    // What was typed on the part the other booked is not used, and the Post says so.
+    EXPECT_EQ(Me().prompter.Count("What was typed here for this transaction was not used: it is in the books already"),
+              1);
 }
 
 // One statement transaction is booked once, however either side split it.

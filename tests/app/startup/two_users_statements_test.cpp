@@ -73,6 +73,7 @@ void TwoUsers::ReloadAfterOtherPosts(db::Engine engine) {
     EXPECT_EQ(Me().summaries.LastReconcileAmount("= Difference").toStdString(), ".00");
 
     ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), 1) << "the Post finds nothing ticked";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts) << "no second lot account";
     EXPECT_NEAR(JournalBalance(), balance, 0.001);
@@ -104,8 +105,8 @@ void TwoUsers::OtherPostsWhileILook(db::Engine engine) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts) << "no second lot account";
     EXPECT_NEAR(JournalBalance(), balance, 0.001);
     ASSERT_EQ(Me().prompter.Count(kAlreadyBooked), told + 1) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_TRUE(Me().prompter.prompts.filter(kAlreadyBooked).last().startsWith("4 transactions"))
-        << Me().prompter.prompts.filter(kAlreadyBooked).last().toStdString();
+    EXPECT_TRUE(Me().prompter.Named(kAlreadyBooked).last().startsWith("4 transactions"))
+        << Me().prompter.Named(kAlreadyBooked).last().toStdString();
     for (int r : ticked) {
         SCOPED_TRACE(GetTrnCell(ColRawName, r).toStdString());
         EXPECT_TRUE(IsRowMatched(r)) << "shown as matched";
@@ -168,6 +169,7 @@ void TwoUsers::PayeeDeletedWhileIPost(db::Engine engine) {
                      QString::number(savings)),
               1.0);
     EXPECT_TRUE(answer.contains("Transactions exist for payee:")) << answer.toStdString();
+    EXPECT_EQ(Me().prompter.Count("All transactions posted."), 1);
 }
 
 // Matched rows whose status differs from the books ("Clr"): after my load the suite
@@ -222,7 +224,7 @@ void TwoUsers::StatusOverAChangedTransaction(db::Engine engine) {
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions - 1);
     ExpectNoHalfTransactions();
     ASSERT_EQ(Me().prompter.Count(boxText), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
-    const QString box = Me().prompter.prompts.filter(boxText).last();
+    const QString box = Me().prompter.Named(boxText).last();
     EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -277,8 +279,8 @@ void TwoUsers::NumberGivenAgain(db::Engine engine) {
     for (const StatementRow& row : kStatements.at("fx031526.ofx"))
         EXPECT_EQ(LiveWithAmount(row.amount), 1.0) << row.amount;
     ASSERT_EQ(Me().prompter.Count(kAlreadyBooked), told + 1) << Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_TRUE(Me().prompter.prompts.filter(kAlreadyBooked).last().startsWith("4 transactions"))
-        << Me().prompter.prompts.filter(kAlreadyBooked).last().toStdString();
+    EXPECT_TRUE(Me().prompter.Named(kAlreadyBooked).last().startsWith("4 transactions"))
+        << Me().prompter.Named(kAlreadyBooked).last().toStdString();
 }
 
 // The other user retires the payee of my trades' rows (the buy and the sale's two lots)
@@ -308,7 +310,7 @@ void TwoUsers::PayeeRetiredMeanwhile(db::Engine engine) {
     }
     ASSERT_EQ(Me().prompter.Count("no longer checked:"), boxes + 1)
         << Me().prompter.prompts.join("\n").toStdString();
-    const QString box = Me().prompter.prompts.filter("no longer checked:").last();
+    const QString box = Me().prompter.Named("no longer checked:").last();
     EXPECT_TRUE(box.startsWith("3 transactions")) << box.toStdString();
     EXPECT_EQ(box.count("payee is no longer listed"), 3) << box.toStdString();
     EXPECT_EQ(LiveWithAmount(1.25), 1.0) << "the interest, on a payee of its own, is posted";

@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "support/databases.h"
 #include "support/file_locks.h"
+#include "support/plain_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -976,8 +977,9 @@ TEST(ConnectProblems, EachFailedOpenSaysWhichProblemItWas) {
               db::ConnectProblem::DiskFull);
 }
 
+// Run as root (as CI runs), the test runs as an unprivileged user, to whom the file's rights apply.
 TEST(ConnectProblems, AFileTheUserMayNotWriteIsAPermissionProblem) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    if (testsupport::RanAsPlainUser()) return;
     QTemporaryDir dir;
     QFile f(dir.filePath("books.db"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -216,12 +216,20 @@ TEST_F(DefaultSizeWindow, ThePrintHeaderHoldsTheWholeTitleAndTheDateApart) {
         return true;
     };
     prompter.Answer(vb::vbYes);
+    // Today as the header writes it, month/day/year without leading zeros; the day before the
+    // print and the day after it both do, should midnight come between.
+    const QDate dayBefore = QDate::currentDate();
     ASSERT_TRUE(hands::ClickMenu(&w, "File|Print New Transactions..."));
+    const QDate dayAfter = QDate::currentDate();
     ReviewGrid().onPrint = nullptr;
     ASSERT_EQ(header.size(), 1u);
     EXPECT_EQ(header[0].left.toStdString(), (w.windowTitle() + "  New Maravel Transactions").toStdString());
     EXPECT_EQ(header[0].centre, "");
-    EXPECT_EQ(header[0].right.toStdString(), (SystemShortDate(QDate::currentDate()) + " Page 1").toStdString());
+    const auto written = [](const QDate& d) {
+        return QString::number(d.month()) + "/" + QString::number(d.day()) + "/" + QString::number(d.year()) + " Page 1";
+    };
+    EXPECT_TRUE(header[0].right == written(dayBefore) || header[0].right == written(dayAfter))
+        << header[0].right.toStdString() << " against " << written(dayBefore).toStdString();
 }
 
 // A tall window (as maximized) whose review grid is empty (every row posted, or no statement
