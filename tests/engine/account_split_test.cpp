@@ -212,6 +212,9 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         // NEWUNITS short of the ratio with no cash given: the fraction leaves for 0.00.
         {"3 for 2, no cash given", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "",
          "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 0.00", 106, 3.33},
+        // NEWUNITS 0: the whole holding is the fraction, all its basis out for the cash.
+        {"1 for 10, no whole shares", 4, 40, "<SPLIT> 1/10 units 4>0", "-4", "7.12",
+         "1 for 10: 4 -> 0 shares over 1 lot, 0.4 paid in cash 7.12", 0, 40},
         {"2 for 1 whole", 200, 2000, "<SPLIT> 2/1 units 200>400", "200", "", "2 for 1: 200 -> 400 shares over 1 lot",
          400, 0},
     };

@@ -184,8 +184,9 @@ protected:
             Security& lot = securities.at(lots.begin()->first);
             const DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
             const Cents whole = total * num;
-            // The statement's units name the whole shares left: some are.
-            if (after < 1 || splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
+            // The statement's units name the whole shares left (none where the whole holding is
+            // paid in cash).
+            if (splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
                 2 * ((d.tax * fracNum) % whole) == whole)
                 return;
             taxOut = RoundedQuotient(d.tax * fracNum, whole);
