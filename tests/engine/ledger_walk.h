@@ -48,6 +48,10 @@ namespace {
 
 class LedgerWalk : public LedgerWalkBooks {
 protected:
+    // Options of ACME: a call bought to open and a put sold to open, each its own account.
+    static constexpr int kCall = 62, kPut = 63;
+    bool options = false;
+
     void SetUpBooks() {
         // Beside the fixture's books (5 cash, 20 dividends, 30 fees, 40 ACME held 200 for
         // 2,000.00 with the year's row, 50 gains): Initech held 100 for 1,500.00 in its
@@ -86,6 +90,12 @@ protected:
                  "Date_Acquired = '2003-08-01 00:00:00' WHERE Account_No = 49");
             AddYearRow(kIraLot, "400, 400, 400, 40");
         }
+        if (options) {
+            AddAccount(kCall, "ACME Call", 2701, 7);
+            AddAccount(kPut, "ACME Put", 2701, 7);
+            Exec(QString("UPDATE Accounts SET Account_Desc = 'ACMEC50' WHERE Account_No = %1").arg(kCall));
+            Exec(QString("UPDATE Accounts SET Account_Desc = 'ACMEP40' WHERE Account_No = %1").arg(kPut));
+        }
         SysSettings[41] = brokerPaths && clearing ? kClearing : 0;
         Exec("DELETE FROM AccountIdx");
         std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
@@ -98,6 +108,10 @@ protected:
         if (twoAccounts) {
             order.insert(order.begin(), kIraLot);
             order.insert(std::find(order.begin(), order.end(), kInterest), kIra);
+        }
+        if (options) {
+            order.insert(order.begin(), kCall);
+            order.insert(std::find(order.begin(), order.end(), 40), kPut);
         }
         Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
@@ -112,6 +126,10 @@ protected:
                 chart.insert(chart.end() - 1, {2701, no});
         if (brokerPaths) chart.insert(chart.end() - 1, {2701, kMergerLot});
         if (twoAccounts) chart.insert(chart.end() - 1, {2701, kIraLot});
+        if (options) {
+            chart.insert(chart.end() - 1, {2701, kCall});
+            chart.insert(chart.end() - 1, {2701, kPut});
+        }
         const int gainsRow = int(chart.size()) - 1;
         chart[0][0] = gainsRow; // the count of the chart's rows
         for (int i = 0; i < int(chart.size()); ++i)
@@ -154,6 +172,11 @@ protected:
         add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
         add(44, "ACME Lot New", "ACME", 0, 0, QDate());
         if (twoAccounts) add(kIraLot, "ACME IRA Lot", "ACME", 40, 40000, QDate(2003, 8, 1), kIra);
+        if (options) {
+            add(kCall, "ACME Call", "ACMEC50", 0, 0, QDate());
+            add(kPut, "ACME Put", "ACMEP40", 0, 0, QDate());
+            securities.at(kCall).option = securities.at(kPut).option = true;
+        }
         codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
                  {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
                  {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
@@ -168,6 +191,7 @@ protected:
             codes[kIra] = 1000;
             codes[kIraLot] = 2701;
         }
+        if (options) codes[kCall] = codes[kPut] = 2701;
     }
 
     RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
@@ -193,7 +217,7 @@ protected:
     std::vector<Security*> Live() {
         std::vector<Security*> v;
         for (auto& [no, s] : securities)
-            if (s.live) v.push_back(&s);
+            if (s.live && !s.option) v.push_back(&s);
         return v;
     }
 
@@ -1272,20 +1296,24 @@ protected:
     // Umbrella (an asset-coded account that never held anything) sold short and covered whole
     // later in the month: both booked; the cover's record keeps the shares covered, what they
     // cost and what the short sale brought.
-    void PostShortAndCover(int y, int month) {
-        Security& s = securities.at(42);
+    // An option's (`secType` given) in contracts of 100 shares: a put sold to open and its closure.
+    void PostShortAndCover(int y, int month, int no = 42, const QString& secType = QString()) {
+        Security& s = securities.at(no);
         if (!s.live || !s.days.empty()) return;
         for (const auto& [yy, h] : s.years)
             for (int m = 0; m <= 12; ++m)
                 if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
         const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
-        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
+        const Cents q = secType.isEmpty() ? Rand(1, 50) : 100 * Rand(1, 5), sold = Rand(int(q * 100), int(q * 4000)),
+                    cover = Rand(int(q * 100), int(q * 4000));
         Step st;
         st.year = y;
         st.month = month;
         st.row = Row("ss", y, month, sold, true, s.no, s.name, d1);
         st.row.qty = QString::number(q);
         st.row.symbol = s.symbol;
+        st.row.secType = secType;
+        if (!secType.isEmpty()) st.row.rawQty = QString::number(-q / 100);
         st.lines = {{s.journal, sold}, {s.no, -sold}};
         st.what = QString("ss %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(sold)).arg(month);
         Security* p = &s;
@@ -1302,6 +1330,8 @@ protected:
         cs.row = Row("cs", y, month, cover, false, s.no, s.name, d2);
         cs.row.qty = QString::number(q);
         cs.row.symbol = s.symbol;
+        cs.row.secType = secType;
+        if (!secType.isEmpty()) cs.row.rawQty = QString::number(q / 100);
         cs.lines = {{s.journal, -cover}, {s.no, sold}, {kGains, cover - sold}};
         cs.what = QString("cs %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(cover)).arg(month);
         cs.position = [p, y, month, q, sold, cover, coverDay] {
@@ -1395,6 +1425,44 @@ protected:
             Step st = Buy(s, year, 0, 1, 1000);
             PostStep(st);
             if (HasFailure()) return;
+        }
+    }
+
+    // An option step: calls bought to open (contracts of 100 shares each); a closure of calls
+    // held long, refused as booking the shares the wrong way round (what closes them is their
+    // sale); the put sold to open and closed by its cover.
+    void PostOption(int y, int month) {
+        Security& call = securities.at(kCall);
+        switch (Rand(0, 2)) {
+        case 0: {
+            const Cents contracts = Rand(1, 5);
+            Step st = Buy(call, y, month, 100 * contracts, Rand(int(contracts * 50), int(contracts * 2000)));
+            st.row.secType = "cl";
+            st.row.rawQty = QString::number(contracts);
+            PostStep(st);
+            break;
+        }
+        case 1: {
+            // Only in the books' latest year, on a day the calls are held long from on.
+            if (y != year) return;
+            const int day = Rand(1, 28);
+            const QDate date(y, month, day);
+            Cents least = HeldOn(call, date);
+            for (const auto& [d, qty] : call.days)
+                if (d > date) least = std::min(least, HeldOn(call, d));
+            if (least < 100) return;
+            const Cents contracts = Rand(1, int(least / 100));
+            RowSpec spec = Row("cs", y, month, 0, false, call.no, call.name, day);
+            spec.qty = QString::number(100 * contracts);
+            spec.symbol = call.symbol;
+            spec.secType = "cl";
+            spec.rawQty = QString::number(contracts);
+            log << QString("%1: cs %2 contracts of %3 on %4, held long: refused").arg(y).arg(contracts).arg(call.symbol, spec.date);
+            PostRefused(spec, y, month, "a cover closes a short holding");
+            break;
+        }
+        default:
+            PostShortAndCover(y, month, kPut, "pt");
         }
     }
 

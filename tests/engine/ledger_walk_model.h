@@ -66,6 +66,7 @@ struct Security {
     int journal = 5;      // the brokerage account whose statements trade it
     // The days of its returns of capital booked: each stands on the shares its day holds.
     std::vector<QDate> returns;
+    bool option = false; // an option's account: traded by the option steps alone
 };
 
 // The day a change typed in the chart for a month is dated: the month's first.
