@@ -283,7 +283,8 @@ void CloseInvTransaction(InvState& s, const QString& closing, bool& skipped) {
     if (agg == Agg::Split) {
         // The split's ratio travels in its row's type; the shares it gives in its quantity.
         const auto number = [](const QString& text) { return text.isEmpty() ? 0.0 : vb::Val(OFXNumberText(text)); };
-        s.trnType = SplitRowMarker(number(s.numerator), number(s.denominator), number(s.oldUnits), number(s.newUnits));
+        s.trnType = SplitRowMarker(number(s.numerator), number(s.denominator), number(s.oldUnits),
+                                   s.newUnits.isEmpty() ? -1.0 : number(s.newUnits));
         if (s.units.isEmpty() && !s.oldUnits.isEmpty() && !s.newUnits.isEmpty())
             s.units = vb::NumberText(vb::Val(OFXNumberText(s.newUnits)) - vb::Val(OFXNumberText(s.oldUnits)) + 0.0);
         // Cash paid for a fraction of a share comes in: the row's deposit.

@@ -49,7 +49,8 @@ QString SplitRowMarker(double numerator, double denominator, double oldUnits, do
         marker += QLatin1Char(' ') + vb::NumberText(numerator) + QLatin1Char('/') + vb::NumberText(denominator);
     else if (oldUnits > 0 && newUnits > 0)
         marker += QLatin1Char(' ') + vb::NumberText(newUnits) + QLatin1Char('/') + vb::NumberText(oldUnits);
-    if (oldUnits > 0 && newUnits > 0)
+    // New units of 0 are stated too: a reverse split that pays the whole holding in cash.
+    if (oldUnits > 0 && newUnits >= 0)
         marker += QStringLiteral(" units ") + vb::NumberText(oldUnits) + QLatin1Char('>') + vb::NumberText(newUnits);
     return marker;
 }
@@ -66,7 +67,7 @@ bool StatedUnits(int row, double& oldUnits, double& newUnits) {
     bool okO = false, okN = false;
     oldUnits = pair.left(arrow).toDouble(&okO);
     newUnits = pair.mid(arrow + 1).toDouble(&okN);
-    return arrow > 0 && okO && okN && oldUnits > 0 && newUnits > 0;
+    return arrow > 0 && okO && okN && oldUnits > 0 && newUnits >= 0;
 }
 
 bool IsStockSplitRow(int row) {

@@ -198,6 +198,10 @@ TEST_F(OFXInnerAggregatesTest, ASplitsTermsAndItsCashForAFractionAreItsRows) {
         {"<OLDUNITS>25<NEWUNITS>2<NUMERATOR>1<DENOMINATOR>10<FRACCASH>11.00", "<SPLIT> 1/10 units 25>2", "-11.00"},
         {"<OLDUNITS>71<NEWUNITS>106<FRACCASH>30", "<SPLIT> 106/71 units 71>106", "-30.00"},
         {"<OLDUNITS>10<NEWUNITS>20<NUMERATOR>2<DENOMINATOR>1", "<SPLIT> 2/1 units 10>20", "0.00"},
+        // No whole share left: the new units of 0 are the statement's too.
+        {"<OLDUNITS>4<NEWUNITS>0<NUMERATOR>1<DENOMINATOR>10<FRACCASH>7.12", "<SPLIT> 1/10 units 4>0", "-7.12"},
+        // None given: the ratio alone.
+        {"<OLDUNITS>4<NUMERATOR>1<DENOMINATOR>10", "<SPLIT> 1/10", "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);

@@ -162,6 +162,33 @@ TEST_P(AccountSplit, AnotherAccountsSplitIsNotCountedByATradeBeforeIt) {
     EXPECT_DOUBLE_EQ(Qty(41, 3), 80);
 }
 
+// A reverse split that left the IRA no whole share (40 -> 0, all paid in cash) is the books' still:
+// a buy of 50 dated before it counts its share of it (50 -> 1). Found no more once its lot's
+// memo said 0 shares after, the buy kept its 50 past the split's day.
+TEST_P(AccountSplit, ATradeBeforeASplitPaidWhollyInCashCountsItsShareOfIt) {
+    testsupport::ScopedPrompter prompter;
+    RowSpec split = SplitRow("03/15/2004", "<SPLIT> 1/50 units 40>0", "-40");
+    split.id = "Dep";
+    split.charge.clear();
+    split.deposit = "9.00";
+    QString memo;
+    ASSERT_TRUE(PostSplit(6, split, &memo)) << memo.toStdString();
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 0);
+    OnJournal(6);
+    RowSpec buy = SplitRow("03/10/2004", "", "");
+    buy.charge = "500.00";
+    buy.account = "ACME IRA";
+    buy.actNo = 41;
+    buy.qty = "50";
+    const int row = AddRow(buy);
+    const double transactions = Count("Transactions");
+    PostTransactions(row, row);
+    ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Count("Transactions"), transactions + 2) << "the buy and its share of the split";
+    EXPECT_DOUBLE_EQ(Qty(41, 3), 1);
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 200);
+}
+
 // Where the statement gives the holding and the account's lots hold other shares, the row comes
 // up unticked naming both, and nothing is booked.
 // Its holding as the statement gives it (OLDUNITS) or as its ratio and shares give it.
@@ -212,6 +239,9 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         // NEWUNITS short of the ratio with no cash given: the fraction leaves for 0.00.
         {"3 for 2, no cash given", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "",
          "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 0.00", 106, 3.33},
+        // NEWUNITS 0: the whole holding is the fraction, all its basis out for the cash.
+        {"1 for 10, no whole shares", 4, 40, "<SPLIT> 1/10 units 4>0", "-4", "7.12",
+         "1 for 10: 4 -> 0 shares over 1 lot, 0.4 paid in cash 7.12", 0, 40},
         {"2 for 1 whole", 200, 2000, "<SPLIT> 2/1 units 200>400", "200", "", "2 for 1: 200 -> 400 shares over 1 lot",
          400, 0},
     };

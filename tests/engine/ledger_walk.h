@@ -14,6 +14,7 @@
 // it holds from the sale's day on, and a sale of more is refused whole. Each booked sale took its
 // day's share of the basis: a trade or split that would make that share another (dated before the
 // sale) is refused, as is a return of capital beyond its day's basis.
+#include "ledger_walk_model.h"
 #include "posting_test_support.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -45,270 +46,11 @@
 namespace postingtest {
 namespace {
 
-using Cents = long long;
-using Months = std::array<Cents, 13>;
-
-// The position of a security in one year, month by month (quantity in units, money in cents).
-struct Holding {
-    Months qty{}, tax{};
-    // The cost in cents as the program holds it: a sale whose cost and basis differ takes off
-    // the cost in the basis' share, which need not be whole cents.
-    std::array<double, 13> cost{};
-};
-
-// What a security account's row of Accounts holds.
-struct AccountRow {
-    Cents qty = 0, cost = 0, tax = 0, proceeds = 0;
-    int format = 0;
-};
-
-struct Security {
-    int no = 0;
-    QString name, symbol;
-    bool live = true;                // still traded: not sold whole, not a sold lot
-    std::map<int, Holding> years;    // the model's position by year
-    std::map<int, int> lastTrade;    // the last month of a year a trade of it was posted in
-    std::optional<AccountRow> fixed; // a sold account's or lot's Accounts row (live ones follow month 12)
-    QDate acquired;                  // its Date_Acquired: the date of the last buy posted
-    // A lot sold out of a holding whose cost and basis differed: its cost rests on the rounding
-    // of a share of a share, which the walk does not restate; its cost is not compared.
-    bool costOpen = false;
-    // The holding by day: what it held before the walk, and every change of its quantity on the
-    // day it is dated (a typed Qty on the first day of its month).
-    Cents opening = 0;
-    std::vector<std::pair<QDate, Cents>> days;
-    // Every dated change as booked (its year and month): a sale takes its ratio, cost and basis
-    // from its day's holding, the month's less the month's changes dated after that day.
-    struct Change {
-        int y = 0, month = 0;
-        QDate day;
-        Cents qty = 0, tax = 0;
-        double cost = 0;
-        bool sale = false; // a sale of part of it: its share of the day's basis
-    };
-    std::vector<Change> changes;
-    bool shorted = false; // sold short: its months hold a position below zero until its cover
-    QDate soldOn;         // a sold account's or lot's sale date
-    int journal = 5;      // the brokerage account whose statements trade it
-    // The days of its returns of capital booked: each stands on the shares its day holds.
-    std::vector<QDate> returns;
-};
-
-// The day a change typed in the chart for a month is dated: the month's first.
-QDate FirstDay(int y, int month) {
-    return QDate(y, std::max(month, 1), 1);
-}
-
-// What the holding holds at the end of a day.
-Cents HeldOn(const Security& s, QDate day) {
-    Cents held = s.opening;
-    for (const auto& [d, qty] : s.days)
-        if (d <= day) held += qty;
-    return held;
-}
-
-// What the holding can give to a sale dated `day`: the least it holds from that day on (a lot
-// bought after that day holds nothing on it); a sold whole account or lot record gives nothing.
-Cents GivesOn(const Security& s, QDate day) {
-    if (!s.live) return 0;
-    Cents least = HeldOn(s, day);
-    for (const auto& [d, qty] : s.days)
-        if (d > day) least = std::min(least, HeldOn(s, d));
-    return std::max<Cents>(least, 0);
-}
-
-// A return of capital that a change of `delta` shares from `day` on (a value typed for a month:
-// from its first day on, that day's own return included) would leave standing on no shares:
-// its day (invalid: none). The day of the change itself is judged whole with it.
-QDate ReturnLeftWithout(const Security& s, QDate day, Cents delta, bool fromDayStart = false) {
-    if (delta == 0) return QDate();
-    for (const QDate& r : s.returns) {
-        if (fromDayStart ? r < day : r <= day) continue;
-        const Cents held = HeldOn(s, r);
-        if (held != 0 && held + delta == 0) return r;
-    }
-    return QDate();
-}
-
-// Whether shares came into the holding after `day` (a buy, a split, a typed Qty): its stored
-// Date_Acquired may then be later than the sale while older shares are still held.
-bool BoughtAfter(const Security& s, QDate day) {
-    for (const auto& [d, qty] : s.days)
-        if (d > day && qty > 0) return true;
-    return false;
-}
-
-// A position change at year y, month m: that month to December, and every month of every later
-// year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false) {
-    if (qty != 0) s.days.push_back({day, qty});
-    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale});
-    for (auto& [yy, h] : s.years) {
-        if (yy < y) continue;
-        for (int m = yy == y ? month : 0; m <= 12; ++m) {
-            h.qty[m] += qty;
-            h.cost[m] += cost;
-            h.tax[m] += tax;
-        }
-    }
-    s.lastTrade[y] = std::max(s.lastTrade.count(y) ? s.lastTrade[y] : 0, month);
-}
-
-// The holding a sale dated `day`, booked in year y's month, takes from: the month's less the
-// changes booked in that month and dated after the day.
-struct DayHolding {
-    Cents held = 0, tax = 0;
-    double cost = 0;
-    bool sameAsMonth = true; // no change of the month is dated after the day
-};
-DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
-    const Holding& h = s.years.at(y);
-    DayHolding d{h.qty[month], h.tax[month], h.cost[month], true};
-    for (const Security::Change& c : s.changes) {
-        if (c.y != y || c.month != month || c.day <= day) continue;
-        d.held -= c.qty;
-        d.tax -= c.tax;
-        d.cost -= c.cost;
-        d.sameAsMonth = false;
-    }
-    return d;
-}
-
-// The least (or most) a column holds from year y, month m on, later years included.
-template <typename Column>
-auto Bound(const Security& s, int y, int month, Column Holding::*column, bool most) {
-    auto v = (s.years.at(y).*column)[month];
-    for (const auto& [yy, h] : s.years) {
-        if (yy < y) continue;
-        for (int m = yy == y ? month : 0; m <= 12; ++m)
-            v = most ? std::max(v, (h.*column)[m]) : std::min(v, (h.*column)[m]);
-    }
-    return v;
-}
-
-Cents ToCents(double dollars) {
-    return std::llround(dollars * 100);
-}
-
-// Money as a box writes it: thousands grouped ("1,234.56"); `zero` the whole dollars' 0 of an
-// amount below one ("0.50", else ".50").
-QString Amount(Cents c, bool zero = true) {
-    QString whole = QString::number(std::llabs(c) / 100);
-    if (!zero && whole == "0") whole.clear();
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(i, ',');
-    return (c < 0 ? "-" : "") + whole + "." + QString::number(std::llabs(c) % 100).rightJustified(2, '0');
-}
-
-QString Dollars(Cents c) {
-    const Cents a = std::llabs(c);
-    return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +
-           QString::number(a % 100).rightJustified(2, '0');
-}
-
-// Cents within a hair of half a cent: where they round rests on how the value is held.
-bool Halfway(double cents) {
-    const double f = std::abs(cents - std::floor(cents));
-    return std::abs(f - 0.5) < 1e-6;
-}
-
-// Halves away from zero, as money is rounded at a sale (n / d with d > 0).
-Cents RoundedQuotient(Cents n, Cents d) {
-    const Cents q = n / d, r = n % d;
-    if (2 * std::llabs(r) >= d) return q + (n < 0 ? -1 : 1);
-    return q;
-}
-
-// What a sale of part of a holding takes, from the holding of the sale's month: the basis in
-// proportion, rounded half away from zero; the security's line takes the quantity's share of the
-// cost; the holding's cost goes down in the basis' share of the tax basis (the same where the two
-// are equal); the sold lot's cost is its basis in the share the holding left keeps of cost to
-// basis (its basis where no cost is left).
-struct PartShares {
-    Cents basis = 0, costPart = 0;
-    double costSold = 0, lotCost = 0;
-};
-PartShares SharesOf(Cents held, Cents tax, double cost, Cents qty) {
-    PartShares p;
-    p.basis = RoundedQuotient(qty * tax, held);
-    p.costPart = std::llround(qty * cost / held);
-    p.costSold = tax == 0 || p.basis == 0 ? cost * qty / held : cost == 0 ? p.basis - tax : cost * p.basis / tax;
-    const double costLeft = cost - p.costSold;
-    const Cents taxLeft = tax - p.basis;
-    p.lotCost = std::abs(costLeft) < 0.5       ? double(p.basis)
-                : taxLeft == 0 || p.basis == 0 ? costLeft * qty / double(held - qty)
-                                               : p.basis * costLeft / double(taxLeft);
-    return p;
-}
-
-class LedgerWalk : public Posting {
+class LedgerWalk : public LedgerWalkBooks {
 protected:
-    static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
-                         kUnrealized = 51, kSavings = 60;
-    static constexpr int kSpareLots[] = {45, 46, 47};
-    // Walking the broker's trades: the transfer clearing account, and a lot that names no
-    // security until a merger's new security is transferred into it.
-    static constexpr int kClearing = 61, kMergerLot = 48;
-    // Two brokerage accounts of one household: the second's cash, and its own lot of ACME.
-    static constexpr int kIra = 6, kIraLot = 49;
-
-    // The stored books of one year: every Balances row's months, and every transaction.
-    struct Stored {
-        std::map<int, std::array<Cents, 13>> balance;
-        std::map<int, Holding> holding;
-        std::set<int> rows; // accounts with a Balances row
-        std::set<int> trans;
-        std::set<int> accounts;
-        std::map<int, std::map<QString, QString>> accountRows; // every column of every Accounts row
-    };
-
-    QRandomGenerator rng;
-    std::map<int, Security> securities;
-    std::map<int, long> codes; // account number -> code, for the totals
-    int year = 2004;           // the latest year of the books
-    QStringList log;
-    // Lots walked by day: sales split over lots by every method, and back-dated sales of more
-    // than later months keep, which the Post refuses.
-    bool lots = false;
-    // Every path judged by day too: unsplit back-dated sales of more than a day keeps, sales from
-    // a day that holds nothing before a later buy, and a short of its own account with its cover.
-    bool everyPath = false;
-    // Every path into and out of sold records and new securities (steps of a walk of its own).
-    bool soldPaths = false;
-    // The days of a holding judged whole: returns of capital, trades of one day, undone chart
-    // edits (steps of a walk of its own).
-    bool dayPaths = false;
-    // The broker's own trades: sales and transfers out for 0.00, splits, transfers in and mergers
-    // (steps of a walk of its own).
-    bool brokerPaths = false;
-    // The books name a transfer clearing account: shares moved in or out with no money book
-    // against it, never against cash.
-    bool clearing = false;
-    // Trades dated before a split already booked of their security, their shares counting the
-    // split from its day on; a walk without them leaves such trades out.
-    bool beforeSplits = false;
-    // A second brokerage account of the household holds ACME in a lot of its own: each statement's
-    // events change its own account's lots alone.
-    bool twoAccounts = false;
-    // The brokerage account whose statement the next rows are (the security drawn's).
-    int cashJournal = kJournal;
-    // The splits booked, by symbol: shares from `day` on are `num` for each `den` held before.
-    struct SplitDone {
-        int y = 0, month = 0;
-        QDate day;
-        Cents num = 1, den = 1;
-        int journal = 5; // the brokerage account whose lots it split
-    };
-    std::map<QString, std::vector<SplitDone>> splits;
-    // The shares each lot's splits of a day added (lot, day).
-    std::map<std::pair<int, QDate>, Cents> splitOfDay;
-    // What the next sale drawn is: a sale, shares removed worthless (0.00), or shares transferred
-    // out (0.00; against the clearing account where the books name one, else a loss).
-    enum class Closing { Sale, Worthless, TransferOut };
-    Closing closingNext = Closing::Sale;
-    testsupport::ScopedPrompter* prompter = nullptr;
-
-    int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
+    // Options of ACME: a call bought to open and a put sold to open, each its own account.
+    static constexpr int kCall = 62, kPut = 63;
+    bool options = false;
 
     void SetUpBooks() {
         // Beside the fixture's books (5 cash, 20 dividends, 30 fees, 40 ACME held 200 for
@@ -348,6 +90,12 @@ protected:
                  "Date_Acquired = '2003-08-01 00:00:00' WHERE Account_No = 49");
             AddYearRow(kIraLot, "400, 400, 400, 40");
         }
+        if (options) {
+            AddAccount(kCall, "ACME Call", 2701, 7);
+            AddAccount(kPut, "ACME Put", 2701, 7);
+            Exec(QString("UPDATE Accounts SET Account_Desc = 'ACMEC50' WHERE Account_No = %1").arg(kCall));
+            Exec(QString("UPDATE Accounts SET Account_Desc = 'ACMEP40' WHERE Account_No = %1").arg(kPut));
+        }
         SysSettings[41] = brokerPaths && clearing ? kClearing : 0;
         Exec("DELETE FROM AccountIdx");
         std::vector<int> order = {43,    44, 40,        kJournal, kGains, kDividends,
@@ -360,6 +108,10 @@ protected:
         if (twoAccounts) {
             order.insert(order.begin(), kIraLot);
             order.insert(std::find(order.begin(), order.end(), kInterest), kIra);
+        }
+        if (options) {
+            order.insert(order.begin(), kCall);
+            order.insert(std::find(order.begin(), order.end(), 40), kPut);
         }
         Exec(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
@@ -374,6 +126,10 @@ protected:
                 chart.insert(chart.end() - 1, {2701, no});
         if (brokerPaths) chart.insert(chart.end() - 1, {2701, kMergerLot});
         if (twoAccounts) chart.insert(chart.end() - 1, {2701, kIraLot});
+        if (options) {
+            chart.insert(chart.end() - 1, {2701, kCall});
+            chart.insert(chart.end() - 1, {2701, kPut});
+        }
         const int gainsRow = int(chart.size()) - 1;
         chart[0][0] = gainsRow; // the count of the chart's rows
         for (int i = 0; i < int(chart.size()); ++i)
@@ -416,6 +172,11 @@ protected:
         add(43, "ACME Lot 2003", "ACME", 50, 60000, QDate(2003, 6, 2));
         add(44, "ACME Lot New", "ACME", 0, 0, QDate());
         if (twoAccounts) add(kIraLot, "ACME IRA Lot", "ACME", 40, 40000, QDate(2003, 8, 1), kIra);
+        if (options) {
+            add(kCall, "ACME Call", "ACMEC50", 0, 0, QDate());
+            add(kPut, "ACME Put", "ACMEP40", 0, 0, QDate());
+            securities.at(kCall).option = securities.at(kPut).option = true;
+        }
         codes = {{kJournal, 1000}, {kDividends, 20100}, {kInterest, 20200}, {kFees, 30100},
                  {40, 2701},       {41, 2701},          {42, 2701},         {43, 2701},
                  {44, 2701},       {kGains, 20500},     {kSavings, 1000},   {kUnrealized, 20500}};
@@ -430,82 +191,8 @@ protected:
             codes[kIra] = 1000;
             codes[kIraLot] = 2701;
         }
+        if (options) codes[kCall] = codes[kPut] = 2701;
     }
-
-    Stored Read(int y) {
-        Stored s;
-        QString sql = "SELECT Account_No";
-        for (int m = 0; m <= 12; ++m)
-            sql += QString(", Balance%1, Cost%1, Tax%1, Qty%1").arg(m);
-        db::Recordset rs(SQLConn());
-        rs.Open(sql + QString(" FROM Balances WHERE Entity_No = 1 AND Yr = %1").arg(y));
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const int a = rs.Value(0).toInt();
-            s.rows.insert(a);
-            for (int m = 0; m <= 12; ++m) {
-                s.balance[a][m] = ToCents(rs.Value(1 + 4 * m).toDouble());
-                s.holding[a].cost[m] = rs.Value(2 + 4 * m).toDouble() * 100;
-                s.holding[a].tax[m] = ToCents(rs.Value(3 + 4 * m).toDouble());
-                s.holding[a].qty[m] = std::llround(rs.Value(4 + 4 * m).toDouble());
-            }
-        }
-        db::Recordset t(SQLConn());
-        t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(y));
-        for (; !t.Eof(); t.MoveNext())
-            s.trans.insert(t.Value(0).toInt());
-        db::Recordset a(SQLConn());
-        a.Open("SELECT * FROM Accounts WHERE Entity_No = 1");
-        for (; !a.Eof(); a.MoveNext()) {
-            const int no = a.Value("Account_No").toInt();
-            s.accounts.insert(no);
-            for (int i = 0; i < a.FieldCount(); ++i)
-                s.accountRows[no][a.FieldName(i)] = a.Value(i).toString();
-        }
-        return s;
-    }
-
-    // The stored books of every year of the walk.
-    std::map<int, Stored> ReadAll() {
-        std::map<int, Stored> books;
-        for (int y = 2004; y <= year; ++y)
-            books[y] = Read(y);
-        return books;
-    }
-
-    AccountRow StoredAccountRow(int no) {
-        db::Recordset rs(SQLConn());
-        rs.Open(QString("SELECT Qty, Cost_Basis, Tax_Basis, Proceeds, Format_Type FROM Accounts "
-                        "WHERE Entity_No = 1 AND Account_No = %1")
-                    .arg(no));
-        AccountRow r;
-        if (rs.Eof()) return r;
-        r.qty = std::llround(rs.Value(0).toDouble());
-        r.cost = ToCents(rs.Value(1).toDouble());
-        r.tax = ToCents(rs.Value(2).toDouble());
-        r.proceeds = ToCents(rs.Value(3).toDouble());
-        r.format = rs.Value(4).toInt();
-        return r;
-    }
-
-    // One statement row as the walk posts it: what it is, and what the model says it books.
-    struct Step {
-        RowSpec row;
-        int year = 2004; // the year the program runs on for it (the row is dated in it)
-        int month = 0;
-        std::vector<std::pair<int, Cents>> lines; // account, signed change of its balance
-        std::function<void()> position;           // the model's position change
-        bool makesLot = false;
-        bool sale = false;       // a sale Split Sell offers lots for
-        bool unrealized = false; // a sale: its unrealised gain account is set
-        Security lot;            // the sold lot's expected holding (partial sales)
-        QString what;
-        std::set<int> moved;                 // more lots whose position it changes (a split's)
-        QString says;                        // what the row's memo says before the Post (a split's)
-        std::function<void(int)> beforePost; // what the user does on the row before the Post
-        bool countsSplits = false;           // dated before a booked split, it counts that split
-        std::vector<int> splitMonths;        // the months of the splits it counts (of its year's books)
-        std::multiset<std::pair<int, int>> laterYearSplits; // those of a later year's books: year, month
-    };
 
     RowSpec Row(const QString& code, int y, int month, Cents amount, bool deposit, int account,
                 const QString& name, int day = 0) {
@@ -530,7 +217,7 @@ protected:
     std::vector<Security*> Live() {
         std::vector<Security*> v;
         for (auto& [no, s] : securities)
-            if (s.live) v.push_back(&s);
+            if (s.live && !s.option) v.push_back(&s);
         return v;
     }
 
@@ -1012,188 +699,6 @@ protected:
         return steps;
     }
 
-    template <typename Values> static std::string Text(const Values& months, bool money) {
-        QStringList out;
-        for (auto v : months)
-            out << (money ? Dollars(std::llround(v)) : QString::number(std::llround(v)));
-        return out.join(' ').toStdString();
-    }
-    void ExpectHolding(const QString& who, const Holding& want, const Holding& got, bool cost = true) {
-        EXPECT_EQ(Text(got.qty, false), Text(want.qty, false)) << who.toStdString() << " Qty0-12";
-        if (cost) EXPECT_EQ(Text(got.cost, true), Text(want.cost, true)) << who.toStdString() << " Cost0-12";
-        EXPECT_EQ(Text(got.tax, true), Text(want.tax, true)) << who.toStdString() << " Tax0-12";
-    }
-
-    // Every security's months (its Accounts row's position where the latest year has no row)
-    // and its Accounts row equal the model's, in every year the walk has books of.
-    void ExpectPositions() {
-        const std::map<int, Stored> stored = ReadAll();
-        for (auto& [no, s] : securities) {
-            const AccountRow row = StoredAccountRow(no);
-            const QString who = QString("%1 (%2)").arg(s.name).arg(no);
-            for (const auto& [y, want] : s.years) {
-                const Stored& st = stored.at(y);
-                Holding got;
-                if (st.rows.count(no)) {
-                    got = st.holding.at(no);
-                } else if (s.fixed || y != year) {
-                    // A sold lot's Accounts row holds the lot, not its months; a year gone by
-                    // without a row has no months to compare.
-                    continue;
-                } else {
-                    got.qty.fill(row.qty);
-                    got.cost.fill(row.cost);
-                    got.tax.fill(row.tax);
-                }
-                if (lots && !s.shorted)
-                    for (int m = 0; m <= 12; ++m)
-                        EXPECT_GE(got.qty[m], 0) << who.toStdString() << " " << y << " Qty" << m << " is below zero";
-                ExpectHolding(who + QString(" %1").arg(y), want, got, !s.costOpen);
-            }
-            if (s.fixed) {
-                EXPECT_EQ(row.qty, s.fixed->qty) << who.toStdString() << " Accounts Qty";
-                if (!s.costOpen)
-                    EXPECT_EQ(row.cost, s.fixed->cost) << who.toStdString() << " Accounts Cost_Basis";
-                EXPECT_EQ(row.tax, s.fixed->tax) << who.toStdString() << " Accounts Tax_Basis";
-                EXPECT_EQ(row.proceeds, s.fixed->proceeds) << who.toStdString() << " Accounts Proceeds";
-                EXPECT_EQ(row.format, s.fixed->format) << who.toStdString() << " Accounts Format_Type";
-            } else {
-                const Holding& h = s.years.rbegin()->second;
-                if (lots && !s.shorted) EXPECT_GE(row.qty, 0) << who.toStdString() << " Accounts Qty is below zero";
-                EXPECT_EQ(row.qty, h.qty[12]) << who.toStdString() << " Accounts Qty";
-                EXPECT_EQ(row.cost, std::llround(h.cost[12])) << who.toStdString() << " Accounts Cost_Basis";
-                EXPECT_EQ(row.tax, h.tax[12]) << who.toStdString() << " Accounts Tax_Basis";
-                EXPECT_NE(row.format, 48) << who.toStdString() << " is still held: not a sold account";
-            }
-        }
-    }
-
-    // Every account's months of year y moved by exactly `change` from `from` on (the totals
-    // against them: account 0 the balance sheet's, account -1 income and expense).
-    void ExpectBalancesMoved(int y, const Stored& before, const Stored& after, int from,
-                             const std::vector<std::pair<int, Cents>>& lines) {
-        std::map<int, Cents> change;
-        for (const auto& [a, v] : lines) {
-            change[a] += v;
-            change[codes.at(a) >= 20000 ? -1 : 0] -= v;
-        }
-        std::set<int> accounts;
-        for (const auto& [a, v] : after.balance)
-            accounts.insert(a);
-        for (const auto& [a, v] : before.balance)
-            accounts.insert(a);
-        for (int a : accounts) {
-            const auto b = before.balance.find(a), f = after.balance.find(a);
-            Months moved{}, want{};
-            for (int m = 0; m <= 12; ++m) {
-                moved[m] = (f == after.balance.end() ? 0 : f->second[m]) -
-                           (b == before.balance.end() ? 0 : b->second[m]);
-                want[m] = m >= from && change.count(a) ? change[a] : 0;
-            }
-            EXPECT_EQ(Text(moved, true), Text(want, true))
-                << "account " << a << " Balance0-12 of " << y << " moved by";
-        }
-    }
-
-    // The transaction booked in its year: its lines sum to zero, none on account 0 or an account
-    // that does not exist, and every account's months (the totals' too) of that year moved by
-    // exactly the model's lines; every other year's money stays as it was (each year keeps its
-    // own balances).
-    void ExpectBooked(const Step& st, const std::map<int, Stored>& beforeAll,
-                      const std::map<int, Stored>& afterAll, size_t rows = 1) {
-        const Stored &before = beforeAll.at(st.year), &after = afterAll.at(st.year);
-        for (const auto& [y, books] : afterAll)
-            if (y != st.year) {
-                // Only the trade's share of a split of that year's books, a transaction of 0.00 in
-                // the split's month.
-                std::multiset<int> want, got;
-                for (const auto& [sy, sm] : st.laterYearSplits)
-                    if (sy == y) want.insert(sm);
-                for (int n : books.trans)
-                    if (!beforeAll.at(y).trans.count(n))
-                        got.insert(int(Scalar(QString("SELECT Mth FROM Transactions WHERE Entity_No = 1 AND Yr = %1 "
-                                                      "AND Trans_No = %2 AND Amount = 0")
-                                                  .arg(y)
-                                                  .arg(n))));
-                EXPECT_EQ(std::vector<int>(got.begin(), got.end()), std::vector<int>(want.begin(), want.end()))
-                    << "the new transactions of " << y << " are the split shares' (their months)";
-                for (int n : beforeAll.at(y).trans)
-                    EXPECT_TRUE(books.trans.count(n)) << "transaction " << n << " of " << y << " is kept";
-                ExpectBalancesMoved(y, beforeAll.at(y), books, 13, {});
-            }
-        std::vector<int> fresh;
-        for (int n : after.trans)
-            if (!before.trans.count(n)) fresh.push_back(n);
-        // Beside one transaction per posted row, a trade dated before splits the books hold books
-        // its share of each as a transaction of 0.00 in that split's month.
-        std::multiset<int> months(st.splitMonths.begin(), st.splitMonths.end()), booked;
-        for (size_t i = 0; i < rows; ++i)
-            months.insert(st.month);
-        ASSERT_EQ(fresh.size(), months.size()) << "one transaction per posted row, and per split counted";
-        for (const int n : fresh) {
-            db::Recordset t(SQLConn());
-            t.Open(
-                QString("SELECT Check_No, Amount, Account_No, Mth FROM Transactions WHERE Entity_No = 1 AND Yr = "
-                        "%1 AND Trans_No = %2")
-                    .arg(st.year)
-                    .arg(n));
-            ASSERT_FALSE(t.Eof());
-            const Cents amount = ToCents(t.Value(1).toDouble());
-            const Cents c = t.Value(0).toInt() == -2 ? -amount : amount;
-            const int account = t.Value(2).toInt();
-            booked.insert(t.Value(3).toInt());
-            EXPECT_TRUE(after.accounts.count(account)) << "the transaction's account " << account << " exists";
-            Cents lines = 0;
-            int moneyLines = 0;
-            db::Recordset d(SQLConn());
-            d.Open(
-                QString("SELECT Account_No, Amount, Memos FROM Distributions WHERE Entity_No = 1 AND Yr = %1 AND "
-                        "Trans_No = %2")
-                    .arg(st.year)
-                    .arg(n));
-            for (; !d.Eof(); d.MoveNext()) {
-                const int a = d.Value(0).toInt();
-                const Cents v = ToCents(d.Value(1).toDouble());
-                const bool memo = a == 0 && v == 0 && !d.Value(2).toString().trimmed().isEmpty();
-                if (memo) continue;
-                ++moneyLines;
-                EXPECT_TRUE(a >= 1 && after.accounts.count(a))
-                    << "a line of " << Dollars(v).toStdString() << " on account " << a;
-                lines += v;
-            }
-            // A cash posting has no money lines; any transaction's lines balance its amount.
-            if (account == GetJournalNo() || moneyLines > 0) EXPECT_EQ(lines, c) << "the lines balance the transaction's amount";
-        }
-        EXPECT_EQ(std::vector<int>(booked.begin(), booked.end()), std::vector<int>(months.begin(), months.end()))
-            << "the posting months";
-        ExpectBalancesMoved(st.year, before, after, st.month, st.lines);
-    }
-
-    // A step changes only the traded securities' position columns of Accounts (the position,
-    // its dates, type, symbol and price): every other column of them, and every other account's
-    // row, stays as it was.
-    void ExpectAccountRowsKept(int traded, const Stored& before, const Stored& after) {
-        ExpectAccountRowsKept(std::set<int>{traded}, before, after);
-    }
-    void ExpectAccountRowsKept(const std::set<int>& traded, const Stored& before, const Stored& after) {
-        static const QSet<QString> position = {"Qty",       "Tax_Basis",     "Cost_Basis",      "Proceeds",
-                                               "Date_Sold", "Date_Acquired", "Evaluation_Date", "Format_Type",
-                                               "Price",     "Account_Desc"};
-        const auto trade = [&](int no) { return traded.count(no) > 0 && securities.count(no) > 0; };
-        for (const auto& [no, columns] : before.accountRows) {
-            const auto now = after.accountRows.find(no);
-            ASSERT_NE(now, after.accountRows.end()) << "account " << no << " is gone";
-            for (const auto& [column, value] : columns) {
-                if (trade(no) && position.contains(column)) continue;
-                EXPECT_EQ(now->second.at(column).toStdString(), value.toStdString())
-                    << "account " << no << " " << column.toStdString();
-            }
-        }
-        for (int no : traded)
-            if (trade(no))
-                EXPECT_EQ(after.accountRows.at(no).at("Account_Desc").trimmed(), securities.at(no).symbol)
-                    << "the symbol";
-    }
 
     // Opens Split Sell for the review row and reads the lots it lists (account, Qty Available);
     // `act` works the window, which is else left with Cancel.
@@ -1791,20 +1296,24 @@ protected:
     // Umbrella (an asset-coded account that never held anything) sold short and covered whole
     // later in the month: both booked; the cover's record keeps the shares covered, what they
     // cost and what the short sale brought.
-    void PostShortAndCover(int y, int month) {
-        Security& s = securities.at(42);
+    // An option's (`secType` given) in contracts of 100 shares: a put sold to open and its closure.
+    void PostShortAndCover(int y, int month, int no = 42, const QString& secType = QString()) {
+        Security& s = securities.at(no);
         if (!s.live || !s.days.empty()) return;
         for (const auto& [yy, h] : s.years)
             for (int m = 0; m <= 12; ++m)
                 if (h.qty[m] != 0 || h.tax[m] != 0 || std::llround(h.cost[m]) != 0) return;
         const int d1 = Rand(1, 20), d2 = Rand(d1 + 1, 28);
-        const Cents q = Rand(1, 50), sold = Rand(int(q * 100), int(q * 4000)), cover = Rand(int(q * 100), int(q * 4000));
+        const Cents q = secType.isEmpty() ? Rand(1, 50) : 100 * Rand(1, 5), sold = Rand(int(q * 100), int(q * 4000)),
+                    cover = Rand(int(q * 100), int(q * 4000));
         Step st;
         st.year = y;
         st.month = month;
         st.row = Row("ss", y, month, sold, true, s.no, s.name, d1);
         st.row.qty = QString::number(q);
         st.row.symbol = s.symbol;
+        st.row.secType = secType;
+        if (!secType.isEmpty()) st.row.rawQty = QString::number(-q / 100);
         st.lines = {{s.journal, sold}, {s.no, -sold}};
         st.what = QString("ss %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(sold)).arg(month);
         Security* p = &s;
@@ -1821,6 +1330,8 @@ protected:
         cs.row = Row("cs", y, month, cover, false, s.no, s.name, d2);
         cs.row.qty = QString::number(q);
         cs.row.symbol = s.symbol;
+        cs.row.secType = secType;
+        if (!secType.isEmpty()) cs.row.rawQty = QString::number(q / 100);
         cs.lines = {{s.journal, -cover}, {s.no, sold}, {kGains, cover - sold}};
         cs.what = QString("cs %1 %2 for %3 in month %4").arg(q).arg(s.symbol, Dollars(cover)).arg(month);
         cs.position = [p, y, month, q, sold, cover, coverDay] {
@@ -1914,6 +1425,44 @@ protected:
             Step st = Buy(s, year, 0, 1, 1000);
             PostStep(st);
             if (HasFailure()) return;
+        }
+    }
+
+    // An option step: calls bought to open (contracts of 100 shares each); a closure of calls
+    // held long, refused as booking the shares the wrong way round (what closes them is their
+    // sale); the put sold to open and closed by its cover.
+    void PostOption(int y, int month) {
+        Security& call = securities.at(kCall);
+        switch (Rand(0, 2)) {
+        case 0: {
+            const Cents contracts = Rand(1, 5);
+            Step st = Buy(call, y, month, 100 * contracts, Rand(int(contracts * 50), int(contracts * 2000)));
+            st.row.secType = "cl";
+            st.row.rawQty = QString::number(contracts);
+            PostStep(st);
+            break;
+        }
+        case 1: {
+            // Only in the books' latest year, on a day the calls are held long from on.
+            if (y != year) return;
+            const int day = Rand(1, 28);
+            const QDate date(y, month, day);
+            Cents least = HeldOn(call, date);
+            for (const auto& [d, qty] : call.days)
+                if (d > date) least = std::min(least, HeldOn(call, d));
+            if (least < 100) return;
+            const Cents contracts = Rand(1, int(least / 100));
+            RowSpec spec = Row("cs", y, month, 0, false, call.no, call.name, day);
+            spec.qty = QString::number(100 * contracts);
+            spec.symbol = call.symbol;
+            spec.secType = "cl";
+            spec.rawQty = QString::number(contracts);
+            log << QString("%1: cs %2 contracts of %3 on %4, held long: refused").arg(y).arg(contracts).arg(call.symbol, spec.date);
+            PostRefused(spec, y, month, "a cover closes a short holding");
+            break;
+        }
+        default:
+            PostShortAndCover(y, month, kPut, "pt");
         }
     }
 

@@ -41,6 +41,7 @@ protected:
     std::vector<Action> DrawMore(int kind, int y, int month, Security& s) override {
         Security* p = &s;
         const int m = std::max(month, 1);
+        if (options && Rand(0, 2) == 0) return {[this, y, m] { PostOption(y, m); }};
         switch (kind) {
         case -1:
         case 5:
@@ -184,8 +185,9 @@ protected:
             Security& lot = securities.at(lots.begin()->first);
             const DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
             const Cents whole = total * num;
-            // The statement's units name the whole shares left: some are.
-            if (after < 1 || splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
+            // The statement's units name the whole shares left (none where the whole holding is
+            // paid in cash).
+            if (splitOfDay.count({lot.no, date}) || std::llround(d.cost) != d.tax || d.held != total ||
                 2 * ((d.tax * fracNum) % whole) == whole)
                 return;
             taxOut = RoundedQuotient(d.tax * fracNum, whole);
@@ -612,6 +614,33 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
         clearing = seed % 4 != 0;
         // Seed 3 walks as far as a trade of 2004 dated before a split of 2005's books.
         Walk(seed, seed == 3 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 80 : steps);
+        prompter = nullptr;
+        if (HasFailure()) return;
+        ResetWalk();
+    }
+}
+
+// Options among the two accounts' events: calls bought to open book their contracts' shares, a
+// closure of calls held long is refused naming why, and a put sold to open is closed by its cover.
+// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
+TEST_P(LedgerWalkBroker, OptionsOpenedAndClosedBookTheirContractsShares) {
+    // Seed 2 (40 steps) buys calls, has a closure of them refused and sells and covers the put.
+    const QList<quint32> seeds = testsupport::WalkSeeds({2u});
+    int steps = 40;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    twoAccounts = true;
+    options = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        clearing = seed % 4 != 0;
+        Walk(seed, steps);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();

@@ -64,6 +64,8 @@ struct RowSpec {
     // As a statement's reader gives them: the row's type ("<SPLIT> 2/1", "<TRANSFER>"), the
     // shares it gives (a split's) and the broker's words for it ("STOCK SPLIT"), when set.
     QString marker, rawQty, rawComment;
+    // The security's type as a reader gives it ("cl" a call, "pt" a put: its quantity in contracts).
+    QString secType;
 };
 
 class Posting : public testsupport::CoreDbTest {
@@ -168,6 +170,7 @@ protected:
         if (!s.marker.isEmpty()) SetTrnCell(ColRawMarker, row, s.marker);
         if (!s.rawQty.isEmpty()) SetTrnCell(ColRawQty, row, s.rawQty);
         if (!s.rawComment.isEmpty()) SetTrnCell(ColRawComment, row, s.rawComment);
+        if (!s.secType.isEmpty()) SetTrnCell(ColRawSecType, row, s.secType);
         CheckPostRow(row);
         return row;
     }

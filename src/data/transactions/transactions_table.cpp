@@ -1396,7 +1396,7 @@ std::vector<BookedSplit> TRNSQLLiveSplits() {
         if (!splits.empty() && splits.back().transNo == transNo && splits.back().year == year) continue;
         const QString memo = row[4].toString().trimmed();
         double before = 0, after = 0;
-        if (!SplitLineShares(memo, before, after) || before == 0 || after == 0) continue;
+        if (!SplitLineShares(memo, before, after) || before == 0) continue;
         BookedSplit s;
         s.symbol = symbol;
         s.year = year;
@@ -1405,6 +1405,8 @@ std::vector<BookedSplit> TRNSQLLiveSplits() {
         s.ratioText = memo.left(memo.indexOf(QLatin1Char(':'))).trimmed();
         // The ratio its words give: a lot's shares after a fraction paid in cash are fewer.
         const double words = SplitWordsRatio(s.ratioText);
+        // A lot left with no whole share (all paid in cash) has its ratio in the words alone.
+        if (words <= 0 && after == 0) continue;
         s.ratio = words > 0 ? words : after / before;
         s.journal = qint32(DoubleOfValue(row[5]));
         s.transNo = transNo;
