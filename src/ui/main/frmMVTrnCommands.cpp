@@ -232,6 +232,7 @@ void frmMVTrn::PostCommand() {
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.
     if (!MayWriteUnpostedFile(UnpostedFileName())) return;
+    bool posted = false;
     {
         // One repaint of each grid after the run, not one per posted row.
         auto& e = ExistingGrid();
@@ -240,10 +241,14 @@ void frmMVTrn::PostCommand() {
         e.SetReDraw(false);
         // The rows count as saved only when the run saved them: a run that posted nothing or
         // was aborted leaves what was typed to be saved at close.
-        if (PostTransactions(first, last)) RememberRowsSaved();
+        posted = PostTransactions(first, last);
+        if (posted) RememberRowsSaved();
         e.SetReDraw(existingRedraw);
         g.SetReDraw(reviewRedraw);
     }
+    // The run may have written the first rows of a year the suite has not carried over: told
+    // now, not at the next start.
+    if (posted && Services().afterPost) Services().afterPost();
     int active = g.ActiveRow();
     if (active >= 1 && g.RowHiddenAt(active)) {
         // Rows left to review: the nearest one after (or else before) the posted row becomes
