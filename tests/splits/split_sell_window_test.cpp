@@ -895,7 +895,7 @@ TEST_F(SplitSellWindow, AQuantityOnARowThatHoldsNoneIsRefusedSayingWhy) {
             hands::Settle();
             EXPECT_EQ(Cell(w, r, LotQtyToSell), "");
         }
-        EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "100");
+        EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "0"); // nothing sold on any
         Click(w->cmdListBox[2]);
     });
     ASSERT_EQ(prompter.Boxes().size(), std::size(cases));
