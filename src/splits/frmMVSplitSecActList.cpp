@@ -607,6 +607,11 @@ bool IsSaleRecordLot(const vb::FlexGrid& g, int row) {
 double LotQtyLeft(const vb::FlexGrid& g, int row) {
     return IsSaleRecordLot(g, row) ? 0 : g.ValueMatrix(row, LotQtyAvailable);
 }
+// A row of an account that holds no quantity (cash, income, a bank account listed when the
+// sale's security was not found): not a lot, it sells nothing.
+bool IsLotOfSecurity(const vb::FlexGrid& g, int row) {
+    return IsQtyAssetFt(qint16(g.TextMatrix(row, LotFormatNo).toInt()));
+}
 
 } // namespace
 
@@ -614,7 +619,7 @@ bool frmMVSplitSecActList::LotTakesSale(int row) const {
     const vb::FlexGrid& g = *flexActList;
     // A short position (shares owed: below zero, or held in a liability or equity account)
     // gives a sale nothing.
-    if (IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0 ||
+    if (!IsLotOfSecurity(g, row) || IsSaleRecordLot(g, row) || LotQtyLeft(g, row) < 0 ||
         IsLiabEquityCode(qint32(g.TextMatrix(row, LotCOA).toInt())))
         return false;
     if (m_otherAccountsLots.count(qint32(g.TextMatrix(row, LotNo).toInt()))) return false;
@@ -741,9 +746,25 @@ bool frmMVSplitSecActList::EnterQtyToSell(int row, const QString& text) {
             vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) is not a number."), vb::vbOKOnly);
             return false;
         }
+        const QString name = g.TextMatrix(row, LotName).trimmed();
+        if (!IsLotOfSecurity(g, row)) {
+            vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) not taken: ") + name +
+                           QStringLiteral(" is not a lot of a security."),
+                       vb::vbOKOnly);
+            return false;
+        }
+        if (IsSaleRecordLot(g, row) && value > 0) {
+            vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) not taken: ") + name +
+                           QStringLiteral(" is the record of a sale and holds nothing to sell."),
+                       vb::vbOKOnly);
+            return false;
+        }
         if (value > LotQtyLeft(g, row)) {
+            // The figure compared with, never a blank one.
+            QString held = g.TextMatrix(row, LotQtyAvailable);
+            if (held.trimmed().isEmpty()) held = QtyText(LotQtyLeft(g, row));
             vb::MsgBox(QStringLiteral("Qty to Sell ( ") + text + QStringLiteral(" ) more than Qty Available ( ") +
-                           g.TextMatrix(row, LotQtyAvailable) + QStringLiteral(" )"),
+                           held + QStringLiteral(" )"),
                        vb::vbOKOnly);
             return false;
         }

@@ -862,6 +862,47 @@ TEST_F(SplitSellWindow, SymbolNotFoundAndIncludeSold) {
     });
 }
 
+// A sale whose symbol is not found lists every account of a shown format: a quantity typed on
+// a row that is no lot of a security is refused naming the row; a lot showing no quantity is
+// refused naming the 0 it holds; a record of a sale, naming it. Nothing is taken on any.
+TEST_F(SplitSellWindow, AQuantityOnARowThatHoldsNoneIsRefusedSayingWhy) {
+    SplitLots.resize(8);
+    SplitLots[5] = Lot(5, "Brokerage Cash", "", "", "", "", "");
+    SplitLots[5][LotFormatNo] = "2"; // a cash account: no quantity
+    SplitLots[6] = Lot(6, "ABC Empty Lot", "ABC", "01/01/2022", "", "", "");
+    SplitLots[7] = Lot(7, "ABC Sold Lot", "ABC", "01/01/2019", "10", "100.00", "10.00");
+    SplitLots[7][LotFormatNo] = "48"; // a sold stock
+    const struct {
+        const char* row;
+        const char* box;
+    } cases[] = {
+        {"Brokerage Cash", "Qty to Sell ( 5 ) not taken: Brokerage Cash is not a lot of a security."},
+        {"ABC Empty Lot", "Qty to Sell ( 5 ) more than Qty Available ( 0 )"},
+        {"ABC Sold Lot", "Qty to Sell ( 5 ) not taken: ABC Sold Lot is the record of a sale and holds nothing to sell."},
+    };
+    testsupport::ScopedPrompter prompter;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        prompter.Answer(vb::vbOK);
+    RunLots("100", "6000", "ZZZ", 0, [&](frmMVSplitSecActList* w) {
+        ASSERT_EQ(w->windowTitle(), "Split Sell Transaction - Symbol ZZZ not found");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.row);
+            const int r = RowOf(w, c.row);
+            ASSERT_GT(r, 0);
+            ASSERT_TRUE(OnScreen(w).contains(c.row));
+            TypeQty(w, r, "5");
+            if (QLineEdit* editor = w->QtyEditor()) QTest::keyClick(editor, Qt::Key_Escape);
+            hands::Settle();
+            EXPECT_EQ(Cell(w, r, LotQtyToSell), "");
+        }
+        EXPECT_EQ(TotalShows(w, 0, LotQtyToSell), "0"); // nothing sold on any
+        Click(w->cmdListBox[2]);
+    });
+    ASSERT_EQ(prompter.Boxes().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(prompter.Boxes()[i].prompt, cases[i].box);
+}
+
 // FIFO configured: a sale whose symbol no lot holds lists every security's lots, and the window
 // neither sorts them nor puts any quantity on one of them when it first becomes active (OK then
 // asks for the whole quantity); only what the user types is sold, and on the lot typed. The

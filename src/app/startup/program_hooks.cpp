@@ -302,6 +302,7 @@ void InstallMainWindowHooks() {
     s.depColShortCaption = DepColShortCaption;
     // The Help menu: About box, help desk on the web, e-mail to support, software update.
     s.showAbout = ShowAbout;
+    s.afterPost = TellYearNotCarriedOver;
     s.unloadAbout = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* about = dynamic_cast<frmAbout*>(w); about && about->isVisible()) about->reject();

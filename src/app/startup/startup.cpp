@@ -316,7 +316,7 @@ void UseScreenMonitors() {
 // assets and liabilities hold only the year's own movements, which is no fault to mend by hand.
 // Said once a year and entity to each user: the window settings may be a household's, and a
 // member not told would meet the year's figures with no word.
-static void TellYearNotCarriedOver() {
+void TellYearNotCarriedOver() {
     if (CurYear < 1981) return;
     QString user = files::ThisUser();
     for (QChar& c : user)

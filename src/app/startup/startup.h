@@ -48,6 +48,11 @@ struct StartupHooks {
 
 StartupHooks& Startup();
 
+// Once a year and entity to each user: the year's books the suite has not carried over yet,
+// named with what their balances then hold. Said at the start and after a Post that wrote the
+// year's first rows.
+void TellYearNotCarriedOver();
+
 // The command-line words. Returns 0, or the run-time error number of a word that cannot be
 // converted (13 for a month that is not a number, 6 for a number too large). The entity and
 // year are written by the caller into CurEntityNo and CurYear (pass them).

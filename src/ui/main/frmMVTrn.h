@@ -271,6 +271,9 @@ public:
         std::function<void(bool checked)> updateReminderChanged;
         // The Font dialog on the window's settings section; true when OK stored new settings.
         std::function<bool(const QString& section)> showFontDialog;
+        // After a Post that booked rows: what the user is owed a word about (a year the suite
+        // has not carried over, once its first rows are written).
+        std::function<void()> afterPost;
     };
     static ServicesSet& Services();
 

@@ -113,6 +113,38 @@ int FiscalMonthOfCalendar(int calendarMonth) {
     return 1;
 }
 
+// The rows a split sale made that the run leaves out because they cannot be posted as they
+// stand (a lot row takes the sale row's payee: none typed there, none on the lots): named with
+// what each needs, so that no row of a sale is left behind unsaid.
+QString SplitRowsLeftOutNote(int first, int last) {
+    constexpr int kListed = 10;
+    const auto& g = ReviewGrid();
+    auto& h = PostingHooks();
+    const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
+    QStringList lines;
+    int count = 0;
+    for (int row = first; row <= last; ++row) {
+        if (g.RowHiddenAt(row) || IsRowPosted(row) || IsRowToPost(row) || IsRowMatchedForPost(row)) continue;
+        const QString code = GetTrnCell(ColRawCode, row).trimmed();
+        if (code != QLatin1String("sl") && code != QLatin1String("cs") && code != QLatin1String("lo")) continue;
+        if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) continue;
+        const QString why = PostRefusalReason(row, !autoFill);
+        if (why.isEmpty()) continue; // left unchecked by the user's own click
+        if (++count > kListed) continue;
+        QStringList what{GetTrnCell(ColSymbol, row).trimmed(), GetTrnCell(ColQty, row).trimmed(),
+                         GetTrnCell(ColAccount, row).trimmed()};
+        what.removeAll(QString());
+        lines << QStringLiteral("  row ") + QString::number(row) + QLatin1Char(' ') + what.join(QLatin1Char(' ')) +
+                     QStringLiteral(": ") + why;
+    }
+    if (count == 0) return {};
+    if (count > kListed) lines << QStringLiteral("  and %1 more").arg(count - kListed);
+    return (count == 1 ? QStringLiteral("1 row of a split sale is not checked and will not be posted:")
+                       : QStringLiteral("%1 rows of a split sale are not checked and will not be posted:").arg(count)) +
+           kCrLf + lines.join(kCrLf) + kCrLf +
+           QStringLiteral("Give them what they need, then check them to post them.") + kCrLf + kCrLf;
+}
+
 } // namespace
 
 QString frmMVTrn::OtherYearRowsNote(int first, int last, int postMonthOption, int* named) const {
@@ -183,9 +215,10 @@ void frmMVTrn::PostCommand() {
         return;
     }
     const int n = CountRowsToPost(first, last);
+    const QString leftOut = SplitRowsLeftOutNote(first, last);
     if (n == 0) {
         // Nothing to ask about: the run would only say so afterwards.
-        vb::MsgBox(QStringLiteral("No transactions checked to be posted."));
+        vb::MsgBox(leftOut + QStringLiteral("No transactions checked to be posted."));
         return;
     }
     const int option = PostingHooks().postMonth ? PostingHooks().postMonth() : 1;
@@ -193,12 +226,13 @@ void frmMVTrn::PostCommand() {
     // be booked into this one: with that note the question is one of doubt, and No the default.
     int otherYear = 0;
     const QString note = OtherYearRowsNote(first, last, option, &otherYear);
-    if (vb::MsgBox(note + PostQuestionText(n, selected, option, CurMonthNo),
+    if (vb::MsgBox(leftOut + note + PostQuestionText(n, selected, option, CurMonthNo),
                    vb::vbYesNoCancel | (otherYear > 0 ? vb::vbDefaultButton2 : vb::vbDefaultButton1)) != vb::vbYes)
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.
     if (!MayWriteUnpostedFile(UnpostedFileName())) return;
+    bool posted = false;
     {
         // One repaint of each grid after the run, not one per posted row.
         auto& e = ExistingGrid();
@@ -207,10 +241,14 @@ void frmMVTrn::PostCommand() {
         e.SetReDraw(false);
         // The rows count as saved only when the run saved them: a run that posted nothing or
         // was aborted leaves what was typed to be saved at close.
-        if (PostTransactions(first, last)) RememberRowsSaved();
+        posted = PostTransactions(first, last);
+        if (posted) RememberRowsSaved();
         e.SetReDraw(existingRedraw);
         g.SetReDraw(reviewRedraw);
     }
+    // The run may have written the first rows of a year the suite has not carried over: told
+    // now, not at the next start.
+    if (posted && Services().afterPost) Services().afterPost();
     int active = g.ActiveRow();
     if (active >= 1 && g.RowHiddenAt(active)) {
         // Rows left to review: the nearest one after (or else before) the posted row becomes

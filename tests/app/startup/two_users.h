@@ -535,6 +535,7 @@ protected:
     void SplitSellOfASaleInTheBooks(db::Engine engine);
     void TransferSplitIntoADepositAndACharge(db::Engine engine);
     void SplitSellAfterTheOtherBookedPart(db::Engine engine);
+    void LotRowsWithoutAPayeeAreNamedAtPost(db::Engine engine);
     void WalkWithTheSuite(quint32 seed, int steps);
     void SplitWalk(quint32 seed, int steps);
     void TypedRowsOutliveTheStatementFile(bool otherPosts);

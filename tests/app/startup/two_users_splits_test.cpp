@@ -329,6 +329,47 @@ void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
               1);
 }
 
+// I split the sale first in, first out before giving it a payee: its two lot rows take the
+// sale row's (none) and stay unchecked. My Post's question names both rows and what they need;
+// neither is booked.
+void TwoUsers::LotRowsWithoutAPayeeAreNamedAtPost(db::Engine engine) {
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    ASSERT_TRUE(GetTrnCell(ColPayee, sale).trimmed().isEmpty());
+    SplitSell(sale, "FIFO", true);
+    const std::vector<int> lotRows = SaleRows();
+    ASSERT_EQ(lotRows.size(), 2u);
+    for (int r : lotRows)
+        ASSERT_FALSE(IsPostChecked(r)) << r;
+    const int boxes = int(Me().prompter.prompts.size());
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const QStringList asked = Me().prompter.prompts.mid(boxes);
+    const QStringList told = asked.filter("2 rows of a split sale are not checked and will not be posted:");
+    ASSERT_EQ(told.size(), 1) << asked.join("\n").toStdString();
+    EXPECT_TRUE(programtest::DemoUserPrompter::EndsWithPostQuestion(told[0]) ||
+                told[0].endsWith("No transactions checked to be posted."))
+        << told[0].toStdString();
+    for (int r : lotRows)
+        EXPECT_TRUE(told[0].contains("row " + QString::number(r) + " ")) << told[0].toStdString();
+    EXPECT_EQ(told[0].count("it needs a payee"), 2) << told[0].toStdString();
+    EXPECT_EQ(LiveOn("2026-03-19"), 0) << "the sale is not booked";
+    for (int r : lotRows)
+        EXPECT_FALSE(IsRowPosted(r));
+}
+
+// A lot row left out of a Post for want of a payee is named, never left out unsaid.
+TEST_F(TwoUsers, LotRowsWithoutAPayeeAreNamedAtPost_MariaDB) {
+    LotRowsWithoutAPayeeAreNamedAtPost(db::Engine::MariaDB);
+}
+
+TEST_F(TwoUsers, LotRowsWithoutAPayeeAreNamedAtPost_SQLite) {
+    LotRowsWithoutAPayeeAreNamedAtPost(db::Engine::SQLite);
+}
+
 // One statement transaction is booked once, however either side split it.
 TEST_F(TwoUsers, ASaleTheOtherSplitOtherwiseIsNotBookedTwice_MariaDB) {
     SaleSplitOtherwiseByTheOther(db::Engine::MariaDB);

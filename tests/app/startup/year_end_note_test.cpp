@@ -120,6 +120,48 @@ TEST_P(YearEndNote, EachMemberOfAHouseholdIsToldOnce) {
     }
 }
 
+// The new year's run starts before any of its rows exist: nothing to say yet. Its first Post
+// writes the year's first rows: the note comes after it, once, and not again at the next start.
+TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
+    const char* const note = "The Quenmark year end has not carried the balances of 2026 into 2027 yet:";
+    {
+        // The brokerage's cash ended 2026 holding 500.00: the interest's Post starts its 2027 row.
+        programtest::SuiteHand suite(dir_.path());
+        ASSERT_EQ(suite.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1 AND "
+                               "Account_Name = 'Demo Brokerage Cash'"),
+                  1);
+        suite.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2026");
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "VALUES (1, 1, 2026";
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += ", 500";
+        }
+        suite.Exec(columns + ") " + values + ")");
+    }
+    {
+        programtest::DemoUserPrompter prompter;
+        prompter.postIntoAnotherYear = vb::vbYes; // the statement's March 2026 rows, booked in 2027
+        testsupport::SummaryCloser summaries;
+        const QString line = programtest::DemoCommandLine(dir_.path()).replace("1 3 1 2026", "1 3 1 2027");
+        ASSERT_TRUE(StartUp(line));
+        ASSERT_EQ(prompter.Count(note), 0) << prompter.prompts.join("\n---\n").toStdString();
+        frmMVTrn* w = programtest::MainWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
+        hands::Show(w);
+        {
+            programtest::SuiteHand suite(dir_.path());
+            ASSERT_GT(suite.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Yr = 2027"), 0)
+                << prompter.prompts.join("\n---\n").toStdString();
+        }
+        const QStringList told = prompter.prompts.filter(note);
+        ASSERT_EQ(told.size(), 1) << prompter.prompts.join("\n---\n").toStdString();
+        EXPECT_TRUE(told[0].contains("Demo Brokerage Cash: 2026 ended at 500.00, 2027 starts at ")) << told[0].toStdString();
+        programtest::EndProgramRun();
+    }
+    EXPECT_TRUE(Start(2027).isEmpty());
+}
+
 TEST_P(YearEndNote, AYearCarriedOverSaysNothing) {
     Book2027(Closing2026());
     EXPECT_TRUE(Start(2027).isEmpty());
