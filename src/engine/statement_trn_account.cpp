@@ -402,11 +402,6 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
         return false;
-    // Where both statements give the days they cover, the name is this transaction's only in a
-    // statement of the same range: from another, it is a like transaction's of that download.
-    if (r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid() &&
-        (r.stmtFrom != t.dated.from || r.stmtTo != t.dated.to))
-        return true;
     if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }

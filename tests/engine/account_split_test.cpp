@@ -75,7 +75,8 @@ protected:
         return Scalar(QString("SELECT Qty%1 FROM Balances WHERE Account_No = %2 AND Yr = 2004").arg(month).arg(lot));
     }
     // Posts one split row of the journal; whether it was booked.
-    bool PostSplit(long journal, const RowSpec& spec, QString* memo = nullptr) {
+    // What it moves besides shares: a fraction's cash and basis (nothing for most splits).
+    bool PostSplit(long journal, const RowSpec& spec, QString* memo = nullptr, const std::vector<Moved>& moved = {}) {
         OnJournal(journal);
         const int row = AddRow(spec);
         ShowSplitRowPlans();
@@ -83,7 +84,7 @@ protected:
         if (!IsPostChecked(row)) return false;
         const Books before = Snapshot();
         PostTransactions(row, row);
-        ExpectBooksFollow(before, {}); // shares for no money
+        ExpectBooksFollow(before, moved);
         return GetTrnCell(ColPost, row) == "Posted";
     }
 };
@@ -172,7 +173,8 @@ TEST_P(AccountSplit, ATradeBeforeASplitPaidWhollyInCashCountsItsShareOfIt) {
     split.charge.clear();
     split.deposit = "9.00";
     QString memo;
-    ASSERT_TRUE(PostSplit(6, split, &memo)) << memo.toStdString();
+    // The whole holding is the fraction: 9.00 in for the lot's 400.00 of basis, a loss of 391.00.
+    ASSERT_TRUE(PostSplit(6, split, &memo, {{2004, 3, 6, 9.00, {{41, -400}, {50, 391}}}})) << memo.toStdString();
     EXPECT_DOUBLE_EQ(Qty(41, 3), 0);
     OnJournal(6);
     RowSpec buy = SplitRow("03/10/2004", "", "");

@@ -323,7 +323,7 @@ std::vector<HookEntry> MainWindowServicesEntries() {
         HOOK(showChartOfAccounts), HOOK(showPositions),  HOOK(unloadPositions),    HOOK(showAbout),
         HOOK(unloadAbout),      HOOK(splitSellSecurity), HOOK(startSoftwareUpdate), HOOK(helpDeskOnWeb),
         HOOK(emailSupport),     HOOK(printerSetup),      HOOK(saveNullAutoEntry),  HOOK(updateReminderChanged),
-        HOOK(showFontDialog),   HOOK(depColShortCaption), HOOK(refreshActIdxIfChanged),
+        HOOK(showFontDialog),   HOOK(depColShortCaption), HOOK(refreshActIdxIfChanged), HOOK(afterPost),
     };
 #undef HOOK
 }

@@ -86,6 +86,8 @@ protected:
         if (IsSkipped()) return;
         // The statements of one year are booked in the run of the other on purpose.
         Me().prompter.postIntoAnotherYear = vb::vbYes;
+        // A Post writing a year's first rows before the suite's year end carried it over says so.
+        Me().prompter.Expect("has not carried the balances of");
         const QString statement = QString::fromLatin1(Read(dir_.filePath("originals/fx031526.ofx")));
         const qsizetype from = statement.indexOf("<INVBANKTRAN>");
         const qsizetype to = statement.indexOf("</INVTRANLIST>");

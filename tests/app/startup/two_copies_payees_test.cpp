@@ -392,7 +392,7 @@ TEST_P(TwoCopiesPayees, ARowOnAnAccountTheOtherCopyDeletedComesUpEmptyAndUnticke
     OtherDoes("delete-account Groceries");
     ASSERT_GT(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE '~Del~Groceries%'"),
               0.0);
-    const int before = Me().prompter.Count("another user deleted");
+    const int before = Me().prompter.Count("deleted or merged since this window read its lists");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
     int row = 0;
     for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
@@ -401,7 +401,7 @@ TEST_P(TwoCopiesPayees, ARowOnAnAccountTheOtherCopyDeletedComesUpEmptyAndUnticke
     EXPECT_EQ(GetTrnCell(ColAccount, row).trimmed().toStdString(), "");
     EXPECT_EQ(GetTrnCell(ColActNo, row).trimmed().toStdString(), "");
     EXPECT_FALSE(IsPostChecked(row));
-    EXPECT_EQ(Me().prompter.Count("another user deleted"), before + 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count("deleted or merged since this window read its lists"), before + 1) << Me().prompter.prompts.join("\n").toStdString();
 }
 
 // ---- the walk ----

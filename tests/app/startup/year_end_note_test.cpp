@@ -154,8 +154,8 @@ TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
             ASSERT_GT(suite.Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Yr = 2027"), 0)
                 << prompter.prompts.join("\n---\n").toStdString();
         }
+        ASSERT_EQ(prompter.Count(note), 1) << prompter.prompts.join("\n---\n").toStdString();
         const QStringList told = prompter.prompts.filter(note);
-        ASSERT_EQ(told.size(), 1) << prompter.prompts.join("\n---\n").toStdString();
         EXPECT_TRUE(told[0].contains("Demo Brokerage Cash: 2026 ended at 500.00, 2027 starts at ")) << told[0].toStdString();
         programtest::EndProgramRun();
     }
