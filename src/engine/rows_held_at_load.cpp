@@ -169,7 +169,8 @@ void JudgeRowsHeldAtLoad() {
     ForgetRowsHeldAtLoad();
     const int n = ReviewGrid().DataRowCnt();
     if (n <= 0) return;
-    const std::vector<int> heads = StatementTrnHeads();
+    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const std::vector<int> heads = StatementTrnHeads(keys);
     std::map<int, std::vector<int>> groups;
     QDate from, to;
     for (int row = 1; row <= n; ++row) {
@@ -189,7 +190,6 @@ void JudgeRowsHeldAtLoad() {
     const bool anyRecord = std::any_of(records.begin(), records.end(), [](const StatementBooking& r) {
         return r.held || r.voided || ChangedSince(r);
     });
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
     std::vector<int> headRows;
     for (const auto& group : groups)
         headRows.push_back(group.first);

@@ -188,6 +188,24 @@ std::optional<qint64> PlainCents(QStringView text) {
         cents *= 10;
     return cents;
 }
+
+// A day's text as "MM/dd/yyyy" reads it: its digits taken straight where it is of that form.
+QDate DayOfText(const QString& text) {
+    if (text.size() == 10 && text[2] == u'/' && text[5] == u'/') {
+        int n[8], k = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == 2 || i == 5) continue;
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') break;
+            n[k++] = c - u'0';
+        }
+        if (k == 8) {
+            const QDate d(n[4] * 1000 + n[5] * 100 + n[6] * 10 + n[7], n[0] * 10 + n[1], n[2] * 10 + n[3]);
+            if (d.isValid()) return d;
+        }
+    }
+    return QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+}
 } // namespace
 
 std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate& to,
@@ -232,7 +250,7 @@ std::vector<TrnOfDays> UnpairedThisYearsBookings(const QDate& from, const QDate&
         t.year = qint32(CurYear);
         t.transNo = qint32(no);
         t.checkNo = IdClassOfText(GetExistingCell(ColID, row).trimmed(), isDeposit);
-        t.date = QDate::fromString(day, QStringLiteral("MM/dd/yyyy"));
+        t.date = DayOfText(day);
         t.cents = isDeposit ? cents : -cents;
         if (t.date.isValid() && t.cents != 0 && t.date >= from && t.date <= to) out.push_back(t);
     }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace mv {
 
@@ -597,8 +598,38 @@ QString SignColumnText(long number) {
     return number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
 }
 
+namespace {
+// A plain decimal's value ("-1234.56": a sign, up to 15 digits, a point between digits), as the
+// text's own reading gives it: its digits over a power of ten, both exact, is the double nearest it.
+std::optional<double> PlainDecimal(const QString& t) {
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool minus = !t.isEmpty() && t[0] == u'-';
+    if (minus) ++i;
+    qint64 digits = 0;
+    int count = 0, before = 0, decimals = -1;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > 15) return std::nullopt;
+        digits = digits * 10 + (c - u'0');
+        if (decimals >= 0)
+            ++decimals;
+        else
+            ++before;
+    }
+    if (before == 0 || decimals == 0) return std::nullopt;
+    const double v = double(digits) / kTens[std::max(decimals, 0)];
+    return minus ? -v : v;
+}
+} // namespace
+
 double TrnCellNumber(int col, int row) {
     QString t = GetTrnCell(col, row).trimmed();
+    if (const std::optional<double> plain = PlainDecimal(t)) return *plain;
     t.remove(QLatin1Char(','));
     bool ok = false;
     const double v = t.toDouble(&ok);
