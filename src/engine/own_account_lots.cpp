@@ -79,4 +79,9 @@ QString OwnAccountLotRefusal(int row) {
            SharesText(ownHeld) + QStringLiteral(": book it into a lot of this account");
 }
 
+namespace {
+// The Post's row checks ask it through their own hook.
+const bool kOwnAccountLotCheckSet = (OwnAccountLotCheck() = OwnAccountLotRefusal, true);
+} // namespace
+
 } // namespace mv

@@ -7,7 +7,6 @@
 #include "engine/split_rows.h"
 #include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
-#include "engine/own_account_lots.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -273,7 +272,12 @@ QString PostRefusalReason(int row, bool accountRequired) {
             !ReviewRowCostTyped(row))
             return QStringLiteral("it needs the cost of the shares transferred in (type it as the Charge)");
     }
-    return OwnAccountLotRefusal(row);
+    return OwnAccountLotCheck() ? OwnAccountLotCheck()(row) : QString();
+}
+
+RowCheck& OwnAccountLotCheck() {
+    static RowCheck check = nullptr;
+    return check;
 }
 
 qint32 TransferClearingAccount() {

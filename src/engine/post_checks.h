@@ -63,4 +63,9 @@ bool IsExistingRowPosted(int existingRow);
 // The date of a review date cell (null when it holds none).
 QDate TrnCellDate(int col, int row);
 
+// The check that a return of capital or a transfer books only into its own account's lots: the
+// file that owns it sets it as it is linked in (it stands on these checks, not they on it).
+using RowCheck = QString (*)(int row);
+RowCheck& OwnAccountLotCheck();
+
 } // namespace mv
