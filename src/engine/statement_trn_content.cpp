@@ -61,7 +61,9 @@ bool IsOwnIdName(const QString& name) {
 }
 
 bool DatedAsPosted(const StatementBooking& r) {
-    return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid());
+    // Only an OFX gives its statement a date: a row posted from its kept lines, which keep that
+    // date and not the days it covered, is dated as posted too.
+    return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid()) || r.stmtDate.isValid();
 }
 
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
@@ -119,8 +121,9 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) 
     TrnByContent t;
     t.head = head;
     // An OFX dates it the day the bank posted it, with FITIDs or without (its statement gives the
-    // days it covers); a QIF or a CSV the day it was made.
-    t.ownId = ownId || StatementDatingOfRow(head).from.isValid();
+    // days it covers, or, kept, its date); a QIF or a CSV the day it was made.
+    const StatementDating dating = StatementDatingOfRow(head);
+    t.ownId = ownId || dating.from.isValid() || dating.date.isValid();
     t.date = TrnCellDate(ColDate, head);
     // Lines of a split are of the whole they carry.
     t.cents = CarriedWholeOf(rows).value_or(NetCentsOf(rows));

@@ -234,6 +234,56 @@ TEST_P(AcrossTheYearEnd, AFeeADayOrTwoApartIsBookedOnce) {
     ExpectNoAdviceToPostAgain();
 }
 
+// Rows kept from an OFX without FITIDs keep their statement's date, not the days it covered: they
+// are dated as posted still. The month booked from a QIF days earlier is in the books when the kept
+// rows are loaded again; and the month booked from the kept rows is when the QIF is opened.
+struct KeptCase {
+    const char* what;
+    bool keptPosted; // the kept rows posted first, else the QIF
+};
+const KeptCase kKept[] = {{"QifThenKeptOfxWithoutIds", false}, {"KeptOfxWithoutIdsThenQif", true}};
+
+class KeptRowsDaysApart : public ContentBooks,
+                          public ::testing::WithParamInterface<std::tuple<db::Engine, KeptCase>> {};
+
+TEST_P(KeptRowsDaysApart, TheMonthIsInTheBooksAlready) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    answers_.push_back({"Your changes to the transactions not posted were saved in", vb::vbOK});
+    const int shift[] = {-1, -3, -1, -2};
+    const std::vector<Trn> byQif = Shifted(kMonth, shift);
+    const QString ofx = Write("one0326", Format::OfxNoIds, kMonth), qif = Write("two0326", Format::Qif, byQif);
+    // The OFX opened, its rows unticked and a Post of none: its rows kept.
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, ofx));
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, qif));
+    if (c.keptPosted) ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, ofx));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    const std::vector<Trn>& first = c.keptPosted ? kMonth : byQif;
+    const std::vector<Trn>& second = c.keptPosted ? byQif : kMonth;
+    std::vector<qint32> bookings;
+    for (const Trn& t : first) {
+        ASSERT_EQ(LiveOn(t.cents, t.day), 1) << Amount(t.cents).toStdString() << "\n" << Boxes().toStdString();
+        bookings.push_back(BookingOf(t.cents, t.day));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, c.keptPosted ? qif : ofx));
+    for (size_t i = 0; i < second.size(); ++i) {
+        const int row = RowOf(second[i].cents, second[i].day);
+        if (row == 0) continue; // shown matched
+        EXPECT_FALSE(IsPostChecked(row)) << Amount(second[i].cents).toStdString() << ": " << status_.toStdString();
+        EXPECT_TRUE(status_.contains(QString("transaction %1 of ").arg(bookings[i])))
+            << Amount(second[i].cents).toStdString() << ": " << status_.toStdString();
+    }
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    for (size_t i = 0; i < kMonth.size(); ++i)
+        EXPECT_EQ(LiveOn(kMonth[i].cents, kMonth[i].day) + LiveOn(byQif[i].cents, byQif[i].day), 1)
+            << Amount(kMonth[i].cents).toStdString() << "\n" << Boxes().toStdString();
+    ExpectNoAdviceToPostAgain();
+}
+
 // What is new beside a month in the books from another format is booked with no question: two
 // genuine like deposits of one day in one file, and the fee of the next week, in the same format
 // as the first month and in the other.
@@ -292,6 +342,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChecksCleared,
 INSTANTIATE_TEST_SUITE_P(Cases, AcrossTheYearEnd,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kYearEnds)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
+INSTANTIATE_TEST_SUITE_P(Cases, KeptRowsDaysApart,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kKept)),
                          [](const auto& info) {
                              return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
                          });
