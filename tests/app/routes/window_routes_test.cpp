@@ -540,8 +540,6 @@ const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
         // The account typed is gone before the command on routes after Alt+1.
         {"frmAutoEntry3", {"QComboBox cboAccount"}},
-        // The To date, at the title-bar close that refuses the From date.
-        {"frmMVPrices", {"QLineEdit txtMVPrices_1"}},
         // The grid's cell typed before the payee and account boxes, gone before the command
         // while the boxes about those two values were up.
         {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30"}},
