@@ -538,8 +538,8 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
-        // The grid's cell typed before the payee and account boxes, gone before the command
-        // while the boxes about those two values were up.
+        // The memo cell typed before the payee and account boxes, gone before the command
+        // while the boxes offering those two as new ones were up.
         {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30"}},
     };
     return known;
