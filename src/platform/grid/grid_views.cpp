@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <algorithm>
 #include <climits>
@@ -519,6 +521,32 @@ void NoteAllReleased(std::vector<QPointer<QWidget>>& released, QWidget* viewport
 
 void SpreadView::commitData(QWidget* editor) {
     if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+}
+
+void SpreadView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // The open editor's typed text, put back if the view loads the cell's text over it.
+    QPointer<QLineEdit> line;
+    QString typed;
+    int cursor = 0;
+    const QModelIndex at = currentIndex();
+    if (IsEditing() && at.isValid() && at.row() >= topLeft.row() && at.row() <= bottomRight.row() &&
+        at.column() >= topLeft.column() && at.column() <= bottomRight.column()) {
+        QWidget* editor = indexWidget(at);
+        line = qobject_cast<QLineEdit*>(editor);
+        if (auto* box = qobject_cast<QComboBox*>(editor)) line = box->lineEdit();
+        if (line && !line->isModified()) line = nullptr;
+        if (line) {
+            typed = line->text();
+            cursor = line->cursorPosition();
+        }
+    }
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    if (line && line->text() != typed) {
+        const QSignalBlocker quiet(line);
+        line->setText(typed);
+        line->setCursorPosition(cursor);
+        line->setModified(true);
+    }
 }
 
 void SpreadView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

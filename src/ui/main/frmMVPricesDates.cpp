@@ -83,9 +83,22 @@ void frmMVPrices::RefuseTypedDate(int box) {
 }
 
 bool frmMVPrices::CheckTypedDate() {
-    // Only the box last worked in can hold a date not yet checked: leaving a box checks it.
+    if (m_unloaded) return true;
+    // The other box holds a date not yet checked when its leaving was refused by the box being
+    // worked in (its keys came meanwhile): it is checked too, and kept as typed when refused.
+    const int other = 1 - CurDateBox;
+    if (m_dateTyped[size_t(other)]) {
+        QLineEdit* t = txtMVPrices[size_t(other)];
+        QString text = t->text();
+        if (!ValidateDateBox(text, other)) {
+            if (isActiveWindow()) t->setFocus();
+            return false;
+        }
+        if (text != t->text()) t->setText(text);
+        m_dateTyped[size_t(other)] = false;
+    }
     const int box = CurDateBox;
-    if (m_unloaded || !m_dateTyped[size_t(box)]) return true;
+    if (!m_dateTyped[size_t(box)]) return true;
     QLineEdit* t = txtMVPrices[size_t(box)];
     QString text = t->text();
     if (!ValidateDateBox(text, box)) {

@@ -538,12 +538,8 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
-        // The account typed is gone before the command on routes after Alt+1.
-        {"frmAutoEntry3", {"QComboBox cboAccount"}},
-        // The To date, at the title-bar close that refuses the From date.
-        {"frmMVPrices", {"QLineEdit txtMVPrices_1"}},
-        // The grid's cell typed before the payee and account boxes, gone before the command
-        // while the boxes about those two values were up.
+        // The memo cell typed before the payee and account boxes, gone before the command
+        // while the boxes offering those two as new ones were up.
         {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30"}},
     };
     return known;
@@ -1065,6 +1061,11 @@ protected:
             const Step step = Steps()[i % Steps().size()].first;
             QString stepTaken;
             if (w->isVisible() && !typed.empty()) stepTaken = TakeStep(w, step);
+            // A key that leaves the box ends the editor as the user's own end would, and may refuse
+            // its value: its box, naming the value, says why. No other step may ask.
+            const bool keyStep = step == Step::CtrlHome || step == Step::CtrlEnd || step == Step::AltDigit;
+            const QStringList stepBoxes = keyStep ? boxes_.prompts.mid(typingBoxes.size()) : QStringList(),
+                              stepSaid = keyStep ? closer_.said.mid(typingSaid.size()) : QStringList();
             if (!w->isVisible()) hands::Show(w);
             if (QApplication::activeWindow() != w && !QApplication::activeModalWidget()) hands::Show(w);
             const Store store(dir_.path());
@@ -1083,6 +1084,8 @@ protected:
                         held.emplace_back(e, token);
                     } else if (HoldsWhole(typingBoxes, token) || HoldsWhole(typingSaid, token)) {
                         outcomes << e.name + QStringLiteral(": refused as typed, a box said why");
+                    } else if (HoldsWhole(stepBoxes, token) || HoldsWhole(stepSaid, token)) {
+                        outcomes << e.name + QStringLiteral(": refused at ") + stepTaken + QStringLiteral(", a box said why");
                     } else {
                         outcomes << e.name + QStringLiteral(": LOST before the command");
                         lost = true;

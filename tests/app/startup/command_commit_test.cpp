@@ -462,6 +462,44 @@ TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
         }
 }
 
+// A memo typed into the fee row's cell and not ended, then the grid scrolled sideways and back by
+// its scroll bar: the cell's editor still holds the memo (the refresh of the scroll loads no old
+// text over it), and the Post books it.
+TEST_P(CommandCommit, AMemoBeingTypedKeepsItsTextThroughAScrollAndIsBooked) {
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != fee) UncheckPostRow(r);
+    const QString memoCount = "SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Memos = 'quarterly fee'";
+    const double before = programtest::Scalar(memoCount);
+    hands::ReplaceInCell(w->grdMVTrn, fee - 1, ColMemo - 1, "quarterly fee", Qt::Key_unknown);
+    auto* editor = qobject_cast<QLineEdit*>(hands::CellEditor(w->grdMVTrn));
+    ASSERT_NE(editor, nullptr);
+    QScrollBar* bar = w->grdMVTrn->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int start = bar->value();
+    for (int i = 0; i < 3; ++i) ClickThroughWindow(bar, QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+    ASSERT_GT(bar->value(), start);
+    for (int i = 0; i < 3 && bar->value() > start; ++i) ClickThroughWindow(bar, QPoint(bar->height() + 4, bar->height() / 2));
+    hands::Settle();
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(hands::CellEditor(w->grdMVTrn), editor);
+    EXPECT_EQ(editor->text().toStdString(), "quarterly fee");
+    prompter.Answer(vb::vbYes);
+    hands::Press(w, Qt::Key_T, Qt::ControlModifier);
+    hands::Settle();
+    ASSERT_GE(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].prompt.toStdString(), "Post 1 Transactions for Mar?");
+    EXPECT_EQ(GetTrnCell(ColMemo, fee), "quarterly fee");
+    EXPECT_TRUE(IsRowPosted(fee));
+    EXPECT_EQ(programtest::Scalar(memoCount), before + 1);
+}
+
 // A payee, account or memo being typed, then Alt+N or Alt+P: the value typed is the row's and the
 // month moves (the key is not swallowed by the box or the cell's editor).
 TEST_P(CommandCommit, AltNAndAltPTakeWhatIsTypedAndMoveTheMonth) {
