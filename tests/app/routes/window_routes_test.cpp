@@ -540,7 +540,9 @@ const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
         // The memo cell typed before the payee and account boxes, gone before the command
         // while the boxes offering those two as new ones were up.
-        {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30"}},
+        // Under a window manager, the payee typed before an account the command refuses, gone
+        // after a resize, a scroll or Ctrl+End while the boxes about both were up.
+        {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30", "QComboBox cboPayee"}},
     };
     return known;
 }
