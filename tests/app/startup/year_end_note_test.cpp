@@ -2,10 +2,14 @@
 // so once, naming what the balances then hold; a year carried over, or told before, says nothing.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
+#include "engine/post_checks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_engine.h"
+#include "engine/trn_matching.h"
+#include "options/trn_options.h"
 #include "platform/files/writers.h"
+#include "platform/grid/grid_views.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
@@ -160,6 +164,49 @@ TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
         programtest::EndProgramRun();
     }
     EXPECT_TRUE(Start(2027).isEmpty());
+}
+
+// A security row the options post on leaving it is a Post too: the year's first rows it writes
+// bring the same note, once.
+TEST_P(YearEndNote, ARowPostedOnLeavingItSaysSoOnce) {
+    const char* const note = "The Quenmark year end has not carried the balances of 2026 into 2027 yet:";
+    {
+        // The brokerage's cash ended 2026 holding 500.00: the buy's Post starts its 2027 row.
+        programtest::SuiteHand suite(dir_.path());
+        suite.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2026");
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "VALUES (1, 1, 2026";
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += ", 500";
+        }
+        suite.Exec(columns + ") " + values + ")");
+    }
+    programtest::DemoUserPrompter prompter;
+    prompter.postIntoAnotherYear = vb::vbYes; // the statement's March 2026 row, booked in 2027
+    testsupport::SummaryCloser summaries;
+    const QString line = programtest::DemoCommandLine(dir_.path()).replace("1 3 1 2026", "1 3 1 2027");
+    ASSERT_TRUE(StartUp(line));
+    LetAutoPostInvTrans(true);
+    frmMVTrn* w = programtest::MainWindow();
+    ASSERT_NE(w, nullptr);
+    hands::Show(w);
+    // The statement's buy, given the broker as payee.
+    int row = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt() && row == 0; ++r)
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawCode, r).trimmed() == "by")
+            row = r;
+    ASSERT_GT(row, 0) << "no buy on the statement";
+    ASSERT_LT(row, ReviewGrid().DataRowCnt());
+    programtest::TypeIntoBox(w, w->cboPayee, row, ColPayee, "Demo Brokerage");
+    CheckPostRow(row);
+    ASSERT_TRUE(PostRefusalReason(row, !GetAutoFillSecName()).isEmpty()) << PostRefusalReason(row, !GetAutoFillSecName()).toStdString();
+    hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+    ASSERT_EQ(prompter.Count(note), 0);
+    hands::Press(w, Qt::Key_Down);
+    hands::Settle();
+    ASSERT_TRUE(IsRowPosted(row)) << prompter.prompts.join("\n---\n").toStdString();
+    EXPECT_EQ(prompter.Count(note), 1) << prompter.prompts.join("\n---\n").toStdString();
+    programtest::EndProgramRun();
 }
 
 TEST_P(YearEndNote, AYearCarriedOverSaysNothing) {
