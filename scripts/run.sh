@@ -69,9 +69,10 @@ if [ "$MODE" = --stop-mariadb ]; then
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}
-# Another member of the household runs the build its owner made: a build folder this account
-# cannot write is used as it is (its owner rebuilds it), never rebuilt half-way.
-if [ -d "$BUILD_DIR" ] && [ ! -w "$BUILD_DIR" ]; then
+# Another member of the household runs the build its owner made: a build folder of another
+# account (even one its group may write) or one this account cannot write is used as it is (its
+# owner rebuilds it), never rebuilt half-way or rewritten under its owner.
+if [ -d "$BUILD_DIR" ] && { [ ! -O "$BUILD_DIR" ] || [ ! -w "$BUILD_DIR" ]; }; then
   for p in apps/maravelsql/maravelsql apps/mvpricessql/mvpricessql apps/maravelsql/maravel-demo-setup; do
     if [ ! -x "$BUILD_DIR/$p" ]; then
       echo "run.sh: $BUILD_DIR/$p is not built, and $BUILD_DIR belongs to $(stat -c %U "$BUILD_DIR"):" \

@@ -37,22 +37,11 @@ namespace programtest {
 // security), OK or Ignore to anything else. Every prompt is kept. A box answered only by that
 // last rule is one the test did not say it expects: unless a Count or Expect named it, or the
 // test said any box may come (AcceptAnyBox), it fails the test when the prompter ends.
-// The test suites whose boxes are not stated yet: their tests still take any box. Take a suite
-// out of here once its tests Count or Expect every box they meet.
-inline bool BoxesNotYetStated() {
-    static const QStringList suites = {
-        "BookedRules",     "MixedSplitWindow", "NewYear",          "SplitYears",
-        "StatementWalk",   "TwoCopiesLinks",   "TwoCopiesPayees",  "TwoCopiesPayeesWalk",
-        "TwoNames",        "TwoUsersLikeFees", "TwoUsersOtherPostedTheSecondLikeFee", "YearEndOn"};
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return info && suites.contains(QString::fromLatin1(info->test_suite_name()).section(QLatin1Char('/'), -1));
-}
-
 class DemoUserPrompter : public vb::Prompter {
 public:
     DemoUserPrompter() { m_previous = vb::SetPrompter(this); }
     ~DemoUserPrompter() override {
-        if (!m_anyBox && !BoxesNotYetStated()) FailOnUnexpected();
+        if (!m_anyBox) FailOnUnexpected();
         vb::SetPrompter(m_previous);
     }
     // For a test that means "whatever boxes come": none fails it.
@@ -64,7 +53,7 @@ public:
     }
     // Fails the running test on each box not named yet, then forgets every box.
     void Clear() {
-        if (!m_anyBox && !BoxesNotYetStated()) FailOnUnexpected();
+        if (!m_anyBox) FailOnUnexpected();
         prompts.clear();
         styles.clear();
         m_named.clear();

@@ -636,6 +636,14 @@ protected:
         sides_[kPeer].owner = kPeerUser;
         ASSERT_NE(sides_[kMe].owner, kPeerUser);
         prompter_.answer = WalkAnswer;
+        // What a walk's steps bring up as they should: a Post's refusals and its word that all
+        // posted, typing for a row the other side posted meanwhile, and the other user's
+        // bookings named as possible parts.
+        for (const char* box : {"checked to post was not posted and is no longer checked:",
+                                "checked to post were not posted and are no longer checked:",
+                                "All transactions posted.", "for this transaction was not used: it is in the books already",
+                                "may be parts of its statement transaction of"})
+            prompter_.Expect(box);
         NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         for (int step = 1; step <= steps; ++step) {

@@ -15,6 +15,12 @@ using namespace twousers;
 namespace {
 
 const char kRefused[] = "no longer checked:";
+// A statement downloaded again with other amounts after its first Post archived it.
+const char kDiffersFromArchive[] =
+    "This statement was downloaded again after it was archived; the download differs from its archive:";
+// A kept row's typing for a transaction the books hold already.
+const char kTypedNotUsed[] = "for this transaction was not used: it is in the books already.";
+const char kAllPosted[] = "All transactions posted.";
 
 // A cash transaction of the brokerage account as its statement gives it (without a FITID when
 // given none, as a download that carries no IDs).
@@ -389,6 +395,11 @@ TEST_P(NewYear, LastYearsBookingShowsInTheBooks) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
+    // The statement comes again corrected, its rows typed in an earlier run are in the books
+    // already, and a split of a row booked before is refused.
+    Me().prompter.Expect(kDiffersFromArchive);
+    Me().prompter.Expect(kTypedNotUsed);
+    Me().prompter.Expect("booked from a statement before this one was loaded), so it is not split.");
     const auto interest = [](const char* amount, bool withId) {
         return BankTrn("INT", amount, "20261228", withId ? "YE-INT-1228" : "", "Interest on cash balance");
     };
@@ -494,6 +505,9 @@ TEST_P(SplitYears, EachYearsPartShowsInTheBooks) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
+    // The statement comes again corrected; its rows typed in an earlier run are in the books.
+    Me().prompter.Expect(kDiffersFromArchive);
+    Me().prompter.Expect(kTypedNotUsed);
     const auto statement = [](const char* amount, bool withIds) {
         return QList<QByteArray>{
             BankTrn("INT", amount, "20261228", withIds ? "YE-INT-1228" : "", "Interest on cash balance"),
@@ -549,6 +563,9 @@ TEST_P(SplitYears, EachYearsPartShowsInTheBooks) {
 TEST_P(YearEndOn, ADifferenceBookedInTheOtherYearsBooksIsNamedByItsYear) {
     ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
     if (IsSkipped()) return;
+    // The statement comes again at 1.45; the first Post books all it was given.
+    Me().prompter.Expect(kDiffersFromArchive);
+    Me().prompter.Expect(kAllPosted);
     const auto statement = [](const char* amount) {
         return QList<QByteArray>{BankTrn("INT", amount, "20261228", "YE-INT-1228", "Interest on cash balance")};
     };
@@ -647,6 +664,10 @@ TEST_P(TwoNames, EachLoadFindsEveryNameInEveryYear) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
+    // Each step's statement comes again under its other name after the first was archived, and
+    // each Post books all it was given.
+    Me().prompter.Expect(kDiffersFromArchive);
+    Me().prompter.Expect(kAllPosted);
     const char kWhichNewer[] = "Is this statement the newer one?";
     const QDate day(2026, 12, 28);
     for (size_t i = 0; i < c.steps.size(); ++i) {

@@ -357,6 +357,7 @@ TEST_P(TwoCopiesLinks, TheAutomaticEntryBoxNamesWhoChangedTheLine) {
         const QStringList told = Me().prompter.prompts.mid(boxes);
         ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
         EXPECT_TRUE(told.first().contains(c.said)) << told.first().toStdString();
+        Me().prompter.Count(c.said);
         EXPECT_NEAR(
             Hand().Scalar(QString("SELECT Amount FROM PayeeAE WHERE Entity_No = 1 AND Pay_No = %1 AND "
                                   "Line_No = 2")

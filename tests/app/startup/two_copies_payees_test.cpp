@@ -180,6 +180,8 @@ protected:
 // renames it, deletes it or merges it into another; O&K (or Next) without an edit writes
 // nothing: the other copy's change stands, a retired payee stays retired and unlisted.
 TEST_P(TwoCopiesPayees, AWindowLeftWithoutEditsWritesNothingOverTheOtherCopysChange) {
+    // A window left by its own O&K on a payee the other copy took away says it changed nothing.
+    Me().prompter.Expect("is no longer in the payee index: another user deleted or merged it.");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
     const struct {
@@ -222,6 +224,8 @@ TEST_P(TwoCopiesPayees, AWindowLeftWithoutEditsWritesNothingOverTheOtherCopysCha
 // other copy gave meanwhile; typed for a payee the other copy deleted meanwhile, nothing is
 // written and one box says so.
 TEST_P(TwoCopiesPayees, AnEditIsWrittenAloneOntoThePayeeAsStoredNow) {
+    // The set number typed is complete: answered OK.
+    Me().prompter.Expect("Is this entry complete?");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
     const struct {
@@ -511,6 +515,9 @@ protected:
     void Walk(quint32 seed, int steps) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         QRandomGenerator rng(seed);
+        // A payee window left by its O&K after the other copy renamed its payee says it changed
+        // nothing.
+        Me().prompter.Expect("was changed in your other window since this window read it:");
         ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
         ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
         ReadStart();

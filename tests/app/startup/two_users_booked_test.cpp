@@ -538,6 +538,9 @@ TEST_P(BookedRules, ATransactionDownloadedAgainAtAnotherAmountOffersTheDifferenc
     QFile::remove(Me().Downloads("fx031626.ofx"));
     ASSERT_NO_FATAL_FAILURE(
         WriteStatement("fx031626.ofx", "fx031626.ofx", {{"<TRNAMT>-64.20", "<TRNAMT>-66.70"}}));
+    // Each Post of the corrected download keeps it beside its archive.
+    Me().prompter.Expect(
+        "This statement was downloaded again after it was archived; the download differs from its archive:");
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031626.ofx", false));
     EXPECT_EQ(MatchedShown(), QList<double>{-64.20});
     EXPECT_EQ(ProgramUser::RowOfAmount(-66.70), 0) << "the corrected row shown whole";
@@ -658,6 +661,10 @@ protected:
 
 TEST_P(MixedSplitWindow, ShowsWhatIsHeldAndOffersTheRest) {
     if (IsSkipped()) return;
+    // The part posted alone is kept typed from the first load: opened again, that typing is in
+    // the books already. The close asks about writing over the kept part, answered No.
+    Me().prompter.Expect("for this transaction was not used: it is in the books already.");
+    Me().prompter.Expect("changed here, was also changed since in another window or an earlier run");
     const MixedSplitCase& c = kMixedSplitCases[std::get<1>(GetParam())];
     const double before = DayNet(c.day);
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
@@ -862,6 +869,10 @@ const ChangeCase kChangeCases[] = {
 
 TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
     if (IsSkipped()) return;
+    // The split typed is kept when the statement is opened again; the next close asks about
+    // writing over the kept part, answered No.
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+    Me().prompter.Expect("changed here, was also changed since in another window or an earlier run");
     for (const ChangeCase& c : kChangeCases) {
         SCOPED_TRACE(c.what);
         const double before = DayNet("2026-03-13") + DayNet("2026-03-14") + DayNet("2026-03-15");

@@ -239,6 +239,8 @@ protected:
 // fee, and my Post of the first would be refused though the other window posted the second.)
 TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOneIsNotBookedAgain) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    // The other window's Post archived the statement before mine.
+    Me().prompter.Expect("This statement was archived already (in your other window):");
     otherLogin_ = kMyLogin;
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     const std::vector<int> fees = FeeRows();
@@ -272,6 +274,8 @@ TEST_P(TwoUsersLikeFees, TheFeeLeftIsBookedAfterTheOtherWindowPostedOneAndThatOn
 // of rows found in the books did not name it).
 TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPostShowsItMatched) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    // The other window's Post archived the statement before mine.
+    Me().prompter.Expect("This statement was archived already (in your other window):");
     otherLogin_ = kMyLogin;
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     const std::vector<int> fees = FeeRows();
@@ -310,6 +314,10 @@ TEST_P(TwoUsersLikeFees, AMemoOnTheFeeTheOtherWindowPostedIsToldNotUsedWhenMyPos
 // the fees come up matched.
 TEST_P(TwoUsersLikeFees, AKeptLikeFeeIsReadyWhileTheBooksHoldOneAndMatchedWhenTheyHoldTwo) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheStatement());
+    // The kept fee is saved at the close; once the other user posted it, what I typed for it is
+    // in the books already.
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+    Me().prompter.Expect("What was typed in your kept rows for this transaction was not used: it is in the books already.");
     ASSERT_NO_FATAL_FAILURE(Me().Load(File()));
     std::vector<int> fees = FeeRows();
     ASSERT_EQ(fees.size(), 2u);
@@ -438,6 +446,8 @@ TEST_P(TwoUsersOtherPostedTheSecondLikeFee, TheBookingIsTheSecondFeesForMeToo) {
     const auto [engine, file, step] = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
+    // Bob's Post archived the statement before mine.
+    Me().prompter.Expect("This statement was archived already (by user bob):");
     const QString statement = file, base = statement.chopped(4);
     for (const QString& where : {"Downloads", "originals"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/") + statement,
