@@ -123,6 +123,101 @@ TEST_P(DecemberReopened, TheFirstStatementOpenedAgainAsksWhichIsNewer) {
     ExpectNoAdviceToPostAgain();
 }
 
+// December's interest of 0.40 kept unposted in the 2027 run, its kept file holding another
+// user's copy of its line as an earlier version kept it; the other copy books the 0.40 in the 2026
+// run; the kept rows loaded again in the 2027 run: the 0.40 is in 2026's books, and neither line
+// of it is booked again.
+struct KeptCopiesCase {
+    const char* what;
+    Format format;
+    bool earlierFile; // the whole file as an earlier version wrote it (this user's lines too)
+};
+
+class DecemberKeptCopies : public ContentBooks,
+                           public ::testing::WithParamInterface<std::tuple<db::Engine, KeptCopiesCase>> {
+protected:
+    qint64 Held() {
+        return std::llround(Hand().Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN Amount ELSE -Amount END), 0) "
+                                          "FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 AND "
+                                          "Trans_Date >= '2026-12-28' AND Trans_Date < '2026-12-29'") *
+                            100);
+    }
+};
+
+TEST_P(DecemberKeptCopies, KeptLinesHeldInTheOtherYearsBooksBookNothing) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    const qint64 before = Held();
+    ASSERT_NO_FATAL_FAILURE(CoverDays(QDate(2026, 12, 1), QDate(2027, 1, 2)));
+    const QString name = Write("dec40", c.format,
+                               {{"INT", 40, kDecInt, "DEC-INT-1228", "Interest on cash balance"},
+                                {"FEE", -1200, QDate(2026, 12, 30), "DEC-FEE-1230", "Account maintenance fee"}});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027, 1, name));
+    answers_.push_back({"File already exists!", vb::vbYes});
+    ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
+    hands::Settle();
+    const QString kept = Me().Downloads("dec40.unp");
+    QByteArray text = Read(kept);
+    QByteArray line;
+    for (const QByteArray& l : text.split('\n'))
+        if (l.contains("Interest on cash balance")) line = l.trimmed();
+    ASSERT_FALSE(line.isEmpty()) << text.toStdString();
+    static const QRegularExpression marks("([\"&])(owner|dated|fitid|typed|whole|rest|nth|of)=[^&\"]*");
+    QString copy = QString::fromUtf8(line);
+    for (QString was; was != copy;) {
+        was = copy;
+        copy.replace(marks, QStringLiteral("\\1"));
+        copy.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        copy.replace(QStringLiteral("\"&"), QStringLiteral("\""));
+        copy.replace(QStringLiteral("&\""), QStringLiteral("\""));
+    }
+    if (c.earlierFile) {
+        // The whole file as an earlier version wrote it: this user's line too, no byte-order mark.
+        text.clear();
+        for (const QByteArray& l : Read(kept).split('\n'))
+            if (l.contains("DEMO-1001") && !l.contains("Interest on cash balance")) {
+                QString other = QString::fromUtf8(l.trimmed());
+                if (other.startsWith(QChar(0xFEFF))) other = other.mid(1);
+                for (QString was; was != other;) {
+                    was = other;
+                    other.replace(marks, QStringLiteral("\\1"));
+                    other.replace(QStringLiteral("&&"), QStringLiteral("&"));
+                    other.replace(QStringLiteral("\"&"), QStringLiteral("\""));
+                    other.replace(QStringLiteral("&\""), QStringLiteral("\""));
+                }
+                text += other.toUtf8() + "\r\n";
+            }
+        if (copy.startsWith(QChar(0xFEFF))) copy = copy.mid(1);
+        text += copy.toUtf8() + "\r\n";
+    }
+    text += (text.endsWith('\n') ? QByteArray() : QByteArray("\r\n")) + copy.toUtf8() + "\r\n";
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    // The other copy, in the 2026 run: the statement's interest booked there.
+    answers_.push_back({"was not used: it is in the books already", vb::vbOK});
+    answers_.push_back({"Write over them with the transactions shown?", vb::vbYes});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, name));
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return TrnCellNumber(ColDeposit, r) > 0; }));
+    ASSERT_EQ(Held() - before, 40) << Boxes().toStdString();
+    {
+        // This window's kept file, as it left it.
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    answers_.push_back({kAsks, vb::vbNo});
+    answers_.push_back({"no longer checked:", vb::vbOK});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2027, 1, name));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    EXPECT_EQ(Held() - before, 40) << Boxes().toStdString();
+    ExpectNoAdviceToPostAgain();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DecemberStatements,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kDecember)),
@@ -142,6 +237,22 @@ const DecemberCase kReopened[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DecemberReopened,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kReopened)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB"
+                                                                                                : "SQLite") +
+                                    "_" + std::get<1>(info.param).what;
+                         });
+
+// With FITIDs or without; the control: the file as this version writes it, the other user's line
+// of the earlier version beside this user's.
+const KeptCopiesCase kKeptCopies[] = {
+    {"WithoutIdsThisVersionsFile", Format::OfxNoIds, false},
+    {"WithIdsEarlierVersionsFile", Format::Ofx, true},
+    {"WithoutIdsEarlierVersionsFile", Format::OfxNoIds, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, DecemberKeptCopies,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kKeptCopies)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB"
                                                                                                 : "SQLite") +
