@@ -9,6 +9,22 @@ using namespace content;
 namespace {
 
 const char kWhichNewer[] = "Is this statement the newer one?";
+
+// A kept line as an earlier version wrote it: no byte-order mark, and none of the marks this
+// version writes (owner, statement's date, FITID, typed cells, whole, place).
+QByteArray AsEarlierVersionWroteIt(QByteArray line) {
+    static const QRegularExpression marks("([\"&])(owner|dated|fitid|typed|whole|rest|nth|of)=[^&\"]*");
+    if (line.startsWith("\xEF\xBB\xBF")) line = line.mid(3);
+    QString text = QString::fromUtf8(line.trimmed());
+    for (QString was; was != text;) {
+        was = text;
+        text.replace(marks, QStringLiteral("\\1"));
+        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        text.replace(QStringLiteral("\"&"), QStringLiteral("\""));
+        text.replace(QStringLiteral("&\""), QStringLiteral("\""));
+    }
+    return text.toUtf8();
+}
 const QDate kDecInt(2026, 12, 28);
 
 struct DecemberCase {
@@ -163,35 +179,16 @@ TEST_P(DecemberKeptCopies, KeptLinesHeldInTheOtherYearsBooksBookNothing) {
     for (const QByteArray& l : text.split('\n'))
         if (l.contains("Interest on cash balance")) line = l.trimmed();
     ASSERT_FALSE(line.isEmpty()) << text.toStdString();
-    static const QRegularExpression marks("([\"&])(owner|dated|fitid|typed|whole|rest|nth|of)=[^&\"]*");
-    QString copy = QString::fromUtf8(line);
-    for (QString was; was != copy;) {
-        was = copy;
-        copy.replace(marks, QStringLiteral("\\1"));
-        copy.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        copy.replace(QStringLiteral("\"&"), QStringLiteral("\""));
-        copy.replace(QStringLiteral("&\""), QStringLiteral("\""));
-    }
+    const QByteArray copy = AsEarlierVersionWroteIt(line);
     if (c.earlierFile) {
         // The whole file as an earlier version wrote it: this user's line too, no byte-order mark.
         text.clear();
         for (const QByteArray& l : Read(kept).split('\n'))
-            if (l.contains("DEMO-1001") && !l.contains("Interest on cash balance")) {
-                QString other = QString::fromUtf8(l.trimmed());
-                if (other.startsWith(QChar(0xFEFF))) other = other.mid(1);
-                for (QString was; was != other;) {
-                    was = other;
-                    other.replace(marks, QStringLiteral("\\1"));
-                    other.replace(QStringLiteral("&&"), QStringLiteral("&"));
-                    other.replace(QStringLiteral("\"&"), QStringLiteral("\""));
-                    other.replace(QStringLiteral("&\""), QStringLiteral("\""));
-                }
-                text += other.toUtf8() + "\r\n";
-            }
-        if (copy.startsWith(QChar(0xFEFF))) copy = copy.mid(1);
-        text += copy.toUtf8() + "\r\n";
+            if (l.contains("DEMO-1001") && !l.contains("Interest on cash balance"))
+                text += AsEarlierVersionWroteIt(l) + "\r\n";
+        text += copy + "\r\n";
     }
-    text += (text.endsWith('\n') ? QByteArray() : QByteArray("\r\n")) + copy.toUtf8() + "\r\n";
+    text += (text.endsWith('\n') ? QByteArray() : QByteArray("\r\n")) + copy + "\r\n";
     {
         QFile f(kept);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
