@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <tuple>
 #include <vector>
@@ -79,17 +80,24 @@ std::set<int> EarlierVersionCopies(const std::vector<LoadTrn>& trns, const std::
         std::vector<qint64> cents(n);
         for (size_t i = 0; i < n; ++i)
             cents[i] = SignedCentsOfRow(rows[i]);
-        // The lines' transactions, in order: a run of lines making up another line's amount is one.
+        std::unordered_map<qint64, int> ofAmount;
+        for (qint64 c : cents)
+            ++ofAmount[c];
+        // The lines' transactions, in order: a run of lines making up another line's amount is one
+        // (a split gives a few lines).
+        constexpr size_t kSplitLines = 8;
         std::vector<std::pair<size_t, size_t>> units; // first and last line
         for (size_t i = 0; i < n;) {
             size_t last = i;
             qint64 sum = cents[i];
-            for (size_t j = i + 1; j < n; ++j) {
+            for (size_t j = i + 1; j < n && j < i + kSplitLines; ++j) {
                 sum += cents[j];
-                bool another = false;
-                for (size_t k = 0; k < n && !another; ++k)
-                    another = (k < i || k > j) && cents[k] == sum;
-                if (another) last = j;
+                const auto of = ofAmount.find(sum);
+                if (of == ofAmount.end()) continue;
+                int inside = 0;
+                for (size_t k = i; k <= j; ++k)
+                    inside += cents[k] == sum ? 1 : 0;
+                if (of->second > inside) last = j;
             }
             units.push_back({i, last});
             i = last + 1;
