@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <tuple>
 #include <vector>
@@ -54,6 +56,73 @@ struct LoadTrn {
     // books are found to hold it by what it is.
     bool identified = false;
 };
+
+// Kept rows loaded of a file whose lines an earlier version wrote (no statement's date, owner or
+// FITID on them): two users' lines of one transaction look as two like transactions of one amount
+// do, and lines of a split as transactions of their own. Lines next to each other that make up
+// the amount of another line of their look are taken for one transaction split; of each look and
+// amount the first transaction stands, the rows of the others are asked about.
+std::set<int> EarlierVersionCopies(const std::vector<LoadTrn>& trns, const std::vector<StatementTrnKey>& keys) {
+    std::set<int> copies;
+    if (!LoadedFromKeptRows()) return copies;
+    std::map<QString, std::vector<int>> looks;
+    for (const LoadTrn& l : trns) {
+        if (!l.open || l.head < 1 || l.head > int(keys.size()) ||
+            !std::all_of(l.rows.begin(), l.rows.end(), [](int r) { return ReviewRowDated(r).isNull(); }))
+            continue;
+        std::vector<int>& rows = looks[StatementTrnLookOfKey(keys[size_t(l.head - 1)].key)];
+        rows.insert(rows.end(), l.rows.begin(), l.rows.end());
+    }
+    for (auto& [look, rows] : looks) {
+        if (rows.size() < 2) continue;
+        std::sort(rows.begin(), rows.end());
+        const size_t n = rows.size();
+        std::vector<qint64> cents(n);
+        for (size_t i = 0; i < n; ++i)
+            cents[i] = SignedCentsOfRow(rows[i]);
+        std::unordered_map<qint64, int> ofAmount;
+        for (qint64 c : cents)
+            ++ofAmount[c];
+        // The lines' transactions, in order: a run of lines making up another line's amount is one
+        // (a split gives a few lines).
+        constexpr size_t kSplitLines = 8;
+        std::vector<std::pair<size_t, size_t>> units; // first and last line
+        for (size_t i = 0; i < n;) {
+            size_t last = i;
+            qint64 sum = cents[i];
+            for (size_t j = i + 1; j < n && j < i + kSplitLines; ++j) {
+                sum += cents[j];
+                const auto of = ofAmount.find(sum);
+                if (of == ofAmount.end()) continue;
+                int inside = 0;
+                for (size_t k = i; k <= j; ++k)
+                    inside += cents[k] == sum ? 1 : 0;
+                if (of->second > inside) last = j;
+            }
+            units.push_back({i, last});
+            i = last + 1;
+        }
+        std::set<qint64> seen;
+        for (const auto& [first, last] : units) {
+            qint64 net = 0;
+            for (size_t i = first; i <= last; ++i)
+                net += cents[i];
+            if (seen.insert(net).second) continue;
+            for (size_t i = first; i <= last; ++i)
+                copies.insert(rows[i]);
+        }
+    }
+    return copies;
+}
+
+QString EarlierCopyText(const std::vector<int>& rows) {
+    qint64 net = 0;
+    for (int r : rows)
+        net += SignedCentsOfRow(r);
+    return QStringLiteral("kept by an earlier version beside lines of the same day, texts and amount (") +
+           Money(net) +
+           QStringLiteral("), it may be another user's copy of that line rather than a transaction of its own");
+}
 
 // What the books hold of a statement transaction whose held bookings make up its whole amount.
 QString HeldWholeText(qint64 whole, const std::vector<StatementBooking>& counted) {
@@ -232,10 +301,22 @@ void JudgeRowsHeldAtLoad() {
         if (anyRecord || !l.open) identify(l);
         trns.push_back(std::move(l));
     }
+    const std::set<int> copies = EarlierVersionCopies(trns, keys);
     // Those nothing held under their own names: the books are asked what they are.
     std::vector<TrnByContent> byContent;
     std::map<int, LoadTrn*> trnOf;
     for (LoadTrn& l : trns) {
+        if (l.open && std::all_of(l.rows.begin(), l.rows.end(), [&](int r) { return copies.count(r) > 0; })) {
+            HeldAtLoadMark j;
+            j.kind = HeldAtLoad::UserDecides;
+            j.why = EarlierCopyText(l.rows);
+            j.ask = HeldQuestionOf(l.head, j.why);
+            for (int r : l.rows)
+                UncheckPostRow(r);
+            NoteNotTicked(l.head, j.why);
+            MarkRowsHeldAtLoad(l.rows, std::move(j));
+            continue;
+        }
         if (!l.open) {
             // Lines of a transaction whose lines shown matched hold its whole already: the others
             // (another user's copies of them) are not to post.

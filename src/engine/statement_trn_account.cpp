@@ -403,6 +403,16 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
         LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
         return false;
     if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
+    // The booking of this amount is this transaction's own, under its name, and one record carries
+    // the other's name beside its own (a FITID and the texts-and-place name of one load): of a
+    // statement of the same date, the other amount may be this transaction corrected as well as a
+    // like one's; which statement is newer is asked.
+    if (r.stmtDate.isValid() && r.stmtDate == t.dated.date &&
+        std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+            return o.held && o.brokerAcct == r.brokerAcct && o.trnId == t.id && o.trnCents == t.rowsCents &&
+                   ((!o.textsId.isEmpty() && o.textsId == r.trnId) || (!r.textsId.isEmpty() && r.textsId == o.trnId));
+        }))
+        return false;
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }
 
