@@ -42,8 +42,10 @@ const RangeCase kRanges[] = {
     {"SmallAloneLaterSameYear", {kSmall}, false, false, 250000, 7500, false, false, vb::vbNo},
     {"SmallAloneLaterTakenForACorrection", {kSmall}, false, false, 7500, 0, false, false, vb::vbYes},
     {"SmallAloneLaterLeft", {kSmall}, false, false, 250000, 0, false, false, vb::vbCancel},
-    // Kept unposted, its rows are judged as their load judged them.
-    {"SmallAloneLaterKept", {kSmall}, false, false, 250000, 7500, false, false, vb::vbNo, true},
+    // Kept unposted (the like one of the week before unticked, a change kept), its rows are judged
+    // as their load judged them.
+    {"SmallAloneLaterKept", {kSmall, kSmallWeekBefore}, false, false, 250000, 7500, false, false, vb::vbNo, true,
+     7500},
     // Two genuine like transfers of one day in one later download, and a like one of the week
     // before: booked with no question.
     {"TwoLikeOnesInALaterDownload", {kSmall, kSmallTwin}, false, false, 250000, 15000, true},
