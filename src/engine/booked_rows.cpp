@@ -967,6 +967,8 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     const RunTrn trn = RunTrnOf(row);
     // A statement older than the newest one seen books nothing of it: the books keep the newer amount.
     if (!trn.account.newest) return OlderStatementRefusal(trn.account);
+    // Nor one that may be a booking's transaction corrected or a like one, before the user said which.
+    if (trn.account.correctionOrNew) return CorrectionOrNewText(trn.account);
     // Nor does a correction to nothing: the booking is the suite's user's to void.
     if (CorrectedToNothing(trn.account)) return CorrectedToNothingText(trn.account);
     // Nor beside a booking that can be it by what it is, unless the user said so at a tick.

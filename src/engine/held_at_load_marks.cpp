@@ -62,7 +62,7 @@ const HeldAtLoadMark* HeldAtLoadMarkOf(int row) {
     return &mark;
 }
 
-void DecideHeldAtLoad(int row) {
+void DecideHeldAtLoad(int row, const QString& told) {
     HeldState& s = S();
     if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return;
     if (const auto it = s.byKey.constFind(RowKeyOf(row)); it != s.byKey.constEnd()) {
@@ -71,6 +71,7 @@ void DecideHeldAtLoad(int row) {
             if (mark.lines) mark.lines->decided = true;
         } else {
             mark.decided = true;
+            mark.told = told;
         }
     }
 }

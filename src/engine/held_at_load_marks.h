@@ -37,6 +37,12 @@ struct HeldAtLoadMark {
     QString ask;
     std::vector<StatementBooking> asked;
     bool decided = false; // the user said Yes
+    // Of a row that may be the booking `maybeCorrected` corrected or a like transaction of its own
+    // (its rows' net `rowsCents`): the tick asks which, and the answer decides what the Post books.
+    bool asksWhich = false;
+    StatementBooking maybeCorrected;
+    qint64 rowsCents = 0;
+    QString told; // the status a tick that stands shows ("" the usual)
     // Told of the row that stands for the whole: lines of a split of it are the Post's cap's to
     // judge.
     bool wholeOnly = false;
@@ -50,7 +56,7 @@ void MarkRowsHeldAtLoad(const std::vector<int>& rows, HeldAtLoadMark mark);
 // The judgement of the review row, posted or not (nullptr when it was not judged held).
 const HeldAtLoadMark* HeldAtLoadMarkOf(int row);
 // The user said Yes to the row's question: its tick stands from now on.
-void DecideHeldAtLoad(int row);
+void DecideHeldAtLoad(int row, const QString& told = QString());
 // What the status bar says of a row left unticked by an edit that would have ticked it.
 QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held);
 

@@ -228,6 +228,35 @@ bool MayBeBookedAgain(const StatementBooking& live, const StatementBooking& void
     return !live.textsId.isEmpty() && live.textsId == voided.textsId;
 }
 
+// The tick on a row that may be a booking's transaction corrected or a like one of its own asks
+// which; Cancel, the default, books nothing. A correction offers the difference as the load offers
+// one (the row split into what is held, matched, and the rest, ticked); a new transaction is
+// posted whole beside the booking.
+bool AskCorrectionOrNew(int row, const HeldAtLoadMark& mark) {
+    const StatementBooking r = mark.maybeCorrected;
+    const qint64 rowsCents = mark.rowsCents;
+    const QString booking = BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
+    const qint64 difference = rowsCents - r.cents;
+    const QString prompt =
+        HeldRowWords(row) + QStringLiteral(": ") + booking +
+        QStringLiteral(" is in the books under the same texts, booked from a statement of other days. This row "
+                       "may be that transaction corrected since, or a new transaction like it.\r\n\r\n") +
+        QStringLiteral("Is it a correction of ") + booking + QStringLiteral("?\r\n") +
+        QStringLiteral("Yes: a correction (the Post books the difference, ") + (difference < 0 ? QStringLiteral("-") : QString()) +
+        Money(difference) + QStringLiteral(").\r\n") + QStringLiteral("No: a new transaction (the Post books it whole, ") +
+        Money(rowsCents) + QStringLiteral(").\r\n") + QStringLiteral("Cancel: leave it unticked.");
+    const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbQuestion | vb::vbDefaultButton3);
+    if (answer != vb::vbYes && answer != vb::vbNo) return false;
+    const bool correction = answer == vb::vbYes;
+    NoteCorrectionOrLikeOne(r, rowsCents, !correction);
+    DecideHeldAtLoad(row, correction ? QStringLiteral("Ticked to be posted: the difference to ") + booking +
+                                           QStringLiteral(", as its correction.")
+                                     : QStringLiteral("Ticked to be posted: a new transaction beside ") + booking +
+                                           QLatin1Char('.'));
+    if (correction) OfferCorrectedDifferences(true, row);
+    return true;
+}
+
 } // namespace
 
 void ForgetRowsHeldAtLoad() {
@@ -372,7 +401,15 @@ void JudgeRowsHeldAtLoad() {
         bool told = false; // the matching told it already
         StatementTrnAccount account;
         if (!mine.empty()) account = AccountOf(t, mine, nullptr, &records);
-        if (!mine.empty() && !account.newest) {
+        if (!mine.empty() && account.correctionOrNew) {
+            // A booking under its texts and place alone, from a statement of other days: this one
+            // corrected, or a like one alone in its download. The tick asks which.
+            j.kind = HeldAtLoad::UserDecides;
+            j.why = CorrectionOrNewText(account);
+            j.asksWhich = true;
+            j.maybeCorrected = account.maybeCorrected;
+            j.rowsCents = t.rowsCents;
+        } else if (!mine.empty() && !account.newest) {
             j.kind = HeldAtLoad::Refused;
             j.why = OlderStatementRefusal(account);
             told = true;
@@ -549,6 +586,7 @@ bool HeldAtLoadAsked(int row) {
     const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
     if (!j || j->kind != HeldAtLoad::UserDecides) return true;
     if (j->decided) return true;
+    if (j->asksWhich) return AskCorrectionOrNew(row, *j);
     if (j->ask.isEmpty()) {
         DecideHeldAtLoad(row);
         return true;
@@ -562,6 +600,7 @@ bool HeldAtLoadAsked(int row) {
 QString HeldAtLoadTicked(int row) {
     const HeldAtLoadMark* j = HeldAtLoadMarkOf(row);
     if (!j || j->kind != HeldAtLoad::UserDecides) return {};
+    if (!j->told.isEmpty()) return j->told;
     NoteBookingsToldOfTrn(j->acct, j->id, j->changed);
     NoteBookingsToldOfTrn(j->acct, j->id, j->asked);
     return QStringLiteral("Ticked to be posted: ") + j->why + QLatin1Char('.');

@@ -286,6 +286,9 @@ struct LoadDates {
     // The user's word on records of a statement that gave another amount where the dates cannot
     // tell: true where this load is the newer.
     std::map<QString, bool> newerThan;
+    // The user's word on a row that may be a booking's transaction corrected or a like one of its
+    // own (by the record and the row's amount): true where it is a like one.
+    std::map<QString, bool> likeOne;
 };
 
 LoadDates& Dates() {
@@ -363,7 +366,18 @@ QDate LoadStatementDate() {
 
 StatementDating StatementDatingOfRow(int row) {
     const QString dated = ReviewRowDated(row);
-    if (!dated.isNull()) return {QDate::fromString(dated, QStringLiteral("yyyyMMdd")), false};
+    if (!dated.isNull()) {
+        // A kept line carries the days its statement covered, where it gave them.
+        StatementDating kept{QDate::fromString(dated, QStringLiteral("yyyyMMdd")), false};
+        const QString range = ReviewRowRange(row);
+        const QDate from = QDate::fromString(range.section(QLatin1Char('-'), 0, 0), QStringLiteral("yyyyMMdd")),
+                    to = QDate::fromString(range.section(QLatin1Char('-'), 1, 1), QStringLiteral("yyyyMMdd"));
+        if (from.isValid() && to.isValid() && from <= to) {
+            kept.from = from;
+            kept.to = to;
+        }
+        return kept;
+    }
     // A kept line of an earlier version says nothing of its statement.
     if (LoadedFromKeptRows()) return {{}, true};
     const LoadDates& d = Dates();
@@ -416,14 +430,50 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }
 
+// A newer amount under the texts-and-place name alone, from a statement of other days than the
+// booking's: a like transaction alone of its look in its download is named so too, and a download
+// that grows (the same first day, a later last) gives this one corrected the same way. Neither
+// the name nor the range tells them apart: the user's word does.
+bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
+    if (t.part || t.partOf || t.rowsCents == 0 || !r.held || r.trnCents == 0 || r.trnCents == t.rowsCents ||
+        r.trnDate != t.date || !NamedByTextsAlone(t, r))
+        return false;
+    if (!r.stmtFrom.isValid() || !r.stmtTo.isValid() || !t.dated.from.isValid() || !t.dated.to.isValid() ||
+        (r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to))
+        return false;
+    // Of a statement older than the booking's, the newer one stands as before.
+    return !(r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date);
+}
+
+QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {
+    return RecordKey(r) + QChar(0x1F) + QString::number(rowsCents);
+}
+
 } // namespace
+
+void NoteCorrectionOrLikeOne(const StatementBooking& r, qint64 rowsCents, bool likeOne) {
+    Dates().likeOne[LikeOneKey(r, rowsCents)] = likeOne;
+}
 
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
                               const std::vector<StatementBooking>* pending, const std::vector<StatementBooking>* all) {
     StatementTrnAccount out;
     std::vector<const StatementBooking*> mine;
-    for (const StatementBooking& r : records)
-        if (RecordOf(t, r) && !LikeOnesRecord(t, r, all ? *all : records)) mine.push_back(&r);
+    for (const StatementBooking& r : records) {
+        if (!RecordOf(t, r) || LikeOnesRecord(t, r, all ? *all : records)) continue;
+        if (CorrectionOrLikeOne(t, r)) {
+            // Until the user says which, nothing of the booking counts as this one's, and nothing
+            // of this one is booked.
+            const auto word = Dates().likeOne.find(LikeOneKey(r, t.rowsCents));
+            if (word == Dates().likeOne.end()) {
+                out.correctionOrNew = true;
+                out.maybeCorrected = r;
+                continue;
+            }
+            if (word->second) continue;
+        }
+        mine.push_back(&r);
+    }
     if (pending)
         for (const StatementBooking& r : *pending)
             if (RecordOf(t, r)) mine.push_back(&r);
@@ -517,6 +567,16 @@ QString OlderStatementRefusal(const StatementTrnAccount& account) {
     return newer + QStringLiteral(" gives its statement transaction as ") + money(account.newerCents) +
            QStringLiteral(", and the books hold ") + money(account.held) +
            QStringLiteral(" of it; this older statement books nothing of it");
+}
+
+QString CorrectionOrNewText(const StatementTrnAccount& account) {
+    const StatementBooking& r = account.maybeCorrected;
+    return QStringLiteral("it may be a correction of transaction ") + QString::number(r.transNo) +
+           QStringLiteral(" of ") + r.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") +
+           QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2) +
+           (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
+           QStringLiteral(" (booked under the same texts from a statement of other days), or a new transaction "
+                          "like it: a tick asks which");
 }
 
 bool CorrectedToNothing(const StatementTrnAccount& account) {
@@ -1123,7 +1183,7 @@ bool ReadLoadRecords(LoadRecords& l) {
 
 } // namespace
 
-void OfferCorrectedDifferences(bool split) {
+void OfferCorrectedDifferences(bool split, int onlyRow) {
     LoadRecords load;
     if (!ReadLoadRecords(load)) return;
     const std::vector<int>& heads = load.heads;
@@ -1143,6 +1203,7 @@ void OfferCorrectedDifferences(bool split) {
     };
     std::vector<Offer> offers;
     for (const auto& [head, rows] : groups) {
+        if (onlyRow > 0 && (onlyRow >= int(heads.size()) || heads[size_t(onlyRow)] != head)) continue;
         if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); }))
             continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));

@@ -78,7 +78,8 @@ MatchRecord MatchRecordedStatementTrns();
 // difference: its line of what is held comes up matched with those bookings, and the rest is a
 // line of its own, ready to post. `split`: its one row is split so (else only lines split so
 // before are matched again); never inside a posting run, whose rows keep their numbers.
-void OfferCorrectedDifferences(bool split);
+// `onlyRow`: only the statement transaction of that review row.
+void OfferCorrectedDifferences(bool split, int onlyRow = 0);
 
 // What matters of a transaction for telling whether it is a statement row's: live or not, its
 // ID class (deposit -1, charge 0, else the check number), its amount in whole cents, its date.
@@ -170,6 +171,11 @@ struct StatementTrnAccount {
     std::vector<StatementBooking> corrected; // of those, booked while a statement gave another amount
     std::vector<StatementBooking> differ;    // held as recorded, but the statement now gives another day
     std::vector<StatementBooking> changed;   // its number a live transaction of the journal, changed since
+    // A booking under its texts and place alone at another amount, from a statement of other days,
+    // may be this transaction corrected or a like one alone in its download: until the user says
+    // which (`maybeCorrected`), nothing of it is counted and the Post books nothing of this one.
+    bool correctionOrNew = false;
+    StatementBooking maybeCorrected;
 };
 // The account of the statement transaction `t` (its rows' net in t.rowsCents) from the record
 // read (`records`, and what the open posting unit recorded, `pending`): t.cents becomes its whole.
@@ -270,6 +276,12 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
 // own), are asked about in one box, before anything is ticked, No the default; the answer holds
 // for this load (its matching, its Post and its kept rows' save).
 void AskWhichStatementIsNewer();
+
+// The user's word on a row of `rowsCents` that may be the booking `r` corrected (false) or a like
+// transaction of its own (true); it holds for this load.
+void NoteCorrectionOrLikeOne(const StatementBooking& r, qint64 rowsCents, bool likeOne);
+// Why such a row is not ticked (or not booked) before the user said which.
+QString CorrectionOrNewText(const StatementTrnAccount& account);
 
 // Why a row of a statement older than the newest one seen is not booked, naming the newer amount
 // and its statement.

@@ -349,6 +349,19 @@ QString DatedPair(const QString& dated) {
     return QString(kDatedMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(dated));
 }
 
+QString ReviewRowRange(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    return ReviewRowMarkText(row, kRangeMark);
+}
+
+void SetReviewRowRange(int row, const QString& range) {
+    SetReviewRowMark(row, kRangeMark, range);
+}
+
+QString RangePair(const QString& range) {
+    return QString(kRangeMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(range));
+}
+
 QString ReviewRowWhole(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
     return ReviewRowMarkText(row, kWholeMark);
@@ -416,6 +429,7 @@ QString CarriedPairs(int row) {
     bool given = false;
     if (const QString own = ReviewRowOwnId(row, &given); given) pairs += QLatin1Char('&') + OwnIdPair(own);
     if (const QString dated = ReviewRowDated(row); !dated.isNull()) pairs += QLatin1Char('&') + DatedPair(dated);
+    if (const QString range = ReviewRowRange(row); !range.isNull()) pairs += QLatin1Char('&') + RangePair(range);
     if (const QString typed = ReviewRowTyped(row); !typed.isNull()) pairs += QLatin1Char('&') + TypedPair(typed);
     if (const QString whole = ReviewRowWhole(row); !whole.isNull()) pairs += QLatin1Char('&') + WholePair(whole);
     return pairs;
@@ -662,6 +676,7 @@ void StampStatementTrnPlaces() {
                                 (data.toString().startsWith(QStringLiteral("nth=")) ||
                                  data.toString().startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
                                  data.toString().startsWith(QString(kDatedMark) + QLatin1Char('=')) ||
+                                 data.toString().startsWith(QString(kRangeMark) + QLatin1Char('=')) ||
                                  data.toString().startsWith(QString(kTypedMark) + QLatin1Char('=')) ||
                                  data.toString().startsWith(QString(kWholeMark) + QLatin1Char('=')))))
             continue;

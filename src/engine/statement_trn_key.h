@@ -95,6 +95,12 @@ inline constexpr QLatin1StringView kDatedMark("dated");
 QString ReviewRowDated(int row);
 void SetReviewRowDated(int row, const QString& dated);
 QString DatedPair(const QString& dated);
+// Beside it, the days that statement covered ("yyyyMMdd-yyyyMMdd"; null where it gave none): a
+// kept row is judged against the books as its load judged it.
+inline constexpr QLatin1StringView kRangeMark("range");
+QString ReviewRowRange(int row);
+void SetReviewRowRange(int row, const QString& range);
+QString RangePair(const QString& range);
 // The whole its statement gave the transaction a line of a split is of (its cents, deposits
 // up), on every line and on the row split too: once some lines are booked, those left cannot
 // tell it by their net. Null: the row carries none.

@@ -148,6 +148,7 @@ void MarkSplitRows(int firstRow, int rowCount) {
             if (pair.startsWith(QLatin1String("nth=")) || pair.startsWith(QLatin1String("of=")) ||
                 pair.startsWith(QString(kOwnIdMark) + QLatin1Char('=')) ||
                 pair.startsWith(QString(kDatedMark) + QLatin1Char('=')) ||
+                pair.startsWith(QString(kRangeMark) + QLatin1Char('=')) ||
                 pair.startsWith(QString(kTypedMark) + QLatin1Char('=')) ||
                 pair.startsWith(QString(kWholeMark) + QLatin1Char('=')))
                 place << pair;

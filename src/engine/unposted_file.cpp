@@ -186,8 +186,8 @@ void RestoreTypedCells(int row) {
     const QVariantMap cells = data.toMap();
     for (auto it = cells.cbegin(); it != cells.cend(); ++it)
         if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kTypedMark && it.key() != kWholeMark &&
-            it.key() != kRestMark)
+            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kRangeMark && it.key() != kTypedMark &&
+            it.key() != kWholeMark && it.key() != kRestMark)
             SetTrnCell(it.key().toInt(), row, it.value().toString());
     g.SetRowData(row, QVariant());
     const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
@@ -197,6 +197,7 @@ void RestoreTypedCells(int row) {
                       ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
                       : QString();
     if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
+    if (cells.contains(kRangeMark)) own += QLatin1Char('&') + RangePair(cells.value(kRangeMark).toString());
     if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
     if (cells.contains(kWholeMark)) own += QLatin1Char('&') + WholePair(cells.value(kWholeMark).toString());
     if (cells.contains(kRestMark)) own += QLatin1Char('&') + RestPair();
@@ -956,6 +957,10 @@ QString StatementField(int row) {
     if (!dating.earlier)
         pairs.append({QString(kDatedMark),
                       dating.date.isValid() ? dating.date.toString(QStringLiteral("yyyyMMdd")) : QString()});
+    // And the days it covered, where it gave them.
+    if (!dating.earlier && dating.from.isValid() && dating.to.isValid())
+        pairs.append({QString(kRangeMark), dating.from.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
+                                               dating.to.toString(QStringLiteral("yyyyMMdd"))});
     return PercentPairs(pairs);
 }
 
@@ -963,6 +968,8 @@ void TakeStatementField(int row, const QString& field) {
     const auto pairs = ParsePercentPairs(field);
     if (const auto dated = pairs.constFind(QString(kDatedMark)); dated != pairs.constEnd())
         SetReviewRowDated(row, dated->isNull() ? QStringLiteral("") : *dated);
+    if (const auto range = pairs.constFind(QString(kRangeMark)); range != pairs.constEnd() && !range->isEmpty())
+        SetReviewRowRange(row, *range);
     if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
     const QString amount = pairs.value(QStringLiteral("balance"));
     if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);

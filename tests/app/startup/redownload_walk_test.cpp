@@ -860,7 +860,9 @@ protected:
                 continue;
             const bool tick = Open(r) && (all || random.bounded(2) == 0);
             if (IsPostChecked(r) != tick) {
+                ticking_ = r;
                 hands::ClickCellCheckBox(w->grdMVTrn, r - 1, ColPost - 1);
+                ticking_ = 0;
                 // A tick on a row whose booking the suite's user changed since tells it as a box does.
                 if (const int t = RowTrn(r).first; tick && t >= 0)
                     tickTold[size_t(t)] << hands::LabelShows(w->sbrPanel1);
@@ -1157,6 +1159,7 @@ protected:
             if (trace) fprintf(stderr, "  box: %s\n", qPrintable((qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_WHOLE") ? prompt : prompt.left(400))));
             if (prompt.contains(kOffer)) return int(keptYes_ ? vb::vbYes : vb::vbNo);
             if (prompt.contains(kWriteOver)) return int(vb::vbYes);
+            if (prompt.contains(kCorrectionOrNew)) return CorrectionOrNew(prompt);
             return 0;
         };
         // The boxes the walk leads into by design, each answered by the demo user's rule; the
@@ -1234,6 +1237,23 @@ protected:
             }
         }
     }
+
+    // The tick on a row that may be a booking's transaction corrected or a like one of its own
+    // asks which: the walk knows. A correction where the booking named is of the row's own
+    // transaction, else a new one; Cancel (nothing booked) where it cannot tell.
+    static constexpr char kCorrectionOrNew[] = "Is it a correction of transaction ";
+    int CorrectionOrNew(const QString& prompt) const {
+        static const QRegularExpression named(
+            QStringLiteral("Is it a correction of transaction (\\d+) of [0-9/]+( in the books of (\\d+))? for [0-9,.]+\\?"));
+        const QRegularExpressionMatch m = named.match(prompt);
+        const int t = ticking_ > 0 ? RowTrn(ticking_).first : -1;
+        if (!m.hasMatch() || t < 0) return vb::vbCancel;
+        const int no = m.captured(1).toInt(), year = m.captured(3).isEmpty() ? int(CurYear) : m.captured(3).toInt();
+        for (const Booked& b : booked_)
+            if (b.no == no && b.year == year) return b.trn == t ? vb::vbYes : vb::vbNo;
+        return vb::vbCancel;
+    }
+    int ticking_ = 0; // the row a tick is clicked on now
 
     Amounts broker_{};                        // what the broker's next download gives
     Amounts shown_{};                         // what the statement loaded gives

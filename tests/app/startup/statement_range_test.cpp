@@ -1,8 +1,8 @@
 // Two transfers of one day with the same texts, each downloaded alone without FITIDs, get one name
-// (their texts and place): a newer amount under that name is the first corrected only in a
-// statement of the same range of days. From a download of other days it is a like transaction of
-// its own, booked beside the first (or held where the books have it from another format), never
-// offered as the first's correction. Controls: the same range giving a corrected amount, a plain
+// (their texts and place). A newer amount under that name from a statement of another range of days
+// may be the first corrected (a re-download that grows gives it so) or a like transaction alone in
+// its download: the row comes up unticked, its status naming the booking, and a tick asks which;
+// Cancel, the default, books nothing. Controls: the same range giving a corrected amount, a plain
 // re-download of other days, and both transfers in one later download.
 #include "statement_content.h"
 
@@ -20,6 +20,9 @@ const QDate kDay(2026, 12, 29);
 const Trn kLarge = {"CREDIT", 250000, kDay, "XFER-A", "Transfer from savings"};
 const Trn kSmall = {"CREDIT", 7500, kDay, "XFER-B", "Transfer from savings"};
 const Trn kLargeCorrected = {"CREDIT", 240000, kDay, "XFER-A", "Transfer from savings"};
+const Trn kSmallTwin = {"CREDIT", 7500, kDay, "XFER-C", "Transfer from savings"};
+const QDate kWeekBefore(2026, 12, 22);
+const Trn kSmallWeekBefore = {"CREDIT", 7500, kWeekBefore, "XFER-D", "Transfer from savings"};
 
 struct RangeCase {
     const char* what;
@@ -29,9 +32,24 @@ struct RangeCase {
     qint64 large, small;    // what the day holds at the end
     bool smallTicked;       // the 75.00 comes up ticked
     bool newerAsked = false; // the load asks which statement is newer (of one date), answered Yes
+    int which = 0; // the 75.00 held, asked at its tick whether it corrects the 2,500.00: the answer
+    bool kept = false; // the later download's rows kept unposted first, then loaded from the kept file
+    qint64 weekBefore = 0; // what the week before holds at the end
 };
 const RangeCase kRanges[] = {
-    {"SmallAloneLaterSameYear", {kSmall}, false, false, 250000, 7500, true},
+    // Told a new transaction, it is booked whole beside the 2,500.00; told a correction, the
+    // difference is booked (the day holds the 75.00); Cancel books nothing.
+    {"SmallAloneLaterSameYear", {kSmall}, false, false, 250000, 7500, false, false, vb::vbNo},
+    {"SmallAloneLaterTakenForACorrection", {kSmall}, false, false, 7500, 0, false, false, vb::vbYes},
+    {"SmallAloneLaterLeft", {kSmall}, false, false, 250000, 0, false, false, vb::vbCancel},
+    // Kept unposted (the like one of the week before unticked, a change kept), its rows are judged
+    // as their load judged them.
+    {"SmallAloneLaterKept", {kSmall, kSmallWeekBefore}, false, false, 250000, 7500, false, false, vb::vbNo, true,
+     7500},
+    // Two genuine like transfers of one day in one later download, and a like one of the week
+    // before: booked with no question.
+    {"TwoLikeOnesInALaterDownload", {kSmall, kSmallTwin}, false, false, 250000, 15000, true},
+    {"LikeOneAWeekBefore", {kSmallWeekBefore}, false, false, 250000, 0, false, false, 0, false, 7500},
     {"SmallAloneAfterQifNextYear", {kSmall}, false, true, 250000, 7500, false},
     {"BothInALaterDownload", {kLarge, kSmall}, false, false, 250000, 7500, true},
     {"PlainRedownloadOfOtherDays", {kLarge}, false, false, 250000, 0, false},
@@ -51,11 +69,11 @@ protected:
 
 TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
     const auto& [engine, c] = GetParam();
-    // A re-download that grows (the same first day, a later last) gives a corrected amount of one
-    // transaction as this case gives a like one: the range alone cannot tell them apart, and the
-    // row is still read as the booking corrected. It needs a question of its own.
-    if (std::string_view(c.what) == "SmallAloneLaterSameYear")
-        GTEST_SKIP() << "open: a like transaction alone in a later download of a longer range is read as a correction";
+    // The lone booking's name is the first place of its look in a load holding two like ones: the
+    // first takes the second place, and once it is posted the second takes that place's record
+    // for its own and the Post refuses it.
+    if (std::string_view(c.what) == "TwoLikeOnesInALaterDownload")
+        GTEST_SKIP() << "open: the second of two like ones in a later download is refused as the first once posted";
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(CoverDays(QDate(2026, 12, 1), kDay));
@@ -71,7 +89,16 @@ TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
     if (!c.sameRange) ASSERT_NO_FATAL_FAILURE(CoverDays(QDate(2026, 12, 1), QDate(2026, 12, 31)));
     const char kNewer[] = "Is this statement the newer one?";
     answers_.push_back({kNewer, vb::vbYes});
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, Write("dec3126", Format::OfxNoIds, c.again)));
+    const QString again = Write("dec3126", Format::OfxNoIds, c.again);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, again));
+    if (c.kept) {
+        // A Post of none keeps the rows; the statement opened again loads them.
+        answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+        answers_.push_back({"Your changes to the transactions not posted were saved in", vb::vbOK});
+        ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, again));
+        ASSERT_EQ(Me().prompter.Count("Load them instead"), 1) << Boxes().toStdString();
+    }
     // Nothing of the 2,500.00 is offered as corrected by the 75.00.
     EXPECT_EQ(RowOf(-250000, kDay), 0) << status_.toStdString();
     EXPECT_EQ(RowOf(-242500, kDay), 0) << status_.toStdString();
@@ -81,9 +108,38 @@ TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
         EXPECT_FALSE(c.smallTicked) << "the 75.00 is shown matched";
     if (const int large = RowOf(250000, kDay); large > 0) EXPECT_FALSE(IsPostChecked(large)) << status_.toStdString();
     EXPECT_EQ(Me().prompter.Count(kNewer), c.newerAsked ? 1 : 0) << Boxes().toStdString();
+    if (c.weekBefore) EXPECT_TRUE(IsPostChecked(RowOf(7500, kWeekBefore))) << status_.toStdString();
+    const char kWhich[] = "Is it a correction of transaction ";
+    if (c.which) {
+        // Held at the load, naming the booking; the tick asks, Cancel the default.
+        const int small = RowOf(7500, kDay);
+        ASSERT_GT(small, 0) << status_.toStdString();
+        EXPECT_TRUE(status_.contains("may be a correction of transaction ")) << status_.toStdString();
+        EXPECT_TRUE(status_.contains("of 12/29/2026 for 2,500.00")) << status_.toStdString();
+        answers_.push_back({kWhich, c.which});
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(small));
+        ASSERT_EQ(Me().prompter.Count(kWhich), 1) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.styles.back() & 0xF00, int(vb::vbDefaultButton3)) << Boxes().toStdString();
+        EXPECT_TRUE(Me().prompter.prompts.back().contains("-2,425.00")) << Boxes().toStdString();
+        const QString told = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        if (c.which == vb::vbCancel) {
+            EXPECT_FALSE(IsPostChecked(small)) << told.toStdString();
+        } else if (c.which == vb::vbNo) {
+            EXPECT_TRUE(IsPostChecked(small)) << told.toStdString();
+            EXPECT_TRUE(told.contains("a new transaction beside transaction ")) << told.toStdString();
+        } else {
+            // The row offers the difference, the 2,500.00 held shown matched.
+            const int rest = RowOf(-242500, kDay);
+            ASSERT_GT(rest, 0) << told.toStdString();
+            EXPECT_TRUE(IsPostChecked(rest)) << told.toStdString();
+            EXPECT_TRUE(told.contains("as its correction")) << told.toStdString();
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Me().prompter.Count(kWhich), c.which ? 1 : 0) << Boxes().toStdString();
     EXPECT_EQ(DayHeld(), c.large + c.small) << Boxes().toStdString();
-    EXPECT_EQ(LiveOn(7500, kDay), c.small ? 1 : 0) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kDay), c.small / 7500) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kWeekBefore), c.weekBefore / 7500) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
 
