@@ -408,11 +408,6 @@ void AppendUserBlock(vb::FlexGrid& to, const QStringList& toKeys, const vb::Flex
         SetFieldValue(to, toKeys, n, f, FieldValue(from, fromKeys, fromCol, f));
 }
 
-// Carries this copy's edits (what `mine` holds that differs from `read`, the store as this
-// copy read it) onto `now`, the store another copy has written since. Users are named by the
-// name they were read under; a field this copy did not change keeps what the other copy
-// wrote, so a user it added, deleted or disabled stays so. Where both changed one field of a
-// user differently, nothing is written and the conflicts are returned.
 // A user as the store's lock file records the last writer of the user's block.
 QString UserPart(const QString& name) {
     return QStringLiteral("User\t") + name.trimmed().toUpper();
@@ -421,7 +416,8 @@ QString UserPart(const QString& name) {
 // A field's value as a box shows it: a password never, a box checked or not.
 QString FieldText(const UserField& f, const QString& value) {
     if (f.key == QLatin1String("password")) return QString();
-    if (f.key == QLatin1String("name") || f.key == QLatin1String("description")) return QLatin1Char('"') + value + QLatin1Char('"');
+    if (f.key == QLatin1String("name") || f.key == QLatin1String("description"))
+        return QLatin1Char('"') + value + QLatin1Char('"');
     return value == QString::number(vb::flexChecked) ? QStringLiteral("checked") : QStringLiteral("not checked");
 }
 
@@ -444,6 +440,12 @@ QStringList UsersChanged(const vb::FlexGrid& before, const vb::FlexGrid& after) 
     return changed;
 }
 
+// Carries this copy's edits (what `mine` holds that differs from `read`, the store as this
+// copy read it) onto `now`, the store another copy has written since. Users are named by the
+// name they were read under; a field this copy did not change keeps what the other copy
+// wrote, so a user it added, deleted or disabled stays so. Where both changed one field of a
+// user differently, nothing is written and the conflicts are returned, each naming
+// the writer of its user (writerOf).
 QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, vb::FlexGrid& now,
                             const std::function<QString(const QString&)>& writerOf) {
     QStringList conflicts;
@@ -492,9 +494,9 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
                                                  QStringLiteral(" (not saved)");
                 conflicts << origin + QStringLiteral(": ") + f.label + QStringLiteral(" changed ") +
                                  files::ByWhom(writerOf(origin)) + values + QLatin1Char('.');
-            }
-            else
+            } else {
                 SetFieldValue(now, nowKeys, n, f, ours);
+            }
         }
     }
     // Users this copy deleted: gone from the file too, unless another copy changed them since.

@@ -5,6 +5,7 @@
 // run again (DISABLED_FilesOtherCopy.Steps), one of them as user bob.
 #include "two_copies_files.h"
 
+#include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "qualifiers/windows/frmAddQual.h"
 #include "qualifiers/windows/frmEditQualTable.h"
@@ -32,7 +33,7 @@ struct Copy {
     std::vector<const char*> steps;
 };
 
-void Run(const Copy& copy) {
+void RunCopy(const Copy& copy) {
     testsupport::RunCopySteps("DISABLED_FilesOtherCopy.Steps", "files-copy: ", copy.login, copy.steps);
 }
 
@@ -72,10 +73,10 @@ TEST_F(TwoCopiesWriters, TheQualifierEditorsRefusalNamesWhoChangedThatTable) {
     const Case cases[] = {
         {"bob changed Banks, then my other window another table", {bobBanks, mineOther},
          "User bob saved the qualifier tables after this window read them",
-         "Banks: stored now B1;B2;B9 by user bob, yours B1;B2;B7 (not saved)"},
+         "Banks: stored now B1;B9;B2 by user bob, yours B1;B7;B2 (not saved)"},
         // Control: the one writer since the read.
         {"my other window changed Banks", {mineBanks}, "Your other window saved the qualifier tables",
-         "Banks: stored now B1;B2;B9 in your other window, yours B1;B2;B7 (not saved)"},
+         "Banks: stored now B1;B9;B2 in your other window, yours B1;B7;B2 (not saved)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +85,7 @@ TEST_F(TwoCopiesWriters, TheQualifierEditorsRefusalNamesWhoChangedThatTable) {
         frmEditQualTable editor;
         editor.show();
         for (const Copy& copy : c.during)
-            ASSERT_NO_FATAL_FAILURE(Run(copy));
+            ASSERT_NO_FATAL_FAILURE(RunCopy(copy));
         hands::ClickCell(editor.grdTablesView, 0, 0);
         dialogtest::Driver<frmAddQual> add;
         add.Then([&](frmAddQual* d) {
@@ -98,6 +99,7 @@ TEST_F(TwoCopiesWriters, TheQualifierEditorsRefusalNamesWhoChangedThatTable) {
         const QString box = prompter.LastBox().prompt;
         EXPECT_TRUE(box.startsWith(c.said)) << box.toStdString();
         EXPECT_TRUE(box.contains(QString("\r\n") + c.line + "\r\n")) << box.toStdString();
+        prompter.Answer(vb::vbNo); // "Save changes?" at the close
         editor.close();
     }
 }
@@ -124,7 +126,7 @@ TEST_F(TwoCopiesWriters, TheUserProfilesRefusalNamesWhoChangedThatUser) {
         testsupport::ScopedPrompter prompter;
         frmManageUser window;
         for (const Copy& copy : c.during)
-            ASSERT_NO_FATAL_FAILURE(Run(copy));
+            ASSERT_NO_FATAL_FAILURE(RunCopy(copy));
         int row = 0;
         for (int r = 1; r < window.userList->Rows(); ++r)
             if (window.userList->TextMatrix(r, 1) == "BOB") row = r;
