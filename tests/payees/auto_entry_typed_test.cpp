@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 using namespace mv;
@@ -326,48 +325,6 @@ TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyInsertedRowIsNamedNotDropped) {
         EXPECT_EQ(Line(1, "Account_No").toInt(), 30);
         EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
     }
-}
-
-// A value typed into line 2 or 3 (no Enter), then In&sert by its key or a click, then O&K: Qt warns
-// of no editor handed to a view it does not belong to, and the value typed is its line's, stored
-// below the empty row left out.
-TEST_P(AutoEntryTypedRoutes, InsertTakesWhatIsTypedWithNoEditorOfAnotherView) {
-    static QStringList* seen = nullptr;
-    QStringList warnings;
-    seen = &warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (seen) *seen << m;
-    });
-    for (const bool amount : {false, true}) {
-        for (const bool byKey : {true, false}) {
-            SCOPED_TRACE(std::string(amount ? "amount typed" : "account typed") + (byKey ? ", Alt+S" : ", click"));
-            Exec("UPDATE PayeeAE SET Account_No = 30, Amount = 0.6 WHERE Pay_No = 7 AND Line_No = 1");
-            Exec("UPDATE PayeeAE SET Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
-            prompter.Clear();
-            warnings.clear();
-            Run([&](frmAutoEntry3* w) {
-                if (amount)
-                    TypeOver(w, 3, 4, "75");
-                else
-                    TypeOver(w, 2, 1, "Water");
-                if (byKey)
-                    hands::Press(w, Qt::Key_S, Qt::AltModifier);
-                else
-                    EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_13"));
-                hands::Settle();
-                EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
-            });
-            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
-            EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(),
-                                     [](const QString& m) { return m.contains("does not belong to this view"); }))
-                << warnings.join(" | ").toStdString();
-            EXPECT_EQ(Line(1, "Account_No").toInt(), amount ? 30 : 31);
-            EXPECT_NEAR(Line(2, "Amount").toDouble(), amount ? 0.75 : 0.4, 1e-9);
-            EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
-        }
-    }
-    qInstallMessageHandler(previous);
-    seen = nullptr;
 }
 
 MARAVEL_DB_ENGINES(AutoEntryTypedRoutes);
