@@ -624,10 +624,15 @@ void SetTrnFileNameTo(const QString& name) {
     SetTrnFileName(name, failed);
     ShowTrnFileInCaption();
 }
+
+// The archive of a statement, as the lock file of its kept file records who made it.
+const QString kArchivedPart = QStringLiteral("Archived");
 } // namespace
 
 void ArchiveTrnFile() {
     const QString old = GetTrnFileName();
+    // Only an archive made since this window took the statement is the one met here.
+    const qint64 setAt = GetTrnFileSetAt();
     if (old.isEmpty()) return;
     const QString archived = old.left(old.size() - 1) + QLatin1Char('9');
     if (archived == old) return;
@@ -659,7 +664,10 @@ void ArchiveTrnFile() {
             const QString kept = UnpostedFileNameOf(old);
             if (!kept.isEmpty()) {
                 const files::SharedFileLock lock(kept, 0);
-                if (lock.locked()) files::NoteWrittenUnderLock(kept);
+                if (lock.locked()) {
+                    files::NoteWrittenUnderLock(kept);
+                    files::NotePartWrittenUnderLock(kept, kArchivedPart);
+                }
             }
             pointAtArchive();
             return;
@@ -676,7 +684,9 @@ void ArchiveTrnFile() {
         if (!statementThere && archiveThere) {
             const QString kept = UnpostedFileNameOf(old);
             vb::MsgBox(QStringLiteral("This statement was archived already (") +
-                           files::ByWhom(kept.isEmpty() ? QString() : files::OtherWriterOf(kept)) +
+                           files::ByWhom(kept.isEmpty() ? QString()
+                                                        : files::OtherPartWriterSince(kept, kArchivedPart, setAt)
+                                                              .value_or(QString())) +
                            QStringLiteral("):") + kCrLf + archived + keptWords(),
                        vb::vbOKOnly | vb::vbInformation);
             pointAtArchive();

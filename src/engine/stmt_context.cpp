@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/strings.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace mv {
@@ -33,6 +34,7 @@ std::optional<JournalAccountInfo> ReadJournalAccount(long accountNo) {
 
 struct StmtContext {
     QString trnFileName;
+    qint64 trnFileSetAt = 0; // when it was set (ms since the epoch)
     QString brokerId;
     QString dateFrom;
     QString dateTo;
@@ -70,6 +72,7 @@ void SetTrnFileName(const QString& path, int& failed) {
     if (!path.isEmpty() && info.isFile() && info.size() > 0) {
         SetStatusText(QStringLiteral("Loading transaction file..."));
         c.trnFileName = path;
+        c.trnFileSetAt = QDateTime::currentMSecsSinceEpoch();
         failed = 0;
         return;
     }
@@ -88,6 +91,10 @@ void RestoreTrnFileName(const QString& path) {
 
 QString GetTrnFileName() {
     return C().trnFileName;
+}
+
+qint64 GetTrnFileSetAt() {
+    return C().trnFileSetAt;
 }
 
 QString GetBrokerId() {

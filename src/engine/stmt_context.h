@@ -17,6 +17,9 @@ namespace mv {
 // the status text and a message "No transaction file to load." with the path.
 void SetTrnFileName(const QString& path, int& failed);
 QString GetTrnFileName();
+// When the statement file was last set (ms since the epoch): what another copy recorded doing to
+// it after that was done since this window took it.
+qint64 GetTrnFileSetAt();
 // Forgets the statement file without a message (before the file window is shown).
 void ClearTrnFileName();
 // Puts back the statement file kept aside while the file window was shown (no checks: it is

@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 
+#include <QDateTime>
 #include <cstdlib>
 
 namespace mv {
@@ -50,6 +51,7 @@ QString Pad255(const QString& text) {
 }
 
 void PAYFileRead(PAYRec& rec, RecordsetVar* rs, qint16 useRow) {
+    rec.readAt = QDateTime::currentMSecsSinceEpoch();
     qint16 field7 = 0, field8 = 0;
     qint16 linesFlag = rec.LinesFlag;
     PAYSQLRead(rec.Pay_No, rec.Pay_Name, rec.Pay_For, rec.PayeePayor, rec.MD, rec.How_Often, field7, field8,

@@ -31,6 +31,9 @@ struct PAYRec {
     PayAEAccounts Accounts{};
     PayAEAmounts Amounts{};
     PayAEMemos Memos{};
+    // When it was read (ms since the epoch; 0: not known): a write another copy recorded after
+    // it is a change met since.
+    qint64 readAt = 0;
 };
 
 extern PAYRec CurPay;

@@ -33,6 +33,7 @@
 #include "shell/numbers.h"
 #include "shell/strings.h"
 #include "users/user_profiles.h"
+#include <QDateTime>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -367,6 +368,7 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
             if (!w.Stored()) return false;
         }
         now = rec;
+        now.readAt = QDateTime::currentMSecsSinceEpoch();
         return true;
     });
     if (stored) return changed.empty() && !paid ? PayeeWrite::Nothing : PayeeWrite::Stored;
@@ -377,8 +379,8 @@ PayeeWrite StorePayeeChanges(const PAYRec& shown, const PAYRec& edited, PAYRec& 
     if (!differs.isEmpty()) {
         AlertInfo(QStringLiteral("Payee:") + kCrLf + kFive + PayeeDisplayName(shown.Pay_Name, shown.Pay_For) +
                   QLatin1Char(' ') + ParenNumber(payNo) + kCrLf +
-                  ChangedSinceReadWords(PayeeRowNames(payNo)) + kCrLf + differs.join(kCrLf) + kCrLf +
-                  QStringLiteral("Nothing was changed."));
+                  ChangedSinceReadWords(PayeeRowNames(payNo), shown.readAt) + kCrLf + differs.join(kCrLf) +
+                  kCrLf + QStringLiteral("Nothing was changed."));
         return PayeeWrite::ChangedMeanwhile;
     }
     return PayeeWrite::Failed;

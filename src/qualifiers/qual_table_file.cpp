@@ -229,29 +229,81 @@ QualTableRows MergeQualTableEdits(const QualTableRows& read, const QualTableRows
     return ParseQualTableText(QualTableText(rows));
 }
 
+namespace {
+
+// A table as the file's lock file records its last writer.
+QString TablePart(const QString& name) {
+    return QStringLiteral("Table\t") + name;
+}
+
+// The tables (by name as written) whose qualifiers differ between two versions of the file.
+QStringList TablesChanged(const QualTableRows& before, const QualTableRows& after) {
+    const auto a = TablesByName(before), b = TablesByName(after);
+    std::set<QString> names;
+    for (const auto* tables : {&a, &b})
+        for (const auto& [name, table] : *tables) names.insert(name);
+    QStringList changed;
+    for (const QString& name : names) {
+        const auto x = a.find(name), y = b.find(name);
+        if ((x == a.end()) != (y == b.end()) || (x != a.end() && x->second != y->second)) changed << name;
+    }
+    return changed;
+}
+
+QStringList TableParts(const QStringList& names) {
+    QStringList parts;
+    for (const QString& name : names) parts << TablePart(name);
+    return parts;
+}
+
+} // namespace
+
 bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows& read, files::FileStamp& readStamp,
                         bool* written) {
     QString description;
     bool done = false;
-    QStringList conflicts, cased;
-    QString writer; // who saved the file since this window read it
+    QStringList conflicts, cased, clashLines;
+    QString writer; // who saved the tables met since this window read them
     QualTableRows result;
     const TrapOutcome outcome = RunTrapped(
         [&]() -> int {
             description.clear();
             conflicts.clear();
             cased.clear();
+            clashLines.clear();
             const files::SharedWriteResult write =
                 files::UpdateSharedFile(path, readStamp, [&](const files::FileRead& now, bool sameAsRead) {
+                    const QualTableRows fresh =
+                        now.exists ? ParseQualTableText(DecodeQualFile(now.content)) : QualTableRows();
                     result = rows;
                     if (!sameAsRead) {
-                        writer = files::OtherWriterOf(path);
-                        const QualTableRows fresh =
-                            now.exists ? ParseQualTableText(DecodeQualFile(now.content)) : QualTableRows();
                         result = MergeQualTableEdits(read, rows, fresh, &conflicts, &cased);
+                        // The writer of the very tables met, since this window read them; each
+                        // table both changed shows the qualifiers kept and the ones dropped.
+                        QStringList met = conflicts;
+                        for (const auto& [name, table] : TablesByName(fresh))
+                            for (const QString& clash : cased)
+                                if (clash.endsWith(QStringLiteral(" (the file holds ") + name + QLatin1Char(')')))
+                                    met << name;
+                        writer = files::OtherPartsWriterSince(path, TableParts(met), readStamp.at);
+                        const auto stored = TablesByName(fresh), mine = TablesByName(rows);
+                        const auto text = [](const std::map<QString, NamedTable>& tables, const QString& name) {
+                            const auto it = tables.find(name);
+                            return it == tables.end() ? QStringLiteral("deleted")
+                                                      : it->second.second.join(QLatin1Char(';'));
+                        };
+                        for (const QString& name : conflicts)
+                            clashLines << name + QStringLiteral(": stored now ") + text(stored, name) + QLatin1Char(' ') +
+                                              files::ByWhom(files::OtherPartWriterSince(path, TablePart(name),
+                                                                                        readStamp.at)
+                                                                .value_or(QString())) +
+                                              QStringLiteral(", yours ") + text(mine, name) +
+                                              QStringLiteral(" (not saved)");
                         if (!conflicts.isEmpty() || !cased.isEmpty()) return files::SharedEdit::Refuse(QString());
                     }
-                    return files::SharedEdit::Write(QualTableText(result).toUtf8());
+                    files::SharedEdit change = files::SharedEdit::Write(QualTableText(result).toUtf8());
+                    change.parts = TableParts(TablesChanged(fresh, result));
+                    return change;
                 });
             if (!conflicts.isEmpty() || !cased.isEmpty()) return 0;
             if (!write.ok()) {
@@ -272,7 +324,7 @@ bool SaveQualTableEdits(const QString& path, QualTableRows& rows, QualTableRows&
             files::WhoWroteAtStart(writer) +
                 QStringLiteral(" saved the qualifier tables after this window read them, and changed these "
                                "tables this window changed too:") +
-                QStringLiteral("\r\n\r\n") + conflicts.join(QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n\r\n") + clashLines.join(QStringLiteral("\r\n")) +
                 QStringLiteral("\r\n\r\nNothing was saved. Close the window without saving and open it "
                                "again to see the tables as they are now."),
             vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Edit Qualifier Tables"));

@@ -533,13 +533,13 @@ void frmEditUser::CopyPermissions() {
         if (stored == StoredUserCheck::Gone) {
             vb::MsgBox(QStringLiteral("User:") + kCrLf + name + kCrLf +
                            QStringLiteral("is no longer in the user profiles: ") +
-                           files::WhoWrote(files::OtherWriterOf(UserProfileDatPath())) +
+                           files::WhoWrote(UserWriterSinceRead(name)) +
                            QStringLiteral(" deleted it.") + kCrLf + kCrLf +
                            QStringLiteral("No permissions were copied."),
                        vb::vbOKOnly | vb::vbExclamation);
         } else if (stored == StoredUserCheck::Changed) {
             vb::MsgBox(
-                files::WhoWroteAtStart(files::OtherWriterOf(UserProfileDatPath())) +
+                files::WhoWroteAtStart(UserWriterSinceRead(name)) +
                     QStringLiteral(" saved user:") + kCrLf + name + kCrLf +
                     QStringLiteral("after this window showed it: the permissions shown are not the ones "
                                    "stored now.") +

@@ -20,6 +20,7 @@
 #include "shell/strings.h"
 
 #include <array>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -407,13 +408,46 @@ void AppendUserBlock(vb::FlexGrid& to, const QStringList& toKeys, const vb::Flex
         SetFieldValue(to, toKeys, n, f, FieldValue(from, fromKeys, fromCol, f));
 }
 
+// A user as the store's lock file records the last writer of the user's block.
+QString UserPart(const QString& name) {
+    return QStringLiteral("User\t") + name.trimmed().toUpper();
+}
+
+// A field's value as a box shows it: a password never, a box checked or not.
+QString FieldText(const UserField& f, const QString& value) {
+    if (f.key == QLatin1String("password")) return QString();
+    if (f.key == QLatin1String("name") || f.key == QLatin1String("description"))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value == QString::number(vb::flexChecked) ? QStringLiteral("checked") : QStringLiteral("not checked");
+}
+
+// The users (as parts: UserPart) whose block differs between two stores.
+QStringList UsersChanged(const vb::FlexGrid& before, const vb::FlexGrid& after) {
+    const QStringList beforeKeys = RowKeys(before), afterKeys = RowKeys(after);
+    QStringList names;
+    for (const vb::FlexGrid* g : {&before, &after})
+        for (int c = kFirstUserCol; c + 4 < g->Cols(); c += 5)
+            if (!names.contains(UserPart(g->TextMatrix(1, c)))) names << UserPart(g->TextMatrix(1, c));
+    QStringList changed;
+    for (const QString& part : names) {
+        const QString name = part.section(QLatin1Char('\t'), 1);
+        const long b = FindUserColIn(before, name), a = FindUserColIn(after, name);
+        bool differs = b < 0 || a < 0 || beforeKeys != afterKeys;
+        for (const UserField& f : UserFields(after, afterKeys))
+            differs = differs || FieldValue(before, beforeKeys, b, f) != FieldValue(after, afterKeys, a, f);
+        if (differs) changed << part;
+    }
+    return changed;
+}
+
 // Carries this copy's edits (what `mine` holds that differs from `read`, the store as this
 // copy read it) onto `now`, the store another copy has written since. Users are named by the
 // name they were read under; a field this copy did not change keeps what the other copy
 // wrote, so a user it added, deleted or disabled stays so. Where both changed one field of a
-// user differently, nothing is written and the conflicts are returned.
+// user differently, nothing is written and the conflicts are returned, each naming
+// the writer of its user (writerOf).
 QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, vb::FlexGrid& now,
-                            const QString& writer) {
+                            const std::function<QString(const QString&)>& writerOf) {
     QStringList conflicts;
     const QStringList readKeys = RowKeys(read);
     const QStringList mineKeys = RowKeys(mine);
@@ -428,7 +462,7 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
         const QString name = mine.TextMatrix(1, m);
         if (origin.isEmpty()) {
             if (FindUserColIn(now, name) > 0)
-                conflicts << name + QStringLiteral(": ") + files::WhoWrote(writer) +
+                conflicts << name + QStringLiteral(": ") + files::WhoWrote(writerOf(name)) +
                                  QStringLiteral(" added a user of this name.");
             else
                 AppendUserBlock(now, nowKeys, mine, mineKeys, m);
@@ -442,20 +476,27 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
             if (FieldValue(mine, mineKeys, m, f) != FieldValue(read, readKeys, r, f)) changed.push_back(f);
         if (changed.empty()) continue;
         if (n < 0) {
-            conflicts << origin + QStringLiteral(": deleted ") + files::ByWhom(writer) + QLatin1Char('.');
+            conflicts << origin + QStringLiteral(": deleted ") + files::ByWhom(writerOf(origin)) + QLatin1Char('.');
             continue;
         }
         if (name.compare(origin, Qt::CaseInsensitive) != 0 && FindUserColIn(now, name) > 0)
-            conflicts << name + QStringLiteral(": ") + files::WhoWrote(writer) +
+            conflicts << name + QStringLiteral(": ") + files::WhoWrote(writerOf(name)) +
                              QStringLiteral(" added a user of this name.");
         for (const UserField& f : changed) {
             const QString theirs = FieldValue(now, nowKeys, n, f);
             const QString ours = FieldValue(mine, mineKeys, m, f);
-            if (theirs != FieldValue(read, readKeys, r, f) && theirs != ours)
+            if (theirs != FieldValue(read, readKeys, r, f) && theirs != ours) {
+                // The value kept and the one dropped, so that the user can give it again.
+                const QString values = f.key == QLatin1String("password")
+                                           ? QString()
+                                           : QStringLiteral(": stored now ") + FieldText(f, theirs) +
+                                                 QStringLiteral(", yours ") + FieldText(f, ours) +
+                                                 QStringLiteral(" (not saved)");
                 conflicts << origin + QStringLiteral(": ") + f.label + QStringLiteral(" changed ") +
-                                 files::ByWhom(writer) + QLatin1Char('.');
-            else
+                                 files::ByWhom(writerOf(origin)) + values + QLatin1Char('.');
+            } else {
                 SetFieldValue(now, nowKeys, n, f, ours);
+            }
         }
     }
     // Users this copy deleted: gone from the file too, unless another copy changed them since.
@@ -468,7 +509,7 @@ QStringList MergeStoreEdits(const vb::FlexGrid& read, const vb::FlexGrid& mine, 
         for (const UserField& f : UserFields(read, readKeys))
             changedThere = changedThere || FieldValue(now, nowKeys, n, f) != FieldValue(read, readKeys, r, f);
         if (changedThere)
-            conflicts << name + QStringLiteral(": changed ") + files::ByWhom(writer) +
+            conflicts << name + QStringLiteral(": changed ") + files::ByWhom(writerOf(name)) +
                              QStringLiteral(", so it was not deleted.");
         else
             RemoveUserBlock(now, n);
@@ -569,11 +610,21 @@ bool SaveUserProfiles() {
             if (!read.LoadGridBytes(s.readBytes, vb::flexFileAll) ||
                 !target.LoadGridBytes(now.content, vb::flexFileAll) || !IsStoreShape(target))
                 return files::SharedEdit::Refuse(QStringLiteral("The file is not a user profile store."));
-            conflicts = MergeStoreEdits(read, g, target, writer);
+            // Each user met is named by the writer of that user's block since this copy read it.
+            QStringList met;
+            conflicts = MergeStoreEdits(read, g, target, [&](const QString& name) {
+                met << UserPart(name);
+                return UserWriterSinceRead(name);
+            });
+            writer = files::OtherPartsWriterSince(path, met, s.readStamp.at);
             if (!conflicts.isEmpty()) return files::SharedEdit::Refuse(QString());
             if (!target.SaveGridBytes(written, vb::flexFileAll)) return files::SharedEdit::Refuse(target.LastError());
         }
         files::SharedEdit change = files::SharedEdit::Write(written);
+        // The users this write changes are recorded with its writer.
+        vb::FlexGrid stored, writing;
+        if (now.exists) stored.LoadGridBytes(now.content, vb::flexFileAll);
+        if (writing.LoadGridBytes(written, vb::flexFileAll)) change.parts = UsersChanged(stored, writing);
         change.newFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         // The household reads it; only its owner ever writes it.
         change.groupReadOnly = true;
@@ -1166,6 +1217,10 @@ bool UserInStoredProfiles(const QString& name) {
         !IsStoreShape(stored))
         return true;
     return FindUserColIn(stored, name) > 0;
+}
+
+QString UserWriterSinceRead(const QString& name) {
+    return files::OtherPartWriterSince(UserProfileDatPath(), UserPart(name), S().readStamp.at).value_or(QString());
 }
 
 StoredUserCheck CheckStoredUser(const QString& name, long col) {

@@ -134,6 +134,9 @@ bool UserInStoredProfiles(const QString& name);
 // password entry). A file that cannot be read counts as Same.
 enum class StoredUserCheck { Same, Gone, Changed };
 StoredUserCheck CheckStoredUser(const QString& name, long col);
+// Who changed or deleted the user `name` in the store file since this copy read the store, as
+// the store's lock file records each user's writer ("": nobody this copy can name).
+QString UserWriterSinceRead(const QString& name);
 // Prepares five new columns for a new user (a copy of the first user's boxes); EditUserCol is
 // the new block.
 void AddNewUserColumns();

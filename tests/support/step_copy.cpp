@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 
+#include <gtest/gtest.h>
+
 #include <iostream>
 #include <string>
 
@@ -54,6 +56,18 @@ QString StepCopy::Answer(const std::function<bool()>& stillWaiting) {
         p_.waitForReadyRead(100);
     }
     return "failed: no answer\n" + output_ + QString::fromUtf8(p_.readAllStandardError());
+}
+
+void RunCopySteps(const QString& testName, const QString& prefix, const char* login,
+                  const std::vector<const char*>& steps) {
+    std::map<QString, QString> env;
+    if (login && *login) env["MARAVEL_TEST_ACCOUNT"] = login;
+    StepCopy other(testName, env, prefix);
+    ASSERT_TRUE(other.Started());
+    for (const char* step : steps) {
+        const QString answer = other.Do(step);
+        ASSERT_TRUE(answer.startsWith("ok")) << step << ": " << answer.toStdString();
+    }
 }
 
 void AnswerSteps(const QString& prefix, const std::function<QString(const QString& step)>& run) {

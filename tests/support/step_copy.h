@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace testsupport {
 
@@ -37,6 +38,11 @@ private:
     bool started_ = false;
     QString output_;
 };
+
+// Runs another copy through its steps to its end, as `login` ("": this test's own account): each
+// step's answer must start with "ok" (a test failure otherwise).
+void RunCopySteps(const QString& testName, const QString& prefix, const char* login,
+                  const std::vector<const char*>& steps);
 
 // The child's side: reads steps until "quit" or the end of its input, runs each, and writes
 // "<prefix><answer>" where answer is what run returns (it should start with "ok" or "failed").

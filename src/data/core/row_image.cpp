@@ -302,13 +302,13 @@ QStringList ChangedMeanwhileLines(const RowImage& read, const RowImage& storedNo
     return lines;
 }
 
-QString ChangedMeanwhileBy(const QStringList& rows) {
-    const QString writer = rows.isEmpty() ? LastConflictWriter() : CopyThatWroteRows(rows);
+QString ChangedMeanwhileBy(const QStringList& rows, qint64 since) {
+    const QString writer = rows.isEmpty() ? LastConflictWriter() : CopyThatWroteRows(rows, since);
     return files::ByWhom(writer, files::Unknown::User);
 }
 
-QString ChangedSinceReadWords(const QStringList& rows) {
-    return QStringLiteral("was changed ") + ChangedMeanwhileBy(rows) +
+QString ChangedSinceReadWords(const QStringList& rows, qint64 since) {
+    return QStringLiteral("was changed ") + ChangedMeanwhileBy(rows, since) +
            QStringLiteral(" since this window read it:");
 }
 

@@ -108,10 +108,11 @@ QString RowName(const RowImage& read);
 // "was changed by another user since this window read it:", naming who changed it when a copy of
 // the program on these settings recorded writing one of the rows (by RowName; none given: the
 // row the last write found changed): "in your other window", "by user bob" (files::WhoWrote).
-QString ChangedSinceReadWords(const QStringList& rows = {});
+// With `since` (ms since the epoch: when the window read them), only a write recorded after it counts.
+QString ChangedSinceReadWords(const QStringList& rows = {}, qint64 since = 0);
 // Who changed it, after a verb ("by another user", "in your other window", "by user bob"), as
 // ChangedSinceReadWords names the writer.
-QString ChangedMeanwhileBy(const QStringList& rows = {});
+QString ChangedMeanwhileBy(const QStringList& rows = {}, qint64 since = 0);
 // The one box's text: what, CRLF, ChangedSinceReadWords(), the lines, "Nothing was changed."
 // (each on its own line).
 QString ChangedMeanwhileText(const QString& what, const QStringList& lines);

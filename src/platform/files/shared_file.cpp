@@ -5,6 +5,7 @@
 #include "platform/files/process_lock.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ FileStamp StampOf(const QByteArray& content, bool exists) {
     FileStamp stamp;
     stamp.taken = true;
     stamp.exists = exists;
+    stamp.at = QDateTime::currentMSecsSinceEpoch();
     if (exists) stamp.hash = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
     return stamp;
 }
@@ -277,6 +279,16 @@ std::optional<QString> OtherPartWriterSince(const QString& path, const QString& 
     return RecordedOtherPartWriter(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"), part, since);
 }
 
+QString OtherPartsWriterSince(const QString& path, const QStringList& parts, qint64 since) {
+    std::optional<QString> sole;
+    for (const QString& part : parts) {
+        const std::optional<QString> writer = OtherPartWriterSince(path, part, since);
+        if (!writer || (sole && *sole != *writer)) return QString();
+        sole = writer;
+    }
+    return sole.value_or(QString());
+}
+
 void NotePartWrittenUnderLock(const QString& path, const QString& part) {
     QMutexLocker guard(&g_heldMutex);
     const auto it = HeldHere().find(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
@@ -399,6 +411,8 @@ SharedWriteResult UpdateSharedFile(const QString& path, const FileStamp& read, c
         result.message = why;
         return result;
     }
+    for (const QString& part : change.parts)
+        NotePartWrittenUnderLock(path, part);
     result.status = SharedWriteStatus::Written;
     result.now.exists = true;
     result.now.content = change.bytes;

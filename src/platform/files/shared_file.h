@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -22,8 +23,14 @@ struct FileStamp {
     bool taken = false;  // false: nothing was read (a write then checks nothing)
     bool exists = false; // the file was there
     QByteArray hash;     // of its bytes (SHA-256)
+    // When it was read (ms since the epoch; 0: not known): a part of the file another copy
+    // recorded writing after it was changed since this read (OtherPartWriterSince).
+    qint64 at = 0;
 
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    // The same file whenever read.
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        return a.taken == b.taken && a.exists == b.exists && a.hash == b.hash;
+    }
 };
 
 // A read of a file: its bytes and the stamp a later write compares with.
@@ -73,6 +80,9 @@ void NotePartWrittenUnderLock(const QString& path, const QString& part);
 // epoch): whom a box names as having changed the part since this copy read it; nullopt when no
 // such write is recorded (the change is nobody's this copy can name).
 std::optional<QString> OtherPartWriterSince(const QString& path, const QString& part, qint64 since);
+// Whom a box about these parts, changed since `since`, names: the one user who wrote them all as
+// recorded, or "" (nobody this copy can name, or more than one).
+QString OtherPartsWriterSince(const QString& path, const QStringList& parts, qint64 since);
 
 class SharedFileLock {
 public:
@@ -108,10 +118,13 @@ struct SharedEdit {
     QString reason;   // Refuse: what changed, for the box the caller shows
     std::optional<QFileDevice::Permissions> newFilePermissions;
     bool groupReadOnly = false; // see WriteWholeFile
+    // Write: the parts of the file it changes, each recorded with its writer once written
+    // (NotePartWrittenUnderLock).
+    QStringList parts;
 
-    static SharedEdit Write(QByteArray bytes) { return {Kind::Write, std::move(bytes), {}, std::nullopt, false}; }
+    static SharedEdit Write(QByteArray bytes) { return {Kind::Write, std::move(bytes), {}, std::nullopt, false, {}}; }
     static SharedEdit Keep() { return {}; }
-    static SharedEdit Refuse(QString reason) { return {Kind::Refuse, {}, std::move(reason), std::nullopt, false}; }
+    static SharedEdit Refuse(QString reason) { return {Kind::Refuse, {}, std::move(reason), std::nullopt, false, {}}; }
 };
 
 enum class SharedWriteStatus {

@@ -4,6 +4,8 @@
 // through its windows; the other is this test program run again as a child process (the
 // disabled case at the end) taking the same steps from its standard input. Neither copy's
 // save may undo what the other saved.
+#include "two_copies_files.h"
+
 #include "download/signon_settings.h"
 #include "engine/trn_engine.h"
 #include "options/trn_options.h"
@@ -455,25 +457,7 @@ protected:
         // The other copy inherits this environment: the same program folder.
         qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
-        ResetUserProfiles();
-        for (const QString& file : QDir(dir_.path()).entryList(QDir::Files)) QFile::remove(dir_.filePath(file));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_SOURCE_DIR "/src/users/Userprofile.ini"),
-                                dir_.filePath("Userprofile.ini")));
-        EntityName = QStringLiteral("ACME");
-        // ADMIN and BOB, as a store the administrator made earlier.
-        SetAdminPassword("Boss");
-        ASSERT_TRUE(CreateUserProfiles());
-        AddNewUserColumns();
-        const long bob = EditUserCol();
-        SetUserNameofCol(PermissionGrid(), bob, "BOB");
-        SetUserPasswordofCol(PermissionGrid(), bob, "pw");
-        SetUserDescriptionofCol(PermissionGrid(), bob, "Clerk");
-        SetUserDisabledofCol(PermissionGrid(), bob, 0);
-        ASSERT_TRUE(SaveUserProfiles());
-        ResetUserProfiles();
-        QString path, owner;
-        GetQualTablePath(path, owner);
-        ASSERT_EQ(WriteQualTableFile(path, {{"Banks", "B1", "B2"}}), 0);
+        ASSERT_NO_FATAL_FAILURE(twocopiesfiles::MakeSharedFiles(dir_));
     }
     void TearDown() override {
         other_.reset();

@@ -261,6 +261,33 @@ TEST_P(TwoCopiesPayees, AnEditIsWrittenAloneOntoThePayeeAsStoredNow) {
     }
 }
 
+// The other copy renamed City Power before this copy's window read it; then another program sets
+// its set number, while this window has 7 typed there: the box names the writer of that change
+// (nobody this copy can name), not the other copy whose write came before the read, and shows the
+// number kept and the one dropped.
+TEST_P(TwoCopiesPayees, TheEditBoxNamesWhoChangedThePayeeSinceTheWindowReadIt) {
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    OtherDoes("payee-name City Power|City Power Co");
+    const long payNo = PayeeNo("City Power Co");
+    ASSERT_GT(payNo, 0);
+    const int boxes = int(Me().prompter.prompts.size());
+    ASSERT_NO_FATAL_FAILURE(
+        Me().InPayeeWindow("City Power Co", "cmdAdrInfo_8", [&](QWidget* w, const std::function<void()>& again) {
+            auto* set = w->findChild<QLineEdit*>("txtSetNum");
+            ASSERT_NE(set, nullptr);
+            hands::TypeIntoField(set, "7");
+            Hand().Exec(QString("UPDATE Payee SET Set_No = 5 WHERE Entity_No = 1 AND Pay_No = %1").arg(payNo));
+            again();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdPerTrans_5"));
+        }));
+    EXPECT_EQ(Hand().Scalar(QString("SELECT Set_No FROM Payee WHERE Entity_No = 1 AND Pay_No = %1").arg(payNo)), 5.0);
+    const QStringList told = Me().prompter.prompts.mid(boxes).filter("since this window read it");
+    ASSERT_EQ(told.size(), 1) << Me().prompter.prompts.mid(boxes).join("\n").toStdString();
+    EXPECT_TRUE(told[0].contains("was changed by another user since this window read it:")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("stored now 5, shown 0, yours 7 (not saved)")) << told[0].toStdString();
+}
+
 // Info for Name & Address writes only the fields typed, onto the address as stored now: the
 // other copy's change of another field stands; O&K without edits writes nothing.
 TEST_P(TwoCopiesPayees, TheAddressWindowWritesOnlyTheFieldsTyped) {

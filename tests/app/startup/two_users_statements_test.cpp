@@ -402,3 +402,23 @@ TEST_F(TwoUsers, MyTypedRowsAreKeptWhenTheOthersPostArchivedTheStatement) {
 TEST_F(TwoUsers, MyTypedRowsAreKeptWhenTheStatementWasMovedAway) {
     TypedRowsOutliveTheStatementFile(false);
 }
+
+// The other user's post archived the statement before my window loaded it again (downloaded
+// again); the statement is then moved away and my Post finds the archive: its box names nobody,
+// the other's archive having been made before my window took the statement.
+TEST_F(TwoUsers, AnArchiveMadeBeforeMyLoadIsNamedAsNobodysSince) {
+    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+    ASSERT_NO_FATAL_FAILURE(OtherPostsTheRefund());
+    ASSERT_TRUE(QFile::copy(Me().Downloads("fx031626.of9"), Me().Downloads("fx031626.ofx")));
+    // The statement, not the rows the other's post kept.
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    EXPECT_EQ(Me().prompter.Count("Load them instead of the statement?"), 1);
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    ASSERT_TRUE(QFile::rename(Me().Downloads("fx031626.ofx"), dir_.filePath("fx031626.ofx")));
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const QStringList& boxes = Me().prompter.prompts;
+    EXPECT_EQ(Me().prompter.Count("This statement was archived already (by another copy of the program):"), 1)
+        << boxes.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count(QString("by user ") + kOtherLogin), 0) << boxes.join("\n").toStdString();
+}

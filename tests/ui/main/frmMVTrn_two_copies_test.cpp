@@ -264,14 +264,7 @@ TEST_F(MainWindowTwoCopies, TheKeptSettingsBoxNamesWhoChangedThatKeySinceTheWind
          "Your other window saved these settings after this window showed them.", "40"},
     };
     const auto run = [](const Copy& copy) {
-        std::map<QString, QString> env;
-        if (*copy.login) env["MARAVEL_TEST_ACCOUNT"] = copy.login;
-        testsupport::StepCopy other("DISABLED_MainWindowOtherCopy.Steps", env, "main-other: ");
-        ASSERT_TRUE(other.Started());
-        for (const char* step : copy.steps) {
-            const QString answer = other.Do(step);
-            ASSERT_TRUE(answer.startsWith("ok")) << step << ": " << answer.toStdString();
-        }
+        testsupport::RunCopySteps("DISABLED_MainWindowOtherCopy.Steps", "main-other: ", copy.login, copy.steps);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
