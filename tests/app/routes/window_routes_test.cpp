@@ -537,11 +537,7 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // not mended yet: each route that loses one is printed, and a loss of any other editor fails.
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
-    static const QMap<QString, QStringList> known = {
-        // Under a window manager, the payee typed before an account the command refuses, gone
-        // after a resize, a scroll or Ctrl+End while the boxes about both were up.
-        {"frmMVTrn", {"QComboBox cboPayee"}},
-    };
+    static const QMap<QString, QStringList> known = {};
     return known;
 }
 

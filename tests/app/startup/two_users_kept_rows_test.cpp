@@ -129,8 +129,12 @@ TEST_F(TwoUsers, FileSaveAsksAboutARowBothWindowsChangedAsCloseDoes) {
 
 // The other window of this user kept a memo for the refund; this window posts the refund: the
 // memo is not used, and this user is told so once, with the row.
-TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+namespace {
+class MemoKeptElsewhere : public TwoUsers, public ::testing::WithParamInterface<db::Engine> {};
+} // namespace
+
+TEST_P(MemoKeptElsewhere, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     otherLogin_ = kMyLogin;
     SetKeptRowsOwner(kMyLogin);
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
@@ -152,11 +156,14 @@ TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
     EXPECT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
     EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
-    // The close still asks whether to write over the other window's row of the refund, though
-    // the refund is posted here and the kept file holds no row of it (answered No: the file is
-    // left as it is). Known and left open; counted so that any change shows.
-    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 1);
+    // Neither the Post nor the close asks whether to write over the other window's row of the
+    // refund: the Post books it, and the kept file is written without it.
+    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 0)
+        << boxes.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MemoKeptElsewhere, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         ::testsupport::EngineParamName);
 
 // A statement with two fees alike in every text: Anna keeps a memo on the second; Bob posts the
 // first. Anna's memo stays kept, and her next load brings it back on the fee left.
