@@ -664,8 +664,9 @@ QString EditorText(QWidget* w, const Editor& e) {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) return spin->text();
-        // A box the window lays over the cell took the keys. A box elsewhere that kept the focus
-        // (its own value refused, the user back at it) took them as its own: not the cell's.
+        // An editor of the view, or a box the window lays over the cell, took the keys. A box
+        // elsewhere that kept the focus (its own value refused, the user back at it) took them as
+        // its own: not the cell's.
         const QRect cell = view->visualRect(view->model()->index(e.row, e.col));
         const auto over = [view, &cell](QWidget* box) {
             const QRect at(view->viewport()->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
@@ -674,7 +675,7 @@ QString EditorText(QWidget* w, const Editor& e) {
         QWidget* focus = QApplication::focusWidget();
         if (auto* line = qobject_cast<QLineEdit*>(focus))
             if (auto* box = qobject_cast<QComboBox*>(line->parentWidget())) focus = box;
-        if (focus && view->window()->isAncestorOf(focus) && over(focus)) {
+        if (focus && view->window()->isAncestorOf(focus) && (view->isAncestorOf(focus) || over(focus))) {
             if (auto* box = qobject_cast<QComboBox*>(focus)) return box->currentText();
             if (auto* line = qobject_cast<QLineEdit*>(focus)) return line->text();
         }
