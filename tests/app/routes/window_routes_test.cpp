@@ -1061,8 +1061,8 @@ protected:
                     focus = line->parentWidget();
                 if (token.isEmpty() && e.kind == EditorKind::Cell && focus && control && focus->window() == w &&
                     !static_cast<QWidget*>(control)->isAncestorOf(focus) && focus != control)
-                    untyped << e.name + QStringLiteral(" (the keys went to ") + Describe(focus) +
-                                   QStringLiteral(", which kept the focus)");
+                    untyped << e.name + QStringLiteral(" (") + Describe(focus) +
+                                   QStringLiteral(" kept the focus: the keys were its own)");
                 else if (token.isEmpty())
                     untyped << e.name + QStringLiteral(" (takes neither letters nor numbers here)");
                 else
