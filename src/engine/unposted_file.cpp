@@ -1323,7 +1323,7 @@ bool MayWriteUnpostedFile(const QString& path, const std::vector<int>& rowsToPos
     return true;
 }
 
-bool MayWriteUnpostedFileAskingOnce(const QString& path) {
+bool MayWriteUnpostedFileAskingOnce(const QString& path, const std::vector<int>& rowsToPost) {
     const auto declined = WritesDeclined().constFind(HeldKey(path));
     if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path)) {
         if (EarlierVersionFile(path)) {
@@ -1331,12 +1331,12 @@ bool MayWriteUnpostedFileAskingOnce(const QString& path) {
         } else {
             // The No stands for the transactions it was given on, the file unchanged since.
             auto& words = Words()[QFileInfo(path).absoluteFilePath()];
-            for (const Conflict& c : ConflictingTransactions(path))
+            for (const Conflict& c : ConflictingTransactions(path, rowsToPost))
                 words.insert(c.key, {false, c.file});
             return true;
         }
     }
-    const bool may = MayWriteUnpostedFile(path);
+    const bool may = MayWriteUnpostedFile(path, rowsToPost);
     bool no = !may;
     for (const Word& word : Words().value(QFileInfo(path).absoluteFilePath()))
         no = no || !word.shownWins;

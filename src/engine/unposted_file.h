@@ -114,6 +114,6 @@ bool MayWriteUnpostedFile(const QString& path, const std::vector<int>& rowsToPos
 // The same for a step that runs again and again unasked (automatic posting when a row is
 // left): a No is remembered for the file as it is, and not asked again until it changes or
 // another statement is loaded.
-bool MayWriteUnpostedFileAskingOnce(const QString& path);
+bool MayWriteUnpostedFileAskingOnce(const QString& path, const std::vector<int>& rowsToPost = {});
 
 } // namespace mv

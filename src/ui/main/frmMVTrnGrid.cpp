@@ -527,7 +527,7 @@ void frmMVTrn::LeaveReviewRow(int row) {
     ClearStatusText();
     if (row > 0 && row <= ReviewGrid().DataRowCnt() && !IsRowMatched(row) && IsPostChecked(row) &&
         IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayAutoPostIntoThisYear(row) &&
-        MayWriteUnpostedFileAskingOnce(UnpostedFileName()))
+        MayWriteUnpostedFileAskingOnce(UnpostedFileName(), {row}))
         PostTransactions(row, row);
 }
 
