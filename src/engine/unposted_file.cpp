@@ -1228,7 +1228,7 @@ bool EarlierVersionFile(const QString& path) {
 
 // The transactions a save would find changed both here and in the file since this copy last
 // read or wrote it.
-QList<Conflict> ConflictingTransactions(const QString& path) {
+QList<Conflict> ConflictingTransactions(const QString& path, const std::vector<int>& rowsToPost = {}) {
     const files::FileRead now = files::ReadSharedFile(path);
     if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return {};
     auto& g = ReviewGrid();
@@ -1236,7 +1236,20 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     GridLines grid = LinesOfGrid();
     g.SetRow(row);
     BookWhatTheBooksHold(grid, path, now, false);
-    return MergeOwnLines(path, now.content, grid, false).conflicts;
+    QList<Conflict> conflicts = MergeOwnLines(path, now.content, grid, false).conflicts;
+    if (rowsToPost.empty()) return conflicts;
+    // A transaction whose rows all go to the books now is no row the file will be written with:
+    // not asked about (a row the run does not post is counted again when the rows are saved).
+    QSet<QString> posting, staying;
+    for (int r = 1; r <= int(grid.rowKeys.size()); ++r) {
+        const QString& key = grid.rowKeys[size_t(r - 1)];
+        if (std::find(rowsToPost.begin(), rowsToPost.end(), r) != rowsToPost.end())
+            posting.insert(key);
+        else if (RowGoesToUnposted(r))
+            staying.insert(key);
+    }
+    conflicts.removeIf([&](const Conflict& c) { return posting.contains(c.key) && !staying.contains(c.key); });
+    return conflicts;
 }
 
 } // namespace
@@ -1297,7 +1310,7 @@ bool UnpostedFileHoldsOtherWork(const QString& path) {
     return !std::includes(held->begin(), held->end(), own.begin(), own.end());
 }
 
-bool MayWriteUnpostedFile(const QString& path) {
+bool MayWriteUnpostedFile(const QString& path, const std::vector<int>& rowsToPost) {
     if (path.isEmpty()) return true;
     if (EarlierVersionFile(path)) {
         if (!UnpostedFileHoldsOtherWork(path)) return true;
@@ -1312,12 +1325,12 @@ bool MayWriteUnpostedFile(const QString& path) {
     // Rows another window (or an earlier run) of this user kept are merged transaction by
     // transaction; only a transaction changed on both sides needs the user's word, and either
     // answer lets the step go on. The save counts them again when it writes.
-    const QList<Conflict> conflicts = ConflictingTransactions(path);
+    const QList<Conflict> conflicts = ConflictingTransactions(path, rowsToPost);
     if (!conflicts.isEmpty()) AskAboutConflicts(path, conflicts);
     return true;
 }
 
-bool MayWriteUnpostedFileAskingOnce(const QString& path) {
+bool MayWriteUnpostedFileAskingOnce(const QString& path, const std::vector<int>& rowsToPost) {
     const auto declined = WritesDeclined().constFind(HeldKey(path));
     if (declined != WritesDeclined().constEnd() && *declined == OwnLines(path)) {
         if (EarlierVersionFile(path)) {
@@ -1325,12 +1338,12 @@ bool MayWriteUnpostedFileAskingOnce(const QString& path) {
         } else {
             // The No stands for the transactions it was given on, the file unchanged since.
             auto& words = Words()[QFileInfo(path).absoluteFilePath()];
-            for (const Conflict& c : ConflictingTransactions(path))
+            for (const Conflict& c : ConflictingTransactions(path, rowsToPost))
                 words.insert(c.key, {false, c.file});
             return true;
         }
     }
-    const bool may = MayWriteUnpostedFile(path);
+    const bool may = MayWriteUnpostedFile(path, rowsToPost);
     bool no = !may;
     for (const Word& word : Words().value(QFileInfo(path).absoluteFilePath()))
         no = no || !word.shownWins;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <vector>
+
 namespace mv {
 
 // The line of one review row (without the line end); a double quote inside a text is
@@ -106,10 +108,12 @@ bool UnpostedFileHoldsOtherWork(const QString& path);
 // Asks, when UnpostedFileHoldsOtherWork, whether the rows shown are written over those
 // transactions' rows in the file (Yes) or the file's are kept (No); either way the rows may be
 // written (true). An earlier version's file is written over only on Yes (No: false).
-bool MayWriteUnpostedFile(const QString& path);
+// `rowsToPost`: the rows a Post is about to book; a transaction all of whose rows are among them
+// is not asked about.
+bool MayWriteUnpostedFile(const QString& path, const std::vector<int>& rowsToPost = {});
 // The same for a step that runs again and again unasked (automatic posting when a row is
 // left): a No is remembered for the file as it is, and not asked again until it changes or
 // another statement is loaded.
-bool MayWriteUnpostedFileAskingOnce(const QString& path);
+bool MayWriteUnpostedFileAskingOnce(const QString& path, const std::vector<int>& rowsToPost = {});
 
 } // namespace mv

@@ -231,7 +231,10 @@ void frmMVTrn::PostCommand() {
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.
-    if (!MayWriteUnpostedFile(UnpostedFileName())) return;
+    std::vector<int> rowsToPost;
+    for (int row = first; row <= last; ++row)
+        if (!g.RowHiddenAt(row) && IsRowToPost(row)) rowsToPost.push_back(row);
+    if (!MayWriteUnpostedFile(UnpostedFileName(), rowsToPost)) return;
     bool posted = false;
     {
         // One repaint of each grid after the run, not one per posted row.

@@ -527,7 +527,8 @@ void frmMVTrn::LeaveReviewRow(int row) {
     ClearStatusText();
     if (row > 0 && row <= ReviewGrid().DataRowCnt() && !IsRowMatched(row) && IsPostChecked(row) &&
         IsSecurityTrnRow(row) && GetAutoPostInvTrans() && MayAutoPostIntoThisYear(row) &&
-        MayWriteUnpostedFileAskingOnce(UnpostedFileName()) && PostTransactions(row, row) && Services().afterPost)
+        MayWriteUnpostedFileAskingOnce(UnpostedFileName(), {row}) && PostTransactions(row, row) &&
+        Services().afterPost)
         Services().afterPost(); // the year's first rows it wrote are told, as after File > Post
 }
 

@@ -537,13 +537,7 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // not mended yet: each route that loses one is printed, and a loss of any other editor fails.
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
-    static const QMap<QString, QStringList> known = {
-        // The memo cell typed before the payee and account boxes, gone before the command
-        // while the boxes offering those two as new ones were up.
-        // Under a window manager, the payee typed before an account the command refuses, gone
-        // after a resize, a scroll or Ctrl+End while the boxes about both were up.
-        {"frmMVTrn", {"vb::SpreadView grdMVTrn cell 0,30", "QComboBox cboPayee"}},
-    };
+    static const QMap<QString, QStringList> known = {};
     return known;
 }
 
@@ -670,9 +664,21 @@ QString EditorText(QWidget* w, const Editor& e) {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
         if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
         if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor)) return spin->text();
-        // A box the window lays over the cell took the keys.
-        if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget())) return box->currentText();
-        if (auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget())) return line->text();
+        // An editor of the view, or a box the window lays over the cell, took the keys. A box
+        // elsewhere that kept the focus (its own value refused, the user back at it) took them as
+        // its own: not the cell's.
+        const QRect cell = view->visualRect(view->model()->index(e.row, e.col));
+        const auto over = [view, &cell](QWidget* box) {
+            const QRect at(view->viewport()->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
+            return at.intersects(cell);
+        };
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* line = qobject_cast<QLineEdit*>(focus))
+            if (auto* box = qobject_cast<QComboBox*>(line->parentWidget())) focus = box;
+        if (focus && view->window()->isAncestorOf(focus) && (view->isAncestorOf(focus) || over(focus))) {
+            if (auto* box = qobject_cast<QComboBox*>(focus)) return box->currentText();
+            if (auto* line = qobject_cast<QLineEdit*>(focus)) return line->text();
+        }
         return view->model()->index(e.row, e.col).data().toString();
     }
     }
@@ -1050,7 +1056,14 @@ protected:
                         QTest::keyClick(hands::CellEditor(view), Qt::Key_Escape);
                     if (!control || !w->isVisible()) break;
                 }
-                if (token.isEmpty())
+                QWidget* focus = QApplication::focusWidget();
+                if (auto* line = qobject_cast<QLineEdit*>(focus); line && qobject_cast<QComboBox*>(line->parentWidget()))
+                    focus = line->parentWidget();
+                if (token.isEmpty() && e.kind == EditorKind::Cell && focus && control && focus->window() == w &&
+                    !static_cast<QWidget*>(control)->isAncestorOf(focus) && focus != control)
+                    untyped << e.name + QStringLiteral(" (") + Describe(focus) +
+                                   QStringLiteral(" kept the focus: the keys were its own)");
+                else if (token.isEmpty())
                     untyped << e.name + QStringLiteral(" (takes neither letters nor numbers here)");
                 else
                     typed.emplace_back(e, token);

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStatusBar>
@@ -624,3 +625,69 @@ INSTANTIATE_TEST_SUITE_P(Engines, CommandCommit,
                          ::testing::Values(CommitEngine{db::Engine::SQLite, "SQLite"},
                                            CommitEngine{db::Engine::MariaDB, "MariaDB"}),
                          [](const ::testing::TestParamInfo<CommitEngine>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Answers the offers to add a payee or an account, each by the button the test names.
+class AnsweredOffers : public QObject {
+public:
+    AnsweredOffers(QString payeeButton, QString accountButton)
+        : m_payee(std::move(payeeButton)), m_account(std::move(accountButton)) {
+        qApp->installEventFilter(this);
+    }
+    ~AnsweredOffers() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || watched->objectName() != "frmAlertB3") return false;
+        QPointer<QWidget> box(static_cast<QWidget*>(watched));
+        QString text;
+        for (QLabel* label : box->findChildren<QLabel*>()) text += label->text();
+        const bool payee = text.contains("Add new payee or payor?");
+        texts << text;
+        const QString button = payee ? m_payee : m_account;
+        QMetaObject::invokeMethod(
+            this, [box, button] { if (box) hands::ClickButton(box, button); }, Qt::QueuedConnection);
+        return false;
+    }
+    QStringList texts;
+
+private:
+    QString m_payee, m_account;
+};
+
+} // namespace
+
+// A memo typed into the first row's cell and left open, then a name the list does not hold typed
+// into the payee box and another into the account box: the offers to add them come up as each
+// box is left, answered each way. The memo stays the row's through both and whatever the
+// answers, and the Post books it.
+TEST_P(CommandCommit, AMemoTypedBeforeUnknownNamesStaysThroughTheirOffers) {
+    const struct {
+        const char* payeeButton;
+        const char* accountButton;
+    } cases[] = {
+        {"Cancel", "Cancel"},
+        {"Memo payee", "Cancel"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.payeeButton) + ", " + c.accountButton);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+        const int row = 1;
+        AnsweredOffers offers(c.payeeButton, c.accountButton);
+        hands::ReplaceInCell(w->grdMVTrn, row - 1, ColMemo - 1, "Memo before names", Qt::Key_unknown);
+        ASSERT_NE(hands::CellEditor(w->grdMVTrn), nullptr);
+        hands::TypeIntoField(w->cboPayee, "Zzpayee");
+        hands::TypeIntoField(w->cboAccount, "Zzaccount");
+        hands::Settle();
+        if (QApplication::activeWindow() != w) hands::Show(w);
+        EXPECT_EQ(GetTrnCell(ColMemo, row).trimmed().toStdString(), "Memo before names")
+            << offers.texts.join(" | ").toStdString();
+    }
+}
+

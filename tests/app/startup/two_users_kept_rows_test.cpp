@@ -129,8 +129,12 @@ TEST_F(TwoUsers, FileSaveAsksAboutARowBothWindowsChangedAsCloseDoes) {
 
 // The other window of this user kept a memo for the refund; this window posts the refund: the
 // memo is not used, and this user is told so once, with the row.
-TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
-    ASSERT_NO_FATAL_FAILURE(Start(db::Engine::SQLite));
+namespace {
+class MemoKeptElsewhere : public TwoUsers, public ::testing::WithParamInterface<db::Engine> {};
+} // namespace
+
+TEST_P(MemoKeptElsewhere, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     otherLogin_ = kMyLogin;
     SetKeptRowsOwner(kMyLogin);
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
@@ -152,11 +156,14 @@ TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
     EXPECT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
     EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
-    // The close still asks whether to write over the other window's row of the refund, though
-    // the refund is posted here and the kept file holds no row of it (answered No: the file is
-    // left as it is). Known and left open; counted so that any change shows.
-    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 1);
+    // Neither the Post nor the close asks whether to write over the other window's row of the
+    // refund: the Post books it, and the kept file is written without it.
+    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 0)
+        << boxes.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MemoKeptElsewhere, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         ::testsupport::EngineParamName);
 
 // A statement with two fees alike in every text: Anna keeps a memo on the second; Bob posts the
 // first. Anna's memo stays kept, and her next load brings it back on the fee left.
@@ -558,6 +565,83 @@ TEST_P(MemoTypedAtSave, AMemoBeingTypedIsSavedAfterTheOtherWindowPostedARow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoTypedAtSave, ::testing::ValuesIn(kTypingAtSave),
                          [](const ::testing::TestParamInfo<TypingAtSave>& info) {
+                             QString name = info.param.name;
+                             name.replace(QRegularExpression("[^A-Za-z]+"), "_");
+                             return name.toStdString();
+                         });
+
+namespace {
+
+// The other copy of my user posts one row of the statement while my memo on Green Valley, the
+// middle row, is being typed (or just before it is typed): the row itself, the one above it or
+// the one below it (the rows below move up in the other copy's grid).
+struct OtherPostsBeside {
+    const char* name;
+    db::Engine engine;
+    const char* posted; // the row the other copy posts
+    bool typedFirst;    // my typing started before the other's post
+};
+
+const OtherPostsBeside kOtherPostsBeside[] = {
+    {"the row above, SQLite", db::Engine::SQLite, "City Power", true},
+    {"the row above, MariaDB", db::Engine::MariaDB, "City Power", true},
+    {"the row below, SQLite", db::Engine::SQLite, "Refund", true},
+    {"the row below, MariaDB", db::Engine::MariaDB, "Refund", true},
+    {"the row typed, SQLite", db::Engine::SQLite, "Green Valley", true},
+    {"the row typed, MariaDB", db::Engine::MariaDB, "Green Valley", true},
+    {"the row above before my typing, SQLite", db::Engine::SQLite, "City Power", false},
+    {"the row above before my typing, MariaDB", db::Engine::MariaDB, "City Power", false},
+    {"the row below before my typing, MariaDB", db::Engine::MariaDB, "Refund", false},
+};
+
+class MemoTypedBesideAPost : public TwoUsers, public ::testing::WithParamInterface<OtherPostsBeside> {};
+
+} // namespace
+
+// My memo, left in its cell's editor, then File > Save: the memo stays on its own row, shown and
+// kept, whichever row the other copy posted; a row posted there is told as not used here, with
+// the memo still shown.
+TEST_P(MemoTypedBesideAPost, TheMemoStaysOnItsRowAndIsSaved) {
+    const OtherPostsBeside& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.engine));
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    const QString memo = "typed: second look";
+    const auto type = [&] {
+        const int row = ProgramUser::RowNamed("Green Valley");
+        ASSERT_GT(row, 0);
+        hands::ReplaceInCell(ProgramUser::Main()->grdMVTrn, row - 1, ColMemo - 1, memo, Qt::Key_unknown);
+        ASSERT_TRUE(ProgramUser::Main()->grdMVTrn->IsEditing());
+    };
+    if (c.typedFirst) ASSERT_NO_FATAL_FAILURE(type());
+    ASSERT_EQ(Other().Do(QString("post-row ") + c.posted).section("; count ", 1).section(';', 0, 0).toStdString(), "1");
+    if (!c.typedFirst) ASSERT_NO_FATAL_FAILURE(type());
+    Me().prompter.answer = [](const QString& p) { return p.startsWith("File already exists!") ? int(vb::vbYes) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    const QString boxes = Me().prompter.prompts.join("\n");
+    int green = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (GetTrnCell(ColRawName, r).startsWith("Green Valley")) green = r;
+    ASSERT_GT(green, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, green).trimmed().toStdString(), memo.toStdString()) << boxes.toStdString();
+    for (const char* other : {"City Power", "Refund"})
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (GetTrnCell(ColRawName, r).startsWith(other))
+                EXPECT_NE(GetTrnCell(ColMemo, r).trimmed().toStdString(), memo.toStdString()) << other;
+    if (QString(c.posted) == "Green Valley") {
+        EXPECT_EQ(Me().prompter.Count("What was typed here for this transaction was not used"), 1) << boxes.toStdString();
+        EXPECT_FALSE(Kept("fx031626").contains(Encoded(memo))) << Kept("fx031626").toStdString();
+    } else {
+        EXPECT_TRUE(Kept("fx031626").contains(Encoded(memo))) << Kept("fx031626").toStdString();
+        EXPECT_EQ(Me().prompter.Count("not used"), 0) << boxes.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MemoTypedBesideAPost, ::testing::ValuesIn(kOtherPostsBeside),
+                         [](const ::testing::TestParamInfo<OtherPostsBeside>& info) {
                              QString name = info.param.name;
                              name.replace(QRegularExpression("[^A-Za-z]+"), "_");
                              return name.toStdString();

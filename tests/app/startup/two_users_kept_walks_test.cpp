@@ -561,9 +561,11 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         if (mine == at(w.shown, row)) return Side::Theirs;
         return Side::Both;
     };
-    const auto anyOnBoth = [&](const Window& w, bool over) {
-        return std::any_of(w.grid.begin(), w.grid.end(),
-                           [&](const auto& kv) { return sideOf(w, kv.first, over) == Side::Both; });
+    // `posting`: a row a Post is about to book, asked nothing about.
+    const auto anyOnBoth = [&](const Window& w, bool over, const QString& posting = QString()) {
+        return std::any_of(w.grid.begin(), w.grid.end(), [&](const auto& kv) {
+            return kv.first != posting && sideOf(w, kv.first, over) == Side::Both;
+        });
     };
     // A save of the window's rows; rows changed on both sides keep the file's unless
     // `mineOnBoth`. `posted`: the rows this window knows are in the books.
@@ -783,8 +785,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             answer = programs[u]->Do(command);
             ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString() << "\n" << programs[u]->Output().toStdString();
             if (!postRow.isEmpty() && answer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
-                // Asked before the run, the row to post still among the rows shown.
-                const bool both = anyOnBoth(w, false);
+                // Asked before the run about the rows shown, less the row it books.
+                const bool both = anyOnBoth(w, false, postRow);
                 if (both) ++w.asked;
                 save(w, !both, postOf(w, postRow), false);
             }
@@ -812,7 +814,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 keepStep(o);
                 o = Window{false, {}, false, {}, false, {}, {}, o.asked, {}, {}};
             } else if (vAnswer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
-                const bool both = anyOnBoth(o, false);
+                const bool both = anyOnBoth(o, false, vPostRow);
                 if (both) ++o.asked;
                 save(o, !both, postOf(o, vPostRow), false);
             }
@@ -825,7 +827,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             if (confirming) {
                 // Asked to post before anything else: the whole Post comes after the other
                 // window's step.
-                const bool both = anyOnBoth(w, false);
+                const bool both = anyOnBoth(w, false, postRow);
                 if (both) ++w.asked;
                 save(w, !both, postOf(w, postRow), false);
             } else {
