@@ -341,8 +341,9 @@ QString DateWords(const QDate& date) {
 } // namespace
 
 void NoteStatementLine(const QString& line) {
-    // Both tags begin "<DT": most lines hold no such start, and are left after one look.
-    if (TagAt(line, QLatin1String("<DT")) < 0) return;
+    // The tags begin "<DTS" or "<DTE": most lines hold no such start (a transaction's "<DTPOSTED>"
+    // neither), and are left after a look.
+    if (TagAt(line, QLatin1String("<DTS")) < 0 && TagAt(line, QLatin1String("<DTE")) < 0) return;
     LoadDates& d = Dates();
     if (!d.server.isValid()) d.server = TagDate(line, QLatin1String("<DTSERVER>"));
     if (const QDate end = TagDate(line, QLatin1String("<DTEND>")); end.isValid() && (!d.end.isValid() || end > d.end))

@@ -231,7 +231,20 @@ struct ExistingRowInfo {
     long day = kNoDay; // the date's (its text is read again only where the day cannot tell)
     qint64 cents = 0;
     int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
+    quint64 idCode = 0; // IdCode of its key's ID
 };
+
+// A short ID's characters, so that keys are told apart without reading the grid: up to seven
+// Latin-1 characters after a leading 1 (0: a longer ID, or one of other characters).
+quint64 IdCode(QStringView id) {
+    if (id.size() > 7) return 0;
+    quint64 code = 1;
+    for (const QChar c : id) {
+        if (c.unicode() > 0xFF) return 0;
+        code = (code << 8) | c.unicode();
+    }
+    return code;
+}
 
 struct Pass1Key {
     QString id;
@@ -359,6 +372,7 @@ bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     if (info.keyKind != key.kind) return false;
     if (key.kind == 1 && info.cents != key.cents) return false;
     if (key.kind == 2 && ix.keyTexts.value(row) != key.text) return false;
+    if (info.idCode) return info.idCode == IdCode(key.id);
     return ExistingIdIs(row, key.id);
 }
 
@@ -368,6 +382,7 @@ bool RowsShareKey(const MatchIndex& ix, int a, int b) {
     if (x.keyKind != y.keyKind) return false;
     if (x.keyKind == 1 && x.cents != y.cents) return false;
     if (x.keyKind == 2 && ix.keyTexts.value(a) != ix.keyTexts.value(b)) return false;
+    if (x.idCode || y.idCode) return x.idCode == y.idCode;
     return ExistingId(a) == ExistingId(b);
 }
 
@@ -476,6 +491,7 @@ void BuildIndex(MatchIndex& ix) {
             id = idText;
         }
         id = id.trimmed();
+        info.idCode = IdCode(id);
         const bool deposit = id == u"Dep";
         QStringView dateView;
         QString date;
@@ -652,12 +668,14 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
                       bool anyRecord) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
+        if (E().CellEmpty(ColMemo, e)) return false;
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
         return MemoMatches(CellOf(E(), ColMemo, e), *memoText);
     };
     // The review row's security is read only when a candidate names one.
     std::optional<QStringList> securities;
     auto anotherSecurity = [&](int e) {
+        if (E().CellEmpty(ColSymbol, e)) return false;
         const QString held = CellOf(E(), ColSymbol, e);
         if (held.trimmed().isEmpty()) return false;
         if (!securities) securities = RowSecurityNames(row);
