@@ -231,6 +231,7 @@ struct ExistingRowInfo {
     long day = kNoDay; // the date's (its text is read again only where the day cannot tell)
     qint64 cents = 0;
     int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
+    bool symbol = false, memo = false; // its security and memo cells hold text
     quint64 idCode = 0; // IdCode of its key's ID
 };
 
@@ -492,6 +493,8 @@ void BuildIndex(MatchIndex& ix) {
         }
         id = id.trimmed();
         info.idCode = IdCode(id);
+        info.symbol = !e.CellEmpty(ColSymbol, row);
+        info.memo = !e.CellEmpty(ColMemo, row);
         const bool deposit = id == u"Dep";
         QStringView dateView;
         QString date;
@@ -668,14 +671,14 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
                       bool anyRecord) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
-        if (E().CellEmpty(ColMemo, e)) return false;
+        if (!ix.rows[size_t(e)].memo) return false;
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
         return MemoMatches(CellOf(E(), ColMemo, e), *memoText);
     };
     // The review row's security is read only when a candidate names one.
     std::optional<QStringList> securities;
     auto anotherSecurity = [&](int e) {
-        if (E().CellEmpty(ColSymbol, e)) return false;
+        if (!ix.rows[size_t(e)].symbol) return false;
         const QString held = CellOf(E(), ColSymbol, e);
         if (held.trimmed().isEmpty()) return false;
         if (!securities) securities = RowSecurityNames(row);
