@@ -48,14 +48,17 @@ stop_server() {
   rm -rf "$work"
 }
 trap stop_server EXIT
-line=$(MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" start \
-  2>>"$work/log" | tail -1)
-case "$line" in MARAVEL_TEST_MARIADB=*) server=${line#MARAVEL_TEST_MARIADB=} ;; esac
-
-export QT_QPA_PLATFORM=offscreen
 parts=" ${MARAVEL_RATIOS_PARTS:-posting reading memory matching books loading} "
 # part <name>: whether the part is measured.
 part() { case "$parts" in *" $1 "*) return 0 ;; esac; return 1; }
+line=""
+if part posting || part books; then
+  line=$(MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" start \
+    2>>"$work/log" | tail -1)
+fi
+case "$line" in MARAVEL_TEST_MARIADB=*) server=${line#MARAVEL_TEST_MARIADB=} ;; esac
+
+export QT_QPA_PLATFORM=offscreen
 # run <output name> <program> <case> [VAR=value ...]: one case, in a process of its own, as JSON.
 run() {
   local out="$work/$1" program="$2" name="$3"
@@ -209,7 +212,7 @@ row "Loading peak bytes per row, 100k" \
 row "Loading peak bytes per row, 300k" \
   "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time' peak_bytes_per_row)" le 400 '%.0f'
 fi
-[ -n "$server" ] || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
+[ -n "$server" ] || ! { part posting || part books; } || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
 if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
   echo
   printf 'Times (ms): bare SELECT %s, existing read %s, matching %s, bare scan %s, loading %s\n' \
