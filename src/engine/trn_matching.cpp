@@ -477,8 +477,9 @@ void BuildIndex(MatchIndex& ix) {
     // The deposits' groups of the dates read as dates (their texts made once a date).
     QHash<long, int> depositGroupOfDay;
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
-    // ahead of their reading.
-    const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
+    // ahead of their reading. The cells read lie from ColMatch to ColMemo: fetching those two
+    // fetches every line between (one fetch a line: more only wait on the memory).
+    const std::initializer_list<int> cols = {ColMatch, ColMemo};
     std::array<char16_t, 16> scratch, dateScratch;
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols);
