@@ -282,8 +282,10 @@ void FillReviewRows(int reviewRows, const std::vector<ExistingTrnRecord>& record
     StampStatementTrnPlaces();
 }
 
-// A matching as a load makes it.
+// A matching as a load makes it: the statement's rows just written (their data set anew), so that
+// nothing a matching keeps of them from the last one stands.
 void MatchAtLoad() {
+    ReviewGrid().SetRowData(1, ReviewGrid().RowData(1));
     MatchTransactions(0);
     JudgeRowsHeldAtLoad();
 }

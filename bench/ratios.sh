@@ -13,6 +13,9 @@
 #
 #   bench/ratios.sh [build-folder]        (default: build)
 #
+# MARAVEL_RATIOS_PARTS names the parts to measure, of posting, reading, memory, matching, books
+# and loading (default: all), e.g. MARAVEL_RATIOS_PARTS="matching loading"; only their rows are
+# printed.
 # The benchmarks are built first (MARAVEL_RATIOS_NO_BUILD=1 skips that). A throw-away MariaDB
 # server is started with a private state folder and port through scripts/mariadb.sh and
 # stopped at the end (MARAVEL_RATIOS_MARIADB_PORT chooses the port; by default one from the
@@ -45,8 +48,14 @@ stop_server() {
   rm -rf "$work"
 }
 trap stop_server EXIT
-line=$(MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" start \
-  2>>"$work/log" | tail -1)
+parts=" ${MARAVEL_RATIOS_PARTS:-posting reading memory matching books loading} "
+# part <name>: whether the part is measured.
+part() { case "$parts" in *" $1 "*) return 0 ;; esac; return 1; }
+line=""
+if part posting || part books; then
+  line=$(MARAVEL_MARIADB_STATE="$mdb_state" MARAVEL_MARIADB_PORT="$mdb_port" bash "$here/scripts/mariadb.sh" start \
+    2>>"$work/log" | tail -1)
+fi
 case "$line" in MARAVEL_TEST_MARIADB=*) server=${line#MARAVEL_TEST_MARIADB=} ;; esac
 
 export QT_QPA_PLATFORM=offscreen
@@ -71,6 +80,7 @@ echo "Measuring (each case alone; this takes a few minutes)..." >&2
 scan_case='BM_LoadOFXVersusScan/transactions:100000/iterations:15/real_time'
 scans=0
 scan() {
+  part loading || return 0
   scans=$((scans + 1))
   run "scan_$scans.json" ofx_load_bench "$scan_case"
 }
@@ -80,28 +90,31 @@ median() {
   for ((i = 1; i <= scans; i++)); do value "scan_$i.json" "$scan_case" "$1"; done |
     sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int(NR / 2) + 1] }'
 }
-run post_sqlite.json posting_bench 'BM_PostVsBareInsert/SQLite/iterations:1/real_time' MARAVEL_TEST_MARIADB=
+part posting && run post_sqlite.json posting_bench 'BM_PostVsBareInsert/SQLite/iterations:1/real_time' MARAVEL_TEST_MARIADB=
 scan
-if [ -n "$server" ]; then
+if part posting && [ -n "$server" ]; then
   run post_mariadb.json posting_bench 'BM_PostVsBareInsert/MariaDB/iterations:1/real_time' \
     MARAVEL_BENCH_ENGINE=MariaDB "MARAVEL_TEST_MARIADB=$server"
 fi
-run readselect.json matching_bench 'BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
+part reading && run readselect.json matching_bench 'BM_ReadPerBareSelect/rows:100000/iterations:1/real_time'
 scan
 # What the existing grid holds per row once read (its storage is kept between readings, so
 # the process's peak would not grow on a second reading).
-run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time'
-run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/iterations:1/real_time'
+if part memory; then
+  run existingmem100k.json grid_memory_bench 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time'
+  run existingmem300k.json grid_memory_bench 'BM_ExistingGridMemory/rows:300000/iterations:1/real_time'
+fi
 scan
-run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
+part matching && run match.json matching_bench 'BM_MatchTransactions/10000/100000/real_time'
 scan
-run matchread.json matching_bench 'BM_MatchPerRead/10000/100000/iterations:1/real_time'
+part matching && run matchread.json matching_bench 'BM_MatchPerRead/10000/100000/iterations:1/real_time'
 scan
-run matchlong.json matching_bench 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time'
+part matching && run matchlong.json matching_bench 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time'
 scan
 # The existing grid through the program's own read and refresh on real books of 100,000
 # transactions, against a bare SELECT of the same rows through the same connection.
 for kind in marks suite; do
+  part books || { scan; continue; }
   run "books_sqlite_$kind.json" existing_books_bench "BM_ExistingBooks/SQLite/$kind/iterations:1/real_time" \
     MARAVEL_TEST_MARIADB=
   if [ -n "$server" ]; then
@@ -110,8 +123,10 @@ for kind in marks suite; do
   fi
   scan
 done
-run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time'
-run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time'
+if part memory; then
+  run load100k.json ofx_load_bench 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time'
+  run load300k.json ofx_load_bench 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time'
+fi
 scan
 
 failed=0
@@ -138,16 +153,16 @@ lo=$(median load_ms)
 
 printf '%-60s %12s   %-8s %s\n' "Measure" "Value" "Goal" "Met"
 printf '%-60s %12s   %-8s %s\n' "-------" "-----" "----" "---"
-for engine in SQLite MariaDB; do
+part posting && for engine in SQLite MariaDB; do
   f=post_$(echo "$engine" | tr 'A-Z' 'a-z').json
   n="BM_PostVsBareInsert/$engine/iterations:1/real_time"
   row "Posting / bare insert, rows/s ($engine)" "$(value "$f" "$n" share_of_bare_insert)" ge 0.1 '%.3f'
   # 6 a row, and each batch's own begin, lock, account read and commit shared by its 100 rows.
   row "Posting: statements per row ($engine)" "$(value "$f" "$n" statements_per_row)" le 6.1 '%.2f'
 done
-row "Existing grid read / bare SELECT, 100k rows" "$(value readselect.json "$rs" read_per_bare_select)" le 4 '%.2f'
+part reading && row "Existing grid read / bare SELECT, 100k rows" "$(value readselect.json "$rs" read_per_bare_select)" le 4 '%.2f'
 # Books keeping TransChanges, then books as the suite makes them (digests).
-for kind in marks suite; do
+part books && for kind in marks suite; do
   for engine in SQLite MariaDB; do
     f=books_$(echo "$engine" | tr 'A-Z' 'a-z')_$kind.json
     n="BM_ExistingBooks/$engine/$kind/iterations:1/real_time"
@@ -178,11 +193,12 @@ for kind in marks suite; do
     fi
   done
 done
-row "Matching 10k x 100k / existing grid read" \
+part matching && row "Matching 10k x 100k / existing grid read" \
   "$(value matchread.json 'BM_MatchPerRead/10000/100000/iterations:1/real_time' match_per_read)" lt 0.5 '%.3f'
-row "Matching, 32,767 match days / 7 days" \
+part matching && row "Matching, 32,767 match days / 7 days" \
   "$(value matchlong.json 'BM_MatchLongWindowPerWeek/10000/100000/iterations:1/real_time' long_per_week)" le 3 '%.2f'
-row "Loading / bare scan of the file, 100k rows" "$(median ratio_to_bare_scan)" le 8 '%.2f'
+part loading && row "Loading / bare scan of the file, 100k rows" "$(median ratio_to_bare_scan)" le 8 '%.2f'
+if part memory; then
 row "Existing grid bytes per row, 100k" \
   "$(value existingmem100k.json 'BM_ExistingGridMemory/rows:100000/iterations:1/real_time' grid_bytes_per_row)" le 400 '%.0f'
 row "Existing grid bytes per row, 300k" \
@@ -195,7 +211,8 @@ row "Loading peak bytes per row, 100k" \
   "$(value load100k.json 'BM_LoadOFX/transactions:100000/one_line:0/iterations:1/real_time' peak_bytes_per_row)" le 400 '%.0f'
 row "Loading peak bytes per row, 300k" \
   "$(value load300k.json 'BM_LoadOFX/transactions:300000/one_line:0/iterations:1/real_time' peak_bytes_per_row)" le 400 '%.0f'
-[ -n "$server" ] || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
+fi
+[ -n "$server" ] || ! { part posting || part books; } || echo "(no MariaDB server could be started: see scripts/install-deps.sh)"
 if [ -n "${MARAVEL_RATIOS_VERBOSE:-}" ]; then
   echo
   printf 'Times (ms): bare SELECT %s, existing read %s, matching %s, bare scan %s, loading %s\n' \

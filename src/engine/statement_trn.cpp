@@ -10,12 +10,44 @@
 
 namespace mv {
 
+namespace {
+std::vector<int> MadeStatementTrnHeads(const std::vector<StatementTrnKey>& keys, int n);
+} // namespace
+
 std::vector<int> StatementTrnHeads() {
     return StatementTrnHeads(ReviewRowTrnKeys());
 }
 
 std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys) {
-    const int n = ReviewGrid().DataRowCnt();
+    const auto& g = ReviewGrid();
+    const int n = g.DataRowCnt();
+    // Asked again of the same keys (a matching and the judging after it, a row's checks): the
+    // texts ReviewRowTrnKeys gives are shared, so the same strings are the same keys, and the
+    // heads stand while no row's data changed.
+    static struct {
+        quint64 serial = 0, rowData = 0;
+        int n = -1;
+        std::vector<StatementTrnKey> keys;
+        std::vector<int> heads;
+    } last;
+    if (last.n == n && last.serial == g.Serial() && last.rowData == g.RowDataStamp() &&
+        std::equal(keys.begin(), keys.end(), last.keys.begin(), last.keys.end(),
+                   [](const StatementTrnKey& a, const StatementTrnKey& b) {
+                       return a.key.constData() == b.key.constData() && a.key.size() == b.key.size();
+                   }))
+        return last.heads;
+    last.n = -1;
+    last.keys = keys;
+    last.heads = MadeStatementTrnHeads(keys, n);
+    last.serial = g.Serial();
+    last.rowData = g.RowDataStamp();
+    last.n = n;
+    return last.heads;
+}
+
+namespace {
+
+std::vector<int> MadeStatementTrnHeads(const std::vector<StatementTrnKey>& keys, int n) {
     std::vector<int> heads(size_t(std::max(n, 0)) + 1, 0);
     for (int row = 1; row <= n; ++row)
         heads[size_t(row)] = row;
@@ -33,5 +65,7 @@ std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys) {
         if (const int first = head[size_t(ids[size_t(row - 1)])]; first != 0) heads[size_t(row)] = first;
     return heads;
 }
+
+} // namespace
 
 } // namespace mv

@@ -49,8 +49,10 @@ double CellNumberOf(const QString& raw) {
     return t.isEmpty() ? 0 : CellLeadingNumber(t);
 }
 
-// The review row as the posting writes it.
-Seen SeenOfReviewRow(int row) {
+namespace {
+// The review row as the posting writes it; without its date where `dated` is false (what a row
+// books is asked of every row a load judges).
+Seen SeenOfReviewRowDated(int row, bool dated) {
     double a = TrnCellNumber(ColCharge, row);
     if (std::abs(a * 100) < 0.5) a = -TrnCellNumber(ColDeposit, row);
     const double c = vb::RoundHalfEven(a * 100);
@@ -58,15 +60,20 @@ Seen SeenOfReviewRow(int row) {
     s.live = true;
     s.cents = qint64(std::llround(std::abs(c)));
     s.idClass = c < 0 ? -1 : IdClassOfText(GetTrnCell(ColID, row).trimmed(), false);
-    s.date = TrnCellDate(ColDate, row);
+    if (dated) s.date = TrnCellDate(ColDate, row);
     return s;
+}
+} // namespace
+
+Seen SeenOfReviewRow(int row) {
+    return SeenOfReviewRowDated(row, true);
 }
 
 // The net of the rows in cents: deposits up, charges down.
 qint64 NetCentsOf(const std::vector<int>& rows) {
     qint64 net = 0;
     for (int row : rows) {
-        const Seen part = SeenOfReviewRow(row);
+        const Seen part = SeenOfReviewRowDated(row, false);
         net += part.idClass < 0 ? part.cents : -part.cents;
     }
     return net;
@@ -92,7 +99,7 @@ double WholeSharesOf(const std::vector<int>& rows) {
 
 // What a review row books, in cents: deposits up, charges down.
 qint64 SignedCentsOfRow(int row) {
-    const Seen s = SeenOfReviewRow(row);
+    const Seen s = SeenOfReviewRowDated(row, false);
     return s.idClass < 0 ? s.cents : -s.cents;
 }
 
@@ -344,8 +351,9 @@ QString DateWords(const QDate& date) {
 } // namespace
 
 void NoteStatementLine(const QString& line) {
-    // Both tags begin "<DT": most lines hold no such start, and are left after one look.
-    if (TagAt(line, QLatin1String("<DT")) < 0) return;
+    // The tags begin "<DTS" or "<DTE": most lines hold no such start (a transaction's "<DTPOSTED>"
+    // neither), and are left after a look.
+    if (TagAt(line, QLatin1String("<DTS")) < 0 && TagAt(line, QLatin1String("<DTE")) < 0) return;
     LoadDates& d = Dates();
     if (!d.server.isValid()) d.server = TagDate(line, QLatin1String("<DTSERVER>"));
     if (const QDate end = TagDate(line, QLatin1String("<DTEND>")); end.isValid() && (!d.end.isValid() || end > d.end))

@@ -260,7 +260,11 @@ bool IsTransactionKind(const QString& marker) {
     static const QStringList types{"CREDIT", "DEBIT",     "INT",         "DIV",       "FEE",   "SRVCHG",
                                    "DEP",    "ATM",       "POS",         "XFER",      "CHECK", "PAYMENT",
                                    "CASH",   "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "HOLD",  "OTHER"};
-    return marker.startsWith(QLatin1Char('<')) || types.contains(marker.toUpper());
+    if (marker.startsWith(QLatin1Char('<'))) return true;
+    // Each is of letters: a character of ASCII not a letter (an ID's digits) is in none of them.
+    for (const QChar c : marker)
+        if (c.unicode() < 0x80 && !((c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'z')) return false;
+    return types.contains(marker.toUpper());
 }
 
 QString FormerOwnIdOf(int row) {
@@ -278,6 +282,14 @@ QString ReviewRowOwnId(int row, bool* given) {
 }
 
 bool HasOwnId(int row) {
+    // Read in place where the row's data is its pairs (a load's judging asks it of many rows).
+    if (const QString* data = row >= 1 && row <= ReviewGrid().DataRowCnt() ? ReviewGrid().RowDataText(row) : nullptr) {
+        for (const QStringView pair : QStringView(*data).tokenize(QLatin1Char('&')))
+            if (pair.size() > kOwnIdMark.size() && pair.startsWith(kOwnIdMark) &&
+                pair.at(kOwnIdMark.size()) == QLatin1Char('='))
+                return pair.size() > kOwnIdMark.size() + 1;
+        return !FormerOwnIdOf(row).isEmpty();
+    }
     bool given = false;
     const QString own = ReviewRowOwnId(row, &given);
     return given ? !own.isEmpty() : !FormerOwnIdOf(row).isEmpty();
@@ -313,6 +325,17 @@ void SetReviewRowMark(int row, QLatin1StringView name, const QString& value) {
     }
     const QString encoded =
         EncodesAsItIs(value) ? value : QString::fromLatin1(QUrl::toPercentEncoding(value));
+    if (!data.isValid()) {
+        // A row that carries nothing yet (each row a statement loads): its one pair.
+        QString pair(name.size() + 1 + encoded.size(), Qt::Uninitialized);
+        QChar* at = pair.data();
+        for (const char c : name)
+            *at++ = QLatin1Char(c);
+        *at++ = QLatin1Char('=');
+        std::copy(encoded.begin(), encoded.end(), at);
+        g.SetRowData(row, pair);
+        return;
+    }
     // The pairs carried, but an earlier one of this mark (empty ones dropped).
     QVarLengthArray<QStringView, 8> kept;
     qsizetype size = name.size() + 1 + encoded.size();
@@ -686,6 +709,10 @@ void StampStatementTrnPlaces() {
     }
 }
 
+namespace {
+std::vector<StatementTrnKey> MadeReviewRowTrnKeys(const vb::SpreadGrid& g, int n, const std::vector<int>& cols);
+} // namespace
+
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
     const int n = std::max(g.DataRowCnt(), 0);
@@ -696,6 +723,25 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
             if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) c.push_back(col);
         return c;
     }();
+    // A matching and the judging of a load's rows ask for the same keys: they are made again
+    // only once a row's data or a cell of their columns may have changed.
+    static struct {
+        std::vector<quint64> stamps;
+        std::vector<StatementTrnKey> keys;
+    } last;
+    std::vector<quint64> stamps{g.Serial(), quint64(n), g.RowDataStamp()};
+    for (const int col : cols)
+        stamps.push_back(g.ColumnStamp(col));
+    if (stamps == last.stamps) return last.keys;
+    last.stamps.clear();
+    last.keys = MadeReviewRowTrnKeys(g, n, cols);
+    last.stamps = std::move(stamps);
+    return last.keys;
+}
+
+namespace {
+
+std::vector<StatementTrnKey> MadeReviewRowTrnKeys(const vb::SpreadGrid& g, int n, const std::vector<int>& cols) {
     std::vector<StatementTrnPlace> places(static_cast<size_t>(n));
     bool placed = true; // every row carries its place and no split added one
     for (int row = 1; row <= n; ++row) {
@@ -743,5 +789,7 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     }
     return placed ? keys : StatementTrnKeys(places);
 }
+
+} // namespace
 
 } // namespace mv

@@ -260,8 +260,9 @@ inline bool MayMatchAsciiName(char16_t c, char letter) {
 // the middle leaves some open at its end.
 struct OFXOpenElements {
     int open = 0;
-    // After a Scan: whether the text may hold a statement date's tag (<DTSERVER>, <DTEND>):
-    // false only when no tag of it begins "<DT" in any case.
+    // After a Scan: whether the text may hold a statement date's tag (<DTSERVER>, <DTEND>,
+    // <DTSTART>): false only when no tag of it begins "<DTS" or "<DTE" in any case (a
+    // transaction's <DTPOSTED> is none).
     bool mayBeDated = false;
     // Also tells whether the text may hold a bank or card message set's tag (<BANKMSGSRSV1>,
     // </CREDITCARDMSGSRSV1>: a name of 12 or 18 characters ending in "1"), found as its "<"
@@ -284,8 +285,9 @@ struct OFXOpenElements {
         for (qsizetype at = nextTag(0); at >= 0 && at + 1 < n; at = nextTag(at + 1)) {
             const bool closing = chars[at + 1] == u'/';
             const qsizetype from = at + (closing ? 2 : 1);
-            if (!closing && from + 1 < n && MayMatchAsciiName(chars[from], 'D') &&
-                MayMatchAsciiName(chars[from + 1], 'T'))
+            if (!closing && from + 2 < n && MayMatchAsciiName(chars[from], 'D') &&
+                MayMatchAsciiName(chars[from + 1], 'T') &&
+                (MayMatchAsciiName(chars[from + 2], 'S') || MayMatchAsciiName(chars[from + 2], 'E')))
                 mayBeDated = true;
             if (endsName(from + 11) || endsName(from + 17)) messageSet = true;
             // No name looked for is longer than 12: the ">" is looked for no further.

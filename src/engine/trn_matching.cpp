@@ -231,7 +231,21 @@ struct ExistingRowInfo {
     long day = kNoDay; // the date's (its text is read again only where the day cannot tell)
     qint64 cents = 0;
     int keyKind = 0; // the row's pass-1 key: Pass1Key::kind (its text, when 2, in keyTexts)
+    bool symbol = false, memo = false; // its security and memo cells hold text
+    quint64 idCode = 0; // IdCode of its key's ID
 };
+
+// A short ID's characters, so that keys are told apart without reading the grid: up to seven
+// Latin-1 characters after a leading 1 (0: a longer ID, or one of other characters).
+quint64 IdCode(QStringView id) {
+    if (id.size() > 7) return 0;
+    quint64 code = 1;
+    for (const QChar c : id) {
+        if (c.unicode() > 0xFF) return 0;
+        code = (code << 8) | c.unicode();
+    }
+    return code;
+}
 
 struct Pass1Key {
     QString id;
@@ -359,6 +373,7 @@ bool RowHasKey(const MatchIndex& ix, int row, const Pass1Key& key) {
     if (info.keyKind != key.kind) return false;
     if (key.kind == 1 && info.cents != key.cents) return false;
     if (key.kind == 2 && ix.keyTexts.value(row) != key.text) return false;
+    if (info.idCode) return info.idCode == IdCode(key.id);
     return ExistingIdIs(row, key.id);
 }
 
@@ -368,6 +383,7 @@ bool RowsShareKey(const MatchIndex& ix, int a, int b) {
     if (x.keyKind != y.keyKind) return false;
     if (x.keyKind == 1 && x.cents != y.cents) return false;
     if (x.keyKind == 2 && ix.keyTexts.value(a) != ix.keyTexts.value(b)) return false;
+    if (x.idCode || y.idCode) return x.idCode == y.idCode;
     return ExistingId(a) == ExistingId(b);
 }
 
@@ -461,8 +477,9 @@ void BuildIndex(MatchIndex& ix) {
     // The deposits' groups of the dates read as dates (their texts made once a date).
     QHash<long, int> depositGroupOfDay;
     // The rows of the sorted grid lie scattered in memory: their cells are fetched a few rows
-    // ahead of their reading.
-    const std::initializer_list<int> cols = {ColID, ColDate, ColDeposit, ColCharge, ColMatch};
+    // ahead of their reading. The cells read lie from ColMatch to ColMemo: fetching those two
+    // fetches every line between (one fetch a line: more only wait on the memory).
+    const std::initializer_list<int> cols = {ColMatch, ColMemo};
     std::array<char16_t, 16> scratch, dateScratch;
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols);
@@ -476,6 +493,9 @@ void BuildIndex(MatchIndex& ix) {
             id = idText;
         }
         id = id.trimmed();
+        info.idCode = IdCode(id);
+        info.symbol = !e.CellEmpty(ColSymbol, row);
+        info.memo = !e.CellEmpty(ColMemo, row);
         const bool deposit = id == u"Dep";
         QStringView dateView;
         QString date;
@@ -652,12 +672,14 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
                       bool anyRecord) {
     std::optional<QString> memoText;
     auto memoMatches = [&](int e) {
+        if (!ix.rows[size_t(e)].memo) return false;
         if (!memoText) memoText = GetTrnCell(ColMemo, row);
         return MemoMatches(CellOf(E(), ColMemo, e), *memoText);
     };
     // The review row's security is read only when a candidate names one.
     std::optional<QStringList> securities;
     auto anotherSecurity = [&](int e) {
+        if (!ix.rows[size_t(e)].symbol) return false;
         const QString held = CellOf(E(), ColSymbol, e);
         if (held.trimmed().isEmpty()) return false;
         if (!securities) securities = RowSecurityNames(row);

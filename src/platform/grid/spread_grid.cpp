@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -480,6 +481,8 @@ std::optional<double> EvaluateFormula(const QString& formula) {
 }
 
 SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
+    static std::atomic<quint64> sheets{0};
+    m_serial = ++sheets;
     m_styles.emplace_back();
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
@@ -566,7 +569,10 @@ void SpreadGrid::DropRow(RowRec& r) {
 }
 
 quint64 SpreadGrid::ColumnStamp(int col) const {
-    return m_layoutStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
+    // Each part only grows, and each change that may alter the column's shown text grows one.
+    return m_rowsStamp + m_stylesStamp +
+           (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0) +
+           (col >= 0 && size_t(col) < m_colStyleStamps.size() ? m_colStyleStamps[size_t(col)] : 0);
 }
 
 quint64 SpreadGrid::ColumnCellsStamp(int col) const {

@@ -157,6 +157,11 @@ public:
     // written, rows moved, inserted or deleted, the sheet resized or reset); styles, heights and
     // hidden rows leave it. Callers keep lookups over stored values with it.
     quint64 ColumnCellsStamp(int col) const;
+    // A number that changes whenever a row's data may have changed (set, rows moved, inserted or
+    // deleted, the sheet resized or reset); with Serial, which tells this sheet from any other
+    // made in the process, callers keep what they read of the rows' data.
+    quint64 RowDataStamp() const { return m_rowsStamp + m_rowDataStamp; }
+    quint64 Serial() const { return m_serial; }
     int DataColCnt() const;
 
     // ---- addressing
@@ -543,6 +548,7 @@ private:
     void ReleaseStorageIfEmpty();
     void SetCellStyle(int col, int row, const SpreadCellStyle& s);
     uint16_t Intern(const SpreadCellStyle& s);
+    void StyleStampColumns(int c1, int c2); // styles set on cells of columns c1 to c2
     bool AcceptValue(int col, int row, const QString& in, QString& stored) const;
     // The types whose check may refuse a text or store another form of it.
     static bool IsCheckedType(int type) {
@@ -582,6 +588,11 @@ private:
     detail::CellTexts m_texts;
     std::vector<QVariant> m_rowData;
     std::vector<uint32_t> m_freeRowData;
+    quint64 m_rowDataStamp = 0; // rows' data set
+    // Styles set: on every column, and on cells of one column (index = column; only grows).
+    quint64 m_stylesStamp = 0;
+    std::vector<quint64> m_colStyleStamps;
+    quint64 m_serial = 0;
     std::vector<ColRec> m_cols; // index = column, 0..MaxCols
     SpreadCellStyle m_sheetStyle;
     std::vector<SpreadCellStyle> m_styles; // interned; index 0 is the empty style

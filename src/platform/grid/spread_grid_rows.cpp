@@ -129,6 +129,7 @@ void SpreadGrid::SetRowData(int row, const QVariant& v) {
         }
     }
     m_rowData[at - 1] = v;
+    ++m_rowDataStamp;
 }
 QVariant SpreadGrid::ColData(int col) const {
     return col >= 0 && col <= m_maxCols ? m_cols[size_t(col)].data : QVariant();

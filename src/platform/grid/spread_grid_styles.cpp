@@ -69,6 +69,15 @@ void Merge(SpreadCellInfo& i, const SpreadCellStyle& s) {
 
 } // namespace
 
+void SpreadGrid::StyleStampColumns(int c1, int c2) {
+    c1 = std::max(c1, 0);
+    c2 = std::min(c2, m_maxCols);
+    if (c2 < c1) return;
+    if (m_colStyleStamps.size() < size_t(c2) + 1) m_colStyleStamps.resize(size_t(c2) + 1);
+    for (int c = c1; c <= c2; ++c)
+        ++m_colStyleStamps[size_t(c)];
+}
+
 uint16_t SpreadGrid::Intern(const SpreadCellStyle& s) {
     for (size_t i = 0; i < m_styles.size(); ++i)
         if (m_styles[i] == s) return uint16_t(i);
@@ -89,6 +98,7 @@ uint16_t* SpreadGrid::RowStyles(int row, bool make) {
 
 void SpreadGrid::SetCellStyle(int col, int row, const SpreadCellStyle& s) {
     ++m_layoutStamp;
+    StyleStampColumns(col, col);
     uint16_t idx = Intern(s);
     uint16_t* st = RowStyles(row, idx != 0);
     if (!st) return;
@@ -144,6 +154,10 @@ template <typename F> void SpreadGrid::ApplyStyle(F&& set) {
     int r1 = m_row, r2 = m_blockMode ? m_row2 : m_row;
     bool allCols = c1 == -1 || c2 == -1;
     bool allRows = r1 == -1 || r2 == -1;
+    if (allCols)
+        ++m_stylesStamp;
+    else
+        StyleStampColumns(std::min(c1, c2), std::max(c1, c2));
     if (allRows && allCols) {
         set(m_sheetStyle);
         for (auto& c : m_cols)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <tuple>
 
 using namespace vb;
 
@@ -1250,4 +1251,114 @@ TEST(SpreadGrid, AColumnsCellsStampMovesOnlyWithItsStoredTexts) {
         change(*g);
         EXPECT_NE(g->ColumnCellsStamp(col), before) << what;
     }
+}
+
+// A column's stamp stands while only other columns are styled (the statement rows' keys are kept
+// over their columns through a matching that styles its mark columns), and moves with a style of
+// its own cells, of every column, or with its texts.
+TEST(SpreadGrid, AColumnsStampMovesWithItsOwnLookAndTexts) {
+    const int col = 4;
+    const auto fresh = [&] {
+        auto g = std::make_unique<SpreadGrid>();
+        g->SetMaxCols(8);
+        g->SetMaxRows(10);
+        for (int row = 1; row <= 6; ++row)
+            g->SetCellRaw(col, row, QString::number(7 - row));
+        return g;
+    };
+    const auto block = [](SpreadGrid& g, int col1, int col2) {
+        g.SetBlockMode(true);
+        g.SetCol(col1);
+        g.SetCol2(col2);
+        g.SetRow(1);
+        g.SetRow2(6);
+    };
+    const std::vector<std::pair<const char*, std::function<void(SpreadGrid&)>>> others = {
+        {"another column's block typed", [&](SpreadGrid& g) {
+             block(g, col + 1, col + 2);
+             g.SetCellTypeAndLock(CellTypeStaticText, true);
+         }},
+        {"another column's cell coloured", [](SpreadGrid& g) {
+             g.SetBlockMode(false);
+             g.SetCol(col - 1);
+             g.SetRow(2);
+             g.SetForeColor(QColor(Qt::red));
+         }},
+        {"another column written", [](SpreadGrid& g) { g.SetCellRaw(col + 1, 2, QStringLiteral("x")); }},
+        {"a row's data set", [](SpreadGrid& g) { g.SetRowData(2, QStringLiteral("nth=1")); }},
+    };
+    for (const auto& [what, change] : others) {
+        auto g = fresh();
+        const quint64 before = g->ColumnStamp(col);
+        change(*g);
+        EXPECT_EQ(g->ColumnStamp(col), before) << what;
+    }
+    const std::vector<std::pair<const char*, std::function<void(SpreadGrid&)>>> own = {
+        {"its cell typed", [](SpreadGrid& g) {
+             g.SetBlockMode(false);
+             g.SetCol(col);
+             g.SetRow(3);
+             g.SetCellType(CellTypeFloat);
+         }},
+        {"a block over it typed", [&](SpreadGrid& g) {
+             block(g, col - 1, col + 1);
+             g.SetTypeFloatDecimalPlaces(3);
+         }},
+        {"every column's rows typed", [&](SpreadGrid& g) {
+             block(g, -1, -1);
+             g.SetCellType(CellTypeFloat);
+         }},
+        {"its whole column typed", [](SpreadGrid& g) {
+             g.SetBlockMode(true);
+             g.SetCol(col);
+             g.SetCol2(col);
+             g.SetRow(-1);
+             g.SetRow2(-1);
+             g.SetCellType(CellTypeFloat);
+         }},
+        {"a cell written", [](SpreadGrid& g) { g.SetCellRaw(col, 2, QStringLiteral("9")); }},
+        {"a row deleted", [](SpreadGrid& g) { g.DeleteRows(2, 1); }},
+        {"the sheet reset", [](SpreadGrid& g) { g.Reset(); }},
+    };
+    for (const auto& [what, change] : own) {
+        auto g = fresh();
+        const quint64 before = g->ColumnStamp(col);
+        change(*g);
+        EXPECT_NE(g->ColumnStamp(col), before) << what;
+    }
+}
+
+// The rows' data stamp moves with anything that may give a row other data, and tells one sheet
+// from another made after it.
+TEST(SpreadGrid, TheRowsDataStampMovesWithTheirData) {
+    const auto fresh = [] {
+        auto g = std::make_unique<SpreadGrid>();
+        g->SetMaxCols(4);
+        g->SetMaxRows(10);
+        for (int row = 1; row <= 4; ++row) {
+            g->SetCellRaw(1, row, QString::number(row));
+            g->SetRowData(row, QStringLiteral("nth=%1").arg(row));
+        }
+        return g;
+    };
+    const std::vector<std::tuple<const char*, std::function<void(SpreadGrid&)>, bool>> cases = {
+        {"a row's data set", [](SpreadGrid& g) { g.SetRowData(2, QStringLiteral("nth=9")); }, true},
+        {"rows rearranged", [](SpreadGrid& g) { g.RearrangeRows({2, 1, 3, 4}); }, true},
+        {"a row inserted", [](SpreadGrid& g) { g.InsertRows(2, 1); }, true},
+        {"the sheet reset", [](SpreadGrid& g) { g.Reset(); }, true},
+        {"a cell written", [](SpreadGrid& g) { g.SetCellRaw(1, 2, QStringLiteral("x")); }, false},
+        {"a cell coloured", [](SpreadGrid& g) {
+             g.SetCol(1);
+             g.SetRow(2);
+             g.SetForeColor(QColor(Qt::red));
+         }, false},
+    };
+    for (const auto& [what, change, moves] : cases) {
+        auto g = fresh();
+        const quint64 before = g->RowDataStamp();
+        change(*g);
+        EXPECT_EQ(g->RowDataStamp() != before, moves) << what;
+    }
+    const auto one = fresh(), other = fresh();
+    EXPECT_NE(one->Serial(), other->Serial());
 }
