@@ -397,11 +397,12 @@ bool HasLineOf(const TrnWritten& t, qint32 lot, double cents) {
 // basis as unrealised); each split the unit booked left the lot its day's shares times the ratio,
 // its fraction paid in cash taking its share of the basis, the gain on it the cash less that. A
 // sale booked before the unit that took its day's share as the books held it before the unit must
-// still hold it with the unit's changes: one the unit's change comes before is refused (not a
-// fault: the sale is to be posted again after it), naming the sale.
+// still hold it with the unit's changes: one the unit's value typed, buy, return of capital or
+// split comes before is refused (not a fault: the sale is to be posted again after it), naming
+// the sale.
 UnitCheckFault CheckRederived(qint32 account, const QString& name, const HoldingHistory& h, int fromYear,
                               const std::vector<LotEvent>& all, const std::set<qint32>& unit,
-                              const std::vector<TrnWritten>* written) {
+                              const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written) {
     std::vector<LotEvent> events;
     for (const LotEvent& e : all)
         if (e.year >= fromYear) events.push_back(e);
@@ -470,6 +471,17 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                     Money(t->cents - d.taxShare));
     }
     if (changed.empty()) return {};
+    // A sale takes in its day's proportion, and with its own shares of a later split is not taken
+    // to move a later sale's share: only a value typed, a buy or a transfer in, a return of capital
+    // or a split the unit booked is.
+    bool reprices = false;
+    for (const UnitHoldingChange& c : noted)
+        reprices = reprices || (c.account == account && !c.event);
+    for (const LotEvent& e : events)
+        reprices = reprices || (OfUnitEvent(e, unit) && !e.split && !e.sale);
+    for (const DerivedSplit& d : now.splits)
+        reprices = reprices || OfUnitEvent(events[d.event], unit);
+    if (!reprices) return {};
     // Of those, one that held its day's share before the unit: the unit's change moved it.
     const auto found = Befores().find(account);
     if (found == Befores().end()) return {};
@@ -599,11 +611,12 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
         if (!unit.empty())
             if (UnitCheckFault f = CheckRowsFollowEvents(account, name, sales[account], unit, noted); f.Any())
                 return f;
-        if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, written); f.Any())
-            return f;
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
-        if (!row.found || IsSoldFt(format)) continue;
-        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
+        if (row.found && !IsSoldFt(format))
+            if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
+        if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, noted, written);
+            f.Any())
+            return f;
     }
     if (UnitCheckFault f = CheckSoldRecords(noted); f.Any()) return f;
     if (written && !unit.empty())

@@ -800,10 +800,16 @@ protected:
         }
     }
 
-    // Each booked sale's share of its day's basis as the model holds it (a sale alone on its day, out
-    // of a live holding), by security and change, with the rounding it may be off by.
+    // Each booked sale's share of its day's cost and tax basis as the model holds it (a sale alone on
+    // its day or with other sales, out of a live holding), by security and change, with the
+    // rounding it may be off by.
+    // Each booked sale's share of its day's cost and tax basis as the model holds it (out of a live
+    // holding), by security and change, with the rounding it may be off by. A sale sharing its day
+    // with a buy or another change has two: with the day's other changes counted before it and
+    // without (the books keep whichever order the day was posted in).
     struct SaleShare {
-        double share = 0, slack = 0;
+        double slack = 0;
+        std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
     };
     std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares() const {
         std::map<std::pair<int, size_t>, SaleShare> shares;
@@ -812,16 +818,29 @@ protected:
             for (size_t i = 0; i < s.changes.size(); ++i) {
                 const Security::Change& c = s.changes[i];
                 if (!c.sale || !s.years.count(c.y)) continue;
-                bool alone = true;
-                for (size_t j = 0; j < s.changes.size(); ++j)
-                    if (j != i && s.changes[j].day == c.day) alone = false;
-                if (!alone) continue;
                 const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
-                const double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
-                if (held <= 0) continue;
-                const double ratio = std::min(1.0, -double(c.qty) / held);
-                shares[{no, i}] = {std::round(cost * ratio),
-                                   1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1))};
+                double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
+                double otherQty = 0, otherCost = 0, otherTax = 0;
+                for (size_t j = 0; j < s.changes.size(); ++j)
+                    if (j != i && s.changes[j].day == c.day && !s.changes[j].sale) {
+                        otherQty += double(s.changes[j].qty);
+                        otherCost += s.changes[j].cost;
+                        otherTax += double(s.changes[j].tax);
+                    }
+                SaleShare share;
+                for (int way = 0; way < (otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1); ++way) {
+                    if (way == 1) {
+                        held -= otherQty;
+                        cost -= otherCost;
+                        tax -= otherTax;
+                    }
+                    if (held <= 0) continue;
+                    const double ratio = std::min(1.0, -double(c.qty) / held);
+                    if (share.ways.empty())
+                        share.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
+                    share.ways.push_back({std::round(cost * ratio), std::round(tax * ratio)});
+                }
+                if (!share.ways.empty()) shares[{no, i}] = share;
             }
         }
         return shares;
@@ -833,20 +852,34 @@ protected:
     QStringList ChangedBookedSales(const Step& st) {
         // A sale takes in its day's proportion: it leaves the basis per share as it was.
         if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return {};
+        return SalesMovedBy(st.position);
+    }
+    // The booked sales whose share of the cost or the tax basis `change` (tried on the model and
+    // taken back) would move, each as the refusal names it.
+    QStringList SalesMovedBy(const std::function<void()>& change) {
         const auto before = BookedSaleShares();
         if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
         const auto keptSplitOfDay = splitOfDay;
-        st.position();
+        change();
         const auto after = BookedSaleShares();
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
         splitOfDay = keptSplitOfDay;
         QStringList changed;
+        // Moved every way the day may have been posted.
+        const auto moved = [](const SaleShare& was, const SaleShare& now) {
+            if (was.ways.size() != now.ways.size()) return false;
+            for (size_t w = 0; w < was.ways.size(); ++w)
+                if (std::abs(now.ways[w].first - was.ways[w].first) <= was.slack &&
+                    std::abs(now.ways[w].second - was.ways[w].second) <= was.slack)
+                    return false;
+            return true;
+        };
         for (const auto& [key, share] : before)
-            if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack) {
+            if (const auto it = after.find(key); it != after.end() && moved(share, it->second)) {
                 const Security::Change& c = securities.at(key.first).changes[key.second];
                 changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
             }
@@ -999,6 +1032,39 @@ protected:
             if (chart.Group_Type[size_t(i)] >= 4 && chart.Group_No[size_t(i)] == s.no) p = i;
         ASSERT_GT(p, 0) << "the account's chart row";
         AccountInfo stored;
+        // A value typed for a month before a booked sale whose share of the basis it would move is
+        // refused naming one, and nothing is written.
+        const QStringList moved = SalesMovedBy([&] {
+            Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
+                 t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+        });
+        if (!moved.isEmpty()) {
+            log << "  (refused: a booked sale after it took its share of the basis without it)";
+            prompter->Answer(vb::vbOK);
+            const size_t shown0 = prompter->Boxes().size();
+            EXPECT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
+                      int(ChartEditResult::Refused))
+                << "the typed value is refused";
+            CurYear = year;
+            bool told = false;
+            QStringList boxes;
+            for (size_t i = shown0; i < prompter->Boxes().size(); ++i) {
+                const QString& b = prompter->Boxes()[i].prompt;
+                boxes << b;
+                for (const QString& sale : moved)
+                    told = told || (b.contains(sale + ", transaction ") &&
+                                    b.contains("took its share of the basis without it"));
+            }
+            EXPECT_TRUE(told) << "a box names one of " << moved.join("; ").toStdString() << ": "
+                              << boxes.join(" | ").toStdString();
+            const auto after = ReadAll();
+            for (const auto& [y, books] : after) {
+                EXPECT_EQ(books.trans, before.at(y).trans) << "no transaction";
+                ExpectBalancesMoved(y, before.at(y), books, 13, {});
+            }
+            ExpectPositions();
+            return;
+        }
         ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
                   int(ChartEditResult::Done))
             << "the typed value is written";
