@@ -614,9 +614,11 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
         if (row.found && !IsSoldFt(format))
             if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
-        if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, noted, written);
-            f.Any())
-            return f;
+        // A sold record's rows keep the shares its sale sold: only a live holding is re-derived.
+        if (row.found && !IsSoldFt(format))
+            if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, noted, written);
+                f.Any())
+                return f;
     }
     if (UnitCheckFault f = CheckSoldRecords(noted); f.Any()) return f;
     if (written && !unit.empty())

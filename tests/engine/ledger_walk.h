@@ -821,8 +821,9 @@ protected:
                 const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
                 double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
                 double otherQty = 0, otherCost = 0, otherTax = 0;
+                // (A value typed for the month counts from its start, before every trade of it.)
                 for (size_t j = 0; j < s.changes.size(); ++j)
-                    if (j != i && s.changes[j].day == c.day && !s.changes[j].sale) {
+                    if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed) {
                         otherQty += double(s.changes[j].qty);
                         otherCost += s.changes[j].cost;
                         otherTax += double(s.changes[j].tax);
@@ -1036,16 +1037,22 @@ protected:
         // refused naming one, and nothing is written.
         const QStringList moved = SalesMovedBy([&] {
             Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
-                 t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+                 t.col == 21 ? t.change : 0, FirstDay(t.year, t.month), false, true);
         });
+        // A sale the model moves that its months' rows, as the books book by month, do not (one
+        // booked in a month before the typed one, or the day ordered otherwise) may leave it
+        // written: it then counts as written.
+        ChartEditResult result = ChartEditResult::Failed;
+        const size_t shown0 = prompter->Boxes().size();
         if (!moved.isEmpty()) {
-            log << "  (refused: a booked sale after it took its share of the basis without it)";
             prompter->Answer(vb::vbOK);
-            const size_t shown0 = prompter->Boxes().size();
-            EXPECT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
-                      int(ChartEditResult::Refused))
-                << "the typed value is refused";
+            result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
             CurYear = year;
+            if (result == ChartEditResult::Done) prompter->Clear();
+        }
+        if (!moved.isEmpty() && result != ChartEditResult::Done) {
+            log << "  (refused: a booked sale after it took its share of the basis without it)";
+            EXPECT_EQ(int(result), int(ChartEditResult::Refused)) << "the typed value is refused";
             bool told = false;
             QStringList boxes;
             for (size_t i = shown0; i < prompter->Boxes().size(); ++i) {
@@ -1065,9 +1072,8 @@ protected:
             ExpectPositions();
             return;
         }
-        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
-                  int(ChartEditResult::Done))
-            << "the typed value is written";
+        if (moved.isEmpty()) result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
+        ASSERT_EQ(int(result), int(ChartEditResult::Done)) << "the typed value is written";
         CurYear = year;
         const auto after = ReadAll();
         for (const auto& [y, books] : after) {
@@ -1076,7 +1082,7 @@ protected:
         }
         ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
         Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
-             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month), false, true);
         ExpectPositions();
     }
 

@@ -122,7 +122,7 @@ protected:
         AccountInfo stored;
         // Typed for a month before a booked sale whose share of the basis it would move: refused
         // naming one, nothing written.
-        const QStringList moved = SalesMovedBy([&] { Move(s, y, month, change, 0, 0, FirstDay(y, month)); });
+        const QStringList moved = SalesMovedBy([&] { Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true); });
         if (!moved.isEmpty() && p > 0) {
             log << "  (refused: a booked sale after it took its share of the basis without it)";
             const auto before = ReadAll();
@@ -150,7 +150,7 @@ protected:
         CurYear = year;
         EXPECT_EQ(int(r), int(ChartEditResult::Done)) << "the typed Qty is written";
         if (HasFailure()) return false;
-        Move(s, y, month, change, 0, 0, FirstDay(y, month));
+        Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true);
         ExpectPositions();
         return !HasFailure();
     }

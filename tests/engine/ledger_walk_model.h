@@ -59,6 +59,7 @@ struct Security {
         Cents qty = 0, tax = 0;
         double cost = 0;
         bool sale = false; // a sale of part of it: its share of the day's basis
+        bool typed = false; // a value typed in the chart: from its month's start
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -115,9 +116,10 @@ bool BoughtAfter(const Security& s, QDate day) {
 
 // A position change at year y, month m: that month to December, and every month of every later
 // year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false) {
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false,
+          bool typed = false) {
     if (qty != 0) s.days.push_back({day, qty});
-    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale});
+    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale, typed});
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {

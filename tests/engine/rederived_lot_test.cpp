@@ -222,7 +222,8 @@ TEST_P(RederivedLot, AWrongShareOfTheBasisThatBalancesIsRolledBackWholeAndTold) 
 // and a sale of one day, two sales of one day, a 2-for-1 split, a return of capital below the
 // basis, sales out of a lot whose cost and tax basis differ, shares moved in and out through the
 // clearing account, a 3-for-2 split without a fraction, a 1-for-10 split paying its fraction in
-// cash, the rest sold whole; none meets the last check, and the holding ends as its events
+// cash (its tax basis out its own share, not its cost's) and a sale after it in its month, the
+// rest sold whole; none meets the last check, and the holding ends as its events
 // make it.
 TEST_P(RederivedLot, TheOrdinaryRoadsPostWithNoBox) {
     AddAccount(49, "Transfer Clearing", 199, 44);
@@ -266,7 +267,8 @@ TEST_P(RederivedLot, TheOrdinaryRoadsPostWithNoBox) {
         {"1 for 10 with cash",
          [&] { return unrealised(AddSplit("07/15/2004", "<SPLIT> 1/10 units 315>31", "-284", "12.00")); }, 31,
          1177.35, 1101.57},
-        {"the rest sold", [&] { return sale("08/10/2004", "4000.00", "31"); }, 31, 1177.35, 1101.57},
+        {"a sale in the split's month", [&] { return sale("07/20/2004", "500.00", "10"); }, 21, 797.56, 746.22},
+        {"the rest sold", [&] { return sale("08/10/2004", "4000.00", "21"); }, 21, 797.56, 746.22},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
