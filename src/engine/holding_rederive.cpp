@@ -101,6 +101,7 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
                     // The line holds the fraction's cost: its tax basis is its share.
                     LotEvent taken = e;
                     taken.tax = d.heldOk ? -d.taxShare : e.cents;
+                    taxOff += e.tax - taken.tax;
                     Add(run, taken);
                     Add(splitsBefore, taken);
                     continue;
