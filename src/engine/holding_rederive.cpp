@@ -94,8 +94,10 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
                     d.fraction = std::max(0.0, std::round((d.whole - after) * 1e9) / 1e9);
                     if (d.fraction < kShareTolerance) d.fraction = 0;
                     // The fraction's share of the basis the lot held before the split.
-                    d.costShare = d.fraction > 0 && d.whole > 0 ? std::round(day.cost * d.fraction / d.whole) : 0;
-                    d.taxShare = d.fraction > 0 && d.whole > 0 ? std::round(day.tax * d.fraction / d.whole) : 0;
+                    d.costShare =
+                        d.fraction > 0 && d.whole > 0 ? std::round(day.cost * d.fraction / d.whole) : 0;
+                    d.taxShare =
+                        d.fraction > 0 && d.whole > 0 ? std::round(day.tax * d.fraction / d.whole) : 0;
                     d.costOk = std::abs(-e.cents - d.costShare) <= kCentSlack;
                     if (d.heldOk && day.qty >= kShareTolerance) out.splits.push_back(d);
                     // The line holds the fraction's cost: its tax basis is its share.

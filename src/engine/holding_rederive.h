@@ -13,9 +13,9 @@ namespace mv {
 
 // A sale of a long holding as its day makes it.
 struct DerivedSale {
-    size_t event = 0;         // its index among the events
-    double held = 0;          // shares held on its day before it
-    double cost = 0, tax = 0; // the day's cost and tax basis before it (cents)
+    size_t event = 0;                   // its index among the events
+    double held = 0;                    // shares held on its day before it
+    double cost = 0, tax = 0;           // the day's cost and tax basis before it (cents)
     double costShare = 0, taxShare = 0; // its share: round(basis x sold / held), all where it sells all
     bool costOk = false, taxOk = false; // the booked cost (its lot line) and tax basis (its memo) are it
 };
@@ -23,12 +23,12 @@ struct DerivedSale {
 // A split's line on a lot (its memo line: "R: before -> after shares").
 struct DerivedSplit {
     size_t event = 0;
-    double held = 0;         // shares held on its day before it (the day's earlier splits counted)
-    bool heldOk = false;     // its "before" is the day's holding (a line for a trade's own shares: not judged)
-    double whole = 0;        // before x ratio
-    double fraction = 0;     // whole less after: paid in cash
+    double held = 0;     // shares held on its day before it (the day's earlier splits counted)
+    bool heldOk = false; // its "before" is the day's holding (a line for a trade's own shares: not judged)
+    double whole = 0;    // before x ratio
+    double fraction = 0; // whole less after: paid in cash
     double costShare = 0, taxShare = 0; // the fraction's share of the day's cost and tax basis
-    bool costOk = false;     // its lot line took that share of the cost
+    bool costOk = false;                // its lot line took that share of the cost
 };
 
 struct DerivedLot {

@@ -5,9 +5,9 @@
 #include "data/accounts/format_classes.h"
 #include "data/core/field_readers.h"
 #include "data/core/table_module.h"
+#include "data/transactions/lot_events.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
-#include "data/transactions/lot_events.h"
 #include "engine/holding_gate.h"
 #include "engine/holding_rederive.h"
 #include "engine/sold_record_guard.h"
@@ -453,7 +453,8 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
         const QString split = where + EventText(e, QStringLiteral("the split"));
         if (!d.costOk)
             return HoldingFault(QStringLiteral("a fraction paid in cash takes its share of the basis"), account,
-                                split + QStringLiteral(" took ") + Money(-e.cents) + QStringLiteral(" of the cost for ") +
+                                split + QStringLiteral(" took ") + Money(-e.cents) +
+                                    QStringLiteral(" of the cost for ") +
                                     vb::NumberText(d.fraction) + QStringLiteral(" paid in cash where its share is ") +
                                     Money(d.costShare) + QStringLiteral(" (") + vb::NumberText(d.held) +
                                     QStringLiteral(" held, ") + vb::NumberText(d.whole) +
@@ -495,7 +496,8 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
             return before[s.event].transNo == e.transNo && before[s.event].year == e.year;
         });
         if (it == was.sales.end() || !it->costOk || !it->taxOk) continue;
-        const auto n = std::find_if(now.sales.begin(), now.sales.end(), [&](const DerivedSale& s) { return s.event == k; });
+        const auto n =
+            std::find_if(now.sales.begin(), now.sales.end(), [&](const DerivedSale& s) { return s.event == k; });
         // Told as the Post's gate tells a trade dated before a booked sale.
         UnitCheckFault f = HoldingFault(
             QStringLiteral("a sale takes its day's share whatever the order of posting"), account,

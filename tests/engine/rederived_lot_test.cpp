@@ -45,7 +45,11 @@ protected:
                  .arg(tax));
         QString set = "UPDATE Balances SET ";
         for (int m = 0; m <= 12; ++m)
-            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %3, Qty%1 = %4").arg(m).arg(cost).arg(tax).arg(qty) +
+            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %3, Qty%1 = %4")
+                       .arg(m)
+                       .arg(cost)
+                       .arg(tax)
+                       .arg(qty) +
                    (m < 12 ? ", " : "");
         Exec(set + " WHERE Account_No = 40");
     }
@@ -87,8 +91,9 @@ protected:
     std::string Dump() {
         std::string all;
         const std::pair<const char*, const char*> tables[] = {
-            {"Transactions", "Yr, Trans_No"}, {"Distributions", "Yr, Trans_No, Line_No"}, {"Memos", "Yr, Memo_No"},
-            {"Balances", "Account_No, Yr"},   {"Accounts", "Account_No"},
+            {"Transactions", "Yr, Trans_No"}, {"Distributions", "Yr, Trans_No, Line_No"},
+            {"Memos", "Yr, Memo_No"},         {"Balances", "Account_No, Yr"},
+            {"Accounts", "Account_No"},
         };
         for (const auto& [table, order] : tables) {
             db::Recordset rs(SQLConn());
@@ -122,8 +127,8 @@ protected:
     }
 
     double Held(const QString& column) {
-        return Scalar(
-            QString("SELECT %1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40").arg(column));
+        return Scalar(QString("SELECT %1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40")
+                          .arg(column));
     }
 };
 
@@ -131,8 +136,9 @@ MARAVEL_DB_ENGINES(RederivedLot);
 
 // The latest transaction's line on an account (its number found at the fault).
 QString LineOf(int account) {
-    return QString("Entity_No = 1 AND Yr = 2004 AND Account_No = %1 AND Trans_No = (SELECT MAX(Trans_No) FROM "
-                   "Transactions WHERE Entity_No = 1 AND Yr = 2004)")
+    return QString(
+               "Entity_No = 1 AND Yr = 2004 AND Account_No = %1 AND Trans_No = (SELECT MAX(Trans_No) FROM "
+               "Transactions WHERE Entity_No = 1 AND Yr = 2004)")
         .arg(account);
 }
 
@@ -153,30 +159,40 @@ TEST_P(RederivedLot, AWrongShareOfTheBasisThatBalancesIsRolledBackWholeAndTold) 
         const char* says;            // "" none: booked
     } cases[] = {
         {"a sale on a day of two trades", SaleAfterBuy, {}, ""},
-        {"its lot line", SaleAfterBuy,
+        {"its lot line",
+         SaleAfterBuy,
          {"UPDATE Distributions SET Amount = Amount + 100 WHERE " + LineOf(40),
           "UPDATE Distributions SET Amount = Amount - 100 WHERE " + LineOf(50)},
-         "each sale takes its day's share of the basis does not hold (account ACME Stock: the sale of 03/20/2004 "
+         "each sale takes its day's share of the basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 "
          "(transaction %1) of 100 took 1,100.00 of the cost where its day's share is 1,160.00 (250 held, "
          "2,900.00))"},
-        {"its memo's tax basis", SaleAfterBuy,
+        {"its memo's tax basis",
+         SaleAfterBuy,
          {"UPDATE Memos SET Tax_Basis = 1100 WHERE Entity_No = 1 AND Yr = 2004 AND Memo_Type = 14"},
          "each sale takes its day's share of the tax basis does not hold (account ACME Stock: the sale of "
-         "03/20/2004 (transaction %1) of 100 took 1,100.00 of the tax basis where its day's share is 1,160.00 (250 "
+         "03/20/2004 (transaction %1) of 100 took 1,100.00 of the tax basis where its day's share is "
+         "1,160.00 (250 "
          "held, 2,900.00))"},
         {"a sale whose cost and tax basis differ", SaleApartFromTax, {}, ""},
-        {"its gain line", SaleApartFromTax,
+        {"its gain line",
+         SaleApartFromTax,
          {"UPDATE Distributions SET Amount = Amount + 10 WHERE " + LineOf(50),
           "UPDATE Distributions SET Amount = Amount - 10 WHERE " + LineOf(45)},
-         "a sale's gain is its proceeds less its basis does not hold (account ACME Stock: the sale of 03/20/2004 "
-         "(transaction %1) of 100 has no line of its gain 600.00 (proceeds 1,500.00 less the tax basis 900.00) or "
+         "a sale's gain is its proceeds less its basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 "
+         "(transaction %1) of 100 has no line of its gain 600.00 (proceeds 1,500.00 less the tax basis "
+         "900.00) or "
          "of the cost less the basis 100.00)"},
         {"a split paying a fraction in cash", SplitWithCash, {}, ""},
-        {"its fraction's cost", SplitWithCash,
+        {"its fraction's cost",
+         SplitWithCash,
          {"UPDATE Distributions SET Amount = Amount - 1 WHERE " + LineOf(40),
           "UPDATE Distributions SET Amount = Amount + 1 WHERE " + LineOf(50)},
-         "a fraction paid in cash takes its share of the basis does not hold (account ACME Stock: the split of "
-         "03/15/2004 (transaction %1) took 4.33 of the cost for 0.5 paid in cash where its share is 3.34 (71 held, "
+         "a fraction paid in cash takes its share of the basis does not hold (account ACME Stock: the split "
+         "of "
+         "03/15/2004 (transaction %1) took 4.33 of the cost for 0.5 paid in cash where its share is 3.34 (71 "
+         "held, "
          "106.5 after the ratio))"},
     };
     for (const Case& c : cases) {
@@ -253,21 +269,26 @@ TEST_P(RederivedLot, TheOrdinaryRoadsPostWithNoBox) {
         {"buy", [&] { return AddRow(Trade("by", "02/10/2004", "1000.00", "50")); }, 250, 3000, 2800},
         {"sale of the buy's day", [&] { return sale("02/10/2004", "700.00", "50"); }, 200, 2400, 2240},
         {"a second sale of that day", [&] { return sale("02/10/2004", "700.00", "40"); }, 160, 1920, 1792},
-        {"2 for 1", [&] { return AddSplit("03/15/2004", "<SPLIT> 2/1 units 160>320", "160", ""); }, 320, 1920, 1792},
-        {"return of capital", [&] { return AddRow(Trade("rc", "04/01/2004", "100.00", "0")); }, 320, 1820, 1692},
+        {"2 for 1", [&] { return AddSplit("03/15/2004", "<SPLIT> 2/1 units 160>320", "160", ""); }, 320, 1920,
+         1792},
+        {"return of capital", [&] { return AddRow(Trade("rc", "04/01/2004", "100.00", "0")); }, 320, 1820,
+         1692},
         {"sale", [&] { return sale("04/20/2004", "1500.00", "100"); }, 220, 1251.25, 1163.25},
-        {"shares moved in", [&] {
+        {"shares moved in",
+         [&] {
              const int row = AddRow(in);
              SetTrnCell(ColCharge, row, "116.00");
              return row;
-         }, 240, 1367.25, 1279.25},
+         },
+         240, 1367.25, 1279.25},
         {"shares moved out", [&] { return unrealised(AddRow(out)); }, 210, 1196.34, 1119.34},
         {"3 for 2 whole", [&] { return AddSplit("06/15/2004", "<SPLIT> 3/2 units 210>315", "105", ""); }, 315,
          1196.34, 1119.34},
         {"1 for 10 with cash",
          [&] { return unrealised(AddSplit("07/15/2004", "<SPLIT> 1/10 units 315>31", "-284", "12.00")); }, 31,
          1177.35, 1101.57},
-        {"a sale in the split's month", [&] { return sale("07/20/2004", "500.00", "10"); }, 21, 797.56, 746.22},
+        {"a sale in the split's month", [&] { return sale("07/20/2004", "500.00", "10"); }, 21, 797.56,
+         746.22},
         {"the rest sold", [&] { return sale("08/10/2004", "4000.00", "21"); }, 21, 797.56, 746.22},
     };
     for (const Step& s : steps) {
@@ -288,7 +309,7 @@ TEST_P(RederivedLot, TheOrdinaryRoadsPostWithNoBox) {
 TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
     const struct Case {
         const char* what;
-        int col = 0, month = 0; // a chart edit: its column and month
+        int col = 0, month = 0;  // a chart edit: its column and month
         double value = 0;        // money in cents, as the chart's grid holds it
         bool secondSale = false; // a buy of 03/10 posted after two sales of 03/20
         const char* says;        // "" written
@@ -336,10 +357,11 @@ TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
         }
         EXPECT_FALSE(written);
         EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
-        EXPECT_TRUE(box.contains(QString("ACME Stock: the sale of 03/20/2004 (100 sold), transaction %1, is booked "
-                                         "after this change and took its share of the basis without it: 1,000.00 of "
-                                         "the cost and 1,000.00 of the tax basis, where its day's share ")
-                                     .arg(saleNo)))
+        EXPECT_TRUE(
+            box.contains(QString("ACME Stock: the sale of 03/20/2004 (100 sold), transaction %1, is booked "
+                                 "after this change and took its share of the basis without it: 1,000.00 of "
+                                 "the cost and 1,000.00 of the tax basis, where its day's share ")
+                             .arg(saleNo)))
             << box.toStdString();
         EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
         EXPECT_TRUE(box.contains("void that sale in the books, book this change, then post the sale again"))

@@ -20,15 +20,16 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
     for (const qint32 a : accounts)
         only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
     const QString sql =
-        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
-                       "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
-                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
-                       "m.Tax_Basis FROM Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? "
-                       "AND t.Yr >= ? AND (t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) "
-                       "AND t.Status > 0 AND t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
-                       "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
-                       "m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND a.Entity_No = d.Entity_No AND "
-                       "a.Account_No = d.Account_No") +
+        QStringLiteral(
+            "SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
+            "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
+            "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
+            "m.Tax_Basis FROM Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? "
+            "AND t.Yr >= ? AND (t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) "
+            "AND t.Status > 0 AND t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
+            "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
+            "m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND a.Entity_No = d.Entity_No AND "
+            "a.Account_No = d.Account_No") +
         (only.isEmpty() ? QString() : QStringLiteral(" AND d.Account_No IN (") + only + QLatin1Char(')')) +
         QStringLiteral(" ORDER BY t.Yr, t.Mth, t.Trans_Date, t.Trans_No, d.Line_No");
     db::Connection::CachedResult result;

@@ -13,8 +13,8 @@ struct LotEvent : TrnShareChange {
     // The tax basis it moved (cents, signs as the line's): a sale's is its memo's Tax Basis, any
     // other's its line's amount.
     double tax = 0;
-    bool sale = false;  // a trade that took shares off (memo type 14), not a split's line
-    QString splitMemo;  // a split's line: its memo line ("2 for 1: 200 -> 400 shares")
+    bool sale = false; // a trade that took shares off (memo type 14), not a split's line
+    QString splitMemo; // a split's line: its memo line ("2 for 1: 200 -> 400 shares")
 };
 
 // The trades of `accounts` (none: every account holding shares) booked in the year's month or
