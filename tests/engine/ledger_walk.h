@@ -800,53 +800,6 @@ protected:
         }
     }
 
-    // Each booked sale's share of its day's cost and tax basis as the model holds it (a sale alone on
-    // its day or with other sales, out of a live holding), by security and change, with the
-    // rounding it may be off by.
-    // Each booked sale's share of its day's cost and tax basis as the model holds it (out of a live
-    // holding), by security and change, with the rounding it may be off by. A sale sharing its day
-    // with a buy or another change has two: with the day's other changes counted before it and
-    // without (the books keep whichever order the day was posted in).
-    struct SaleShare {
-        double slack = 0;
-        std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
-    };
-    std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares() const {
-        std::map<std::pair<int, size_t>, SaleShare> shares;
-        for (const auto& [no, s] : securities) {
-            if (!s.live) continue;
-            for (size_t i = 0; i < s.changes.size(); ++i) {
-                const Security::Change& c = s.changes[i];
-                if (!c.sale || !s.years.count(c.y)) continue;
-                const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
-                double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
-                double otherQty = 0, otherCost = 0, otherTax = 0;
-                // (A value typed for the month counts from its start, before every trade of it.)
-                for (size_t j = 0; j < s.changes.size(); ++j)
-                    if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed) {
-                        otherQty += double(s.changes[j].qty);
-                        otherCost += s.changes[j].cost;
-                        otherTax += double(s.changes[j].tax);
-                    }
-                SaleShare share;
-                for (int way = 0; way < (otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1); ++way) {
-                    if (way == 1) {
-                        held -= otherQty;
-                        cost -= otherCost;
-                        tax -= otherTax;
-                    }
-                    if (held <= 0) continue;
-                    const double ratio = std::min(1.0, -double(c.qty) / held);
-                    if (share.ways.empty())
-                        share.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
-                    share.ways.push_back({std::round(cost * ratio), std::round(tax * ratio)});
-                }
-                if (!share.ways.empty()) shares[{no, i}] = share;
-            }
-        }
-        return shares;
-    }
-
     // The booked sales dated after the step whose share of the basis it would change (each as the
     // refusal names it: "the sale of <day> (<shares> sold)"): the Post refuses it, naming one
     // (its share stays as booked). The step's change is tried on the model and taken back.
@@ -858,29 +811,20 @@ protected:
     // The booked sales whose share of the cost or the tax basis `change` (tried on the model and
     // taken back) would move, each as the refusal names it.
     QStringList SalesMovedBy(const std::function<void()>& change) {
-        const auto before = BookedSaleShares();
+        const auto before = BookedSaleShares(securities);
         if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
         const auto keptSplitOfDay = splitOfDay;
         change();
-        const auto after = BookedSaleShares();
+        const auto after = BookedSaleShares(securities);
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
         splitOfDay = keptSplitOfDay;
         QStringList changed;
-        // Moved every way the day may have been posted.
-        const auto moved = [](const SaleShare& was, const SaleShare& now) {
-            if (was.ways.size() != now.ways.size()) return false;
-            for (size_t w = 0; w < was.ways.size(); ++w)
-                if (std::abs(now.ways[w].first - was.ways[w].first) <= was.slack &&
-                    std::abs(now.ways[w].second - was.ways[w].second) <= was.slack)
-                    return false;
-            return true;
-        };
         for (const auto& [key, share] : before)
-            if (const auto it = after.find(key); it != after.end() && moved(share, it->second)) {
+            if (const auto it = after.find(key); it != after.end() && SaleShareMoved(share, it->second)) {
                 const Security::Change& c = securities.at(key.first).changes[key.second];
                 changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
             }
@@ -1053,17 +997,8 @@ protected:
         if (!moved.isEmpty() && result != ChartEditResult::Done) {
             log << "  (refused: a booked sale after it took its share of the basis without it)";
             EXPECT_EQ(int(result), int(ChartEditResult::Refused)) << "the typed value is refused";
-            bool told = false;
-            QStringList boxes;
-            for (size_t i = shown0; i < prompter->Boxes().size(); ++i) {
-                const QString& b = prompter->Boxes()[i].prompt;
-                boxes << b;
-                for (const QString& sale : moved)
-                    told = told || (b.contains(sale + ", transaction ") &&
-                                    b.contains("took its share of the basis without it"));
-            }
-            EXPECT_TRUE(told) << "a box names one of " << moved.join("; ").toStdString() << ": "
-                              << boxes.join(" | ").toStdString();
+            EXPECT_TRUE(BoxNamesAMovedSale(prompter->Boxes(), shown0, moved))
+                << "a box names one of " << moved.join("; ").toStdString();
             const auto after = ReadAll();
             for (const auto& [y, books] : after) {
                 EXPECT_EQ(books.trans, before.at(y).trans) << "no transaction";

@@ -122,7 +122,8 @@ protected:
         AccountInfo stored;
         // Typed for a month before a booked sale whose share of the basis it would move: refused
         // naming one, nothing written.
-        const QStringList moved = SalesMovedBy([&] { Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true); });
+        const QStringList moved =
+            SalesMovedBy([&] { Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true); });
         if (!moved.isEmpty() && p > 0) {
             log << "  (refused: a booked sale after it took its share of the basis without it)";
             const auto before = ReadAll();
@@ -132,12 +133,8 @@ protected:
                       int(ChartEditResult::Refused))
                 << "the typed Qty is refused";
             CurYear = year;
-            bool told = false;
-            for (size_t i = shown0; i < prompter->Boxes().size(); ++i)
-                for (const QString& sale : moved)
-                    told = told || (prompter->Boxes()[i].prompt.contains(sale + ", transaction ") &&
-                                    prompter->Boxes()[i].prompt.contains("took its share of the basis without it"));
-            EXPECT_TRUE(told) << "a box names one of " << moved.join("; ").toStdString();
+            EXPECT_TRUE(BoxNamesAMovedSale(prompter->Boxes(), shown0, moved))
+                << "a box names one of " << moved.join("; ").toStdString();
             const auto after = ReadAll();
             for (const auto& [yy, books] : after) {
                 EXPECT_EQ(books.trans, before.at(yy).trans) << "no transaction";
