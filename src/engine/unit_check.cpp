@@ -5,9 +5,11 @@
 #include "data/accounts/format_classes.h"
 #include "data/core/field_readers.h"
 #include "data/core/table_module.h"
+#include "data/transactions/lot_events.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/holding_gate.h"
+#include "engine/holding_rederive.h"
 #include "engine/sold_record_guard.h"
 #include "platform/vb/vb_number.h"
 #include "shell/globals.h"
@@ -369,6 +371,151 @@ UnitCheckFault CheckSplitLotsOwn(const std::map<qint32, std::vector<HoldingChang
     return {};
 }
 
+bool OfUnitEvent(const LotEvent& e, const std::set<qint32>& unit) {
+    return e.year == CurYear && unit.count(e.transNo) > 0;
+}
+
+QString EventText(const LotEvent& e, const QString& what) {
+    return what + QStringLiteral(" of ") +
+           (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) +
+           (e.transNo > 0 ? QStringLiteral(" (transaction ") + QString::number(e.transNo) + QLatin1Char(')')
+                          : QString());
+}
+
+// Whether one of the lines of the transaction, other than the lot's own, holds the amount (its size).
+bool HasLineOf(const TrnWritten& t, qint32 lot, double cents) {
+    if (std::abs(cents) < 0.5) return true;
+    for (const TrnWrittenLine& line : t.lines)
+        if (!line.memo && line.accountNo != lot && std::abs(std::abs(line.cents) - std::abs(cents)) < 1.01)
+            return true;
+    return false;
+}
+
+// The holding re-derived from its own events in date order, from the month of the unit's first
+// change on (RederiveLot): each sale the unit booked took its day's share of the cost and of the
+// tax basis, and its lines book the gain as its proceeds less that basis (and the cost less the
+// basis as unrealised); each split the unit booked left the lot its day's shares times the ratio,
+// its fraction paid in cash taking its share of the basis, the gain on it the cash less that. A
+// sale booked before the unit that took its day's share as the books held it before the unit must
+// still hold it with the unit's changes: one the unit's value typed, buy, return of capital or
+// split comes before is refused (not a fault: the sale is to be posted again after it), naming
+// the sale.
+UnitCheckFault CheckRederived(qint32 account, const QString& name, const HoldingHistory& h, int fromYear,
+                              const std::vector<LotEvent>& all, const std::set<qint32>& unit,
+                              const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written) {
+    std::vector<LotEvent> events;
+    for (const LotEvent& e : all)
+        if (e.year >= fromYear) events.push_back(e);
+    if (events.empty()) return {};
+    const DerivedLot now = RederiveLot(h, events);
+    const QString where = QStringLiteral("account ") + name.trimmed() + QStringLiteral(": ");
+    const auto writtenOf = [&](qint32 transNo) -> const TrnWritten* {
+        if (!written) return nullptr;
+        for (const TrnWritten& t : *written)
+            if (t.transNo == transNo) return &t;
+        return nullptr;
+    };
+    std::vector<size_t> changed; // sales booked before the unit whose share is no longer their day's
+    for (const DerivedSale& s : now.sales) {
+        const LotEvent& e = events[s.event];
+        if (!OfUnitEvent(e, unit)) {
+            if (!s.costOk || !s.taxOk) changed.push_back(s.event);
+            continue;
+        }
+        const QString sale = where + EventText(e, QStringLiteral("the sale")) + QStringLiteral(" of ") +
+                             vb::NumberText(-e.qty);
+        const QString day = QStringLiteral(" (") + vb::NumberText(s.held) + QStringLiteral(" held, ");
+        if (!s.costOk)
+            return HoldingFault(QStringLiteral("each sale takes its day's share of the basis"), account,
+                                sale + QStringLiteral(" took ") + Money(-e.cents) +
+                                    QStringLiteral(" of the cost where its day's share is ") + Money(s.costShare) +
+                                    day + Money(s.cost) + QStringLiteral(")"));
+        if (!s.taxOk)
+            return HoldingFault(QStringLiteral("each sale takes its day's share of the tax basis"), account,
+                                sale + QStringLiteral(" took ") + Money(-e.tax) +
+                                    QStringLiteral(" of the tax basis where its day's share is ") +
+                                    Money(s.taxShare) + day + Money(s.tax) + QStringLiteral(")"));
+        if (const TrnWritten* t = writtenOf(e.transNo)) {
+            const double gain = t->cents - (-e.tax), unrealised = -e.cents - (-e.tax);
+            if (!HasLineOf(*t, account, gain) || !HasLineOf(*t, account, unrealised))
+                return HoldingFault(QStringLiteral("a sale's gain is its proceeds less its basis"), account,
+                                    sale + QStringLiteral(" has no line of its gain ") + Money(gain) +
+                                        QStringLiteral(" (proceeds ") + Money(t->cents) +
+                                        QStringLiteral(" less the tax basis ") + Money(-e.tax) +
+                                        (std::abs(unrealised) >= 0.5
+                                             ? QStringLiteral(") or of the cost less the basis ") + Money(unrealised)
+                                             : QStringLiteral(")")));
+        }
+    }
+    for (const DerivedSplit& d : now.splits) {
+        const LotEvent& e = events[d.event];
+        if (!OfUnitEvent(e, unit)) continue;
+        const QString split = where + EventText(e, QStringLiteral("the split"));
+        if (!d.costOk)
+            return HoldingFault(QStringLiteral("a fraction paid in cash takes its share of the basis"), account,
+                                split + QStringLiteral(" took ") + Money(-e.cents) +
+                                    QStringLiteral(" of the cost for ") +
+                                    vb::NumberText(d.fraction) + QStringLiteral(" paid in cash where its share is ") +
+                                    Money(d.costShare) + QStringLiteral(" (") + vb::NumberText(d.held) +
+                                    QStringLiteral(" held, ") + vb::NumberText(d.whole) +
+                                    QStringLiteral(" after the ratio)"));
+        // The gain on a fraction is the cash less its basis: judged where the split paid one lot.
+        const TrnWritten* t = d.fraction > 0 ? writtenOf(e.transNo) : nullptr;
+        int lots = 0;
+        if (t)
+            for (const TrnWrittenLine& line : t->lines)
+                if (!line.memo && std::abs(line.cents) >= 0.5) ++lots;
+        if (t && std::abs(-e.cents - d.taxShare) < 0.5 && lots <= 2 && !HasLineOf(*t, account, t->cents - d.taxShare))
+            return HoldingFault(QStringLiteral("a fraction paid in cash is sold for that cash"), account,
+                                split + QStringLiteral(" paid ") + Money(t->cents) + QStringLiteral(" for ") +
+                                    vb::NumberText(d.fraction) + QStringLiteral(" with no line of its gain ") +
+                                    Money(t->cents - d.taxShare));
+    }
+    if (changed.empty()) return {};
+    // A sale takes in its day's proportion, and with its own shares of a later split is not taken
+    // to move a later sale's share: only a value typed, a buy or a transfer in, a return of capital
+    // or a split the unit booked is.
+    bool reprices = false;
+    for (const UnitHoldingChange& c : noted)
+        reprices = reprices || (c.account == account && !c.event);
+    for (const LotEvent& e : events)
+        reprices = reprices || (OfUnitEvent(e, unit) && !e.split && !e.sale);
+    for (const DerivedSplit& d : now.splits)
+        reprices = reprices || OfUnitEvent(events[d.event], unit);
+    if (!reprices) return {};
+    // Of those, one that held its day's share before the unit: the unit's change moved it.
+    const auto found = Befores().find(account);
+    if (found == Befores().end()) return {};
+    std::vector<LotEvent> before;
+    for (const LotEvent& e : events)
+        if (!OfUnitEvent(e, unit)) before.push_back(e);
+    const DerivedLot was = RederiveLot(found->second.h, before);
+    for (const size_t k : changed) {
+        const LotEvent& e = events[k];
+        const auto it = std::find_if(was.sales.begin(), was.sales.end(), [&](const DerivedSale& s) {
+            return before[s.event].transNo == e.transNo && before[s.event].year == e.year;
+        });
+        if (it == was.sales.end() || !it->costOk || !it->taxOk) continue;
+        const auto n =
+            std::find_if(now.sales.begin(), now.sales.end(), [&](const DerivedSale& s) { return s.event == k; });
+        // Told as the Post's gate tells a trade dated before a booked sale.
+        UnitCheckFault f = HoldingFault(
+            QStringLiteral("a sale takes its day's share whatever the order of posting"), account,
+            name.trimmed() + QStringLiteral(": the sale of ") +
+                (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) + QStringLiteral(" (") +
+                vb::NumberText(-e.qty) + QStringLiteral(" sold), transaction ") + QString::number(e.transNo) +
+                QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
+                Money(-e.cents) + QStringLiteral(" of the cost and ") + Money(-e.tax) +
+                QStringLiteral(" of the tax basis, where its day's share is now ") + Money(n->costShare) +
+                QStringLiteral(" and ") + Money(n->taxShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
+                QStringLiteral(" held). To book this change, void that sale in the books, book this change, then "
+                               "post the sale again"));
+        f.refusal = true;
+        return f;
+    }
+    return {};
+}
+
 UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<TrnWritten>* written) {
     const std::vector<UnitHoldingChange> noted = Noted();
     if (noted.empty()) return {};
@@ -388,9 +535,14 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
     if (fromMonthStart || !after.isValid()) after = QDate(1900, 1, 1);
     // The trades of every holding the unit changed, dated from its earliest change on: one read.
     // `trades` keeps those after that day, `sales` those of the day too (the sales judged).
+    // `events`: every event of the first month too, for the re-derivation of each holding.
     std::map<qint32, std::vector<HoldingChange>> trades, sales;
-    for (const TrnShareChange& c :
-         TRNSQLShareChangesAfter(fromYear, std::clamp(fromMonth, 0, 12), after.addDays(-1), accounts)) {
+    std::map<qint32, std::vector<LotEvent>> events;
+    for (const LotEvent& c :
+         TRNSQLLotEventsAfter(fromYear, std::clamp(fromMonth, 0, 12), QDate(1900, 1, 1), accounts)) {
+        events[c.accountNo].push_back(c);
+        if (c.year == fromYear && c.month == std::clamp(fromMonth, 0, 12) && (!c.day.isValid() || c.day < after))
+            continue;
         HoldingChange h{c.year, c.month, {}, c.day};
         h.change.cost = h.change.tax = c.cents;
         h.change.qty = c.qty;
@@ -462,8 +614,13 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
             if (UnitCheckFault f = CheckRowsFollowEvents(account, name, sales[account], unit, noted); f.Any())
                 return f;
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
-        if (!row.found || IsSoldFt(format)) continue;
-        if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
+        if (row.found && !IsSoldFt(format))
+            if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
+        // A sold record's rows keep the shares its sale sold: only a live holding is re-derived.
+        if (row.found && !IsSoldFt(format))
+            if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, noted, written);
+                f.Any())
+                return f;
     }
     if (UnitCheckFault f = CheckSoldRecords(noted); f.Any()) return f;
     if (written && !unit.empty())
@@ -497,6 +654,7 @@ void NoteUnitHoldingChange(const UnitHoldingChange& change) {
 }
 
 QString UnitCheckFault::Text() const {
+    if (refusal) return detail;
     return QStringLiteral("the books' last check before saving found that ") + rule + QStringLiteral(" does not hold (") +
            detail + QStringLiteral("), so nothing of it was saved");
 }

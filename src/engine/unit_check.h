@@ -9,13 +9,17 @@
 // holding as the unit found it and the unit's changes make it, from each change's month on: every
 // month, every later year's row and the Accounts row; its rows moved by the shares the unit's
 // transactions move; a sold record the unit made holds what its sale took; a split's lots are
-// its own account's. The checks of each path come first and refuse with their own words: a fault
+// its own account's. Each holding it changed is re-derived from its own events in date order: a
+// sale the unit booked took its day's share of the cost and tax basis and booked its gain as the
+// proceeds less that basis, a split's fraction paid in cash took its share of the basis, and a sale
+// booked before the unit still holds its day's share (else the unit is refused naming that sale, in
+// the Post's own words, not as a fault). The checks of each path come first and refuse with their own words: a fault
 // found here lies below them, and the unit is rolled back whole and told, naming the rule and
 // what broke it.
 //
 // Reads only what the unit wrote: its transactions and lines in one statement; for each holding
 // it changed, that holding's rows (the rows as the unit found them are the writer's own first
-// read) and, for all of them together, the trades dated after the earliest change (one
+// read) and, for all of them together, the trades of the earliest change's month and later (one
 // statement); the Accounts row of each sold record it made; for a unit with a split, the
 // journals of the split's lots (one statement).
 #include "data/accounts/balances_table.h"
@@ -60,6 +64,9 @@ struct UnitCheckFault {
     QString detail;     // where: the transaction or holding and how
     qint32 transNo = 0; // the transaction it was found in (0: a holding)
     qint32 account = 0; // the holding it was found in (0: a transaction)
+    // Not a fault of the unit's writes but a refusal of what it would do (a change before the day
+    // of a sale booked without it): Text() is the detail alone.
+    bool refusal = false;
     bool Any() const { return !rule.isEmpty(); }
     // "The books' last check ... : <rule> (<detail>)".
     QString Text() const;

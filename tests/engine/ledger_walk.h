@@ -800,53 +800,31 @@ protected:
         }
     }
 
-    // Each booked sale's share of its day's basis as the model holds it (a sale alone on its day, out
-    // of a live holding), by security and change, with the rounding it may be off by.
-    struct SaleShare {
-        double share = 0, slack = 0;
-    };
-    std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares() const {
-        std::map<std::pair<int, size_t>, SaleShare> shares;
-        for (const auto& [no, s] : securities) {
-            if (!s.live) continue;
-            for (size_t i = 0; i < s.changes.size(); ++i) {
-                const Security::Change& c = s.changes[i];
-                if (!c.sale || !s.years.count(c.y)) continue;
-                bool alone = true;
-                for (size_t j = 0; j < s.changes.size(); ++j)
-                    if (j != i && s.changes[j].day == c.day) alone = false;
-                if (!alone) continue;
-                const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
-                const double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
-                if (held <= 0) continue;
-                const double ratio = std::min(1.0, -double(c.qty) / held);
-                shares[{no, i}] = {std::round(cost * ratio),
-                                   1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1))};
-            }
-        }
-        return shares;
-    }
-
     // The booked sales dated after the step whose share of the basis it would change (each as the
     // refusal names it: "the sale of <day> (<shares> sold)"): the Post refuses it, naming one
     // (its share stays as booked). The step's change is tried on the model and taken back.
     QStringList ChangedBookedSales(const Step& st) {
         // A sale takes in its day's proportion: it leaves the basis per share as it was.
         if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return {};
-        const auto before = BookedSaleShares();
+        return SalesMovedBy(st.position);
+    }
+    // The booked sales whose share of the cost or the tax basis `change` (tried on the model and
+    // taken back) would move, each as the refusal names it.
+    QStringList SalesMovedBy(const std::function<void()>& change) {
+        const auto before = BookedSaleShares(securities);
         if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
         const auto keptSplitOfDay = splitOfDay;
-        st.position();
-        const auto after = BookedSaleShares();
+        change();
+        const auto after = BookedSaleShares(securities);
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
         splitOfDay = keptSplitOfDay;
         QStringList changed;
         for (const auto& [key, share] : before)
-            if (const auto it = after.find(key); it != after.end() && std::abs(it->second.share - share.share) > share.slack) {
+            if (const auto it = after.find(key); it != after.end() && SaleShareMoved(share, it->second)) {
                 const Security::Change& c = securities.at(key.first).changes[key.second];
                 changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
             }
@@ -999,9 +977,38 @@ protected:
             if (chart.Group_Type[size_t(i)] >= 4 && chart.Group_No[size_t(i)] == s.no) p = i;
         ASSERT_GT(p, 0) << "the account's chart row";
         AccountInfo stored;
-        ASSERT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
-                  int(ChartEditResult::Done))
-            << "the typed value is written";
+        // A value typed for a month before a booked sale whose share of the basis it would move is
+        // refused naming one, and nothing is written.
+        const QStringList moved = SalesMovedBy([&] {
+            Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
+                 t.col == 21 ? t.change : 0, FirstDay(t.year, t.month), false, true);
+        });
+        // A sale the model moves that its months' rows, as the books book by month, do not (one
+        // booked in a month before the typed one, or the day ordered otherwise) may leave it
+        // written: it then counts as written.
+        ChartEditResult result = ChartEditResult::Failed;
+        const size_t shown0 = prompter->Boxes().size();
+        if (!moved.isEmpty()) {
+            prompter->Answer(vb::vbOK);
+            result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
+            CurYear = year;
+            if (result == ChartEditResult::Done) prompter->Clear();
+        }
+        if (!moved.isEmpty() && result != ChartEditResult::Done) {
+            log << "  (refused: a booked sale after it took its share of the basis without it)";
+            EXPECT_EQ(int(result), int(ChartEditResult::Refused)) << "the typed value is refused";
+            EXPECT_TRUE(BoxNamesAMovedSale(prompter->Boxes(), shown0, moved))
+                << "a box names one of " << moved.join("; ").toStdString();
+            const auto after = ReadAll();
+            for (const auto& [y, books] : after) {
+                EXPECT_EQ(books.trans, before.at(y).trans) << "no transaction";
+                ExpectBalancesMoved(y, before.at(y), books, 13, {});
+            }
+            ExpectPositions();
+            return;
+        }
+        if (moved.isEmpty()) result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
+        ASSERT_EQ(int(result), int(ChartEditResult::Done)) << "the typed value is written";
         CurYear = year;
         const auto after = ReadAll();
         for (const auto& [y, books] : after) {
@@ -1010,7 +1017,7 @@ protected:
         }
         ExpectAccountRowsKept(s.no, before.at(year), after.at(year));
         Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
-             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month));
+             t.col == 21 ? t.change : 0, FirstDay(t.year, t.month), false, true);
         ExpectPositions();
     }
 

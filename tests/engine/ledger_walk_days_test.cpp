@@ -120,12 +120,34 @@ protected:
         const qint32 p = ChartRowOf(s.no);
         EXPECT_GT(p, 0) << "the account's chart row";
         AccountInfo stored;
+        // Typed for a month before a booked sale whose share of the basis it would move: refused
+        // naming one, nothing written.
+        const QStringList moved =
+            SalesMovedBy([&] { Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true); });
+        if (!moved.isEmpty() && p > 0) {
+            log << "  (refused: a booked sale after it took its share of the basis without it)";
+            const auto before = ReadAll();
+            prompter->Answer(vb::vbOK);
+            const size_t shown0 = prompter->Boxes().size();
+            EXPECT_EQ(int(ChartWriteAccountValue(chart, p, 22, shown, typed, stored, &written)),
+                      int(ChartEditResult::Refused))
+                << "the typed Qty is refused";
+            CurYear = year;
+            EXPECT_TRUE(BoxNamesAMovedSale(prompter->Boxes(), shown0, moved))
+                << "a box names one of " << moved.join("; ").toStdString();
+            const auto after = ReadAll();
+            for (const auto& [yy, books] : after) {
+                EXPECT_EQ(books.trans, before.at(yy).trans) << "no transaction";
+                ExpectBalancesMoved(yy, before.at(yy), books, 13, {});
+            }
+            return false;
+        }
         const ChartEditResult r = p > 0 ? ChartWriteAccountValue(chart, p, 22, shown, typed, stored, &written)
                                         : ChartEditResult::Failed;
         CurYear = year;
         EXPECT_EQ(int(r), int(ChartEditResult::Done)) << "the typed Qty is written";
         if (HasFailure()) return false;
-        Move(s, y, month, change, 0, 0, FirstDay(y, month));
+        Move(s, y, month, change, 0, 0, FirstDay(y, month), false, true);
         ExpectPositions();
         return !HasFailure();
     }

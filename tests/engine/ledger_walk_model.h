@@ -58,7 +58,8 @@ struct Security {
         QDate day;
         Cents qty = 0, tax = 0;
         double cost = 0;
-        bool sale = false; // a sale of part of it: its share of the day's basis
+        bool sale = false;  // a sale of part of it: its share of the day's basis
+        bool typed = false; // a value typed in the chart: from its month's start
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -115,9 +116,10 @@ bool BoughtAfter(const Security& s, QDate day) {
 
 // A position change at year y, month m: that month to December, and every month of every later
 // year. (The Accounts row follows the latest year's December.)
-void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false) {
+void Move(Security& s, int y, int month, Cents qty, double cost, Cents tax, QDate day, bool sale = false,
+          bool typed = false) {
     if (qty != 0) s.days.push_back({day, qty});
-    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale});
+    if (day.isValid()) s.changes.push_back({y, month, day, qty, tax, cost, sale, typed});
     for (auto& [yy, h] : s.years) {
         if (yy < y) continue;
         for (int m = yy == y ? month : 0; m <= 12; ++m) {
@@ -148,6 +150,72 @@ DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
     }
     return d;
 }
+
+// Each booked sale's share of its day's cost and tax basis as the model holds it (out of a live
+// holding), by security and change, with the rounding it may be off by. A sale sharing its day
+// with a buy or another change has two: with the day's other changes counted before it and
+// without (the books keep whichever order the day was posted in).
+struct SaleShare {
+    double slack = 0;
+    std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
+};
+std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int, Security>& securities) {
+    std::map<std::pair<int, size_t>, SaleShare> shares;
+    for (const auto& [no, s] : securities) {
+        if (!s.live) continue;
+        for (size_t i = 0; i < s.changes.size(); ++i) {
+            const Security::Change& c = s.changes[i];
+            if (!c.sale || !s.years.count(c.y)) continue;
+            const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
+            double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
+            double otherQty = 0, otherCost = 0, otherTax = 0;
+            // (A value typed for the month counts from its start, before every trade of it.)
+            for (size_t j = 0; j < s.changes.size(); ++j)
+                if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed) {
+                    otherQty += double(s.changes[j].qty);
+                    otherCost += s.changes[j].cost;
+                    otherTax += double(s.changes[j].tax);
+                }
+            SaleShare share;
+            for (int way = 0; way < (otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1); ++way) {
+                if (way == 1) {
+                    held -= otherQty;
+                    cost -= otherCost;
+                    tax -= otherTax;
+                }
+                if (held <= 0) continue;
+                const double ratio = std::min(1.0, -double(c.qty) / held);
+                if (share.ways.empty())
+                    share.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
+                share.ways.push_back({std::round(cost * ratio), std::round(tax * ratio)});
+            }
+            if (!share.ways.empty()) shares[{no, i}] = share;
+        }
+    }
+    return shares;
+}
+
+// Whether one of the boxes from `from` on refuses a change naming one of `sales` as a booked sale
+// it would move ("<sale>, transaction ... took its share of the basis without it").
+bool BoxNamesAMovedSale(const std::vector<vb::MessageBoxRequest>& boxes, size_t from, const QStringList& sales) {
+    for (size_t i = from; i < boxes.size(); ++i)
+        for (const QString& sale : sales)
+            if (boxes[i].prompt.contains(sale + ", transaction ") &&
+                boxes[i].prompt.contains("took its share of the basis without it"))
+                return true;
+    return false;
+}
+
+// Whether a sale's share moved every way its day may have been posted.
+bool SaleShareMoved(const SaleShare& was, const SaleShare& now) {
+    if (was.ways.size() != now.ways.size()) return false;
+    for (size_t w = 0; w < was.ways.size(); ++w)
+        if (std::abs(now.ways[w].first - was.ways[w].first) <= was.slack &&
+            std::abs(now.ways[w].second - was.ways[w].second) <= was.slack)
+            return false;
+    return true;
+}
+
 
 // The least (or most) a column holds from year y, month m on, later years included.
 template <typename Column>

@@ -1,0 +1,72 @@
+#include "data/transactions/lot_events.h"
+
+#include "data/accounts/format_classes.h"
+#include "data/core/field_readers.h"
+#include "data/core/sql_exec.h"
+#include "data/core/table_module.h"
+#include "data/transactions/distributions_table.h"
+#include "shell/globals.h"
+#include "shell/numbers.h"
+
+#include <cmath>
+
+namespace mv {
+
+std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& after,
+                                           const std::vector<qint32>& accounts) {
+    std::vector<LotEvent> events;
+    if (!after.isValid()) return events;
+    QString only;
+    for (const qint32 a : accounts)
+        only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
+    const QString sql =
+        QStringLiteral(
+            "SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
+            "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
+            "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
+            "m.Tax_Basis FROM Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? "
+            "AND t.Yr >= ? AND (t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) "
+            "AND t.Status > 0 AND t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
+            "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
+            "m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND a.Entity_No = d.Entity_No AND "
+            "a.Account_No = d.Account_No") +
+        (only.isEmpty() ? QString() : QStringLiteral(" AND d.Account_No IN (") + only + QLatin1Char(')')) +
+        QStringLiteral(" ORDER BY t.Yr, t.Mth, t.Trans_Date, t.Trans_No, d.Line_No");
+    db::Connection::CachedResult result;
+    long errorNumber = 0;
+    if (!SQLQueryKept(sql,
+                      {QVariant::fromValue<qint64>(CurEntityNo), year, year, month, year, month,
+                       after.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
+                      result, errorNumber, false))
+        return events;
+    for (const auto& row : result.rows) {
+        if (row.size() < 11) continue;
+        const qint16 format = qint16(DoubleOfValue(row[4]));
+        if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
+        const double cents = CentsFromDollars(DoubleOfValue(row[1]));
+        const double shares = std::abs(DoubleOfValue(row[2]));
+        // As TRNSQLShareChangesAfter: the memo's type tells the direction, else the line's side.
+        const qint16 type = qint16(DoubleOfValue(row[3]));
+        const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
+        double split = 0;
+        const bool splitLine = SplitLineShareChange(row[8].toString(), split);
+        LotEvent e;
+        e.accountNo = qint32(DoubleOfValue(row[0]));
+        e.year = int(DoubleOfValue(row[5]));
+        e.month = int(DoubleOfValue(row[6]));
+        e.qty = splitLine ? split : sign * shares;
+        e.cents = cents;
+        e.day = FullDateOfValue(row[7]);
+        e.split = splitLine;
+        e.transNo = qint32(DoubleOfValue(row[9]));
+        e.tax = cents;
+        e.sale = !splitLine && type == 14 && shares > 0;
+        // A sale's line carries its cost; the tax basis it took is its memo's.
+        if (e.sale) e.tax = (cents > 0 ? 1 : -1) * std::abs(CentsFromDollars(DoubleOfValue(row[10])));
+        if (splitLine) e.splitMemo = row[8].toString().trimmed();
+        events.push_back(e);
+    }
+    return events;
+}
+
+} // namespace mv

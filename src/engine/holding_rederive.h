@@ -1,0 +1,49 @@
+#pragma once
+// What a lot account's own events make it, re-derived in date order. The events are the
+// account's lines as the books hold them (TRNSQLShareChangesAfter's: buys, sales, splits and the
+// shares their trades before them add, returns of capital, transfers in and out); a value typed
+// in the chart for a month is the month's figure less the month's events, and counts from the
+// month's start. Used by a unit's last check for every holding the unit touched.
+#include "data/accounts/balances_table.h"
+#include "data/transactions/lot_events.h"
+
+#include <vector>
+
+namespace mv {
+
+// A sale of a long holding as its day makes it.
+struct DerivedSale {
+    size_t event = 0;                   // its index among the events
+    double held = 0;                    // shares held on its day before it
+    double cost = 0, tax = 0;           // the day's cost and tax basis before it (cents)
+    double costShare = 0, taxShare = 0; // its share: round(basis x sold / held), all where it sells all
+    bool costOk = false, taxOk = false; // the booked cost (its lot line) and tax basis (its memo) are it
+};
+
+// A split's line on a lot (its memo line: "R: before -> after shares").
+struct DerivedSplit {
+    size_t event = 0;
+    double held = 0;     // shares held on its day before it (the day's earlier splits counted)
+    bool heldOk = false; // its "before" is the day's holding (a line for a trade's own shares: not judged)
+    double whole = 0;    // before x ratio
+    double fraction = 0; // whole less after: paid in cash
+    double costShare = 0, taxShare = 0; // the fraction's share of the day's cost and tax basis
+    bool costOk = false;                // its lot line took that share of the cost
+};
+
+struct DerivedLot {
+    std::vector<DerivedSale> sales;
+    std::vector<DerivedSplit> splits;
+};
+
+// Re-derives one lot account. `h`: its rows as they stand now; `events`: its events booked from
+// a month on, in the order of year, month, date and number. Each month opens at its figure less
+// its events; the events then apply in date order. A sale takes its day's share of the cost and
+// tax basis; the events of its own day other than sales may count before it or not (the books
+// keep the order a day's trades were posted in), and the share either way is taken. A split's
+// lot holds the day's shares times its ratio less the fraction paid in cash, and the fraction
+// takes its share of the basis. Only a long holding is derived: a sale or split on a day that
+// holds nothing or is short is left out.
+DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events);
+
+} // namespace mv

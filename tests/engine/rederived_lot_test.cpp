@@ -1,0 +1,374 @@
+// A unit's last check re-derives every holding it touched from the account's own events in date
+// order: each sale's share of the cost and of the tax basis (its day's, the day's other trades
+// counted), its gain line as the proceeds less that basis, each split's fraction paid in cash
+// with its share of the basis. A wrong figure written inside the unit that balances rolls it
+// back, naming the rule and the row; the ordinary roads never reach it. A change dated before a
+// sale booked without it (a Qty, Cost or Tax typed in the chart for an earlier month, a trade on
+// an earlier day) is refused naming the sale, never booked leaving that sale's basis as it was.
+#include "posting_test_support.h"
+
+#include "accounts/chartwin/chart_data.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "data/accounts/coa_index.h"
+#include "engine/stock_splits.h"
+
+namespace postingtest {
+namespace {
+
+const char kLastCheck[] = "the books' last check before saving found that ";
+
+class RederivedLot : public Posting {
+protected:
+    void SetUp() override {
+        Posting::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Reset();
+    }
+    void TearDown() override {
+        PostingHooks().faultPoint = nullptr;
+        Posting::TearDown();
+    }
+    // The books of the fixture (ACME 200 for 2,000.00), each row posted in the month of its date,
+    // and an unrealised gain account (45).
+    void Reset() {
+        ResetBooks();
+        PostingHooks().postMonth = [] { return 2; };
+        AddAccount(45, "Unrealised Gains", 20500, 0);
+        Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 45, 6)");
+        LoadActIdx();
+    }
+    // ACME's lot held as `qty` for `cost` with a tax basis of `tax`, in every month and its Accounts row.
+    void Hold(double qty, double cost, double tax) {
+        Exec(QString("UPDATE Accounts SET Qty = %1, Cost_Basis = %2, Tax_Basis = %3 WHERE Account_No = 40")
+                 .arg(qty)
+                 .arg(cost)
+                 .arg(tax));
+        QString set = "UPDATE Balances SET ";
+        for (int m = 0; m <= 12; ++m)
+            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %3, Qty%1 = %4")
+                       .arg(m)
+                       .arg(cost)
+                       .arg(tax)
+                       .arg(qty) +
+                   (m < 12 ? ", " : "");
+        Exec(set + " WHERE Account_No = 40");
+    }
+
+    RowSpec Trade(const QString& code, const QString& date, const QString& amount, const QString& qty) {
+        RowSpec s;
+        s.code = code;
+        const bool in = code == "sl" || code == "rc";
+        s.id = in ? "Dep" : "Chg";
+        s.date = s.buySold = date;
+        s.payee = "Broker";
+        s.payNo = 3;
+        (in ? s.deposit : s.charge) = amount;
+        s.account = "ACME Stock";
+        s.actNo = 40;
+        s.qty = qty;
+        s.symbol = "ACME";
+        s.capGainActNo = 50;
+        return s;
+    }
+    // A statement's split of ACME: its type (ratio and units), the shares it gives, its cash.
+    int AddSplit(const QString& date, const QString& marker, const QString& shares, const QString& cash) {
+        RowSpec s = Trade("by", date, "0", "0");
+        s.account.clear();
+        s.actNo = 0;
+        s.marker = marker;
+        s.rawQty = shares;
+        if (!cash.isEmpty()) {
+            s.id = "Dep";
+            s.charge.clear();
+            s.deposit = cash;
+        }
+        const int row = AddRow(s);
+        ShowSplitRowPlans();
+        return row;
+    }
+
+    // Every row of the tables a Post or a chart edit writes, in key order.
+    std::string Dump() {
+        std::string all;
+        const std::pair<const char*, const char*> tables[] = {
+            {"Transactions", "Yr, Trans_No"}, {"Distributions", "Yr, Trans_No, Line_No"},
+            {"Memos", "Yr, Memo_No"},         {"Balances", "Account_No, Yr"},
+            {"Accounts", "Account_No"},
+        };
+        for (const auto& [table, order] : tables) {
+            db::Recordset rs(SQLConn());
+            rs.Open(QString("SELECT * FROM %1 WHERE Entity_No = 1 ORDER BY %2").arg(table, order));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList row;
+                for (int i = 0; i < rs.FieldCount(); ++i)
+                    row << rs.Value(i).toString();
+                all += std::string(table) + ": " + row.join('|').toStdString() + "\n";
+            }
+        }
+        return all;
+    }
+
+    // Posts the row alone; the boxes the Post shows, joined.
+    QString PostAndTell(int row, testsupport::ScopedPrompter& prompter) {
+        prompter.Clear();
+        prompter.Answer(vb::vbOK);
+        PostTransactions(row, row);
+        QStringList boxes;
+        for (const auto& b : prompter.Boxes())
+            boxes << b.prompt;
+        return boxes.join("\n");
+    }
+    void PostBooked(int row, testsupport::ScopedPrompter& prompter) {
+        SetPostCheck(row);
+        ASSERT_TRUE(IsRowToPost(row)) << PostRefusalReason(row, true).toStdString();
+        const QString boxes = PostAndTell(row, prompter);
+        ASSERT_EQ(GetTrnCell(ColPost, row), "Posted") << boxes.toStdString();
+        EXPECT_FALSE(boxes.contains(kLastCheck)) << boxes.toStdString();
+    }
+
+    double Held(const QString& column) {
+        return Scalar(QString("SELECT %1 FROM Balances WHERE Entity_No = 1 AND Yr = 2004 AND Account_No = 40")
+                          .arg(column));
+    }
+};
+
+MARAVEL_DB_ENGINES(RederivedLot);
+
+// The latest transaction's line on an account (its number found at the fault).
+QString LineOf(int account) {
+    return QString(
+               "Entity_No = 1 AND Yr = 2004 AND Account_No = %1 AND Trans_No = (SELECT MAX(Trans_No) FROM "
+               "Transactions WHERE Entity_No = 1 AND Yr = 2004)")
+        .arg(account);
+}
+
+// Inside the unit, once its transaction is written, one figure of a sale or a split is written
+// wrong so that every line still balances and every row holds what the unit noted: the lot line
+// of a sale on a day of two trades with its gain line, the tax basis the sale's memo holds, the
+// gain line of a sale whose cost and tax basis differ against its unrealised line, the cost a
+// split's fraction paid in cash took with its gain line. The last check finds each, naming the
+// rule and the row, and nothing of the row is booked. Without a fault each row is booked with no
+// box. The day's basis a box names is its month's figure less the month's lines as written (the
+// wrong line counted). Failed before: each wrong figure was booked, the row told as posted.
+TEST_P(RederivedLot, AWrongShareOfTheBasisThatBalancesIsRolledBackWholeAndTold) {
+    enum Road { SaleAfterBuy, SaleApartFromTax, SplitWithCash };
+    const struct Case {
+        const char* what;
+        Road road;
+        std::vector<QString> faults; // written inside the unit once its transaction is written
+        const char* says;            // "" none: booked
+    } cases[] = {
+        {"a sale on a day of two trades", SaleAfterBuy, {}, ""},
+        {"its lot line",
+         SaleAfterBuy,
+         {"UPDATE Distributions SET Amount = Amount + 100 WHERE " + LineOf(40),
+          "UPDATE Distributions SET Amount = Amount - 100 WHERE " + LineOf(50)},
+         "each sale takes its day's share of the basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 "
+         "(transaction %1) of 100 took 1,100.00 of the cost where its day's share is 1,160.00 (250 held, "
+         "2,900.00))"},
+        {"its memo's tax basis",
+         SaleAfterBuy,
+         {"UPDATE Memos SET Tax_Basis = 1100 WHERE Entity_No = 1 AND Yr = 2004 AND Memo_Type = 14"},
+         "each sale takes its day's share of the tax basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 (transaction %1) of 100 took 1,100.00 of the tax basis where its day's share is "
+         "1,160.00 (250 "
+         "held, 2,900.00))"},
+        {"a sale whose cost and tax basis differ", SaleApartFromTax, {}, ""},
+        {"its gain line",
+         SaleApartFromTax,
+         {"UPDATE Distributions SET Amount = Amount + 10 WHERE " + LineOf(50),
+          "UPDATE Distributions SET Amount = Amount - 10 WHERE " + LineOf(45)},
+         "a sale's gain is its proceeds less its basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 "
+         "(transaction %1) of 100 has no line of its gain 600.00 (proceeds 1,500.00 less the tax basis "
+         "900.00) or "
+         "of the cost less the basis 100.00)"},
+        {"a split paying a fraction in cash", SplitWithCash, {}, ""},
+        {"its fraction's cost",
+         SplitWithCash,
+         {"UPDATE Distributions SET Amount = Amount - 1 WHERE " + LineOf(40),
+          "UPDATE Distributions SET Amount = Amount + 1 WHERE " + LineOf(50)},
+         "a fraction paid in cash takes its share of the basis does not hold (account ACME Stock: the split "
+         "of "
+         "03/15/2004 (transaction %1) took 4.33 of the cost for 0.5 paid in cash where its share is 3.34 (71 "
+         "held, "
+         "106.5 after the ratio))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        int row = 0;
+        if (c.road == SaleAfterBuy) {
+            PostBooked(AddRow(Trade("by", "03/20/2004", "1000.00", "50")), prompter);
+            row = AddRow(Trade("sl", "03/20/2004", "1500.00", "100"));
+        } else if (c.road == SaleApartFromTax) {
+            Hold(200, 2000, 1800);
+            row = AddRow(Trade("sl", "03/20/2004", "1500.00", "100"));
+            SetTrnCell(ColUnrealActNo, row, "45");
+        } else {
+            Hold(71, 710, 710);
+            row = AddSplit("03/15/2004", "<SPLIT> 3/2 units 71>106", "35", "30.00");
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        SetPostCheck(row);
+        ASSERT_TRUE(IsRowToPost(row)) << PostRefusalReason(row, true).toStdString();
+        const std::string before = Dump();
+        const qint32 transNo = qint32(Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions")) + 1;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (std::string(point) == "transaction")
+                for (const QString& f : c.faults)
+                    SQLConn().Execute(f);
+        };
+        const QString boxes = PostAndTell(row, prompter);
+        PostingHooks().faultPoint = nullptr;
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << boxes.toStdString();
+            EXPECT_FALSE(boxes.contains(kLastCheck)) << boxes.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_TRUE(boxes.contains(kLastCheck + QString(c.says).arg(transNo))) << boxes.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing of the row is booked";
+    }
+}
+
+// The ordinary roads, each posted as a user would, one unit after another on one holding: a buy
+// and a sale of one day, two sales of one day, a 2-for-1 split, a return of capital below the
+// basis, sales out of a lot whose cost and tax basis differ, shares moved in and out through the
+// clearing account, a 3-for-2 split without a fraction, a 1-for-10 split paying its fraction in
+// cash (its tax basis out its own share, not its cost's) and a sale after it in its month, the
+// rest sold whole; none meets the last check, and the holding ends as its events
+// make it.
+TEST_P(RederivedLot, TheOrdinaryRoadsPostWithNoBox) {
+    AddAccount(49, "Transfer Clearing", 199, 44);
+    Exec("UPDATE AccountIdx SET Index_No = 7 WHERE Entity_No = 1 AND Account_No = 45");
+    Exec("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, 49, 6)");
+    LoadActIdx();
+    SysSettings[41] = 49;
+    Hold(200, 2000, 1800);
+    testsupport::ScopedPrompter prompter;
+    // Each sale and split names the unrealised gain account (the lot's cost and tax basis differ).
+    const auto unrealised = [&](int row) {
+        SetTrnCell(ColUnrealActNo, row, "45");
+        return row;
+    };
+    const auto sale = [&](const QString& date, const QString& amount, const QString& qty) {
+        return unrealised(AddRow(Trade("sl", date, amount, qty)));
+    };
+    RowSpec in = Trade("by", "05/05/2004", "0.00", "20");
+    in.marker = "<TRANSFER>";
+    RowSpec out = Trade("sl", "05/20/2004", "0.00", "30");
+    out.marker = "<TRANSFER>";
+    const struct Step {
+        const char* what;
+        std::function<int()> add;
+        double qty12, cost12, tax12;
+    } steps[] = {
+        {"buy", [&] { return AddRow(Trade("by", "02/10/2004", "1000.00", "50")); }, 250, 3000, 2800},
+        {"sale of the buy's day", [&] { return sale("02/10/2004", "700.00", "50"); }, 200, 2400, 2240},
+        {"a second sale of that day", [&] { return sale("02/10/2004", "700.00", "40"); }, 160, 1920, 1792},
+        {"2 for 1", [&] { return AddSplit("03/15/2004", "<SPLIT> 2/1 units 160>320", "160", ""); }, 320, 1920,
+         1792},
+        {"return of capital", [&] { return AddRow(Trade("rc", "04/01/2004", "100.00", "0")); }, 320, 1820,
+         1692},
+        {"sale", [&] { return sale("04/20/2004", "1500.00", "100"); }, 220, 1251.25, 1163.25},
+        {"shares moved in",
+         [&] {
+             const int row = AddRow(in);
+             SetTrnCell(ColCharge, row, "116.00");
+             return row;
+         },
+         240, 1367.25, 1279.25},
+        {"shares moved out", [&] { return unrealised(AddRow(out)); }, 210, 1196.34, 1119.34},
+        {"3 for 2 whole", [&] { return AddSplit("06/15/2004", "<SPLIT> 3/2 units 210>315", "105", ""); }, 315,
+         1196.34, 1119.34},
+        {"1 for 10 with cash",
+         [&] { return unrealised(AddSplit("07/15/2004", "<SPLIT> 1/10 units 315>31", "-284", "12.00")); }, 31,
+         1177.35, 1101.57},
+        {"a sale in the split's month", [&] { return sale("07/20/2004", "500.00", "10"); }, 21, 797.56,
+         746.22},
+        {"the rest sold", [&] { return sale("08/10/2004", "4000.00", "21"); }, 21, 797.56, 746.22},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        PostBooked(s.add(), prompter);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NEAR(Held("Qty12"), s.qty12, 1e-6);
+        EXPECT_NEAR(Held("Cost12"), s.cost12, 0.015); // a cent of the Post's own rounding of a share
+        EXPECT_NEAR(Held("Tax12"), s.tax12, 0.005);
+    }
+}
+
+// A sale of 100 of 03/20 is booked (200 held for 2,000.00: 1,000.00 of basis). A change dated
+// before its day that would change its share is refused naming it and saying what to do, and
+// nothing is written: a Qty, Cost or Tax typed in the chart for February, a buy of 03/10 where
+// the sale shares its day with another sale. A Qty typed for April (after the sale) is written.
+// Failed before: each was written, the sale keeping 1,000.00 where its day's share is another.
+TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
+    const struct Case {
+        const char* what;
+        int col = 0, month = 0;  // a chart edit: its column and month
+        double value = 0;        // money in cents, as the chart's grid holds it
+        bool secondSale = false; // a buy of 03/10 posted after two sales of 03/20
+        const char* says;        // "" written
+    } cases[] = {
+        {"Qty typed for February", 22, 2, 250, false, "is now 800.00 and 800.00 (250 held)"},
+        {"Cost typed for February", 20, 2, 250000, false, "is now 1,250.00 and 1,000.00 (200 held)"},
+        {"Tax typed for February", 21, 2, 160000, false, "is now 1,000.00 and 800.00 (200 held)"},
+        {"a buy before a day of two sales", 0, 0, 0, true, "is now 1,333.33 and 1,333.33 (300 held)"},
+        {"Qty typed for April", 22, 4, 150, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        PostBooked(AddRow(Trade("sl", "03/20/2004", "1500.00", "100")), prompter);
+        const int saleNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        if (c.secondSale) PostBooked(AddRow(Trade("sl", "03/20/2004", "300.00", "20")), prompter);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = Dump();
+        QString box;
+        bool written = false;
+        if (c.col) {
+            CurMonthNo = c.month;
+            ChartData data;
+            LoadAccountInfo(data);
+            LoadAccountBalances(data);
+            const AccountInfo shown = data.Account(40);
+            AccountInfo typed = shown, stored;
+            (c.col == 22 ? typed.qty : c.col == 20 ? typed.costBasis : typed.taxBasis) = c.value;
+            COAIdxArrays chart;
+            GRPIDXSQLReadAll(chart);
+            prompter.Clear();
+            prompter.Answer(vb::vbOK);
+            written = ChartWriteAccountValue(chart, 1, c.col, shown, typed, stored) == ChartEditResult::Done;
+            if (!prompter.Boxes().empty()) box = prompter.LastBox().prompt;
+        } else {
+            const int buy = AddRow(Trade("by", "03/10/2004", "2000.00", "100"));
+            SetPostCheck(buy);
+            box = PostAndTell(buy, prompter);
+            written = GetTrnCell(ColPost, buy) == "Posted";
+        }
+        if (!*c.says) {
+            EXPECT_TRUE(written) << box.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(
+            box.contains(QString("ACME Stock: the sale of 03/20/2004 (100 sold), transaction %1, is booked "
+                                 "after this change and took its share of the basis without it: 1,000.00 of "
+                                 "the cost and 1,000.00 of the tax basis, where its day's share ")
+                             .arg(saleNo)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
+        EXPECT_TRUE(box.contains("void that sale in the books, book this change, then post the sale again"))
+            << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
+} // namespace
+} // namespace postingtest
