@@ -266,6 +266,9 @@ protected:
     // A second brokerage account of the household holds ACME in a lot of its own: each statement's
     // events change its own account's lots alone.
     bool twoAccounts = false;
+    // Walking two accounts, a reverse split may pay the whole holding in cash (1 for 1000: no
+    // whole share left).
+    bool wholeCash = false;
     // The brokerage account whose statement the next rows are (the security drawn's).
     int cashJournal = kJournal;
     // The splits booked, by symbol: shares from `day` on are `num` for each `den` held before.
