@@ -98,6 +98,8 @@ QString OwnAccountLotRefusal(int row) {
     for (const qint32 lot : LotsOfJournal(ofSecurity, journal))
         ownHeld += LotHeld(lot, month);
     if (own) {
+        // A lot of another security is asked about as such at the Post.
+        if (std::find(ofSecurity.begin(), ofSecurity.end(), named) == ofSecurity.end()) return QString();
         // The statement's own rows of the security that bring shares in before this one count too.
         const double moved = std::abs(TrnCellNumber(ColQty, row));
         if (moved - (ownHeld + EarlierSharesIn(row, names, day)) < kShareTolerance) return QString();

@@ -220,6 +220,9 @@ protected:
         QStringList below; // the lots a later day of which it would take below zero
         for (const auto& [no, h] : lots) {
             const Cents delta = h * num / den - h;
+            // A later return of capital of the lot would stand on nothing (the whole holding paid
+            // in cash): the Post refuses the split, the walk's own step for it.
+            if (ReturnLeftWithout(securities.at(no), date, delta).isValid()) return;
             const auto shares = LaterSplitShares(symbol, y, date, delta);
             if (!shares) return;
             later[no] = *shares;
@@ -624,11 +627,12 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
 
 // The same two accounts, where a reverse split may pay the whole holding in cash (1 for 1000: the
 // statement's new units 0): the lot holds none from the split's day on, all its basis goes out
-// with the cash, and trades dated before the split count their share of it.
+// with the cash, and trades dated before the split count their share of it. Seeds 24 (its 100 INTC
+// of 08/11/2004) and 40 (58 INTC of 01/13/2005) book one.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u});
-    int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
+    const QList<quint32> seeds = testsupport::WalkSeeds({24u, 40u});
+    int steps = 30;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
     lots = true;
