@@ -327,6 +327,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, OwnAccountEvents, ::testing::Combine(::testing::
                              return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
                          });
 
+// The brokerage's 2 for 1 split of ACME, the IRA holding a lot of ACME too: the row counts the
+// brokerage's 70 shares alone and the Post doubles its two lots; the IRA's lot keeps its 50.
+// Fails on a program that split every lot naming the security: it counted 120 held where the
+// statement's split holds 70, and left the row unticked.
+class OwnSplit : public OwnAccountRoad, public ::testing::TestWithParam<RoadEngine> {
+protected:
+    void SetUp() override { Begin(GetParam().engine); }
+    void TearDown() override { programtest::EndProgramRun(); }
+};
+
+TEST_P(OwnSplit, ASplitChangesTheStatementsOwnLotsAlone) {
+    ASSERT_NO_FATAL_FAILURE(AddIraLot());
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement("<SPLIT>" + Tran("SP1", "Split") +
+                  "<SUBACCTSEC>CASH\n<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n</SPLIT>\n")));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("by");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), "2 for 1: 70 -> 140 shares over 2 lots");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    LeaveOutInterest(w);
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ExpectBooksBalance();
+    for (const auto& [lot, qty, basis] : {std::tuple{kIra, 50.0, 500.0}, std::tuple{kLot2024, 80.0, 1600.0},
+                                          std::tuple{kLot2025, 60.0, 1500.0}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Account("Qty", lot), qty);
+        EXPECT_EQ(Held("Qty12", lot), qty);
+        EXPECT_EQ(Held("Tax12", lot), basis);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OwnSplit, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
+
 // ACME merged into Newco (tests/fixtures/trades/merger.ofx), with a transfer clearing account,
 // but the statement gives no cost for the 35 Newco: their row waits for one typed. The 70 ACME
 // out, put on both lots by Split Sell, are not booked without them: a Post books nothing of the
