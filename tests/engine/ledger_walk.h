@@ -909,17 +909,8 @@ protected:
             for (const auto& [a, v] : st.lines)
                 if (a == int(st.row.actNo)) amount = -v;
             if (amount > d.tax && st.row.capGainActNo > 0 && d.held > 0 && d.tax >= 0) {
-                // Beyond the basis: the basis goes to 0.00 and the rest is a capital gain.
-                Security* p = &securities.at(int(st.row.actNo));
-                const Cents basis = d.tax;
-                const int y = st.year, month = st.month;
-                const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
-                st.lines = {{st.lines.front().first, amount}, {p->no, -basis}, {int(st.row.capGainActNo), -(amount - basis)}};
-                st.position = [p, y, month, basis, date] {
-                    Move(*p, y, month, 0, -double(basis), -basis, date);
-                    p->returns.push_back(date);
-                };
-                log << QString("  (its basis of %1 to 0.00, %2 a capital gain)").arg(Dollars(basis), Dollars(amount - basis));
+                BookBeyondTheBasis(st, securities.at(int(st.row.actNo)), amount, d.tax);
+                log << QString("  (its basis of %1 to 0.00, %2 a capital gain)").arg(Dollars(d.tax), Dollars(amount - d.tax));
             } else if (amount > d.tax) {
                 log << "  (refused: beyond the basis of its day)";
                 PostRefused(st.row, st.year, st.month,

@@ -364,6 +364,19 @@ protected:
         std::multiset<std::pair<int, int>> laterYearSplits; // those of a later year's books: year, month
     };
 
+    // A return of capital beyond its day's basis, the row naming a gain account: the basis goes
+    // to 0.00 and the rest is a capital gain.
+    static void BookBeyondTheBasis(Step& st, Security& s, Cents amount, Cents basis) {
+        Security* p = &s;
+        const int y = st.year, month = st.month;
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.lines = {{st.lines.front().first, amount}, {s.no, -basis}, {int(st.row.capGainActNo), -(amount - basis)}};
+        st.position = [p, y, month, basis, date] {
+            Move(*p, y, month, 0, -double(basis), -basis, date);
+            p->returns.push_back(date);
+        };
+    }
+
     template <typename Values> static std::string Text(const Values& months, bool money) {
         QStringList out;
         for (auto v : months)
