@@ -284,7 +284,8 @@ void CheckSecurityAccount(int row) {
     if (accountNo <= 0) return;
     // Shares moved out that the account's own lots cannot give (or out of another account's lot)
     // are refused by the row's own check, naming both figures: no question of splitting them.
-    if (disposal && IsTransferOutRow(row) && OwnAccountLotCheck() && !OwnAccountLotCheck()(row).isEmpty()) return;
+    if (disposal && IsTransferOutRow(row) && OwnAccountLotCheck() && !OwnAccountLotCheck()(row).isEmpty())
+        return;
     ReadAccountPeriods(accountNo);
     if (acquisition) {
         if (!IsBalanceSheetCode(CurAct.Account_Code)) return;

@@ -1319,7 +1319,8 @@ bool PostTransactions(int firstRow, int lastRow) {
                         // lots of its security: none is made for the name its row shows. Nor
                         // for a merger's row whose other part is not posted with it: refused.
                         const QString leftOut = MergerPartLeftOut(r);
-                        const bool fillsAccount = Flag(h.autoFillSecName) && !IsStockSplitRow(r) && leftOut.isEmpty();
+                        const bool fillsAccount =
+                            Flag(h.autoFillSecName) && !IsStockSplitRow(r) && leftOut.isEmpty();
                         if (fillsAccount && RowNamesNewAccount(r)) {
                             if (!closeBatch()) {
                                 finish();

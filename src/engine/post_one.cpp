@@ -449,9 +449,11 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
             }
             if (gainAct > 0 && tradeDay.isValid()) {
                 std::vector<HoldingChange> after;
-                if (auto changes = TradesAfterDay(CurYear, month, tradeDay, {accountNo}); changes.count(accountNo))
+                if (auto changes = TradesAfterDay(CurYear, month, tradeDay, {accountNo});
+                    changes.count(accountNo))
                     after = std::move(changes[accountNo]);
-                const HoldingPosition day = BALSQLReadHolding(accountNo, CurYear).OnDay(CurYear, month, &after);
+                const HoldingPosition day =
+                    BALSQLReadHolding(accountNo, CurYear).OnDay(CurYear, month, &after);
                 if (day.qty >= kShareTolerance && day.tax >= 0 && tAmt - day.tax >= 0.5) {
                     toLot = day.tax;
                     last = 5;
