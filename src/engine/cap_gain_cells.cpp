@@ -282,6 +282,10 @@ void CheckSecurityAccount(int row) {
     const long accountNo = static_cast<long>(CellNumber(ColActNo, row));
     // No account in the row: nothing to read.
     if (accountNo <= 0) return;
+    // Shares moved out that the account's own lots cannot give (or out of another account's lot)
+    // are refused by the row's own check, naming both figures: no question of splitting them.
+    if (disposal && IsTransferOutRow(row) && OwnAccountLotCheck() && !OwnAccountLotCheck()(row).isEmpty())
+        return;
     ReadAccountPeriods(accountNo);
     if (acquisition) {
         if (!IsBalanceSheetCode(CurAct.Account_Code)) return;

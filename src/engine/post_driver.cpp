@@ -1326,8 +1326,11 @@ bool PostTransactions(int firstRow, int lastRow) {
                     } else if (inMonth) {
                         // A row someone booked meanwhile gets no account made for it: asked
                         // before the account step, with no batch open. A split books into the
-                        // lots of its security: none is made for the name its row shows.
-                        const bool fillsAccount = Flag(h.autoFillSecName) && !IsStockSplitRow(r);
+                        // lots of its security: none is made for the name its row shows. Nor
+                        // for a merger's row whose other part is not posted with it: refused.
+                        const QString leftOut = MergerPartLeftOut(r);
+                        const bool fillsAccount =
+                            Flag(h.autoFillSecName) && !IsStockSplitRow(r) && leftOut.isEmpty();
                         if (fillsAccount && RowNamesNewAccount(r)) {
                             if (!closeBatch()) {
                                 finish();
@@ -1349,7 +1352,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                         // with the batch committed.
                         bool valid = false;
                         try {
-                            valid = IsValidTrn(r, true);
+                            valid = leftOut.isEmpty() && IsValidTrn(r, true);
                         } catch (const BoxNeeded&) {
                             if (!closeBatch()) {
                                 finish();
@@ -1358,7 +1361,8 @@ bool PostTransactions(int firstRow, int lastRow) {
                             valid = IsValidTrn(r, true);
                         }
                         const int head = UnitHeadOf(r, heads);
-                        if (const QString part = valid ? MergerPartLeftOut(r) : QString(); !part.isEmpty()) {
+                        if (const QString part = leftOut.isEmpty() && valid ? MergerPartLeftOut(r) : leftOut;
+                            !part.isEmpty()) {
                             refuseSale(head, r, part);
                             valid = false;
                         } else if (!valid && head > 0) {

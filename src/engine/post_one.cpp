@@ -436,12 +436,37 @@ void PostOneTransaction(int row, qint32 payeeNo, qint32 accountNo, int month, in
                 lines.amount[5] = tAmt;
             }
         } else if (code == QLatin1String("rc")) {
-            lines.amount[2] = 0;
-            PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(tAmt));
-            lines.amount[4] = tAmt;
             dateA = CurAct.Dates[2];
             dateB = buySold;
-            pValue = tAmt;
+            // Beyond the basis its day holds, a return of capital is a capital gain: the basis
+            // goes to zero and the rest is booked to the gain account of the lot's term. With no
+            // gain account known it stays whole (and is refused at the holding).
+            double toLot = tAmt;
+            qint32 gainAct = static_cast<qint32>(TrnCellNumber(ColCapGainActNo, row));
+            if (gainAct <= 0) {
+                const short term = CapGainTermOf(dateA, dateB, GRPIDXSQLReadTaxCode(accountNo));
+                gainAct = term == TermShort ? SysSettings[63] : term == TermLong ? SysSettings[64] : 0;
+            }
+            if (gainAct > 0 && tradeDay.isValid()) {
+                std::vector<HoldingChange> after;
+                if (auto changes = TradesAfterDay(CurYear, month, tradeDay, {accountNo});
+                    changes.count(accountNo))
+                    after = std::move(changes[accountNo]);
+                const HoldingPosition day =
+                    BALSQLReadHolding(accountNo, CurYear).OnDay(CurYear, month, &after);
+                if (day.qty >= kShareTolerance && day.tax >= 0 && tAmt - day.tax >= 0.5) {
+                    toLot = day.tax;
+                    last = 5;
+                    lines.flag[5] = -2;
+                    lines.account[5] = gainAct;
+                    lines.amount[5] = tAmt - toLot;
+                }
+            }
+            lines.amount[2] = 0;
+            PutMemo(lines, QStringLiteral("Tax Basis ") + FormatCents(toLot));
+            lines.amount[4] = toLot;
+            pValue = toLot;
+            bValue = toLot;
         } else {
             last = 6;
             // The holding at the sale's month (what the account held then): the ratio, the cost

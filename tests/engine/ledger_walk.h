@@ -878,14 +878,18 @@ protected:
         stepBooked = false;
         log << QString("%1: %2 [account %3, %4]").arg(st.year).arg(st.what).arg(st.row.actNo).arg(st.row.date);
         if (LeftOutBeforeSplit(st.row, st.countsSplits)) return;
-        // A return of capital beyond the basis its day holds: refused naming the part beyond it.
+        // A return of capital beyond the basis its day holds: the rest a capital gain where the row
+        // names a gain account, else refused naming the part beyond it.
         if (st.row.code == "rc" && securities.count(int(st.row.actNo))) {
             const DayHolding d = HoldingOfDay(securities.at(int(st.row.actNo)), st.year, st.month,
                                               QDate::fromString(st.row.date, "MM/dd/yyyy"));
             Cents amount = 0;
             for (const auto& [a, v] : st.lines)
                 if (a == int(st.row.actNo)) amount = -v;
-            if (amount > d.tax) {
+            if (amount > d.tax && st.row.capGainActNo > 0 && d.held > 0 && d.tax >= 0) {
+                BookBeyondTheBasis(st, securities.at(int(st.row.actNo)), amount, d.tax);
+                log << QString("  (its basis of %1 to 0.00, %2 a capital gain)").arg(Dollars(d.tax), Dollars(amount - d.tax));
+            } else if (amount > d.tax) {
                 log << "  (refused: beyond the basis of its day)";
                 PostRefused(st.row, st.year, st.month,
                             QRegularExpression::escape(QString("the return of capital of %1 is more than the basis of %2 "

@@ -77,7 +77,8 @@ protected:
         }
     }
 
-    // A return of capital beyond the basis its day holds: refused, naming the part beyond it.
+    // A return of capital beyond the basis its day holds: the basis goes to 0.00 and the rest is a
+    // capital gain (the row names a gain account).
     void ReturnBeyondTheBasis(Security& s, int y, int month) {
         if (!s.live || s.shorted) return;
         const QDate date(y, month, Rand(1, 28));
@@ -91,7 +92,7 @@ protected:
         st.row.symbol = s.symbol;
         st.lines = {{s.journal, amount}, {s.no, -amount}};
         st.what = QString("rc %1 %2 beyond the basis of %3").arg(s.symbol, Dollars(amount), Dollars(d.tax));
-        PostStep(st); // refused there
+        PostStep(st); // the part beyond the basis booked there
     }
 
     // A sale of part of the holding for 0.00: shares removed worthless, or transferred out.
@@ -150,7 +151,7 @@ protected:
             total += h;
         }
         if (total < 1) return;
-        static const Cents ratios[][2] = {{2, 1}, {3, 2}, {1, 10}};
+        static const Cents ratios[][2] = {{2, 1}, {3, 2}, {1, 10}, {1, 1000}};
         std::vector<int> fit;
         for (int i = 0; i < 3; ++i) {
             bool whole = true;
@@ -163,12 +164,13 @@ protected:
         // pays the fraction in cash (the statement's units and FRACCASH).
         std::vector<int> fraction;
         if (twoAccounts && lots.size() == 1 && ratio < 0)
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < (wholeCash ? 4 : 3); ++i)
                 if (std::find(fit.begin(), fit.end(), i) == fit.end()) fraction.push_back(i);
         const bool inCash = !fraction.empty() && Rand(0, 1) == 0;
         const std::vector<int>& drawn = inCash ? fraction : fit;
-        const Cents num = ratios[ratio >= 0 ? ratio : drawn[size_t(Rand(0, int(drawn.size()) - 1))]][0];
-        const Cents den = num == 2 ? 1 : num == 3 ? 2 : 10;
+        const int drawnRatio = ratio >= 0 ? ratio : drawn[size_t(Rand(0, int(drawn.size()) - 1))];
+        const Cents num = ratios[drawnRatio][0];
+        const Cents den = ratios[drawnRatio][1];
         const Cents after = total * num / den;
         // The readers' forms: the aggregator's (the shares it adds or takes), OFX's (its ratio),
         // and walking two accounts the aggregator's split codes.
@@ -218,6 +220,9 @@ protected:
         QStringList below; // the lots a later day of which it would take below zero
         for (const auto& [no, h] : lots) {
             const Cents delta = h * num / den - h;
+            // A later return of capital of the lot would stand on nothing (the whole holding paid
+            // in cash): the Post refuses the split, the walk's own step for it.
+            if (ReturnLeftWithout(securities.at(no), date, delta).isValid()) return;
             const auto shares = LaterSplitShares(symbol, y, date, delta);
             if (!shares) return;
             later[no] = *shares;
@@ -614,6 +619,34 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
         clearing = seed % 4 != 0;
         // Seed 3 walks as far as a trade of 2004 dated before a split of 2005's books.
         Walk(seed, seed == 3 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 80 : steps);
+        prompter = nullptr;
+        if (HasFailure()) return;
+        ResetWalk();
+    }
+}
+
+// The same two accounts, where a reverse split may pay the whole holding in cash (1 for 1000: the
+// statement's new units 0): the lot holds none from the split's day on, all its basis goes out
+// with the cash, and trades dated before the split count their share of it. Seeds 24 (its 100 INTC
+// of 08/11/2004) and 40 (58 INTC of 01/13/2005) book one.
+// MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
+TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
+    const QList<quint32> seeds = testsupport::WalkSeeds({24u, 40u});
+    int steps = 30;
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
+        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    lots = true;
+    everyPath = true;
+    brokerPaths = true;
+    beforeSplits = true;
+    twoAccounts = true;
+    wholeCash = true;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        testsupport::ScopedPrompter boxes;
+        prompter = &boxes;
+        clearing = seed % 4 != 0;
+        Walk(seed, steps);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();

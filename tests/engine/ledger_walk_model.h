@@ -334,6 +334,9 @@ protected:
     // A second brokerage account of the household holds ACME in a lot of its own: each statement's
     // events change its own account's lots alone.
     bool twoAccounts = false;
+    // Walking two accounts, a reverse split may pay the whole holding in cash (1 for 1000: no
+    // whole share left).
+    bool wholeCash = false;
     // The brokerage account whose statement the next rows are (the security drawn's).
     int cashJournal = kJournal;
     // The splits booked, by symbol: shares from `day` on are `num` for each `den` held before.
@@ -428,6 +431,19 @@ protected:
         std::vector<int> splitMonths;        // the months of the splits it counts (of its year's books)
         std::multiset<std::pair<int, int>> laterYearSplits; // those of a later year's books: year, month
     };
+
+    // A return of capital beyond its day's basis, the row naming a gain account: the basis goes
+    // to 0.00 and the rest is a capital gain.
+    static void BookBeyondTheBasis(Step& st, Security& s, Cents amount, Cents basis) {
+        Security* p = &s;
+        const int y = st.year, month = st.month;
+        const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
+        st.lines = {{st.lines.front().first, amount}, {s.no, -basis}, {int(st.row.capGainActNo), -(amount - basis)}};
+        st.position = [p, y, month, basis, date] {
+            Move(*p, y, month, 0, -double(basis), -basis, date);
+            p->returns.push_back(date);
+        };
+    }
 
     template <typename Values> static std::string Text(const Values& months, bool money) {
         QStringList out;

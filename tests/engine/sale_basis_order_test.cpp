@@ -3,8 +3,9 @@
 // sale's share of the basis as the books held it without them: each is refused, naming the sale
 // and what to do; posted in date order the sale takes its share of what they made. Past the gate
 // (a fault below it) the unit's last check re-derives the sale's share and rolls the unit back.
-// A return of capital beyond the basis, and shares moved out with no transfer clearing account,
-// are refused too: the basis never goes below zero, and shares still owned are never a loss.
+// A return of capital beyond the basis takes it to zero and books the rest as a capital gain (or is
+// refused where no gain account is known), and shares moved out with no transfer clearing account
+// are refused: the basis never goes below zero, and shares still owned are never a loss.
 #include "posting_test_support.h"
 
 #include "engine/holding_gate.h"
@@ -205,37 +206,48 @@ TEST_P(SaleBasis, ASaleLeftWithAShareThatIsNotItsDaysIsFoundByTheLastCheck) {
     }
 }
 
-// A return of capital of more than the basis its day holds: refused naming the part beyond it
-// (a capital gain); past the gate, the last check finds the basis below zero. One below the basis
-// is booked. Failed before: 2,300.00 took Cost and Tax to -300.00 with no word.
-TEST_P(SaleBasis, AReturnOfCapitalBeyondTheBasisIsRefusedNamingTheExcess) {
+// A return of capital of more than the basis its day holds, the row naming a gain account: the
+// basis goes to 0.00 and the part beyond it is booked to that account as a capital gain. With no
+// gain account (the row's nor the entity's): refused naming the part beyond it; past the gate, the
+// last check finds the basis below zero. One up to the basis is booked whole. Failed before:
+// 2,300.00 took Cost and Tax to -300.00 with no word, then was refused even with a gain account.
+TEST_P(SaleBasis, AReturnOfCapitalBeyondTheBasisBooksTheExcessAsAGain) {
     const struct Case {
         const char* amount;
+        long gainAct; // the row's gain account (0: none, and none set for the entity)
         bool skipGate;
         const char* says; // "" booked
-        double tax12;
+        double tax12, gain;
     } cases[] = {
-        {"2300.00", false,
+        {"2300.00", 50, false, "", 0, 300},
+        {"2300.00", 0, false,
          "account ACME Stock: the return of capital of 2,300.00 is more than the basis of 2,000.00 held on 03/10/2004: "
          "the 300.00 beyond it is a capital gain",
-         2000},
-        {"2300.00", true,
+         2000, 0},
+        {"2300.00", 0, true,
          "the books' last check before saving found that a return of capital takes the basis to zero at most does "
          "not hold (account ACME Stock: -300.00 of basis held on 03/10/2004 after it)",
-         2000},
-        {"2000.00", false, "", 0},
-        {"300.00", false, "", 1700},
+         2000, 0},
+        {"2000.00", 50, false, "", 0, 0},
+        {"300.00", 50, false, "", 1700, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.amount << (c.skipGate ? " past the gate" : ""));
+        SCOPED_TRACE(testing::Message() << c.amount << " gain account " << c.gainAct
+                                        << (c.skipGate ? " past the gate" : ""));
         ResetBooks();
         PostingHooks().postMonth = [] { return 2; };
+        const short shortTerm = SysSettings[63], longTerm = SysSettings[64];
+        if (c.gainAct == 0) SysSettings[63] = SysSettings[64] = 0;
         testsupport::ScopedPrompter prompter;
         const double transactions = Count("Transactions");
-        const int row = AddRow(Trade("rc", "03/10/2004", c.amount, "0"));
+        RowSpec spec = Trade("rc", "03/10/2004", c.amount, "0");
+        spec.capGainActNo = c.gainAct;
+        const int row = AddRow(spec);
         SkipDayJudgement() = c.skipGate;
         const QString boxes = PostAndTell(row, row, prompter);
         SkipDayJudgement() = false;
+        SysSettings[63] = shortTerm;
+        SysSettings[64] = longTerm;
         const bool booked = QString(c.says).isEmpty();
         EXPECT_EQ(GetTrnCell(ColPost, row) == "Posted", booked) << boxes.toStdString();
         if (!booked) EXPECT_TRUE(boxes.contains(c.says)) << boxes.toStdString();
@@ -244,6 +256,9 @@ TEST_P(SaleBasis, AReturnOfCapitalBeyondTheBasisIsRefusedNamingTheExcess) {
         EXPECT_DOUBLE_EQ(Held("Cost12"), c.tax12);
         EXPECT_DOUBLE_EQ(Scalar("SELECT Tax_Basis FROM Accounts WHERE Entity_No = 1 AND Account_No = 40"),
                          c.tax12);
+        EXPECT_NEAR(Scalar("SELECT COALESCE(SUM(Amount), 0) FROM Distributions WHERE Entity_No = 1 AND Yr = 2004 AND "
+                           "Account_No = 50"),
+                    -c.gain, 0.001);
     }
 }
 

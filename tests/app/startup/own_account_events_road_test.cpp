@@ -1,6 +1,6 @@
 // A household holds ACME in its brokerage (the demo's lots: 40 for 1,600.00 and 30 for
 // 1,500.00) and in its IRA (a lot of 50 for 500.00 the IRA's trades hold). Through the running
-// main window, a return of capital or a transfer of the brokerage's statement books only into
+// main window, a sale, a return of capital or a transfer of the brokerage's statement books only into
 // the brokerage's lots: a row that names the IRA's lot comes up unticked naming what it and the
 // brokerage's lots hold, and the IRA's lot stays as it was. A merger's
 // shares out and in book together or not at all.
@@ -67,13 +67,19 @@ QByteArray ReturnOfCapital(const char* total) {
            "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</RETOFCAP>\n";
 }
 
+QByteArray Sale(double units, const char* total) {
+    return "<SELLSTOCK><INVSELL>" + Tran("SL1", "Sold") + "<UNITS>-" + QByteArray::number(units) +
+           "\n<UNITPRICE>0\n<COMMISSION>0\n<FEES>0\n<TOTAL>" + total +
+           "\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INVSELL><SELLTYPE>SELL\n</SELLSTOCK>\n";
+}
+
 QByteArray Transfer(double units, const char* action, const QByteArray& costs = {}) {
     return "<TRANSFER>" + Tran("TF1", "Transfer") + "<SUBACCTSEC>CASH\n<UNITS>" + QByteArray::number(units) +
            "\n<TFERACTION>" + action + "\n<POSTYPE>LONG\n" + costs + "</TRANSFER>\n";
 }
 
 const QString kLot2024 = "ACME Corp Lot 2024", kLot2025 = "ACME Corp Lot 2025", kIra = "ACME IRA Lot",
-              kClearing = "Opening Balance Equity";
+              kClearing = "Opening Balance Equity", kShortGains = "Short-Term Capital Gains";
 constexpr int kClearingNo = 8;
 
 class OwnAccountRoad {
@@ -222,6 +228,8 @@ protected:
 
 // One row of the brokerage's statement booked into the lot typed in its Account cell. Refused:
 // the row stays unticked with its reason, a Post books nothing and every lot stays as it was.
+// Shares moved out beyond what the brokerage's lots hold are refused naming both figures; a return
+// of capital beyond its lot's basis takes it to 0.00 and books the rest as a short-term gain.
 // Posted (the controls, the brokerage's own lot of 2025): that lot alone changes.
 struct EventCase {
     const char* name;
@@ -230,6 +238,7 @@ struct EventCase {
     QString lot;
     const char* refusal; // "" where the row posts
     double qty2025, basis2025; // the lot of 2025 after the Post
+    double gain = 0;           // booked to the short-term gain account
 };
 
 const EventCase kEvents[] = {
@@ -245,6 +254,16 @@ const EventCase kEvents[] = {
      "ACME IRA Lot is a lot of another brokerage account (it holds 50 of ACME), and this account's lots of ACME "
      "hold 70: book it into a lot of this account",
      30, 1500},
+    {"SaleFromTheIrasLot", Sale(10, "600.00"), "sl", kIra,
+     "ACME IRA Lot is a lot of another brokerage account (it holds 50 of ACME), and this account's lots of ACME "
+     "hold 70: book it into a lot of this account",
+     30, 1500},
+    {"TransferOutBeyondTheAccountsLots", Transfer(-100, "OUT"), "sl", kLot2025,
+     "it moves out 100 of ACME, and this account's lots of ACME hold 70: shares the account does not hold "
+     "cannot leave it",
+     30, 1500},
+    {"SaleFromItsOwnLot", Sale(10, "600.00"), "sl", kLot2025, "", 20, 1000, 100},
+    {"ReturnOfCapitalBeyondTheBasisIntoItsOwnLot", ReturnOfCapital("1800.00"), "rc", kLot2025, "", 30, 0, 300},
     {"ReturnOfCapitalBelowTheBasisIntoItsOwnLot", ReturnOfCapital("20.00"), "rc", kLot2025, "", 30, 1480},
     {"TransferOutOfItsOwnLot", Transfer(-10, "OUT"), "sl", kLot2025, "", 20, 1000},
 };
@@ -266,6 +285,7 @@ TEST_P(OwnAccountEvents, BookOnlyIntoTheStatementsOwnAccountsLots) {
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
     const double clearing = Held("Balance12", kClearing);
+    const double gains = Held("Balance12", kShortGains);
     const int row = RowOf(c.code);
     ASSERT_GT(row, 0);
     ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
@@ -291,6 +311,7 @@ TEST_P(OwnAccountEvents, BookOnlyIntoTheStatementsOwnAccountsLots) {
         EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
     }
     ExpectBooksBalance();
+    EXPECT_NEAR(Held("Balance12", kShortGains), gains - c.gain, 0.001); // a gain is a credit
     for (const auto& [lot, qty, basis] : {std::tuple{kIra, 50.0, 500.0}, std::tuple{kLot2024, 40.0, 1600.0},
                                           std::tuple{kLot2025, c.qty2025, c.basis2025}}) {
         SCOPED_TRACE(lot.toStdString());
@@ -305,6 +326,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, OwnAccountEvents, ::testing::Combine(::testing::
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, EventCase>>& info) {
                              return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
                          });
+
+// The brokerage's 2 for 1 split of ACME, the IRA holding a lot of ACME too: the row counts the
+// brokerage's 70 shares alone and the Post doubles its two lots; the IRA's lot keeps its 50.
+// Fails on a program that split every lot naming the security: it counted 120 held where the
+// statement's split holds 70, and left the row unticked.
+class OwnSplit : public OwnAccountRoad, public ::testing::TestWithParam<RoadEngine> {
+protected:
+    void SetUp() override { Begin(GetParam().engine); }
+    void TearDown() override { programtest::EndProgramRun(); }
+};
+
+TEST_P(OwnSplit, ASplitChangesTheStatementsOwnLotsAlone) {
+    ASSERT_NO_FATAL_FAILURE(AddIraLot());
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        Statement("<SPLIT>" + Tran("SP1", "Split") +
+                  "<SUBACCTSEC>CASH\n<OLDUNITS>70\n<NEWUNITS>140\n<NUMERATOR>2\n<DENOMINATOR>1\n</SPLIT>\n")));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int row = RowOf("by");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), "2 for 1: 70 -> 140 shares over 2 lots");
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, row, ColPayee, "Demo Brokerage"));
+    LeaveOutInterest(w);
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    prompter.Answer(vb::vbYes);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, row), "Posted");
+    ExpectBooksBalance();
+    for (const auto& [lot, qty, basis] : {std::tuple{kIra, 50.0, 500.0}, std::tuple{kLot2024, 80.0, 1600.0},
+                                          std::tuple{kLot2025, 60.0, 1500.0}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Account("Qty", lot), qty);
+        EXPECT_EQ(Held("Qty12", lot), qty);
+        EXPECT_EQ(Held("Tax12", lot), basis);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OwnSplit, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<RoadEngine>& info) { return std::string(info.param.name); });
 
 // ACME merged into Newco (tests/fixtures/trades/merger.ofx), with a transfer clearing account,
 // but the statement gives no cost for the 35 Newco: their row waits for one typed. The 70 ACME
@@ -394,6 +457,55 @@ TEST_P(Merger, BooksWholeOrNotAtAll) {
     const QString of = " FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'NEWCO'";
     EXPECT_EQ(Scalar("SELECT Qty" + of), 35);
     EXPECT_EQ(Scalar("SELECT Tax_Basis" + of), 3100);
+}
+
+// The same merger moving out 100 ACME where the brokerage's lots hold 70: the shares out come up
+// unticked naming both figures; the 35 Newco in (their cost given) are ticked, and a Post refuses
+// them as the merger's part without its shares out, making no Newco account. Failed before: the
+// shares out were ticked (only a "More sold than held" box at the Post), and a Newco account
+// made for the refused shares in was left in the chart, empty.
+TEST_P(Merger, SharesOutBeyondTheAccountsLotsLeaveNoAccountMade) {
+    QFile fixture(QStringLiteral(MARAVEL_SOURCE_DIR "/tests/fixtures/trades/merger.ofx"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray text = fixture.readAll();
+    ASSERT_TRUE(text.contains("<UNITS>-70\n"));
+    text.replace("<UNITS>-70\n", "<UNITS>-100\n");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(text));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const double clearing = Held("Balance12", kClearing);
+    const double accounts = Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
+    const int out = RowOf("sl"), in = RowOf("by");
+    ASSERT_GT(out, 0);
+    ASSERT_GT(in, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, out, ColAccount, kLot2025));
+    LeaveOutInterest(w);
+    const std::string why = "it moves out 100 of ACME, and this account's lots of ACME hold 70: shares the account "
+                            "does not hold cannot leave it";
+    EXPECT_FALSE(IsPostChecked(out));
+    EXPECT_EQ(PostRefusalReason(out, true).toStdString(), why);
+    if (!IsPostChecked(in)) ClickPost(w, in);
+    ASSERT_TRUE(IsPostChecked(in)) << PostRefusalReason(in, true).toStdString();
+    prompter.Answer(vb::vbYes).Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    const QString told = prompter.LastBox().prompt;
+    EXPECT_TRUE(told.contains("a merger is booked whole or not at all")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString(why))) << told.toStdString();
+    EXPECT_NE(GetTrnCell(ColPost, in), "Posted");
+    ExpectBooksBalance();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Desc = 'NEWCO'"), 0);
+    for (const auto& [lot, qty, basis] : {std::tuple{kLot2024, 40.0, 1600.0}, std::tuple{kLot2025, 30.0, 1500.0}}) {
+        SCOPED_TRACE(lot.toStdString());
+        EXPECT_EQ(Held("Qty12", lot), qty);
+        EXPECT_EQ(Held("Tax12", lot), basis);
+    }
+    EXPECT_EQ(Held("Balance12", kClearing), clearing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Merger, ::testing::ValuesIn(kEngines),
