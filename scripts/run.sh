@@ -118,7 +118,13 @@ fi
 # there on every run.
 cp "$BUILD_DIR/apps/maravelsql/brokers.ini" "$DEMO/brokers.ini"
 cp "$BUILD_DIR/apps/maravelsql/Userprofile.ini" "$DEMO/Userprofile.ini"
-if [ "$MODE" = --mariadb ]; then
+if [ "$MODE" = --mariadb ] && [ -d "$DEMO/mariadb" ] && [ ! -O "$DEMO/mariadb" ]; then
+  # Another member of the household made the demo's server: its owner starts it and sets the
+  # books up; this account connects through the household's qmsql.ini (a server that is not
+  # running is told by the program's own connection box).
+  echo "run.sh: the demo's MariaDB server belongs to $(stat -c %U "$DEMO/mariadb"), who starts it" \
+    "(scripts/run.sh --mariadb); connecting to it" >&2
+elif [ "$MODE" = --mariadb ]; then
   # The server account's password is made once, at random, and kept beside the data.
   [ -s "$DEMO/mariadb-password" ] || head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$DEMO/mariadb-password"
   env_line=$(server "$(cat "$DEMO/mariadb-password")" start | tail -n 1)

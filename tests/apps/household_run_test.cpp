@@ -80,4 +80,51 @@ TEST_F(HouseholdRun, OnlyTheBuildsOwnerRebuildsItTheOtherMemberStartsFromItAsItS
     }
 }
 
+// The demo's MariaDB server is made and started by the member who ran --mariadb first; another
+// member's --mariadb connects to it, never starting a second server over the owner's data.
+TEST_F(HouseholdRun, TheOtherMemberConnectsToTheServerItsOwnerStarted) {
+    const QString checkout = Folder("checkout", 02770, household);
+    const QString demos = Folder("demos", 02770, household);
+    ASSERT_TRUE(QDir().mkpath(checkout + "/scripts"));
+    ASSERT_TRUE(QFile::copy(MARAVEL_SOURCE_DIR "/scripts/run.sh", checkout + "/scripts/run.sh"));
+    ASSERT_TRUE(CopyTree(MARAVEL_SOURCE_DIR "/demo", checkout + "/demo"));
+    for (const char* step : {"install-deps", "build"})
+        ASSERT_TRUE(WriteScript(checkout + "/scripts/" + step + ".sh", ":"));
+    // The server's stand-in: its state folder as the real one leaves it (the owner's), a mark of
+    // who started it, and the environment line the setup reads.
+    ASSERT_TRUE(WriteScript(checkout + "/scripts/mariadb.sh",
+                            "mkdir -p \"$MARAVEL_MARIADB_STATE\" && : >\"$MARAVEL_MARIADB_STATE/install.log\" && "
+                            "touch \"$(dirname \"$0\")/../mariadb-by-$(id -un)\" && "
+                            "echo 'MARAVEL_TEST_MARIADB=Server=127.0.0.1;Port=33406;UID=maravel;PWD=x'"));
+    ASSERT_TRUE(testsupport::RunCommand("chmod", {"-R", "g+rwX", checkout}));
+    ASSERT_TRUE(testsupport::RunCommand("chgrp", {"-R", household, checkout}));
+    ASSERT_TRUE(ByHand("a", "umask 007 && mkdir -p " + checkout + "/build/apps/maravelsql " + checkout +
+                                "/build/apps/mvpricessql && cd " + checkout +
+                                "/build/apps && : >maravelsql/brokers.ini && : >maravelsql/Userprofile.ini && "
+                                "printf '#!/bin/sh\\ntouch \"$3/setup-by-$(id -un)\"\\n' >maravelsql/maravel-demo-setup && "
+                                "printf '#!/bin/sh\\necho started as $(id -un)\\n' >maravelsql/maravelsql && "
+                                "cp maravelsql/maravelsql mvpricessql/mvpricessql && chmod -R g+rwX,u+x . && "
+                                "chmod g+x maravelsql/maravelsql maravelsql/maravel-demo-setup mvpricessql/mvpricessql"));
+
+    struct Case {
+        const char* who;
+        bool startsTheServer;
+    };
+    for (const Case& c : {Case{"a", true}, Case{"b", false}}) {
+        SCOPED_TRACE(Member(c.who).toStdString());
+        QString out;
+        EXPECT_TRUE(ByHand(c.who,
+                           "umask 007 && cd " + checkout + " && MARAVEL_DEMO_DIR=" + demos +
+                               "/shared bash scripts/run.sh --mariadb",
+                           &out))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains("started as " + Member(c.who))) << out.toStdString();
+        EXPECT_EQ(QFile::exists(checkout + "/mariadb-by-" + Member(c.who)), c.startsTheServer) << out.toStdString();
+        EXPECT_EQ(QFile::exists(demos + "/shared/setup-by-" + Member(c.who)), c.startsTheServer)
+            << out.toStdString();
+        if (!c.startsTheServer)
+            EXPECT_TRUE(out.contains("the demo's MariaDB server belongs to " + Member("a"))) << out.toStdString();
+    }
+}
+
 } // namespace
