@@ -488,7 +488,7 @@ void AddManageUserProfilesCommand(QMainWindow* window) {
     if (!window) return;
     QMenu* file = window->findChild<QMenu*>(QStringLiteral("mnuFile"));
     if (!file || file->findChild<QAction*>(QStringLiteral("mnuManageUserProfiles"))) return;
-    auto* item = new QAction(QStringLiteral("Manage &User Profiles..."), file);
+    auto* item = new QAction(QStringLiteral("Manage User Pro&files..."), file);
     item->setObjectName(QStringLiteral("mnuManageUserProfiles"));
     QAction* before = file->actions().isEmpty() ? nullptr : file->actions().constLast();
     file->insertAction(before, item);

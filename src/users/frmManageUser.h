@@ -1,7 +1,7 @@
 #pragma once
 // Manage User Profiles: the list of users with their description and disabled state; new,
 // edit, delete, print, update to a newer permission catalogue, and removing the user profiles
-// altogether. Reached from the main window's File menu ("Manage &User Profiles..."), by the
+// altogether. Reached from the main window's File menu ("Manage User Pro&files..."), by the
 // administrator, or by anyone while no user-profile store exists (to create one).
 #include "shell/ini_settings.h"
 #include "ui/toolkit/window_fwd.h"
@@ -69,7 +69,7 @@ private:
 void ShowManageUserProfiles(QWidget* parent = nullptr);
 // Who may open it: anybody while no store exists, otherwise the administrator only.
 bool MayManageUserProfiles();
-// Adds "Manage &User Profiles..." to the window's File menu (the menu named "mnuFile").
+// Adds "Manage User Pro&files..." to the window's File menu (the menu named "mnuFile").
 void AddManageUserProfilesCommand(QMainWindow* window);
 
 } // namespace mv

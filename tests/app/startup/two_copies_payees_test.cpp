@@ -266,6 +266,9 @@ TEST_P(TwoCopiesPayees, AnEditIsWrittenAloneOntoThePayeeAsStoredNow) {
 // (nobody this copy can name), not the other copy whose write came before the read, and shows the
 // number kept and the one dropped.
 TEST_P(TwoCopiesPayees, TheEditBoxNamesWhoChangedThePayeeSinceTheWindowReadIt) {
+    // The set number typed is complete: answered OK; the box about the change is read below.
+    Me().prompter.Expect("Is this entry complete?");
+    Me().prompter.Expect("was changed by another user since this window read it:");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
     ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
     OtherDoes("payee-name City Power|City Power Co");
