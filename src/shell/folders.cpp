@@ -56,6 +56,10 @@ QString LocalPath(const QString& stored, const QString& baseDir) {
 
     QString current = absolute ? QStringLiteral("/") : (baseDir.isEmpty() ? QDir::currentPath() : baseDir);
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    // A whole path found as written needs no walk: each of its folders is found as written.
+    if (absolute && !parts.contains(QStringLiteral(".")) && !parts.contains(QStringLiteral("..")) &&
+        QFileInfo::exists(path))
+        return QDir::cleanPath(path);
     bool found = true; // once a part is missing, the rest cannot exist either
     for (const QString& part : parts) {
         if (part == u'.') continue;

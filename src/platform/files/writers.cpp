@@ -1,5 +1,9 @@
 #include "platform/files/writers.h"
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,13 +24,18 @@ void SetAccountNameForTests(const QString& name) {
 QString AccountName() {
     if (!AccountForTests().isEmpty()) return AccountForTests();
     const uid_t uid = ::geteuid();
+    // The account database is read once per user id: every settings write names its writer.
+    static std::mutex known;
+    static std::optional<std::pair<uid_t, QString>> last;
+    const std::lock_guard<std::mutex> hold(known);
+    if (last && last->first == uid) return last->second;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? size : 16384, '\0');
     passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found)
-        return QString();
-    return QString::fromLocal8Bit(found->pw_name);
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0) return QString();
+    last.emplace(uid, found ? QString::fromLocal8Bit(found->pw_name) : QString());
+    return last->second;
 }
 
 QString AccountNameOrId() {

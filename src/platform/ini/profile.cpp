@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ini {
@@ -101,6 +103,17 @@ Document Load(const QString& path) {
         doc.readError = read.error;
         return doc;
     }
+    // The lines are what the bytes say, whichever file held them: bytes read again unchanged
+    // are not parsed again. Only the bytes decide, never a file time, so another copy's
+    // write is always seen.
+    static std::mutex parsedMutex;
+    static std::vector<std::shared_ptr<const Document>> parsed; // the last few, newest last
+    {
+        const std::lock_guard<std::mutex> hold(parsedMutex);
+        for (const auto& known : parsed) {
+            if (known->original == read.content) return *known;
+        }
+    }
     doc.original = std::move(read.content);
     const QString text = vb::FromCp1252(doc.original);
     const QStringList pieces = text.split(u'\n');
@@ -113,6 +126,9 @@ Document Load(const QString& path) {
         if (line.kind == Kind::Section) inSection = true;
         doc.lines.push_back(std::move(line));
     }
+    const std::lock_guard<std::mutex> hold(parsedMutex);
+    if (parsed.size() >= 4) parsed.erase(parsed.begin());
+    parsed.push_back(std::make_shared<const Document>(doc));
     return doc;
 }
 

@@ -32,15 +32,44 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace programtest {
 
-void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<testsupport::TestDatabase>& database,
-                    const QString& downloads) {
-    qputenv("MARAVEL_PROGRAM_DIR", dir.toUtf8());
-    qputenv("MARAVEL_WINDOWS_DIR", dir.toUtf8());
+namespace {
+
+// The demo setup program's SQLite books and settings, made once per test process in a folder of
+// its own and copied into each test's folder: the copy holds what the program would have made
+// there, byte for byte, with the template's folder named as the test's (file modes, file times
+// and the settings' writer records as the program left them).
+struct DemoTemplate {
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList environment; // what the setup program ran with (its folder's variables aside)
+};
+
+DemoTemplate& SQLiteDemoTemplate() {
+    static DemoTemplate made;
+    return made;
+}
+
+QStringList SetupEnvironment() {
+    QStringList env = QProcessEnvironment::systemEnvironment().toStringList();
+    env.removeIf([](const QString& v) {
+        return v.startsWith("MARAVEL_PROGRAM_DIR=") || v.startsWith("MARAVEL_WINDOWS_DIR=");
+    });
+    env.sort();
+    return env;
+}
+
+// The folder as MakeDemoFolder leaves it before the setup program runs.
+void FillDemoFolder(const QString& dir, const QString& downloads) {
     const QDir demo(QStringLiteral(MARAVEL_SOURCE_DIR "/demo"));
     const QDir target(dir);
     ASSERT_TRUE(QFile::copy(demo.filePath("QMWIN.INI"), target.filePath("QMWIN.INI")));
@@ -50,6 +79,75 @@ void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<tests
         ASSERT_TRUE(QFile::copy(statements.filePath(f), target.filePath("Downloads/" + f)));
     const QString exe = QStringLiteral(MARAVELSQL_EXE);
     ASSERT_TRUE(QFile::copy(QFileInfo(exe).dir().filePath("brokers.ini"), target.filePath("brokers.ini")));
+}
+
+// Copies one file the setup program made, its folder's name changed, keeping mode and times.
+bool CopyMadeFile(const QString& from, const QString& to, const QByteArray& oldDir, const QByteArray& newDir) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = in.readAll();
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0) return false;
+    in.close();
+    bytes.replace(oldDir, newDir);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    ok = ::fchmod(fd, st.st_mode & 07777) == 0 && ok;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ::futimens(fd, times) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+// The template's files put into `dir` (filled as FillDemoFolder leaves it); false when no
+// template can stand for the setup program's run there (the books would name its folder).
+bool CopyDemoTemplate(const QString& dir) {
+    DemoTemplate& made = SQLiteDemoTemplate();
+    const QStringList environment = SetupEnvironment();
+    if (!made.dir || made.environment != environment) {
+        made = DemoTemplate{};
+        auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/maravel-demo-template-XXXXXX");
+        if (!folder->isValid()) return false;
+        FillDemoFolder(folder->path(), QString());
+        if (::testing::Test::HasFatalFailure()) return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARAVEL_PROGRAM_DIR", folder->path());
+        env.insert("MARAVEL_WINDOWS_DIR", folder->path());
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE),
+                    {folder->path(), QStringLiteral(MARAVEL_SOURCE_DIR "/schema/sqlite.sql")});
+        if (!setup.waitForFinished(60000) || setup.exitStatus() != QProcess::NormalExit || setup.exitCode() != 0)
+            return false;
+        QFile books(QDir(folder->path()).filePath("maravel-demo.db"));
+        if (!books.open(QIODevice::ReadOnly) || books.readAll().contains(QFile::encodeName(folder->path())))
+            return false;
+        made.dir = std::move(folder);
+        made.environment = environment;
+    }
+    const QDir from(made.dir->path());
+    const QByteArray oldDir = QFile::encodeName(from.path());
+    const QByteArray newDir = QFile::encodeName(QDir(dir).path());
+    for (const QString& f : from.entryList(QDir::Files | QDir::Hidden)) {
+        if (f == "brokers.ini") continue; // copied fresh, as the test's own
+        const QString to = QDir(dir).filePath(f);
+        if (f == "QMWIN.INI") QFile::remove(to); // the setup program's settings replace the demo's
+        if (!CopyMadeFile(from.filePath(f), to, oldDir, newDir)) {
+            ADD_FAILURE() << "cannot copy the demo's " << f.toStdString() << " into " << dir.toStdString();
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<testsupport::TestDatabase>& database,
+                    const QString& downloads) {
+    qputenv("MARAVEL_PROGRAM_DIR", dir.toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.toUtf8());
+    ASSERT_NO_FATAL_FAILURE(FillDemoFolder(dir, downloads));
+    if (engine == db::Engine::SQLite && CopyDemoTemplate(dir)) return;
     if (engine == db::Engine::MariaDB) database = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
     ASSERT_NO_FATAL_FAILURE(RunDemoSetup(dir, engine, database.get()));
 }

@@ -240,6 +240,35 @@ TEST_F(ProfileTest, CharactersOutsideWindows1252AreRefused) {
     }
 }
 
+// Another writer's change is read at once, whatever the file's times say: a rewrite of the
+// same size with the times put back, and a second file that held the same bytes.
+TEST_F(ProfileTest, ARewriteIsReadEvenWithTheSameSizeAndTimes) {
+    EXPECT_EQ(Read("frmMVTrn", "Top"), "1200");
+    const QFileInfo before(path);
+    const QDateTime modified = before.lastModified();
+    QByteArray changed(kQmWin);
+    changed.replace("Top=1200", "Top=3400");
+    Put(changed);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    ASSERT_EQ(QFileInfo(path).size(), before.size());
+    ASSERT_EQ(QFileInfo(path).lastModified(), modified);
+    EXPECT_EQ(Read("frmMVTrn", "Top"), "3400");
+
+    const QString other = dir.filePath("other.ini");
+    QFile o(other);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(changed);
+    o.close();
+    QString buffer;
+    EXPECT_EQ(buffer.left(GetPrivateProfileString("frmMVTrn", "Top", "", buffer, 64, other)), "3400");
+    Put(kQmWin);
+    EXPECT_EQ(Read("frmMVTrn", "Top"), "1200");
+    EXPECT_EQ(buffer.left(GetPrivateProfileString("frmMVTrn", "Top", "", buffer, 64, other)), "3400");
+}
+
 TEST(Cp1252, EveryByteSurvivesBothWays) {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
