@@ -1268,6 +1268,10 @@ void ForgetUnpostedFilesHeld() {
     Words().clear();
 }
 
+void ForgetUnpostedFilesWritten() {
+    FileAtOwnWrite().clear();
+}
+
 void ForgetUnpostedFileHeld(const QString& path) {
     if (path.isEmpty()) return;
     FilesHeld().remove(HeldKey(path));
