@@ -1244,7 +1244,7 @@ bool EarlierVersionFile(const QString& path) {
 
 // The transactions a save would find changed both here and in the file since this copy last
 // read or wrote it.
-QList<Conflict> ConflictingTransactions(const QString& path) {
+QList<Conflict> ConflictingTransactions(const QString& path, const std::function<bool(int)>& toPost = {}) {
     const files::FileRead now = files::ReadSharedFile(path);
     if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return {};
     auto& g = ReviewGrid();
@@ -1252,7 +1252,15 @@ QList<Conflict> ConflictingTransactions(const QString& path) {
     GridLines grid = LinesOfGrid();
     g.SetRow(row);
     BookWhatTheBooksHold(grid, path, now, false);
-    return MergeOwnLines(path, now.content, grid, false).conflicts;
+    QList<Conflict> conflicts = MergeOwnLines(path, now.content, grid, false).conflicts;
+    if (toPost) {
+        // Transactions with a row to keep that the Post does not book stay asked about.
+        QSet<QString> kept;
+        for (size_t i = 0; i < grid.rowKeys.size(); ++i)
+            if (RowGoesToUnposted(int(i) + 1) && !toPost(int(i) + 1)) kept.insert(grid.rowKeys[i]);
+        conflicts.removeIf([&kept](const Conflict& c) { return !kept.contains(c.key); });
+    }
+    return conflicts;
 }
 
 } // namespace
@@ -1318,7 +1326,7 @@ bool UnpostedFileHoldsOtherWork(const QString& path) {
     return !std::includes(held->begin(), held->end(), own.begin(), own.end());
 }
 
-bool MayWriteUnpostedFile(const QString& path) {
+bool MayWriteUnpostedFile(const QString& path, const std::function<bool(int)>& toPost) {
     if (path.isEmpty()) return true;
     if (EarlierVersionFile(path)) {
         if (!UnpostedFileHoldsOtherWork(path)) return true;
@@ -1333,7 +1341,7 @@ bool MayWriteUnpostedFile(const QString& path) {
     // Rows another window (or an earlier run) of this user kept are merged transaction by
     // transaction; only a transaction changed on both sides needs the user's word, and either
     // answer lets the step go on. The save counts them again when it writes.
-    const QList<Conflict> conflicts = ConflictingTransactions(path);
+    const QList<Conflict> conflicts = ConflictingTransactions(path, toPost);
     if (!conflicts.isEmpty()) AskAboutConflicts(path, conflicts);
     return true;
 }

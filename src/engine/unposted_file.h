@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace mv {
 
 // The line of one review row (without the line end); a double quote inside a text is
@@ -109,7 +111,9 @@ bool UnpostedFileHoldsOtherWork(const QString& path);
 // Asks, when UnpostedFileHoldsOtherWork, whether the rows shown are written over those
 // transactions' rows in the file (Yes) or the file's are kept (No); either way the rows may be
 // written (true). An earlier version's file is written over only on Yes (No: false).
-bool MayWriteUnpostedFile(const QString& path);
+// `toPost`: the rows a Post is about to book; a transaction all of whose rows it books is not
+// asked about (its rows leave the file either way; the write after the Post asks of the rest).
+bool MayWriteUnpostedFile(const QString& path, const std::function<bool(int row)>& toPost = {});
 // The same for a step that runs again and again unasked (automatic posting when a row is
 // left): a No is remembered for the file as it is, and not asked again until it changes or
 // another statement is loaded.

@@ -231,7 +231,10 @@ void frmMVTrn::PostCommand() {
         return;
     // The rows left after posting go to the statement's unposted file: work kept there that the
     // grid does not hold is not replaced unless the user says so.
-    if (!MayWriteUnpostedFile(UnpostedFileName())) return;
+    if (!MayWriteUnpostedFile(UnpostedFileName(), [&g, first, last](int row) {
+            return row >= first && row <= last && !g.RowHiddenAt(row) && IsRowToPost(row);
+        }))
+        return;
     bool posted = false;
     {
         // One repaint of each grid after the run, not one per posted row.
