@@ -152,10 +152,9 @@ TEST_F(TwoUsers, AMemoKeptElsewhereForARowPostedHereIsToldOnce) {
     EXPECT_FALSE(Kept("fx031626").contains("\"Refund\"")) << Kept("fx031626").toStdString();
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
     EXPECT_EQ(Me().prompter.Count("was not used"), 1) << "told once";
-    // The close still asks whether to write over the other window's row of the refund, though
-    // the refund is posted here and the kept file holds no row of it (answered No: the file is
-    // left as it is). Known and left open; counted so that any change shows.
-    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 1);
+    // Nothing asks whether to write over the other window's row of the refund: the Post books
+    // the refund, so its rows leave the kept file whatever the answer.
+    EXPECT_EQ(Me().prompter.Count("changed here, was also changed since in another window"), 0);
 }
 
 // A statement with two fees alike in every text: Anna keeps a memo on the second; Bob posts the
@@ -561,4 +560,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoTypedAtSave, ::testing::ValuesIn(kTypingAtSa
                              QString name = info.param.name;
                              name.replace(QRegularExpression("[^A-Za-z]+"), "_");
                              return name.toStdString();
+                         });
+
+// One window saves a memo, opens the statement again without its kept rows and types once more:
+// the kept rows are its own write, so the close writes over them unasked. When the other window
+// changed a row in the file after that write, the close still asks about that row alone (No
+// keeps the other window's).
+class OwnKeptWrite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
+
+TEST_P(OwnKeptWrite, TheWindowsOwnWriteIsNotAskedAboutAndAnotherWindowsChangeIs) {
+    const bool otherChanges = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Mine: meter"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Mine: meter")));
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    if (otherChanges) {
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("type Refund|Other: refund"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
+        ASSERT_TRUE(Kept("fx031626").contains(Encoded("Other: refund")));
+    }
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Mine again: meter"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Refund", "Mine: refund"));
+    QStringList asked;
+    Me().prompter.answer = [&asked](const QString& p) {
+        if (p.contains("Write over them with the transactions shown?")) asked << p;
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Mine again: meter"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("Mine: meter"))) << kept.toStdString();
+    if (!otherChanges) {
+        EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+        EXPECT_TRUE(kept.contains(Encoded("Mine: refund"))) << kept.toStdString();
+        return;
+    }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("1 transaction of this statement")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("Refund")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains("City Power")) << asked[0].toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Other: refund"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("Mine: refund"))) << kept.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OwnKeptWrite,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    (std::get<1>(info.param) ? "_OtherWindowChangedARow" : "_AloneInTheFile");
                          });
