@@ -584,15 +584,18 @@ TEST_P(OwnKeptWrite, TheWindowsOwnWriteIsNotAskedAboutAndAnotherWindowsChangeIs)
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
     if (otherChanges) {
         ASSERT_NO_FATAL_FAILURE(OtherDoes("type Refund|Other: refund"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("keep-mine"));
         ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
         ASSERT_TRUE(Kept("fx031626").contains(Encoded("Other: refund")));
     }
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Mine again: meter"));
     ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Refund", "Mine: refund"));
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
     QStringList asked;
     Me().prompter.answer = [&asked](const QString& p) {
-        if (p.contains("Write over them with the transactions shown?")) asked << p;
-        return 0;
+        if (!p.contains("Write over them with the transactions shown?")) return 0;
+        asked << p;
+        return int(vb::vbNo);
     };
     ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
     const QString kept = Kept("fx031626");
