@@ -118,9 +118,10 @@ protected:
             return Side::Mine;
         return Side::Both;
     }
-    bool AnyChangedOnBothSides(bool over = false) const {
+    // `posting`: a row the Post books (its rows leave the file, so it is not asked about).
+    bool AnyChangedOnBothSides(bool over = false, const QString& posting = QString()) const {
         for (const auto& [row, memo] : grid_.memos)
-            if (SideOf(row, over) == Side::Both) return true;
+            if (row != posting && SideOf(row, over) == Side::Both) return true;
         return false;
     }
     // The grid's rows saved into the statement's unposted file; `mineOnBoth`: the user's word on
@@ -289,8 +290,8 @@ protected:
         ASSERT_TRUE(hands::ClickMenu(w, "File|mnuFilePost"));
         hands::Settle();
         StatementModel& m = model_[s];
-        // Asked before the run, with the row still to post among the rows shown.
-        const bool asked = AnyChangedOnBothSides();
+        // Asked before the run of the rows shown that it does not book.
+        const bool asked = AnyChangedOnBothSides(false, row);
         if (asked) ++expectWriteOver_;
         m.posted[row] = grid_.memos[row];
         grid_.memos.erase(row);
