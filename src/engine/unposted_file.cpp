@@ -553,6 +553,12 @@ QHash<QString, KeyedLines>& FileAtSync() {
     static QHash<QString, KeyedLines> lines;
     return lines;
 }
+// This window's own lines of the file as it last wrote them or loaded them, kept across the
+// statement opened again: a file that still holds them was changed by nobody else since.
+QHash<QString, KeyedLines>& FileAtOwnWrite() {
+    static QHash<QString, KeyedLines> lines;
+    return lines;
+}
 // The file's lines when the statement was loaded without them (the user said No to the offer):
 // what File > Save Unposted's Yes writes over.
 QHash<QString, KeyedLines>& FileAtLoad() {
@@ -680,6 +686,7 @@ struct Merge {
     QList<Conflict> unasked;   // those no word covers
     QStringList dropped;       // rows typed elsewhere, not kept: their transaction is in the books
     KeyedLines sync;           // the file as this copy knows it after the write
+    KeyedLines ownWrite;       // and as this window itself wrote or read it, kept across loads
 };
 // A transaction whose statement now gives 0.00 while the books hold what an earlier one gave is
 // kept though a file of an earlier load lacks it (posted there at that amount): its rows are what
@@ -696,9 +703,19 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
     const KeyedLines atSync = MergeBase(path, theirs, overLoaded);
     const QHash<QString, Word> words = Words().value(QFileInfo(path).absoluteFilePath());
     merge.sync = atSync;
+    const auto ownAt = FileAtOwnWrite().constFind(SyncKey(path));
+    const KeyedLines ownBefore = ownAt != FileAtOwnWrite().constEnd() ? *ownAt : KeyedLines();
+    merge.ownWrite = atSync;
     const auto take = [&](const QString& key, const QList<QByteArray>& lines, bool synced) {
         for (const QByteArray& line : lines)
             merge.own += line;
+        // Rows left as the file held them stay this window's own only if it wrote them so.
+        const QList<QByteArray> own =
+            synced || (ownBefore.Holds(key) && SameLines(ownBefore.Of(key), lines)) ? lines : atSync.Of(key);
+        merge.ownWrite.by.remove(key);
+        merge.ownWrite.order.removeAll(key);
+        for (const QByteArray& line : own)
+            merge.ownWrite.Add(key, line);
         if (!synced) return;
         merge.sync.by.remove(key);
         merge.sync.order.removeAll(key);
@@ -714,6 +731,9 @@ Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLi
             mineWins = true; // what tells which booking to void stays, whatever an earlier load posted
         } else if (shown && SameLines(mine, shown->Of(key))) {
             mineWins = false;
+        } else if (const auto own = FileAtOwnWrite().constFind(SyncKey(path));
+                   own != FileAtOwnWrite().constEnd() && SameLines(file, own->Of(key))) {
+            mineWins = true; // the file holds them as this window itself last wrote or read them
         } else {
             const Conflict conflict{key, file, mine};
             merge.conflicts << conflict;
@@ -1040,7 +1060,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
     const GridLines shownLines = LinesOfGrid();
     GridLines grid = shownLines;
     QStringList typedHere;
-    std::optional<KeyedLines> synced;
+    std::optional<KeyedLines> synced, ownWrite;
     QStringList dropped;
     QList<Notice> notices;
     // What the write took of this window's rows: written as shown, or left as another window
@@ -1080,6 +1100,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                     for (const QByteArray& line : grid.lines.Of(key))
                         own += line;
                 synced.reset();
+                ownWrite.reset();
                 dropped.clear();
                 writtenAsShown.reset();
                 keptTheirs = 0;
@@ -1093,6 +1114,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                     toAsk = merge.unasked;
                     own = merge.own;
                     synced = std::move(merge.sync);
+                    ownWrite = std::move(merge.ownWrite);
                     dropped = merge.dropped;
                     writtenAsShown = merge.count;
                     keptTheirs = merge.keptTheirs;
@@ -1149,6 +1171,7 @@ bool SaveUnpostedMerged(const QString& path, bool overLoaded) {
                 written.Add(key, line);
         FileAtSync().insert(SyncKey(path), written);
     }
+    FileAtOwnWrite().insert(SyncKey(path), ownWrite ? *ownWrite : FileAtSync().value(SyncKey(path)));
     // The answer counts what was written as this window shows it, and says what was not.
     const int count = writtenAsShown.value_or(grid.count);
     const QString kept = keptTheirs == 0
@@ -1265,6 +1288,10 @@ void ForgetUnpostedFilesHeld() {
     Words().clear();
 }
 
+void ForgetUnpostedFilesWritten() {
+    FileAtOwnWrite().clear();
+}
+
 void ForgetUnpostedFileHeld(const QString& path) {
     if (path.isEmpty()) return;
     FilesHeld().remove(HeldKey(path));
@@ -1284,6 +1311,7 @@ void NoteUnpostedFileHeld(const QString& path) {
     FileAtSync().insert(SyncKey(path), now.ok && now.content.startsWith("\xEF\xBB\xBF")
                                            ? OwnKeyedLines(now.content)
                                            : KeyedLines());
+    FileAtOwnWrite().insert(SyncKey(path), FileAtSync().value(SyncKey(path)));
 }
 
 void NoteTakenOutOfKeptFile(const QString& path) {

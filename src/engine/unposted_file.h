@@ -85,6 +85,9 @@ void TellKeptRowsNotUsed(const QString& path);
 // files it wrote since. An unposted file that exists and holds anything else (work of an
 // earlier run the user chose not to load) is never written over without asking.
 void ForgetUnpostedFilesHeld();
+// The window closed: what it wrote or read of each kept file is no longer its own knowledge
+// (a later run finds those rows as an earlier run's).
+void ForgetUnpostedFilesWritten();
 // The grid was loaded from the file, or wrote it: it holds the file's work as it is now.
 void NoteUnpostedFileHeld(const QString& path);
 // The file's rows were not loaded after all (a line of it did not read): the grid holds none of

@@ -985,6 +985,7 @@ void frmMVTrn::closeEvent(QCloseEvent* event) {
         return;
     }
     m_unloading = true;
+    ForgetUnpostedFilesWritten();
     CloseHelp();
     if (Services().unloadAbout) Services().unloadAbout();
     if (Services().unloadPositions) Services().unloadPositions();

@@ -113,6 +113,9 @@ protected:
         const Memo mine = At(grid_.memos, row), theirs = Theirs(row);
         if (theirs == At(Base(over), row) || theirs == mine || theirs == At(grid_.shown, row)) return Side::Mine;
         if (mine == At(grid_.shown, row)) return Side::Theirs;
+        // The file holds the row as this window itself last wrote or read it: nobody else changed it.
+        if (const auto own = ownWrite_.find(grid_.statement); own != ownWrite_.end() && theirs == At(own->second, row))
+            return Side::Mine;
         return Side::Both;
     }
     bool AnyChangedOnBothSides(bool over = false, const QString& posting = QString()) const {
@@ -155,6 +158,13 @@ protected:
                 }
                 file[row] = memo;
             }
+        // What this window knows it wrote: the rows it wrote, and those left as the file held
+        // them that it had written so itself.
+        Memos own = sync;
+        if (const auto prior = ownWrite_.find(grid_.statement); prior != ownWrite_.end())
+            for (const auto& [row, memo] : file)
+                if (At(prior->second, row) == Memo(memo)) own[row] = memo;
+        ownWrite_[grid_.statement] = own;
         if (file.empty())
             m.kept.reset();
         else
@@ -217,6 +227,7 @@ protected:
         grid_.fileAtSync = grid_.fromKept ? *m.kept : Memos();
         grid_.read = grid_.fromKept;
         grid_.fileAtLoad = !grid_.fromKept && m.kept ? *m.kept : Memos();
+        if (grid_.fromKept) ownWrite_[s] = *m.kept;
         grid_.shown = grid_.memos;
         ASSERT_NE(Main(), nullptr);
         hands::Show(Main());
@@ -301,6 +312,7 @@ protected:
         frmMVTrn::SetExitHandler([this] { ++exits_; });
         InstallProgramHooks();
         grid_ = GridModel();
+        ownWrite_.clear();
     }
 
     // ---- Checks.
@@ -470,6 +482,8 @@ protected:
     quint32 seed_ = 0;
     int baseline_ = -1;
     int expectOffer_ = 0, expectWriteOver_ = 0, expectExists_ = 0;
+    // By statement: its kept rows as this window last wrote or read them (gone with the window).
+    std::map<int, Memos> ownWrite_;
 };
 
 } // namespace

@@ -662,9 +662,9 @@ protected:
 TEST_P(MixedSplitWindow, ShowsWhatIsHeldAndOffersTheRest) {
     if (IsSkipped()) return;
     // The part posted alone is kept typed from the first load: opened again, that typing is in
-    // the books already. The close asks about writing over the kept part, answered No.
+    // the books already. The kept part is this window's own write: no box asks about writing
+    // over it.
     Me().prompter.Expect("for this transaction was not used: it is in the books already.");
-    Me().prompter.Expect("changed here, was also changed since in another window or an earlier run");
     const MixedSplitCase& c = kMixedSplitCases[std::get<1>(GetParam())];
     const double before = DayNet(c.day);
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
@@ -698,6 +698,7 @@ TEST_P(MixedSplitWindow, ShowsWhatIsHeldAndOffersTheRest) {
     const double rest = c.whole - c.lone;
     ASSERT_TRUE(PostOnly(rest)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(c.day) - before, c.whole, 0.001) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count("Write over them with the transactions shown?"), 0) << Boxes().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixedSplitWindow,
@@ -869,10 +870,9 @@ const ChangeCase kChangeCases[] = {
 
 TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
     if (IsSkipped()) return;
-    // The split typed is kept when the statement is opened again; the next close asks about
-    // writing over the kept part, answered No.
+    // The split typed is kept when the statement is opened again; the kept part is this
+    // window's own write, so nothing asks about writing over it.
     Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
-    Me().prompter.Expect("changed here, was also changed since in another window or an earlier run");
     for (const ChangeCase& c : kChangeCases) {
         SCOPED_TRACE(c.what);
         const double before = DayNet("2026-03-13") + DayNet("2026-03-14") + DayNet("2026-03-15");
@@ -919,6 +919,7 @@ TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
         const QString again = hands::LabelShows(programtest::MainWindow()->sbrPanel1);
         EXPECT_TRUE(again.contains(c.nowAgain)) << again.toStdString();
         EXPECT_FALSE(IsPostChecked(ProgramUser::RowOfAmount(-12.00)));
+        EXPECT_EQ(Me().prompter.Count("Write over them with the transactions shown?"), 0) << Boxes().toStdString();
         // The part taken out of the books, for the next case.
         Hand().Exec(
             QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")

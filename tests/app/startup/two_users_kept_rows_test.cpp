@@ -646,3 +646,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemoTypedBesideAPost, ::testing::ValuesIn(kOther
                              name.replace(QRegularExpression("[^A-Za-z]+"), "_");
                              return name.toStdString();
                          });
+
+// One window saves a memo, opens the statement again without its kept rows and types once more:
+// the kept rows are its own write, so the close writes over them unasked. When the other window
+// changed a row in the file after that write, the close still asks about that row alone (No
+// keeps the other window's).
+class OwnKeptWrite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, bool>> {};
+
+TEST_P(OwnKeptWrite, TheWindowsOwnWriteIsNotAskedAboutAndAnotherWindowsChangeIs) {
+    const bool otherChanges = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    otherLogin_ = kMyLogin;
+    SetKeptRowsOwner(kMyLogin);
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Mine: meter"));
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileSave"));
+    ASSERT_TRUE(Kept("fx031626").contains(Encoded("Mine: meter")));
+
+    Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbNo) : 0; };
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+    if (otherChanges) {
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("type Refund|Other: refund"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("keep-mine"));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("save"));
+        ASSERT_TRUE(Kept("fx031626").contains(Encoded("Other: refund")));
+    }
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("City Power", "Mine again: meter"));
+    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo("Refund", "Mine: refund"));
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+    QStringList asked;
+    Me().prompter.answer = [&asked](const QString& p) {
+        if (!p.contains("Write over them with the transactions shown?")) return 0;
+        asked << p;
+        return int(vb::vbNo);
+    };
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    const QString kept = Kept("fx031626");
+    EXPECT_TRUE(kept.contains(Encoded("Mine again: meter"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("Mine: meter"))) << kept.toStdString();
+    if (!otherChanges) {
+        EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
+        EXPECT_TRUE(kept.contains(Encoded("Mine: refund"))) << kept.toStdString();
+        return;
+    }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("1 transaction of this statement")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains("Refund")) << asked[0].toStdString();
+    EXPECT_FALSE(asked[0].contains("City Power")) << asked[0].toStdString();
+    EXPECT_TRUE(kept.contains(Encoded("Other: refund"))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(Encoded("Mine: refund"))) << kept.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OwnKeptWrite,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                                    (std::get<1>(info.param) ? "_OtherWindowChangedARow" : "_AloneInTheFile");
+                         });
