@@ -767,9 +767,33 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             shown.insert(l.nth);
         }
         const auto free = [&](int j) { return shown.count(j) || j > holds; };
-        std::set<int> taken;
+        // Places recorded only from other statements at an amount none of these rows gives, while
+        // a place is recorded from this one: another download's like transaction, alone of its
+        // look there and so named by the first place. These rows count their places past them, so
+        // that each keeps the name it was booked under once some of them are posted.
+        const StatementDating dating = StatementDatingOfRow(head0);
+        const auto ofThisStatement = [&](const StatementBooking* r) {
+            return (dating.date.isValid() || dating.from.isValid()) && r->stmtDate == dating.date &&
+                   r->stmtFrom == dating.from && r->stmtTo == dating.to;
+        };
+        bool thisOnes = false;
+        for (int j = 1; j <= places && !thisOnes; ++j)
+            thisOnes = std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), ofThisStatement);
+        std::set<int> foreign;
+        if (thisOnes)
+            for (int j = 1; j <= places; ++j)
+                if (recorded(j) && free(j) && std::none_of(at[size_t(j)].begin(), at[size_t(j)].end(), ofThisStatement) &&
+                    std::none_of(likes.begin(), likes.end(), [&](const Like& l) { return agrees(j, l.cents); }))
+                    foreign.insert(j);
+        const auto placeOf = [&](int nth) {
+            int j = 0;
+            for (int k = 0; k < nth;)
+                if (!foreign.count(++j)) ++k;
+            return nth < 1 ? nth : j;
+        };
+        std::set<int> taken(foreign.begin(), foreign.end());
         for (Like& l : likes)
-            if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
+            if (agrees(placeOf(l.nth), l.cents)) taken.insert(l.place = placeOf(l.nth));
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
                 if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
@@ -778,7 +802,7 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         // place no row here shows whose record is of its own amount (its own booking, posted from
         // a load of the other order), never leaving it for a like one of another amount.
         for (Like& l : likes)
-            if (!l.place && recorded(l.nth))
+            if (!l.place && recorded(placeOf(l.nth)))
                 for (int j = 1; !l.place && j <= places; ++j)
                     if (!taken.count(j) && !shown.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         // Every like one of the statement booked, places shown here recorded for none of the
@@ -788,23 +812,24 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         // left: it takes a place nobody recorded, below.)
         std::vector<int> corrected;
         bool allBooked = true;
-        for (int j = 1; j <= holds; ++j) {
+        for (int k = 1; k <= holds; ++k) {
+            const int j = placeOf(k);
             allBooked = allBooked && recorded(j);
-            if (shown.count(j) && recorded(j) && !taken.count(j)) corrected.push_back(j);
+            if (shown.count(k) && recorded(j) && !taken.count(j)) corrected.push_back(j);
         }
         if (allBooked && !corrected.empty() &&
             size_t(std::count_if(likes.begin(), likes.end(), [](const Like& l) { return !l.place; })) ==
                 corrected.size()) {
             for (Like& l : likes)
-                if (!l.place && std::find(corrected.begin(), corrected.end(), l.nth) != corrected.end())
-                    taken.insert(l.place = l.nth);
+                if (!l.place && std::find(corrected.begin(), corrected.end(), placeOf(l.nth)) != corrected.end())
+                    taken.insert(l.place = placeOf(l.nth));
             for (Like& l : likes)
                 for (int j : corrected)
                     if (!l.place && !taken.count(j)) taken.insert(l.place = j);
         }
         for (Like& l : likes) {
             if (l.place) continue;
-            int j = l.nth;
+            int j = placeOf(l.nth);
             // The statement's only one of its look that day: what is recorded at its place was
             // booked for it, at an amount the broker corrected since (as with an own ID).
             if (holds == 1 && j == 1 && !taken.count(j)) {

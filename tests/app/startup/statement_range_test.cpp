@@ -6,8 +6,6 @@
 // re-download of other days, and both transfers in one later download.
 #include "statement_content.h"
 
-#include <string_view>
-
 using namespace content;
 
 namespace {
@@ -69,11 +67,6 @@ protected:
 
 TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
     const auto& [engine, c] = GetParam();
-    // The lone booking's name is the first place of its look in a load holding two like ones: the
-    // first takes the second place, and once it is posted the second takes that place's record
-    // for its own and the Post refuses it.
-    if (std::string_view(c.what) == "TwoLikeOnesInALaterDownload")
-        GTEST_SKIP() << "open: the second of two like ones in a later download is refused as the first once posted";
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(CoverDays(QDate(2026, 12, 1), kDay));
