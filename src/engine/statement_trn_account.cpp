@@ -275,6 +275,7 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
             if (net != 0 && (net > 0) == deposit) return;
         }
     t.formerIds << name;
+    t.byDay << name;
 }
 
 namespace {
@@ -400,11 +401,12 @@ namespace {
 // both agrees.
 bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
     if (r.brokerAcct != t.acct) return false;
-    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || t.formerIds.contains(r.trnId) || t.datedIds.contains(r.trnId)))
+    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || (t.formerIds.contains(r.trnId) && !t.byDay.contains(r.trnId)) ||
+                                 t.datedIds.contains(r.trnId)))
         return false;
     const bool textsId = t.id.startsWith(QLatin1String("N:"));
     return (textsId && r.trnId == t.id) || (!t.textsId.isEmpty() && r.trnId == t.textsId) ||
-           (t.lone && textsId && r.textsId == t.id);
+           (t.lone && textsId && r.textsId == t.id) || t.byDay.contains(r.trnId);
 }
 
 // A transaction alone of its look in a download without FITIDs is named by its texts and place, as
@@ -438,6 +440,9 @@ bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     if (t.part || t.partOf || t.rowsCents == 0 || !r.held || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         r.trnDate != t.date || !NamedByTextsAlone(t, r))
         return false;
+    // Booked under the other kind of name (a FITID, or texts and place): neither name tells a like
+    // one from it corrected, whatever days and dates the statements give.
+    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return true;
     if (!r.stmtFrom.isValid() || !r.stmtTo.isValid() || !t.dated.from.isValid() || !t.dated.to.isValid() ||
         (r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to))
         return false;
