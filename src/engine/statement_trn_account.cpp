@@ -443,11 +443,9 @@ bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     // Booked under the other kind of name (a FITID, or texts and place): neither name tells a like
     // one from it corrected, whatever days and dates the statements give.
     if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return true;
-    if (!r.stmtFrom.isValid() || !r.stmtTo.isValid() || !t.dated.from.isValid() || !t.dated.to.isValid() ||
-        (r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to))
-        return false;
-    // Of a statement older than the booking's, the newer one stands as before.
-    return !(r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date);
+    // Of a statement older than the booking's too: told a correction, the newer one stands.
+    return r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid() &&
+           (r.stmtFrom != t.dated.from || r.stmtTo != t.dated.to);
 }
 
 QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {
@@ -580,7 +578,7 @@ QString CorrectionOrNewText(const StatementTrnAccount& account) {
            QStringLiteral(" of ") + r.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") +
            QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2) +
            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
-           QStringLiteral(" (booked under the same texts from a statement of other days), or a new transaction "
+           QStringLiteral(" (booked under the same texts from another statement), or a new transaction "
                           "like it: a tick asks which");
 }
 
