@@ -432,20 +432,21 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }
 
-// A newer amount under the texts-and-place name alone, from a statement of other days than the
-// booking's: a like transaction alone of its look in its download is named so too, and a download
+// Another amount under the texts-and-place name alone, from a statement of other days than the
+// booking's (newer or older): a like transaction alone of its look in its download is named so too, and a download
 // that grows (the same first day, a later last) gives this one corrected the same way. Neither
 // the name nor the range tells them apart: the user's word does.
 bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     if (t.part || t.partOf || t.rowsCents == 0 || !r.held || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         r.trnDate != t.date || !NamedByTextsAlone(t, r))
         return false;
-    // Booked under the other kind of name (a FITID, or texts and place): neither name tells a like
-    // one from it corrected, whatever days and dates the statements give.
-    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return true;
     // Of a statement older than the booking's too: told a correction, the newer one stands.
-    return r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid() &&
-           (r.stmtFrom != t.dated.from || r.stmtTo != t.dated.to);
+    const bool ranges = r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid();
+    const bool sameRange = ranges && r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to;
+    // Booked under the other kind of name (a FITID, or texts and place): only a statement of the
+    // same days tells it the same transaction; one of other days, or giving none (a QIF), cannot.
+    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return !sameRange;
+    return ranges && !sameRange;
 }
 
 QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {

@@ -3,9 +3,9 @@
 // comes up ticked and its Post books it beside the first, in the same year's run or the next; the
 // books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00 opened
 // again under another name is in the books already, never the 2,500.00 corrected. Where one of the
-// two came with FITIDs and the other without (or as a QIF), the names cannot tell the 75.00 from the
-// 2,500.00 corrected: the row comes up unticked, its tick asks which, and told a new transaction it
-// is booked beside the first.
+// two came with FITIDs and the other without (or as a QIF, which gives no days), from statements of
+// other days, the names cannot tell the 75.00 from the 2,500.00 corrected: the row comes up
+// unticked, its tick asks which, and told a new transaction it is booked beside the first.
 #include "statement_content.h"
 
 using namespace content;
@@ -42,10 +42,11 @@ protected:
     void OpenInYear(int year, const QString& file) {
         ASSERT_NO_FATAL_FAILURE(OpenIn(year, year == 2026 ? 12 : 1, file));
     }
-    // The second download, made days after the first: its own date is later.
+    // The second download, made days after the first: its own date and its last day are later.
     QString WriteLater(const QString& base, Format format, const std::vector<Trn>& trns) {
         const QByteArray head = head_;
         head_.replace("<DTSERVER>20260315", "<DTSERVER>20270104");
+        head_.replace("<DTEND>20260315", "<DTEND>20270104");
         const QString name = Write(base, format, trns);
         head_ = head;
         return name;
