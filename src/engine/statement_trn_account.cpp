@@ -443,9 +443,10 @@ bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     // Of a statement older than the booking's too: told a correction, the newer one stands.
     const bool ranges = r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid();
     const bool sameRange = ranges && r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to;
-    // Booked under the other kind of name (a FITID, or texts and place): only a statement of the
-    // same days tells it the same transaction; one of other days, or giving none (a QIF), cannot.
-    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return !sameRange;
+    // Booked under the other kind of name (a FITID, or texts and place): only a statement from the
+    // same first day (the same download, or one grown since) tells it the same transaction; one of
+    // other days, or giving none (a QIF), cannot.
+    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return !ranges || r.stmtFrom != t.dated.from;
     return ranges && !sameRange;
 }
 

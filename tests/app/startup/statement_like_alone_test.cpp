@@ -42,10 +42,12 @@ protected:
     void OpenInYear(int year, const QString& file) {
         ASSERT_NO_FATAL_FAILURE(OpenIn(year, year == 2026 ? 12 : 1, file));
     }
-    // The second download, made days after the first: its own date and its last day are later.
+    // The second download, made days after the first, of other days: its own date and its days
+    // are later.
     QString WriteLater(const QString& base, Format format, const std::vector<Trn>& trns) {
         const QByteArray head = head_;
         head_.replace("<DTSERVER>20260315", "<DTSERVER>20270104");
+        head_.replace("<DTSTART>20260301", "<DTSTART>20261215");
         head_.replace("<DTEND>20260315", "<DTEND>20270104");
         const QString name = Write(base, format, trns);
         head_ = head;
