@@ -32,6 +32,7 @@ const AloneCase kAlone[] = {
     // Under the other name: the books hold the 2,500.00 alone, so the 75.00 is not in them.
     {"WithIdsThenWithoutIdsNextYear", Format::Ofx, Format::OfxNoIds, 2027, true},
     {"WithIdsThenQifNextYear", Format::Ofx, Format::Qif, 2027, true},
+    // The other way round (asked as before).
     {"WithoutIdsThenWithIds", Format::OfxNoIds, Format::Ofx, 2026, true},
     {"WithoutIdsThenWithIdsNextYear", Format::OfxNoIds, Format::Ofx, 2027, true},
 };
