@@ -237,18 +237,24 @@ bool AskCorrectionOrNew(int row, const HeldAtLoadMark& mark) {
     const qint64 rowsCents = mark.rowsCents;
     const QString booking = BookingText(r) + QStringLiteral(" for ") + Money(r.cents);
     const qint64 difference = rowsCents - r.cents;
+    // The booking's statement newer by the dates both give: a correction books nothing of this one.
+    const QDate dated = StatementDatingOfRow(row).date;
+    const bool older = r.stmtDate.isValid() && dated.isValid() && r.stmtDate > dated;
     const QString prompt =
         HeldRowWords(row) + QStringLiteral(": ") + booking +
-        QStringLiteral(" is in the books under the same texts, booked from a statement of other days. This row "
+        QStringLiteral(" is in the books under the same texts, booked from another statement. This row "
                        "may be that transaction corrected since, or a new transaction like it.\r\n\r\n") +
         QStringLiteral("Is it a correction of ") + booking + QStringLiteral("?\r\n") +
-        QStringLiteral("Yes: a correction (the Post books the difference, ") + (difference < 0 ? QStringLiteral("-") : QString()) +
-        Money(difference) + QStringLiteral(").\r\n") + QStringLiteral("No: a new transaction (the Post books it whole, ") +
-        Money(rowsCents) + QStringLiteral(").\r\n") + QStringLiteral("Cancel: leave it unticked.");
+        (older ? QStringLiteral("Yes: a correction (that statement is the newer: nothing of this row is booked).\r\n")
+               : QStringLiteral("Yes: a correction (the Post books the difference, ") +
+                     (difference < 0 ? QStringLiteral("-") : QString()) + Money(difference) + QStringLiteral(").\r\n")) +
+        QStringLiteral("No: a new transaction (the Post books it whole, ") + Money(rowsCents) +
+        QStringLiteral(").\r\n") + QStringLiteral("Cancel: leave it unticked.");
     const int answer = vb::MsgBox(prompt, vb::vbYesNoCancel | vb::vbQuestion | vb::vbDefaultButton3);
     if (answer != vb::vbYes && answer != vb::vbNo) return false;
     const bool correction = answer == vb::vbYes;
     NoteCorrectionOrLikeOne(r, rowsCents, !correction);
+    if (correction && older) return false;
     DecideHeldAtLoad(row, correction ? QStringLiteral("Ticked to be posted: the difference to ") + booking +
                                            QStringLiteral(", as its correction.")
                                      : QStringLiteral("Ticked to be posted: a new transaction beside ") + booking +

@@ -282,6 +282,7 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
             if (net != 0 && (net > 0) == deposit) return;
         }
     t.formerIds << name;
+    t.byDay << name;
 }
 
 namespace {
@@ -408,11 +409,12 @@ namespace {
 // both agrees.
 bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
     if (r.brokerAcct != t.acct) return false;
-    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || t.formerIds.contains(r.trnId) || t.datedIds.contains(r.trnId)))
+    if (IsOwnIdName(r.trnId) && (r.trnId == t.id || (t.formerIds.contains(r.trnId) && !t.byDay.contains(r.trnId)) ||
+                                 t.datedIds.contains(r.trnId)))
         return false;
     const bool textsId = t.id.startsWith(QLatin1String("N:"));
     return (textsId && r.trnId == t.id) || (!t.textsId.isEmpty() && r.trnId == t.textsId) ||
-           (t.lone && textsId && r.textsId == t.id);
+           (t.lone && textsId && r.textsId == t.id) || t.byDay.contains(r.trnId);
 }
 
 // A transaction alone of its look in a download without FITIDs is named by its texts and place, as
@@ -438,19 +440,22 @@ bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::
     return AnotherRecordOfAmount(r, t.rowsCents, all);
 }
 
-// A newer amount under the texts-and-place name alone, from a statement of other days than the
-// booking's: a like transaction alone of its look in its download is named so too, and a download
+// Another amount under the texts-and-place name alone, from a statement of other days than the
+// booking's (newer or older): a like transaction alone of its look in its download is named so too, and a download
 // that grows (the same first day, a later last) gives this one corrected the same way. Neither
 // the name nor the range tells them apart: the user's word does.
 bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     if (t.part || t.partOf || t.rowsCents == 0 || !r.held || r.trnCents == 0 || r.trnCents == t.rowsCents ||
         r.trnDate != t.date || !NamedByTextsAlone(t, r))
         return false;
-    if (!r.stmtFrom.isValid() || !r.stmtTo.isValid() || !t.dated.from.isValid() || !t.dated.to.isValid() ||
-        (r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to))
-        return false;
-    // Of a statement older than the booking's, the newer one stands as before.
-    return !(r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date);
+    // Of a statement older than the booking's too: told a correction, the newer one stands.
+    const bool ranges = r.stmtFrom.isValid() && r.stmtTo.isValid() && t.dated.from.isValid() && t.dated.to.isValid();
+    const bool sameRange = ranges && r.stmtFrom == t.dated.from && r.stmtTo == t.dated.to;
+    // Booked under the other kind of name (a FITID, or texts and place): only a statement from the
+    // same first day (the same download, or one grown since) tells it the same transaction; one of
+    // other days, or giving none (a QIF), cannot.
+    if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return !ranges || r.stmtFrom != t.dated.from;
+    return ranges && !sameRange;
 }
 
 QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {
@@ -583,7 +588,7 @@ QString CorrectionOrNewText(const StatementTrnAccount& account) {
            QStringLiteral(" of ") + r.date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" for ") +
            QLocale(QLocale::English).toString(double(std::llabs(r.cents)) / 100.0, 'f', 2) +
            (r.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(r.year) : QString()) +
-           QStringLiteral(" (booked under the same texts from a statement of other days), or a new transaction "
+           QStringLiteral(" (booked under the same texts from another statement), or a new transaction "
                           "like it: a tick asks which");
 }
 
@@ -775,9 +780,33 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             shown.insert(l.nth);
         }
         const auto free = [&](int j) { return shown.count(j) || j > holds; };
-        std::set<int> taken;
+        // Places recorded only from other statements at an amount none of these rows gives, while
+        // a place is recorded from this one: another download's like transaction, alone of its
+        // look there and so named by the first place. These rows count their places past them, so
+        // that each keeps the name it was booked under once some of them are posted.
+        const StatementDating dating = StatementDatingOfRow(head0);
+        const auto ofThisStatement = [&](const StatementBooking* r) {
+            return (dating.date.isValid() || dating.from.isValid()) && r->stmtDate == dating.date &&
+                   r->stmtFrom == dating.from && r->stmtTo == dating.to;
+        };
+        bool thisOnes = false;
+        for (int j = 1; j <= places && !thisOnes; ++j)
+            thisOnes = std::any_of(at[size_t(j)].begin(), at[size_t(j)].end(), ofThisStatement);
+        std::set<int> foreign;
+        if (thisOnes)
+            for (int j = 1; j <= places; ++j)
+                if (recorded(j) && free(j) && std::none_of(at[size_t(j)].begin(), at[size_t(j)].end(), ofThisStatement) &&
+                    std::none_of(likes.begin(), likes.end(), [&](const Like& l) { return agrees(j, l.cents); }))
+                    foreign.insert(j);
+        const auto placeOf = [&](int nth) {
+            int j = 0;
+            for (int k = 0; k < nth;)
+                if (!foreign.count(++j)) ++k;
+            return nth < 1 ? nth : j;
+        };
+        std::set<int> taken(foreign.begin(), foreign.end());
         for (Like& l : likes)
-            if (agrees(l.nth, l.cents)) taken.insert(l.place = l.nth);
+            if (agrees(placeOf(l.nth), l.cents)) taken.insert(l.place = placeOf(l.nth));
         for (Like& l : likes)
             for (int j = 1; !l.place && j <= places; ++j)
                 if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
@@ -786,7 +815,7 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         // place no row here shows whose record is of its own amount (its own booking, posted from
         // a load of the other order), never leaving it for a like one of another amount.
         for (Like& l : likes)
-            if (!l.place && recorded(l.nth))
+            if (!l.place && recorded(placeOf(l.nth)))
                 for (int j = 1; !l.place && j <= places; ++j)
                     if (!taken.count(j) && !shown.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         // Every like one of the statement booked, places shown here recorded for none of the
@@ -796,23 +825,24 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
         // left: it takes a place nobody recorded, below.)
         std::vector<int> corrected;
         bool allBooked = true;
-        for (int j = 1; j <= holds; ++j) {
+        for (int k = 1; k <= holds; ++k) {
+            const int j = placeOf(k);
             allBooked = allBooked && recorded(j);
-            if (shown.count(j) && recorded(j) && !taken.count(j)) corrected.push_back(j);
+            if (shown.count(k) && recorded(j) && !taken.count(j)) corrected.push_back(j);
         }
         if (allBooked && !corrected.empty() &&
             size_t(std::count_if(likes.begin(), likes.end(), [](const Like& l) { return !l.place; })) ==
                 corrected.size()) {
             for (Like& l : likes)
-                if (!l.place && std::find(corrected.begin(), corrected.end(), l.nth) != corrected.end())
-                    taken.insert(l.place = l.nth);
+                if (!l.place && std::find(corrected.begin(), corrected.end(), placeOf(l.nth)) != corrected.end())
+                    taken.insert(l.place = placeOf(l.nth));
             for (Like& l : likes)
                 for (int j : corrected)
                     if (!l.place && !taken.count(j)) taken.insert(l.place = j);
         }
         for (Like& l : likes) {
             if (l.place) continue;
-            int j = l.nth;
+            int j = placeOf(l.nth);
             // The statement's only one of its look that day: what is recorded at its place was
             // booked for it, at an amount the broker corrected since (as with an own ID).
             if (holds == 1 && j == 1 && !taken.count(j)) {

@@ -129,6 +129,9 @@ struct TrnIdentity : StatementTrnIdentity {
     // The whole every row of it carries as lines of a split: what is held may change since,
     // their statement's whole does not.
     std::optional<qint64> partOf;
+    // Names of the other kind that another year's booking of its account, day and direction gave
+    // it (NameOtherYearsBooking): they agree by the day alone, as a like one's would.
+    QStringList byDay;
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);
 // MarkSplitRows, and every line of the split (the row split too) marked with the whole its

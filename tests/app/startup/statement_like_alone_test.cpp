@@ -2,7 +2,10 @@
 // own day under its own FITID: the second is another transaction, never a part of the first. It
 // comes up ticked and its Post books it beside the first, in the same year's run or the next; the
 // books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00 opened
-// again under another name is in the books already, never the 2,500.00 corrected.
+// again under another name is in the books already, never the 2,500.00 corrected. Where one of the
+// two came with FITIDs and the other without (or as a QIF, which gives no days), from statements of
+// other days, the names cannot tell the 75.00 from the 2,500.00 corrected: the row comes up
+// unticked, its tick asks which, and told a new transaction it is booked beside the first.
 #include "statement_content.h"
 
 using namespace content;
@@ -21,10 +24,17 @@ struct AloneCase {
     const char* what;
     Format first, second;
     int secondIn; // the year of the run that opens the second download
+    bool asks = false; // held at the load, the tick asking whether it corrects the 2,500.00 (told No)
 };
 const AloneCase kAlone[] = {
     {"WithIdsThenWithIds", Format::Ofx, Format::Ofx, 2026},
     {"WithIdsThenWithIdsNextYear", Format::Ofx, Format::Ofx, 2027},
+    // Under the other name: the books hold the 2,500.00 alone, so the 75.00 is not in them.
+    {"WithIdsThenWithoutIdsNextYear", Format::Ofx, Format::OfxNoIds, 2027, true},
+    {"WithIdsThenQifNextYear", Format::Ofx, Format::Qif, 2027, true},
+    // The other way round (asked as before).
+    {"WithoutIdsThenWithIds", Format::OfxNoIds, Format::Ofx, 2026, true},
+    {"WithoutIdsThenWithIdsNextYear", Format::OfxNoIds, Format::Ofx, 2027, true},
 };
 
 class LikeAlone : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {
@@ -33,10 +43,13 @@ protected:
     void OpenInYear(int year, const QString& file) {
         ASSERT_NO_FATAL_FAILURE(OpenIn(year, year == 2026 ? 12 : 1, file));
     }
-    // The second download, made days after the first: its own date is later.
+    // The second download, made days after the first, of other days: its own date and its days
+    // are later.
     QString WriteLater(const QString& base, Format format, const std::vector<Trn>& trns) {
         const QByteArray head = head_;
         head_.replace("<DTSERVER>20260315", "<DTSERVER>20270104");
+        head_.replace("<DTSTART>20260301", "<DTSTART>20261215");
+        head_.replace("<DTEND>20260315", "<DTEND>20270104");
         const QString name = Write(base, format, trns);
         head_ = head;
         return name;
@@ -54,6 +67,14 @@ TEST_P(LikeAlone, TheSecondIsBookedBesideTheFirst) {
     ASSERT_NO_FATAL_FAILURE(OpenInYear(c.secondIn, WriteLater("xfer2", c.second, {kSmall})));
     const int row = RowOf(7500, kDay);
     ASSERT_GT(row, 0) << "the 75.00 is shown matched with the 2,500.00\n" << status_.toStdString();
+    const char kWhich[] = "Is it a correction of transaction ";
+    if (c.asks) {
+        EXPECT_FALSE(IsPostChecked(row)) << status_.toStdString();
+        EXPECT_TRUE(status_.contains("may be a correction of transaction ")) << status_.toStdString();
+        answers_.push_back({kWhich, vb::vbNo});
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(row));
+    }
+    EXPECT_EQ(Me().prompter.Count(kWhich), c.asks ? 1 : 0) << Boxes().toStdString();
     EXPECT_TRUE(IsPostChecked(row)) << status_.toStdString();
     // Nothing else is offered: no difference of 2,425.00 or 2,500.00.
     for (int r : ProgramUser::ReviewRows())

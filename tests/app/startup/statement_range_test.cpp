@@ -6,8 +6,6 @@
 // re-download of other days, and both transfers in one later download.
 #include "statement_content.h"
 
-#include <string_view>
-
 using namespace content;
 
 namespace {
@@ -35,6 +33,7 @@ struct RangeCase {
     int which = 0; // the 75.00 held, asked at its tick whether it corrects the 2,500.00: the answer
     bool kept = false; // the later download's rows kept unposted first, then loaded from the kept file
     qint64 weekBefore = 0; // what the week before holds at the end
+    bool older = false; // the 2,500.00's statement dated after the later download's
 };
 const RangeCase kRanges[] = {
     // Told a new transaction, it is booked whole beside the 2,500.00; told a correction, the
@@ -54,6 +53,11 @@ const RangeCase kRanges[] = {
     {"BothInALaterDownload", {kLarge, kSmall}, false, false, 250000, 7500, true},
     {"PlainRedownloadOfOtherDays", {kLarge}, false, false, 250000, 0, false},
     {"CorrectedInTheSameRange", {kLargeCorrected}, true, false, 240000, 0, false, true},
+    // Of a statement dated before the booking's, asked the same: a new transaction is booked whole;
+    // a correction books nothing, the newer statement standing.
+    {"SmallAloneInAnOlderStatement", {kSmall}, false, false, 250000, 7500, false, false, vb::vbNo, false, 0, true},
+    {"SmallAloneInAnOlderStatementTakenForACorrection", {kSmall}, false, false, 250000, 0, false, false, vb::vbYes,
+     false, 0, true},
 };
 
 class StatementRange : public ContentBooks,
@@ -69,15 +73,13 @@ protected:
 
 TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
     const auto& [engine, c] = GetParam();
-    // The lone booking's name is the first place of its look in a load holding two like ones: the
-    // first takes the second place, and once it is posted the second takes that place's record
-    // for its own and the Post refuses it.
-    if (std::string_view(c.what) == "TwoLikeOnesInALaterDownload")
-        GTEST_SKIP() << "open: the second of two like ones in a later download is refused as the first once posted";
     ASSERT_NO_FATAL_FAILURE(StartOn(engine));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(CoverDays(QDate(2026, 12, 1), kDay));
+    const QByteArray head = head_;
+    if (c.older) head_.replace("<DTSERVER>20261229", "<DTSERVER>20270104");
     ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, Write("dec2926", Format::OfxNoIds, {kLarge})));
+    head_ = head;
     ASSERT_NO_FATAL_FAILURE(PostAll());
     ASSERT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
     if (c.qifBetween) {
@@ -120,9 +122,11 @@ TEST_P(StatementRange, ALikeTransactionOfAnotherDownloadIsNoCorrection) {
         ASSERT_NO_FATAL_FAILURE(Me().Tick(small));
         ASSERT_EQ(Me().prompter.Count(kWhich), 1) << Boxes().toStdString();
         EXPECT_EQ(Me().prompter.styles.back() & 0xF00, int(vb::vbDefaultButton3)) << Boxes().toStdString();
-        EXPECT_TRUE(Me().prompter.prompts.back().contains("-2,425.00")) << Boxes().toStdString();
+        EXPECT_TRUE(Me().prompter.prompts.back().contains(c.older ? "nothing of this row is booked" : "-2,425.00"))
+            << Boxes().toStdString();
         const QString told = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        if (c.which == vb::vbCancel) {
+        if (c.which == vb::vbCancel || (c.which == vb::vbYes && c.older)) {
+            EXPECT_EQ(RowOf(-242500, kDay), 0) << told.toStdString();
             EXPECT_FALSE(IsPostChecked(small)) << told.toStdString();
         } else if (c.which == vb::vbNo) {
             EXPECT_TRUE(IsPostChecked(small)) << told.toStdString();
