@@ -155,7 +155,8 @@ DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
 // holding), by security and change, with the rounding it may be off by. A sale sharing its day
 // with a buy or another change has two: with the day's other changes counted before it and
 // without (the books keep whichever order the day was posted in). `booked`: one way, the day's
-// other changes counted before it as they were booked (a step's own change is booked last).
+// other changes counted before it as they were booked (a step's own change is booked last), all
+// of them where it sells more than the day held before those booked after it.
 struct SaleShare {
     double slack = 0;
     std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
@@ -181,7 +182,9 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
                 }
             SaleShare share;
             const int ways = booked ? 1 : otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1;
-            if (booked) {
+            // (A day is judged whole: a sale of more than held before the changes booked after it
+            // takes from them too.)
+            if (booked && held - otherQty >= -double(c.qty)) {
                 held -= otherQty;
                 cost -= otherCost;
                 tax -= otherTax;
