@@ -1191,8 +1191,7 @@ protected:
             traded.insert(no);
             sales.push_back({no, *sale});
         }
-        // A lot's sale dated before a booked sale of it with a buy between moves that sale's share:
-        // the Post refuses it by the row (the sale's own walk tells the box), so it is left unposted.
+        // A lot's sale that moves a booked later sale's share (a buy between) is refused: left unposted.
         for (const auto& [no, sale] : sales)
             if (const QStringList moved = SalesMovedBy(sale.position, true); !moved.isEmpty()) {
                 log.back() += " (not posted: a lot's sale moves " + moved.join("; ") + ")";

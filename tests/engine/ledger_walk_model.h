@@ -162,7 +162,7 @@ struct SaleShare {
     std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
 };
 std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int, Security>& securities,
-                                                              bool booked = false) {
+                                                             bool booked = false) {
     std::map<std::pair<int, size_t>, SaleShare> shares;
     for (const auto& [no, s] : securities) {
         if (!s.live) continue;

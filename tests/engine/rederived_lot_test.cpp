@@ -406,9 +406,10 @@ TEST_P(RederivedLot, ASaleBeforeABookedSaleWithABuyBetweenIsRefusedNamingIt) {
         }
         EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
         EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
-        EXPECT_TRUE(box.contains(QString("ACME Stock: the sale of 03/10/2004 (100 sold), transaction %1, is booked "
-                                         "after this change")
-                                     .arg(saleNo)))
+        EXPECT_TRUE(
+            box.contains(QString("ACME Stock: the sale of 03/10/2004 (100 sold), transaction %1, is booked "
+                                 "after this change")
+                             .arg(saleNo)))
             << box.toStdString();
         EXPECT_TRUE(box.contains("took its share of the basis without it")) << box.toStdString();
         EXPECT_TRUE(box.contains("void that sale in the books")) << box.toStdString();
