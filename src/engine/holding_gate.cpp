@@ -202,10 +202,12 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
                                   "of capital as ") +
                    held + QStringLiteral(" and book the rest as a capital gain");
     }
-    // A sale takes from the holding in its day's proportion: it leaves the basis per share as it was
-    // (its shares of later splits, booked before its own change, are no change of it).
+    // A sale takes from the holding in its day's proportion: it leaves the basis per share as it was,
+    // yet a later sale with a buy between takes another share of what is left. Its shares of a later
+    // split (booked before its own change) are not the day's: a later sale past a split is left to
+    // the unit's last check, which re-derives it.
     const bool sale = change.side == 0 && !change.basisOnly && shares * side < 0;
-    if (!change.reprices || change.closes || sale || !change.day.isValid()) return QString();
+    if (!change.reprices || change.closes || !change.day.isValid()) return QString();
     // Each later sale's share as the books hold it now, and with the change: one booked in its month
     // or earlier and dated before it counts in that sale's day.
     std::map<QDate, int> ofDay; // trades by day
@@ -218,6 +220,10 @@ QString RepricedSaleRefusal(const HoldingHistory& h, int year, int month, const 
         if (t.split || !t.day.isValid() || t.day <= change.day || t.change.qty * side > -kEps) continue;
         if (std::make_pair(year, month) > std::make_pair(t.year, t.month)) continue;
         if (ofDay[t.day] > 1) continue; // the order of a day's trades is the books' own
+        if (sale && std::any_of(later.begin(), later.end(), [&](const HoldingChange& o) {
+                return o.split && (!o.day.isValid() || o.day <= t.day);
+            }))
+            continue;
         HoldingPosition after;
         bool alone = true;
         for (const HoldingChange* o : ofMonth[{t.year, t.month}]) {

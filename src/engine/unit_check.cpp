@@ -472,14 +472,13 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                     Money(t->cents - d.taxShare));
     }
     if (changed.empty()) return {};
-    // A sale takes in its day's proportion, and with its own shares of a later split is not taken
-    // to move a later sale's share: only a value typed, a buy or a transfer in, a return of capital
-    // or a split the unit booked is.
+    // A value typed, a trade (a sale too: with a buy between, a later sale's share of what is left
+    // is another) or a split the unit booked may move a later sale's share.
     bool reprices = false;
     for (const UnitHoldingChange& c : noted)
         reprices = reprices || (c.account == account && !c.event);
     for (const LotEvent& e : events)
-        reprices = reprices || (OfUnitEvent(e, unit) && !e.split && !e.sale);
+        reprices = reprices || (OfUnitEvent(e, unit) && !e.split);
     for (const DerivedSplit& d : now.splits)
         reprices = reprices || OfUnitEvent(events[d.event], unit);
     if (!reprices) return {};

@@ -804,20 +804,22 @@ protected:
     // refusal names it: "the sale of <day> (<shares> sold)"): the Post refuses it, naming one
     // (its share stays as booked). The step's change is tried on the model and taken back.
     QStringList ChangedBookedSales(const Step& st) {
-        // A sale takes in its day's proportion: it leaves the basis per share as it was.
-        if (!st.position || st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs") return {};
-        return SalesMovedBy(st.position);
+        // A sale takes in its day's proportion, yet with a buy between it a later sale's share of what
+        // is left is another.
+        // A sale's day order is the books' own (the one posted here comes last).
+        if (!st.position) return {};
+        return SalesMovedBy(st.position, st.row.code == "sl" || st.row.code == "lo" || st.row.code == "cs");
     }
     // The booked sales whose share of the cost or the tax basis `change` (tried on the model and
-    // taken back) would move, each as the refusal names it.
-    QStringList SalesMovedBy(const std::function<void()>& change) {
-        const auto before = BookedSaleShares(securities);
+    // taken back) would move, each as the refusal names it; `booked`: each day in the order booked.
+    QStringList SalesMovedBy(const std::function<void()>& change, bool booked = false) {
+        const auto before = BookedSaleShares(securities, booked);
         if (before.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
         const auto keptSplitOfDay = splitOfDay;
         change();
-        const auto after = BookedSaleShares(securities);
+        const auto after = BookedSaleShares(securities, booked);
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
@@ -987,20 +989,14 @@ protected:
             Move(s, t.year, t.month, t.col == 22 ? t.change : 0, t.col == 20 ? t.change : 0,
                  t.col == 21 ? t.change : 0, FirstDay(t.year, t.month), false, true);
         });
-        // A sale the model moves that its months' rows, as the books book by month, do not (one
-        // booked in a month before the typed one, or the day ordered otherwise) may leave it
-        // written: it then counts as written.
-        ChartEditResult result = ChartEditResult::Failed;
-        const size_t shown0 = prompter->Boxes().size();
         if (!moved.isEmpty()) {
-            prompter->Answer(vb::vbOK);
-            result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
-            CurYear = year;
-            if (result == ChartEditResult::Done) prompter->Clear();
-        }
-        if (!moved.isEmpty() && result != ChartEditResult::Done) {
             log << "  (refused: a booked sale after it took its share of the basis without it)";
-            EXPECT_EQ(int(result), int(ChartEditResult::Refused)) << "the typed value is refused";
+            prompter->Answer(vb::vbOK);
+            const size_t shown0 = prompter->Boxes().size();
+            EXPECT_EQ(int(ChartWriteAccountValue(chart, p, t.col, shown, typed, stored)),
+                      int(ChartEditResult::Refused))
+                << "the typed value is refused";
+            CurYear = year;
             EXPECT_TRUE(BoxNamesAMovedSale(prompter->Boxes(), shown0, moved))
                 << "a box names one of " << moved.join("; ").toStdString();
             const auto after = ReadAll();
@@ -1011,7 +1007,7 @@ protected:
             ExpectPositions();
             return;
         }
-        if (moved.isEmpty()) result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
+        const ChartEditResult result = ChartWriteAccountValue(chart, p, t.col, shown, typed, stored);
         ASSERT_EQ(int(result), int(ChartEditResult::Done)) << "the typed value is written";
         CurYear = year;
         const auto after = ReadAll();
@@ -1199,6 +1195,13 @@ protected:
             traded.insert(no);
             sales.push_back({no, *sale});
         }
+        // A lot's sale that moves a booked later sale's share (a buy between) is refused: left unposted.
+        for (const auto& [no, sale] : sales)
+            if (const QStringList moved = SalesMovedBy(sale.position, true); !moved.isEmpty()) {
+                log.back() += " (not posted: a lot's sale moves " + moved.join("; ") + ")";
+                ReviewGrid().SetMaxRows(row - 1);
+                return;
+            }
         PostTransactions(row, row + written - 1);
         CurYear = year;
         for (int r = row; r < row + written; ++r)

@@ -240,6 +240,9 @@ protected:
             // The gate's words: "... less than the N taken here", or "... here would cross it".
             if (crosses) refusedFor = "here";
             else if (ReturnLeftWithout(s, first, dq, true).isValid()) refusedFor = "return of capital";
+            // A booked sale after the month whose share of the basis the undo would move.
+            else if (!SalesMovedBy([&] { Move(s, y, month, dq, 0, 0, first, false, true); }).isEmpty())
+                refusedFor = "took its share of the basis without it";
         }
         const QString expected = !refusedFor.isEmpty() ? "refused" : moved ? "changed meanwhile" : "done";
         log << QString("%1: chart Qty of %2 %3 by %4 in month %5 undone: %6")

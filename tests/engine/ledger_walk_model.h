@@ -154,12 +154,15 @@ DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
 // Each booked sale's share of its day's cost and tax basis as the model holds it (out of a live
 // holding), by security and change, with the rounding it may be off by. A sale sharing its day
 // with a buy or another change has two: with the day's other changes counted before it and
-// without (the books keep whichever order the day was posted in).
+// without (the books keep whichever order the day was posted in). `booked`: one way, the day's
+// other changes counted before it as they were booked (a step's own change is booked last), all
+// of them where it sells more than the day held before those booked after it.
 struct SaleShare {
     double slack = 0;
     std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
 };
-std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int, Security>& securities) {
+std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int, Security>& securities,
+                                                             bool booked = false) {
     std::map<std::pair<int, size_t>, SaleShare> shares;
     for (const auto& [no, s] : securities) {
         if (!s.live) continue;
@@ -171,13 +174,22 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
             double otherQty = 0, otherCost = 0, otherTax = 0;
             // (A value typed for the month counts from its start, before every trade of it.)
             for (size_t j = 0; j < s.changes.size(); ++j)
-                if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed) {
+                if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed &&
+                    (!booked || j > i)) {
                     otherQty += double(s.changes[j].qty);
                     otherCost += s.changes[j].cost;
                     otherTax += double(s.changes[j].tax);
                 }
             SaleShare share;
-            for (int way = 0; way < (otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1); ++way) {
+            const int ways = booked ? 1 : otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1;
+            // (A day is judged whole: a sale of more than held before the changes booked after it
+            // takes from them too.)
+            if (booked && held - otherQty >= -double(c.qty)) {
+                held -= otherQty;
+                cost -= otherCost;
+                tax -= otherTax;
+            }
+            for (int way = 0; way < ways; ++way) {
                 if (way == 1) {
                     held -= otherQty;
                     cost -= otherCost;

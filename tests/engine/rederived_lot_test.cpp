@@ -370,5 +370,52 @@ TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
     }
 }
 
+// A sale dated before a booked sale takes its day's share and leaves the basis per share as it
+// was, so the later sale's share stands where no buy lies between them. With a buy between, the
+// later sale's share of what is left is another (200 held for 2,000.00, 100 bought 03/07 for
+// 3,000.00, 100 sold 03/10 for a share of 1,666.67; 50 sold 03/05 makes it 1,800.00): refused
+// naming it, nothing written. Failed before: it was written, the sale keeping 1,666.67.
+TEST_P(RederivedLot, ASaleBeforeABookedSaleWithABuyBetweenIsRefusedNamingIt) {
+    const struct Case {
+        const char* what;
+        const char* buyDay; // "" no buy
+        bool refused;
+    } cases[] = {
+        {"a buy between the two sales", "03/07/2004", true},
+        {"no buy", "", false},
+        {"a buy after the booked sale", "03/15/2004", false},
+        {"a buy before the new sale", "03/02/2004", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Hold(200, 2000, 2000);
+        testsupport::ScopedPrompter prompter;
+        if (*c.buyDay) PostBooked(AddRow(Trade("by", c.buyDay, "3000.00", "100")), prompter);
+        PostBooked(AddRow(Trade("sl", "03/10/2004", "2500.00", "100")), prompter);
+        const int saleNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = Dump();
+        const int row = AddRow(Trade("sl", "03/05/2004", "600.00", "50"));
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (!c.refused) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(
+            box.contains(QString("ACME Stock: the sale of 03/10/2004 (100 sold), transaction %1, is booked "
+                                 "after this change")
+                             .arg(saleNo)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains("took its share of the basis without it")) << box.toStdString();
+        EXPECT_TRUE(box.contains("void that sale in the books")) << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
 } // namespace
 } // namespace postingtest
