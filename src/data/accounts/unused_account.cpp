@@ -28,8 +28,10 @@ bool ACTSQLRemoveUnused(qint32 account) {
     const QString key = QStringLiteral(" WHERE Entity_No = ") + entity + QStringLiteral(" AND Account_No = ") +
                         QString::number(account);
     QStringList nonZero;
+    // Every amount and holding; a price and its date are no balance.
     for (const QString& column : BALSQLRowColumns(8) + BALSQLPositionColumns())
-        nonZero << QStringLiteral("COALESCE(") + column + QStringLiteral(", 0) <> 0");
+        if (!column.startsWith(QLatin1String("Price")) && !column.startsWith(QLatin1String("Eval_Date")))
+            nonZero << QStringLiteral("COALESCE(") + column + QStringLiteral(", 0) <> 0");
     nonZero.removeDuplicates();
     try {
         conn.BeginEnclosingTrans();
@@ -38,7 +40,9 @@ bool ACTSQLRemoveUnused(qint32 account) {
         LockRows(QStringLiteral("AccountIdx"),
                  {{QStringLiteral("Entity_No"), qlonglong(CurEntityNo)}, {QStringLiteral("Index_No"), 0}});
         const bool used =
-            !AnyRow(QStringLiteral("SELECT Account_No FROM Accounts") + key) ||
+            !AnyRow(QStringLiteral("SELECT Account_No FROM Accounts") + key +
+                    QStringLiteral(" AND COALESCE(Qty, 0) = 0 AND COALESCE(Cost_Basis, 0) = 0 AND "
+                                   "COALESCE(Tax_Basis, 0) = 0")) ||
             AnyRow(QStringLiteral("SELECT Account_No FROM Distributions") + key) ||
             AnyRow(QStringLiteral("SELECT Account_No FROM Transactions") + key) ||
             AnyRow(QStringLiteral("SELECT Account_No FROM Balances") + key + QStringLiteral(" AND (") +
