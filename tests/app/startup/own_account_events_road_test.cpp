@@ -647,7 +647,11 @@ TEST_P(NewLotOfRowNotBooked, LeavesNoAccountMadeForIt) {
     const QString accounts = "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1";
     const QString listed = "SELECT COUNT(*) FROM AccountIdx WHERE Entity_No = 1 AND Index_No > 0";
     const QString charted = "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0";
-    const double before = Scalar(accounts), listedBefore = Scalar(listed), chartedBefore = Scalar(charted);
+    // Balances rows of no account (a Post's month total rows among them).
+    const QString balances = "SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No NOT IN (SELECT "
+                             "Account_No FROM Accounts WHERE Entity_No = 1)";
+    const double before = Scalar(accounts), listedBefore = Scalar(listed), chartedBefore = Scalar(charted),
+                 balancesBefore = Scalar(balances);
     const qint64 payee = qint64(TrnCellNumber(ColPayNo, buy));
     ASSERT_GT(payee, 0);
     if (c.payeeDeleted) {
@@ -656,24 +660,26 @@ TEST_P(NewLotOfRowNotBooked, LeavesNoAccountMadeForIt) {
                        .arg(payee));
         other.Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1").arg(payee));
     }
-    // The Post's question, then the box of the row it did not post (the control: the question
-    // whether to end, told No).
-    prompter.Answer(vb::vbYes).Answer(c.payeeDeleted ? vb::vbOK : vb::vbNo);
+    // The Post's question, then the box of the row it did not post (the control: none, the
+    // statement's other rows left unposted).
+    prompter.Answer(vb::vbYes);
+    if (c.payeeDeleted) prompter.Answer(vb::vbOK);
     ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
     QString boxes;
     for (const auto& box : prompter.Boxes())
         boxes += box.prompt + "\n----\n";
     ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
-    ASSERT_EQ(prompter.Boxes().size(), 2u) << boxes.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), c.payeeDeleted ? 2u : 1u) << boxes.toStdString();
+    if (c.payeeDeleted)
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("1 transaction checked to post was not posted"))
+            << boxes.toStdString();
     EXPECT_EQ(GetTrnCell(ColPost, buy) == "Posted", !c.payeeDeleted);
     const double made = c.payeeDeleted ? 0 : 1;
     EXPECT_EQ(Scalar(accounts), before + made);
     EXPECT_EQ(Scalar(listed), listedBefore + made);
     EXPECT_EQ(Scalar(charted), chartedBefore + made);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot + "'"), made);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No NOT IN (SELECT Account_No "
-                     "FROM Accounts WHERE Entity_No = 1)"),
-              0);
+    if (c.payeeDeleted) EXPECT_EQ(Scalar(balances), balancesBefore); // no balances left of the account
     EXPECT_EQ(GetTrnCell(ColAccount, buy).trimmed(), lot);
     EXPECT_EQ(GetTrnCell(ColActNo, buy).trimmed().isEmpty(), c.payeeDeleted);
     ExpectBooksBalance();
