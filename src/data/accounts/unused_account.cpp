@@ -25,8 +25,8 @@ bool ACTSQLRemoveUnused(qint32 account) {
     db::Connection& conn = SQLConn();
     if (account <= 0 || conn.InEnclosingTrans()) return false;
     const QString entity = QString::number(CurEntityNo);
-    const QString key = QStringLiteral(" WHERE Entity_No = ") + entity + QStringLiteral(" AND Account_No = ") +
-                        QString::number(account);
+    const QString key = QStringLiteral(" WHERE Entity_No = ") + entity +
+                        QStringLiteral(" AND Account_No = ") + QString::number(account);
     QStringList nonZero;
     // Every amount and holding; a price and its date are no balance.
     for (const QString& column : BALSQLRowColumns(8) + BALSQLPositionColumns())

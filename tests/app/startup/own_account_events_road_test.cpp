@@ -603,7 +603,6 @@ TEST_F(NewLotLost, TheUnitIsUndoneWholeAndPostedAgainOnce) {
     ExpectBooksBalance();
 }
 
-
 // The demo's buy of Umbrella Holdings posted alone: its lot account is made at the Post, before
 // the buy's unit. Another copy deletes the row's payee after the row took it, so the unit
 // refuses the row: the account made for it is taken out again (the chart counts what it did
@@ -648,17 +647,20 @@ TEST_P(NewLotOfRowNotBooked, LeavesNoAccountMadeForIt) {
     const QString listed = "SELECT COUNT(*) FROM AccountIdx WHERE Entity_No = 1 AND Index_No > 0";
     const QString charted = "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0";
     // Balances rows of no account (a Post's month total rows among them).
-    const QString balances = "SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No NOT IN (SELECT "
-                             "Account_No FROM Accounts WHERE Entity_No = 1)";
+    const QString balances =
+        "SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No NOT IN (SELECT "
+        "Account_No FROM Accounts WHERE Entity_No = 1)";
     const double before = Scalar(accounts), listedBefore = Scalar(listed), chartedBefore = Scalar(charted),
                  balancesBefore = Scalar(balances);
     const qint64 payee = qint64(TrnCellNumber(ColPayNo, buy));
     ASSERT_GT(payee, 0);
     if (c.payeeDeleted) {
         programtest::SuiteHand other(dir_.path());
-        other.Exec(QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
-                       .arg(payee));
-        other.Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1").arg(payee));
+        other.Exec(
+            QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
+                .arg(payee));
+        other.Exec(
+            QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1").arg(payee));
     }
     // The Post's question, then the box of the row it did not post (the control: none, the
     // statement's other rows left unposted).
@@ -678,7 +680,8 @@ TEST_P(NewLotOfRowNotBooked, LeavesNoAccountMadeForIt) {
     EXPECT_EQ(Scalar(accounts), before + made);
     EXPECT_EQ(Scalar(listed), listedBefore + made);
     EXPECT_EQ(Scalar(charted), chartedBefore + made);
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot + "'"), made);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot + "'"),
+              made);
     if (c.payeeDeleted) EXPECT_EQ(Scalar(balances), balancesBefore); // no balances left of the account
     EXPECT_EQ(GetTrnCell(ColAccount, buy).trimmed(), lot);
     EXPECT_EQ(GetTrnCell(ColActNo, buy).trimmed().isEmpty(), c.payeeDeleted);
@@ -690,7 +693,8 @@ const NewLotCase kNewLotCases[] = {{"RefusedInItsUnit", true}, {"Booked", false}
 INSTANTIATE_TEST_SUITE_P(Engines, NewLotOfRowNotBooked,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kNewLotCases)),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, NewLotCase>>& info) {
-                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
                          });
 
 // A sale of 50 ACME whose statement names the security by its CUSIP alone (its security list
