@@ -20,6 +20,7 @@
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"
 #include "engine/refused_rows.h"
+#include "engine/row_additions.h"
 #include "engine/row_security.h"
 #include "engine/security_positions.h"
 #include "engine/sold_record_guard.h"
@@ -1178,6 +1179,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     ForgetAnotherSecurityAnswers();
     BeginRefusedRows();
     bool anyTicked = false;
+    ForgetMadeAccounts();
     HourglassOn();
     if (h.progressShow)
         h.progressShow(QStringLiteral("Post Transactions"), QStringLiteral("Posting Transactions"),
@@ -1191,6 +1193,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     } chosenMonth;
     auto finish = [&] {
         chosenMonth.Restore();
+        RemoveAccountsOfRowsNotBooked(); // an account made for a row its unit did not book
         HourglassOff();
         if (h.progressClose) h.progressClose();
         // However the run ends, the rows it refused are told of (they are unticked already),

@@ -2,6 +2,7 @@
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/account_index_maint.h"
+#include "data/accounts/unused_account.h"
 #include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
@@ -16,6 +17,9 @@
 #include "shell/frmAlertB3.h"
 #include "shell/globals.h"
 #include "shell/strings.h"
+
+#include <utility>
+#include <vector>
 
 namespace mv {
 
@@ -89,6 +93,13 @@ long NewAccountCode(int accountClass, long givenCode) {
     return 2701 + 10000L * c;
 }
 
+// The accounts made for review rows (the row, the account), and the row being given one now.
+static std::vector<std::pair<int, qint32>>& MadeAccounts() {
+    static std::vector<std::pair<int, qint32>> made;
+    return made;
+}
+static int g_rowOfNewAccount = 0;
+
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType) {
     if (const auto& changed = PostingHooks().actListChanged) changed();
     if (position == 0) {
@@ -137,6 +148,7 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         ACTFileRead();
         return CurAct.Account_No == heldBy;
     }
+    if (g_rowOfNewAccount > 0) MadeAccounts().emplace_back(g_rowOfNewAccount, number);
     auto& cache = ActCodeCache();
     if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);
     cache[size_t(number)] = -CurAct.Account_Code;
@@ -148,6 +160,10 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
 }
 
 bool PromptAddAccount(const QString& name, int position, int row) {
+    struct RowOfNewAccount {
+        explicit RowOfNewAccount(int row) { g_rowOfNewAccount = row; }
+        ~RowOfNewAccount() { g_rowOfNewAccount = 0; }
+    } rowOfNewAccount(row);
     const auto& h = RowAdditionHooks();
     if (h.canAddAccounts && !h.canAddAccounts()) {
         PermissionMessage(QStringLiteral("accounts"));
@@ -218,7 +234,28 @@ bool AddNewAccount(const QString& name, int position, int row) {
     return PromptAddAccount(name, position, row);
 }
 
+void ForgetMadeAccounts() {
+    MadeAccounts().clear();
+}
+
+void RemoveAccountsOfRowsNotBooked() {
+    std::vector<std::pair<int, qint32>> made;
+    made.swap(MadeAccounts());
+    bool removed = false;
+    for (const auto& [row, account] : made) {
+        if (IsRowPosted(row) || !ACTSQLRemoveUnused(account)) continue;
+        removed = true;
+        // The row names the account again as one to make, as it did before the Post.
+        if (GetTrnCell(ColActNo, row).trimmed() == QString::number(account))
+            SetRowAccount(row, GetTrnCell(ColAccount, row), 0);
+    }
+    if (!removed) return;
+    LoadActIdx();
+    if (const auto& changed = PostingHooks().actListChanged) changed();
+}
+
 void ResetRowAdditions() {
+    MadeAccounts().clear();
     RowAdditionHooks() = RowAdditionHooksSet{};
     g_newActName.clear();
     g_newActState = 0;

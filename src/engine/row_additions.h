@@ -47,6 +47,12 @@ bool AddNewAccount(const QString& name, int position, int row);
 // account got a number.
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType);
 
+// The accounts made for review rows (not those another copy had added meanwhile) are noted from
+// the last ForgetMadeAccounts on. Those of rows that were not booked are taken out again while
+// still unused, the rows naming them as accounts to make.
+void ForgetMadeAccounts();
+void RemoveAccountsOfRowsNotBooked();
+
 // Resets the module state (tests).
 void ResetRowAdditions();
 

@@ -603,6 +603,99 @@ TEST_F(NewLotLost, TheUnitIsUndoneWholeAndPostedAgainOnce) {
     ExpectBooksBalance();
 }
 
+// The demo's buy of Umbrella Holdings posted alone: its lot account is made at the Post, before
+// the buy's unit. Another copy deletes the row's payee after the row took it, so the unit
+// refuses the row: the account made for it is taken out again (the chart counts what it did
+// before, and the row names the account to make again). The control: the row books and keeps its
+// new account.
+struct NewLotCase {
+    const char* name;
+    bool payeeDeleted;
+};
+
+class NewLotOfRowNotBooked : public OwnAccountRoad,
+                             public ::testing::TestWithParam<std::tuple<RoadEngine, NewLotCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+    void TearDown() override { programtest::EndProgramRun(); }
+};
+
+TEST_P(NewLotOfRowNotBooked, LeavesNoAccountMadeForIt) {
+    const NewLotCase& c = std::get<1>(GetParam());
+    QFile original(statement_);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray text = original.readAll();
+    original.close();
+    const qsizetype from = text.indexOf("<BUYSTOCK>");
+    const qsizetype to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+    ASSERT_GT(from, 0);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(text.mid(from, to - from))));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int buy = RowOf("by");
+    ASSERT_GT(buy, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != buy && IsPostChecked(r)) ClickPost(w, r);
+    ASSERT_TRUE(IsPostChecked(buy)) << PostRefusalReason(buy, true).toStdString();
+    const QString lot = GetTrnCell(ColAccount, buy).trimmed();
+    ASSERT_FALSE(lot.isEmpty());
+    ASSERT_TRUE(GetTrnCell(ColActNo, buy).trimmed().isEmpty()) << "the lot's account is made at the Post";
+    const QString accounts = "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1";
+    const QString listed = "SELECT COUNT(*) FROM AccountIdx WHERE Entity_No = 1 AND Index_No > 0";
+    const QString charted = "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0";
+    // Balances rows of no account (a Post's month total rows among them).
+    const QString balances =
+        "SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No NOT IN (SELECT "
+        "Account_No FROM Accounts WHERE Entity_No = 1)";
+    const double before = Scalar(accounts), listedBefore = Scalar(listed), chartedBefore = Scalar(charted),
+                 balancesBefore = Scalar(balances);
+    const qint64 payee = qint64(TrnCellNumber(ColPayNo, buy));
+    ASSERT_GT(payee, 0);
+    if (c.payeeDeleted) {
+        programtest::SuiteHand other(dir_.path());
+        other.Exec(
+            QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
+                .arg(payee));
+        other.Exec(
+            QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1").arg(payee));
+    }
+    // The Post's question, then the box of the row it did not post (the control: none, the
+    // statement's other rows left unposted).
+    prompter.Answer(vb::vbYes);
+    if (c.payeeDeleted) prompter.Answer(vb::vbOK);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    QString boxes;
+    for (const auto& box : prompter.Boxes())
+        boxes += box.prompt + "\n----\n";
+    ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), c.payeeDeleted ? 2u : 1u) << boxes.toStdString();
+    if (c.payeeDeleted)
+        EXPECT_TRUE(prompter.LastBox().prompt.startsWith("1 transaction checked to post was not posted"))
+            << boxes.toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, buy) == "Posted", !c.payeeDeleted);
+    const double made = c.payeeDeleted ? 0 : 1;
+    EXPECT_EQ(Scalar(accounts), before + made);
+    EXPECT_EQ(Scalar(listed), listedBefore + made);
+    EXPECT_EQ(Scalar(charted), chartedBefore + made);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot + "'"),
+              made);
+    if (c.payeeDeleted) EXPECT_EQ(Scalar(balances), balancesBefore); // no balances left of the account
+    EXPECT_EQ(GetTrnCell(ColAccount, buy).trimmed(), lot);
+    EXPECT_EQ(GetTrnCell(ColActNo, buy).trimmed().isEmpty(), c.payeeDeleted);
+    ExpectBooksBalance();
+}
+
+const NewLotCase kNewLotCases[] = {{"RefusedInItsUnit", true}, {"Booked", false}};
+
+INSTANTIATE_TEST_SUITE_P(Engines, NewLotOfRowNotBooked,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kNewLotCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, NewLotCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
+                         });
 
 // A sale of 50 ACME whose statement names the security by its CUSIP alone (its security list
 // gives no ticker), the books' two lots of ACME holding that CUSIP: Split Sell's FIFO and LIFO put
