@@ -1019,7 +1019,8 @@ protected:
                 continue;
             }
             hands::Show(w);
-            if (w->property("galleryKeep").toBool()) {
+            const bool keptWindow = w->property("galleryKeep").toBool();
+            if (keptWindow) {
                 // Maximised by the last route: the user puts it back to its size first.
                 if (w->isMaximized()) {
                     w->showNormal();
@@ -1200,7 +1201,7 @@ protected:
                 walk.failures << said;
             // A window the program keeps is made again as this route leaves it: the next route
             // starts by putting back a menu item this one checked or unchecked.
-            if (w->property("galleryKeep").toBool() && c.kind == CommandKind::Menu &&
+            if (keptWindow && c.kind == CommandKind::Menu &&
                 std::any_of(checks.begin(), checks.end(),
                             [](const auto& check) { return check.first && check.first->isChecked() != check.second; }))
                 retoggle = c;
