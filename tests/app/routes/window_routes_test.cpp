@@ -817,6 +817,7 @@ struct Walk {
     QStringList failures;  // routes that lost a value without a word
     QStringList knownLosses; // the same, of an editor the known list names
     QStringList notDriven; // windows and routes not driven, with why
+    QStringList thinlyTyped; // editors typed in fewer than half the routes of their window
 };
 
 class WindowRoutes : public ::testing::TestWithParam<db::Engine> {
@@ -1007,6 +1008,8 @@ protected:
         std::stable_partition(expanded.begin(), expanded.end(), [](const Command& c) { return !c.discards; });
         std::stable_partition(expanded.begin(), expanded.end(), [](const Command& c) { return c.kind != CommandKind::Close; });
         int counter = 0;
+        std::optional<Command> retoggle;
+        std::map<QString, int> typedIn; // by editor, the routes that typed in it
         for (size_t i = 0; i < expanded.size(); ++i) {
             const Command& c = expanded[i];
             ++walk.routes;
@@ -1016,6 +1019,21 @@ protected:
                 continue;
             }
             hands::Show(w);
+            const bool keptWindow = w->property("galleryKeep").toBool();
+            if (keptWindow) {
+                // Maximised by the last route: the user puts it back to its size first.
+                if (w->isMaximized()) {
+                    w->showNormal();
+                    hands::Settle();
+                }
+                // A menu item the last route checked or unchecked (editing allowed, a pane shown)
+                // is chosen again, as its user would put it back.
+                if (retoggle) {
+                    Run(w, *retoggle);
+                    retoggle.reset();
+                    if (!w->isVisible()) hands::Show(w);
+                }
+            }
             boxes_.Clear();
             closer_.Start();
             closer_.pick = c.menuPath;
@@ -1065,8 +1083,10 @@ protected:
                                    QStringLiteral(" kept the focus: the keys were its own)");
                 else if (token.isEmpty())
                     untyped << e.name + QStringLiteral(" (takes neither letters nor numbers here)");
-                else
+                else {
                     typed.emplace_back(e, token);
+                    ++typedIn[e.name];
+                }
                 if (!w->isVisible()) break;
             }
             // The boxes and windows of the typing: they may say why a value was refused as it was
@@ -1113,6 +1133,9 @@ protected:
             }
             const qsizetype commandBoxesFrom = boxes_.prompts.size(), commandSaidFrom = closer_.said.size();
             const bool shown = w->isVisible();
+            std::vector<std::pair<QPointer<QAction>, bool>> checks;
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->isCheckable()) checks.emplace_back(a, a->isChecked());
             if (shown) Run(w, c);
             // Only what the command brought up may say why a value went.
             const QStringList commandBoxes = boxes_.prompts.mid(commandBoxesFrom);
@@ -1176,7 +1199,22 @@ protected:
                 walk.knownLosses << said;
             else if (lost)
                 walk.failures << said;
+            // A window the program keeps is made again as this route leaves it: the next route
+            // starts by putting back a menu item this one checked or unchecked.
+            if (keptWindow && c.kind == CommandKind::Menu &&
+                std::any_of(checks.begin(), checks.end(),
+                            [](const auto& check) { return check.first && check.first->isChecked() != check.second; }))
+                retoggle = c;
             Discard(w);
+        }
+        // How often each editor was typed in: one a grid's cell (found to take typing) or typed
+        // in some route, yet left untyped in most routes, is little walked.
+        for (const Editor& e : editors) {
+            const int in = typedIn[e.name];
+            const QString figure = QStringLiteral("%1 typed in %2 of %3 routes").arg(e.name).arg(in).arg(expanded.size());
+            walk.log << shot + QStringLiteral(": ") + figure;
+            if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 2 < expanded.size())
+                walk.thinlyTyped << shot + QStringLiteral(": ") + figure;
         }
     }
 
@@ -1266,6 +1304,8 @@ TEST_P(WindowRoutes, EveryCommandOfEveryWindowKeepsWhatWasTyped) {
             EXPECT_TRUE(expected.contains(form)) << form.toStdString() << " was walked but is not in the list";
     }
     for (const QString& loss : walk.knownLosses) std::printf("known loss, left open: %s\n", qPrintable(loss));
+    // The walk covers little of an editor that its routes rarely type in.
+    for (const QString& thin : walk.thinlyTyped) std::printf("thinly typed, left open: %s\n", qPrintable(thin));
     for (const QString& failure : walk.failures) ADD_FAILURE() << failure.toStdString();
 }
 
