@@ -42,11 +42,8 @@ const DecemberCase kDecember[] = {
     // The other way round.
     {"WithIdsNextYearThenWithoutIds", Format::Ofx, 203, 2027, 0, true, 203},
     {"WithIdsThisYearThenWithoutIdsNextYear", Format::Ofx, 203, 2026, 0, true, 203},
-    // Controls: the statements' own dates tell which is newer, nothing is asked which is. The newer
-    // statement covers other days, and its transaction's name is not the booking's: whether its
-    // 1.63 corrects the 2.03 or is a like transaction is left to the row's own question at its
-    // tick, so the Post books nothing.
-    {"NewerStatementOfOtherDaysIsHeldForItsQuestion", Format::OfxNoIds, 203, 2027, 1, false, 203},
+    // Controls: the statements' own dates tell which is newer, nothing is asked.
+    {"NewerStatementBooksTheDifference", Format::OfxNoIds, 203, 2027, 1, false, 163},
     {"OlderStatementBooksNothing", Format::OfxNoIds, 203, 2027, -1, false, 203},
 };
 
