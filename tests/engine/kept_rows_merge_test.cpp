@@ -180,7 +180,9 @@ TEST_F(KeptRowsMerge, AWindowThatNeverReadTheFileDoesNotWriteBackARowPostedElsew
         MarkRowPosted(Row("Fee"));
         ASSERT_TRUE(SaveUnposted(kept));
         ASSERT_EQ(KeptMemos("Fee"), QStringList{});
-        // This window had loaded the statement before: it types and saves.
+        // This window had loaded the statement before: it types and saves. (The other window's
+        // writes are not this window's own.)
+        ForgetUnpostedFilesWritten();
         ASSERT_NO_FATAL_FAILURE(OpenStatement());
         answers.prompts.clear();
         answers.answer = [&](const QString& p) { return p.contains(kWriteOver) ? c.answer : 0; };

@@ -281,11 +281,6 @@ protected:
         LoadActIdx();
     }
 
-    // A split row as a reader gives it: its type, or the broker's words for it.
-    static bool IsSplitSpec(const RowSpec& row) {
-        return row.marker.startsWith("<SPLIT>") || row.rawComment.endsWith("SPLIT");
-    }
-
     // A trade of a security dated before one of its booked splits, in a walk that does not take
     // them: left out.
     bool LeftOutBeforeSplit(const RowSpec& row, bool counted = false) {
@@ -1231,14 +1226,6 @@ protected:
         for (auto& [no, sale] : sales)
             sale.position();
         ExpectPositions();
-    }
-
-    // What a box refusing a trade of the holding `name` says: the holding and one of `what` (texts).
-    static QString Names(const QString& name, const QStringList& what) {
-        QStringList alt;
-        for (const QString& w : what)
-            alt << QRegularExpression::escape(w) + "(?![0-9])";
-        return "(?s)(?=.*" + QRegularExpression::escape(name) + ")(?=.*(" + alt.join('|') + "))";
     }
 
     // A back-dated sale of more than later months keep of the holding (a later sale already sold

@@ -299,6 +299,19 @@ PartShares SharesOf(Cents held, Cents tax, double cost, Cents qty) {
 // The walk's books beside the stored ones, and the checks that compare them.
 class LedgerWalkBooks : public Posting {
 protected:
+    // A split row as a reader gives it: its type, or the broker's words for it.
+    static bool IsSplitSpec(const RowSpec& row) {
+        return row.marker.startsWith("<SPLIT>") || row.rawComment.endsWith("SPLIT");
+    }
+
+    // What a box refusing a trade of the holding `name` says: the holding and one of `what` (texts).
+    static QString Names(const QString& name, const QStringList& what) {
+        QStringList alt;
+        for (const QString& w : what)
+            alt << QRegularExpression::escape(w) + "(?![0-9])";
+        return "(?s)(?=.*" + QRegularExpression::escape(name) + ")(?=.*(" + alt.join('|') + "))";
+    }
+
     static constexpr int kJournal = 5, kDividends = 20, kInterest = 21, kFees = 30, kGains = 50,
                          kUnrealized = 51, kSavings = 60;
     static constexpr int kSpareLots[] = {45, 46, 47};

@@ -9,6 +9,8 @@
 #include "platform/db/recordset.h"
 #include "shell/globals.h"
 
+#include <vector>
+
 namespace mv {
 
 namespace {
@@ -27,12 +29,14 @@ bool ACTSQLRemoveUnused(qint32 account) {
     const QString entity = QString::number(CurEntityNo);
     const QString key = QStringLiteral(" WHERE Entity_No = ") + entity +
                         QStringLiteral(" AND Account_No = ") + QString::number(account);
-    QStringList nonZero;
+    QStringList nonZero, amounts;
     // Every amount and holding; a price and its date are no balance.
     for (const QString& column : BALSQLRowColumns(8) + BALSQLPositionColumns())
         if (!column.startsWith(QLatin1String("Price")) && !column.startsWith(QLatin1String("Eval_Date")))
-            nonZero << QStringLiteral("COALESCE(") + column + QStringLiteral(", 0) <> 0");
-    nonZero.removeDuplicates();
+            amounts << column;
+    amounts.removeDuplicates();
+    for (const QString& column : amounts)
+        nonZero << QStringLiteral("COALESCE(") + column + QStringLiteral(", 0) <> 0");
     try {
         conn.BeginEnclosingTrans();
         // The index's count row first, as every maker of accounts takes it: no copy adds or
@@ -55,8 +59,38 @@ bool ACTSQLRemoveUnused(qint32 account) {
                               QStringLiteral(" AND Index_No > 0")))
             removed = ACTIDXDelete(account) == IndexResult::Changed;
         if (removed) {
-            conn.Run(QStringLiteral("DELETE FROM Balances") + key);
-            conn.Run(QStringLiteral("DELETE FROM Accounts") + key);
+            // Each year's row, then the account, as read inside this unit.
+            std::vector<qlonglong> years;
+            {
+                db::Recordset rs(conn);
+                rs.Open(QStringLiteral("SELECT Yr FROM Balances") + key);
+                for (; !rs.Eof(); rs.MoveNext())
+                    years.push_back(rs.Value(0).toLongLong());
+            }
+            // A row is deleted as read, and only while what it holds is still nothing.
+            const auto holdsNothing = [](const RowImage& row, const QStringList& columns) {
+                for (const QString& column : columns)
+                    if (row.Value(column).toDouble() != 0) return false;
+                return true;
+            };
+            for (const qlonglong year : years) {
+                const RowImage row = ReadRowImage(QStringLiteral("Balances"),
+                                                  {{QStringLiteral("Entity_No"), qlonglong(CurEntityNo)},
+                                                   {QStringLiteral("Account_No"), qlonglong(account)},
+                                                   {QStringLiteral("Yr"), year}},
+                                                  amounts);
+                removed = removed && row.found && holdsNothing(row, amounts) &&
+                          DeleteReadRow(row, amounts).result == RowWrite::Written;
+            }
+            const QStringList held{QStringLiteral("Qty"), QStringLiteral("Cost_Basis"), QStringLiteral("Tax_Basis")};
+            const RowImage acc = ReadRowImage(QStringLiteral("Accounts"),
+                                              {{QStringLiteral("Entity_No"), qlonglong(CurEntityNo)},
+                                               {QStringLiteral("Account_No"), qlonglong(account)}},
+                                              held);
+            removed = removed && acc.found && holdsNothing(acc, held) &&
+                      DeleteReadRow(acc, held).result == RowWrite::Written;
+        }
+        if (removed) {
             conn.CommitEnclosingTrans();
             return true;
         }

@@ -4,6 +4,41 @@
 // is stored as typed or refused with both values; a delete checks its rules again where it
 // writes, after the question and behind the posting run's lock.
 #include "coa_two_copies_fixture.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "accounts/chartwin/frmCOA.h"
+#include "accounts/select/act_list.h"
+#include "accounts/select/frmActBox.h"
+#include "accounts/select/frmActList.h"
+#include "qualifiers/acct_qualifier.h"
+#include "chart_window_fixture.h"
+#include "coa_window_fixture.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/grid/grid_views.h"
+#include "ui/toolkit/dialog_driver.h"
+#include "engine/row_additions.h"
+#include "ui/toolkit/find_grid.h"
+#include "ui/toolkit/FrmCustomizeToolbar.h"
+#include "ui/toolkit/toolbar_model.h"
+#include "ui/toolkit/spread_helpers.h"
+#include "platform/db/db_error.h"
+#include "data/accounts/group_cache.h"
+#include "platform/ini/profile.h"
+#include "shell/ini_settings.h"
+#include "support/scripted.h"
+#include "support/hands.h"
+#include <QFile>
+#include <QComboBox>
+#include <QMenu>
+#include <QTableView>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
 
 #include "accounts/chart/report_sections.h"
 #include "accounts/chartwin/chart_keys.h"
@@ -929,3 +964,91 @@ TEST(DISABLED_COAOtherCopy, Steps) {
 }
 
 } // namespace
+
+using coatest::COAWindowTest;
+
+// What the user picks in the chart window (a toolbar customized, a view chosen in the Options
+// menu) is that user's choice: written at the close over what another copy stored since the
+// window opened, whole and with no box. What the user left as it came up writes nothing over
+// the other copy's.
+TEST_P(COAWindowTest, WhatTheUserPicksGoesOverAnotherCopysWithNoBox) {
+    struct Case {
+        const char* name;
+        const char* key; // the key the other copy stores
+        const char* theirs;
+        const char* pick;   // this window's menu step; nullptr: none, "customize": Refresh added
+        const char* stored; // nullptr: the toolbar this window shows, whole
+    };
+    const Case cases[] = {
+        {"a toolbar customized", "TBPreference", "Refresh:Close:", "customize", nullptr},
+        {"the toolbar left as it came up", "TBPreference", "Refresh:Close:", nullptr, "Refresh:Close:"},
+        {"a view picked", "ViewProp", "2", "Options|View Properties By|Folders", "3"},
+        {"the view left as it came up", "ViewProp", "2", nullptr, "2"},
+    };
+    const QString section = "Chart of Accounts";
+    const QString file = mv::IniFilePath(mv::QMWinIniName());
+    const auto stored = [&](const char* key) {
+        return ini::ReadProfileValue(section, key, file).value_or("<none>");
+    };
+    SeedSorted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"TBPreference", "ToolBar", "ToolBarText", "ToolBarIcons", "ViewProp"})
+            ASSERT_TRUE(ini::WritePrivateProfileString(section, key, std::nullopt, file));
+        const size_t boxesBefore = boxes.Boxes().size();
+        auto& w = OpenEdit();
+        hands::Show(&w);
+        {
+            testsupport::StepCopy other("DISABLED_ChartSettingsOtherCopy.Steps", {}, "chart-settings: ");
+            const QString answer = other.Do(QString("set %1|%2").arg(c.key, c.theirs));
+            ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString() << other.Output().toStdString();
+        }
+        const QString pick = c.pick ? c.pick : "";
+        if (pick == "customize") {
+            bool customized = false;
+            hands::WhenShown("FrmCustomizeToolbar", [&](QWidget* dialog) {
+                auto* d = static_cast<mv::FrmCustomizeToolbar*>(dialog);
+                for (int i = 0; i < d->ListView1->count(); ++i)
+                    if (d->ListView1->item(i)->data(Qt::UserRole).toString() == "Refresh")
+                        hands::ClickCell(d->ListView1, i, 0);
+                EXPECT_TRUE(hands::ClickButton(d, "Add ->"));
+                customized = hands::ClickButton(d, "Close");
+            });
+            ASSERT_TRUE(hands::ClickMenu(&w, "Options|Customize Toolbar..."));
+            hands::Settle();
+            ASSERT_TRUE(customized);
+            ASSERT_TRUE(mv::TBButtonExists(w.tbrToolbar, "Refresh"));
+        } else if (!pick.isEmpty()) {
+            ASSERT_TRUE(hands::ClickMenu(&w, pick)) << c.pick;
+        }
+        const QString shownToolbar = mv::JoinTBList(w.CurrentButtons);
+        ASSERT_TRUE(hands::ClickMenu(&w, "File|Close"));
+        hands::Settle();
+        edit.reset();
+        EXPECT_EQ(boxes.Boxes().size(), boxesBefore) << boxes.LastBox().prompt.toStdString();
+        EXPECT_EQ(stored(c.key), c.stored ? QString(c.stored) : shownToolbar);
+        if (pick == "customize") {
+            // The set goes whole: the flags the file lacked are written with the list.
+            EXPECT_EQ(stored("ToolBar"), "1");
+            EXPECT_EQ(stored("ToolBarText"), "1");
+        } else {
+            EXPECT_EQ(stored("ToolBar"), "<none>") << "an untouched toolbar writes nothing";
+        }
+    }
+}
+
+// The other copy for the test above: this test program again on the same program folder (its
+// environment). "set <key>|<value>" stores the key in the chart window's section of the
+// settings file as that copy's user's choice; each step is answered "chart-settings: ok ..." or
+// "chart-settings: failed ...".
+TEST(DISABLED_ChartSettingsOtherCopy, Steps) {
+    testsupport::AnswerSteps("chart-settings: ", [](const QString& step) {
+        const QStringList words = step.section(' ', 1).split('|');
+        if (step.section(' ', 0, 0) == "set" && words.size() == 2) {
+            const mv::SettingWrite w =
+                mv::WriteChosenSetting(mv::QMWinIniName(), "Chart of Accounts", words[0], words[1]);
+            return QString(w == mv::SettingWrite::Written ? "ok " : "failed ") + step;
+        }
+        return QStringLiteral("failed unknown step ") + step;
+    });
+}

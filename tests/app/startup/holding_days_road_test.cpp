@@ -386,11 +386,11 @@ TEST_P(HoldingDaysRoad, ABackDatedSaleBeforeAReturnOfCapitalIsRefusedNamingIt) {
 }
 
 // ACME Lot P and ACME Lot Q hold 200 each. Each gets a sale of 100 and a buy of 50 dated 03/15,
-// lot P the sale first, lot Q the buy first; then a sale of 105 dated 03/05. By day each holds 95
-// from 03/05 and 45 from 03/15 whatever order the trades of 03/15 were booked in: both sales of
-// 105 are booked and the two lots hold the same shares in every month. Failed before: lot P's
-// sale of 105 was refused ("100 left after the sale of 03/15/2026 (100 sold), less than the 105
-// taken here").
+// lot P the sale first, lot Q the buy first; then a sale of 105 dated 03/05. By day each would
+// hold 95 from 03/05, and the sale of 03/15 counts the day's buy whatever order the day was booked
+// in: its share of the basis would become 4,689.66 on both lots (booked 4,000.00 on P, 4,400.00
+// on Q). So both back-dated sales are refused alike, naming the booked sale and that share, and
+// the lots keep what they held.
 TEST_P(HoldingDaysRoad, TheTradesOfADayCountTogetherWhateverOrderTheyWereBookedIn) {
     ASSERT_NO_FATAL_FAILURE(WriteTrades(
         Trade("ACME", "Sold P", "20260315", -100, "6000.00") + Trade("ACME", "Bought P", "20260315", 50, "-3000.00") +
@@ -410,10 +410,13 @@ TEST_P(HoldingDaysRoad, TheTradesOfADayCountTogetherWhateverOrderTheyWereBookedI
     for (const char* memo : {"Sold P", "Bought P", "Bought Q", "Sold Q"})
         PostGiven(w, prompter, memo);
     for (const char* memo : {"Back P", "Back Q"}) {
-        const QString boxes = PostGiven(w, prompter, memo);
+        const QString boxes = PostGiven(w, prompter, memo, true);
         EXPECT_FALSE(boxes.contains(kLastCheck)) << boxes.toStdString();
+        EXPECT_TRUE(boxes.contains("the sale of 03/15/2026 (100 sold)")) << boxes.toStdString();
+        EXPECT_TRUE(boxes.contains("where its day's share is now 4,689.66 and 4,689.66 (145 held)"))
+            << boxes.toStdString();
     }
-    EXPECT_EQ(Quantities("ACME Lot P"), "200 200 200 45 45 45 45 45 45 45 45 45 45 | 45");
+    EXPECT_EQ(Quantities("ACME Lot P"), "200 200 200 150 150 150 150 150 150 150 150 150 150 | 150");
     EXPECT_EQ(Quantities("ACME Lot Q"), Quantities("ACME Lot P"));
 }
 

@@ -485,6 +485,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         int asked = 0;      // questions before writing over rows changed on both sides
         std::map<QString, QStringList> order; // like rows as its grid holds them, posted ones too
         QStringList likeHeld; // like rows its grid holds not posted there, matched ones too
+        Memos own; // rows as this window last wrote them into the kept file, until it closes
     };
     Window windows[2];
     Memos kept;   // the user's rows in the kept file (none: no file)
@@ -557,7 +558,10 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     const auto sideOf = [&](const Window& w, const QString& row, bool over) {
         if (inBooksFor(w, row, over)) return Side::Books;
         const Memo mine = at(w.grid, row), theirs = at(kept, row);
-        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
+        // The file holding the row as this window itself last wrote it is no other window's change.
+        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row) ||
+            (theirs && theirs == at(w.own, row)))
+            return Side::Mine;
         if (mine == at(w.shown, row)) return Side::Theirs;
         return Side::Both;
     };
@@ -579,6 +583,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 // the one it takes as booked at its next save too.
             } else if (side == Side::Mine || (side == Side::Both && mineOnBoth)) {
                 file[row] = sync[row] = mine;
+                w.own[row] = mine;
             } else if (const Memo theirs = at(kept, row)) {
                 file[row] = *theirs;
             }
@@ -681,7 +686,9 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             });
             const bool declines = own && random.bounded(4) == 0;
             command = (declines ? "open-no " : "open ") + file;
+            const Memos ownWrites = w.own; // another load keeps what the window wrote
             w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+            w.own = ownWrites;
             if (own && !declines) {
                 for (const auto& [row, memo] : kept)
                     if (isLike(row) ? !keptCovered.contains(row) : !booked.count(row)) w.grid[row] = memo;
