@@ -485,7 +485,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         int asked = 0;      // questions before writing over rows changed on both sides
         std::map<QString, QStringList> order; // like rows as its grid holds them, posted ones too
         QStringList likeHeld; // like rows its grid holds not posted there, matched ones too
-        Memos own; // rows as this window last wrote them into the kept file, until it closes
+        Memos own; // rows as this window last wrote or read them in the kept file, until it closes
     };
     Window windows[2];
     Memos kept;   // the user's rows in the kept file (none: no file)
@@ -695,6 +695,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 w.likeHeld = keptLike;
                 w.fileAtSync = kept;
                 w.read = true;
+                for (const auto& [row, memo] : kept)
+                    w.own[row] = memo; // read here: no other window's change until the file moves
                 loadedKept = true; // its like rows' order is read after the load
             } else {
                 const QStringList covered = likeCovered(likeRows);
