@@ -10,21 +10,6 @@ namespace {
 
 const char kWhichNewer[] = "Is this statement the newer one?";
 
-// A kept line as an earlier version wrote it: no byte-order mark, and none of the marks this
-// version writes (owner, statement's date, FITID, typed cells, whole, place).
-QByteArray AsEarlierVersionWroteIt(QByteArray line) {
-    static const QRegularExpression marks("([\"&])(owner|dated|fitid|typed|whole|rest|nth|of)=[^&\"]*");
-    if (line.startsWith("\xEF\xBB\xBF")) line = line.mid(3);
-    QString text = QString::fromUtf8(line.trimmed());
-    for (QString was; was != text;) {
-        was = text;
-        text.replace(marks, QStringLiteral("\\1"));
-        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        text.replace(QStringLiteral("\"&"), QStringLiteral("\""));
-        text.replace(QStringLiteral("&\""), QStringLiteral("\""));
-    }
-    return text.toUtf8();
-}
 const QDate kDecInt(2026, 12, 28);
 
 struct DecemberCase {

@@ -7,21 +7,6 @@ using namespace content;
 
 namespace {
 
-// The marks this version writes on a kept line that an earlier version did not.
-QByteArray AsEarlierVersionWroteIt(QByteArray line) {
-    static const QRegularExpression marks("([\"&])(owner|dated|fitid|typed|whole|rest|nth|of)=[^&\"]*");
-    if (line.startsWith("\xEF\xBB\xBF")) line = line.mid(3);
-    QString text = QString::fromUtf8(line.trimmed());
-    for (QString was; was != text;) {
-        was = text;
-        text.replace(marks, QStringLiteral("\\1"));
-        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        text.replace(QStringLiteral("\"&"), QStringLiteral("\""));
-        text.replace(QStringLiteral("&\""), QStringLiteral("\""));
-    }
-    return text.toUtf8();
-}
-
 const QDate kDay(2026, 3, 13);
 
 // What each user kept of the statement's interest: its whole line, or its lines split.

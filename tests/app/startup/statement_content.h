@@ -276,4 +276,20 @@ protected:
 };
 
 
+// A kept line as an earlier version wrote it: no byte-order mark, and none of the marks this
+// version writes (owner, statement's date and range, FITID, typed cells, whole, place).
+inline QByteArray AsEarlierVersionWroteIt(QByteArray line) {
+    static const QRegularExpression marks("([\"&])(owner|dated|range|fitid|typed|whole|rest|nth|of)=[^&\"]*");
+    if (line.startsWith("\xEF\xBB\xBF")) line = line.mid(3);
+    QString text = QString::fromUtf8(line.trimmed());
+    for (QString was; was != text;) {
+        was = text;
+        text.replace(marks, QStringLiteral("\\1"));
+        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        text.replace(QStringLiteral("\"&"), QStringLiteral("\""));
+        text.replace(QStringLiteral("&\""), QStringLiteral("\""));
+    }
+    return text.toUtf8();
+}
+
 } // namespace content

@@ -65,6 +65,20 @@ protected:
         }
         suite.Exec(columns + ") " + values + ")");
     }
+    // The demo brokerage's cash (account 1) ended 2026 holding 500.00 in every month.
+    void CashEnded2026At500() {
+        programtest::SuiteHand suite(dir_.path());
+        ASSERT_EQ(suite.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1 AND "
+                               "Account_Name = 'Demo Brokerage Cash'"),
+                  1);
+        suite.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2026");
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "VALUES (1, 1, 2026";
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += ", 500";
+        }
+        suite.Exec(columns + ") " + values + ")");
+    }
     double Closing2026() {
         programtest::SuiteHand suite(dir_.path());
         return suite.Scalar(
@@ -128,20 +142,8 @@ TEST_P(YearEndNote, EachMemberOfAHouseholdIsToldOnce) {
 // writes the year's first rows: the note comes after it, once, and not again at the next start.
 TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
     const char* const note = "The Quenmark year end has not carried the balances of 2026 into 2027 yet:";
-    {
-        // The brokerage's cash ended 2026 holding 500.00: the interest's Post starts its 2027 row.
-        programtest::SuiteHand suite(dir_.path());
-        ASSERT_EQ(suite.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 1 AND "
-                               "Account_Name = 'Demo Brokerage Cash'"),
-                  1);
-        suite.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2026");
-        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "VALUES (1, 1, 2026";
-        for (int m = 0; m <= 12; ++m) {
-            columns += QString(", Balance%1").arg(m);
-            values += ", 500";
-        }
-        suite.Exec(columns + ") " + values + ")");
-    }
+    // The brokerage's cash ended 2026 holding 500.00: the interest's Post starts its 2027 row.
+    ASSERT_NO_FATAL_FAILURE(CashEnded2026At500());
     {
         programtest::DemoUserPrompter prompter;
         prompter.postIntoAnotherYear = vb::vbYes; // the statement's March 2026 rows, booked in 2027
@@ -170,17 +172,8 @@ TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
 // bring the same note, once.
 TEST_P(YearEndNote, ARowPostedOnLeavingItSaysSoOnce) {
     const char* const note = "The Quenmark year end has not carried the balances of 2026 into 2027 yet:";
-    {
-        // The brokerage's cash ended 2026 holding 500.00: the buy's Post starts its 2027 row.
-        programtest::SuiteHand suite(dir_.path());
-        suite.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No = 1 AND Yr = 2026");
-        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "VALUES (1, 1, 2026";
-        for (int m = 0; m <= 12; ++m) {
-            columns += QString(", Balance%1").arg(m);
-            values += ", 500";
-        }
-        suite.Exec(columns + ") " + values + ")");
-    }
+    // The brokerage's cash ended 2026 holding 500.00: the buy's Post starts its 2027 row.
+    ASSERT_NO_FATAL_FAILURE(CashEnded2026At500());
     programtest::DemoUserPrompter prompter;
     prompter.postIntoAnotherYear = vb::vbYes; // the statement's March 2026 row, booked in 2027
     testsupport::SummaryCloser summaries;
