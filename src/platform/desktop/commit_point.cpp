@@ -400,6 +400,11 @@ private:
         // A press reaches the window first (through the window system), then its control, then
         // the control's parents: the command is judged once, before the focus moves.
         if (key == m_lastPress) return false;
+        // A new press is a new click: a release held back for an earlier press that never came
+        // here (a box took it) does not eat this one's.
+        m_swallowRelease = Qt::NoButton;
+        if (m_unclicked) m_unclicked->setDown(false);
+        m_unclicked = nullptr;
         m_swallowContextMenu = false;
         QWidget* target = nullptr;
         bool focusMoved = false;

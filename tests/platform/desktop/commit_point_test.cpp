@@ -321,6 +321,32 @@ TEST(CommitPointKeys, AButtonClickedAsTheBoxRefusesItsNameDoesNotRun) {
     }
 }
 
+// A refused press whose release never came back (a box took the mouse, the window went): the
+// next click, once the name is mended, still clicks.
+TEST(CommitPointKeys, AClickAfterARefusedPressWithoutItsReleaseStillClicks) {
+    for (const bool throughWindow : {false, true}) {
+        Probe w(true);
+        ASSERT_NO_FATAL_FAILURE(hands::Show(&w));
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, "Nowhere");
+        const QPoint at = w.ok->mapTo(&w, w.ok->rect().center());
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        ASSERT_EQ(w.refusals, 1) << throughWindow;
+        ASSERT_TRUE(w.ran.isEmpty()) << throughWindow;
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, "Water");
+        if (throughWindow)
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(w.ok, Qt::LeftButton);
+        hands::Settle();
+        EXPECT_EQ(w.ran, QStringList{"OK=Water"}) << throughWindow;
+    }
+}
+
 // A window with no step of its own: the amount still in its cell's editor is the cell's before
 // a command that takes no focus from the editor runs (a button that takes none, as a toolbar's,
 // and a shortcut).
