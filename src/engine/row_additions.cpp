@@ -93,12 +93,16 @@ long NewAccountCode(int accountClass, long givenCode) {
     return 2701 + 10000L * c;
 }
 
-// The accounts made for review rows (the row, the account), and the row being given one now.
+// The lot accounts a Post run made for review rows on its own (the row, the account), and the row
+// being given one now. An account the user asked for (answered "Add new account?", typed into
+// the grid) is never noted: it stays whatever becomes of its row.
 static std::vector<std::pair<int, qint32>>& MadeAccounts() {
     static std::vector<std::pair<int, qint32>> made;
     return made;
 }
 static int g_rowOfNewAccount = 0;
+static bool g_runNotesAccounts = false; // a Post run is on
+static bool g_madeUnasked = false;      // the account is made by the options, with no question
 
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType) {
     if (const auto& changed = PostingHooks().actListChanged) changed();
@@ -148,7 +152,8 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         ACTFileRead();
         return CurAct.Account_No == heldBy;
     }
-    if (g_rowOfNewAccount > 0) MadeAccounts().emplace_back(g_rowOfNewAccount, number);
+    if (g_rowOfNewAccount > 0 && g_runNotesAccounts && g_madeUnasked)
+        MadeAccounts().emplace_back(g_rowOfNewAccount, number);
     auto& cache = ActCodeCache();
     if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);
     cache[size_t(number)] = -CurAct.Account_Code;
@@ -182,6 +187,10 @@ bool PromptAddAccount(const QString& name, int position, int row) {
             format = h.addSectoCOAFormat ? h.addSectoCOAFormat() : 0;
             if (format == 0) format = 7;
         }
+        struct Unasked {
+            Unasked() { g_madeUnasked = true; }
+            ~Unasked() { g_madeUnasked = false; }
+        } unasked;
         if (AddAccountAtPosition(name, accountClass, position, code, format)) return PutCurrentAccount(row);
         return false;
     }
@@ -236,9 +245,11 @@ bool AddNewAccount(const QString& name, int position, int row) {
 
 void ForgetMadeAccounts() {
     MadeAccounts().clear();
+    g_runNotesAccounts = true;
 }
 
 void RemoveAccountsOfRowsNotBooked() {
+    g_runNotesAccounts = false;
     std::vector<std::pair<int, qint32>> made;
     made.swap(MadeAccounts());
     bool removed = false;
@@ -256,6 +267,7 @@ void RemoveAccountsOfRowsNotBooked() {
 
 void ResetRowAdditions() {
     MadeAccounts().clear();
+    g_runNotesAccounts = g_madeUnasked = false;
     RowAdditionHooks() = RowAdditionHooksSet{};
     g_newActName.clear();
     g_newActState = 0;

@@ -47,8 +47,9 @@ bool AddNewAccount(const QString& name, int position, int row);
 // account got a number.
 bool AddAccountAtPosition(const QString& name, int& accountClass, int& position, long code, int formatType);
 
-// The accounts made for review rows (not those another copy had added meanwhile) are noted from
-// the last ForgetMadeAccounts on. Those of rows that were not booked are taken out again while
+// The lot accounts a Post run makes for review rows with no question (by the options; not those
+// another copy had added meanwhile, nor any the user asked for) are noted from ForgetMadeAccounts,
+// at the run's start. At its end those of rows that were not booked are taken out again while
 // still unused, the rows naming them as accounts to make.
 void ForgetMadeAccounts();
 void RemoveAccountsOfRowsNotBooked();

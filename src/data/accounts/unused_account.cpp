@@ -52,8 +52,10 @@ bool ACTSQLRemoveUnused(qint32 account) {
             AnyRow(QStringLiteral("SELECT Account_No FROM Balances") + key + QStringLiteral(" AND (") +
                    nonZero.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
         bool removed = !used;
+        // The account's own place in the chart (a category may carry the same number).
         if (removed && AnyRow(QStringLiteral("SELECT Group_No FROM COAIdx WHERE Entity_No = ") + entity +
-                              QStringLiteral(" AND Index_No > 0 AND Group_No = ") + QString::number(account)))
+                              QStringLiteral(" AND Index_No > 0 AND Group_Type >= 4 AND Group_No = ") +
+                              QString::number(account)))
             removed = GRPIDXDelete(account) == IndexResult::Changed;
         if (removed && AnyRow(QStringLiteral("SELECT Account_No FROM AccountIdx") + key +
                               QStringLiteral(" AND Index_No > 0")))

@@ -8,6 +8,7 @@
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
+#include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/split_rows.h"
 #include "engine/stmt_context.h"
@@ -17,6 +18,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
+#include "platform/ini/profile.h"
 #include "platform/vb/vb_number.h"
 #include "program_runs.h"
 #include "splits/frmMVSplitSecActList.h"
@@ -28,6 +30,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -693,6 +696,130 @@ const NewLotCase kNewLotCases[] = {{"RefusedInItsUnit", true}, {"Booked", false}
 INSTANTIATE_TEST_SUITE_P(Engines, NewLotOfRowNotBooked,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kNewLotCases)),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, NewLotCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
+                         });
+
+// An account the user asked for stays whatever becomes of its row: the demo's buy of Umbrella
+// Holdings (its statement alone) and its interest row. Typed into the interest row, added at
+// "Add new account?" (Yes, its class Income), the row then left out of the Post; or, with the
+// brokerage set to ask before a security's account is added, asked at the Post for the buy's lot
+// (Yes, Asset) whose unit then refuses the row (another copy deleted its payee). Failed before
+// (with the removal's chart check exact): the account asked for at the Post was taken out again
+// with its row.
+struct AskedCase {
+    const char* name;
+    bool atThePost;
+};
+
+class AccountAskedFor : public OwnAccountRoad, public ::testing::TestWithParam<std::tuple<RoadEngine, AskedCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+    void TearDown() override {
+        PostingHooks().faultPoint = nullptr;
+        programtest::EndProgramRun();
+    }
+    // The statement of March 18 with the demo's buy of Umbrella Holdings alone.
+    void BuyAlone() {
+        QFile original(statement_);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray text = original.readAll();
+        const qsizetype from = text.indexOf("<BUYSTOCK>");
+        const qsizetype to = text.indexOf("</BUYSTOCK>") + qsizetype(strlen("</BUYSTOCK>"));
+        ASSERT_GT(from, 0);
+        ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(text.mid(from, to - from))));
+    }
+    // "Add new account?" answered Yes, the class chooser's own choice taken.
+    static void AnswerAddAccount(int& asked, QStringList& questions) {
+        hands::WhenShown("frmAlertB3", [&asked, &questions](QWidget* box) {
+            ++asked;
+            if (auto* label = box->findChild<QLabel*>("lblAlertB3")) questions << label->text();
+            hands::WhenShown("frmOptionBox", [](QWidget* classes) {
+                EXPECT_TRUE(hands::ClickButton(classes, "cmdOptionBox_1"));
+            });
+            EXPECT_TRUE(hands::ClickButton(box, "cmdAlertB3_1"));
+        });
+    }
+    static int InterestRow() {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && TrnCellNumber(ColDeposit, r) == 1.25) return r;
+        return 0;
+    }
+};
+
+TEST_P(AccountAskedFor, StaysWhenItsRowIsNotBooked) {
+    const AskedCase& c = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(BuyAlone());
+    if (c.atThePost)
+        ASSERT_TRUE(ini::WritePrivateProfileString("DEMO-1001", QString("AddSectoCOA"), QString("1"),
+                                                   dir_.filePath("Demo Household.mvo")));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int buy = RowOf("by"), interest = InterestRow();
+    ASSERT_GT(buy, 0);
+    ASSERT_GT(interest, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    const QString accounts = "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1";
+    int asked = 0;
+    QStringList questions;
+    QString name;
+    if (!c.atThePost) {
+        name = "Bank Bonus";
+        AnswerAddAccount(asked, questions);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(w, interest, ColAccount, name));
+        ASSERT_EQ(asked, 1);
+        ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'"), 1);
+        ASSERT_FALSE(GetTrnCell(ColActNo, interest).trimmed().isEmpty());
+    } else {
+        name = GetTrnCell(ColAccount, buy).trimmed();
+        ASSERT_FALSE(name.isEmpty());
+        ASSERT_TRUE(GetTrnCell(ColActNo, buy).trimmed().isEmpty()) << "the lot's account is made at the Post";
+    }
+    // The buy alone is ticked; at the Post its unit refuses it where its account was asked for.
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != buy && IsPostChecked(r)) ClickPost(w, r);
+    ASSERT_TRUE(IsPostChecked(buy)) << PostRefusalReason(buy, true).toStdString();
+    ASSERT_FALSE(IsPostChecked(interest));
+    const double before = Scalar(accounts);
+    if (c.atThePost) {
+        const qint64 payee = qint64(TrnCellNumber(ColPayNo, buy));
+        programtest::SuiteHand other(dir_.path());
+        other.Exec(QString("UPDATE Payee SET Pay_Name = '~Del~Demo Brokerage' WHERE Entity_No = 1 AND Pay_No = %1")
+                       .arg(payee));
+        other.Exec(QString("DELETE FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 AND Pay_No = %1").arg(payee));
+        AnswerAddAccount(asked, questions);
+        prompter.Answer(vb::vbYes).Answer(vb::vbOK);
+    } else {
+        prompter.Answer(vb::vbYes);
+    }
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    hands::Settle();
+    QString boxes;
+    for (const auto& box : prompter.Boxes())
+        boxes += box.prompt + "\n----\n";
+    ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
+    ASSERT_EQ(asked, 1) << boxes.toStdString();
+    EXPECT_TRUE(questions.join("").contains(name)) << questions.join("|").toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, buy) == "Posted", !c.atThePost) << boxes.toStdString();
+    // The account asked for is there, in the index and the chart, and its row names it.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'"), 1);
+    // One account more: the lot asked for, or (typed) the buy's lot booked.
+    EXPECT_EQ(Scalar(accounts), before + 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM AccountIdx i JOIN Accounts a ON a.Entity_No = i.Entity_No AND "
+                     "a.Account_No = i.Account_No WHERE i.Entity_No = 1 AND i.Index_No > 0 AND a.Account_Name = '" +
+                     name + "'"),
+              1);
+    EXPECT_FALSE(GetTrnCell(ColActNo, c.atThePost ? buy : interest).trimmed().isEmpty());
+    ExpectBooksBalance();
+}
+
+const AskedCase kAskedCases[] = {{"TypedIntoTheGrid", false}, {"AskedAtThePost", true}};
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountAskedFor,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kAskedCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, AskedCase>>& info) {
                              return std::string(std::get<1>(info.param).name) + "_" +
                                     std::get<0>(info.param).name;
                          });
