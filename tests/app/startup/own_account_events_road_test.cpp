@@ -712,9 +712,10 @@ struct AskedCase {
     bool atThePost;
 };
 
-class AccountAskedFor : public OwnAccountRoad, public ::testing::TestWithParam<std::tuple<RoadEngine, AskedCase>> {
+template <class Case>
+class RunAccountsRoad : public OwnAccountRoad, public ::testing::TestWithParam<std::tuple<RoadEngine, Case>> {
 protected:
-    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+    void SetUp() override { Begin(std::get<0>(this->GetParam()).engine); }
     void TearDown() override {
         PostingHooks().faultPoint = nullptr;
         programtest::EndProgramRun();
@@ -746,6 +747,8 @@ protected:
         return 0;
     }
 };
+
+class AccountAskedFor : public RunAccountsRoad<AskedCase> {};
 
 TEST_P(AccountAskedFor, StaysWhenItsRowIsNotBooked) {
     const AskedCase& c = std::get<1>(GetParam());
@@ -820,6 +823,76 @@ const AskedCase kAskedCases[] = {{"TypedIntoTheGrid", false}, {"AskedAtThePost",
 INSTANTIATE_TEST_SUITE_P(Engines, AccountAskedFor,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kAskedCases)),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, AskedCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
+                         });
+
+// A Post that stops part way: the demo's buy of Umbrella Holdings alone ticked, its lot account made
+// by the Post with no question, and the buy's unit failing at its journal write. Abort stops the
+// run, Ignore goes on to its end: either way the buy is not booked and the account made for it goes
+// (the chart counts what it did before, the row names the account to make again). Retry with the
+// fault gone books the buy into it (the control).
+struct StopCase {
+    const char* name;
+    int answer;
+    bool booked;
+};
+
+class RunStoppedEarly : public RunAccountsRoad<StopCase> {};
+
+TEST_P(RunStoppedEarly, LeavesNoLotAccountOfRowsNotBooked) {
+    const StopCase& c = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(BuyAlone());
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int buy = RowOf("by");
+    ASSERT_GT(buy, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, buy, ColPayee, "Demo Brokerage"));
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != buy && IsPostChecked(r)) ClickPost(w, r);
+    ASSERT_TRUE(IsPostChecked(buy)) << PostRefusalReason(buy, true).toStdString();
+    const QString lot = GetTrnCell(ColAccount, buy).trimmed();
+    ASSERT_TRUE(GetTrnCell(ColActNo, buy).trimmed().isEmpty()) << "the lot's account is made at the Post";
+    const QString accounts = "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1";
+    const QString listed = "SELECT COUNT(*) FROM AccountIdx WHERE Entity_No = 1 AND Index_No > 0";
+    const QString charted = "SELECT COUNT(*) FROM COAIdx WHERE Entity_No = 1 AND Index_No > 0";
+    const double before = Scalar(accounts), listedBefore = Scalar(listed), chartedBefore = Scalar(charted);
+    int faults = 0;
+    PostingHooks().faultPoint = [&faults, &c](const char* point) {
+        if (QByteArray(point) == "journal" && (c.answer != vb::vbRetry || faults == 0)) {
+            ++faults;
+            throw std::runtime_error("disk full");
+        }
+    };
+    prompter.Answer(vb::vbYes).Answer(c.answer);
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    PostingHooks().faultPoint = nullptr;
+    QString boxes;
+    for (const auto& box : prompter.Boxes())
+        boxes += box.prompt + "\n----\n";
+    ASSERT_EQ(prompter.PendingAnswers(), 0u) << boxes.toStdString();
+    EXPECT_GE(faults, 1);
+    EXPECT_TRUE(boxes.contains("disk full")) << boxes.toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, buy) == "Posted", c.booked) << boxes.toStdString();
+    const double made = c.booked ? 1 : 0;
+    EXPECT_EQ(Scalar(accounts), before + made);
+    EXPECT_EQ(Scalar(listed), listedBefore + made);
+    EXPECT_EQ(Scalar(charted), chartedBefore + made);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + lot + "'"), made);
+    EXPECT_EQ(GetTrnCell(ColAccount, buy).trimmed(), lot);
+    EXPECT_EQ(GetTrnCell(ColActNo, buy).trimmed().isEmpty(), !c.booked);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Amount <> 0"), made);
+    ExpectBooksBalance();
+}
+
+const StopCase kStopCases[] = {
+    {"Abort", vb::vbAbort, false}, {"Ignore", vb::vbIgnore, false}, {"RetryControl", vb::vbRetry, true}};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunStoppedEarly,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kStopCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, StopCase>>& info) {
                              return std::string(std::get<1>(info.param).name) + "_" +
                                     std::get<0>(info.param).name;
                          });
