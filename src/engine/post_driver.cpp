@@ -690,6 +690,10 @@ public:
     PostBatch& operator=(const PostBatch&) = delete;
 
     const bool& Holding() const { return open_; }
+    // The rows not committed are undone (the run stops).
+    void Undo() {
+        if (open_) Abandon();
+    }
 
     // Posts the row (false: the user chose Abort).
     bool Post(RowToPost r, int& monthCount, double& monthAmount) {
@@ -951,8 +955,23 @@ bool PostTransactions(int firstRow, int lastRow) {
         void Restore() const { CurMonthNo = month; }
         ~ChosenMonth() { Restore(); }
     } chosenMonth;
+    // However the run ends (an error thrown out of it included), the lot accounts it made for rows
+    // it did not book go, after the open batch is undone.
+    PostBatch* runBatch = nullptr;
+    struct RunAccounts {
+        bool done = false;
+        ~RunAccounts() {
+            if (done) return;
+            try {
+                RemoveAccountsOfRowsNotBooked();
+            } catch (...) {
+            }
+        }
+    } runAccounts;
     auto finish = [&] {
         chosenMonth.Restore();
+        if (runBatch) runBatch->Undo(); // rows not committed are not booked
+        runAccounts.done = true;
         RemoveAccountsOfRowsNotBooked(); // an account made for a row its unit did not book
         HourglassOff();
         if (h.progressClose) h.progressClose();
@@ -992,6 +1011,7 @@ bool PostTransactions(int firstRow, int lastRow) {
                              static_cast<int>(std::lround(r.countAfter * 100.0 / (lastRow - firstRow + 1))));
     };
     PostBatch batch(rowPosted);
+    runBatch = &batch;
     BatchPrompter boxes(batch.Holding());
     // The lines of a split sale are gathered and posted together (PostBatch::PostSale).
     std::vector<int> heads;

@@ -141,6 +141,9 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         if (own && conn.InEnclosingTrans()) conn.RollbackEnclosingTrans();
         throw;
     }
+    // Noted as soon as it is in the books: a step below that fails still leaves it to be taken out.
+    if (heldBy == 0 && g_rowOfNewAccount > 0 && g_runNotesAccounts && g_madeUnasked)
+        MadeAccounts().emplace_back(g_rowOfNewAccount, number);
     // The list follows the books, other copies' changes included.
     LoadActIdx();
     if (const auto& changed = PostingHooks().actListChanged) changed();
@@ -152,8 +155,6 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         ACTFileRead();
         return CurAct.Account_No == heldBy;
     }
-    if (g_rowOfNewAccount > 0 && g_runNotesAccounts && g_madeUnasked)
-        MadeAccounts().emplace_back(g_rowOfNewAccount, number);
     auto& cache = ActCodeCache();
     if (cache.size() <= size_t(number)) cache.resize(size_t(number) + 1, kUnknownActCode);
     cache[size_t(number)] = -CurAct.Account_Code;
