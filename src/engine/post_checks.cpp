@@ -8,6 +8,7 @@
 #include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
+#include "engine/transfer_rows.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -233,6 +234,9 @@ QString PostRefusalReason(int row, bool accountRequired) {
         const QString refusal = SplitRowRefusal(row);
         return refusal.isEmpty() ? SplitSharesWaitingText(row) : refusal;
     }
+    // A spin-off's shares take their basis out of the parent's lots, and no statement says which
+    // holding that is: booked, the basis would be counted in both.
+    if (IsSpinOffRow(row)) return SpinOffNeedsParentText();
     // Shares moved out for no cash stay the household's: their basis goes to the transfer clearing
     // account, never to a loss (told before the lots they come out of are chosen).
     if (IsTransferOutRow(row) && std::abs(TrnCellNumber(ColCharge, row)) < 0.005 &&

@@ -20,20 +20,23 @@ bool IsSpinOffRow(int row) {
     return spin.match(GetTrnCell(ColRawComment, row)).hasMatch();
 }
 
+QString SpinOffNeedsParentText() {
+    return QStringLiteral("it is a spin-off, and the statement does not say which holding it comes out of: "
+                          "booked, its basis would stay in the parent's lots as well (enter it in the chart, "
+                          "moving its basis out of the parent's lots)");
+}
+
 QString TransferRowNote(int row) {
     const qint32 clearing = TransferClearingAccount();
     const QString name = clearing > 0 ? ACTNameOf(clearing).trimmed() : QString();
-    // A spin-off's basis comes out of its parent's lots; the statement names neither.
-    const QString spinOff = IsSpinOffRow(row)
-                                ? QStringLiteral("Spin-off: the statement does not say which lots its basis comes out "
-                                                 "of, and the parent's lots keep theirs")
-                                : QString();
+    // A spin-off's basis comes out of its parent's lots; the statement names neither: not booked.
+    if (IsSpinOffRow(row))
+        return QStringLiteral("Spin-off: not booked, the statement does not say which holding its basis comes "
+                              "out of");
     if (IsTransferInRow(row)) {
-        if (clearing <= 0) return spinOff;
-        const QString note = QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name;
-        return spinOff.isEmpty() ? note : note + QStringLiteral("; ") + spinOff;
+        if (clearing <= 0) return QString();
+        return QStringLiteral("Shares in, no cash: cost from transfer clearing ") + name;
     }
-    if (!spinOff.isEmpty()) return spinOff;
     if (!IsTransferOutRow(row) || std::abs(TrnCellNumber(ColDeposit, row)) >= 0.005 ||
         std::abs(TrnCellNumber(ColCharge, row)) >= 0.005)
         return QString();

@@ -9,6 +9,7 @@
 #include "posting_test_support.h"
 
 #include "engine/holding_gate.h"
+#include "engine/post_checks.h"
 #include "engine/split_rows.h"
 #include "engine/stock_splits.h"
 #include "engine/transfer_rows.h"
@@ -355,23 +356,29 @@ TEST_P(SaleBasis, LotsThePostMakesCarryTheSecuritysName) {
 }
 
 // Shares of a spin-off come in (as a transfer, or as a buy the broker's words call "SPIN"): the
-// statement does not say which lots their basis comes out of, and the row's memo says so (the
-// parent's lots keep their basis). A transfer in of no spin-off says nothing of it. Failed before:
-// nothing told that the parent kept its whole basis.
-TEST_P(SaleBasis, ASpinOffsRowSaysTheParentKeepsItsBasis) {
+// statement does not say which holding their basis comes out of, so the row is not booked (booked
+// against the clearing account, the basis would stay in the parent's lots as well): its memo and
+// its reason say so. A transfer in of no spin-off says only what it books, and posts. Failed
+// before: the spin-off posted, the parent keeping its whole basis.
+TEST_P(SaleBasis, ASpinOffsRowIsNotBookedAndSaysWhy) {
     AddAccount(61, "Transfer Clearing", 199, 44);
     SysSettings[41] = 61;
+    const QString refused = "it is a spin-off, and the statement does not say which holding it comes out of: "
+                            "booked, its basis would stay in the parent's lots as well (enter it in the chart, "
+                            "moving its basis out of the parent's lots)";
     const struct Case {
         const char* comment;
         const char* marker;
         const char* memo;
+        bool spinOff;
     } cases[] = {
         {"SPIN-OFF", "<TRANSFER>",
-         "Shares in, no cash: cost from transfer clearing Transfer Clearing; Spin-off: the statement does not say "
-         "which lots its basis comes out of, and the parent's lots keep theirs"},
-        {"SPIN", "", "Spin-off: the statement does not say which lots its basis comes out of, and the parent's lots "
-                     "keep theirs"},
-        {"SECURITY RECEIVED", "<TRANSFER>", "Shares in, no cash: cost from transfer clearing Transfer Clearing"},
+         "Spin-off: not booked, the statement does not say which holding its basis comes out of", true},
+        {"SPIN", "", "Spin-off: not booked, the statement does not say which holding its basis comes out of", true},
+        {"Spinoff of Umbrella from ACME", "<TRANSFER>",
+         "Spin-off: not booked, the statement does not say which holding its basis comes out of", true},
+        {"SECURITY RECEIVED", "<TRANSFER>", "Shares in, no cash: cost from transfer clearing Transfer Clearing",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comment);
@@ -382,6 +389,11 @@ TEST_P(SaleBasis, ASpinOffsRowSaysTheParentKeepsItsBasis) {
         SetTrnCell(ColRawComment, row, c.comment);
         ShowTransferRowNotes();
         EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), c.memo);
+        const QString reason = PostRefusalReason(row, true);
+        if (c.spinOff)
+            EXPECT_EQ(reason.toStdString(), refused.toStdString());
+        else
+            EXPECT_NE(reason.toStdString(), refused.toStdString());
     }
 }
 

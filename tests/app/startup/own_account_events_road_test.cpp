@@ -897,6 +897,75 @@ INSTANTIATE_TEST_SUITE_P(Engines, RunStoppedEarly,
                                     std::get<0>(info.param).name;
                          });
 
+// Shares of Umbrella Holdings come in for no cash (a transfer in, the books' clearing account set).
+// The broker's memo calls it a spin-off of ACME: no field of the statement names the holding its
+// basis comes out of, so the row comes up unticked saying so, a click on its Post? box leaves it
+// so with the reason shown, and ACME's lots keep their basis. The control: a transfer in of no
+// spin-off ticks and books. Failed before: the spin-off came up ticked, to book its cost against
+// the clearing account while ACME's lots kept theirs.
+struct SpinCase {
+    const char* name;
+    const char* memo;
+    bool spinOff;
+};
+
+class SpinOffRow : public RunAccountsRoad<SpinCase> {};
+
+TEST_P(SpinOffRow, IsNotBookedWithoutItsParent) {
+    const SpinCase& c = std::get<1>(GetParam());
+    NameClearingAccount();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(Statement(
+        QByteArray("<TRANSFER><INVTRAN><FITID>SP1\n<DTTRADE>20260319120000.000\n<MEMO>") + c.memo +
+        "\n</INVTRAN><SECID><UNIQUEID>000000003\n<UNIQUEIDTYPE>CUSIP\n</SECID><SUBACCTSEC>CASH\n<UNITS>10\n"
+        "<TFERACTION>IN\n<POSTYPE>LONG\n<AVGCOSTBASIS>31.00\n</TRANSFER>\n")));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    const int in = RowOf("by");
+    ASSERT_GT(in, 0);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, in, ColPayee, "Demo Brokerage"));
+    LeaveOutInterest(w);
+    const QString reason = "it is a spin-off, and the statement does not say which holding it comes out of: "
+                           "booked, its basis would stay in the parent's lots as well (enter it in the chart, "
+                           "moving its basis out of the parent's lots)";
+    const double cost2024 = Account("Cost_Basis", kLot2024), cost2025 = Account("Cost_Basis", kLot2025);
+    if (c.spinOff) {
+        EXPECT_FALSE(IsPostChecked(in));
+        EXPECT_TRUE(GetTrnCell(ColMemo, in).startsWith("Spin-off: not booked")) << GetTrnCell(ColMemo, in).toStdString();
+        const QString status = ClickPost(w, in);
+        EXPECT_FALSE(IsPostChecked(in));
+        EXPECT_TRUE(status.contains(reason)) << status.toStdString();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), 0);
+    } else {
+        ASSERT_TRUE(IsPostChecked(in)) << PostRefusalReason(in, true).toStdString();
+        prompter.Answer(vb::vbYes);
+        ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+        QString boxes;
+        for (const auto& box : prompter.Boxes())
+            boxes += box.prompt + "\n----\n";
+        EXPECT_EQ(GetTrnCell(ColPost, in), "Posted") << boxes.toStdString();
+        EXPECT_EQ(Held("Qty3", GetTrnCell(ColAccount, in).trimmed()), 10);
+    }
+    // ACME's lots keep their basis either way; nothing is booked on the clearing account but the control.
+    EXPECT_EQ(Account("Cost_Basis", kLot2024), cost2024);
+    EXPECT_EQ(Account("Cost_Basis", kLot2025), cost2025);
+    EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = %1").arg(kClearingNo)),
+              c.spinOff ? 0 : 1);
+    ExpectBooksBalance();
+}
+
+const SpinCase kSpinCases[] = {{"SpinOffFromTheMemo", "Spin-off from ACME Corp", true},
+                               {"SpinoffWord", "SPINOFF UMBR", true},
+                               {"TransferInControl", "Transfer in", false}};
+
+INSTANTIATE_TEST_SUITE_P(Engines, SpinOffRow,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kSpinCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, SpinCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::get<0>(info.param).name;
+                         });
+
 // A sale of 50 ACME whose statement names the security by its CUSIP alone (its security list
 // gives no ticker), the books' two lots of ACME holding that CUSIP: Split Sell's FIFO and LIFO put
 // the 50 on them (40 + 10, 30 + 20), the lines tick, and the Post sells them. The control: the
