@@ -142,7 +142,8 @@ bool AddAccountAtPosition(const QString& name, int& accountClass, int& position,
         throw;
     }
     // Noted as soon as it is in the books: a step below that fails still leaves it to be taken out.
-    if (heldBy == 0 && g_rowOfNewAccount > 0 && g_runNotesAccounts && g_madeUnasked)
+    // One made inside a unit goes with that unit, whole or not at all.
+    if (own && heldBy == 0 && g_rowOfNewAccount > 0 && g_runNotesAccounts && g_madeUnasked)
         MadeAccounts().emplace_back(g_rowOfNewAccount, number);
     // The list follows the books, other copies' changes included.
     LoadActIdx();
