@@ -955,23 +955,12 @@ bool PostTransactions(int firstRow, int lastRow) {
         void Restore() const { CurMonthNo = month; }
         ~ChosenMonth() { Restore(); }
     } chosenMonth;
-    // However the run ends (an error thrown out of it included), the lot accounts it made for rows
-    // it did not book go, after the open batch is undone.
+    // However the run ends, the lot accounts it made for rows it did not book go, after any batch
+    // still open is undone (its rows are not booked).
     PostBatch* runBatch = nullptr;
-    struct RunAccounts {
-        bool done = false;
-        ~RunAccounts() {
-            if (done) return;
-            try {
-                RemoveAccountsOfRowsNotBooked();
-            } catch (...) {
-            }
-        }
-    } runAccounts;
     auto finish = [&] {
         chosenMonth.Restore();
-        if (runBatch) runBatch->Undo(); // rows not committed are not booked
-        runAccounts.done = true;
+        if (runBatch) runBatch->Undo();
         RemoveAccountsOfRowsNotBooked(); // an account made for a row its unit did not book
         HourglassOff();
         if (h.progressClose) h.progressClose();
