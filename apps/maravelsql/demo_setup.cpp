@@ -234,6 +234,30 @@ void AddLotsAndGains(db::Connection& c) {
         }
         c.Execute(columns + ") " + values + ")");
     }
+    // The lots were bought before the demo year: their bases open the year against Opening
+    // Balance Equity, as the demo's other opening balances are booked, so the books balance.
+    double opened = 0;
+    for (const Lot& l : lots)
+        opened += l.basis;
+    const long equity = Count(c, "SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND "
+                                 "Account_Name = 'Opening Balance Equity'");
+    if (equity > 0) {
+        const QString key = QString("Entity_No = 1 AND Account_No = %1 AND Yr = 2026").arg(equity);
+        if (Count(c, "SELECT COUNT(*) FROM Balances WHERE " + key) == 0) {
+            QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+            QString values = QString("VALUES (1, %1, 2026").arg(equity);
+            for (int m = 0; m <= 12; ++m) {
+                columns += QString(", Balance%1").arg(m);
+                values += QString(", %1").arg(-opened);
+            }
+            c.Execute(columns + ") " + values + ")");
+        } else {
+            QStringList sets;
+            for (int m = 0; m <= 12; ++m)
+                sets << QString("Balance%1 = Balance%1 - %2").arg(m).arg(opened);
+            c.Execute("UPDATE Balances SET " + sets.join(", ") + " WHERE " + key);
+        }
+    }
     const int shortTerm = base + 2, longTerm = base + 3;
     c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
                       "VALUES (1, %1, 'Short-Term Capital Gains', 20300, 0)")

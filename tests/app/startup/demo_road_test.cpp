@@ -189,6 +189,8 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
     EXPECT_TRUE(w->windowTitle().endsWith("fx031826.ofx"));
     EXPECT_EQ(summaries.Shown(), 1); // after the load
     hands::Show(w);
+    // The books as the demo makes them balance: the lots open the year against equity.
+    programtest::ExpectBooksBalance(SQLConn());
 
     // ---- The review grid: the buy of a new security, the sale, and the interest.
     ASSERT_EQ(ReviewGrid().DataRowCnt(), 3);
@@ -293,6 +295,7 @@ TEST_P(DemoRoad, TheStatementWithASaleOverTwoLotsIsWalkedByHand) {
                 0.5);
     EXPECT_NEAR(Scalar("SELECT Balance3 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 12"), -99,
                 0.5);
+    programtest::ExpectBooksBalance(SQLConn());
     // The rows posted read Posted; the interest waits.
     EXPECT_EQ(GetTrnCell(ColPost, buy).toStdString(), "Posted");
     EXPECT_EQ(GetTrnCell(ColPost, sell).toStdString(), "Posted");

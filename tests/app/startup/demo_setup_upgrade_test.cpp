@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ini/profile.h"
+#include "program_runs.h"
 #include "support/databases.h"
 
 #include <QDir>
@@ -88,6 +89,17 @@ protected:
             }
         }
         c.Execute("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No IN " + added);
+        // Without the lots nothing opened against equity; the user has posted the savings
+        // transfer of March since.
+        c.Execute("DELETE FROM Balances WHERE Entity_No = 1 AND Account_No IN (1, 8)");
+        QString columns, into1, into8;
+        for (int m = 3; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            into1 += ", 2500";
+            into8 += ", -2500";
+        }
+        c.Execute("INSERT INTO Balances (Entity_No, Account_No, Yr" + columns + ") VALUES (1, 1, 2026" + into1 + ")");
+        c.Execute("INSERT INTO Balances (Entity_No, Account_No, Yr" + columns + ") VALUES (1, 8, 2026" + into8 + ")");
         c.Execute("DELETE FROM Accounts WHERE Entity_No = 1 AND Account_No >= 10");
         c.Execute("DELETE FROM COA WHERE Entity_No = 1 AND Group_No = 18");
         c.Execute("DELETE FROM Payee WHERE Entity_No = 1");
@@ -113,6 +125,10 @@ protected:
         for (const char* key : {"Short Term Cap Gain", "Long Term Cap Gain"})
             ASSERT_TRUE(ini::WritePrivateProfileString("DEMO-1001", QString::fromLatin1(key), std::nullopt, options));
     }
+    double Equity(int month) {
+        return Scalar(QString("SELECT Balance%1 FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No = 8")
+                          .arg(month));
+    }
     double Number(const QString& name) {
         return Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + name + "'");
     }
@@ -124,6 +140,27 @@ protected:
 };
 
 } // namespace
+
+// The new books balance: the lots' bases (1,600.00 and 1,500.00) open the year, every month,
+// against Opening Balance Equity.
+TEST_P(DemoSetupUpgrade, TheNewBooksOpenTheLotsAgainstEquity) {
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_No = 8 AND "
+                     "Account_Name = 'Opening Balance Equity'"),
+              1);
+    for (int m : {0, 1, 3, 12}) {
+        EXPECT_EQ(Equity(m), -3100) << m;
+        EXPECT_EQ(Scalar(QString("SELECT SUM(Balance%1) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                 "Account_No IN (10, 11)")
+                             .arg(m)),
+                  3100)
+            << m;
+    }
+    programtest::ExpectBooksBalance(*connection_);
+    // A further run books nothing again.
+    RunSetup();
+    EXPECT_EQ(Equity(0), -3100);
+    programtest::ExpectBooksBalance(*connection_);
+}
 
 TEST_P(DemoSetupUpgrade, TheLotsGainsAndPayeesComeUnderFreeNumbersBesideTheUsersAccount) {
     MakeEarlierDemoWithAUserAccount();
@@ -172,6 +209,13 @@ TEST_P(DemoSetupUpgrade, TheLotsGainsAndPayeesComeUnderFreeNumbersBesideTheUsers
                      "y.Pay_No = p.Pay_No WHERE y.Pay_Name = 'Cash Interest' AND p.Line_No = 1"),
               5);
 
+    // The lots open the year against equity, beside what the user posted there in March.
+    EXPECT_EQ(Equity(0), -3100);
+    EXPECT_EQ(Equity(2), -3100);
+    EXPECT_EQ(Equity(3), -5600);
+    EXPECT_EQ(Equity(12), -5600);
+    programtest::ExpectBooksBalance(*connection_);
+
     // A further run changes nothing.
     const double accounts = Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1");
     const double payees = Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1");
@@ -179,6 +223,7 @@ TEST_P(DemoSetupUpgrade, TheLotsGainsAndPayeesComeUnderFreeNumbersBesideTheUsers
     EXPECT_EQ(Chart(), chart);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1"), accounts);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Payee WHERE Entity_No = 1"), payees);
+    EXPECT_EQ(Equity(12), -5600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DemoSetupUpgrade, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),

@@ -327,6 +327,39 @@ double Scalar(const QString& sql) {
     return rs.Eof() ? 0 : rs.Value(0).toDouble();
 }
 
+void ExpectBooksBalance(db::Connection& books) {
+    // Each transaction: its lines (not on account 0) sum to its amount, a deposit's lines
+    // credit it, a charge's debit it.
+    {
+        db::Recordset rs(books);
+        rs.Open("SELECT t.Yr, t.Trans_No, t.Amount, t.Check_No, (SELECT COALESCE(SUM(d.Amount), 0) FROM "
+                "Distributions d WHERE d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND "
+                "d.Account_No <> 0), (SELECT COUNT(*) FROM Distributions d WHERE d.Entity_No = t.Entity_No AND "
+                "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND d.Account_No <> 0) FROM Transactions t WHERE "
+                "t.Entity_No = 1");
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (rs.Value(5).toInt() == 0) continue; // booked to one account, no lines
+            const double amount = rs.Value(2).toDouble();
+            EXPECT_NEAR(rs.Value(4).toDouble(), rs.Value(3).toInt() == -2 ? -amount : amount, 0.005)
+                << "transaction " << rs.Value(0).toInt() << "/" << rs.Value(1).toInt();
+        }
+    }
+    db::Recordset zero(books);
+    zero.Open("SELECT COUNT(*) FROM Distributions WHERE Entity_No = 1 AND Account_No = 0 AND Amount <> 0");
+    EXPECT_EQ(zero.Value(0).toInt(), 0) << "lines on account 0";
+    // The trial balance: every year's accounts sum to nothing in every month, the opening too.
+    QStringList sums;
+    for (int m = 0; m <= 12; ++m)
+        sums << QString("SUM(Balance%1)").arg(m);
+    db::Recordset trial(books);
+    trial.Open("SELECT Yr, " + sums.join(", ") +
+               " FROM Balances WHERE Entity_No = 1 AND Account_No > 0 GROUP BY Yr ORDER BY Yr");
+    for (; !trial.Eof(); trial.MoveNext())
+        for (int m = 0; m <= 12; ++m)
+            EXPECT_NEAR(trial.Value(1 + m).toDouble(), 0, 0.005)
+                << "trial balance of " << trial.Value(0).toInt() << " month " << m;
+}
+
 SuiteHand::SuiteHand(const QString& dir) {
     QFile ini(QDir(dir).filePath("qmsql.ini"));
     EXPECT_TRUE(ini.open(QIODevice::ReadOnly)) << "the demo folder's qmsql.ini";

@@ -196,6 +196,10 @@ private:
     std::vector<QStringList> m_shown;
 };
 
+// The books of entity 1 balance: each transaction's lines sum to its amount, none is on
+// account 0, and every month's balances of every year sum to nothing.
+void ExpectBooksBalance(db::Connection& books);
+
 // The suite's own hand on a demo folder's books: a connection of its own, outside both
 // programs, for the edits the suite makes between their steps (void, delete, re-amount ...).
 class SuiteHand {
