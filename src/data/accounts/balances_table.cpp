@@ -205,6 +205,12 @@ QString InsertStatement(qint32 account, int kind, int year, std::span<const doub
 // The values of a kept statement that adds the amount to the balances from month to 12 of the
 // row: the amount once a month, then the key. The amount goes as the text a literal would
 // carry, so both engines read the same number.
+// A month's balance with an amount added, kept to the cent: sums of dollars in binary
+// floating point would store the noise of their last digits.
+QString AddedToBalance(int month) {
+    return Col(5, month) + QStringLiteral(" = ROUND(") + Col(5, month) + QStringLiteral(" + ?, 2)");
+}
+
 QVariantList AddToMonthsParams(qint32 account, int year, int month, double amount) {
     QVariantList params;
     const QString dollars = Dollars(amount);
@@ -928,7 +934,7 @@ bool BALSQLAddToMonth(qint32 account, int year, int month, double amount) {
         if (sql.isEmpty()) {
             QStringList items;
             for (int m = month; m <= 12; ++m)
-                items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+                items << AddedToBalance(m);
             // By key alone: an amount added to what is stored, resting on nothing read.
             sql = UpdateText(kTable, items, KeptWhere());
         }
@@ -971,7 +977,7 @@ bool BALSQLAddToMonthWithin(qint32 account, int year, int month, double amount, 
     if (sql.isEmpty()) {
         QStringList items, within;
         for (int m = month; m <= 12; ++m) {
-            items << Col(5, m) + QStringLiteral(" = ") + Col(5, m) + QStringLiteral(" + ?");
+            items << AddedToBalance(m);
             within << QStringLiteral("ABS(") + Col(5, m) + QStringLiteral(" * 100 - ?) <= ?");
         }
         // An amount added to what is stored, within the limit as stored: nothing read to rest on.

@@ -3,9 +3,14 @@
 #include "shell/numbers.h"
 #include "support/scripted.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <string>
+#include <vector>
 
 using namespace mv;
 
@@ -179,8 +184,8 @@ TEST_P(BalancesTable, AddToMonthCarriesIntoLaterMonths) {
         EXPECT_DOUBLE_EQ(Col(QString("Balance%1").arg(m)), m < 3 ? 0 : 5) << m;
     ASSERT_TRUE(BALSQLAddToMonth(57, 2004, 10, -1250));
     EXPECT_TRUE(Trace().contains(
-        "UPDATE Balances SET Balance10 = Balance10 + -12.5, Balance11 = Balance11 + -12.5, "
-        "Balance12 = Balance12 + -12.5 WHERE Entity_No = 1 AND Account_No = 57 AND Yr = 2004"));
+        "UPDATE Balances SET Balance10 = ROUND(Balance10 + -12.5, 2), Balance11 = ROUND(Balance11 + -12.5, 2), "
+        "Balance12 = ROUND(Balance12 + -12.5, 2) WHERE Entity_No = 1 AND Account_No = 57 AND Yr = 2004"));
     EXPECT_DOUBLE_EQ(Col("Balance9"), 5);
     EXPECT_DOUBLE_EQ(Col("Balance10"), -7.5);
     ASSERT_TRUE(BALSQLAddToMonth(57, 2004, 0, 100));
@@ -194,6 +199,43 @@ TEST_P(BalancesTable, AddToMonthCarriesIntoLaterMonths) {
               "Invalid month 13 for Add to Balance for Account# 57 Entity# 1 for Year 2004 for amount 12.5");
     EXPECT_FALSE(BALSQLAddToMonth(57, 2004, -1, 1));
     EXPECT_DOUBLE_EQ(Col("Balance12"), -6.5);
+}
+
+// Many cent amounts added one by one leave each month's stored balance at the cents they sum
+// to, as the nearest double holds them: no trailing digits of binary sums, on either way of
+// adding (row by row, or within a limit in one statement).
+TEST_P(BalancesTable, AddedCentsAreStoredExactlyToTheCent) {
+    testsupport::ScopedPrompter prompter;
+    const struct {
+        const char* what;
+        std::vector<double> cents; // added in turn, each into month 3
+        const char* stored;        // Balance12 as stored, shortest text of the double
+    } cases[] = {
+        {"ten dimes", std::vector<double>(10, 10), "1"},
+        {"a month of household cash", {1234, -8168, 10, 20, -430, 0, -1, 1, -399, 100, -99, 1}, "-77.31"},
+        {"three hundred cents of 0.07", std::vector<double>(300, 7), "21"},
+        {"pennies up and down", {1, 2, 3, 4, 5, 6, 7, 8, 9, -45, 1733, -6734, 33}, "-49.68"},
+    };
+    for (const auto& c : cases)
+        for (bool within : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (within ? " within a limit" : ""));
+            Exec("DELETE FROM Balances");
+            Row("", "");
+            double sum = 0;
+            for (double cents : c.cents) {
+                if (within)
+                    ASSERT_TRUE(BALSQLAddToMonthWithin(57, 2004, 3, cents, 0, 1e12));
+                else
+                    ASSERT_TRUE(BALSQLAddToMonth(57, 2004, 3, cents));
+                sum += cents;
+            }
+            for (const char* column : {"Balance3", "Balance12"}) {
+                const double raw = Col(column);
+                EXPECT_EQ(QString::number(raw, 'g', QLocale::FloatingPointShortest).toStdString(), c.stored) << column;
+                EXPECT_EQ(raw, std::round(sum) / 100.0) << column;
+            }
+            EXPECT_EQ(Col("Balance2"), 0);
+        }
 }
 
 TEST_P(BalancesTable, AssetAmountsAndValuationsCarry) {
