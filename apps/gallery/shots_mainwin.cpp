@@ -31,8 +31,13 @@ GALLERY_SHOT(frmMVTrnLoaded, "frmMVTrn-loaded") {
     if (!w) return nullptr;
     w->setProperty("galleryKeep", true);
     const QString statement = ctx.demoDir + QStringLiteral("/investment_medium.ofx");
-    QFile::remove(statement);
-    QFile::copy(ctx.sourceDir + QStringLiteral("/tests/fixtures/ofx/investment_medium.ofx"), statement);
+    // The statement in US dollars, the books' own: one in another currency is refused whole.
+    QFile in(ctx.sourceDir + QStringLiteral("/tests/fixtures/ofx/investment_medium.ofx"));
+    QFile out(statement);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    const QByteArray text = in.readAll().replace("<CURDEF>CAD", "<CURDEF>USD");
+    if (out.write(text) != text.size()) return nullptr;
+    out.close();
     // Stands for the file window's choice until that window is shown here.
     mv::TrnReaderHooks().showFileWindow = [statement] {
         int failed = 0;
