@@ -1,6 +1,7 @@
 // One main for every test program: a QApplication (offscreen in tests) so that windows,
 // fonts and the event loop are available, then GoogleTest. A message box that no test
 // scripted fails the test instead of waiting for a click that never comes.
+#include "platform/desktop/escaped_errors.h"
 #include "platform/desktop/typed_ahead.h"
 #include "platform/files/process_lock.h"
 #include "platform/msgbox/msgbox.h"
@@ -27,7 +28,7 @@ class ForgetShardOnceChosen : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    desk::Application app(argc, argv);
     // A second copy that a test starts as another user of the machine.
     files::SetAccountNameForTests(qEnvironmentVariable("MARAVEL_TEST_ACCOUNT"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,10 +3,12 @@
 #include "app/about/about.h"
 #include "app/about/frmAbout.h"
 #include "app/about/price_about.h"
+#include "app/startup/escaped_error_box.h"
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "data/core/data_files.h"
 #include "data/core/sql_connection.h"
+#include "platform/desktop/escaped_errors.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "prices/price_update.h"
@@ -163,11 +165,12 @@ bool PriceStartUp(const QString& commandLine) {
 }
 
 int PriceMain(int argc, char** argv) {
-    QApplication app(argc, argv);
+    desk::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mvpricessql"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     vb::SetApplicationTitle(QStringLiteral("Maravel Prices"));
     InstallPriceProgramHooks();
+    InstallEscapedErrorHandling();
     const bool logBoxes = LogBoxesWhenAsked("mvpricessql");
     const QString commandLine = CommandLineFromArguments(QCoreApplication::arguments().mid(1));
     if (!PriceStartUp(commandLine)) return 1;

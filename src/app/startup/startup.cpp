@@ -1,5 +1,6 @@
 #include "app/startup/startup.h"
 
+#include "app/startup/escaped_error_box.h"
 #include "app/startup/program_hooks.h"
 #include "app/startup/sign_on_secret.h"
 #include "data/accounts/balances_table.h"
@@ -11,6 +12,7 @@
 #include "engine/trn_engine.h"
 #include "engine/unposted_file.h"
 #include "platform/db/db_error.h"
+#include "platform/desktop/escaped_errors.h"
 #include "platform/files/writers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -469,11 +471,12 @@ bool StartUp(const QString& commandLine) {
 int Main(int argc, char** argv) {
     // Before anything can start another program: the password leaves the environment.
     TakeSignOnPasswordFromEnvironment();
-    QApplication app(argc, argv);
+    desk::Application app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("maravelsql"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     SetProgramKind(ProgramKind::Transactions);
     InstallProgramHooks();
+    InstallEscapedErrorHandling();
     const bool logBoxes = LogBoxesWhenAsked("maravelsql");
     // A second copy on the same window settings opens its windows beside the first's.
     ClaimProgramCopy(WindowsDir());
