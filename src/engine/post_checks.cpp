@@ -8,7 +8,6 @@
 #include "engine/statement_trn_key.h"
 #include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
-#include "engine/transfer_rows.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -17,6 +16,7 @@
 #include "shell/numbers.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,6 +26,21 @@
 #include <utility>
 
 namespace mv {
+
+bool IsSpinOffRow(int row) {
+    static const QRegularExpression spin(QStringLiteral("\\bSPIN(-| )?OFF\\b|\\bSPIN\\b|\\bSPINOFF\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString code = GetTrnCell(ColRawCode, row).trimmed();
+    if (code != QLatin1String("by") && code != QLatin1String("li")) return false;
+    return spin.match(GetTrnCell(ColRawComment, row)).hasMatch();
+}
+
+QString SpinOffNeedsParentText() {
+    return QStringLiteral("it is a spin-off, and the statement does not say which holding it comes out of: "
+                          "booked, its basis would stay in the parent's lots as well (enter it in the chart, "
+                          "moving its basis out of the parent's lots)");
+}
+
 namespace {
 
 bool HookFlag(const std::function<bool(const QString&)>& f, const char* name) {

@@ -38,6 +38,10 @@ void UncheckPostRow(int row);
 void ResetPostCell(int row);
 bool IsSecurityTrnRow(int row);
 // A transfer in of shares: code "li", or an OFX transfer in (a buy whose type is "<TRANSFER>").
+// Whether the row brings in a spin-off's shares (the statement's words for it: "SPIN", "SPIN-OFF").
+bool IsSpinOffRow(int row);
+// Why a spin-off's row is not booked (the reason its Post? box stays unticked).
+QString SpinOffNeedsParentText();
 bool IsTransferInRow(int row);
 // A transfer out of shares: code "lo", or an OFX or aggregator transfer out (a sale whose type is
 // "<TRANSFER>").

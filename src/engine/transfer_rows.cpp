@@ -6,25 +6,9 @@
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace mv {
-
-bool IsSpinOffRow(int row) {
-    static const QRegularExpression spin(QStringLiteral("\\bSPIN(-| )?OFF\\b|\\bSPIN\\b|\\bSPINOFF\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QString code = GetTrnCell(ColRawCode, row).trimmed();
-    if (code != QLatin1String("by") && code != QLatin1String("li")) return false;
-    return spin.match(GetTrnCell(ColRawComment, row)).hasMatch();
-}
-
-QString SpinOffNeedsParentText() {
-    return QStringLiteral("it is a spin-off, and the statement does not say which holding it comes out of: "
-                          "booked, its basis would stay in the parent's lots as well (enter it in the chart, "
-                          "moving its basis out of the parent's lots)");
-}
 
 QString TransferRowNote(int row) {
     const qint32 clearing = TransferClearingAccount();

@@ -10,10 +10,6 @@ namespace mv {
 // What a transfer row will book, for its memo ("" for other rows, and for a transfer in without a
 // clearing account, which comes up unticked saying why).
 QString TransferRowNote(int row);
-// Why a spin-off's row is not booked (the reason its Post? box stays unticked).
-QString SpinOffNeedsParentText();
-// Whether the row brings in a spin-off's shares (the statement's words for it: "SPIN", "SPIN-OFF").
-bool IsSpinOffRow(int row);
 // After the load: each transfer row not posted or matched says in its memo what it will book.
 void ShowTransferRowNotes();
 
