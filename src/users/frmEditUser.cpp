@@ -389,9 +389,13 @@ bool frmEditUser::SaveStep() {
     const long f = EditUserCol();
     if (f < 3 || f + 4 >= g.Cols()) {
         // No user's block stands behind the fields: nothing could be saved, and saying so keeps
-        // the window from closing as if it had saved.
+        // the window from closing as if it had saved. The one named is who changed that user
+        // since the store was read, not the file's newest writer.
+        const QString shown = m_userList && m_userList->Row() >= 1 && m_userList->Row() < m_userList->Rows()
+                                  ? m_userList->TextMatrix(m_userList->Row(), 1)
+                                  : txtEditUser[1]->text();
         vb::MsgBox(QStringLiteral("The user shown is no longer in the user profiles: ") +
-                       files::WhoWrote(files::OtherWriterOf(UserProfileDatPath())) +
+                       files::WhoWrote(UserWriterSinceRead(shown)) +
                        QStringLiteral(" deleted it.") + kCrLf + kCrLf + QStringLiteral("Nothing was saved."),
                    vb::vbOKOnly | vb::vbExclamation);
         return false;

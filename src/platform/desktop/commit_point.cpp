@@ -51,6 +51,10 @@ StepHolder* HolderOf(const QWidget* window) {
     return nullptr;
 }
 
+// The control and point of the press whose take runs now.
+QPointer<QWidget> g_pressTarget;
+QPoint g_pressAt;
+
 // The windows whose take runs now (a step may open boxes and lists of its own).
 std::vector<QPointer<QWidget>>& Taking() {
     static std::vector<QPointer<QWidget>> taking;
@@ -439,7 +443,12 @@ private:
                 return false;
             }
         }
-        if (!Refused(window)) return false;
+        g_pressTarget = target;
+        g_pressAt = watched == target ? me->position().toPoint()
+                                      : target->mapFrom(window, me->position().toPoint());
+        const bool refused = Refused(window);
+        g_pressTarget = nullptr;
+        if (!refused) return false;
         m_swallowRelease = me->button();
         m_swallowContextMenu = me->button() == Qt::RightButton;
         return true;
@@ -628,6 +637,11 @@ void InstallCommitPoint() {
     Filter() = new CommitPointFilter;
     Filter()->setParent(qApp);
     qApp->installEventFilter(Filter());
+}
+
+QWidget* PressTarget(QPoint* at) {
+    if (at) *at = g_pressAt;
+    return g_pressTarget;
 }
 
 bool TakingEditors() {

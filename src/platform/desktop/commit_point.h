@@ -24,6 +24,7 @@
 // done, if it is still shown. No box opens from a leaving inside such a step.
 #include <functional>
 
+class QPoint;
 class QWidget;
 
 namespace desk {
@@ -72,5 +73,9 @@ void InstallCommitPoint();
 
 // True while a take runs: the boxes and lists a step opens are no commands of their own.
 bool TakingEditors();
+
+// The control a mouse press landed on, while the take for that press runs (null for a take of
+// any other route: a key, a menu item, a close), and the point of the press in it.
+QWidget* PressTarget(QPoint* at = nullptr);
 
 } // namespace desk

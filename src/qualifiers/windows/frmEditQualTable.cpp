@@ -1247,6 +1247,11 @@ bool frmEditQualTable::eventFilter(QObject* watched, QEvent* event) {
                 mnuQualifiers->popup(grdQualifiersView->mapToGlobal(grdQualifiersView->rect().center()));
                 return true;
             }
+            // F2 here edits the current qualifier (Edit's key); in the tables it renames the table.
+            if (key == 113 && plain) {
+                EditQualifier();
+                return true;
+            }
             if (HandleKeyDown(key, shift)) return true;
             return false;
         }

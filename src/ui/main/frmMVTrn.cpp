@@ -497,8 +497,23 @@ bool frmMVTrn::TakeTyped() {
         refusedText = typed;
     }
     if (!refused) return true;
-    // The row keeps what it had: the command, which would act on that, does not run.
     const QString what = refused == cboPayee ? QStringLiteral("Payee or payor") : QStringLiteral("Account");
+    // A click on another cell of the refused name's own row, the row's names back in both boxes:
+    // nothing is left to mend there, and the click only moves the cell. The cell clicked is the
+    // active one, with the focus, so the keys typed next are its own; the click itself goes no
+    // further (the take may have scrolled the grid under it).
+    QPoint at;
+    if (desk::PressTarget(&at) == grdMVTrn->viewport() && !HoldsTyping(cboPayee) && !HoldsTyping(cboAccount)) {
+        const QModelIndex cell = grdMVTrn->indexAt(at);
+        const int row = refused == cboPayee ? PayeeComboRow : AccountComboRow;
+        const int col = cell.column() + 1;
+        if (cell.isValid() && cell.row() + 1 == row && col != ColPayee && col != ColAccount) {
+            SetStatusText(what + QStringLiteral(" not taken: ") + refusedText + QLatin1Char('.'));
+            GotoMarkedCell(ReviewGrid(), col, row);
+            return false;
+        }
+    }
+    // The row keeps what it had: the command, which would act on that, does not run.
     SetStatusText(what + QStringLiteral(" not taken: ") + refusedText + QStringLiteral(". Nothing else was done."));
     if (refused == cboPayee)
         FocusPayeeCombo();

@@ -13,8 +13,9 @@
 // before the command without one is lost). A command whose purpose is to throw away (Cancel,
 // Clear, Delete, ...) may drop it. A window with a control that takes typing of a kind the take
 // of every window does not end fails the walk, and so does a window of the known list that is
-// not walked. The windows and routes walked, and those the test cannot drive with the reason,
-// are printed.
+// not walked, and so does an editor the routes type in fewer than a fifth of the time (fewer
+// than half is printed). The windows and routes walked, and those the test cannot drive with the
+// reason, are printed.
 #include "program_runs.h"
 
 #include "app/startup/program_hooks.h"
@@ -818,6 +819,7 @@ struct Walk {
     QStringList knownLosses; // the same, of an editor the known list names
     QStringList notDriven; // windows and routes not driven, with why
     QStringList thinlyTyped; // editors typed in fewer than half the routes of their window
+    QStringList untypedMostly; // editors typed in fewer than a fifth of them
 };
 
 class WindowRoutes : public ::testing::TestWithParam<db::Engine> {
@@ -1014,6 +1016,7 @@ protected:
             const Command& c = expanded[i];
             ++walk.routes;
             QWidget* w = Make(make);
+            const QPointer<QWidget> made = w;
             if (!w) {
                 walk.notDriven << shot + QStringLiteral(": ") + c.name + QStringLiteral(": the window could not be made again");
                 continue;
@@ -1063,22 +1066,41 @@ protected:
                                      (type == vb::CellTypeFloat || type == vb::CellTypeInteger);
                     }
                 QString token;
-                for (const QString& candidate : numberCell ? QStringList{digits, letters} : QStringList{letters, digits}) {
-                    TypeInto(control, e, candidate);
-                    control = Find(w, e.path);
-                    if (control && Normal(EditorText(control, e)).contains(Normal(candidate))) {
-                        token = candidate;
-                        break;
+                QWidget* focus = nullptr;
+                // A box elsewhere that the window sent the user back to (a name it refused and a
+                // box named, kept to be mended) keeps the keys: its user gives the name up with
+                // Escape, which puts back the row's own, and clicks the cell again. Not a second
+                // time, and never over a name no box named (Escape would drop it unsaid).
+                for (int attempt = 0; attempt < 2 && token.isEmpty(); ++attempt) {
+                    for (const QString& candidate : numberCell ? QStringList{digits, letters} : QStringList{letters, digits}) {
+                        TypeInto(control, e, candidate);
+                        control = Find(w, e.path);
+                        if (control && Normal(EditorText(control, e)).contains(Normal(candidate))) {
+                            token = candidate;
+                            break;
+                        }
+                        if (auto* view = qobject_cast<QAbstractItemView*>(control); view && hands::CellEditor(view))
+                            QTest::keyClick(hands::CellEditor(view), Qt::Key_Escape);
+                        if (!control || !w->isVisible()) break;
                     }
-                    if (auto* view = qobject_cast<QAbstractItemView*>(control); view && hands::CellEditor(view))
-                        QTest::keyClick(hands::CellEditor(view), Qt::Key_Escape);
-                    if (!control || !w->isVisible()) break;
+                    focus = QApplication::focusWidget();
+                    if (auto* line = qobject_cast<QLineEdit*>(focus); line && qobject_cast<QComboBox*>(line->parentWidget()))
+                        focus = line->parentWidget();
+                    const bool keptElsewhere = token.isEmpty() && e.kind == EditorKind::Cell && focus && control &&
+                                               focus->window() == w && !control->isAncestorOf(focus) && focus != control;
+                    if (!keptElsewhere || attempt > 0 || !w->isVisible()) break;
+                    auto* box = qobject_cast<QComboBox*>(focus);
+                    if (!box || std::any_of(typed.begin(), typed.end(), [&](const auto& t) {
+                            return Find(w, t.first.path) == box && !HoldsWhole(boxes_.prompts, t.second) &&
+                                   !HoldsWhole(closer_.said, t.second);
+                        }))
+                        break;
+                    QTest::keyClick(box && box->lineEdit() ? box->lineEdit() : focus, Qt::Key_Escape);
+                    hands::Settle();
+                    if (QApplication::activeWindow() != w) hands::Show(w);
                 }
-                QWidget* focus = QApplication::focusWidget();
-                if (auto* line = qobject_cast<QLineEdit*>(focus); line && qobject_cast<QComboBox*>(line->parentWidget()))
-                    focus = line->parentWidget();
                 if (token.isEmpty() && e.kind == EditorKind::Cell && focus && control && focus->window() == w &&
-                    !static_cast<QWidget*>(control)->isAncestorOf(focus) && focus != control)
+                    !control->isAncestorOf(focus) && focus != control)
                     untyped << e.name + QStringLiteral(" (") + Describe(focus) +
                                    QStringLiteral(" kept the focus: the keys were its own)");
                 else if (token.isEmpty())
@@ -1205,7 +1227,8 @@ protected:
                 std::any_of(checks.begin(), checks.end(),
                             [](const auto& check) { return check.first && check.first->isChecked() != check.second; }))
                 retoggle = c;
-            Discard(w);
+            // The command may have deleted the window (a close of the program's own).
+            Discard(made);
         }
         // How often each editor was typed in: one a grid's cell (found to take typing) or typed
         // in some route, yet left untyped in most routes, is little walked.
@@ -1213,7 +1236,9 @@ protected:
             const int in = typedIn[e.name];
             const QString figure = QStringLiteral("%1 typed in %2 of %3 routes").arg(e.name).arg(in).arg(expanded.size());
             walk.log << shot + QStringLiteral(": ") + figure;
-            if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 2 < expanded.size())
+            if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 5 < expanded.size())
+                walk.untypedMostly << shot + QStringLiteral(": ") + figure;
+            else if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 2 < expanded.size())
                 walk.thinlyTyped << shot + QStringLiteral(": ") + figure;
         }
     }
@@ -1304,9 +1329,11 @@ TEST_P(WindowRoutes, EveryCommandOfEveryWindowKeepsWhatWasTyped) {
             EXPECT_TRUE(expected.contains(form)) << form.toStdString() << " was walked but is not in the list";
     }
     for (const QString& loss : walk.knownLosses) std::printf("known loss, left open: %s\n", qPrintable(loss));
-    // The walk covers little of an editor that its routes rarely type in.
     for (const QString& thin : walk.thinlyTyped) std::printf("thinly typed, left open: %s\n", qPrintable(thin));
     for (const QString& failure : walk.failures) ADD_FAILURE() << failure.toStdString();
+    // The walk covers little of an editor that its routes rarely type in: the keys meant for it
+    // went elsewhere, a fault of the window or of the walk's hands.
+    for (const QString& few : walk.untypedMostly) ADD_FAILURE() << "seldom typed: " << few.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WindowRoutes, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),

@@ -575,6 +575,62 @@ TEST_P(CommandCommit, AMemoTypedRightAfterAPayeeLandsInTheMemo) {
     EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
 }
 
+// A name the list does not hold typed over the fee row's payee or account, then the same row's
+// Memo cell clicked as the desktop delivers it: the offer to add the name comes up and is
+// cancelled, the row's own name is back in the box, and the click goes on to the Memo cell. The
+// memo typed next is the memo's; the payee and account stay the row's. Control: a name the list
+// holds is taken and the click goes on alike.
+TEST_P(CommandCommit, AMemoClickedAfterACancelledOfferLandsInTheMemo) {
+    const struct {
+        const char* name;
+        int col;
+        const char* typed;
+        int offers;
+    } cases[] = {
+        {"an unknown payee", ColPayee, "Zzpayee", 1},
+        {"an unknown account", ColAccount, "Zzaccount", 1},
+        {"a payee of the list", ColPayee, "City Power", 0},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        first = false;
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(hands::ClickMenu(w, "Edit|Allow Editing Data"));
+        const int fee = FeeRow();
+        ASSERT_GT(fee, 0);
+        const QString payee = GetTrnCell(ColPayee, fee).trimmed(), account = GetTrnCell(ColAccount, fee).trimmed();
+        CancelledOffers offers;
+        ASSERT_NO_FATAL_FAILURE(TypeOver(w, fee, c.col, c.typed));
+        const QModelIndex memo = w->grdMVTrn->model()->index(fee - 1, ColMemo - 1);
+        w->grdMVTrn->scrollTo(memo);
+        const QPoint at = w->grdMVTrn->viewport()->mapTo(w, w->grdMVTrn->visualRect(memo).center());
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        EXPECT_EQ(offers.count, c.offers);
+        // The window is the user's again once the offer is gone, as the window manager makes it.
+        if (QApplication::activeWindow() != w) hands::Show(w);
+        hands::Press(w, Qt::Key_F2);
+        hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : QString("Bnote")) hands::Type(w, QString(ch));
+        hands::Press(w, Qt::Key_Return);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColMemo, fee).toStdString(), "Bnote");
+        const std::string payeeNow = c.offers ? payee.toStdString() : c.typed;
+        EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), payeeNow);
+        EXPECT_EQ(w->cboPayee->currentText().trimmed().toStdString(), payeeNow);
+        EXPECT_EQ(w->cboAccount->currentText().trimmed().toStdString(),
+                  GetTrnCell(ColAccount, fee).trimmed().toStdString());
+        if (c.col == ColAccount) EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed(), account);
+        EXPECT_EQ(offers.count, c.offers) << "no offer about what the memo's keys made of a name";
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}
+
 // A name the list does not hold typed over the fee row's payee, then a click into the Memo cell and
 // the memo typed on: the offer to add the payee comes up meanwhile, and the memo's keys, on their
 // way before it showed, answer nothing ("M" is not its Memo payee, Enter not its OK). A key typed

@@ -613,3 +613,38 @@ TEST_F(EditQualTable, AccessKeysWorkOnTheQualifierBeingTyped) {
         w->TablesChanged = false; // closes without asking
     }
 }
+
+// F2 edits the cell of the grid it is pressed in: a qualifier in the qualifiers, the table's
+// name in the tables. Typed over and ended with Enter, the text is that cell's alone.
+TEST_F(EditQualTable, F2EditsTheCellOfTheGridItIsPressedIn) {
+    struct Case {
+        const char* name;
+        bool qualifiers;
+        QStringList tables, banks;
+    };
+    const Case cases[] = {
+        {"a qualifier", true, {"Banks", "Funds"}, {"B1", "B8", "B3"}},
+        {"a table's name", false, {"Trust", "Funds"}, {"B1", "B2", "B3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Open();
+        hands::Show(w.get());
+        hands::ClickCell(w->grdTablesView, 0, 0); // Banks
+        QAbstractItemView* view = c.qualifiers ? static_cast<QAbstractItemView*>(w->grdQualifiersView)
+                                               : static_cast<QAbstractItemView*>(w->grdTablesView);
+        hands::ClickCell(view, c.qualifiers ? 1 : 0, 0); // B2, or Banks
+        hands::Press(w.get(), Qt::Key_F2);
+        ASSERT_NE(hands::CellEditor(view), nullptr);
+        QTest::keyClick(hands::CellEditor(view), Qt::Key_A, Qt::ControlModifier);
+        hands::Type(w.get(), c.qualifiers ? QStringLiteral("B8") : QStringLiteral("Trust"));
+        hands::Press(w.get(), Qt::Key_Return);
+        hands::Settle();
+        QStringList tables;
+        for (int r = 0; r < w->grdTables->Rows(); ++r) tables << w->grdTables->TextMatrix(r, 0);
+        EXPECT_EQ(tables, c.tables);
+        EXPECT_EQ(Column(*w, 0), c.banks);
+        w->TablesChanged = false;
+        w->close();
+    }
+}
