@@ -51,10 +51,14 @@ protected:
             // The like transfers: by the FITID the row carries, else by its place among them (the
             // walk judges what their day holds together).
             if (t == kLikeA && cents == kBroker[t].cents) {
-                // The corrected one is the other.
-                if (shown_[size_t(kLikeB)] && *shown_[size_t(kLikeB)] != cents) return {kLikeA, false};
+                // The FITID the statement gives a row tells first: the corrected one's row of its
+                // first amount is what is held of it, a line.
                 const QString id = ReviewRowOwnId(r);
-                if (id.startsWith("LIKE-")) return {id.startsWith("LIKE-B") ? kLikeB : kLikeA, false};
+                const bool corrected = shown_[size_t(kLikeB)] && *shown_[size_t(kLikeB)] != cents;
+                if (id.startsWith("LIKE-B")) return {kLikeB, corrected};
+                if (id.startsWith("LIKE-")) return {kLikeA, false};
+                // The corrected one is the other.
+                if (corrected) return {kLikeA, false};
                 return {ReviewRowTrnPlace(r) == 2 ? kLikeB : kLikeA, false};
             }
             // The deposit corrected to its 70.00 line: a whole row only in a statement giving that.
