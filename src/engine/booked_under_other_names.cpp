@@ -53,6 +53,24 @@ void MakeLoadNames(BookedState& b) {
     }
 }
 
+// Whether the books hold the whole of the record's statement transaction under its name: its
+// bookings recorded for it, as they stand, make up the amount recorded.
+bool BookedWhole(BookedState& b, const StatementBooking& r) {
+    if (!b.recordsByDayMade) {
+        b.recordsByDayMade = true;
+        for (size_t i = 0; i < b.records.size(); ++i)
+            b.recordsByDay[b.records[i].trnDate].push_back(i);
+    }
+    const auto day = b.recordsByDay.find(r.trnDate);
+    if (day == b.recordsByDay.end()) return false;
+    qint64 held = 0;
+    for (size_t i : day->second) {
+        const StatementBooking& x = b.records[i];
+        if (x.held && x.brokerAcct == r.brokerAcct && x.trnId == r.trnId && x.trnCents == r.trnCents) held += x.cents;
+    }
+    return held == r.trnCents;
+}
+
 } // namespace
 
 // Whether the record names a statement transaction this load holds (posted here or not).
@@ -247,6 +265,11 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                 if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
                     r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
                     continue;
+                // Nor, under any name, a booking of a transaction of another amount beyond this one's
+                // whole whose bookings in the books make up that whole (booked whole, or all its
+                // split's lines): nothing books beyond its whole, so none of them is a part of this
+                // one. Its own transaction corrected is asked about by the name that agrees.
+                if (r.trnCents != trn.t.cents && std::llabs(r.trnCents) > whole && BookedWhole(b, r)) continue;
                 mark(k);
                 continue;
             }
