@@ -88,7 +88,9 @@ protected:
         return held;
     }
     // What the books hold of it no longer says what was booked for the statement as shown.
-    bool Disputed(int t, bool datesToo = true) const {
+    // `otherIds`: a booking recorded under an ID this load does not give it counts too (whether a
+    // box must name it before a Post; not whether the books hold it).
+    bool Disputed(int t, bool datesToo = true, bool otherIds = true) const {
         // A part or the whole recorded under an ID this load does not give it (the bank re-issued
         // its FITID, or the statement comes without FITIDs) may be a part of it, or of a like one of
         // its day and amount: asked about, never booked beside in silence.
@@ -98,9 +100,29 @@ protected:
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
                                // A booking of 0.00 under another ID holds nothing to ask about
                                // (unless the hand changed it, above).
-                               (b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0)))
+                               (otherIds && b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0 &&
+                                !LikeOneBeyond(t, b.id))))
                 return true;
         return false;
+    }
+    // What was booked for the transaction under an own ID this load does not give it was its whole
+    // at another amount, beyond the one shown: a like transaction of its day alone in an earlier
+    // download looks the same (a FITID of its own, its own amount), so the program may take this one
+    // for a new like one and book it beside, with no box (nothing books beyond its whole: that
+    // booking is no part of it). The walks that reopen only.
+    bool LikeOneBeyond(int t, const QString& id) const {
+        const std::optional<QString> shownId = IdShown(t);
+        const qint64 shown = shown_[size_t(t)].value_or(0);
+        if (!reopens_ || !shownId || shownId->isEmpty() || id.isEmpty() || *shownId == id || shown == 0)
+            return false;
+        qint64 held = 0, whole = 0;
+        for (const Booked& b : booked_)
+            if (b.trn == t && b.id == id) {
+                if (b.amountChanged || b.dateChanged) return false;
+                held += b.cents;
+                whole = b.trnCents;
+            }
+        return held == whole && whole != shown && (whole < 0) == (shown < 0) && std::llabs(whole) > std::llabs(shown);
     }
     // A booking the record holds for another transaction of its account, day and direction, under
     // an ID this load does not give that one, at or below its amount (or beyond it, when that
@@ -156,9 +178,16 @@ protected:
     // books number their transactions per year: the next year's number 2 is not this year's.
     bool OwnedByAnother(qint32 no, int year, int t) const {
         for (const Booked& b : booked_)
-            if (b.no == no && b.year == year && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged)
+            if (b.no == no && b.year == year && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged &&
+                !LikeOnesGuess(b, t))
                 return true;
         return false;
+    }
+    // A like transfer's booking posted from a load without FITIDs: the walk told it from the other
+    // by its place only, and either may be it (their day is judged whole).
+    bool LikeOnesGuess(const Booked& b, int t) const {
+        const bool likes = (t == kLikeA || t == kLikeB) && (b.trn == kLikeA || b.trn == kLikeB);
+        return reopens_ && likes && b.id.isEmpty();
     }
     bool RecordThere() {
         return BooksScalar(GetParam().on.engine == db::Engine::SQLite
@@ -220,7 +249,9 @@ protected:
             if (t < 0 || decided_.count(t)) continue;
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
-            if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            // What was booked for it makes up its amount: the books hold it, under whatever name it
+            // was booked.
+            if (!Disputed(t, false, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
             // An older statement's row, its transaction booked from a newer one.
             if (NewerBooked(t)) continue;
             // The line of what is held of a corrected amount, matched with what is held.
