@@ -265,11 +265,16 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                 if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
                     r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
                     continue;
-                // Nor, under any name, a booking of a transaction of another amount beyond this one's
-                // whole whose bookings in the books make up that whole (booked whole, or all its
-                // split's lines): nothing books beyond its whole, so none of them is a part of this
-                // one. Its own transaction corrected is asked about by the name that agrees.
-                if (r.trnCents != trn.t.cents && std::llabs(r.trnCents) > whole && BookedWhole(b, r)) continue;
+                // Nor, under the other kind of name, a booking of a transaction of another amount
+                // beyond this one's whole whose bookings in the books make up that whole (booked
+                // whole, or all its split's lines): nothing books beyond its whole, so none of them
+                // is a part of this one. Only a statement from the same first day (the same download
+                // given again, or grown since) can give it corrected, and is asked about; one of
+                // other days, or giving none (a QIF), gives another transaction.
+                const bool ranges = r.stmtFrom.isValid() && trn.t.dated.from.isValid();
+                if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
+                    std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
+                    continue;
                 mark(k);
                 continue;
             }

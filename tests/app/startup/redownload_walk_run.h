@@ -109,7 +109,8 @@ protected:
     // at another amount, beyond the one shown: a like transaction of its day alone in an earlier
     // download looks the same (a FITID of its own, its own amount), so the program may take this one
     // for a new like one and book it beside, with no box (nothing books beyond its whole: that
-    // booking is no part of it). The walks that reopen only.
+    // booking is no part of it), unless the statement is the one it was booked from, given again.
+    // The walks that reopen only.
     bool LikeOneBeyond(int t, const QString& id) const {
         const std::optional<QString> shownId = IdShown(t);
         const qint64 shown = shown_[size_t(t)].value_or(0);
@@ -118,7 +119,9 @@ protected:
         qint64 held = 0, whole = 0;
         for (const Booked& b : booked_)
             if (b.trn == t && b.id == id) {
-                if (b.amountChanged || b.dateChanged) return false;
+                // The same statement given again may give it corrected: asked about.
+                if (b.amountChanged || b.dateChanged || !b.statement.isValid() || b.statement == loadedDate_)
+                    return false;
                 held += b.cents;
                 whole = b.trnCents;
             }
