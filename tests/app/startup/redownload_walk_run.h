@@ -1342,6 +1342,20 @@ const WalkSeed kWalkSeeds[] = {
     //   while one it had changed was in the books beside them.
     {kOnSQLite, 90, true, false, 150, true}, {kOnSQLite, 110, true, true, 150},
     {kOnSQLite, 123, true, true, 150},       {kOnSQLite, 141, true, false, 150},
+    // Each failing on a model of the walk that was wrong, not the program:
+    // - SQLite 202, at step 20: the like transfer booked 500.00 under its FITID, corrected to
+    //   500.40: the row of the 500.00 held, carrying its FITID, shows matched with that booking,
+    //   which the model took for the other like transfer's row, held nothing;
+    // - SQLite 256, at step 24: a like transfer booked from a load without FITIDs, the model's pick
+    //   of the two by place; the other, corrected, booked under its FITID: the 500.00 row shows
+    //   matched with the first booking, which the model held for the corrected one;
+    // - SQLite 277, at step 31: the interest booked 3.17, given as 0.40 under a re-issued FITID by a
+    //   statement of another date: booked beside with no box, as a like one alone in a later
+    //   download is (3.17 can be no part of 0.40);
+    // - SQLite 305, at step 33: the transfer booked whole from a load without FITIDs, its lines
+    //   kept from the first download shown matched with that booking, which makes up their whole.
+    {kOnSQLite, 202, true, false, 30, true}, {kOnSQLite, 256, true, false, 30, true},
+    {kOnSQLite, 277, true, false, 50, true}, {kOnSQLite, 305, true, false, 50, true},
 };
 
 } // namespace redownload
