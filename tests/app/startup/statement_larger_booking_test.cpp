@@ -1,8 +1,9 @@
 // A booking recorded for a transfer of one day under the other kind of name (a FITID, or texts and
-// place) and no name this load holds, larger than a like transfer the later download gives: it is
-// no part of that row (nothing books beyond its whole), so the row comes up ticked and its Post
-// books it beside the booking, with no box. Control: a booking smaller than the row is a part it
-// may be, named at the load, and a tick on the row asks before it is booked.
+// place) and no name this load holds, larger than the like transfers a later download of other
+// days gives: it is no part of either row (nothing books beyond its whole), so both come up ticked
+// and their Post books them beside it, with no box. Control: a booking smaller than the rows is a
+// part either may be: the Post names it and books neither beside it, and a tick on a row then asks
+// before it is booked.
 #include "statement_content.h"
 
 using namespace content;
