@@ -1084,7 +1084,8 @@ protected:
 
     // The tick on a row that may be a booking's transaction corrected or a like one of its own
     // asks which: the walk knows. A correction where the booking named is of the row's own
-    // transaction, else a new one; Cancel (nothing booked) where it cannot tell.
+    // transaction (or a like transfer's the walk told from it by place only), else a new one;
+    // Cancel (nothing booked) where it cannot tell.
     static constexpr char kCorrectionOrNew[] = "Is it a correction of transaction ";
     int CorrectionOrNew(const QString& prompt) const {
         static const QRegularExpression named(
@@ -1094,7 +1095,7 @@ protected:
         if (!m.hasMatch() || t < 0) return vb::vbCancel;
         const int no = m.captured(1).toInt(), year = m.captured(3).isEmpty() ? int(CurYear) : m.captured(3).toInt();
         for (const Booked& b : booked_)
-            if (b.no == no && b.year == year) return b.trn == t ? vb::vbYes : vb::vbNo;
+            if (b.no == no && b.year == year) return b.trn == t || LikeOnesGuess(b, t) ? vb::vbYes : vb::vbNo;
         return vb::vbCancel;
     }
     int ticking_ = 0; // the row a tick is clicked on now
@@ -1353,9 +1354,13 @@ const WalkSeed kWalkSeeds[] = {
     //   statement of another date: booked beside with no box, as a like one alone in a later
     //   download is (3.17 can be no part of 0.40);
     // - SQLite 305, at step 33: the transfer booked whole from a load without FITIDs, its lines
-    //   kept from the first download shown matched with that booking, which makes up their whole.
+    //   kept from the first download shown matched with that booking, which makes up their whole;
+    // - SQLite 547, at step 39: both like transfers booked from a load without FITIDs, one given
+    //   corrected to 500.80: asked whether it corrects the booking the model had picked for the
+    //   other by place, the model said No, and the day held 1,500.80.
     {kOnSQLite, 202, true, false, 30, true}, {kOnSQLite, 256, true, false, 30, true},
     {kOnSQLite, 277, true, false, 50, true}, {kOnSQLite, 305, true, false, 50, true},
+    {kOnSQLite, 547, true, false, 50, true},
 };
 
 } // namespace redownload
