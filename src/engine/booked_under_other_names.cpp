@@ -53,6 +53,24 @@ void MakeLoadNames(BookedState& b) {
     }
 }
 
+// Whether the books hold the whole of the record's statement transaction under its name: its
+// bookings recorded for it, as they stand, make up the amount recorded.
+bool BookedWhole(BookedState& b, const StatementBooking& r) {
+    if (!b.recordsByDayMade) {
+        b.recordsByDayMade = true;
+        for (size_t i = 0; i < b.records.size(); ++i)
+            b.recordsByDay[b.records[i].trnDate].push_back(i);
+    }
+    const auto day = b.recordsByDay.find(r.trnDate);
+    if (day == b.recordsByDay.end()) return false;
+    qint64 held = 0;
+    for (size_t i : day->second) {
+        const StatementBooking& x = b.records[i];
+        if (x.held && x.brokerAcct == r.brokerAcct && x.trnId == r.trnId && x.trnCents == r.trnCents) held += x.cents;
+    }
+    return held == r.trnCents;
+}
+
 } // namespace
 
 // Whether the record names a statement transaction this load holds (posted here or not).
@@ -246,6 +264,16 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                 const StatementBooking& r = b.records[b.heldRecordOf.at(k.transNo)];
                 if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
                     r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
+                    continue;
+                // Nor, under the other kind of name, a booking of a transaction of another amount
+                // beyond this one's whole whose bookings in the books make up that whole (booked
+                // whole, or all its split's lines): nothing books beyond its whole, so none of them
+                // is a part of this one. Only a statement from the same first day (the same download
+                // given again, or grown since) can give it corrected, and is asked about; one of
+                // other days, or giving none (a QIF), gives another transaction.
+                const bool ranges = r.stmtFrom.isValid() && trn.t.dated.from.isValid();
+                if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
+                    std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
                     continue;
                 mark(k);
                 continue;

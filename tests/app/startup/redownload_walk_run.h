@@ -51,10 +51,14 @@ protected:
             // The like transfers: by the FITID the row carries, else by its place among them (the
             // walk judges what their day holds together).
             if (t == kLikeA && cents == kBroker[t].cents) {
-                // The corrected one is the other.
-                if (shown_[size_t(kLikeB)] && *shown_[size_t(kLikeB)] != cents) return {kLikeA, false};
+                // The FITID the statement gives a row tells first: the corrected one's row of its
+                // first amount is what is held of it, a line.
                 const QString id = ReviewRowOwnId(r);
-                if (id.startsWith("LIKE-")) return {id.startsWith("LIKE-B") ? kLikeB : kLikeA, false};
+                const bool corrected = shown_[size_t(kLikeB)] && *shown_[size_t(kLikeB)] != cents;
+                if (id.startsWith("LIKE-B")) return {kLikeB, corrected};
+                if (id.startsWith("LIKE-")) return {kLikeA, false};
+                // The corrected one is the other.
+                if (corrected) return {kLikeA, false};
                 return {ReviewRowTrnPlace(r) == 2 ? kLikeB : kLikeA, false};
             }
             // The deposit corrected to its 70.00 line: a whole row only in a statement giving that.
@@ -84,7 +88,9 @@ protected:
         return held;
     }
     // What the books hold of it no longer says what was booked for the statement as shown.
-    bool Disputed(int t, bool datesToo = true) const {
+    // `otherIds`: a booking recorded under an ID this load does not give it counts too (whether a
+    // box must name it before a Post; not whether the books hold it).
+    bool Disputed(int t, bool datesToo = true, bool otherIds = true) const {
         // A part or the whole recorded under an ID this load does not give it (the bank re-issued
         // its FITID, or the statement comes without FITIDs) may be a part of it, or of a like one of
         // its day and amount: asked about, never booked beside in silence.
@@ -94,9 +100,32 @@ protected:
                                (!Corrects(t) && !reopens_ && b.trnCents != shown_[size_t(t)].value_or(b.trnCents)) ||
                                // A booking of 0.00 under another ID holds nothing to ask about
                                // (unless the hand changed it, above).
-                               (b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0)))
+                               (otherIds && b.recorded && id && *id != b.id && !SameByTexts(b, *id) && b.cents != 0 &&
+                                !LikeOneBeyond(t, b.id))))
                 return true;
         return false;
+    }
+    // What was booked for the transaction under an own ID this load does not give it was its whole
+    // at another amount, beyond the one shown: a like transaction of its day alone in an earlier
+    // download looks the same (a FITID of its own, its own amount), so the program may take this one
+    // for a new like one and book it beside, with no box (nothing books beyond its whole: that
+    // booking is no part of it), unless the statement is the one it was booked from, given again.
+    // The walks that reopen only.
+    bool LikeOneBeyond(int t, const QString& id) const {
+        const std::optional<QString> shownId = IdShown(t);
+        const qint64 shown = shown_[size_t(t)].value_or(0);
+        if (!reopens_ || !shownId || shownId->isEmpty() || id.isEmpty() || *shownId == id || shown == 0)
+            return false;
+        qint64 held = 0, whole = 0;
+        for (const Booked& b : booked_)
+            if (b.trn == t && b.id == id) {
+                // The same statement given again may give it corrected: asked about.
+                if (b.amountChanged || b.dateChanged || !b.statement.isValid() || b.statement == loadedDate_)
+                    return false;
+                held += b.cents;
+                whole = b.trnCents;
+            }
+        return held == whole && whole != shown && (whole < 0) == (shown < 0) && std::llabs(whole) > std::llabs(shown);
     }
     // A booking the record holds for another transaction of its account, day and direction, under
     // an ID this load does not give that one, at or below its amount (or beyond it, when that
@@ -152,9 +181,16 @@ protected:
     // books number their transactions per year: the next year's number 2 is not this year's.
     bool OwnedByAnother(qint32 no, int year, int t) const {
         for (const Booked& b : booked_)
-            if (b.no == no && b.year == year && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged)
+            if (b.no == no && b.year == year && b.trn != t && b.recorded && !b.amountChanged && !b.dateChanged &&
+                !LikeOnesGuess(b, t))
                 return true;
         return false;
+    }
+    // A like transfer's booking posted from a load without FITIDs: the walk told it from the other
+    // by its place only, and either may be it (their day is judged whole).
+    bool LikeOnesGuess(const Booked& b, int t) const {
+        const bool likes = (t == kLikeA || t == kLikeB) && (b.trn == kLikeA || b.trn == kLikeB);
+        return reopens_ && likes && b.id.isEmpty();
     }
     bool RecordThere() {
         return BooksScalar(GetParam().on.engine == db::Engine::SQLite
@@ -216,7 +252,9 @@ protected:
             if (t < 0 || decided_.count(t)) continue;
             const qint64 cents = RowCents(r);
             const QDate day = TrnCellDate(ColDate, r);
-            if (!Disputed(t, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
+            // What was booked for it makes up its amount: the books hold it, under whatever name it
+            // was booked.
+            if (!Disputed(t, false, false) && Held(t) == shown_[size_t(t)].value_or(0)) continue;
             // An older statement's row, its transaction booked from a newer one.
             if (NewerBooked(t)) continue;
             // The line of what is held of a corrected amount, matched with what is held.
@@ -1046,7 +1084,8 @@ protected:
 
     // The tick on a row that may be a booking's transaction corrected or a like one of its own
     // asks which: the walk knows. A correction where the booking named is of the row's own
-    // transaction, else a new one; Cancel (nothing booked) where it cannot tell.
+    // transaction (or a like transfer's the walk told from it by place only), else a new one;
+    // Cancel (nothing booked) where it cannot tell.
     static constexpr char kCorrectionOrNew[] = "Is it a correction of transaction ";
     int CorrectionOrNew(const QString& prompt) const {
         static const QRegularExpression named(
@@ -1056,7 +1095,7 @@ protected:
         if (!m.hasMatch() || t < 0) return vb::vbCancel;
         const int no = m.captured(1).toInt(), year = m.captured(3).isEmpty() ? int(CurYear) : m.captured(3).toInt();
         for (const Booked& b : booked_)
-            if (b.no == no && b.year == year) return b.trn == t ? vb::vbYes : vb::vbNo;
+            if (b.no == no && b.year == year) return b.trn == t || LikeOnesGuess(b, t) ? vb::vbYes : vb::vbNo;
         return vb::vbCancel;
     }
     int ticking_ = 0; // the row a tick is clicked on now
@@ -1304,6 +1343,24 @@ const WalkSeed kWalkSeeds[] = {
     //   while one it had changed was in the books beside them.
     {kOnSQLite, 90, true, false, 150, true}, {kOnSQLite, 110, true, true, 150},
     {kOnSQLite, 123, true, true, 150},       {kOnSQLite, 141, true, false, 150},
+    // Each failing on a model of the walk that was wrong, not the program:
+    // - SQLite 202, at step 20: the like transfer booked 500.00 under its FITID, corrected to
+    //   500.40: the row of the 500.00 held, carrying its FITID, shows matched with that booking,
+    //   which the model took for the other like transfer's row, held nothing;
+    // - SQLite 256, at step 24: a like transfer booked from a load without FITIDs, the model's pick
+    //   of the two by place; the other, corrected, booked under its FITID: the 500.00 row shows
+    //   matched with the first booking, which the model held for the corrected one;
+    // - SQLite 277, at step 31: the interest booked 3.17, given as 0.40 under a re-issued FITID by a
+    //   statement of another date: booked beside with no box, as a like one alone in a later
+    //   download is (3.17 can be no part of 0.40);
+    // - SQLite 305, at step 33: the transfer booked whole from a load without FITIDs, its lines
+    //   kept from the first download shown matched with that booking, which makes up their whole;
+    // - SQLite 547, at step 39: both like transfers booked from a load without FITIDs, one given
+    //   corrected to 500.80: asked whether it corrects the booking the model had picked for the
+    //   other by place, the model said No, and the day held 1,500.80.
+    {kOnSQLite, 202, true, false, 30, true}, {kOnSQLite, 256, true, false, 30, true},
+    {kOnSQLite, 277, true, false, 50, true}, {kOnSQLite, 305, true, false, 50, true},
+    {kOnSQLite, 547, true, false, 50, true},
 };
 
 } // namespace redownload

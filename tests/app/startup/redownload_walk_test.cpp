@@ -46,13 +46,15 @@ QString RedownloadWalk::Post(QRandomGenerator& random, QString& failure) {
     for (int t = 0; t < kN; ++t)
         aloneBefore[size_t(t)] = AloneShown(t);
     std::array<qint64, kN> heldBefore{};
-    std::array<bool, kN> disputedBefore{}, askableBefore{};
+    std::array<bool, kN> disputedBefore{}, askableBefore{}, likeOneBefore{};
     std::array<std::optional<Booked>, kN> newerBefore{};
     for (int t = 0; t < kN; ++t) {
         heldBefore[size_t(t)] = Held(t);
         disputedBefore[size_t(t)] = Disputed(t);
         askableBefore[size_t(t)] = MayBeAskedAbout(t);
         newerBefore[size_t(t)] = NewerBooked(t);
+        for (const Booked& b : booked_)
+            if (b.trn == t && LikeOneBeyond(t, b.id)) likeOneBefore[size_t(t)] = true;
     }
     const std::map<int, qint32> since = MaxTransNo();
     const int boxesBefore = int(prompter_.prompts.size());
@@ -131,6 +133,10 @@ QString RedownloadWalk::Post(QRandomGenerator& random, QString& failure) {
     QStringList told = boxes;
     if (reopens_) told << loadStatus_;
     if (reopens_) {
+        // Booked beside a booking it looks another like transaction's (LikeOneBeyond): the books
+        // hold both, as they would two like ones; from then on what it holds is the user's to judge.
+        for (const auto& [t, line] : posted)
+            if (likeOneBefore[size_t(t)] && !disputedBefore[size_t(t)]) decided_.insert(t);
         // Told, the user decides what its bookings are.
         for (int t = 0; t < kN; ++t)
             if (disputedBefore[size_t(t)] && NamedInBox(t, told + tickTold[size_t(t)])) decided_.insert(t);
