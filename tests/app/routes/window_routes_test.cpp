@@ -562,6 +562,21 @@ const std::vector<std::pair<Step, const char*>>& Steps() {
     return steps;
 }
 
+// A splitter's handle, or a bar the window drags itself.
+QWidget* SplitterHandle(QWidget* w) {
+    for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisible() && (c->inherits("QSplitterHandle") || c->objectName() == QLatin1String("picSplit"))) return c;
+    return nullptr;
+}
+
+// The handle dragged by the mouse, through the window, so far up (or down).
+void DragSplitter(QWidget* handle, int up) {
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from - QPoint(0, up));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, up));
+}
+
 // Takes the step on the window; says what was done ("" when the window offers nothing for it).
 QString TakeStep(QWidget* w, Step step) {
     QWidget* focus = QApplication::focusWidget();
@@ -576,18 +591,9 @@ QString TakeStep(QWidget* w, Step step) {
         w->showMaximized();
         break;
     case Step::Splitter: {
-        // A splitter's handle, or a bar the window drags itself, dragged through the window.
-        QWidget* handle = nullptr;
-        for (QWidget* c : w->findChildren<QWidget*>())
-            if (c->isVisible() && (c->inherits("QSplitterHandle") || c->objectName() == QLatin1String("picSplit"))) {
-                handle = c;
-                break;
-            }
+        QWidget* handle = SplitterHandle(w);
         if (!handle) return QString();
-        const QPoint from = handle->rect().center();
-        QTest::mousePress(handle, Qt::LeftButton, {}, from);
-        QTest::mouseMove(handle, from - QPoint(0, 40));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 40));
+        DragSplitter(handle, 40);
         break;
     }
     case Step::Scroll: {
@@ -705,6 +711,15 @@ void TypeInto(QWidget* w, const Editor& e, const QString& text) {
         auto* view = static_cast<QAbstractItemView*>(w);
         if (view->editTriggers() & QAbstractItemView::AnyKeyPressed) {
             hands::TypeIntoCell(view, e.row, e.col, text, Qt::Key_unknown);
+            // The cell's own editor opened on what the cell held, the keys after it: its user
+            // types the value over it, as over a text box's (a window kept from route to route
+            // would gather every route's value up to the cell's length).
+            QWidget* focus = QApplication::focusWidget();
+            if (auto* box = qobject_cast<QComboBox*>(focus); box && box->lineEdit()) focus = box->lineEdit();
+            if (auto* line = qobject_cast<QLineEdit*>(focus); line && view->isAncestorOf(line) && line->text() != text) {
+                line->selectAll();
+                QTest::keyClicks(line, text);
+            }
             break;
         }
         // A grid edited in place only after F2: no key reaches it before its editor opens.
@@ -1011,6 +1026,7 @@ protected:
         std::stable_partition(expanded.begin(), expanded.end(), [](const Command& c) { return c.kind != CommandKind::Close; });
         int counter = 0;
         std::optional<Command> retoggle;
+        std::optional<int> splitterAt; // where the last route found the splitter it dragged
         std::map<QString, int> typedIn; // by editor, the routes that typed in it
         for (size_t i = 0; i < expanded.size(); ++i) {
             const Command& c = expanded[i];
@@ -1035,6 +1051,15 @@ protected:
                     Run(w, *retoggle);
                     retoggle.reset();
                     if (!w->isVisible()) hands::Show(w);
+                }
+                // A splitter the last route dragged is dragged back where it was: dragged again
+                // and again, the pane above it would close up and its cells could not be clicked.
+                if (splitterAt) {
+                    if (QWidget* handle = SplitterHandle(w)) {
+                        DragSplitter(handle, handle->mapTo(w, handle->rect().center()).y() - *splitterAt);
+                        hands::Settle();
+                    }
+                    splitterAt.reset();
                 }
             }
             boxes_.Clear();
@@ -1117,6 +1142,8 @@ protected:
             // A step between the typing and the command, a different one route by route.
             const Step step = Steps()[i % Steps().size()].first;
             QString stepTaken;
+            if (keptWindow && step == Step::Splitter && w->isVisible() && !typed.empty())
+                if (QWidget* handle = SplitterHandle(w)) splitterAt = handle->mapTo(w, handle->rect().center()).y();
             if (w->isVisible() && !typed.empty()) stepTaken = TakeStep(w, step);
             // A key that leaves the box ends the editor as the user's own end would, and may refuse
             // its value: its box, naming the value, says why. No other step may ask.
