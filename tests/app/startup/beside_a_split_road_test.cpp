@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using namespace mv;
@@ -490,6 +491,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChartUndoBesideSplit,
                          ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kUndoCases)),
                          [](const ::testing::TestParamInfo<std::tuple<RoadEngine, UndoCase>>& info) {
                              return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+// A Price of 12 and an Entry Date of 04/10/2026 typed for February for lot 2024, then the other
+// copy's 2-for-1 split of 03/15/2026, which leaves its prices (dated after its day) as they are.
+// Each undo takes back its own value alone, in either order: the date put back takes the month's
+// price into the shares it is of, and the lot ends as the split scales the books (60 of
+// 01/31/2026, 30 from March), as lot 2025, which nobody typed for.
+// Failed before: the undo of the date was refused in either order.
+class ChartTwoUndosBesideSplit : public ChartSplitsRoad,
+                                 public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(ChartTwoUndosBesideSplit, APriceAndADateTypedBeforeASplitBookedSinceAreUndoneEachAlone) {
+    const bool dateFirst = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WriteSplit(kTwoForOne));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    OtherCopy other(dir_.path(), kOthers);
+    ASSERT_TRUE(other.Started());
+    const std::string valued = "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 "
+                               "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 | 2026-01-31";
+    const std::string typed = "2026-01-31 2026-01-31 2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 "
+                              "2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 | 2026-04-10";
+    // Ctrl+Z on the lot's cell of the column, reached with the arrow keys (the row stays entered).
+    const auto undo = [&](frmCOA& chart, std::optional<Qt::Key> arrow) {
+        if (arrow) QTest::keyClick(chart.grdAcctView, *arrow);
+        hands::Settle();
+        prompter.Clear();
+        QTest::keyClick(chart.grdAcctView, Qt::Key_Z, Qt::ControlModifier);
+        hands::Settle();
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    };
+    InChart(w, 2, [&](frmCOA& chart) {
+        TypeInChart(chart, kLot2024, 15, "12");
+        TypeInChart(chart, kLot2024, 16, "04/10/2026");
+        ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        const QString answer = other.Do("split");
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        ASSERT_EQ(Prices(kLot2024), "60 60 12 12 12 12 12 12 12 12 12 12 12 | 12");
+        const std::string untouched = Prices(kLot2025);
+        ASSERT_EQ(untouched, "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30");
+        if (dateFirst) {
+            undo(chart, std::nullopt); // the Entry Date typed last
+            EXPECT_EQ(Dates(kLot2024), valued);
+            EXPECT_EQ(Prices(kLot2024), "60 60 12 6 6 6 6 6 6 6 6 6 6 | 6");
+            undo(chart, Qt::Key_Left);
+        } else {
+            undo(chart, Qt::Key_Left);
+            EXPECT_EQ(Prices(kLot2024), "60 60 60 60 60 60 60 60 60 60 60 60 60 | 60");
+            EXPECT_EQ(Dates(kLot2024), typed);
+            undo(chart, Qt::Key_Right);
+        }
+        EXPECT_EQ(Prices(kLot2024), untouched);
+        EXPECT_EQ(Dates(kLot2024), valued);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ChartTwoUndosBesideSplit,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "DateFirst_" : "PriceFirst_") +
+                                    std::get<0>(info.param).name;
                          });
 
 // ---------------------------------------------------------------- Split Sell, then a split
