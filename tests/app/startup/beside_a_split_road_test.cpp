@@ -449,9 +449,12 @@ TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBo
         undo(chart);
         EXPECT_EQ(Dates(kLot2024), valued);
         EXPECT_EQ(Prices(kLot2024), c.untouched);
-        EXPECT_EQ(chart.grdAcct.CellText(c.col, ChartRow(chart, kLot2024)).trimmed(),
-                  chart.grdAcct.CellText(c.col, ChartRow(chart, kLot2025)).trimmed())
-            << "the window shows what is stored";
+        // The window shows what is stored: the month's price and date put back.
+        const int row = ChartRow(chart, kLot2024);
+        const QString price = QString::fromStdString(c.untouched).split(' ')[c.month];
+        EXPECT_EQ(chart.grdAcct.CellText(15, row).trimmed().toStdString(),
+                  QString::number(price.toDouble(), 'f', 2).toStdString());
+        EXPECT_EQ(chart.grdAcct.CellText(16, row).trimmed().toStdString(), "01/31/2026");
     });
     // The controls: typed after the split was booked, each undone to what it found.
     InChart(w, 4, [&](frmCOA& chart) {
