@@ -220,7 +220,8 @@ HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes) {
                 // The price the edit left, as the splits since scaled it; what it found, as they
                 // would have scaled it.
                 const double expected = priceLeft.toDouble() * fLeft;
-                if (fLeft != 1) SetColumn(r.after, priceColumn, NearlySame(stored, expected) ? priceNow : QVariant(expected));
+                if (fLeft != 1)
+                    SetColumn(r.after, priceColumn, NearlySame(stored, expected) ? priceNow : QVariant(expected));
                 if (fFound != 1) SetColumn(r.before, priceColumn, QVariant(priceFound.toDouble() * fFound));
             } else if (fFound != fLeft) {
                 // Only the date was the edit's: the price stays what it is, in the shares of the

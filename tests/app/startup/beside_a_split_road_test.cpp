@@ -3,8 +3,9 @@
 // before the split would miss the split's share of it and is refused naming the split; a price
 // typed for such a month is carried past the split in the new shares; the undo of a Price or an
 // Entry Date typed before another copy booked a split puts back what it found as the split
-// scales it, never a valuation of the old shares on the new ones; a sale Split Sell allocated before another copy booked a split of its lots is refused
-// by the Post, never booked as allocated.
+// scales it, never a valuation of the old shares on the new ones; a sale Split Sell allocated
+// before another copy booked a split of its lots is refused by the Post, never booked as
+// allocated.
 #include "accounts/chartwin/frmCOA.h"
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
