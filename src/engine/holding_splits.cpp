@@ -136,47 +136,102 @@ void NoteSplitsSeen(HoldingWrites& writes, int year) {
     writes.splitsSeen.clear();
     for (const HoldingSplit& s : HoldingSplitsFrom(writes.account, year - 1, 0))
         writes.splitsSeen.push_back(s.day);
+    writes.splitsSeenLast = writes.splitsSeen;
 }
 
-QString SplitBookedSinceRefusal(qint32 account, const HoldingWrites& writes) {
-    if (writes.splitsFrom == 0 || writes.account != account) return QString();
+namespace {
+
+// The value of `column` (any case) in `values`; `name` takes the column's name as given there.
+QVariant FindColumn(const ColumnValues& values, const QString& column, bool& has, QString* name = nullptr) {
+    for (const auto& [c, v] : values)
+        if (c.compare(column, Qt::CaseInsensitive) == 0) {
+            has = true;
+            if (name) *name = c;
+            return v;
+        }
+    has = false;
+    return {};
+}
+
+void SetColumn(ColumnValues& values, const QString& column, const QVariant& value) {
+    for (auto& [c, v] : values)
+        if (c.compare(column, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    values << qMakePair(column, value);
+}
+
+bool NearlySame(double a, double b) {
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+} // namespace
+
+HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes) {
+    if (writes.splitsFrom == 0 || writes.account != account) return writes;
+    // The splits booked since the edit first wrote (what it found would have met them) and since
+    // it last wrote (what it left has met them).
+    std::vector<HoldingSplit> sinceFirst, sinceLast;
     for (const HoldingSplit& s : HoldingSplitsFrom(account, writes.splitsFrom, 0)) {
-        if (std::find(writes.splitsSeen.begin(), writes.splitsSeen.end(), s.day) != writes.splitsSeen.end()) continue;
-        for (const HoldingWrites::Row& r : writes.rows) {
-            if (r.made) continue;
-            for (const auto& [column, was] : r.before) {
-                // Balances' Eval_Date0 to Eval_Date12, or the Accounts row's valuation date.
-                int month = 13;
-                if (r.year != 0) {
-                    if (!column.startsWith(QStringLiteral("Eval_Date"))) continue;
-                    month = column.mid(9).toInt();
-                    if (Before(r.year, month, s.year, s.month)) continue;
-                } else if (column != QStringLiteral("Evaluation_Date")) {
-                    continue;
-                }
-                QVariant left;
-                for (const auto& [c, v] : r.after)
-                    if (c == column) left = v;
-                const QDate back = FullDateOfValue(was), written = FullDateOfValue(left);
-                if (!written.isValid() || written < s.day || (back.isValid() && back >= s.day)) continue;
-                const QString name = NullsToBlanks(ReadAccountRow(account).name).trimmed();
-                const QString where =
-                    r.year == 0 ? QStringLiteral("its Accounts row") : MonthText(r.year, month);
-                return name + QStringLiteral(": the split of ") + s.day.toString(QStringLiteral("MM/dd/yyyy")) +
-                       QStringLiteral(" (") + vb::NumberText(s.before) + QStringLiteral(" -> ") +
-                       vb::NumberText(s.after) +
-                       QStringLiteral(" shares) was booked after this valuation date was typed: taking it back "
-                                      "would put ") +
-                       (back.isValid() ? QStringLiteral("a valuation dated ") +
-                                             back.toString(QStringLiteral("MM/dd/yyyy")) +
-                                             QStringLiteral(", before the split,")
-                                       : QStringLiteral("an undated valuation")) +
-                       QStringLiteral(" on the price of its new shares in ") + where +
-                       QStringLiteral(". Type the price and date of the new shares instead");
+        if (s.Factor() <= 0) continue;
+        const auto seen = [&](const std::vector<QDate>& days) {
+            return std::find(days.begin(), days.end(), s.day) != days.end();
+        };
+        if (!seen(writes.splitsSeen)) sinceFirst.push_back(s);
+        if (!seen(writes.splitsSeenLast)) sinceLast.push_back(s);
+    }
+    if (sinceFirst.empty() && sinceLast.empty()) return writes;
+    // A month's price as the splits scaled it, its valuation dated `date` (the Accounts row is
+    // past every split).
+    const auto factor = [](const std::vector<HoldingSplit>& splits, int year, int month, const QDate& date) {
+        double f = 1;
+        for (const HoldingSplit& s : splits)
+            if ((year == 0 || !Before(year, month, s.year, s.month)) && (!date.isValid() || date < s.day))
+                f *= s.Factor();
+        return f;
+    };
+    HoldingWrites scaled = writes;
+    for (HoldingWrites::Row& r : scaled.rows) {
+        if (r.made) continue;
+        const RowImage now = r.year == 0 ? ACTSQLReadImage(account, {17, 18})
+                                         : BALSQLReadImage(account, r.year, {}, ReadLock::Update);
+        if (!now.found) continue;
+        for (int m = r.year == 0 ? 12 : 0; m <= 12; ++m) {
+            const QString priceColumn = r.year == 0 ? QStringLiteral("Price") : QStringLiteral("Price%1").arg(m);
+            const QString dateColumn =
+                r.year == 0 ? QStringLiteral("Evaluation_Date") : QStringLiteral("Eval_Date%1").arg(m);
+            bool priceWritten = false, dateWritten = false, held = false;
+            const QVariant priceFound = FindColumn(r.before, priceColumn, priceWritten);
+            const QVariant priceLeft = FindColumn(r.after, priceColumn, priceWritten);
+            const QVariant dateFound = FindColumn(r.before, dateColumn, dateWritten);
+            const QVariant dateLeft = FindColumn(r.after, dateColumn, dateWritten);
+            if (!priceWritten && !dateWritten) continue;
+            QString priceName;
+            const QVariant priceNow = FindColumn(now.values, priceColumn, held, &priceName);
+            if (!held) continue;
+            const QVariant dateNow = FindColumn(now.values, dateColumn, held);
+            const QDate before = FullDateOfValue(dateWritten ? dateFound : dateNow);
+            const QDate left = FullDateOfValue(dateWritten ? dateLeft : dateNow);
+            const double fFound = factor(sinceFirst, r.year, m, before);
+            const double fLeft = factor(sinceLast, r.year, m, left);
+            const double stored = priceNow.toDouble();
+            if (priceWritten) {
+                // The price the edit left, as the splits since scaled it; what it found, as they
+                // would have scaled it.
+                const double expected = priceLeft.toDouble() * fLeft;
+                if (fLeft != 1)
+                    SetColumn(r.after, priceColumn, NearlySame(stored, expected) ? priceNow : QVariant(expected));
+                if (fFound != 1) SetColumn(r.before, priceColumn, QVariant(priceFound.toDouble() * fFound));
+            } else if (fFound != fLeft) {
+                // Only the date was the edit's: the price stays what it is, in the shares of the
+                // date put back.
+                r.before << qMakePair(priceName, QVariant(stored * fFound / fLeft));
+                r.after << qMakePair(priceName, priceNow);
             }
         }
     }
-    return QString();
+    return scaled;
 }
 
 namespace {

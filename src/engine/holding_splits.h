@@ -43,10 +43,12 @@ bool ScaleCarriedPriceBySplits(qint32 account, int year, int month, double price
 // Notes in a valuation edit's writes the days of the account's splits booked as it wrote them
 // (from the year before `year` on), read in its unit.
 void NoteSplitsSeen(HoldingWrites& writes, int year);
-// Why the undo of such an edit may not be made: a split booked since, dated after a valuation
-// date it would put back and on or before one it wrote, in a month (or the Accounts row) past
-// the split; that month's price is of the split's new shares. "" when there is none.
-QString SplitBookedSinceRefusal(qint32 account, const HoldingWrites& writes);
+// The undo of such an edit as the splits booked since it make it: in every month (and the
+// Accounts row) past such a split, what the edit left is found as the split scaled it (a price
+// dated before the split's day, or undated), and what it found is put back as the split would
+// have scaled it; a valuation date taken back across the split's day takes the month's price
+// into the shares that date is of. Read in the caller's unit.
+HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes);
 
 // Split Sell's allocation of a sale (the statement transaction `saleId`) over its lots rests on
 // what each lot held on the sale's day: the days of each lot's splits the books held as it

@@ -782,9 +782,6 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
                 refusal = HoldingDayRefusal(a, it->year, it->month, DayChange{QDate(), -it->qty});
             if (!refusal.isEmpty()) return ChartEditResult::Refused;
         }
-        // A valuation taken back across a split booked since would price its new shares as old.
-        refusal = SplitBookedSinceRefusal(a, writes);
-        if (!refusal.isEmpty()) return ChartEditResult::Refused;
         ChartPhase(QStringLiteral("2 Undo"));
         // A unit run again (a deadlock) compares afresh.
         if (differs) differs->clear();
@@ -793,7 +790,9 @@ ChartEditResult ChartTakeBackAccountValue(const COAIdxArrays& chart, qint32 p, c
         for (const HoldingWrites::Change& c : writes.changes)
             fromYear = std::min(fromYear, c.year);
         if (!writes.changes.empty()) NoteUnitHoldingBefore(BALSQLReadHolding(a, fromYear, ReadLock::Update), fromYear);
-        const TakeBack back = TakeBackWrites(writes, differs);
+        // A valuation taken back past a split booked since is found, and put back, as the split
+        // scales it: never a price of the old shares on the new ones.
+        const TakeBack back = TakeBackWrites(ScaledBySplitsSince(a, writes), differs);
         if (back == TakeBack::ChangedMeanwhile) return ChartEditResult::Changed;
         if (back == TakeBack::Failed) return ChartEditResult::Failed;
         for (const HoldingWrites::Change& c : writes.changes) {

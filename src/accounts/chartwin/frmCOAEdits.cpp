@@ -558,6 +558,13 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
     }
     CopyAccountValue(col, stored, *info);
     grdAcct.SetCellRaw(col, row, AccountCellText(col, *info));
+    // A date taken back across a split booked since moved the month's price into the shares that
+    // date is of: the cell shows it, and an undo of it brings back the stored value.
+    if (r == ChartEditResult::Done && col == 16 && !SameAccountValue(15, stored, *info)) {
+        CopyAccountValue(15, stored, *info);
+        grdAcct.SetCellRaw(15, row, AccountCellText(15, *info));
+        RowEntryTexts[15] = grdAcct.CellText(15, row);
+    }
     if (r == ChartEditResult::Changed) {
         // The values another writer changed since the edit: each where it is, as stored now and
         // as the edit left it, in the user's sign.

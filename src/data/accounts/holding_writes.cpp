@@ -127,6 +127,7 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
         into.splitsSeen = later.splitsSeen;
         into.splitsFrom = later.splitsFrom;
     }
+    if (later.splitsFrom != 0) into.splitsSeenLast = later.splitsSeenLast;
     for (const HoldingWrites::Row& l : later.rows) {
         HoldingWrites::Row* mine = nullptr;
         for (HoldingWrites::Row& r : into.rows)

@@ -39,9 +39,10 @@ struct HoldingWrites {
         double cost = 0, tax = 0, qty = 0;
     };
     std::vector<Change> changes;
-    // The days of the account's splits booked when a valuation was typed, from the year
-    // `splitsFrom` on (0: not read): an undo may not carry a valuation back across a later one.
-    std::vector<QDate> splitsSeen;
+    // The days of the account's splits booked when a valuation was first typed, and when it was
+    // last typed, from the year `splitsFrom` on (0: not read): a split booked since scaled what
+    // the edit left and would have scaled what it found.
+    std::vector<QDate> splitsSeen, splitsSeenLast;
     int splitsFrom = 0;
     bool Empty() const { return rows.empty(); }
 };

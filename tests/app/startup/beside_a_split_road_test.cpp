@@ -1,10 +1,11 @@
 // The chart and Split Sell beside a split the books hold, through the running main window on the
 // demo's books (lots of ACME: 40 bought in 2024, 30 in 2025): a Qty typed in the chart for a month
 // before the split would miss the split's share of it and is refused naming the split; a price
-// typed for such a month is carried past the split in the new shares; the undo of an Entry Date
-// typed before another copy booked a split never puts a valuation of the old shares back on the
-// new ones; a sale Split Sell allocated before another copy booked a split of its lots is refused
-// by the Post, never booked as allocated.
+// typed for such a month is carried past the split in the new shares; the undo of a Price or an
+// Entry Date typed before another copy booked a split puts back what it found as the split
+// scales it, never a valuation of the old shares on the new ones; a sale Split Sell allocated
+// before another copy booked a split of its lots is refused by the Post, never booked as
+// allocated.
 #include "accounts/chartwin/frmCOA.h"
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using namespace mv;
@@ -395,14 +397,120 @@ public:
                    {{"MARAVEL_CHART_SPLITS_DIR", dir}, {"MARAVEL_CHART_SPLITS_FILE", statement}}, "chart-splits: ") {}
 };
 
-// The chart on April. An Entry Date of 04/10/2026 typed for lot 2024 goes from April on and into
-// the Accounts row; then the other copy posts the 2-for-1 split of 03/15/2026, which leaves that
-// price of 60 as it is (dated after the split, it reads as a price of the new shares). Its undo
-// (Ctrl+Z) would put 01/31/2026 back on 60 where the split made every other price of that date
-// 30: refused, the box naming the split, nothing taken back. The control: the same Entry Date
-// typed for lot 2025 after the split and undone: its months go back to 01/31/2026 at 30.
-// Failed before: lot 2024's undo put 01/31/2026 back on 60 for the 80 new shares.
-TEST_P(ChartBesideSplit, TheUndoOfAnEntryDateNeverCrossesASplitBookedSince) {
+// The undo of a Price or Entry Date typed for lot 2024 before the other copy posts a split of
+// 03/15/2026 (every valuation 60 of 01/31/2026): the split scales the prices dated before its
+// day from March on and leaves those dated after it. The undo (Ctrl+Z) takes back its own edit
+// alone and puts back what it found as the split scales the books now: lot 2024 ends with the
+// prices and dates of lot 2025, which nobody typed for (the control of a split with nothing
+// typed). Then the controls typed for lot 2025 after the split was booked: an Entry Date and a
+// Price for April, each undone to what it found, as it is.
+// Failed before: the undo of an Entry Date dated after the split was refused (it would have put
+// 01/31/2026 back on a price of 60 for the new shares), and the undo of a Price was refused as
+// values changed by another user.
+struct UndoCase {
+    const char* name;
+    QByteArray terms;
+    int month;
+    int col; // 15 Price, 16 Entry Date
+    const char* typed;
+    const char* split;     // lot 2024's prices once the split is booked
+    const char* untouched; // lot 2025's prices then, and lot 2024's after the undo
+};
+
+class ChartUndoBesideSplit : public ChartSplitsRoad,
+                             public ::testing::WithParamInterface<std::tuple<RoadEngine, UndoCase>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBooks) {
+    const UndoCase& c = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(WriteSplit(c.terms));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    OtherCopy other(dir_.path(), kOthers);
+    ASSERT_TRUE(other.Started());
+    const std::string valued = "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 "
+                               "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 | 2026-01-31";
+    const auto undo = [&](frmCOA& chart) {
+        prompter.Clear();
+        QTest::keyClick(chart.grdAcctView, Qt::Key_Z, Qt::ControlModifier);
+        hands::Settle();
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    };
+    InChart(w, c.month, [&](frmCOA& chart) {
+        TypeInChart(chart, kLot2024, c.col, c.typed);
+        ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        const QString answer = other.Do("split");
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        ASSERT_EQ(Prices(kLot2024), c.split);
+        ASSERT_EQ(Prices(kLot2025), c.untouched);
+        undo(chart);
+        EXPECT_EQ(Dates(kLot2024), valued);
+        EXPECT_EQ(Prices(kLot2024), c.untouched);
+        // The window shows what is stored: the month's price and date put back.
+        const int row = ChartRow(chart, kLot2024);
+        const QString price = QString::fromStdString(c.untouched).split(' ')[c.month];
+        EXPECT_EQ(chart.grdAcct.CellText(15, row).trimmed().toStdString(),
+                  QString::number(price.toDouble(), 'f', 2).toStdString());
+        EXPECT_EQ(chart.grdAcct.CellText(16, row).trimmed().toStdString(), "01/31/2026");
+    });
+    // The controls: typed after the split was booked, each undone to what it found.
+    InChart(w, 4, [&](frmCOA& chart) {
+        for (const auto& [col, typed] : {std::pair{16, "04/10/2026"}, std::pair{15, "12"}}) {
+            SCOPED_TRACE(typed);
+            prompter.Clear();
+            TypeInChart(chart, kLot2025, col, typed);
+            ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            ASSERT_NE(col == 15 ? Prices(kLot2025) : Dates(kLot2025), col == 15 ? c.untouched : valued);
+            undo(chart);
+            EXPECT_EQ(Dates(kLot2025), valued);
+            EXPECT_EQ(Prices(kLot2025), c.untouched);
+        }
+    });
+}
+
+const UndoCase kUndoCases[] = {
+    // An Entry Date after the split's day, typed in April: April on is left 60 by the split.
+    {"EntryDateInApril", kTwoForOne, 4, 16, "04/10/2026", "60 60 60 30 60 60 60 60 60 60 60 60 60 | 60",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
+    {"EntryDateInAprilOneForTen", kOneForTen, 4, 16, "04/10/2026", "60 60 60 600 60 60 60 60 60 60 60 60 60 | 60",
+     "60 60 60 600 600 600 600 600 600 600 600 600 600 | 600"},
+    // Typed in February, before the split's month: no month is scaled.
+    {"EntryDateInFebruary", kTwoForOne, 2, 16, "04/10/2026", "60 60 60 60 60 60 60 60 60 60 60 60 60 | 60",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
+    // A price of the old shares: the split scales it from March on.
+    {"PriceInFebruary", kTwoForOne, 2, 15, "12", "60 60 12 6 6 6 6 6 6 6 6 6 6 | 6",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
+    {"PriceInFebruaryOneForTen", kOneForTen, 2, 15, "12", "60 60 12 120 120 120 120 120 120 120 120 120 120 | 120",
+     "60 60 60 600 600 600 600 600 600 600 600 600 600 | 600"},
+    // The control: an Entry Date before the split's day, scaled with the rest.
+    {"EntryDateBeforeTheSplitsDay", kTwoForOne, 4, 16, "03/10/2026", "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChartUndoBesideSplit,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::ValuesIn(kUndoCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, UndoCase>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" + std::get<0>(info.param).name;
+                         });
+
+// A Price of 12 and an Entry Date of 04/10/2026 typed for February for lot 2024, then the other
+// copy's 2-for-1 split of 03/15/2026, which leaves its prices (dated after its day) as they are.
+// Each undo takes back its own value alone, in either order: the date put back takes the month's
+// price into the shares it is of, and the lot ends as the split scales the books (60 of
+// 01/31/2026, 30 from March), as lot 2025, which nobody typed for.
+// Failed before: the undo of the date was refused in either order.
+class ChartTwoUndosBesideSplit : public ChartSplitsRoad,
+                                 public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+};
+
+TEST_P(ChartTwoUndosBesideSplit, APriceAndADateTypedBeforeASplitBookedSinceAreUndoneEachAlone) {
+    const bool dateFirst = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(WriteSplit(kTwoForOne));
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
@@ -410,37 +518,50 @@ TEST_P(ChartBesideSplit, TheUndoOfAnEntryDateNeverCrossesASplitBookedSince) {
     ASSERT_NE(w, nullptr);
     OtherCopy other(dir_.path(), kOthers);
     ASSERT_TRUE(other.Started());
-    const std::string typed = "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-04-10 2026-04-10 2026-04-10 "
-                              "2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 | 2026-04-10";
     const std::string valued = "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 "
                                "2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 2026-01-31 | 2026-01-31";
-    InChart(w, 4, [&](frmCOA& chart) {
-        TypeInChart(chart, kLot2024, 16, "04/10/2026");
-        EXPECT_EQ(Dates(kLot2024), typed);
-        const QString answer = other.Do("split");
-        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
-        ASSERT_EQ(Prices(kLot2024), "60 60 60 30 60 60 60 60 60 60 60 60 60 | 60");
-        prompter.Clear();
-        prompter.Answer(vb::vbOK);
-        QTest::keyClick(chart.grdAcctView, Qt::Key_Z, Qt::ControlModifier);
+    const std::string typed = "2026-01-31 2026-01-31 2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 "
+                              "2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 2026-04-10 | 2026-04-10";
+    // Ctrl+Z on the lot's cell of the column, reached with the arrow keys (the row stays entered).
+    const auto undo = [&](frmCOA& chart, std::optional<Qt::Key> arrow) {
+        if (arrow) QTest::keyClick(chart.grdAcctView, *arrow);
         hands::Settle();
-        ASSERT_EQ(prompter.Boxes().size(), 1u);
-        const QString box = prompter.LastBox().prompt;
-        EXPECT_TRUE(box.contains(kLot2024 + ": the split of 03/15/2026 (40 -> 80 shares) was booked after this "
-                                            "valuation date was typed"))
-            << box.toStdString();
-        EXPECT_EQ(Dates(kLot2024), typed) << "nothing taken back";
-        // The control: typed after the split.
         prompter.Clear();
-        TypeInChart(chart, kLot2025, 16, "04/10/2026");
-        EXPECT_EQ(Dates(kLot2025), typed);
         QTest::keyClick(chart.grdAcctView, Qt::Key_Z, Qt::ControlModifier);
         hands::Settle();
         EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
-        EXPECT_EQ(Dates(kLot2025), valued);
-        EXPECT_EQ(Prices(kLot2025), "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30");
+    };
+    InChart(w, 2, [&](frmCOA& chart) {
+        TypeInChart(chart, kLot2024, 15, "12");
+        TypeInChart(chart, kLot2024, 16, "04/10/2026");
+        ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        const QString answer = other.Do("split");
+        ASSERT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+        ASSERT_EQ(Prices(kLot2024), "60 60 12 12 12 12 12 12 12 12 12 12 12 | 12");
+        const std::string untouched = Prices(kLot2025);
+        ASSERT_EQ(untouched, "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30");
+        if (dateFirst) {
+            undo(chart, std::nullopt); // the Entry Date typed last
+            EXPECT_EQ(Dates(kLot2024), valued);
+            EXPECT_EQ(Prices(kLot2024), "60 60 12 6 6 6 6 6 6 6 6 6 6 | 6");
+            undo(chart, Qt::Key_Left);
+        } else {
+            undo(chart, Qt::Key_Left);
+            EXPECT_EQ(Prices(kLot2024), "60 60 60 60 60 60 60 60 60 60 60 60 60 | 60");
+            EXPECT_EQ(Dates(kLot2024), typed);
+            undo(chart, Qt::Key_Right);
+        }
+        EXPECT_EQ(Prices(kLot2024), untouched);
+        EXPECT_EQ(Dates(kLot2024), valued);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, ChartTwoUndosBesideSplit,
+                         ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "DateFirst_" : "PriceFirst_") +
+                                    std::get<0>(info.param).name;
+                         });
 
 // ---------------------------------------------------------------- Split Sell, then a split
 
