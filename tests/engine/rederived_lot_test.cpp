@@ -234,6 +234,82 @@ TEST_P(RederivedLot, AWrongShareOfTheBasisThatBalancesIsRolledBackWholeAndTold) 
     }
 }
 
+// A sale's record holds its sale as the lot's own events make it: a part sold makes an account of
+// its own; a lot sold whole is its own record, its rows keeping what it sold. Inside the unit, once
+// the transaction is written, one figure is written wrong, every line still balancing and every
+// row holding what the unit noted: the proceeds of a part's record or of a lot sold whole (its
+// gain), the lot line of a sale of the whole lot with its gain line, its memo's tax basis. The
+// last check finds each, naming the rule and the row, and nothing is booked; without a fault each
+// sale is booked with no box. Failed before: each was booked, the row told as posted (a lot sold
+// whole was not re-derived, and a record's proceeds were never compared).
+TEST_P(RederivedLot, ASoldRecordHoldsItsSaleAsTheLotsEventsMakeIt) {
+    // The account the sale made (its part's record): none of the fixture's.
+    const QString made = "Entity_No = 1 AND Account_No NOT IN (5, 20, 30, 40, 45, 50)";
+    const struct Case {
+        const char* what;
+        const char* qty; // of the 200 held for 2,000.00
+        std::vector<QString> faults;
+        const char* says; // "" none: booked
+    } cases[] = {
+        {"a part sold", "100", {}, ""},
+        {"its record's proceeds",
+         "100",
+         {"UPDATE Accounts SET Proceeds = Proceeds + 100 WHERE " + made},
+         "a sold record holds its sale's shares, basis and proceeds as the holding's events make them does not "
+         "hold (the sold record %2 of the sale of 03/20/2004 (transaction %1) holds Proceeds 1,600.00 where "
+         "1,500.00 (a gain of 600.00 where 500.00) (its day's share as the events of ACME Stock make it))"},
+        {"the lot sold whole", "200", {}, ""},
+        {"its record's proceeds",
+         "200",
+         {"UPDATE Accounts SET Proceeds = Proceeds + 100 WHERE Entity_No = 1 AND Account_No = 40"},
+         "a sold record holds its sale's shares, basis and proceeds as the holding's events make them does not "
+         "hold (the sold record ACME Stock of the sale of 03/20/2004 (transaction %1) holds Proceeds 1,600.00 "
+         "where 1,500.00 (a gain of -400.00 where -500.00)"},
+        {"its lot line",
+         "200",
+         {"UPDATE Distributions SET Amount = Amount + 100 WHERE " + LineOf(40),
+          "UPDATE Distributions SET Amount = Amount - 100 WHERE " + LineOf(50)},
+         "each sale takes its day's share of the basis does not hold (account ACME Stock: the sale of 03/20/2004 "
+         "(transaction %1) of 200 took 1,900.00 of the cost where its day's share is 2,000.00 (200 held, "
+         "2,000.00))"},
+        {"its memo's tax basis",
+         "200",
+         {"UPDATE Memos SET Tax_Basis = 1900 WHERE Entity_No = 1 AND Yr = 2004 AND Memo_Type = 14"},
+         "each sale takes its day's share of the tax basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 (transaction %1) of 200 took 1,900.00 of the tax basis where its day's share is 2,000.00 "
+         "(200 held, 2,000.00))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        const int row = AddRow(Trade("sl", "03/20/2004", "1500.00", c.qty));
+        SetPostCheck(row);
+        ASSERT_TRUE(IsRowToPost(row)) << PostRefusalReason(row, true).toStdString();
+        const std::string before = Dump();
+        const qint32 transNo = qint32(Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions")) + 1;
+        QString record;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (std::string(point) != "transaction") return;
+            db::Recordset rs(SQLConn());
+            rs.Open("SELECT Account_Name FROM Accounts WHERE " + made);
+            if (!rs.Eof()) record = rs.Value(0).toString().trimmed();
+            for (const QString& f : c.faults)
+                SQLConn().Execute(f);
+        };
+        const QString boxes = PostAndTell(row, prompter);
+        PostingHooks().faultPoint = nullptr;
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << boxes.toStdString();
+            EXPECT_FALSE(boxes.contains(kLastCheck)) << boxes.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_TRUE(boxes.contains(kLastCheck + QString(c.says).arg(transNo).arg(record))) << boxes.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing of the row is booked";
+    }
+}
+
 // The ordinary roads, each posted as a user would, one unit after another on one holding: a buy
 // and a sale of one day, two sales of one day, a 2-for-1 split, a return of capital below the
 // basis, sales out of a lot whose cost and tax basis differ, shares moved in and out through the
