@@ -569,7 +569,17 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                     vb::NumberText(d.fraction) + QStringLiteral(" with no line of its gain ") +
                                     Money(t->cents - d.taxShare));
     }
-    if (changed.empty()) return {};
+    // A return of capital booked before the unit holds its day's basis: one beyond it (it booked a
+    // gain) took all of it, one within it leaves it at zero or above.
+    const auto returnHolds = [](const std::vector<LotEvent>& all, const DerivedReturn& r) {
+        const double taken = -all[r.event].tax;
+        const bool beyond = std::abs(all[r.event].amount) - taken >= 1;
+        return beyond ? std::abs(r.tax - taken) <= 1.01 : r.tax - taken >= -1.01;
+    };
+    std::vector<size_t> returns; // those whose day's basis is no longer what they took
+    for (const DerivedReturn& r : now.returns)
+        if (!OfUnitEvent(events[r.event], unit) && !returnHolds(events, r)) returns.push_back(r.event);
+    if (changed.empty() && returns.empty()) return {};
     // A value typed, a trade (a sale too: with a buy between, a later sale's share of what is left
     // is another) or a split the unit booked may move a later sale's share.
     bool reprices = false;
@@ -607,6 +617,28 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                 QStringLiteral(" and ") + Money(n->taxShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
                 QStringLiteral(" held). To book this change, void that sale in the books, book this change, then "
                                "post the sale again"));
+        f.refusal = true;
+        return f;
+    }
+    for (const size_t k : returns) {
+        const LotEvent& e = events[k];
+        const auto it = std::find_if(was.returns.begin(), was.returns.end(), [&](const DerivedReturn& r) {
+            return before[r.event].transNo == e.transNo && before[r.event].year == e.year;
+        });
+        if (it == was.returns.end() || !returnHolds(before, *it)) continue;
+        const auto n =
+            std::find_if(now.returns.begin(), now.returns.end(), [&](const DerivedReturn& r) { return r.event == k; });
+        const bool beyond = std::abs(e.amount) + e.tax >= 1;
+        UnitCheckFault f = HoldingFault(
+            QStringLiteral("a return of capital takes its day's basis whatever the order of posting"), account,
+            name.trimmed() + QStringLiteral(": the return of capital of ") +
+                (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) + QStringLiteral(" (") +
+                Money(std::abs(e.amount)) + QStringLiteral("), transaction ") + QString::number(e.transNo) +
+                QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
+                Money(-e.tax) + (beyond ? QStringLiteral(", all of its day's basis then,") : QString()) +
+                QStringLiteral(" where its day's basis is now ") + Money(n->tax) +
+                QStringLiteral(". To book this change, void that return of capital in the books, book this change, "
+                               "then post the return of capital again"));
         f.refusal = true;
         return f;
     }

@@ -60,6 +60,7 @@ struct Security {
         double cost = 0;
         bool sale = false;  // a sale of part of it: its share of the day's basis
         bool typed = false; // a value typed in the chart: from its month's start
+        Cents returned = 0; // a return of capital's cash (beyond the basis taken: a gain)
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -205,6 +206,31 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
         }
     }
     return shares;
+}
+
+// Each booked return of capital's day basis as the model holds it (of a live holding holding shares
+// that day), by security and change: the tax basis before it, the day's changes booked before it
+// counted. Whether it holds: one beyond the basis (it booked a gain) took all of it, one within it
+// leaves it at zero or above.
+std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Security>& securities) {
+    std::map<std::pair<int, size_t>, Cents> bases;
+    for (const auto& [no, s] : securities) {
+        if (!s.live) continue;
+        for (size_t i = 0; i < s.changes.size(); ++i) {
+            const Security::Change& c = s.changes[i];
+            if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
+            Cents tax = HoldingOfDay(s, c.y, c.month, c.day).tax - c.tax;
+            for (size_t j = i + 1; j < s.changes.size(); ++j)
+                if (s.changes[j].day == c.day && s.changes[j].y == c.y && s.changes[j].month == c.month)
+                    tax -= s.changes[j].tax;
+            bases[{no, i}] = tax;
+        }
+    }
+    return bases;
+}
+bool ReturnHolds(const Security::Change& c, Cents basis) {
+    const Cents taken = -c.tax;
+    return c.returned > taken ? std::llabs(basis - taken) <= 1 : basis - taken >= -1;
 }
 
 // Whether one of the boxes from `from` on refuses a change naming one of `sales` as a booked sale
@@ -464,9 +490,10 @@ protected:
         const int y = st.year, month = st.month;
         const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
         st.lines = {{st.lines.front().first, amount}, {s.no, -basis}, {int(st.row.capGainActNo), -(amount - basis)}};
-        st.position = [p, y, month, basis, date] {
+        st.position = [p, y, month, basis, amount, date] {
             Move(*p, y, month, 0, -double(basis), -basis, date);
             p->returns.push_back(date);
+            p->changes.back().returned = amount;
         };
     }
 

@@ -11,6 +11,7 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
 #include "engine/stock_splits.h"
+#include "platform/vb/vb_number.h"
 
 namespace postingtest {
 namespace {
@@ -441,6 +442,61 @@ TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
             << box.toStdString();
         EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
         EXPECT_TRUE(box.contains("void that sale in the books, book this change, then post the sale again"))
+            << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
+// A return of capital takes its day's basis: one beyond it all of that basis (the rest a gain), one
+// within it no more than the day holds. 200 ACME held for 2,000.00; a return of capital of 05/10 is
+// booked, then a trade of 03/10 that would change the basis it stood on is refused naming it and
+// saying what to do, nothing written: a sale under a return of 1,800.00 (its day's basis now
+// 1,000.00: -800.00 left), a buy or a sale under a return of 2,500.00 that took all 2,000.00 and
+// booked 500.00 as a gain. A trade that leaves it its basis is booked. Failed before: each was
+// booked, the basis left below zero or the gain as it was.
+TEST_P(RederivedLot, AChangeBeforeABookedReturnOfCapitalIsRefusedNamingIt) {
+    const struct Case {
+        const char* what;
+        const char* returned;
+        RowSpec trade;
+        const char* says; // "" booked
+    } cases[] = {
+        {"a sale under a return within the basis", "1800.00", Trade("sl", "03/10/2004", "1500.00", "100"),
+         "1,800.00 where its day's basis is now 1,000.00"},
+        {"a buy under a return beyond the basis", "2500.00", Trade("by", "03/10/2004", "1500.00", "100"),
+         "2,000.00, all of its day's basis then, where its day's basis is now 3,500.00"},
+        {"a sale under a return beyond the basis", "2500.00", Trade("sl", "03/10/2004", "600.00", "50"),
+         "2,000.00, all of its day's basis then, where its day's basis is now 1,500.00"},
+        {"a sale leaving a return within the basis its basis", "500.00", Trade("sl", "03/10/2004", "1500.00", "100"),
+         ""},
+        {"a buy after a return beyond the basis", "2500.00", Trade("by", "06/10/2004", "1500.00", "100"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        PostBooked(AddRow(Trade("rc", "05/10/2004", c.returned, "0")), prompter);
+        const int returnNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = Dump();
+        const int row = AddRow(c.trade);
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("ACME Stock: the return of capital of 05/10/2004 (%1), transaction %2, is "
+                                         "booked after this change and took its share of the basis without it: ")
+                                     .arg(vb::Format(QString(c.returned).toDouble(), "#,##0.00"))
+                                     .arg(returnNo)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
+        EXPECT_TRUE(box.contains("void that return of capital in the books, book this change, then post the return "
+                                 "of capital again"))
             << box.toStdString();
         EXPECT_EQ(Dump(), before) << "nothing is written";
     }
