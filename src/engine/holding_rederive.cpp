@@ -109,7 +109,10 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
                     continue;
                 }
                 Add(splitsBefore, e);
-            } else if (std::abs(e.qty) < kShareTolerance && e.tax <= -0.5 && run.qty >= kShareTolerance) {
+            } else if (std::abs(e.qty) < kShareTolerance && e.tax < 0.5 && std::abs(e.amount) >= 0.5 &&
+                       run.qty >= kShareTolerance) {
+                // A return of capital (cash for a change of the basis alone), of none where it was
+                // all a gain.
                 out.returns.push_back({k, run.tax});
             }
             Add(run, e);

@@ -452,30 +452,35 @@ TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
 // booked, then a trade of 03/10 that would change the basis it stood on is refused naming it and
 // saying what to do, nothing written: a sale under a return of 1,800.00 (its day's basis now
 // 1,000.00: -800.00 left), a buy or a sale under a return of 2,500.00 that took all 2,000.00 and
-// booked 500.00 as a gain. A trade that leaves it its basis is booked. Failed before: each was
-// booked, the basis left below zero or the gain as it was.
+// booked 500.00 as a gain, a buy under a return of 300.00 all of it a gain (an earlier one took
+// the basis to 0.00). A trade that leaves it its basis is booked. Failed before: each was booked,
+// the basis left below zero or the gain as it was.
 TEST_P(RederivedLot, AChangeBeforeABookedReturnOfCapitalIsRefusedNamingIt) {
     const struct Case {
         const char* what;
-        const char* returned;
+        std::vector<const char*> returned; // of 05/01 (an earlier one) and 05/10, in that order
         RowSpec trade;
         const char* says; // "" booked
     } cases[] = {
-        {"a sale under a return within the basis", "1800.00", Trade("sl", "03/10/2004", "1500.00", "100"),
+        {"a sale under a return within the basis", {"1800.00"}, Trade("sl", "03/10/2004", "1500.00", "100"),
          "1,800.00 where its day's basis is now 1,000.00"},
-        {"a buy under a return beyond the basis", "2500.00", Trade("by", "03/10/2004", "1500.00", "100"),
+        {"a buy under a return beyond the basis", {"2500.00"}, Trade("by", "03/10/2004", "1500.00", "100"),
          "2,000.00, all of its day's basis then, where its day's basis is now 3,500.00"},
-        {"a sale under a return beyond the basis", "2500.00", Trade("sl", "03/10/2004", "600.00", "50"),
+        {"a sale under a return beyond the basis", {"2500.00"}, Trade("sl", "03/10/2004", "600.00", "50"),
          "2,000.00, all of its day's basis then, where its day's basis is now 1,500.00"},
-        {"a sale leaving a return within the basis its basis", "500.00", Trade("sl", "03/10/2004", "1500.00", "100"),
+        {"a buy under a return all of it a gain", {"2000.00", "300.00"}, Trade("by", "03/10/2004", "1500.00", "100"),
+         ".00, all of its day's basis then, where its day's basis is now 1,500.00"},
+        {"a sale leaving a return within the basis its basis", {"500.00"}, Trade("sl", "03/10/2004", "1500.00", "100"),
          ""},
-        {"a buy after a return beyond the basis", "2500.00", Trade("by", "06/10/2004", "1500.00", "100"), ""},
+        {"a buy after a return beyond the basis", {"2500.00"}, Trade("by", "06/10/2004", "1500.00", "100"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         testsupport::ScopedPrompter prompter;
-        PostBooked(AddRow(Trade("rc", "05/10/2004", c.returned, "0")), prompter);
+        for (size_t i = 0; i < c.returned.size(); ++i)
+            PostBooked(AddRow(Trade("rc", i + 1 < c.returned.size() ? "05/01/2004" : "05/10/2004", c.returned[i], "0")),
+                       prompter);
         const int returnNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
         ASSERT_FALSE(HasFatalFailure());
         const std::string before = Dump();
@@ -491,7 +496,7 @@ TEST_P(RederivedLot, AChangeBeforeABookedReturnOfCapitalIsRefusedNamingIt) {
         EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
         EXPECT_TRUE(box.contains(QString("ACME Stock: the return of capital of 05/10/2004 (%1), transaction %2, is "
                                          "booked after this change and took its share of the basis without it: ")
-                                     .arg(vb::Format(QString(c.returned).toDouble(), "#,##0.00"))
+                                     .arg(vb::Format(QString(c.returned.back()).toDouble(), "#,##0.00"))
                                      .arg(returnNo)))
             << box.toStdString();
         EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
