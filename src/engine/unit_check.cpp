@@ -54,9 +54,9 @@ struct DerivedUnitSale {
     qint32 account = 0, transNo = 0;
     int year = 0, month = 0;
     QDate day;
-    double sold = 0;             // shares
-    double cost = 0, tax = 0;    // its day's share of the cost and tax basis (cents)
-    double proceeds = 0;         // its transaction's amount (cents)
+    double sold = 0;          // shares
+    double cost = 0, tax = 0; // its day's share of the cost and tax basis (cents)
+    double proceeds = 0;      // its transaction's amount (cents)
     bool proceedsKnown = false;
 };
 
@@ -326,8 +326,10 @@ bool OfUnitEvent(const LotEvent& e, const std::set<qint32>& unit) {
 // A sold record holds what its sale's day gives as the holding's own events make it: the shares
 // sold, their share of the cost and of the tax basis, and the sale's proceeds (its gain, the
 // proceeds less that basis). `row`: the record's Accounts row (Account_Name, Tax_Basis,
-// Cost_Basis, Qty and Proceeds read). A lot sold whole that held no cost keeps its basis as the cost.
-UnitCheckFault CheckRecordOfSale(qint32 record, const RowImage& row, const DerivedUnitSale& sale, bool whole) {
+// Cost_Basis, Qty and Proceeds read). A lot sold whole that held no cost keeps its basis as its
+// cost.
+UnitCheckFault CheckRecordOfSale(qint32 record, const RowImage& row, const DerivedUnitSale& sale,
+                                 bool whole) {
     HoldingPosition got, want;
     got.tax = std::abs(CentsFromDollars(row.Value(ACTFieldName(19)).toDouble()));
     got.cost = std::abs(CentsFromDollars(row.Value(ACTFieldName(20)).toDouble()));
@@ -338,9 +340,9 @@ UnitCheckFault CheckRecordOfSale(qint32 record, const RowImage& row, const Deriv
     QString d = FigureDiffers(got, want, 2);
     const double proceeds = std::abs(CentsFromDollars(row.Value(ACTFieldName(22)).toDouble()));
     if (d.isEmpty() && sale.proceedsKnown && std::abs(proceeds - std::abs(sale.proceeds)) > 1.01)
-        d = QStringLiteral("Proceeds ") + Money(proceeds) + QStringLiteral(" where ") + Money(std::abs(sale.proceeds)) +
-            QStringLiteral(" (a gain of ") + Money(proceeds - got.tax) + QStringLiteral(" where ") +
-            Money(std::abs(sale.proceeds) - want.tax) + QLatin1Char(')');
+        d = QStringLiteral("Proceeds ") + Money(proceeds) + QStringLiteral(" where ") +
+            Money(std::abs(sale.proceeds)) + QStringLiteral(" (a gain of ") + Money(proceeds - got.tax) +
+            QStringLiteral(" where ") + Money(std::abs(sale.proceeds) - want.tax) + QLatin1Char(')');
     if (d.isEmpty()) return {};
     return HoldingFault(QStringLiteral("a sold record holds its sale's shares, basis and proceeds as the holding's "
                                        "events make them"),
@@ -402,8 +404,8 @@ UnitCheckFault CheckSoldRecords(const std::vector<UnitHoldingChange>& noted,
 // A lot the unit sold whole is its sale's record: from that sale's month on its rows keep what the
 // sale sold. Re-derived as the holding its events make it, those months hold what the lot held
 // before the unit with the unit's own lines from the month on (the sale taking the lot to none).
-void HeldWithoutItsRecord(qint32 account, const UnitHoldingChange& closing, const std::vector<LotEvent>& events,
-                          const std::set<qint32>& unit, HoldingHistory& h) {
+void HeldWithoutItsRecord(qint32 account, const UnitHoldingChange& closing,
+                          const std::vector<LotEvent>& events, const std::set<qint32>& unit, HoldingHistory& h) {
     // Not read before a write of its rows: the unit wrote none, and they are as it found them.
     const auto found = Befores().find(account);
     const HoldingHistory before = found == Befores().end() ? h : found->second.h;
@@ -626,8 +628,8 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
             return before[r.event].transNo == e.transNo && before[r.event].year == e.year;
         });
         if (it == was.returns.end() || !returnHolds(before, *it)) continue;
-        const auto n =
-            std::find_if(now.returns.begin(), now.returns.end(), [&](const DerivedReturn& r) { return r.event == k; });
+        const auto n = std::find_if(now.returns.begin(), now.returns.end(),
+                                    [&](const DerivedReturn& r) { return r.event == k; });
         const bool beyond = std::abs(e.amount) + e.tax >= 1;
         UnitCheckFault f = HoldingFault(
             QStringLiteral("a return of capital takes its day's basis whatever the order of posting"), account,
@@ -756,7 +758,8 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
             HeldWithoutItsRecord(account, noted[size_t(closing)], events[account], unit, held);
         }
         const size_t derivedBefore = derived.size();
-        if (UnitCheckFault f = CheckRederived(account, name, held, year, events[account], unit, noted, written, derived);
+        if (UnitCheckFault f =
+                CheckRederived(account, name, held, year, events[account], unit, noted, written, derived);
             f.Any())
             return f;
         if (!IsSoldFt(format)) continue;

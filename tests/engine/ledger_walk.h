@@ -828,15 +828,7 @@ protected:
                 const Security::Change& c = securities.at(key.first).changes[key.second];
                 changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
             }
-        // A return of capital booked after it takes its day's basis (all of it where it booked a gain).
-        for (const auto& [key, basis] : returnsBefore) {
-            const Security::Change& c = securities.at(key.first).changes[key.second];
-            if (const auto it = returnsAfter.find(key);
-                it != returnsAfter.end() && ReturnHolds(c, basis) && !ReturnHolds(c, it->second))
-                changed << QString("the return of capital of %1 (%2)")
-                               .arg(c.day.toString("MM/dd/yyyy"), Amount(c.returned, false));
-        }
-        return changed;
+        return changed + MovedReturns(securities, returnsBefore, returnsAfter);
     }
 
     // The step refused as dated before a booked sale whose share of the basis it would change: it

@@ -281,6 +281,22 @@ QString Amount(Cents c, bool zero = true) {
     return (c < 0 ? "-" : "") + whole + "." + QString::number(std::llabs(c) % 100).rightJustified(2, '0');
 }
 
+// The booked returns of capital that held their day's basis before a change and no longer do with
+// it, each as the refusal names it.
+QStringList MovedReturns(const std::map<int, Security>& securities,
+                         const std::map<std::pair<int, size_t>, Cents>& before,
+                         const std::map<std::pair<int, size_t>, Cents>& after) {
+    QStringList moved;
+    for (const auto& [key, basis] : before) {
+        const Security::Change& c = securities.at(key.first).changes[key.second];
+        const auto it = after.find(key);
+        if (it != after.end() && ReturnHolds(c, basis) && !ReturnHolds(c, it->second))
+            moved << QString("the return of capital of %1 (%2)")
+                         .arg(c.day.toString("MM/dd/yyyy"), Amount(c.returned, false));
+    }
+    return moved;
+}
+
 QString Dollars(Cents c) {
     const Cents a = std::llabs(c);
     return (c < 0 ? "-" : "") + QString::number(a / 100) + "." +

@@ -479,8 +479,9 @@ TEST_P(RederivedLot, AChangeBeforeABookedReturnOfCapitalIsRefusedNamingIt) {
         Reset();
         testsupport::ScopedPrompter prompter;
         for (size_t i = 0; i < c.returned.size(); ++i)
-            PostBooked(AddRow(Trade("rc", i + 1 < c.returned.size() ? "05/01/2004" : "05/10/2004", c.returned[i], "0")),
-                       prompter);
+            PostBooked(
+                AddRow(Trade("rc", i + 1 < c.returned.size() ? "05/01/2004" : "05/10/2004", c.returned[i], "0")),
+                prompter);
         const int returnNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
         ASSERT_FALSE(HasFatalFailure());
         const std::string before = Dump();
