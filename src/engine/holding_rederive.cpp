@@ -109,6 +109,11 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
                     continue;
                 }
                 Add(splitsBefore, e);
+            } else if (std::abs(e.qty) < kShareTolerance && e.tax < 0.5 && std::abs(e.amount) >= 0.5 &&
+                       run.qty >= kShareTolerance) {
+                // A return of capital (cash for a change of the basis alone), of none where it was
+                // all a gain.
+                out.returns.push_back({k, run.tax});
             }
             Add(run, e);
         }
@@ -146,6 +151,7 @@ DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& eve
         } else {
             out.sales.insert(out.sales.end(), first.sales.begin(), first.sales.end());
             out.splits.insert(out.splits.end(), first.splits.begin(), first.splits.end());
+            out.returns.insert(out.returns.end(), first.returns.begin(), first.returns.end());
         }
         i = monthEnd;
     }

@@ -31,9 +31,17 @@ struct DerivedSplit {
     bool costOk = false;                // its lot line took that share of the cost
 };
 
+// A return of capital (cash for a change of the basis alone, taking it down or, all of it a gain,
+// not at all) as its day makes it.
+struct DerivedReturn {
+    size_t event = 0;
+    double tax = 0; // the day's tax basis before it (cents)
+};
+
 struct DerivedLot {
     std::vector<DerivedSale> sales;
     std::vector<DerivedSplit> splits;
+    std::vector<DerivedReturn> returns;
 };
 
 // Re-derives one lot account. `h`: its rows as they stand now; `events`: its events booked from

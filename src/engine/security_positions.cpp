@@ -723,6 +723,14 @@ void PostPositionChange(int iSell, qint32 account, qint16 dateA, qint16 dateB, d
         if (!PositionRefusal().isEmpty()) throw PositionRefused(PositionRefusal());
         Check(false, QStringLiteral("position"));
     }
+    if (!moved && change.closes) {
+        // A complete sale whose record keeps the month's figures writes no row: the unit's last
+        // check still re-derives the lot and its record.
+        UnitHoldingChange closing{number, CurYear, std::clamp(month, 0, 12), change.day, 0, true};
+        closing.rows = true;
+        closing.event = true;
+        NoteUnitHoldingChange(closing);
+    }
     TakeTheTradesChange(a, before, sign, newCost - oldCost, newTax - oldTax, newQty - oldQty);
     if (moved) {
         a.Budget[5] = latest.cost;

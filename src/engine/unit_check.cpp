@@ -48,6 +48,18 @@ std::vector<SoldRecordMade>& SoldRecords() {
     return made;
 }
 
+// A sale the unit booked as its holding's own events make it (RederiveLot): what its sold record
+// holds.
+struct DerivedUnitSale {
+    qint32 account = 0, transNo = 0;
+    int year = 0, month = 0;
+    QDate day;
+    double sold = 0;          // shares
+    double cost = 0, tax = 0; // its day's share of the cost and tax basis (cents)
+    double proceeds = 0;      // its transaction's amount (cents)
+    bool proceedsKnown = false;
+};
+
 QString Money(double cents) {
     return FormatCents(cents).trimmed();
 }
@@ -307,13 +319,53 @@ UnitCheckFault CheckRowsFollowEvents(qint32 account, const QString& name, const 
     return {};
 }
 
+bool OfUnitEvent(const LotEvent& e, const std::set<qint32>& unit) {
+    return e.year == CurYear && unit.count(e.transNo) > 0;
+}
+
+// A sold record holds what its sale's day gives as the holding's own events make it: the shares
+// sold, their share of the cost and of the tax basis, and the sale's proceeds (its gain, the
+// proceeds less that basis). `row`: the record's Accounts row (Account_Name, Tax_Basis,
+// Cost_Basis, Qty and Proceeds read). A lot sold whole that held no cost keeps its basis as its
+// cost.
+UnitCheckFault CheckRecordOfSale(qint32 record, const RowImage& row, const DerivedUnitSale& sale,
+                                 bool whole) {
+    HoldingPosition got, want;
+    got.tax = std::abs(CentsFromDollars(row.Value(ACTFieldName(19)).toDouble()));
+    got.cost = std::abs(CentsFromDollars(row.Value(ACTFieldName(20)).toDouble()));
+    got.qty = std::abs(row.Value(ACTFieldName(21)).toDouble());
+    want.tax = std::abs(sale.tax);
+    want.cost = std::abs(whole && std::abs(sale.cost) < 0.5 ? sale.tax : sale.cost);
+    want.qty = std::abs(sale.sold);
+    QString d = FigureDiffers(got, want, 2);
+    const double proceeds = std::abs(CentsFromDollars(row.Value(ACTFieldName(22)).toDouble()));
+    if (d.isEmpty() && sale.proceedsKnown && std::abs(proceeds - std::abs(sale.proceeds)) > 1.01)
+        d = QStringLiteral("Proceeds ") + Money(proceeds) + QStringLiteral(" where ") +
+            Money(std::abs(sale.proceeds)) + QStringLiteral(" (a gain of ") + Money(proceeds - got.tax) +
+            QStringLiteral(" where ") + Money(std::abs(sale.proceeds) - want.tax) + QLatin1Char(')');
+    if (d.isEmpty()) return {};
+    return HoldingFault(QStringLiteral("a sold record holds its sale's shares, basis and proceeds as the holding's "
+                                       "events make them"),
+                        record,
+                        QStringLiteral("the sold record ") + TextOfValue(row.Value(ACTFieldName(3))).trimmed() +
+                            QStringLiteral(" of the sale of ") +
+                            (sale.day.isValid() ? DateText(sale.day) : MonthName(sale.year, sale.month)) +
+                            (sale.transNo > 0 ? QStringLiteral(" (transaction ") + QString::number(sale.transNo) +
+                                                    QLatin1Char(')')
+                                              : QString()) +
+                            QStringLiteral(" holds ") + d + QStringLiteral(" (its day's share as the events of ") +
+                            ACTNameOf(sale.account).trimmed() + QStringLiteral(" make it)"));
+}
+
 // A sold record the unit made holds what its sale took from the holding: the shares sold and
-// their share of the cost and tax basis.
-UnitCheckFault CheckSoldRecords(const std::vector<UnitHoldingChange>& noted) {
+// their share of the cost and tax basis; and what the sale's day gives as the holding's events
+// make it (`derived`, the unit's sales re-derived), its proceeds too.
+UnitCheckFault CheckSoldRecords(const std::vector<UnitHoldingChange>& noted,
+                                const std::vector<DerivedUnitSale>& derived) {
     for (const SoldRecordMade& made : SoldRecords()) {
         if (made.sale >= noted.size()) continue;
         const UnitHoldingChange& sale = noted[made.sale];
-        const RowImage row = ACTSQLReadImage(made.record, {3, 19, 20, 21});
+        const RowImage row = ACTSQLReadImage(made.record, {3, 19, 20, 21, 22});
         if (!row.found) continue;
         HoldingPosition got;
         got.tax = std::abs(CentsFromDollars(row.Value(ACTFieldName(19)).toDouble()));
@@ -331,8 +383,53 @@ UnitCheckFault CheckSoldRecords(const std::vector<UnitHoldingChange>& noted) {
                                     QStringLiteral(" of the sale of ") +
                                     (sale.day.isValid() ? DateText(sale.day) : MonthName(sale.year, sale.month)) +
                                     QStringLiteral(" holds ") + d + QStringLiteral(" (what the sale took)"));
+        // The sale re-derived: the unit's sales of its lot of those shares, in the order noted.
+        const auto same = [&](qint32 account, double sold) {
+            return account == sale.account && std::abs(std::abs(sold) - std::abs(sale.qty)) < kShareTolerance;
+        };
+        int nth = 0;
+        for (size_t j = 0; j < made.sale; ++j)
+            if (noted[j].event && noted[j].rows && !noted[j].closes && noted[j].qty < 0 &&
+                same(noted[j].account, noted[j].qty))
+                ++nth;
+        for (const DerivedUnitSale& d : derived)
+            if (same(d.account, d.sold) && nth-- == 0) {
+                if (UnitCheckFault f = CheckRecordOfSale(made.record, row, d, false); f.Any()) return f;
+                break;
+            }
     }
     return {};
+}
+
+// A lot the unit sold whole is its sale's record: from that sale's month on its rows keep what the
+// sale sold. Re-derived as the holding its events make it, those months hold what the lot held
+// before the unit with the unit's own lines from the month on (the sale taking the lot to none).
+void HeldWithoutItsRecord(qint32 account, const UnitHoldingChange& closing,
+                          const std::vector<LotEvent>& events, const std::set<qint32>& unit, HoldingHistory& h) {
+    // Not read before a write of its rows: the unit wrote none, and they are as it found them.
+    const auto found = Befores().find(account);
+    const HoldingHistory before = found == Befores().end() ? h : found->second.h;
+    const std::pair<int, int> from{closing.year, std::clamp(closing.month, 0, 12)};
+    const auto lines = [&](std::pair<int, int> upTo) {
+        HoldingPosition p;
+        for (const LotEvent& e : events)
+            if (OfUnitEvent(e, unit) && std::make_pair(e.year, std::clamp(e.month, 0, 12)) <= upTo) {
+                p.qty += e.qty;
+                p.cost += e.cents;
+                p.tax += e.tax;
+            }
+        return p;
+    };
+    const auto take = [](HoldingPosition& to, const HoldingPosition& held, const HoldingPosition& moved) {
+        to.qty = std::round((held.qty + moved.qty) * 1e9) / 1e9;
+        to.cost = held.cost + moved.cost;
+        to.tax = held.tax + moved.tax;
+    };
+    for (HoldingYear& y : h.years)
+        for (int m = 0; m <= 12; ++m)
+            if (std::make_pair(y.year, m) >= from)
+                take(y.months[size_t(m)], before.At(y.year, m), lines({y.year, m}));
+    take(h.accountRow, before.accountRow, lines({1 << 30, 12}));
 }
 
 // A split changes only its own account's lots: each lot a split of the unit wrote is one whose
@@ -371,10 +468,6 @@ UnitCheckFault CheckSplitLotsOwn(const std::map<qint32, std::vector<HoldingChang
     return {};
 }
 
-bool OfUnitEvent(const LotEvent& e, const std::set<qint32>& unit) {
-    return e.year == CurYear && unit.count(e.transNo) > 0;
-}
-
 QString EventText(const LotEvent& e, const QString& what) {
     return what + QStringLiteral(" of ") +
            (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) +
@@ -402,7 +495,8 @@ bool HasLineOf(const TrnWritten& t, qint32 lot, double cents) {
 // the sale.
 UnitCheckFault CheckRederived(qint32 account, const QString& name, const HoldingHistory& h, int fromYear,
                               const std::vector<LotEvent>& all, const std::set<qint32>& unit,
-                              const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written) {
+                              const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written,
+                              std::vector<DerivedUnitSale>& derived) {
     std::vector<LotEvent> events;
     for (const LotEvent& e : all)
         if (e.year >= fromYear) events.push_back(e);
@@ -435,6 +529,12 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                 sale + QStringLiteral(" took ") + Money(-e.tax) +
                                     QStringLiteral(" of the tax basis where its day's share is ") +
                                     Money(s.taxShare) + day + Money(s.tax) + QStringLiteral(")"));
+        DerivedUnitSale d{account, e.transNo, e.year, e.month, e.day, -e.qty, s.costShare, s.taxShare};
+        if (const TrnWritten* t = writtenOf(e.transNo)) {
+            d.proceeds = t->cents;
+            d.proceedsKnown = true;
+        }
+        derived.push_back(d);
         if (const TrnWritten* t = writtenOf(e.transNo)) {
             const double gain = t->cents - (-e.tax), unrealised = -e.cents - (-e.tax);
             if (!HasLineOf(*t, account, gain) || !HasLineOf(*t, account, unrealised))
@@ -471,7 +571,17 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                     vb::NumberText(d.fraction) + QStringLiteral(" with no line of its gain ") +
                                     Money(t->cents - d.taxShare));
     }
-    if (changed.empty()) return {};
+    // A return of capital booked before the unit holds its day's basis: one beyond it (it booked a
+    // gain) took all of it, one within it leaves it at zero or above.
+    const auto returnHolds = [](const std::vector<LotEvent>& all, const DerivedReturn& r) {
+        const double taken = -all[r.event].tax;
+        const bool beyond = std::abs(all[r.event].amount) - taken >= 1;
+        return beyond ? std::abs(r.tax - taken) <= 1.01 : r.tax - taken >= -1.01;
+    };
+    std::vector<size_t> returns; // those whose day's basis is no longer what they took
+    for (const DerivedReturn& r : now.returns)
+        if (!OfUnitEvent(events[r.event], unit) && !returnHolds(events, r)) returns.push_back(r.event);
+    if (changed.empty() && returns.empty()) return {};
     // A value typed, a trade (a sale too: with a buy between, a later sale's share of what is left
     // is another) or a split the unit booked may move a later sale's share.
     bool reprices = false;
@@ -509,6 +619,28 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                 QStringLiteral(" and ") + Money(n->taxShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
                 QStringLiteral(" held). To book this change, void that sale in the books, book this change, then "
                                "post the sale again"));
+        f.refusal = true;
+        return f;
+    }
+    for (const size_t k : returns) {
+        const LotEvent& e = events[k];
+        const auto it = std::find_if(was.returns.begin(), was.returns.end(), [&](const DerivedReturn& r) {
+            return before[r.event].transNo == e.transNo && before[r.event].year == e.year;
+        });
+        if (it == was.returns.end() || !returnHolds(before, *it)) continue;
+        const auto n = std::find_if(now.returns.begin(), now.returns.end(),
+                                    [&](const DerivedReturn& r) { return r.event == k; });
+        const bool beyond = std::abs(e.amount) + e.tax >= 1;
+        UnitCheckFault f = HoldingFault(
+            QStringLiteral("a return of capital takes its day's basis whatever the order of posting"), account,
+            name.trimmed() + QStringLiteral(": the return of capital of ") +
+                (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) + QStringLiteral(" (") +
+                Money(std::abs(e.amount)) + QStringLiteral("), transaction ") + QString::number(e.transNo) +
+                QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
+                Money(-e.tax) + (beyond ? QStringLiteral(", all of its day's basis then,") : QString()) +
+                QStringLiteral(" where its day's basis is now ") + Money(n->tax) +
+                QStringLiteral(". To book this change, void that return of capital in the books, book this change, "
+                               "then post the return of capital again"));
         f.refusal = true;
         return f;
     }
@@ -552,12 +684,14 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
             continue;
         trades[c.accountNo].push_back(h);
     }
+    std::vector<DerivedUnitSale> derived; // the unit's sales as their lots' events make them
     for (const qint32 account : accounts) {
         int year = 1 << 30;
         for (const UnitHoldingChange& c : noted)
             if (c.account == account) year = std::min(year, c.year);
         const HoldingHistory h = BALSQLReadHolding(account, year);
-        const RowImage row = ACTSQLReadImage(account, {3, 10, 12});
+        // The figures of a record of a complete sale too, in the same read.
+        const RowImage row = ACTSQLReadImage(account, {3, 10, 12, 19, 20, 21, 22});
         const QString name = TextOfValue(row.Value(ACTFieldName(3)));
         const qint16 format = qint16(LongOfValue(row.Value(ACTFieldName(10))));
         const QDate sold = FullDateOfValue(row.Value(ACTFieldName(12)));
@@ -615,13 +749,31 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
         // A sold record keeps what its sale sold: only a live holding's sales are shares of it.
         if (row.found && !IsSoldFt(format))
             if (UnitCheckFault f = CheckSaleShares(account, name, h, sales[account], unit); f.Any()) return f;
-        // A sold record's rows keep the shares its sale sold: only a live holding is re-derived.
-        if (row.found && !IsSoldFt(format))
-            if (UnitCheckFault f = CheckRederived(account, name, h, year, events[account], unit, noted, written);
-                f.Any())
-                return f;
+        // A lot the unit sold whole is re-derived without what its record keeps, and the record
+        // holds what its sale's day gives.
+        if (!row.found) continue;
+        HoldingHistory held = h;
+        if (IsSoldFt(format)) {
+            if (closing < 0) continue;
+            HeldWithoutItsRecord(account, noted[size_t(closing)], events[account], unit, held);
+        }
+        const size_t derivedBefore = derived.size();
+        if (UnitCheckFault f =
+                CheckRederived(account, name, held, year, events[account], unit, noted, written, derived);
+            f.Any())
+            return f;
+        if (!IsSoldFt(format)) continue;
+        // The record is of the unit's last sale of the lot.
+        qint32 last = 0;
+        for (const LotEvent& e : events[account])
+            if (e.sale && OfUnitEvent(e, unit)) last = e.transNo;
+        for (size_t k = derivedBefore; k < derived.size(); ++k)
+            if (derived[k].transNo == last && last > 0) {
+                if (UnitCheckFault f = CheckRecordOfSale(account, row, derived[k], true); f.Any()) return f;
+                break;
+            }
     }
-    if (UnitCheckFault f = CheckSoldRecords(noted); f.Any()) return f;
+    if (UnitCheckFault f = CheckSoldRecords(noted, derived); f.Any()) return f;
     if (written && !unit.empty())
         if (UnitCheckFault f = CheckSplitLotsOwn(sales, unit, *written); f.Any()) return f;
     return {};

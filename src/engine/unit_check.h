@@ -13,9 +13,12 @@
 // sale the unit booked took its day's share of the cost and tax basis and booked its gain as the
 // proceeds less that basis, a split's fraction paid in cash took its share of the basis, and a sale
 // booked before the unit still holds its day's share (else the unit is refused naming that sale, in
-// the Post's own words, not as a fault). The checks of each path come first and refuse with their own words: a fault
-// found here lies below them, and the unit is rolled back whole and told, naming the rule and
-// what broke it.
+// the Post's own words, not as a fault), as a return of capital booked before it still holds its
+// day's basis (all of it where it booked a gain). A lot the unit sold whole is re-derived as holding
+// none after the sale, and each sold record the unit touched (a part's, or the lot sold whole)
+// holds its sale's shares, cost, tax basis and proceeds as derived. The checks of each path come
+// first and refuse with their own words: a fault found here lies below them, and the unit is
+// rolled back whole and told, naming the rule and what broke it.
 //
 // Reads only what the unit wrote: its transactions and lines in one statement; for each holding
 // it changed, that holding's rows (the rows as the unit found them are the writer's own first

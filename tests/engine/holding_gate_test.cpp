@@ -249,22 +249,27 @@ TEST_P(HoldingGate, MoreSoldThanOwnedIsACompleteSaleOnlyWithNothingAfterItsDay) 
 }
 
 // June's end holds ACME at basis 0 (a return of capital of the whole 2,000.00 dated 06/20); a
-// sale of 100 on 06/03 takes half of what the day held (1,000.00) and leaves the month's cost and
-// basis where its Balance is (-1,000.00). Failed before: a basis of +1,000.00 made up from the
-// price, beside a Balance of -1,000.00.
+// sale of 100 on 06/03 would take half of what the day held (1,000.00), leaving the return of
+// capital 2,000.00 of a basis of 1,000.00: refused naming the return, and the month keeps its
+// basis of 0, none made up from the price. Failed before: a basis of +1,000.00 made up from the
+// price, beside a Balance of -1,000.00; then a basis of -1,000.00 booked.
 TEST_P(HoldingGate, ASaleOutOfAMonthAtBasisZeroMakesNoBasisUp) {
     testsupport::ScopedPrompter prompter;
     ASSERT_TRUE(Post(40, "ACME Stock", "ACME", {"rc", 0, "06/20/2004", "2000.00"}));
     EXPECT_DOUBLE_EQ(Column("Tax", 40, 6), 0);
-    ASSERT_TRUE(Post(40, "ACME Stock", "ACME", {"sl", 100, "06/03/2004", "1500.00"}));
+    prompter.Answer(vb::vbOK);
+    EXPECT_FALSE(Post(40, "ACME Stock", "ACME", {"sl", 100, "06/03/2004", "1500.00"}));
+    ASSERT_FALSE(prompter.Boxes().empty());
+    EXPECT_TRUE(prompter.LastBox().prompt.contains("the return of capital of 06/20/2004 (2,000.00)"))
+        << prompter.LastBox().prompt.toStdString();
     for (int m = 6; m <= 12; ++m) {
-        EXPECT_DOUBLE_EQ(Column("Balance", 40, m), -1000) << m;
-        EXPECT_DOUBLE_EQ(Column("Cost", 40, m), -1000) << m;
-        EXPECT_DOUBLE_EQ(Column("Tax", 40, m), -1000) << m;
-        EXPECT_DOUBLE_EQ(Column("Qty", 40, m), 100) << m;
+        EXPECT_DOUBLE_EQ(Column("Balance", 40, m), 0) << m;
+        EXPECT_DOUBLE_EQ(Column("Cost", 40, m), 0) << m;
+        EXPECT_DOUBLE_EQ(Column("Tax", 40, m), 0) << m;
+        EXPECT_DOUBLE_EQ(Column("Qty", 40, m), 200) << m;
     }
-    EXPECT_DOUBLE_EQ(Stored("Tax_Basis", 40), -1000);
-    EXPECT_DOUBLE_EQ(Stored("Cost_Basis", 40), -1000);
+    EXPECT_DOUBLE_EQ(Stored("Tax_Basis", 40), 0);
+    EXPECT_DOUBLE_EQ(Stored("Cost_Basis", 40), 0);
 }
 
 MARAVEL_DB_ENGINES(HoldingGate);

@@ -461,6 +461,7 @@ protected:
         st.position = [p, y, month, amount, date] {
             Move(*p, y, month, 0, -amount, -amount, date);
             p->returns.push_back(date);
+            p->changes.back().returned = amount;
         };
         return st;
     }
@@ -809,12 +810,14 @@ protected:
     // taken back) would move, each as the refusal names it; `booked`: each day in the order booked.
     QStringList SalesMovedBy(const std::function<void()>& change, bool booked = false) {
         const auto before = BookedSaleShares(securities, booked);
-        if (before.empty()) return {};
+        const auto returnsBefore = BookedReturnBases(securities);
+        if (before.empty() && returnsBefore.empty()) return {};
         const std::map<int, Security> kept = securities;
         const auto keptSplits = splits;
         const auto keptSplitOfDay = splitOfDay;
         change();
         const auto after = BookedSaleShares(securities, booked);
+        const auto returnsAfter = BookedReturnBases(securities);
         for (const auto& [no, s] : kept)
             securities.at(no) = s;
         splits = keptSplits;
@@ -825,7 +828,7 @@ protected:
                 const Security::Change& c = securities.at(key.first).changes[key.second];
                 changed << QString("the sale of %1 (%2 sold)").arg(c.day.toString("MM/dd/yyyy")).arg(-c.qty);
             }
-        return changed;
+        return changed + MovedReturns(securities, returnsBefore, returnsAfter);
     }
 
     // The step refused as dated before a booked sale whose share of the basis it would change: it

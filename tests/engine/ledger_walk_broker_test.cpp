@@ -658,7 +658,12 @@ TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, OptionsOpenedAndClosedBookTheirContractsShares) {
     // Seed 2 (40 steps) buys calls, has a closure of them refused and sells and covers the put.
-    const QList<quint32> seeds = testsupport::WalkSeeds({2u});
+    // Seeds 2, 18 and 66 (those two at 80 steps) fail on a program that booked a change dated
+    // before a booked return of capital that moved the basis it took: 2's buy of 01/01/2006 under
+    // the return of 06/27/2006 that took all the basis (its gain left as booked), 66's sale of 36
+    // ACME of 06/04/2004 under the return of 11/11/2004 (its basis left at -113.16), 18's Tax typed
+    // for July under a return of 10/24/2004 that was all a gain (its day then held 1,361.96).
+    const QList<quint32> seeds = testsupport::WalkSeeds({2u, 18u, 66u});
     int steps = 40;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
@@ -673,7 +678,7 @@ TEST_P(LedgerWalkBroker, OptionsOpenedAndClosedBookTheirContractsShares) {
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
         clearing = seed % 4 != 0;
-        Walk(seed, steps);
+        Walk(seed, seed != 2 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 80 : steps);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();

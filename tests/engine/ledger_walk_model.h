@@ -60,6 +60,7 @@ struct Security {
         double cost = 0;
         bool sale = false;  // a sale of part of it: its share of the day's basis
         bool typed = false; // a value typed in the chart: from its month's start
+        Cents returned = 0; // a return of capital's cash (beyond the basis taken: a gain)
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -207,6 +208,31 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
     return shares;
 }
 
+// Each booked return of capital's day basis as the model holds it (of a live holding holding shares
+// that day), by security and change: the tax basis before it, the day's changes booked before it
+// counted. Whether it holds: one beyond the basis (it booked a gain) took all of it, one within it
+// leaves it at zero or above.
+std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Security>& securities) {
+    std::map<std::pair<int, size_t>, Cents> bases;
+    for (const auto& [no, s] : securities) {
+        if (!s.live) continue;
+        for (size_t i = 0; i < s.changes.size(); ++i) {
+            const Security::Change& c = s.changes[i];
+            if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
+            Cents tax = HoldingOfDay(s, c.y, c.month, c.day).tax - c.tax;
+            for (size_t j = i + 1; j < s.changes.size(); ++j)
+                if (s.changes[j].day == c.day && s.changes[j].y == c.y && s.changes[j].month == c.month)
+                    tax -= s.changes[j].tax;
+            bases[{no, i}] = tax;
+        }
+    }
+    return bases;
+}
+bool ReturnHolds(const Security::Change& c, Cents basis) {
+    const Cents taken = -c.tax;
+    return c.returned > taken ? std::llabs(basis - taken) <= 1 : basis - taken >= -1;
+}
+
 // Whether one of the boxes from `from` on refuses a change naming one of `sales` as a booked sale
 // it would move ("<sale>, transaction ... took its share of the basis without it").
 bool BoxNamesAMovedSale(const std::vector<vb::MessageBoxRequest>& boxes, size_t from, const QStringList& sales) {
@@ -253,6 +279,22 @@ QString Amount(Cents c, bool zero = true) {
     for (int i = int(whole.size()) - 3; i > 0; i -= 3)
         whole.insert(i, ',');
     return (c < 0 ? "-" : "") + whole + "." + QString::number(std::llabs(c) % 100).rightJustified(2, '0');
+}
+
+// The booked returns of capital that held their day's basis before a change and no longer do with
+// it, each as the refusal names it.
+QStringList MovedReturns(const std::map<int, Security>& securities,
+                         const std::map<std::pair<int, size_t>, Cents>& before,
+                         const std::map<std::pair<int, size_t>, Cents>& after) {
+    QStringList moved;
+    for (const auto& [key, basis] : before) {
+        const Security::Change& c = securities.at(key.first).changes[key.second];
+        const auto it = after.find(key);
+        if (it != after.end() && ReturnHolds(c, basis) && !ReturnHolds(c, it->second))
+            moved << QString("the return of capital of %1 (%2)")
+                         .arg(c.day.toString("MM/dd/yyyy"), Amount(c.returned, false));
+    }
+    return moved;
 }
 
 QString Dollars(Cents c) {
@@ -464,9 +506,10 @@ protected:
         const int y = st.year, month = st.month;
         const QDate date = QDate::fromString(st.row.date, "MM/dd/yyyy");
         st.lines = {{st.lines.front().first, amount}, {s.no, -basis}, {int(st.row.capGainActNo), -(amount - basis)}};
-        st.position = [p, y, month, basis, date] {
+        st.position = [p, y, month, basis, amount, date] {
             Move(*p, y, month, 0, -double(basis), -basis, date);
             p->returns.push_back(date);
+            p->changes.back().returned = amount;
         };
     }
 

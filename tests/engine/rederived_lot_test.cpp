@@ -11,6 +11,7 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
 #include "engine/stock_splits.h"
+#include "platform/vb/vb_number.h"
 
 namespace postingtest {
 namespace {
@@ -234,6 +235,82 @@ TEST_P(RederivedLot, AWrongShareOfTheBasisThatBalancesIsRolledBackWholeAndTold) 
     }
 }
 
+// A sale's record holds its sale as the lot's own events make it: a part sold makes an account of
+// its own; a lot sold whole is its own record, its rows keeping what it sold. Inside the unit, once
+// the transaction is written, one figure is written wrong, every line still balancing and every
+// row holding what the unit noted: the proceeds of a part's record or of a lot sold whole (its
+// gain), the lot line of a sale of the whole lot with its gain line, its memo's tax basis. The
+// last check finds each, naming the rule and the row, and nothing is booked; without a fault each
+// sale is booked with no box. Failed before: each was booked, the row told as posted (a lot sold
+// whole was not re-derived, and a record's proceeds were never compared).
+TEST_P(RederivedLot, ASoldRecordHoldsItsSaleAsTheLotsEventsMakeIt) {
+    // The account the sale made (its part's record): none of the fixture's.
+    const QString made = "Entity_No = 1 AND Account_No NOT IN (5, 20, 30, 40, 45, 50)";
+    const struct Case {
+        const char* what;
+        const char* qty; // of the 200 held for 2,000.00
+        std::vector<QString> faults;
+        const char* says; // "" none: booked
+    } cases[] = {
+        {"a part sold", "100", {}, ""},
+        {"its record's proceeds",
+         "100",
+         {"UPDATE Accounts SET Proceeds = Proceeds + 100 WHERE " + made},
+         "a sold record holds its sale's shares, basis and proceeds as the holding's events make them does not "
+         "hold (the sold record %2 of the sale of 03/20/2004 (transaction %1) holds Proceeds 1,600.00 where "
+         "1,500.00 (a gain of 600.00 where 500.00) (its day's share as the events of ACME Stock make it))"},
+        {"the lot sold whole", "200", {}, ""},
+        {"its record's proceeds",
+         "200",
+         {"UPDATE Accounts SET Proceeds = Proceeds + 100 WHERE Entity_No = 1 AND Account_No = 40"},
+         "a sold record holds its sale's shares, basis and proceeds as the holding's events make them does not "
+         "hold (the sold record ACME Stock of the sale of 03/20/2004 (transaction %1) holds Proceeds 1,600.00 "
+         "where 1,500.00 (a gain of -400.00 where -500.00)"},
+        {"its lot line",
+         "200",
+         {"UPDATE Distributions SET Amount = Amount + 100 WHERE " + LineOf(40),
+          "UPDATE Distributions SET Amount = Amount - 100 WHERE " + LineOf(50)},
+         "each sale takes its day's share of the basis does not hold (account ACME Stock: the sale of 03/20/2004 "
+         "(transaction %1) of 200 took 1,900.00 of the cost where its day's share is 2,000.00 (200 held, "
+         "2,000.00))"},
+        {"its memo's tax basis",
+         "200",
+         {"UPDATE Memos SET Tax_Basis = 1900 WHERE Entity_No = 1 AND Yr = 2004 AND Memo_Type = 14"},
+         "each sale takes its day's share of the tax basis does not hold (account ACME Stock: the sale of "
+         "03/20/2004 (transaction %1) of 200 took 1,900.00 of the tax basis where its day's share is 2,000.00 "
+         "(200 held, 2,000.00))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        const int row = AddRow(Trade("sl", "03/20/2004", "1500.00", c.qty));
+        SetPostCheck(row);
+        ASSERT_TRUE(IsRowToPost(row)) << PostRefusalReason(row, true).toStdString();
+        const std::string before = Dump();
+        const qint32 transNo = qint32(Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions")) + 1;
+        QString record;
+        PostingHooks().faultPoint = [&](const char* point) {
+            if (std::string(point) != "transaction") return;
+            db::Recordset rs(SQLConn());
+            rs.Open("SELECT Account_Name FROM Accounts WHERE " + made);
+            if (!rs.Eof()) record = rs.Value(0).toString().trimmed();
+            for (const QString& f : c.faults)
+                SQLConn().Execute(f);
+        };
+        const QString boxes = PostAndTell(row, prompter);
+        PostingHooks().faultPoint = nullptr;
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << boxes.toStdString();
+            EXPECT_FALSE(boxes.contains(kLastCheck)) << boxes.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_TRUE(boxes.contains(kLastCheck + QString(c.says).arg(transNo).arg(record))) << boxes.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing of the row is booked";
+    }
+}
+
 // The ordinary roads, each posted as a user would, one unit after another on one holding: a buy
 // and a sale of one day, two sales of one day, a 2-for-1 split, a return of capital below the
 // basis, sales out of a lot whose cost and tax basis differ, shares moved in and out through the
@@ -365,6 +442,67 @@ TEST_P(RederivedLot, AChangeBeforeABookedSaleIsRefusedNamingIt) {
             << box.toStdString();
         EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
         EXPECT_TRUE(box.contains("void that sale in the books, book this change, then post the sale again"))
+            << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
+// A return of capital takes its day's basis: one beyond it all of that basis (the rest a gain), one
+// within it no more than the day holds. 200 ACME held for 2,000.00; a return of capital of 05/10 is
+// booked, then a trade of 03/10 that would change the basis it stood on is refused naming it and
+// saying what to do, nothing written: a sale under a return of 1,800.00 (its day's basis now
+// 1,000.00: -800.00 left), a buy or a sale under a return of 2,500.00 that took all 2,000.00 and
+// booked 500.00 as a gain, a buy under a return of 300.00 all of it a gain (an earlier one took
+// the basis to 0.00). A trade that leaves it its basis is booked. Failed before: each was booked,
+// the basis left below zero or the gain as it was.
+TEST_P(RederivedLot, AChangeBeforeABookedReturnOfCapitalIsRefusedNamingIt) {
+    const struct Case {
+        const char* what;
+        std::vector<const char*> returned; // of 05/01 (an earlier one) and 05/10, in that order
+        RowSpec trade;
+        const char* says; // "" booked
+    } cases[] = {
+        {"a sale under a return within the basis", {"1800.00"}, Trade("sl", "03/10/2004", "1500.00", "100"),
+         "1,800.00 where its day's basis is now 1,000.00"},
+        {"a buy under a return beyond the basis", {"2500.00"}, Trade("by", "03/10/2004", "1500.00", "100"),
+         "2,000.00, all of its day's basis then, where its day's basis is now 3,500.00"},
+        {"a sale under a return beyond the basis", {"2500.00"}, Trade("sl", "03/10/2004", "600.00", "50"),
+         "2,000.00, all of its day's basis then, where its day's basis is now 1,500.00"},
+        {"a buy under a return all of it a gain", {"2000.00", "300.00"}, Trade("by", "03/10/2004", "1500.00", "100"),
+         ".00, all of its day's basis then, where its day's basis is now 1,500.00"},
+        {"a sale leaving a return within the basis its basis", {"500.00"}, Trade("sl", "03/10/2004", "1500.00", "100"),
+         ""},
+        {"a buy after a return beyond the basis", {"2500.00"}, Trade("by", "06/10/2004", "1500.00", "100"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        for (size_t i = 0; i < c.returned.size(); ++i)
+            PostBooked(
+                AddRow(Trade("rc", i + 1 < c.returned.size() ? "05/01/2004" : "05/10/2004", c.returned[i], "0")),
+                prompter);
+        const int returnNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = Dump();
+        const int row = AddRow(c.trade);
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("ACME Stock: the return of capital of 05/10/2004 (%1), transaction %2, is "
+                                         "booked after this change and took its share of the basis without it: ")
+                                     .arg(vb::Format(QString(c.returned.back()).toDouble(), "#,##0.00"))
+                                     .arg(returnNo)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(c.says)) << box.toStdString();
+        EXPECT_TRUE(box.contains("void that return of capital in the books, book this change, then post the return "
+                                 "of capital again"))
             << box.toStdString();
         EXPECT_EQ(Dump(), before) << "nothing is written";
     }

@@ -24,7 +24,8 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
             "SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
             "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
             "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
-            "m.Tax_Basis FROM Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? "
+            "m.Tax_Basis, t.Amount FROM Transactions t, Distributions d, Memos m, Accounts a WHERE "
+            "t.Entity_No = ? "
             "AND t.Yr >= ? AND (t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) "
             "AND t.Status > 0 AND t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
             "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
@@ -40,7 +41,7 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
                       result, errorNumber, false))
         return events;
     for (const auto& row : result.rows) {
-        if (row.size() < 11) continue;
+        if (row.size() < 12) continue;
         const qint16 format = qint16(DoubleOfValue(row[4]));
         if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
         const double cents = CentsFromDollars(DoubleOfValue(row[1]));
@@ -61,8 +62,10 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
         e.transNo = qint32(DoubleOfValue(row[9]));
         e.tax = cents;
         e.sale = !splitLine && type == 14 && shares > 0;
-        // A sale's line carries its cost; the tax basis it took is its memo's.
-        if (e.sale) e.tax = (cents > 0 ? 1 : -1) * std::abs(CentsFromDollars(DoubleOfValue(row[10])));
+        // A sale's line carries its cost; the tax basis it took is its memo's, whatever the cost's
+        // sign (a lot may hold no cost, or one typed of the other sign).
+        if (e.sale) e.tax = -CentsFromDollars(DoubleOfValue(row[10]));
+        e.amount = CentsFromDollars(DoubleOfValue(row[11]));
         if (splitLine) e.splitMemo = row[8].toString().trimmed();
         events.push_back(e);
     }

@@ -14,6 +14,7 @@ struct LotEvent : TrnShareChange {
     // other's its line's amount.
     double tax = 0;
     bool sale = false; // a trade that took shares off (memo type 14), not a split's line
+    double amount = 0; // its transaction's amount (cents): a return of capital's cash
     QString splitMemo; // a split's line: its memo line ("2 for 1: 200 -> 400 shares")
 };
 
