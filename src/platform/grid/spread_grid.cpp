@@ -842,11 +842,26 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
 }
 
 bool SpreadGrid::CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
-    if (CellTextView(col, row, view, scratch)) return true;
-    if (CellTypeAt(col, row) != CellTypeDate) return false;
-    // A stored date (CellTextView refuses no other date cell): ShownDate's form, by hand.
+    // CellTextView's reading, with the cell's type and stored date looked up once.
+    const uint32_t code = CellCode(col, row);
+    if (code == 0) {
+        view = QStringView();
+        return true;
+    }
+    if (detail::CellTexts::IsNumber(code)) {
+        const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
+        view = QStringView(scratch.data() + scratch.size() - n, n);
+    } else {
+        view = m_texts.SharedText(code);
+    }
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat) return false;
+    if (type != CellTypeDate || row == 0 || col == 0) return true;
+    const QDate date = StoredDate(view);
+    if (!date.isValid()) return true;
+    // A stored date: ShownDate's form, by hand.
     int y = 0, m = 0, day = 0;
-    StoredDate(view).getDate(&y, &m, &day);
+    date.getDate(&y, &m, &day);
     if (y < 1000 || y > 9999) return false;
     const char16_t text[10] = {char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
                                char16_t(u'0' + day / 10), char16_t(u'0' + day % 10),     u'/',

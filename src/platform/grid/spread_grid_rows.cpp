@@ -112,6 +112,7 @@ const QVariant& SpreadGrid::RowDataRef(int row) const {
     return at != 0 ? m_rowData[at - 1] : none;
 }
 const QString* SpreadGrid::RowDataText(int row) const {
+    if (row < 0 || row > m_maxRows || m_rows[size_t(row)].data == 0) return nullptr;
     const QVariant& data = RowDataRef(row);
     return data.typeId() == QMetaType::QString ? static_cast<const QString*>(data.constData()) : nullptr;
 }
