@@ -913,9 +913,10 @@ void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
         g.SetRow2(row2);
         g.SetCol2(col2);
     }
-    // Most rows hold no match and are shown: only the rows that do are written.
+    // Most rows hold no match and are shown: only the rows that do are written (none of a grid
+    // read afresh).
     const std::initializer_list<int> cols = {ColMatch, ColMatchNo};
-    for (int row = 1; row <= filled; ++row) {
+    for (int row = 1, last = g.ClearSinceReset(cols) ? 0 : filled; row <= last; ++row) {
         g.PrefetchRow(row + 16, cols);
         const bool hidden = g.RowHiddenAt(row);
         const bool match = !g.CellEmpty(ColMatch, row), number = !g.CellEmpty(ColMatchNo, row);
@@ -977,10 +978,20 @@ bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vect
     ix.amountsFresh = false;
     if (!fresh) return false;
     rows.clear();
+    // Most rows are of no amount wanted: a bit of each wanted amount's hash tells them without
+    // a look into the set.
+    constexpr int kBits = 20;
+    const auto bit = [](qint64 cents) { return size_t((quint64(cents) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)); };
+    std::vector<quint64> filter(size_t(1) << (kBits - 6));
+    for (const qint64 c : wanted)
+        filter[bit(c) >> 6] |= quint64(1) << (bit(c) & 63);
     for (int row = 1; row <= ix.amountRows; ++row) {
         const ExistingRowInfo& info = ix.rows[size_t(row)];
         // (An amount too large for cents is read again by the caller.)
-        if (info.keyKind == 2 || wanted.count(info.cents < 0 ? -info.cents : info.cents)) rows.push_back(row);
+        const qint64 cents = info.cents < 0 ? -info.cents : info.cents;
+        if (info.keyKind == 2 ||
+            ((filter[bit(cents) >> 6] >> (bit(cents) & 63) & 1) && wanted.count(cents)))
+            rows.push_back(row);
     }
     return true;
 }

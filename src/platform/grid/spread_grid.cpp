@@ -153,7 +153,9 @@ QDate StoredDate(QStringView raw) {
         }
         if (digits) return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
     }
-    if (raw.contains(QLatin1Char('/'))) return QDate();
+    // (A shown date, mm/dd/yyyy, is no stored one: looked for by hand, each matching asks it of
+    // every row.)
+    if (std::find(raw.begin(), raw.end(), QLatin1Char('/')) != raw.end()) return QDate();
     return QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
 }
 
@@ -575,6 +577,15 @@ quint64 SpreadGrid::ColumnStamp(int col) const {
            (col >= 0 && size_t(col) < m_colStyleStamps.size() ? m_colStyleStamps[size_t(col)] : 0);
 }
 
+bool SpreadGrid::ClearSinceReset(std::initializer_list<int> cols) const {
+    if (m_rowHiddenSinceReset) return false;
+    const auto at = [](const std::vector<quint64>& stamps, int col) {
+        return col >= 0 && size_t(col) < stamps.size() ? stamps[size_t(col)] : 0;
+    };
+    return std::all_of(cols.begin(), cols.end(),
+                       [&](int col) { return at(m_colStamps, col) == at(m_colStampsAtReset, col); });
+}
+
 quint64 SpreadGrid::ColumnCellsStamp(int col) const {
     return m_rowsStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
 }
@@ -812,10 +823,19 @@ bool SpreadGrid::CellNumberText(int col, int row, QString& text) const {
 bool SpreadGrid::CellNumberUnits(int col, int row, qint64& units, int& decimals) const {
     if (!detail::CellTexts::NumberUnits(CellCode(col, row), units, decimals)) return false;
     if (units == 0) return false; // a negative zero is shown otherwise; the text path reads it
-    const int type = CellTypeAt(col, row);
+    // The type and the decimals as CellTypeAt and Resolved give them, the cell's style read once
+    // (a cell holding a code lies within the sheet).
+    const SpreadCellStyle& own = CellStyle(col, row);
+    const SpreadCellStyle& column = m_cols[size_t(col)].style;
+    const int type = own.cellType      ? *own.cellType
+                     : column.cellType ? *column.cellType
+                                       : m_sheetStyle.cellType.value_or(CellTypeEdit);
     if (type == CellTypeDate) return false;
-    return type != CellTypeFloat ||
-           decimals <= Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
+    if (type != CellTypeFloat) return true;
+    const int places = own.floatDecimals      ? *own.floatDecimals
+                       : column.floatDecimals ? *column.floatDecimals
+                                              : m_sheetStyle.floatDecimals.value_or(kDefaultInfo.floatDecimals);
+    return decimals <= places;
 }
 
 bool SpreadGrid::CellWholeNumber(int col, int row, qint64& value) const {

@@ -24,6 +24,7 @@ void SpreadGrid::SetRowHidden(bool on) {
     ResolveBlock(c1, r1, c2, r2);
     for (int r = r1; r <= r2; ++r)
         m_rows[size_t(r)].hidden = on;
+    if (on && r1 <= r2) m_rowHiddenSinceReset = true;
     Relayout();
 }
 
@@ -34,6 +35,7 @@ bool SpreadGrid::RowHiddenAt(int row) const {
 void SpreadGrid::SetRowHiddenAt(int row, bool on) {
     if (row < 0 || row > m_maxRows) return;
     m_rows[size_t(row)].hidden = on;
+    if (on) m_rowHiddenSinceReset = true;
     Relayout();
 }
 
@@ -349,6 +351,8 @@ void SpreadGrid::Reset() {
         DropRow(r);
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
+    m_colStampsAtReset = m_colStamps;
+    m_rowHiddenSinceReset = false;
     ++m_layoutStamp;
     ++m_rowsStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());
