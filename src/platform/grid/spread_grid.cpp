@@ -489,6 +489,7 @@ SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
     m_colStamps.resize(m_maxCols + 1);
+    m_colWrittenSinceReset.resize(m_maxCols + 1);
     m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
 }
 
@@ -513,6 +514,7 @@ void SpreadGrid::SetMaxCols(int cols) {
     // Stamps only grow: a column dropped and made again must not come back to a stamp a
     // caller kept (a lookup kept over its old cells).
     if (m_colStamps.size() < size_t(cols) + 1) m_colStamps.resize(size_t(cols) + 1);
+    if (m_colWrittenSinceReset.size() < size_t(cols) + 1) m_colWrittenSinceReset.resize(size_t(cols) + 1);
     ++m_layoutStamp;
     ++m_rowsStamp;
     // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
@@ -579,11 +581,9 @@ quint64 SpreadGrid::ColumnStamp(int col) const {
 
 bool SpreadGrid::ClearSinceReset(std::initializer_list<int> cols) const {
     if (m_rowHiddenSinceReset) return false;
-    const auto at = [](const std::vector<quint64>& stamps, int col) {
-        return col >= 0 && size_t(col) < stamps.size() ? stamps[size_t(col)] : 0;
-    };
-    return std::all_of(cols.begin(), cols.end(),
-                       [&](int col) { return at(m_colStamps, col) == at(m_colStampsAtReset, col); });
+    return std::none_of(cols.begin(), cols.end(), [&](int col) {
+        return col < 0 || size_t(col) >= m_colWrittenSinceReset.size() || m_colWrittenSinceReset[size_t(col)];
+    });
 }
 
 quint64 SpreadGrid::ColumnCellsStamp(int col) const {
@@ -647,6 +647,7 @@ void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     m_texts.Release(cell);
     cell = code;
     if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
+    if (row > 0 && size_t(col) < m_colWrittenSinceReset.size()) m_colWrittenSinceReset[size_t(col)] = 1;
     if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
 }
 
@@ -712,6 +713,7 @@ void SpreadGrid::RowWriter::Place(int col, uint32_t code) {
     g.m_texts.Release(cell);
     cell = code;
     if (size_t(col) < g.m_colStamps.size()) ++g.m_colStamps[size_t(col)];
+    if (m_row > 0 && size_t(col) < g.m_colWrittenSinceReset.size()) g.m_colWrittenSinceReset[size_t(col)] = 1;
     if (m_row > g.m_dataRowBound && code != 0) g.m_dataRowBound = m_row;
 }
 

@@ -351,7 +351,7 @@ void SpreadGrid::Reset() {
         DropRow(r);
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
-    m_colStampsAtReset = m_colStamps;
+    m_colWrittenSinceReset.assign(m_colWrittenSinceReset.size(), 0);
     m_rowHiddenSinceReset = false;
     ++m_layoutStamp;
     ++m_rowsStamp;
