@@ -83,6 +83,12 @@ bool CheckedValue(const QString& raw) {
     return vb::Val(raw) != 0;
 }
 
+// A check cell's value: a whole number the grid keeps is read without its text.
+bool IsCellChecked(const vb::SpreadGrid& g, int row) {
+    if (qint64 value = 0; g.CellWholeNumber(ColMatch, row, value)) return value != 0;
+    return CheckedValue(g.CellRaw(ColMatch, row));
+}
+
 long MatchNoOf(const vb::SpreadGrid& g, int row) {
     return long(vb::Val(CellOf(g, ColMatchNo, row)));
 }
@@ -1011,11 +1017,11 @@ long GetLastMatchNo() {
 }
 
 bool IsRowMatched(int row) {
-    return CheckedValue(R().CellRaw(ColMatch, row));
+    return IsCellChecked(R(), row);
 }
 
 bool IsExistingRowMatched(int row) {
-    return CheckedValue(E().CellRaw(ColMatch, row));
+    return IsCellChecked(E(), row);
 }
 
 void SetMatchPair(int row, int existingRow, bool newNumber) {
