@@ -172,10 +172,12 @@ void ForgetExistingRowsPosted() {
 }
 
 bool IsExistingRowPosted(int existingRow) {
-    // Read in place: each matching asks it of every existing row.
-    if (const QString* text = ExistingGrid().RowDataText(existingRow)) return *text == kPostedCopy;
-    const QVariant& data = ExistingGrid().RowDataRef(existingRow);
-    return data.isValid() && data.toString() == kPostedCopy;
+    // Read in place: each matching asks it of every existing row (most have no data).
+    const auto& e = ExistingGrid();
+    const QVariant& data = e.RowDataRef(existingRow);
+    if (!data.isValid()) return false;
+    if (const QString* text = e.RowDataText(existingRow)) return *text == kPostedCopy;
+    return data.toString() == kPostedCopy;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -487,6 +488,17 @@ void BuildIndex(MatchIndex& ix) {
     // fetches every line between (one fetch a line: more only wait on the memory).
     const std::initializer_list<int> cols = {ColMatch, ColMemo};
     std::array<char16_t, 16> scratch, dateScratch;
+    // The rows come sorted by date: a date text the grid shares between its cells is read once
+    // for the run of rows that holds it (while the grid is read nothing moves its texts).
+    const QChar* lastDate = nullptr;
+    qsizetype lastDateSize = -1;
+    bool lastShownForm = false;
+    long lastDay = kNoDay;
+    const auto inDateScratch = [&](const QChar* at) {
+        const auto p = reinterpret_cast<std::uintptr_t>(at);
+        return p >= reinterpret_cast<std::uintptr_t>(dateScratch.data()) &&
+               p < reinterpret_cast<std::uintptr_t>(dateScratch.data() + dateScratch.size());
+    };
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols);
         ExistingRowInfo& info = ix.rows[row];
@@ -511,7 +523,22 @@ void BuildIndex(MatchIndex& ix) {
         }
         // A date of the shown form is the only text of its day: its deposits' group can be
         // found by the day.
-        const bool dayOfDate = DayCache::ShownFormDay(dateView, info.day) && info.day != kNoDay;
+        const QChar* const dateAt = dateView.data();
+        const bool shared = date.isNull() && dateAt && !inDateScratch(dateAt);
+        bool shownForm;
+        if (shared && dateAt == lastDate && dateView.size() == lastDateSize) {
+            shownForm = lastShownForm;
+            info.day = lastDay;
+        } else {
+            shownForm = DayCache::ShownFormDay(dateView, info.day);
+            if (shared) {
+                lastDate = dateAt;
+                lastDateSize = dateView.size();
+                lastShownForm = shownForm;
+                lastDay = info.day;
+            }
+        }
+        const bool dayOfDate = shownForm && info.day != kNoDay;
         if (!dayOfDate) {
             if (date.isNull()) date = dateView.toString();
             info.day = Days().Day(date);
