@@ -196,6 +196,16 @@ bool WithinDays(const QString& existingDate, long existingDay, const QString& re
 class ReviewDate {
 public:
     explicit ReviewDate(int row) : m_row(row) {
+        // A stored date the grid keeps as a number: its day without its shown text.
+        const auto& g = R();
+        if (qint64 v = 0; g.CellWholeNumber(ColDate, row, v) && v >= 10000000 && v <= 99999999 &&
+                          g.CellTypeAt(ColDate, row) == vb::CellTypeDate) {
+            const int y = int(v / 10000), m = int(v / 100 % 100), d = int(v % 100);
+            if (QDate::isValid(y, m, d)) {
+                m_day = GregorianDay(y, m, d);
+                return;
+            }
+        }
         std::array<char16_t, 16> scratch;
         QStringView view;
         if (R().CellShownView(ColDate, row, view, scratch) && DayCache::ShownFormDay(view, m_day)) return;
