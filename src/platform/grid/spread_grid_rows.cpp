@@ -254,6 +254,8 @@ void SpreadGrid::SetAction(int action) {
         }
         ++m_layoutStamp;
         ++m_rowsStamp;
+        // Cells moved between columns: none is known clear any longer.
+        std::fill(m_colWrittenSinceReset.begin(), m_colWrittenSinceReset.end(), char(1));
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();

@@ -1380,6 +1380,11 @@ TEST(SpreadGrid, ColumnsStandClearUntilWrittenOrARowHidden) {
          }, false},
         {"a row writer's cell", [](SpreadGrid& g) { SpreadGrid::RowWriter(g, 5).Put(col, QStringLiteral("7"), false); },
          false},
+        {"a column inserted before it", [](SpreadGrid& g) {
+             g.SetCellRaw(col - 1, 2, QStringLiteral("x"));
+             g.SetCol(2);
+             g.SetAction(SS_ACTION_INSERT_COL);
+         }, false},
         {"a row hidden", [](SpreadGrid& g) { g.SetRowHiddenAt(3, true); }, false},
         {"a block of rows hidden", [](SpreadGrid& g) {
              g.SetBlockMode(true);
