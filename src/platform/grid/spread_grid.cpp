@@ -646,8 +646,10 @@ void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     uint32_t& cell = m_cellBlocks.At(r.cells)[col];
     m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
-    if (row > 0 && size_t(col) < m_colWrittenSinceReset.size()) m_colWrittenSinceReset[size_t(col)] = 1;
+    if (size_t(col) < m_colStamps.size()) { // (both grow with the columns)
+        ++m_colStamps[size_t(col)];
+        if (row > 0) m_colWrittenSinceReset[size_t(col)] = 1;
+    }
     if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
 }
 
@@ -712,8 +714,10 @@ void SpreadGrid::RowWriter::Place(int col, uint32_t code) {
     uint32_t& cell = m_cells[col];
     g.m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < g.m_colStamps.size()) ++g.m_colStamps[size_t(col)];
-    if (m_row > 0 && size_t(col) < g.m_colWrittenSinceReset.size()) g.m_colWrittenSinceReset[size_t(col)] = 1;
+    if (size_t(col) < g.m_colStamps.size()) {
+        ++g.m_colStamps[size_t(col)];
+        if (m_row > 0) g.m_colWrittenSinceReset[size_t(col)] = 1;
+    }
     if (m_row > g.m_dataRowBound && code != 0) g.m_dataRowBound = m_row;
 }
 
