@@ -128,6 +128,9 @@ QString SplitRowRefusal(int row) {
 
 
 QDate TrnCellDate(int col, int row) {
+    // A stored date the grid keeps as a number is read without its text.
+    if (qint64 v = 0; ReviewGrid().CellWholeNumber(col, row, v) && v >= 10000000 && v <= 99999999)
+        if (const QDate d(int(v / 10000), int(v / 100 % 100), int(v % 100)); d.isValid()) return d;
     const QString raw = ReviewGrid().CellRaw(col, row);
     // The stored form, eight digits, read at once (posting reads the dates of every row).
     if (raw.size() == 8) {
@@ -185,10 +188,12 @@ void ForgetExistingRowsPosted() {
 }
 
 bool IsExistingRowPosted(int existingRow) {
-    // Read in place: each matching asks it of every existing row.
-    if (const QString* text = ExistingGrid().RowDataText(existingRow)) return *text == kPostedCopy;
-    const QVariant& data = ExistingGrid().RowDataRef(existingRow);
-    return data.isValid() && data.toString() == kPostedCopy;
+    // Read in place: each matching asks it of every existing row (most have no data).
+    const auto& e = ExistingGrid();
+    const QVariant& data = e.RowDataRef(existingRow);
+    if (!data.isValid()) return false;
+    if (const QString* text = e.RowDataText(existingRow)) return *text == kPostedCopy;
+    return data.toString() == kPostedCopy;
 }
 
 namespace {

@@ -278,7 +278,10 @@ void JudgeRowsHeldAtLoad() {
     std::map<int, std::vector<int>> groups;
     QDate from, to;
     for (int row = 1; row <= n; ++row) {
-        groups[heads[size_t(row)]].push_back(row);
+        // A row heading its group comes after every head before it: placed at the map's end.
+        const int head = heads[size_t(row)];
+        (head == row ? groups.emplace_hint(groups.end(), head, std::vector<int>())->second : groups[head])
+            .push_back(row);
         const QDate d = TrnCellDate(ColDate, row);
         if (!d.isValid()) continue;
         if (!from.isValid() || d < from) from = d;
@@ -381,7 +384,7 @@ void JudgeRowsHeldAtLoad() {
         if (!l.identified) {
             // Nothing recorded in its days: only what the books hold by what it is can be it.
             byContent.push_back(TrnByContentOf(l.head, l.rows, HasOwnId(l.head)));
-            trnOf[l.head] = &l;
+            trnOf.emplace_hint(trnOf.end(), l.head, &l); // the heads come in order
             continue;
         }
         TrnIdentity& t = l.t;
@@ -535,7 +538,7 @@ void JudgeRowsHeldAtLoad() {
         if (j.kind == HeldAtLoad::None) {
             if (account.counted.empty()) {
                 byContent.push_back(TrnByContentOf(l.head, l.rows, IsOwnIdName(l.t.id)));
-                trnOf[l.head] = &l;
+                trnOf.emplace_hint(trnOf.end(), l.head, &l);
             }
             continue;
         }

@@ -49,14 +49,18 @@ TextParts LookParts(QStringView texts) {
             if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) ++at;
         return at;
     }();
+    // The separators counted in one pass.
+    const qsizetype size = texts.size();
     qsizetype from = 0;
     for (int part = 0; part < marker; ++part) {
-        const qsizetype at = texts.indexOf(QChar(0x1F), from);
-        if (at < 0) return {texts, {}}; // fewer parts: nothing to empty
-        from = at + 1;
+        while (from < size && texts[from] != QChar(0x1F))
+            ++from;
+        if (from == size) return {texts, {}}; // fewer parts: nothing to empty
+        ++from;
     }
-    qsizetype to = texts.indexOf(QChar(0x1F), from);
-    if (to < 0) to = texts.size();
+    qsizetype to = from;
+    while (to < size && texts[to] != QChar(0x1F))
+        ++to;
     return {texts.left(from), texts.mid(to)};
 }
 

@@ -336,10 +336,29 @@ QString GetRowAmount(int row) {
     return deposit.isEmpty() ? GetTrnCell(ColCharge, row) : deposit;
 }
 
+namespace {
+// The value of a cell the grid keeps as a plain number, as its shown text reads (units over a
+// power of ten, both exact: the double nearest it, as the text's reading gives), without making
+// that text; false where the text must be read.
+bool KeptNumber(int col, int row, double& value) {
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3};
+    qint64 units = 0;
+    int decimals = 0;
+    if (!G().CellNumberUnits(col, row, units, decimals) || decimals < 0 || decimals > 3) return false;
+    value = double(units) / kTens[decimals];
+    return true;
+}
+
+double AmountCellNumber(int col, int row) {
+    if (double kept = 0; KeptNumber(col, row, kept)) return kept;
+    return CellLeadingNumber(GetTrnCell(col, row));
+}
+} // namespace
+
 double GetRowSignedAmount(int row) {
-    const double deposit = CellLeadingNumber(GetTrnCell(ColDeposit, row));
+    const double deposit = AmountCellNumber(ColDeposit, row);
     if (!IsZeroMoney(deposit)) return deposit;
-    return -CellLeadingNumber(GetTrnCell(ColCharge, row));
+    return -AmountCellNumber(ColCharge, row);
 }
 
 QString GetRowQty(int row) {
@@ -628,6 +647,7 @@ std::optional<double> PlainDecimal(const QString& t) {
 } // namespace
 
 double TrnCellNumber(int col, int row) {
+    if (double kept = 0; KeptNumber(col, row, kept)) return kept;
     QString t = GetTrnCell(col, row).trimmed();
     if (const std::optional<double> plain = PlainDecimal(t)) return *plain;
     t.remove(QLatin1Char(','));

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -81,6 +82,12 @@ bool CheckedValue(const QString& raw) {
     if (raw.isEmpty()) return false;
     if (raw.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
     return vb::Val(raw) != 0;
+}
+
+// A check cell's value: a whole number the grid keeps is read without its text.
+bool IsCellChecked(const vb::SpreadGrid& g, int row) {
+    if (qint64 value = 0; g.CellWholeNumber(ColMatch, row, value)) return value != 0;
+    return CheckedValue(g.CellRaw(ColMatch, row));
 }
 
 long MatchNoOf(const vb::SpreadGrid& g, int row) {
@@ -189,6 +196,16 @@ bool WithinDays(const QString& existingDate, long existingDay, const QString& re
 class ReviewDate {
 public:
     explicit ReviewDate(int row) : m_row(row) {
+        // A stored date the grid keeps as a number: its day without its shown text.
+        const auto& g = R();
+        if (qint64 v = 0; g.CellWholeNumber(ColDate, row, v) && v >= 10000000 && v <= 99999999 &&
+                          g.CellTypeAt(ColDate, row) == vb::CellTypeDate) {
+            const int y = int(v / 10000), m = int(v / 100 % 100), d = int(v % 100);
+            if (QDate::isValid(y, m, d)) {
+                m_day = GregorianDay(y, m, d);
+                return;
+            }
+        }
         std::array<char16_t, 16> scratch;
         QStringView view;
         if (R().CellShownView(ColDate, row, view, scratch) && DayCache::ShownFormDay(view, m_day)) return;
@@ -481,6 +498,17 @@ void BuildIndex(MatchIndex& ix) {
     // fetches every line between (one fetch a line: more only wait on the memory).
     const std::initializer_list<int> cols = {ColMatch, ColMemo};
     std::array<char16_t, 16> scratch, dateScratch;
+    // The rows come sorted by date: a date text the grid shares between its cells is read once
+    // for the run of rows that holds it (while the grid is read nothing moves its texts).
+    const QChar* lastDate = nullptr;
+    qsizetype lastDateSize = -1;
+    bool lastShownForm = false;
+    long lastDay = kNoDay;
+    const auto inDateScratch = [&](const QChar* at) {
+        const auto p = reinterpret_cast<std::uintptr_t>(at);
+        return p >= reinterpret_cast<std::uintptr_t>(dateScratch.data()) &&
+               p < reinterpret_cast<std::uintptr_t>(dateScratch.data() + dateScratch.size());
+    };
     for (int row = 1; row <= filled; ++row) {
         e.PrefetchRow(row + 16, cols);
         ExistingRowInfo& info = ix.rows[row];
@@ -505,7 +533,22 @@ void BuildIndex(MatchIndex& ix) {
         }
         // A date of the shown form is the only text of its day: its deposits' group can be
         // found by the day.
-        const bool dayOfDate = DayCache::ShownFormDay(dateView, info.day) && info.day != kNoDay;
+        const QChar* const dateAt = dateView.data();
+        const bool shared = date.isNull() && dateAt && !inDateScratch(dateAt);
+        bool shownForm;
+        if (shared && dateAt == lastDate && dateView.size() == lastDateSize) {
+            shownForm = lastShownForm;
+            info.day = lastDay;
+        } else {
+            shownForm = DayCache::ShownFormDay(dateView, info.day);
+            if (shared) {
+                lastDate = dateAt;
+                lastDateSize = dateView.size();
+                lastShownForm = shownForm;
+                lastDay = info.day;
+            }
+        }
+        const bool dayOfDate = shownForm && info.day != kNoDay;
         if (!dayOfDate) {
             if (date.isNull()) date = dateView.toString();
             info.day = Days().Day(date);
@@ -913,9 +956,10 @@ void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
         g.SetRow2(row2);
         g.SetCol2(col2);
     }
-    // Most rows hold no match and are shown: only the rows that do are written.
+    // Most rows hold no match and are shown: only the rows that do are written (none of a grid
+    // read afresh).
     const std::initializer_list<int> cols = {ColMatch, ColMatchNo};
-    for (int row = 1; row <= filled; ++row) {
+    for (int row = 1, last = g.ClearSinceReset(cols) ? 0 : filled; row <= last; ++row) {
         g.PrefetchRow(row + 16, cols);
         const bool hidden = g.RowHiddenAt(row);
         const bool match = !g.CellEmpty(ColMatch, row), number = !g.CellEmpty(ColMatchNo, row);
@@ -977,10 +1021,20 @@ bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vect
     ix.amountsFresh = false;
     if (!fresh) return false;
     rows.clear();
+    // Most rows are of no amount wanted: a bit of each wanted amount's hash tells them without
+    // a look into the set.
+    constexpr int kBits = 20;
+    const auto bit = [](qint64 cents) { return size_t((quint64(cents) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)); };
+    std::vector<quint64> filter(size_t(1) << (kBits - 6));
+    for (const qint64 c : wanted)
+        filter[bit(c) >> 6] |= quint64(1) << (bit(c) & 63);
     for (int row = 1; row <= ix.amountRows; ++row) {
         const ExistingRowInfo& info = ix.rows[size_t(row)];
         // (An amount too large for cents is read again by the caller.)
-        if (info.keyKind == 2 || wanted.count(info.cents < 0 ? -info.cents : info.cents)) rows.push_back(row);
+        const qint64 cents = info.cents < 0 ? -info.cents : info.cents;
+        if (info.keyKind == 2 ||
+            ((filter[bit(cents) >> 6] >> (bit(cents) & 63) & 1) && wanted.count(cents)))
+            rows.push_back(row);
     }
     return true;
 }
@@ -1000,11 +1054,11 @@ long GetLastMatchNo() {
 }
 
 bool IsRowMatched(int row) {
-    return CheckedValue(R().CellRaw(ColMatch, row));
+    return IsCellChecked(R(), row);
 }
 
 bool IsExistingRowMatched(int row) {
-    return CheckedValue(E().CellRaw(ColMatch, row));
+    return IsCellChecked(E(), row);
 }
 
 void SetMatchPair(int row, int existingRow, bool newNumber) {

@@ -153,7 +153,9 @@ QDate StoredDate(QStringView raw) {
         }
         if (digits) return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
     }
-    if (raw.contains(QLatin1Char('/'))) return QDate();
+    // (A shown date, mm/dd/yyyy, is no stored one: looked for by hand, each matching asks it of
+    // every row.)
+    if (std::find(raw.begin(), raw.end(), QLatin1Char('/')) != raw.end()) return QDate();
     return QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
 }
 
@@ -487,6 +489,7 @@ SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
     m_colStamps.resize(m_maxCols + 1);
+    m_colWrittenSinceReset.resize(m_maxCols + 1);
     m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
 }
 
@@ -511,6 +514,7 @@ void SpreadGrid::SetMaxCols(int cols) {
     // Stamps only grow: a column dropped and made again must not come back to a stamp a
     // caller kept (a lookup kept over its old cells).
     if (m_colStamps.size() < size_t(cols) + 1) m_colStamps.resize(size_t(cols) + 1);
+    if (m_colWrittenSinceReset.size() < size_t(cols) + 1) m_colWrittenSinceReset.resize(size_t(cols) + 1);
     ++m_layoutStamp;
     ++m_rowsStamp;
     // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
@@ -575,6 +579,13 @@ quint64 SpreadGrid::ColumnStamp(int col) const {
            (col >= 0 && size_t(col) < m_colStyleStamps.size() ? m_colStyleStamps[size_t(col)] : 0);
 }
 
+bool SpreadGrid::ClearSinceReset(std::initializer_list<int> cols) const {
+    if (m_rowHiddenSinceReset) return false;
+    return std::none_of(cols.begin(), cols.end(), [&](int col) {
+        return col < 0 || size_t(col) >= m_colWrittenSinceReset.size() || m_colWrittenSinceReset[size_t(col)];
+    });
+}
+
 quint64 SpreadGrid::ColumnCellsStamp(int col) const {
     return m_rowsStamp + (col >= 0 && size_t(col) < m_colStamps.size() ? m_colStamps[size_t(col)] : 0);
 }
@@ -635,7 +646,10 @@ void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     uint32_t& cell = m_cellBlocks.At(r.cells)[col];
     m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < m_colStamps.size()) ++m_colStamps[size_t(col)];
+    if (size_t(col) < m_colStamps.size()) { // (both grow with the columns)
+        ++m_colStamps[size_t(col)];
+        if (row > 0) m_colWrittenSinceReset[size_t(col)] = 1;
+    }
     if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
 }
 
@@ -700,7 +714,10 @@ void SpreadGrid::RowWriter::Place(int col, uint32_t code) {
     uint32_t& cell = m_cells[col];
     g.m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < g.m_colStamps.size()) ++g.m_colStamps[size_t(col)];
+    if (size_t(col) < g.m_colStamps.size()) {
+        ++g.m_colStamps[size_t(col)];
+        if (m_row > 0) g.m_colWrittenSinceReset[size_t(col)] = 1;
+    }
     if (m_row > g.m_dataRowBound && code != 0) g.m_dataRowBound = m_row;
 }
 
@@ -812,10 +829,19 @@ bool SpreadGrid::CellNumberText(int col, int row, QString& text) const {
 bool SpreadGrid::CellNumberUnits(int col, int row, qint64& units, int& decimals) const {
     if (!detail::CellTexts::NumberUnits(CellCode(col, row), units, decimals)) return false;
     if (units == 0) return false; // a negative zero is shown otherwise; the text path reads it
-    const int type = CellTypeAt(col, row);
+    // The type and the decimals as CellTypeAt and Resolved give them, the cell's style read once
+    // (a cell holding a code lies within the sheet).
+    const SpreadCellStyle& own = CellStyle(col, row);
+    const SpreadCellStyle& column = m_cols[size_t(col)].style;
+    const int type = own.cellType      ? *own.cellType
+                     : column.cellType ? *column.cellType
+                                       : m_sheetStyle.cellType.value_or(CellTypeEdit);
     if (type == CellTypeDate) return false;
-    return type != CellTypeFloat ||
-           decimals <= Resolved(col, row, &SpreadCellStyle::floatDecimals, kDefaultInfo.floatDecimals);
+    if (type != CellTypeFloat) return true;
+    const int places = own.floatDecimals      ? *own.floatDecimals
+                       : column.floatDecimals ? *column.floatDecimals
+                                              : m_sheetStyle.floatDecimals.value_or(kDefaultInfo.floatDecimals);
+    return decimals <= places;
 }
 
 bool SpreadGrid::CellWholeNumber(int col, int row, qint64& value) const {
@@ -842,11 +868,26 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
 }
 
 bool SpreadGrid::CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
-    if (CellTextView(col, row, view, scratch)) return true;
-    if (CellTypeAt(col, row) != CellTypeDate) return false;
-    // A stored date (CellTextView refuses no other date cell): ShownDate's form, by hand.
+    // CellTextView's reading, with the cell's type and stored date looked up once.
+    const uint32_t code = CellCode(col, row);
+    if (code == 0) {
+        view = QStringView();
+        return true;
+    }
+    if (detail::CellTexts::IsNumber(code)) {
+        const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
+        view = QStringView(scratch.data() + scratch.size() - n, n);
+    } else {
+        view = m_texts.SharedText(code);
+    }
+    const int type = CellTypeAt(col, row);
+    if (type == CellTypeFloat) return false;
+    if (type != CellTypeDate || row == 0 || col == 0) return true;
+    const QDate date = StoredDate(view);
+    if (!date.isValid()) return true;
+    // A stored date: ShownDate's form, by hand.
     int y = 0, m = 0, day = 0;
-    StoredDate(view).getDate(&y, &m, &day);
+    date.getDate(&y, &m, &day);
     if (y < 1000 || y > 9999) return false;
     const char16_t text[10] = {char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'/',
                                char16_t(u'0' + day / 10), char16_t(u'0' + day % 10),     u'/',

@@ -157,6 +157,10 @@ public:
     // written, rows moved, inserted or deleted, the sheet resized or reset); styles, heights and
     // hidden rows leave it. Callers keep lookups over stored values with it.
     quint64 ColumnCellsStamp(int col) const;
+    // Whether these columns' data cells and the rows' visibility stand as the last Reset left
+    // them (every cell empty, every row shown): no cell of them below the headers written and
+    // no row hidden since.
+    bool ClearSinceReset(std::initializer_list<int> cols) const;
     // A number that changes whenever a row's data may have changed (set, rows moved, inserted or
     // deleted, the sheet resized or reset); with Serial, which tells this sheet from any other
     // made in the process, callers keep what they read of the rows' data.
@@ -609,6 +613,8 @@ private:
     // pre-sized grid row by row stays linear.
     mutable int m_dataRowBound = 0;
     std::vector<quint64> m_colStamps; // index = column: writes to its cells
+    std::vector<char> m_colWrittenSinceReset; // index = column: a data cell written
+    bool m_rowHiddenSinceReset = false;
     mutable std::vector<ColumnLimits> m_columnLimits; // index = column
     quint64 m_layoutStamp = 0;        // styles, row moves, sizes
     struct ShownDateSlot {

@@ -24,6 +24,7 @@ void SpreadGrid::SetRowHidden(bool on) {
     ResolveBlock(c1, r1, c2, r2);
     for (int r = r1; r <= r2; ++r)
         m_rows[size_t(r)].hidden = on;
+    if (on && r1 <= r2) m_rowHiddenSinceReset = true;
     Relayout();
 }
 
@@ -34,6 +35,7 @@ bool SpreadGrid::RowHiddenAt(int row) const {
 void SpreadGrid::SetRowHiddenAt(int row, bool on) {
     if (row < 0 || row > m_maxRows) return;
     m_rows[size_t(row)].hidden = on;
+    if (on) m_rowHiddenSinceReset = true;
     Relayout();
 }
 
@@ -112,6 +114,7 @@ const QVariant& SpreadGrid::RowDataRef(int row) const {
     return at != 0 ? m_rowData[at - 1] : none;
 }
 const QString* SpreadGrid::RowDataText(int row) const {
+    if (row < 0 || row > m_maxRows || m_rows[size_t(row)].data == 0) return nullptr;
     const QVariant& data = RowDataRef(row);
     return data.typeId() == QMetaType::QString ? static_cast<const QString*>(data.constData()) : nullptr;
 }
@@ -251,6 +254,8 @@ void SpreadGrid::SetAction(int action) {
         }
         ++m_layoutStamp;
         ++m_rowsStamp;
+        // Cells moved between columns: none is known clear any longer.
+        std::fill(m_colWrittenSinceReset.begin(), m_colWrittenSinceReset.end(), char(1));
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();
@@ -348,6 +353,8 @@ void SpreadGrid::Reset() {
         DropRow(r);
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
+    m_colWrittenSinceReset.assign(m_colWrittenSinceReset.size(), 0);
+    m_rowHiddenSinceReset = false;
     ++m_layoutStamp;
     ++m_rowsStamp;
     m_cols.assign(size_t(m_maxCols) + 1, ColRec());

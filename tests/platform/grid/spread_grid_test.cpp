@@ -1362,3 +1362,56 @@ TEST(SpreadGrid, TheRowsDataStampMovesWithTheirData) {
     const auto one = fresh(), other = fresh();
     EXPECT_NE(one->Serial(), other->Serial());
 }
+
+// A sheet read afresh holds no marks to clear: its columns stand clear until a data cell of them
+// is written or a row is hidden, and again after a reset; headers, other columns and rows shown
+// leave them clear.
+TEST(SpreadGrid, ColumnsStandClearUntilWrittenOrARowHidden) {
+    const int col = 4;
+    const std::vector<std::tuple<const char*, std::function<void(SpreadGrid&)>, bool>> cases = {
+        {"nothing", [](SpreadGrid&) {}, true},
+        {"its header written", [](SpreadGrid& g) { g.SetCellRaw(col, 0, QStringLiteral("h")); }, true},
+        {"another column written", [](SpreadGrid& g) { g.SetCellRaw(col + 1, 2, QStringLiteral("x")); }, true},
+        {"a row shown", [](SpreadGrid& g) { g.SetRowHiddenAt(3, false); }, true},
+        {"a cell written", [](SpreadGrid& g) { g.SetCellRaw(col, 2, QStringLiteral("1")); }, false},
+        {"a cell emptied", [](SpreadGrid& g) {
+             g.SetCellRaw(col, 2, QStringLiteral("1"));
+             g.SetCellRaw(col, 2, QString());
+         }, false},
+        {"a row writer's cell", [](SpreadGrid& g) { SpreadGrid::RowWriter(g, 5).Put(col, QStringLiteral("7"), false); },
+         false},
+        {"a column inserted before it", [](SpreadGrid& g) {
+             g.SetCellRaw(col - 1, 2, QStringLiteral("x"));
+             g.SetCol(2);
+             g.SetAction(SS_ACTION_INSERT_COL);
+         }, false},
+        {"a row hidden", [](SpreadGrid& g) { g.SetRowHiddenAt(3, true); }, false},
+        {"a block of rows hidden", [](SpreadGrid& g) {
+             g.SetBlockMode(true);
+             g.SetCol(1);
+             g.SetCol2(2);
+             g.SetRow(2);
+             g.SetRow2(3);
+             g.SetRowHidden(true);
+         }, false},
+    };
+    for (const bool reset : {false, true}) {
+        for (const auto& [what, change, clear] : cases) {
+            SpreadGrid g;
+            g.SetMaxCols(8);
+            g.SetMaxRows(10);
+            if (reset) {
+                // Marks of an earlier reading are gone with the reset.
+                g.SetCellRaw(col, 1, QStringLiteral("1"));
+                g.SetRowHiddenAt(1, true);
+                EXPECT_FALSE(g.ClearSinceReset({col}));
+                g.Reset();
+                g.SetMaxCols(8);
+                g.SetMaxRows(10);
+            }
+            change(g);
+            EXPECT_EQ(g.ClearSinceReset({col}), clear) << what << (reset ? " after a reset" : "");
+            EXPECT_EQ(g.ClearSinceReset({col + 2, col}), clear) << what << " among others";
+        }
+    }
+}
