@@ -14,4 +14,9 @@ bool ResetAfterEachTest(std::function<void()> reset);
 // Runs every registered reset (the test main does, after each test).
 void RunResetsAfterTest();
 
+// Adds what the program's tests made once for all of them and must put away when the last has
+// run (the test main runs them then, while the application still stands).
+void AtProgramEnd(std::function<void()> end);
+void RunAtProgramEnd();
+
 } // namespace testsupport

@@ -10,6 +10,12 @@
 
 namespace testsupport {
 
+void ProgramWaitsForNoLock() {
+    db::SetMariaDBLockWait(0);
+    db::Connection& c = mv::SQLConn();
+    if (c.IsOpen() && c.GetEngine() == db::Engine::MariaDB) c.SetLockWaitTimeout(0);
+}
+
 void CoreDbTest::SetUp() {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

@@ -25,6 +25,11 @@ private:
     QTemporaryDir dir_;
 };
 
+// For a test that holds a lock on purpose and counts the program's retries on a fake clock: the
+// program's server session, open or opened later, waits for no lock, as SQLite's busy timeout of
+// 0 does, so no retry waits a real second. The fixture puts the wait back at its end.
+void ProgramWaitsForNoLock();
+
 // Outside an EndProgramCatcher, a program end during a test fails that test (and throws
 // mv::ProgramEnded) instead of ending the whole test process unseen. The test main sets it.
 void FailOnUnexpectedProgramEnd();

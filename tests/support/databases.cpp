@@ -139,6 +139,7 @@ void DbTest::SetUp() {
     // engine itself must not wait for real. The wait the next test finds is the one before.
     busyTimeout_ = db::SQLiteBusyTimeout();
     db::SetSQLiteBusyTimeout(std::chrono::milliseconds(0));
+    lockWait_ = db::MariaDBLockWait();
     try {
         database_ = std::make_unique<TestDatabase>(Engine());
         db::DefaultConnection().Close();
@@ -150,6 +151,7 @@ void DbTest::SetUp() {
 
 void DbTest::TearDown() {
     db::DefaultConnection().Close();
+    if (lockWait_) db::SetMariaDBLockWait(*std::exchange(lockWait_, std::nullopt));
     database_.reset();
     if (busyTimeout_) db::SetSQLiteBusyTimeout(*std::exchange(busyTimeout_, std::nullopt));
 }

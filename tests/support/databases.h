@@ -78,6 +78,7 @@ protected:
 private:
     std::unique_ptr<TestDatabase> database_;
     std::optional<std::chrono::milliseconds> busyTimeout_;
+    std::optional<int> lockWait_;
 };
 
 // Test-name suffix for the engine: "SQLite" or "MariaDB".

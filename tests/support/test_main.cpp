@@ -15,6 +15,7 @@ namespace {
 // After each test (its TearDown done): the hook resets the program registered.
 class AfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { testsupport::RunResetsAfterTest(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { testsupport::RunAtProgramEnd(); }
 };
 // Once GoogleTest has chosen this shard's cases, the shard is forgotten: a case that starts
 // this program again as a second copy runs its one case there, not a shard of that.

@@ -34,6 +34,7 @@ const char* const kHeldCountBroken = "maravel: held write count";
 // Work epochs are unique across connections, so what was learnt on one never holds on another.
 quint64 g_epochs = 0;
 std::chrono::milliseconds g_sqliteBusyTimeout{5000};
+int g_mariadbLockWait = 1;
 
 // Session settings of every MariaDB connection: the literal form of the program's SQL (text
 // between apostrophes, apostrophes doubled) must be exact, so backslashes are plain characters
@@ -268,7 +269,7 @@ void Connection::Open(const QString& connectString, Engine engine, const QString
     inTransaction_ = false;
     lost_ = false;
     reopens_ = 0;
-    lockWaitSeconds_ = 1;
+    lockWaitSeconds_ = g_mariadbLockWait;
     try {
         if (engine_ == Engine::SQLite)
             OpenSQLite(info, baseDir);
@@ -1379,7 +1380,7 @@ void Connection::RollbackEnclosingTrans() {
 
 void Connection::SetLockWaitTimeout(int seconds) {
     if (engine_ != Engine::MariaDB) return;
-    if (seconds < 1) seconds = 1;
+    if (seconds < 0) seconds = 0;
     Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(seconds));
     lockWaitSeconds_ = seconds;
 }
@@ -1390,6 +1391,14 @@ void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout) {
 
 std::chrono::milliseconds SQLiteBusyTimeout() {
     return g_sqliteBusyTimeout;
+}
+
+void SetMariaDBLockWait(int seconds) {
+    g_mariadbLockWait = seconds > 0 ? seconds : 0;
+}
+
+int MariaDBLockWait() {
+    return g_mariadbLockWait;
 }
 
 bool IsJetFileError(const DbError& e) {

@@ -179,8 +179,9 @@ public:
     // caller learnt of its own uncommitted writes holds while it stays the same.
     quint64 WorkEpoch() const { return epoch_; }
 
-    // MariaDB: seconds a statement waits for a row lock before failing as Busy (1 to
-    // 1073741824), kept across reopened sessions. SQLite: ignored (see SetSQLiteBusyTimeout).
+    // MariaDB: seconds a statement waits for a row lock before failing as Busy (0: it fails at
+    // once; at most 1073741824), kept across reopened sessions. SQLite: ignored (see
+    // SetSQLiteBusyTimeout).
     void SetLockWaitTimeout(int seconds);
 
     // SQLite: a mark that stays the same exactly while nobody changed the database file since it
@@ -318,6 +319,11 @@ private:
 // top of it; tests that hold locks on purpose set 0 so nothing waits for real.
 void SetSQLiteBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds SQLiteBusyTimeout();
+// MariaDB: seconds a statement of a connection opened afterwards waits for a row lock before it
+// fails as busy (default 1; 0 fails at once). The program's retry loops wait on top of it; a test
+// that holds a lock on purpose and counts those retries sets 0, as it does SQLite's busy timeout.
+void SetMariaDBLockWait(int seconds);
+int MariaDBLockWait();
 
 // Whether a failed Open found an Access (Jet) file, which cannot be opened here.
 bool IsJetFileError(const DbError& e);

@@ -20,6 +20,7 @@
 #include "review/frmMVSum.h"
 #include "shell/frmAlertB3.h"
 #include "platform/grid/grid_views.h"
+#include "support/between_tests.h"
 #include "support/hands.h"
 #include "ui/toolkit/dialog_driver.h"
 
@@ -82,7 +83,8 @@ void FillDemoFolder(const QString& dir, const QString& downloads) {
 }
 
 // Copies one file the setup program made, its folder's name changed, keeping mode and times.
-bool CopyMadeFile(const QString& from, const QString& to, const QByteArray& oldDir, const QByteArray& newDir) {
+bool CopyMadeFile(const QString& from, const QString& to, const QByteArray& oldDir, const QByteArray& newDir,
+                  const QByteArray& oldName = QByteArray(), const QByteArray& newName = QByteArray()) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = in.readAll();
@@ -90,6 +92,7 @@ bool CopyMadeFile(const QString& from, const QString& to, const QByteArray& oldD
     if (::fstat(in.handle(), &st) != 0) return false;
     in.close();
     bytes.replace(oldDir, newDir);
+    if (!oldName.isEmpty()) bytes.replace(oldName, newName);
     const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
@@ -140,6 +143,129 @@ bool CopyDemoTemplate(const QString& dir) {
     return true;
 }
 
+// The demo setup program's MariaDB books, made once per test process on a database of their own
+// (with a demo folder beside them) and copied table by table into each test's new database: the
+// rows the program would have written there, the triggers made again from the schema file, and
+// the folder's files as for SQLite, the template's database named as the test's.
+struct MariaDBDemoTemplate {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testsupport::TestDatabase> database;
+    QStringList environment;
+    QStringList tables;
+    QStringList triggers; // the schema file's, made again on each copy
+};
+
+MariaDBDemoTemplate& MariaDBTemplate() {
+    static MariaDBDemoTemplate made;
+    return made;
+}
+
+// Whether any value of the template's books names its folder or its database, which a copy
+// would then name wrongly.
+bool BooksName(db::Connection& books, const QStringList& tables, const QStringList& names) {
+    for (const QString& table : tables) {
+        db::Recordset rs(books);
+        rs.Open("SELECT * FROM " + db::QuoteIdentifier(table, db::Engine::MariaDB));
+        for (; !rs.Eof(); rs.MoveNext())
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                const QString value = rs.Value(i).toString();
+                for (const QString& name : names)
+                    if (value.contains(name)) return true;
+            }
+    }
+    return false;
+}
+
+bool MakeMariaDBDemoTemplate(MariaDBDemoTemplate& made) {
+    static const bool dropped = (testsupport::AtProgramEnd([] { MariaDBTemplate() = MariaDBDemoTemplate{}; }), true);
+    (void)dropped;
+    made = MariaDBDemoTemplate{};
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/maravel-demo-template-XXXXXX");
+    if (!folder->isValid()) return false;
+    FillDemoFolder(folder->path(), QString());
+    if (::testing::Test::HasFatalFailure()) return false;
+    auto database = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MARAVEL_PROGRAM_DIR", folder->path());
+    env.insert("MARAVEL_WINDOWS_DIR", folder->path());
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(QStringLiteral(MARAVEL_DEMO_SETUP_EXE),
+                {"--mariadb", database->ConnectString(), folder->path(),
+                 QStringLiteral(MARAVEL_SOURCE_DIR "/schema/mariadb.sql")});
+    if (!setup.waitForFinished(60000) || setup.exitStatus() != QProcess::NormalExit || setup.exitCode() != 0)
+        return false;
+    auto books = database->OpenConnection();
+    QStringList tables;
+    {
+        db::Recordset rs(*books);
+        rs.Open("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME");
+        for (; !rs.Eof(); rs.MoveNext())
+            tables << rs.Value(0).toString();
+    }
+    // Only the schema file's triggers are made again; anything else the books hold is not copied.
+    QStringList triggers;
+    {
+        db::Recordset rs(*books);
+        rs.Open("SELECT (SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()) + "
+                "(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE()) + "
+                "(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                "TABLE_TYPE <> 'BASE TABLE')");
+        QFile schema(testsupport::SchemaPath(db::Engine::MariaDB));
+        if (!schema.open(QIODevice::ReadOnly)) return false;
+        for (const QString& st : testsupport::SchemaStatements(QString::fromUtf8(schema.readAll())))
+            if (st.startsWith("CREATE TRIGGER", Qt::CaseInsensitive)) triggers << st;
+        if (rs.Eof() || rs.Value(0).toInt() != triggers.size()) return false;
+    }
+    if (tables.isEmpty() || BooksName(*books, tables, {folder->path(), database->Name()})) return false;
+    books.reset();
+    made.dir = std::move(folder);
+    made.database = std::move(database);
+    made.environment = SetupEnvironment();
+    made.tables = tables;
+    made.triggers = triggers;
+    return true;
+}
+
+// A new test database holding the template's books, and the template's files put into `dir`
+// (filled as FillDemoFolder leaves it); false when no template can stand for the setup
+// program's run there.
+bool CopyMariaDBDemoTemplate(const QString& dir, std::unique_ptr<testsupport::TestDatabase>& database) {
+    MariaDBDemoTemplate& made = MariaDBTemplate();
+    if ((!made.dir || made.environment != SetupEnvironment()) && !MakeMariaDBDemoTemplate(made)) {
+        made = MariaDBDemoTemplate{};
+        return false;
+    }
+    database = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB, false);
+    {
+        auto books = database->OpenConnection();
+        const QString from = db::QuoteIdentifier(made.database->Name(), db::Engine::MariaDB) + ".";
+        for (const QString& table : made.tables) {
+            const QString name = db::QuoteIdentifier(table, db::Engine::MariaDB);
+            books->Execute("CREATE TABLE " + name + " LIKE " + from + name);
+            books->Execute("INSERT INTO " + name + " SELECT * FROM " + from + name);
+        }
+        for (const QString& trigger : made.triggers)
+            books->Execute(trigger);
+    }
+    const QDir from(made.dir->path());
+    const QByteArray oldDir = QFile::encodeName(from.path());
+    const QByteArray newDir = QFile::encodeName(QDir(dir).path());
+    const QByteArray oldName = made.database->Name().toUtf8();
+    const QByteArray newName = database->Name().toUtf8();
+    for (const QString& f : from.entryList(QDir::Files | QDir::Hidden)) {
+        if (f == "brokers.ini") continue; // copied fresh, as the test's own
+        const QString to = QDir(dir).filePath(f);
+        if (f == "QMWIN.INI") QFile::remove(to); // the setup program's settings replace the demo's
+        if (!CopyMadeFile(from.filePath(f), to, oldDir, newDir, oldName, newName)) {
+            ADD_FAILURE() << "cannot copy the demo's " << f.toStdString() << " into " << dir.toStdString();
+            return true;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<testsupport::TestDatabase>& database,
@@ -148,6 +274,9 @@ void MakeDemoFolder(const QString& dir, db::Engine engine, std::unique_ptr<tests
     qputenv("MARAVEL_WINDOWS_DIR", dir.toUtf8());
     ASSERT_NO_FATAL_FAILURE(FillDemoFolder(dir, downloads));
     if (engine == db::Engine::SQLite && CopyDemoTemplate(dir)) return;
+    if (engine == db::Engine::MariaDB && testsupport::TestDatabase::Available(engine) &&
+        CopyMariaDBDemoTemplate(dir, database))
+        return;
     if (engine == db::Engine::MariaDB) database = std::make_unique<testsupport::TestDatabase>(db::Engine::MariaDB);
     ASSERT_NO_FATAL_FAILURE(RunDemoSetup(dir, engine, database.get()));
 }

@@ -4,6 +4,7 @@
 #include "data/core/sql_connection.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
+#include "support/core_db.h"
 #include "support/scripted.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,7 @@ TEST_P(AccountIdxMaint, StaleMoveRollsBackAndSaysSo) {
 }
 
 TEST_P(AccountIdxMaint, LockedIndexRetriesAsksAndNoLeavesTableAndListAlone) {
+    testsupport::ProgramWaitsForNoLock();
     SeedActIdx({A, B, C});
     LoadActIdx();
     const ActIdxArray before = ActIdxList;

@@ -5,6 +5,7 @@
 #include "platform/vb/vb_date.h"
 #include "shell/numbers.h"
 #include "support/same_answer_prompter.h"
+#include "support/core_db.h"
 #include "support/scripted.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,7 @@ TEST_P(AccountsTable, AddNewOnlyNegativeAccountsStartsAtOne) {
 }
 
 TEST_P(AccountsTable, AddNewOnALockedDatabaseRetriesAsksAndNoChangesNothing) {
+    testsupport::ProgramWaitsForNoLock();
     testsupport::ScopedPrompter prompter;
     Account(4, "Cash");
     auto holder = Database().OpenConnection();

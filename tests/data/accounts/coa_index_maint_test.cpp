@@ -3,6 +3,7 @@
 #include "data/core/sql_connection.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
+#include "support/core_db.h"
 #include "support/scripted.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,7 @@ TEST_P(CoaIndexMaint, StaleMoveIsRefusedAndRolledBack) {
 }
 
 TEST_P(CoaIndexMaint, BusyRetriesThenAsksAndNoWritesNothing) {
+    testsupport::ProgramWaitsForNoLock();
     SeedCoaIdx({21, 22, 23});
     auto holder = HoldCountRow();
     testsupport::ScopedPrompter prompter;
@@ -200,6 +202,7 @@ TEST_P(CoaIndexMaint, BusyRetriesThenAsksAndNoWritesNothing) {
 }
 
 TEST_P(CoaIndexMaint, BusyYesStartsAgainAndAsksAfterThreeMoreRetries) {
+    testsupport::ProgramWaitsForNoLock();
     SeedCoaIdx({21, 22, 23});
     auto holder = HoldCountRow();
     testsupport::ScopedPrompter prompter;
@@ -288,6 +291,7 @@ TEST_P(CoaIndexMaint, TraceOfAnInsert) {
 }
 
 TEST_P(CoaIndexMaint, TraceOfAStaleMoveAndABusyRetry) {
+    testsupport::ProgramWaitsForNoLock();
     SeedCoaIdx({21, 22, 23});
     TraceOn();
     testsupport::ScopedPrompter prompter;

@@ -122,6 +122,7 @@ TEST_P(SqlCore, QueryErrorsAndEmptyText) {
 }
 
 TEST_P(SqlCore, LockedDatabaseRetriesThenAsks) {
+    testsupport::ProgramWaitsForNoLock();
     Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'a')");
     WriteSettings("SQLLogON=1\r\nSQLLogFile=" + ProgramFolder() + "/trace.log\r\n");
     auto holder = Database().OpenConnection();

@@ -7,6 +7,7 @@
 #include "shell/numbers.h"
 #include "support/same_answer_prompter.h"
 #include "support/unreadable_table.h"
+#include "support/core_db.h"
 #include "support/scripted.h"
 #include "trn_test_support.h"
 
@@ -49,6 +50,7 @@ TEST_P(TransactionsTable, ReservationStepsOverNumbersTakenAboveTheMaximum) {
 }
 
 TEST_P(TransactionsTable, BusyReservationWaitsOneTwoThreeThenNoGivesZeroAndStoresNothing) {
+    testsupport::ProgramWaitsForNoLock();
     vb::FakeClock clock;
     auto other = Database().OpenConnection();
     other->BeginTrans();
@@ -70,6 +72,7 @@ TEST_P(TransactionsTable, BusyReservationWaitsOneTwoThreeThenNoGivesZeroAndStore
 }
 
 TEST_P(TransactionsTable, BusyReservationAnsweredYesTriesThreeMoreTimes) {
+    testsupport::ProgramWaitsForNoLock();
     vb::FakeClock clock;
     auto other = Database().OpenConnection();
     other->BeginTrans();

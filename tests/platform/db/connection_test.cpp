@@ -81,6 +81,38 @@ TEST_P(ConnectionTest, SessionMakesTheLiteralFormExact) {
     }
 }
 
+// A server session waits for a row lock as long as the process said when it opened (a second
+// by default); a test that counts the program's retries says 0, and a write on a held row is
+// then busy at once.
+TEST_P(ConnectionTest, AServerSessionWaitsForALockAsTheProcessSays) {
+    if (Engine() != db::Engine::MariaDB) GTEST_SKIP() << "a server's setting";
+    const auto waitOf = [](db::Connection& c) {
+        db::Recordset rs(c);
+        rs.Open("SELECT @@SESSION.innodb_lock_wait_timeout");
+        return rs.Value(0).toInt();
+    };
+    const int before = db::MariaDBLockWait();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(waitOf(Conn()), 1);
+    for (const int seconds : {3, 0}) {
+        SCOPED_TRACE(seconds);
+        db::SetMariaDBLockWait(seconds);
+        EXPECT_EQ(waitOf(*SecondConnection()), seconds);
+    }
+    db::SetMariaDBLockWait(-2);
+    EXPECT_EQ(db::MariaDBLockWait(), 0);
+    InsertEntity(1, "'a'");
+    auto holder = SecondConnection();
+    holder->BeginTrans();
+    holder->Execute("UPDATE Entity SET Entity_Name='held' WHERE Entity_No = 1");
+    auto writer = SecondConnection();
+    db::SetMariaDBLockWait(before);
+    EXPECT_EQ(ErrorOf([&] { writer->Execute("UPDATE Entity SET Entity_Name='mine' WHERE Entity_No = 1"); }).Kind(),
+              db::ErrorKind::Busy);
+    holder->RollbackTrans();
+    EXPECT_EQ(waitOf(*SecondConnection()), 1);
+}
+
 TEST_P(ConnectionTest, TextLiteralsRoundTripExactly) {
     const QStringList texts{"O'Neil",
                             "back\\slash",
