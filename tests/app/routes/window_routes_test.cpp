@@ -1097,10 +1097,20 @@ protected:
                 const QString digits = QStringLiteral("%1.37").arg(walk.routes * 100 + counter);
                 // A box for a short whole number (a year, a code, a count, a size) takes only
                 // digits, and only as many as it holds: its user types one that fits, a
-                // different one route by route.
-                const int serial = walk.routes * 7 + counter;
-                const QString whole4 = QString::number(1000 + serial % 9000);
-                const QString whole3 = QString::number(100 + serial % 900);
+                // different one route by route, and one no window shows yet, so that it is
+                // found later only where it went.
+                const auto whole = [&walk, counter](int from, int span) {
+                    QStringList texts;
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) CollectTexts(top, true, texts);
+                    QString number;
+                    for (int tried = 0; tried < 50; ++tried) {
+                        number = QString::number(from + (walk.routes * 7 + counter + tried * 13) % span);
+                        if (!HoldsWhole(texts, number)) break;
+                    }
+                    return number;
+                };
+                const QString wholeFour = QStringLiteral("#4"), wholeThree = QStringLiteral("#3");
                 // A number cell is typed a number, as its user would; other editors letters
                 // first, a number where they take no letters.
                 bool numberCell = false;
@@ -1117,8 +1127,10 @@ protected:
                 // Escape, which puts back the row's own, and clicks the cell again. Not a second
                 // time, and never over a name no box named (Escape would drop it unsaid).
                 for (int attempt = 0; attempt < 2 && token.isEmpty(); ++attempt) {
-                    for (const QString& candidate : numberCell ? QStringList{digits, letters, whole4, whole3}
-                                                               : QStringList{letters, digits, whole4, whole3}) {
+                    for (QString candidate : numberCell ? QStringList{digits, letters, wholeFour, wholeThree}
+                                                        : QStringList{letters, digits, wholeFour, wholeThree}) {
+                        if (candidate == wholeFour) candidate = whole(1000, 9000);
+                        if (candidate == wholeThree) candidate = whole(100, 900);
                         TypeInto(control, e, candidate);
                         control = Find(w, e.path);
                         if (control && Normal(EditorText(control, e)).contains(Normal(candidate))) {
