@@ -13,8 +13,8 @@
 // before the command without one is lost). A command whose purpose is to throw away (Cancel,
 // Clear, Delete, ...) may drop it. A window with a control that takes typing of a kind the take
 // of every window does not end fails the walk, and so does a window of the known list that is
-// not walked, and so does an editor the routes type in fewer than a fifth of the time (fewer
-// than half is printed). The windows and routes walked, and those the test cannot drive with the
+// not walked, and so does an editor the routes type in fewer than a fifth of the routes that show
+// it enabled (fewer than half is printed). The windows and routes walked, and those the test cannot drive with the
 // reason, are printed.
 #include "program_runs.h"
 
