@@ -13,8 +13,8 @@
 // before the command without one is lost). A command whose purpose is to throw away (Cancel,
 // Clear, Delete, ...) may drop it. A window with a control that takes typing of a kind the take
 // of every window does not end fails the walk, and so does a window of the known list that is
-// not walked, and so does an editor the routes type in fewer than a fifth of the time (fewer
-// than half is printed). The windows and routes walked, and those the test cannot drive with the
+// not walked, and so does an editor the routes type in fewer than a fifth of the routes that show
+// it enabled (fewer than half is printed). The windows and routes walked, and those the test cannot drive with the
 // reason, are printed.
 #include "program_runs.h"
 
@@ -538,8 +538,20 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // not mended yet: each route that loses one is printed, and a loss of any other editor fails.
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
-    static const QMap<QString, QStringList> known = {};
+    static const QMap<QString, QStringList> known = {
+        // The action box holds three digits; a code it cannot take is refused at the take with
+        // "Invalid action code!" and the reason, which does not repeat the code, and a code it
+        // takes is shown as its caption: either way the walk cannot find the typed digits.
+        {QStringLiteral("frmAutoEntry3"), {QStringLiteral("QComboBox cboAction")}},
+    };
     return known;
+}
+
+// Editors a window shows and enables that take no keys there by design (read-only in that
+// state), by window, with the reason: the walk does not count how often they are typed.
+const QMap<QString, QStringList>& KeylessEditors() {
+    static const QMap<QString, QStringList> keyless = {};
+    return keyless;
 }
 
 // The steps a user takes between typing and a command: each moves, hides or scrolls the editors,
@@ -833,7 +845,7 @@ struct Walk {
     QStringList failures;  // routes that lost a value without a word
     QStringList knownLosses; // the same, of an editor the known list names
     QStringList notDriven; // windows and routes not driven, with why
-    QStringList thinlyTyped; // editors typed in fewer than half the routes of their window
+    QStringList thinlyTyped; // editors typed in fewer than half the routes that show them
     QStringList untypedMostly; // editors typed in fewer than a fifth of them
 };
 
@@ -1028,6 +1040,7 @@ protected:
         std::optional<Command> retoggle;
         std::optional<int> splitterAt; // where the last route found the splitter it dragged
         std::map<QString, int> typedIn; // by editor, the routes that typed in it
+        std::map<QString, int> shownIn; // by editor, the routes that found it shown and enabled
         for (size_t i = 0; i < expanded.size(); ++i) {
             const Command& c = expanded[i];
             ++walk.routes;
@@ -1079,8 +1092,25 @@ protected:
                     continue;
                 }
                 ++counter;
+                ++shownIn[e.name];
                 const QString letters = QStringLiteral("Qz%1x").arg(walk.routes * 100 + counter);
                 const QString digits = QStringLiteral("%1.37").arg(walk.routes * 100 + counter);
+                // A box for a short whole number (a year, a code, a count, a size) takes only
+                // digits, and only as many as it holds: its user types one that fits, a
+                // different one route by route, and one no window shows yet, so that it is
+                // found later only where it went.
+                const auto whole = [&walk, counter](int from, int span) {
+                    QStringList texts;
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) CollectTexts(top, true, texts);
+                    QString number;
+                    for (int tried = 0; tried < 50; ++tried) {
+                        number = QString::number(from + (walk.routes * 7 + counter + tried * 13) % span);
+                        if (!HoldsWhole(texts, number)) break;
+                    }
+                    return number;
+                };
+                const QString wholeFour = QStringLiteral("#4"), wholeThree = QStringLiteral("#3");
                 // A number cell is typed a number, as its user would; other editors letters
                 // first, a number where they take no letters.
                 bool numberCell = false;
@@ -1097,7 +1127,10 @@ protected:
                 // Escape, which puts back the row's own, and clicks the cell again. Not a second
                 // time, and never over a name no box named (Escape would drop it unsaid).
                 for (int attempt = 0; attempt < 2 && token.isEmpty(); ++attempt) {
-                    for (const QString& candidate : numberCell ? QStringList{digits, letters} : QStringList{letters, digits}) {
+                    for (QString candidate : numberCell ? QStringList{digits, letters, wholeFour, wholeThree}
+                                                        : QStringList{letters, digits, wholeFour, wholeThree}) {
+                        if (candidate == wholeFour) candidate = whole(1000, 9000);
+                        if (candidate == wholeThree) candidate = whole(100, 900);
                         TypeInto(control, e, candidate);
                         control = Find(w, e.path);
                         if (control && Normal(EditorText(control, e)).contains(Normal(candidate))) {
@@ -1257,15 +1290,21 @@ protected:
             // The command may have deleted the window (a close of the program's own).
             Discard(made);
         }
-        // How often each editor was typed in: one a grid's cell (found to take typing) or typed
-        // in some route, yet left untyped in most routes, is little walked.
+        // How often each editor was typed in: one shown and enabled in a route yet left untyped
+        // in most of them, or a grid's cell (found to take typing) left untyped in most routes,
+        // is little walked. A box that takes no keys in this window by design is named apart.
+        const QStringList keyless = KeylessEditors().value(shot);
         for (const Editor& e : editors) {
-            const int in = typedIn[e.name];
-            const QString figure = QStringLiteral("%1 typed in %2 of %3 routes").arg(e.name).arg(in).arg(expanded.size());
+            const int in = typedIn[e.name], shownRoutes = shownIn[e.name];
+            const QString figure = QStringLiteral("%1 typed in %2 of %3 routes (shown in %4)")
+                                       .arg(e.name).arg(in).arg(expanded.size()).arg(shownRoutes);
             walk.log << shot + QStringLiteral(": ") + figure;
-            if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 5 < expanded.size())
+            if (keyless.contains(e.name)) continue;
+            const size_t of = e.kind == EditorKind::Cell ? std::max<size_t>(expanded.size(), size_t(shownRoutes))
+                                                         : size_t(shownRoutes);
+            if (size_t(in) * 5 < of)
                 walk.untypedMostly << shot + QStringLiteral(": ") + figure;
-            else if ((in > 0 || e.kind == EditorKind::Cell) && size_t(in) * 2 < expanded.size())
+            else if (size_t(in) * 2 < of)
                 walk.thinlyTyped << shot + QStringLiteral(": ") + figure;
         }
     }
