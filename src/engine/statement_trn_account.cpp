@@ -510,8 +510,12 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
                 if (r->held && r->trnDate == t.date && r->trnCents == t.rowsCents + heldCents &&
                     (!leftOf || NewerOrAsNew(*r, *leftOf)))
                     leftOf = r;
-        // Kept rows of 0.00 are no part left of a held amount: they are their statement's own.
-        const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0);
+        // Kept rows of 0.00 are no part left of a held amount: they are their statement's own. Nor
+        // are kept rows of a statement newer than the one that amount was booked from: it gave them
+        // whole (a line left of a split carries its whole).
+        const bool keptOfNewer = leftOf && leftOf->stmtDate.isValid() && t.dated.date.isValid() &&
+                                 t.dated.date > leftOf->stmtDate;
+        const bool part = t.part || (LoadedFromKeptRows() && leftOf && t.rowsCents != 0 && !keptOfNewer);
         // Rows offered as the rest beside what was held then are of the whole their statement gave,
         // whatever is held now: what is held and the rows together make it only while nothing was
         // booked of it since.

@@ -1361,6 +1361,12 @@ const WalkSeed kWalkSeeds[] = {
     {kOnSQLite, 202, true, false, 30, true}, {kOnSQLite, 256, true, false, 30, true},
     {kOnSQLite, 277, true, false, 50, true}, {kOnSQLite, 305, true, false, 50, true},
     {kOnSQLite, 547, true, false, 50, true},
+    // Failing on the program that took kept rows making up, with what is held, the amount an older
+    // statement gave for what is left of it, though their own newer statement gave them whole:
+    // SQLite 545, at step 48: the deposit split 30 + 70 and the 70 booked from a load without
+    // FITIDs, given as 30.00 by a newer statement whose rows were kept; told a correction ("the
+    // Post books the difference, -40.00"), the Post booked 30.00: 100.00 held for 30.00.
+    {kOnSQLite, 545, true, false, 50, true},
 };
 
 } // namespace redownload
