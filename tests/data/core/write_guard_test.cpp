@@ -26,11 +26,11 @@ const std::map<QString, int> kSqlOutsideTableModules = {
     {"src/engine/master_securities.cpp", 1},
     // Makes the demo books in a database it has just created, before any copy of the program
     // opens them (the suite's own set-up does the same).
-    {"apps/maravelsql/demo_setup.cpp", 31},
+    {"apps/maravelsql/demo_setup.cpp", 33},
 };
 // Of those, the places that write a suite table.
 const std::map<QString, int> kWritesOutsideTableModules = {
-    {"apps/maravelsql/demo_setup.cpp", 34},
+    {"apps/maravelsql/demo_setup.cpp", 36},
 };
 
 // Table modules' updates and deletes by key alone, with how many places: each is to move onto
