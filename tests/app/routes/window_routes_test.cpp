@@ -21,8 +21,11 @@
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
+#include "data/transactions/record_wrappers.h"
 #include "engine/reader_hooks.h"
 #include "gallery.h"
+#include "payees/auto_entry_lines.h"
+#include "payees/frmAutoEntry3.h"
 #include "platform/db/recordset.h"
 #include "qualifiers/acct_qualifier.h"
 #include "platform/desktop/chooser.h"
@@ -539,12 +542,42 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
-        // The action box holds three digits; a code it cannot take is refused at the take with
-        // "Invalid action code!" and the reason, which does not repeat the code, and a code it
-        // takes is shown as its caption: either way the walk cannot find the typed digits.
-        {QStringLiteral("frmAutoEntry3"), {QStringLiteral("QComboBox cboAction")}},
+        // A line's value typed before a new action of the line is taken is shown over by the
+        // new action's own value (or cleared) at the take, without a word.
+        {QStringLiteral("frmAutoEntry3"), {QStringLiteral("QTableWidget grdAutoEntry cell 0,3")}},
     };
     return known;
+}
+
+// A code typed into a box that shows, once taken, the caption of the code.
+struct CodedValue {
+    QString code, caption;
+};
+
+// The automatic entries' action box takes a code the line allows and shows its caption: its user
+// types one the line takes (not its present one, nor one that clears the lines), a different one
+// route by route, whose caption no window shows yet, so that it is traced by the caption.
+std::optional<CodedValue> ActionCodeFor(QWidget* window, const Editor& e, int seed, const QStringList& texts) {
+    auto* form = dynamic_cast<frmAutoEntry3*>(window);
+    if (!form || e.name != QLatin1String("QComboBox cboAction")) return std::nullopt;
+    const int line = form->ActiveRow();
+    const AutoEntryLines& lines = form->Lines();
+    const size_t i = size_t(line) - 1;
+    // The kind is read through the current account: the window's own is put back after.
+    const AccountRec saved = CurAct;
+    const int kind = line == 1 && lines.md == 1 ? 1 : AccountKindOf(lines.accounts[i]);
+    CurAct = saved;
+    std::vector<int> codes;
+    for (int code = 1; code <= 127; ++code)
+        if (code != std::abs(lines.actions[i]) && !ActionCaption(code).trimmed().isEmpty() &&
+            ActionRefusal(code, line, kind, lines.md, lines).isEmpty())
+            codes.push_back(code);
+    for (size_t tried = 0; tried < codes.size(); ++tried) {
+        const int code = codes[(size_t(seed) + tried * 13) % codes.size()];
+        const QString caption = ActionCaption(code).trimmed();
+        if (!HoldsWhole(texts, caption)) return CodedValue{QString::number(code), caption};
+    }
+    return std::nullopt;
 }
 
 // Editors a window shows and enables that take no keys there by design (read-only in that
@@ -1081,6 +1114,7 @@ protected:
             closer_.popupShown = false;
             // Every editor typed in, a different one left open last each time.
             std::vector<std::pair<Editor, QString>> typed;
+            std::map<QString, QString> typedCodes; // by editor, the code typed for the caption traced
             QStringList untyped;
             for (size_t k = 0; k < editors.size(); ++k) {
                 const Editor& e = editors[(k + i + 1) % editors.size()];
@@ -1122,6 +1156,19 @@ protected:
                     }
                 QString token;
                 QWidget* focus = nullptr;
+                {
+                    QStringList texts;
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) CollectTexts(top, true, texts);
+                    if (const std::optional<CodedValue> coded = ActionCodeFor(w, e, walk.routes * 7 + counter, texts)) {
+                        TypeInto(control, e, coded->code);
+                        control = Find(w, e.path);
+                        if (control && EditorText(control, e).trimmed() == coded->code) {
+                            token = coded->caption;
+                            typedCodes[e.name] = coded->code;
+                        }
+                    }
+                }
                 // A box elsewhere that the window sent the user back to (a name it refused and a
                 // box named, kept to be mended) keeps the keys: its user gives the name up with
                 // Escape, which puts back the row's own, and clicks the cell again. Not a second
@@ -1197,7 +1244,11 @@ protected:
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) CollectTexts(top, true, texts);
                 for (const auto& [e, token] : typed) {
-                    if (HoldsWhole(texts, token) || store.InBooks(token) || store.InFiles(token)) {
+                    // A code not taken yet is still in its box.
+                    const auto code = typedCodes.find(e.name);
+                    QWidget* box = code != typedCodes.end() ? Find(w, e.path) : nullptr;
+                    const bool codeInBox = box && EditorText(box, e).trimmed() == code->second;
+                    if (codeInBox || HoldsWhole(texts, token) || store.InBooks(token) || store.InFiles(token)) {
                         held.emplace_back(e, token);
                     } else if (HoldsWhole(typingBoxes, token) || HoldsWhole(typingSaid, token)) {
                         outcomes << e.name + QStringLiteral(": refused as typed, a box said why");
