@@ -539,6 +539,9 @@ bool frmAutoEntry3::SetLineAction(int line, int code) {
         ClearLinesFrom(line - 1);
         return true;
     }
+    // What the line's value cell holds is the line's before its action changes: the new action
+    // shows it (or clears it, where the value's kind changes), never the value it held before.
+    TakeLineValue(line);
     m_lines.actions[i] = qint16(CellText(line, 3) == m_deposit ? -code : code);
     ShowActionCaption(line);
     m_changed = true;

@@ -6,6 +6,8 @@
 // Driven through the payee menu and the real windows, stored and read back, on both engines.
 #include "payee_test_support.h"
 
+#include "data/transactions/record_wrappers.h"
+#include "payees/auto_entry_lines.h"
 #include "payees/frmAutoEntry3.h"
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_windows.h"
@@ -294,6 +296,57 @@ TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesAccountIsTyped) {
         EXPECT_DOUBLE_EQ(shown.toDouble(), 75) << shown.toStdString();
         EXPECT_EQ(Line(2, "Account_No").toInt(), 31);
         EXPECT_NEAR(Line(2, "Amount").toDouble(), 0.75, 1e-9);
+    }
+}
+
+// An amount typed on a line, then its action typed in the action box: the line keeps the value
+// typed (75 percent, 0.75) under the new action, never the one it held before (0.4), whether the
+// typing was ended with Enter or not. Typed after the action, 75 is the new action's own 75.
+TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesActionIsTyped) {
+    struct Outcome {
+        QString shown;
+        double stored = 0;
+        int action = 0;
+    };
+    int code = 0;
+    const auto run = [&](int order) { // 0 action first; 1 amount first, ended; 2 amount first, left
+        Exec("UPDATE PayeeAE SET Account_No = 32, Pay_Action = 64, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+        prompter.Clear();
+        Outcome o;
+        Run([&](frmAutoEntry3* w) {
+            if (code == 0) {
+                // An action that shows the line's value again: an amount kind outside 64..103.
+                const AccountRec saved = CurAct;
+                const int kind = AccountKindOf(32);
+                CurAct = saved;
+                for (int c = 104; c <= 112 && code == 0; ++c)
+                    if (ActionRefusal(c, 3, kind, w->Lines().md, w->Lines()).isEmpty()) code = c;
+                ASSERT_NE(code, 0);
+            }
+            const auto typeAction = [&] {
+                TypeOver(w, 3, 2, QString::number(code));
+                hands::Press(w, Qt::Key_Return);
+            };
+            if (order == 0) typeAction();
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "75", order == 2 ? Qt::Key_unknown : Qt::Key_Return);
+            if (order != 0) typeAction();
+            o.shown = w->grdAutoEntry->item(2, 3)->text();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        o.stored = Line(2, "Amount").toDouble();
+        o.action = Line(2, "Pay_Action").toInt();
+        return o;
+    };
+    const Outcome control = run(0);
+    ASSERT_EQ(control.action, code);
+    EXPECT_DOUBLE_EQ(control.stored, 75);
+    for (const int order : {1, 2}) {
+        SCOPED_TRACE(order == 1 ? "amount ended with Enter, then the action" : "amount in its editor, then the action");
+        const Outcome o = run(order);
+        EXPECT_EQ(o.action, code);
+        EXPECT_DOUBLE_EQ(o.shown.toDouble(), 0.75) << o.shown.toStdString();
+        EXPECT_DOUBLE_EQ(o.stored, 0.75);
     }
 }
 

@@ -542,8 +542,9 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
     static const QMap<QString, QStringList> known = {
-        // A line's value typed before a new action of the line is taken is shown over by the
-        // new action's own value (or cleared) at the take, without a word.
+        // A line's value is taken before a new action of the line is (test
+        // AnAmountTypedStaysWhenItsLinesActionIsTyped), then shown as the new action shows values:
+        // in another scale, or cleared where the action's kind of value changes, without a word.
         {QStringLiteral("frmAutoEntry3"), {QStringLiteral("QTableWidget grdAutoEntry cell 0,3")}},
     };
     return known;
