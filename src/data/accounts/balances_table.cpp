@@ -376,15 +376,18 @@ std::vector<UncarriedBalance> BALSQLUncarriedBalances(int year) {
     long errorNumber = 0;
     const QVariant entity = QVariant::fromValue<qint64>(CurEntityNo);
     // Income and expense accounts start every year at nothing, and equity takes the year's
-    // result at the year end: assets and liabilities tell whether it ran.
+    // result at the year end: assets and liabilities tell whether it ran. Once the new year has
+    // rows, an account with none in it yet starts it at nothing.
     const QString sql = QStringLiteral(
-        "SELECT a.Account_Name, p.Balance12, c.Balance0 FROM Balances p "
+        "SELECT a.Account_Name, p.Balance12, COALESCE(c.Balance0, 0) FROM Balances p "
         "JOIN Accounts a ON a.Entity_No = p.Entity_No AND a.Account_No = p.Account_No "
-        "JOIN Balances c ON c.Entity_No = p.Entity_No AND c.Account_No = p.Account_No AND c.Yr = ? "
+        "LEFT JOIN Balances c ON c.Entity_No = p.Entity_No AND c.Account_No = p.Account_No AND c.Yr = ? "
         "WHERE p.Entity_No = ? AND p.Yr = ? AND p.Account_No > 0 AND a.Account_Code < 13000 "
-        "AND ABS(p.Balance12 - c.Balance0) >= 0.005 ORDER BY p.Account_No");
+        "AND ABS(p.Balance12 - COALESCE(c.Balance0, 0)) >= 0.005 "
+        "AND EXISTS (SELECT 1 FROM Balances n WHERE n.Entity_No = p.Entity_No AND n.Yr = ?) "
+        "ORDER BY p.Account_No");
     std::vector<UncarriedBalance> out;
-    if (!SQLQueryKept(sql, {year, entity, year - 1}, rows, errorNumber, true)) return out;
+    if (!SQLQueryKept(sql, {year, entity, year - 1, year}, rows, errorNumber, true)) return out;
     for (const std::vector<QVariant>& r : rows.rows)
         out.push_back({r[0].toString().trimmed(), DoubleOfValue(r[1]), DoubleOfValue(r[2])});
     return out;

@@ -163,6 +163,11 @@ TEST_P(YearEndNote, APostThatWritesTheYearsFirstRowsSaysSoOnce) {
         ASSERT_EQ(prompter.Count(note), 1) << prompter.prompts.join("\n---\n").toStdString();
         const QStringList told = prompter.prompts.filter(note);
         EXPECT_TRUE(told[0].contains("Demo Brokerage Cash: 2026 ended at 500.00, 2027 starts at ")) << told[0].toStdString();
+        // The lot the Post did not touch has no row of 2027 yet: it starts the year at nothing,
+        // and is named too (told once, it would never be named).
+        EXPECT_TRUE(told[0].contains(QString("ACME Corp Lot 2024: 2026 ended at %1, 2027 starts at 0.00")
+                                         .arg(QLocale(QLocale::English).toString(Closing2026(), 'f', 2))))
+            << told[0].toStdString();
         programtest::EndProgramRun();
     }
     EXPECT_TRUE(Start(2027).isEmpty());
@@ -203,7 +208,18 @@ TEST_P(YearEndNote, ARowPostedOnLeavingItSaysSoOnce) {
 }
 
 TEST_P(YearEndNote, AYearCarriedOverSaysNothing) {
-    Book2027(Closing2026());
+    // The suite's year end: every asset and liability opens 2027 where it ended 2026.
+    {
+        programtest::SuiteHand suite(dir_.path());
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr", values = "SELECT p.Entity_No, p.Account_No, 2027";
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += ", p.Balance12";
+        }
+        suite.Exec(columns + ") " + values +
+                   " FROM Balances p JOIN Accounts a ON a.Entity_No = p.Entity_No AND a.Account_No = p.Account_No "
+                   "WHERE p.Entity_No = 1 AND p.Yr = 2026 AND p.Account_No > 0 AND a.Account_Code < 13000");
+    }
     EXPECT_TRUE(Start(2027).isEmpty());
 }
 
