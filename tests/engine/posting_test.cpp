@@ -294,6 +294,7 @@ TEST_P(Posting, ASoldLotIsPlacedInTheIndexAsStoredWhenAnotherUserAddedAnAccountM
     testsupport::ScopedPrompter prompter;
     AddRow(QuarterOfTheStockSold());
     const qint32 count = ActIdxList[0];
+    testsupport::ProgramWaitsLongForLocks waits;
     if (GetParam() == db::Engine::SQLite) {
         // The post waits for the other user's write lock, as the program's connections do.
         db::SetSQLiteBusyTimeout(std::chrono::seconds(30));

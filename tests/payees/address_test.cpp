@@ -189,6 +189,7 @@ TEST_P(Addresses, DeleteRefusesAnAddressChangedOrLinkedMeanwhile) {
         AddAddress(5, "Shown");
         RowWrite::Result result = RowWrite::Failed;
         if (c.held) {
+            testsupport::ProgramWaitsLongForLocks waits;
             HeldWriter other(Database().ConnectString(), Engine(), {c.other});
             result = ADRSQLDeleteUnused(5, "Shown").result;
         } else {
@@ -314,6 +315,7 @@ TEST_P(Addresses, AssignRefusesAnAddressDeletedWhileTheListWasUp) {
 // copy's link is not overwritten.
 TEST_P(Addresses, ANewAddressSeesALinkCommittedWhileItWaited) {
     AddAddress(7, "Theirs");
+    testsupport::ProgramWaitsLongForLocks waits;
     HeldWriter other(Database().ConnectString(), Engine(),
                      {"UPDATE Payee SET Address_No = 7 WHERE Entity_No = 1 AND Pay_No = 1"});
     CurPay.Pay_No = 1;

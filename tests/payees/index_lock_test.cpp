@@ -41,6 +41,7 @@ TEST_P(PayeeIndexLock, ARenameWaitsForAnotherRenameHeldBeforeItsCommit) {
     };
     // The other copy: Dunn becomes Aaron and moves to the top, committed a moment after this
     // copy's unit has begun.
+    testsupport::ProgramWaitsLongForLocks waits;
     HeldWriter other(Database().ConnectString(), Engine(), DunnBecomesAaronAtTheTop(Engine()));
     qint16 code = 0;
     RunChangeNameDialog(s, code);
@@ -57,6 +58,7 @@ TEST_P(PayeeIndexLock, ADeleteWaitsForAnotherRenameHeldBeforeItsCommit) {
     PayeeSession s;
     CurPay.Pay_No = 2;
     BeginPayeeSession(s);
+    testsupport::ProgramWaitsLongForLocks waits;
     HeldWriter other(Database().ConnectString(), Engine(), DunnBecomesAaronAtTheTop(Engine()));
     qint16 mode = 3;
     DeletePayee(mode, 2, 0, 1, s, "Baker", "");

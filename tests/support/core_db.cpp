@@ -2,6 +2,7 @@
 
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "platform/db/db_error.h"
 #include "shell/calendar.h"
 #include "shell/globals.h"
 #include "shell/program_end.h"
@@ -14,6 +15,28 @@ void ProgramWaitsForNoLock() {
     db::SetMariaDBLockWait(0);
     db::Connection& c = mv::SQLConn();
     if (c.IsOpen() && c.GetEngine() == db::Engine::MariaDB) c.SetLockWaitTimeout(0);
+}
+
+namespace {
+
+void ProgramLockWait(int seconds) {
+    db::SetMariaDBLockWait(seconds);
+    db::Connection& c = mv::SQLConn();
+    if (c.IsOpen() && c.GetEngine() == db::Engine::MariaDB) c.SetLockWaitTimeout(seconds);
+}
+
+} // namespace
+
+ProgramWaitsLongForLocks::ProgramWaitsLongForLocks() : before_(db::MariaDBLockWait()) {
+    ProgramLockWait(30);
+}
+
+ProgramWaitsLongForLocks::~ProgramWaitsLongForLocks() {
+    try {
+        ProgramLockWait(before_);
+    } catch (const db::DbError& e) {
+        ADD_FAILURE() << "the program's lock wait was not put back: " << e.Description().toStdString();
+    }
 }
 
 void CoreDbTest::SetUp() {

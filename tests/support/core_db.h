@@ -30,6 +30,22 @@ private:
 // 0 does, so no retry waits a real second. The fixture puts the wait back at its end.
 void ProgramWaitsForNoLock();
 
+// For a test whose program waits for another user's unit held before its commit and then goes
+// on: while the object lives, the program's server session, open or opened later, waits 30
+// seconds for a row lock, as the SQLite side's busy timeout lets it, so a holder slow to see the
+// wait on a busy machine never turns that wait into a busy refusal. The wait before comes back
+// when it goes.
+class ProgramWaitsLongForLocks {
+public:
+    ProgramWaitsLongForLocks();
+    ~ProgramWaitsLongForLocks();
+    ProgramWaitsLongForLocks(const ProgramWaitsLongForLocks&) = delete;
+    ProgramWaitsLongForLocks& operator=(const ProgramWaitsLongForLocks&) = delete;
+
+private:
+    int before_;
+};
+
 // Outside an EndProgramCatcher, a program end during a test fails that test (and throws
 // mv::ProgramEnded) instead of ending the whole test process unseen. The test main sets it.
 void FailOnUnexpectedProgramEnd();

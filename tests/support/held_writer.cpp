@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -61,7 +63,8 @@ void HeldWriter::Run(const QString& connect, db::Engine engine, const QStringLis
         for (const QString& sql : statements)
             c.Run(sql);
         ready_ = true;
-        const auto until = std::chrono::steady_clock::now() + hold;
+        const auto until =
+            std::chrono::steady_clock::now() + (engine == db::Engine::MariaDB ? std::max(hold, kServerHold) : hold);
         bool lockWaitsReadable = true;
         while (!release_ && std::chrono::steady_clock::now() < until) {
             if (engine == db::Engine::MariaDB && SomeoneWaitsFor(c, lockWaitsReadable)) {

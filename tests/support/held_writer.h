@@ -8,7 +8,9 @@
 //    waits or its process list), so the commit lands while the code under test waits;
 //  - Release() is called (a unit refused as busy lets it commit before it tries again);
 //  - the hold time has passed (SQLite tells a writer nothing of the others waiting for it:
-//    the waiting connection's busy timeout outlasts the hold).
+//    the waiting connection's busy timeout outlasts the hold). On MariaDB the hold is at least
+//    kServerHold, so code under test slow to reach the rows on a busy machine still finds them
+//    held (give the program a lock wait as long: ProgramWaitsLongForLocks).
 #include "support/databases.h"
 
 #include <QString>
@@ -25,6 +27,7 @@ namespace testsupport {
 class HeldWriter {
 public:
     static constexpr std::chrono::milliseconds kHold{700};
+    static constexpr std::chrono::milliseconds kServerHold{30000};
 
     // Returns once the statements ran (or failed: see Error).
     HeldWriter(const QString& connect, db::Engine engine, QStringList statements,

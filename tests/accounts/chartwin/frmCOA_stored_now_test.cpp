@@ -17,7 +17,7 @@ namespace {
 
 // A writer outside the program that has written and not committed. It commits once this
 // window's unit waits for its rows (a server shows the wait), when Release is called (a unit
-// refused as busy on SQLite releases it before it tries again), or after five seconds.
+// refused as busy on SQLite releases it before it tries again), or after five seconds (on SQLite).
 class HeldWriter : public testsupport::HeldWriter {
 public:
     HeldWriter(const testsupport::TestDatabase& database, const QStringList& statements)

@@ -26,6 +26,7 @@
 #include "shell/globals.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
+#include "support/core_db.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/held_writer.h"
@@ -988,6 +989,7 @@ TEST_P(PostingRoad, APostedTradeKeepsTheNameAndSymbolAnotherUserGaveItsAccountMe
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    testsupport::ProgramWaitsLongForLocks waits;
     const QString connect = GetParam().engine == db::Engine::MariaDB
                                 ? database_->ConnectString()
                                 : "Data Source=" + dir_.filePath("maravel-demo.db");
@@ -1076,6 +1078,7 @@ TEST_P(PostingRoad, ABuyAddsItsSharesToAPositionAnotherUserChangedMeanwhile) {
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
     ASSERT_NE(w, nullptr);
+    testsupport::ProgramWaitsLongForLocks waits;
     const QString connect = GetParam().engine == db::Engine::MariaDB
                                 ? database_->ConnectString()
                                 : "Data Source=" + dir_.filePath("maravel-demo.db");

@@ -19,6 +19,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "payee_window.h"
 #include "program_runs.h"
+#include "support/core_db.h"
 #include "support/databases.h"
 #include "support/hands.h"
 #include "support/held_writer.h"
@@ -240,6 +241,7 @@ TEST_P(TwoCopiesLinks, APaymentAnotherUserHoldsIsWaitedForAndNotWrittenOver) {
     if (Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND Account_No = 7 AND Yr = 2026") == 0)
         Hand().Exec("INSERT INTO Balances (Entity_No, Account_No, Yr, Payment) VALUES (1, 7, 2026, 0)");
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    testsupport::ProgramWaitsLongForLocks waits;
     const QString connect =
         Engine() == db::Engine::MariaDB ? database_->ConnectString() : "Data Source=" + dir_.filePath("maravel-demo.db");
     const struct {
@@ -526,6 +528,7 @@ TEST_P(TwoCopiesLinks, AssignIsRefusedForAnAddressTheOtherCopyDeletedWhileTheLis
 // other user's link stands and one box says what is stored now.
 TEST_P(TwoCopiesLinks, ANewAddressLeavesALinkAnotherUserHeldBeforeItsCommit) {
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    testsupport::ProgramWaitsLongForLocks waits;
     const QString connect = Engine() == db::Engine::MariaDB ? database_->ConnectString()
                                                             : "Data Source=" + dir_.filePath("maravel-demo.db");
     const struct {
