@@ -421,12 +421,20 @@ bool NamedByTextsAlone(const TrnIdentity& t, const StatementBooking& r) {
 // a like one alone in another download is: the name tells them apart only by their amounts. A
 // record of another amount under that name alone, from a statement no newer than this one, where
 // the books hold one of this transaction's amount recorded for that day besides, is a like
-// transaction's booking, not this one corrected.
+// transaction's booking, not this one corrected. So too, of a split's lines making up its whole,
+// from a newer statement that recorded one of that whole that day besides: it gave two.
 bool LikeOnesRecord(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all) {
-    if (t.part || t.partOf || t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents ||
-        LoadedFromKeptRows() || !NamedByTextsAlone(t, r))
-        return false;
-    if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) return false;
+    if (t.rowsCents == 0 || r.trnCents == 0 || r.trnCents == t.rowsCents || !NamedByTextsAlone(t, r)) return false;
+    if (r.stmtDate.isValid() && t.dated.date.isValid() && r.stmtDate > t.dated.date) {
+        // Only of lines that make up the whole their split carries (kept ones too): the user
+        // split what that whole is (a row unsplit may be a like one of its amount corrected).
+        if (t.part || !t.partOf || *t.partOf != t.rowsCents) return false;
+        return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+            return o.held && o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == t.rowsCents &&
+                   o.trnId != r.trnId && o.stmtDate == r.stmtDate && o.stmtFrom == r.stmtFrom && o.stmtTo == r.stmtTo;
+        });
+    }
+    if (t.part || t.partOf || LoadedFromKeptRows()) return false;
     // The booking of this amount is this transaction's own, under its name, and one record carries
     // the other's name beside its own (a FITID and the texts-and-place name of one load): of a
     // statement of the same date, the other amount may be this transaction corrected as well as a

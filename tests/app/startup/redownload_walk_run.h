@@ -1367,6 +1367,13 @@ const WalkSeed kWalkSeeds[] = {
     // FITIDs, given as 30.00 by a newer statement whose rows were kept; told a correction ("the
     // Post books the difference, -40.00"), the Post booked 30.00: 100.00 held for 30.00.
     {kOnSQLite, 545, true, false, 50, true},
+    // Failing on the program that took a record of another amount under the texts-and-place name
+    // for a kept split's transaction corrected, though the same newer statement recorded one of its
+    // whole beside it: SQLite 699, at step 48: the 2,500.00 split 1,500 / 1,000, booked from a load
+    // without FITIDs after the new 500.00 transfer of its day; its kept lines with FITIDs, alone
+    // of their look, showed matched with that 500.00 (taken for the 2,500.00 corrected by a newer
+    // statement), while the books held 1,500.00 and the 999.44 the suite's user left of the 1,000.00.
+    {kOnSQLite, 699, true, false, 50, true},
 };
 
 } // namespace redownload
