@@ -849,11 +849,11 @@ bool SpreadGrid::CellWholeNumber(int col, int row, qint64& value) const {
     return detail::CellTexts::NumberUnits(CellCode(col, row), value, decimals) && decimals == 0;
 }
 
-bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
+bool SpreadGrid::StoredView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
     const uint32_t code = CellCode(col, row);
     if (code == 0) {
         view = QStringView();
-        return true;
+        return false;
     }
     if (detail::CellTexts::IsNumber(code)) {
         const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
@@ -861,6 +861,11 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
     } else {
         view = m_texts.SharedText(code);
     }
+    return true;
+}
+
+bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
+    if (!StoredView(col, row, view, scratch)) return true;
     const int type = CellTypeAt(col, row);
     if (type == CellTypeFloat) return false;
     // A date cell shows a stored date in its own form, and any other text as it stands.
@@ -869,17 +874,7 @@ bool SpreadGrid::CellTextView(int col, int row, QStringView& view, std::array<ch
 
 bool SpreadGrid::CellShownView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const {
     // CellTextView's reading, with the cell's type and stored date looked up once.
-    const uint32_t code = CellCode(col, row);
-    if (code == 0) {
-        view = QStringView();
-        return true;
-    }
-    if (detail::CellTexts::IsNumber(code)) {
-        const int n = detail::CellTexts::NumberChars(code, scratch.data() + scratch.size());
-        view = QStringView(scratch.data() + scratch.size() - n, n);
-    } else {
-        view = m_texts.SharedText(code);
-    }
+    if (!StoredView(col, row, view, scratch)) return true;
     const int type = CellTypeAt(col, row);
     if (type == CellTypeFloat) return false;
     if (type != CellTypeDate || row == 0 || col == 0) return true;

@@ -509,6 +509,8 @@ signals:
     void ActiveCellChanged(int col, int row);
 
 private:
+    // The cell's stored text, a number's digits written at the end of `scratch`; false when empty.
+    bool StoredView(int col, int row, QStringView& view, std::array<char16_t, 16>& scratch) const;
     static constexpr uint32_t kNoSlot = detail::SlotBlocks<uint32_t>::kNone;
     // A row: where its cells and cell styles lie (kNoSlot: none yet), and its own attributes.
     // Rows move (sorting, inserting, deleting) by moving these few bytes.
