@@ -600,9 +600,14 @@ TEST_P(PostingRoad, ThePostQuestionNamesRowsDatedInAnotherYear) {
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before) << "No books nothing";
         EXPECT_FALSE(IsRowPosted(interest));
         if (c.year == 2027 && c.postMonth == 1) {
-            // Yes books it where the question said: the year the program runs on.
-            prompter.Answer(vb::vbYes);
+            // Yes books it where the question said: the year the program runs on. The year's
+            // first rows bring the note that the lots of 2026 are not carried into it yet.
+            prompter.Answer(vb::vbYes).Answer(vb::vbOK);
             ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+            ASSERT_EQ(prompter.Boxes().size(), 3u);
+            EXPECT_TRUE(prompter.LastBox().prompt.startsWith(
+                "The Quenmark year end has not carried the balances of 2026 into 2027 yet:\r\n  ACME Corp Lot 2024:"))
+                << prompter.LastBox().prompt.toStdString();
             EXPECT_TRUE(IsRowPosted(interest));
             EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before + 1);
             EXPECT_EQ(Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2027 AND "
@@ -647,10 +652,14 @@ TEST_P(PostingRoad, LeavingARowOfAnotherYearAsksBeforeItIsPostedAtOnce) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), before);
 
     hands::ClickCell(w->grdMVTrn, buy - 1, ColDate - 1);
-    prompter.Answer(vb::vbYes);
+    // Yes, then the note the year's first rows bring: the lots of 2026 are not carried into it.
+    prompter.Answer(vb::vbYes).Answer(vb::vbOK);
     hands::ClickCell(w->grdMVTrn, interest - 1, ColDate - 1);
     hands::Settle();
-    ASSERT_EQ(prompter.Boxes().size(), 2u) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(prompter.Boxes().size(), 3u) << prompter.LastBox().prompt.toStdString();
+    EXPECT_TRUE(prompter.LastBox().prompt.startsWith(
+        "The Quenmark year end has not carried the balances of 2026 into 2027 yet:\r\n  ACME Corp Lot 2024:"))
+        << prompter.LastBox().prompt.toStdString();
     EXPECT_TRUE(IsRowPosted(buy));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2027"), 1);
     LetAutoPostInvTrans(false);
