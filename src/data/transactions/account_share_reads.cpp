@@ -9,6 +9,7 @@
 #include "data/core/sql_exec.h"
 #include "data/core/table_module.h"
 #include "data/transactions/distributions_table.h"
+#include "data/transactions/lot_events.h"
 #include "data/transactions/table_helpers.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
@@ -58,53 +59,8 @@ std::vector<std::pair<qint32, QDate>> TRNSQLLiveOnAccount(qint32 accountNo, int 
 
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts) {
-    std::vector<TrnShareChange> changes;
-    if (!after.isValid()) return changes;
-    QString only;
-    for (const qint32 a : accounts)
-        only += (only.isEmpty() ? QString() : QStringLiteral(", ")) + QString::number(a);
-    const QString sql =
-        QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
-                       "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
-                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No FROM "
-                       "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
-                       "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
-                       "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
-                       "d.Trans_No = t.Trans_No AND d.Account_No > 0 AND m.Entity_No = t.Entity_No AND "
-                       "m.Yr = t.Yr AND m.Memo_No = t.InvMemo_No AND a.Entity_No = d.Entity_No AND "
-                       "a.Account_No = d.Account_No") +
-        (only.isEmpty() ? QString() : QStringLiteral(" AND d.Account_No IN (") + only + QLatin1Char(')')) +
-        QStringLiteral(" ORDER BY t.Yr, t.Mth, t.Trans_Date, t.Trans_No, d.Line_No");
-    db::Connection::CachedResult result;
-    long errorNumber = 0;
-    // Dated after the day: from the next day on (a stored date may carry a time).
-    if (!SQLQueryKept(sql,
-                      {QVariant::fromValue<qint64>(CurEntityNo), year, year, month, year, month,
-                       after.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
-                      result, errorNumber, false))
-        return changes;
-    for (const auto& row : result.rows) {
-        // The trade's other lines (cash, gain) hold no shares.
-        if (row.size() < 8) continue;
-        const qint16 format = qint16(DoubleOfValue(row[4]));
-        if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
-        const double cents = CentsFromDollars(DoubleOfValue(row[1]));
-        const double shares = std::abs(DoubleOfValue(row[2]));
-        // The memo's type tells the direction (7 bought with cash paid: shares added; 14 sold with
-        // cash received, a short sale too: shares taken off), whatever side the line is on (a
-        // sale out of a holding whose basis is below zero credits nothing); a memo of another
-        // type goes by the line's side.
-        const qint16 type = qint16(DoubleOfValue(row[3]));
-        const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
-        // A split's line on a lot is followed by a memo line with the lot's own change (the
-        // investment memo holds the split's whole).
-        double split = 0;
-        const bool splitLine = row.size() > 8 && SplitLineShareChange(row[8].toString(), split);
-        changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
-                           splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine,
-                           row.size() > 9 ? qint32(DoubleOfValue(row[9])) : 0});
-    }
-    return changes;
+    const std::vector<LotEvent> events = TRNSQLLotEventsAfter(year, month, after, accounts);
+    return std::vector<TrnShareChange>(events.begin(), events.end());
 }
 
 std::vector<BookedSplit> TRNSQLLiveSplits() {

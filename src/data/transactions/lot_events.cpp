@@ -35,20 +35,27 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
         QStringLiteral(" ORDER BY t.Yr, t.Mth, t.Trans_Date, t.Trans_No, d.Line_No");
     db::Connection::CachedResult result;
     long errorNumber = 0;
+    // Dated after the day: from the next day on (a stored date may carry a time).
     if (!SQLQueryKept(sql,
                       {QVariant::fromValue<qint64>(CurEntityNo), year, year, month, year, month,
                        after.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))},
                       result, errorNumber, false))
         return events;
     for (const auto& row : result.rows) {
+        // The trade's other lines (cash, gain) hold no shares.
         if (row.size() < 12) continue;
         const qint16 format = qint16(DoubleOfValue(row[4]));
         if (!IsQtyAssetFt(format) && !IsSecurityFt(format)) continue;
         const double cents = CentsFromDollars(DoubleOfValue(row[1]));
         const double shares = std::abs(DoubleOfValue(row[2]));
-        // As TRNSQLShareChangesAfter: the memo's type tells the direction, else the line's side.
+        // The memo's type tells the direction (7 bought with cash paid: shares added; 14 sold with
+        // cash received, a short sale too: shares taken off), whatever side the line is on (a
+        // sale out of a holding whose basis is below zero credits nothing); a memo of another
+        // type goes by the line's side.
         const qint16 type = qint16(DoubleOfValue(row[3]));
         const double sign = type == 14 ? -1 : type == 7 ? 1 : cents < 0 ? -1 : 1;
+        // A split's line on a lot is followed by a memo line with the lot's own change (the
+        // investment memo holds the split's whole).
         double split = 0;
         const bool splitLine = SplitLineShareChange(row[8].toString(), split);
         LotEvent e;

@@ -1,6 +1,6 @@
 #pragma once
 // The events of lot accounts as the books hold them, for a re-derivation of what they make each
-// lot: TRNSQLShareChangesAfter's read with the tax basis each moved and each split's memo line.
+// lot: each share change with the tax basis it moved and each split's memo line.
 #include "data/transactions/transactions_table.h"
 
 #include <QString>
