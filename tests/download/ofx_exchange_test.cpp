@@ -14,6 +14,9 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,18 +90,38 @@ TEST(OFXExchange, TextFilesAreWrittenWholeAndTheLogIsOwnerOnly) {
     EXPECT_FALSE(description.isEmpty());
 }
 
+namespace {
+
+// A group this process may give a folder besides its own: "users" for root, else a
+// supplementary group of the account's; 0 when there is none.
+gid_t HouseholdGroup() {
+    if (::geteuid() == 0) {
+        const group* users = ::getgrnam("users");
+        return users ? users->gr_gid : 0;
+    }
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> all(size_t(std::max(n, 0)));
+    if (n > 0) ::getgroups(n, all.data());
+    for (const gid_t g : all)
+        if (g != ::getegid()) return g;
+    return 0;
+}
+
+} // namespace
+
 // A downloaded statement holds the household's rows: in a folder the household's group shares
 // (setgid or not) every member opens it; elsewhere it is its owner's only.
 TEST(OFXExchange, ADownloadedStatementIsTheHouseholdsInItsFolder) {
-    const group* users = ::getgrnam("users");
-    if (::geteuid() != 0 || !users) GTEST_SKIP() << "needs root to give a folder another group";
+    const gid_t household = HouseholdGroup();
+    if (household == 0)
+        GTEST_SKIP() << "needs a group besides its own to give the folder: run as root or as a member of another group";
     QTemporaryDir dir;
     for (const mode_t mode : {mode_t(02770), mode_t(0770), mode_t(0755)}) {
         SCOPED_TRACE(mode);
         const QString folder = dir.filePath(QString::number(mode, 8));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QByteArray f = QFile::encodeName(folder);
-        ASSERT_EQ(::chown(f.constData(), uid_t(-1), users->gr_gid), 0);
+        ASSERT_EQ(::chown(f.constData(), uid_t(-1), household), 0);
         ASSERT_EQ(::chmod(f.constData(), mode), 0);
         const QString path = folder + "/OFX_2222_20260301.ofx";
         ASSERT_EQ(WriteTextFile(path, "OFXHEADER:100", nullptr, true), 0);
@@ -106,7 +129,7 @@ TEST(OFXExchange, ADownloadedStatementIsTheHouseholdsInItsFolder) {
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         const bool shared = mode & S_IWGRP;
         EXPECT_EQ(st.st_mode & 0777, shared ? 0660u : 0600u);
-        EXPECT_EQ(st.st_gid, shared ? users->gr_gid : ::getegid());
+        EXPECT_EQ(st.st_gid, shared ? household : ::getegid());
     }
 }
 
