@@ -6,6 +6,7 @@
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
+#include "support/groups_to_give.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include <grp.h>
@@ -90,31 +90,12 @@ TEST(OFXExchange, TextFilesAreWrittenWholeAndTheLogIsOwnerOnly) {
     EXPECT_FALSE(description.isEmpty());
 }
 
-namespace {
-
-// A group this process may give a folder besides its own: "users" for root, else a
-// supplementary group of the account's; 0 when there is none.
-gid_t HouseholdGroup() {
-    if (::geteuid() == 0) {
-        const group* users = ::getgrnam("users");
-        return users ? users->gr_gid : 0;
-    }
-    const int n = ::getgroups(0, nullptr);
-    std::vector<gid_t> all(size_t(std::max(n, 0)));
-    if (n > 0) ::getgroups(n, all.data());
-    for (const gid_t g : all)
-        if (g != ::getegid()) return g;
-    return 0;
-}
-
-} // namespace
-
 // A downloaded statement holds the household's rows: in a folder the household's group shares
 // (setgid or not) every member opens it; elsewhere it is its owner's only.
 TEST(OFXExchange, ADownloadedStatementIsTheHouseholdsInItsFolder) {
-    const gid_t household = HouseholdGroup();
-    if (household == 0)
-        GTEST_SKIP() << "needs a group besides its own to give the folder: run as root or as a member of another group";
+    const std::vector<gid_t> groups = testsupport::GroupsToGive(1);
+    if (groups.empty()) GTEST_SKIP() << "this account is in no group but its own";
+    const gid_t household = groups.front();
     QTemporaryDir dir;
     for (const mode_t mode : {mode_t(02770), mode_t(0770), mode_t(0755)}) {
         SCOPED_TRACE(mode);
