@@ -1,8 +1,8 @@
 // Truncated, garbled and oversized statement files: every load ends with rows or a message,
 // never a crash or a hang.
 #include "reader_support.h"
+#include "support/cpu_clock.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 using namespace mv;
@@ -117,8 +117,7 @@ TEST_F(FuzzTest, RandomBytesAndGarbledStatements) {
 }
 
 TEST_F(FuzzTest, TenMegabyteSingleLine) {
-    QElapsedTimer timer;
-    timer.start();
+    const testsupport::CpuClock work;
     const QByteArray txn = "<INCOME><INVTRAN><DTTRADE>20050101</INVTRAN><INCOMETYPE>DIV<TOTAL>5</INCOME>";
     QByteArray ofx = "OFXHEADER:100\r\n<OFX><INVACCTFROM><ACCTID>12345</INVACCTFROM><INVTRANLIST>";
     while (ofx.size() < 10 * 1024 * 1024)
@@ -134,8 +133,8 @@ TEST_F(FuzzTest, TenMegabyteSingleLine) {
     LoadBytes(line, kCSV);
     LoadBytes(QByteArray(10 * 1024 * 1024, '<'), kOFX);
     LoadBytes("OFXHEADER:100\r\n" + QByteArray(10 * 1024 * 1024, '>'), kOFX);
-    // Generous bound: a quadratic reader would take hours here.
-    EXPECT_LT(timer.elapsed(), 120000);
+    // Generous bound on the processor time: a quadratic reader would take hours here.
+    EXPECT_LT(work.ElapsedMs(), 120000);
 }
 
 } // namespace

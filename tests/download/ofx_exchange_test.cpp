@@ -6,6 +6,7 @@
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"
+#include "support/groups_to_give.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -90,15 +93,16 @@ TEST(OFXExchange, TextFilesAreWrittenWholeAndTheLogIsOwnerOnly) {
 // A downloaded statement holds the household's rows: in a folder the household's group shares
 // (setgid or not) every member opens it; elsewhere it is its owner's only.
 TEST(OFXExchange, ADownloadedStatementIsTheHouseholdsInItsFolder) {
-    const group* users = ::getgrnam("users");
-    if (::geteuid() != 0 || !users) GTEST_SKIP() << "needs root to give a folder another group";
+    const std::vector<gid_t> groups = testsupport::GroupsToGive(1);
+    if (groups.empty()) GTEST_SKIP() << "this account is in no group but its own";
+    const gid_t household = groups.front();
     QTemporaryDir dir;
     for (const mode_t mode : {mode_t(02770), mode_t(0770), mode_t(0755)}) {
         SCOPED_TRACE(mode);
         const QString folder = dir.filePath(QString::number(mode, 8));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QByteArray f = QFile::encodeName(folder);
-        ASSERT_EQ(::chown(f.constData(), uid_t(-1), users->gr_gid), 0);
+        ASSERT_EQ(::chown(f.constData(), uid_t(-1), household), 0);
         ASSERT_EQ(::chmod(f.constData(), mode), 0);
         const QString path = folder + "/OFX_2222_20260301.ofx";
         ASSERT_EQ(WriteTextFile(path, "OFXHEADER:100", nullptr, true), 0);
@@ -106,7 +110,7 @@ TEST(OFXExchange, ADownloadedStatementIsTheHouseholdsInItsFolder) {
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         const bool shared = mode & S_IWGRP;
         EXPECT_EQ(st.st_mode & 0777, shared ? 0660u : 0600u);
-        EXPECT_EQ(st.st_gid, shared ? users->gr_gid : ::getegid());
+        EXPECT_EQ(st.st_gid, shared ? household : ::getegid());
     }
 }
 

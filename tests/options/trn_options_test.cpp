@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,45 @@ TEST_F(OptionsFileTest, ARememberedPayeeTheFileCannotTakeIsKeptAndWrittenLater) 
     EXPECT_TRUE(after.contains("dv-cs-abc=ABC Corp/Div")) << after.toStdString();
     EXPECT_TRUE(after.contains("dv-cs-xyz=XYZ Inc")) << after.toStdString();
     EXPECT_TRUE(after.contains("dv-cs-old=Old Payee")) << after.toStdString();
+    ResetTrnOptions();
+    EXPECT_EQ(GetRememberedPayee("dv-cs-abc"), "ABC Corp/Div") << "read from the file";
+}
+
+// The account's own options file, closed to writing in a folder it may not write either (as
+// copied from a read-only medium): the payee is kept for the run, the box names the file and
+// what the system said, and once the folder and file are open again the next payee remembered
+// writes both. Run by root, it runs as a plain user, to whom the rights apply.
+TEST_F(OptionsFileTest, ARememberedPayeeItsOwnClosedFileCannotTakeIsKeptAndWrittenLater) {
+    if (testsupport::RanAsPlainUser()) return;
+    const QString folder = dir.filePath("closed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("MARAVEL_PROGRAM_DIR", QFile::encodeName(folder));
+    ASSERT_NO_FATAL_FAILURE(WriteFile("[X-1234]\r\ndv-cs-old=Old Payee\r\n"));
+    const QByteArray f = QFile::encodeName(folder), file = QFile::encodeName(OptionsFilePath());
+    ASSERT_EQ(::chmod(file.constData(), 0444), 0);
+    ASSERT_EQ(::chmod(f.constData(), 0555), 0);
+    const auto reopen = qScopeGuard([&] { ::chmod(f.constData(), 0755); });
+    const QByteArray before = ReadFile();
+
+    testsupport::ScopedPrompter prompter;
+    prompter.Answer(vb::vbIgnore);
+    EXPECT_FALSE(WriteRememberedPayee("dv-cs-abc", "ABC Corp/Div"));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const QString box = prompter.Boxes()[0].prompt;
+    for (const QString& part : {QString("Error while writing Maravel Payee"), QString("ABC Corp/Div"),
+                                OptionsFilePath() + " is read-only", QString("keeps it in this window")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " in: " << box.toStdString();
+    EXPECT_EQ(GetRememberedPayee("DV-CS-ABC"), "ABC Corp/Div") << "still remembered in this run";
+    EXPECT_EQ(ReadFile(), before);
+
+    // Opened again: the next payee remembered writes the kept one beside it.
+    ASSERT_EQ(::chmod(f.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    EXPECT_TRUE(WriteRememberedPayee("dv-cs-xyz", "XYZ Inc"));
+    EXPECT_EQ(prompter.Boxes().size(), 1u);
+    const QByteArray after = ReadFile();
+    for (const char* line : {"dv-cs-abc=ABC Corp/Div", "dv-cs-xyz=XYZ Inc", "dv-cs-old=Old Payee"})
+        EXPECT_TRUE(after.contains(line)) << after.toStdString();
     ResetTrnOptions();
     EXPECT_EQ(GetRememberedPayee("dv-cs-abc"), "ABC Corp/Div") << "read from the file";
 }

@@ -4,6 +4,7 @@
 #include "platform/ini/profile.h"
 #include "shell/forms.h"
 #include "shell/ini_settings.h"
+#include "support/groups_to_give.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,26 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace mv;
 
 namespace {
 
-// A group this process may give a file besides its own (any for root); -1 when none.
-gid_t AGroupToGive() {
-    if (::geteuid() == 0) {
-        const group* g = ::getgrnam("users");
-        return g ? g->gr_gid : gid_t(100);
-    }
-    gid_t all[64];
-    const int n = ::getgroups(64, all);
-    for (int i = 0; i < n; ++i)
-        if (all[i] != ::getegid()) return all[i];
-    return gid_t(-1);
-}
-
 TEST(HouseholdProgramFolder, SettingsFilesAndTheCopyLockAreTheGroups) {
-    const gid_t household = AGroupToGive();
-    if (household == gid_t(-1)) GTEST_SKIP() << "this account is in no group but its own";
+    const std::vector<gid_t> groups = testsupport::GroupsToGive(1);
+    if (groups.empty()) GTEST_SKIP() << "this account is in no group but its own";
+    const gid_t household = groups.front();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QByteArray folder = QFile::encodeName(dir.path());

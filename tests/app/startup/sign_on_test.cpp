@@ -29,6 +29,7 @@
 #include <cstring>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,15 +194,16 @@ TEST_P(SignOnWithStore, CancellingTheSignOnWindowEndsTheProgramWithoutAWord) {
     EXPECT_EQ(CurUserViewCol(), 0);
 }
 
-// A store this account cannot read (another account's, open only to its owner): one box names
-// the file, why and whose it is, and the program ends. Nobody is asked for a name that would
-// then be called unknown, again and again.
+// A store this account cannot read (open to nobody but a write by its owner): one box names the
+// file, why and whose it is, and the program ends. Nobody is asked for a name that would then be
+// called unknown, again and again. Run by root, it runs as a plain user, to whom the rights apply.
 TEST_P(SignOnWithStore, AStoreThisAccountCannotReadIsNamedAndNobodyIsAsked) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the store another owner";
+    if (testsupport::RanAsPlainUser()) return;
     const QByteArray store = QFile::encodeName(UserProfileDatPath());
-    ASSERT_EQ(::chown(store.constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(store.constData(), 0600), 0);
-    testsupport::PlainUserPermissions plain;
+    ASSERT_EQ(::chmod(store.constData(), 0200), 0);
+    const passwd* self = ::getpwuid(::geteuid());
+    ASSERT_NE(self, nullptr);
+    const QString owner = QString::fromLocal8Bit(self->pw_name);
     testsupport::ScopedPrompter prompter;
     testsupport::EndProgramCatcher catcher;
     prompter.Answer(vb::vbOK);
@@ -228,7 +230,7 @@ TEST_P(SignOnWithStore, AStoreThisAccountCannotReadIsNamedAndNobodyIsAsked) {
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     const QString box = prompter.LastBox().prompt;
     for (const QString& part : {UserProfileDatPath(), QString("cannot be read by this account"),
-                                QString("You have no right to read"), QString("nobody or an administrator")})
+                                QString("You have no right to read"), owner + " or an administrator"})
         EXPECT_TRUE(box.contains(part)) << part.toStdString() << " in: " << box.toStdString();
     EXPECT_EQ(ShownMainWindow(), nullptr);
     EXPECT_EQ(CurUserViewCol(), 0);

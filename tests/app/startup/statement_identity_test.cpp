@@ -15,9 +15,9 @@
 #include "splits/frmMVSplit.h"
 #include "splits/frmMVSplitSecActList.h"
 #include "splits/split_sell.h"
+#include "support/cpu_clock.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QMap>
 
 #include <algorithm>
@@ -349,10 +349,9 @@ TEST_P(StatementIdentity, APlaceMarkOutOfRangeIsToldAndNotBelieved) {
             }
             return 0;
         };
-        QElapsedTimer clock;
-        clock.start();
+        const testsupport::CpuClock work;
         ASSERT_NO_FATAL_FAILURE(Load(Downloads("fx031526.ofx")));
-        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_LT(work.ElapsedMs(), 20000) << "the load's own work, not the machine's load";
         EXPECT_EQ(told, 1) << prompter_.prompts.join("\n").toStdString();
         prompter_.Count("out of range"); // the box counted by `told`
         EXPECT_EQ(Shows(Main(), RowNamed("Account maintenance fee"), ColMemo).toStdString(), "Ask the branch");

@@ -805,13 +805,13 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             const bool confirming = holdFor == "Post ";
             if (holdFor == kAlreadyBooked) inBooks = postOf(w, postRow);
             else if (!confirming) ++w.asked;
-            // The other window's step; it must not wait for this one's box.
+            // The other window's step; it must not wait for this one's box. However slow the
+            // machine, it answers while the box is up: a wait for the box ends in a box of its
+            // own (a lock it gave up on), or in no answer at all.
             programs[v]->Send(vCommand);
-            QElapsedTimer waited;
-            waited.start();
-            QString vAnswer = programs[v]->Answer([&] { return waited.elapsed() < 60000; });
-            if (vAnswer.isEmpty()) {
-                ADD_FAILURE() << "window " << v << " waited for window " << u << "'s box";
+            QString vAnswer = programs[v]->Answer();
+            if (vAnswer.startsWith("failed: no answer")) {
+                ADD_FAILURE() << "window " << v << " waited for window " << u << "'s box:\n" << vAnswer.toStdString();
                 programs[u]->Send("go");
                 vAnswer = programs[v]->Answer();
             }

@@ -1,5 +1,6 @@
 #include "platform/files/folder_share.h"
 #include "platform/files/shared_file.h"
+#include "support/groups_to_give.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,25 +17,6 @@ using namespace files;
 
 namespace {
 
-// Groups this process may give a file besides its own: any group for root, else the
-// supplementary groups it is in.
-std::vector<gid_t> GroupsToGive() {
-    std::vector<gid_t> out;
-    if (::geteuid() == 0) {
-        ::setgrent();
-        while (const group* g = ::getgrent())
-            if (g->gr_gid != ::getegid() && out.size() < 2) out.push_back(g->gr_gid);
-        ::endgrent();
-        return out;
-    }
-    const int n = ::getgroups(0, nullptr);
-    std::vector<gid_t> all(size_t(std::max(n, 0)));
-    if (n > 0) ::getgroups(n, all.data());
-    for (gid_t g : all)
-        if (g != ::getegid() && out.size() < 2) out.push_back(g);
-    return out;
-}
-
 struct Stat {
     mode_t mode = 0;
     gid_t gid = 0;
@@ -49,7 +31,7 @@ class FolderShareTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        groups = GroupsToGive();
+        groups = testsupport::GroupsToGive();
         if (groups.empty()) GTEST_SKIP() << "this account is in no group but its own";
         oldMask = ::umask(022);
     }

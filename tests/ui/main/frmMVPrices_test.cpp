@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QDialog>
 #include <QTest>
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace mv;
 
@@ -675,6 +677,68 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
             ASSERT_TRUE(w->lblFileName[1]->isVisible());
             EXPECT_EQ(hands::LabelShows(w->lblFileName[1]), downloads + "/ML031926.qfx");
             filelines::ExpectFitted(w, 1);
+        });
+    }
+}
+
+// Records each height the file window asks of the window system (a resize of its own, not one
+// the window system reports).
+class AskedHeights : public QObject {
+public:
+    AskedHeights() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && !event->spontaneous() && dynamic_cast<frmMVPrices*>(watched))
+            heights.push_back(static_cast<QResizeEvent*>(event)->size().height());
+        return false;
+    }
+    std::vector<int> heights;
+};
+
+// On a busy desktop the window manager answers each height the window asked for well after it
+// was asked, in order, however long that takes: an answer is the window's own height, never
+// one the user chose, so the growth for a wrapped file line is still given back once the line
+// no longer wraps. A height the user drags to is the user's and is kept.
+TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
+    testsupport::ScopedPrompter prompter;
+    const QString deep = folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
+                                              "the current year/the month of March");
+    for (const bool userDrags : {false, true}) {
+        SCOPED_TRACE(userDrags ? "the user drags the window taller" : "the answers come late");
+        QFile::remove(folders.dir.filePath("QMWIN.INI"));
+        ResetShownSettings();
+        Store("OFX", "031826");
+        WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX", deep);
+        WriteChosenSetting(QMWinIniName(), "Test Books", "PathML", downloads);
+        AskedHeights asked;
+        Run([&](frmMVPrices* w) {
+            hands::Settle();
+            filelines::ExpectFitted(w, 3);
+            const int grown = w->height();
+            ASSERT_GE(asked.heights.size(), 2u) << "the window asked for its first height and then grew";
+            // The window system reports each height asked, in order, as the window manager
+            // answers; the last is the height the window holds.
+            const std::vector<int> answers = asked.heights;
+            for (const int h : answers) {
+                w->windowHandle()->resize(w->width(), h);
+                hands::Settle();
+            }
+            ASSERT_EQ(w->height(), grown);
+            int dragged = 0;
+            if (userDrags) {
+                dragged = grown + 40;
+                w->windowHandle()->resize(w->width(), dragged);
+                hands::Settle();
+                ASSERT_EQ(w->height(), dragged);
+            }
+            dialogtest::Driver<frmListbox> list;
+            list.Then([](frmListbox* l) { PickInList(l, "Merrill Lynch"); });
+            ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
+            hands::Settle();
+            EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/ML031826.qfx");
+            if (userDrags)
+                EXPECT_EQ(w->height(), dragged) << "the height the user chose is kept";
+            else
+                filelines::ExpectFitted(w, 1);
         });
     }
 }
