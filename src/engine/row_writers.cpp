@@ -114,9 +114,11 @@ void GrowTrnGrid() {
 }
 
 int BeginTrnRow() {
-    GrowTrnGrid();
-    const int row = G().DataRowCnt() + 1;
-    G().SetRow(row);
+    // GrowTrnGrid, the rows counted once: a sheet grown keeps its rows.
+    auto& g = G();
+    const int row = g.DataRowCnt() + 1;
+    if (g.MaxRows() < row) g.SetMaxRows(row + 99);
+    g.SetRow(row);
     return row;
 }
 

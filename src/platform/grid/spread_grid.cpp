@@ -489,7 +489,8 @@ SpreadGrid::SpreadGrid(QObject* parent) : QObject(parent) {
     m_rows.resize(m_maxRows + 1);
     m_cols.resize(m_maxCols + 1);
     m_colStamps.resize(m_maxCols + 1);
-    m_colWrittenSinceReset.resize(m_maxCols + 1);
+    m_colStampsAtReset.resize(m_maxCols + 1);
+    m_colHeaderWrites.resize(m_maxCols + 1);
     m_sortKeyOrder = {0, SortOrderAscending, SortOrderAscending, SortOrderAscending};
 }
 
@@ -514,7 +515,10 @@ void SpreadGrid::SetMaxCols(int cols) {
     // Stamps only grow: a column dropped and made again must not come back to a stamp a
     // caller kept (a lookup kept over its old cells).
     if (m_colStamps.size() < size_t(cols) + 1) m_colStamps.resize(size_t(cols) + 1);
-    if (m_colWrittenSinceReset.size() < size_t(cols) + 1) m_colWrittenSinceReset.resize(size_t(cols) + 1);
+    if (m_colStampsAtReset.size() < size_t(cols) + 1) {
+        m_colStampsAtReset.resize(size_t(cols) + 1);
+        m_colHeaderWrites.resize(size_t(cols) + 1);
+    }
     ++m_layoutStamp;
     ++m_rowsStamp;
     // Cells beyond the last column are dropped; a wider sheet widens the rows when written.
@@ -580,9 +584,11 @@ quint64 SpreadGrid::ColumnStamp(int col) const {
 }
 
 bool SpreadGrid::ClearSinceReset(std::initializer_list<int> cols) const {
-    if (m_rowHiddenSinceReset) return false;
-    return std::none_of(cols.begin(), cols.end(), [&](int col) {
-        return col < 0 || size_t(col) >= m_colWrittenSinceReset.size() || m_colWrittenSinceReset[size_t(col)];
+    if (m_rowHiddenSinceReset || m_clearUnknown) return false;
+    return std::all_of(cols.begin(), cols.end(), [&](int col) {
+        const size_t c = size_t(col);
+        return col >= 0 && c < m_colStamps.size() &&
+               m_colStamps[c] - m_colStampsAtReset[c] == m_colHeaderWrites[c];
     });
 }
 
@@ -646,9 +652,9 @@ void SpreadGrid::PlaceCode(int col, int row, uint32_t code) {
     uint32_t& cell = m_cellBlocks.At(r.cells)[col];
     m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < m_colStamps.size()) { // (both grow with the columns)
+    if (size_t(col) < m_colStamps.size()) { // (all three grow with the columns)
         ++m_colStamps[size_t(col)];
-        if (row > 0) m_colWrittenSinceReset[size_t(col)] = 1;
+        if (row == 0) ++m_colHeaderWrites[size_t(col)];
     }
     if (row > m_dataRowBound && code != 0) m_dataRowBound = row;
 }
@@ -714,10 +720,7 @@ void SpreadGrid::RowWriter::Place(int col, uint32_t code) {
     uint32_t& cell = m_cells[col];
     g.m_texts.Release(cell);
     cell = code;
-    if (size_t(col) < g.m_colStamps.size()) {
-        ++g.m_colStamps[size_t(col)];
-        if (m_row > 0) g.m_colWrittenSinceReset[size_t(col)] = 1;
-    }
+    if (size_t(col) < g.m_colStamps.size()) ++g.m_colStamps[size_t(col)];
     if (m_row > g.m_dataRowBound && code != 0) g.m_dataRowBound = m_row;
 }
 

@@ -469,7 +469,9 @@ public:
     // up once. Nothing else may change the sheet while a writer is in use.
     class RowWriter {
     public:
-        RowWriter(SpreadGrid& grid, int row) : m_grid(grid), m_row(row) {}
+        RowWriter(SpreadGrid& grid, int row) : m_grid(grid), m_row(row) {
+            if (row <= 0) grid.m_clearUnknown = true; // (its cells are not counted as headers)
+        }
         // SetText of the cell; a text the cell refuses is stored as it is when rawIfRefused
         // (SetCellRaw after SetText). False when the cell refused the text.
         bool Put(int col, const QString& text, bool rawIfRefused);
@@ -615,7 +617,11 @@ private:
     // pre-sized grid row by row stays linear.
     mutable int m_dataRowBound = 0;
     std::vector<quint64> m_colStamps; // index = column: writes to its cells
-    std::vector<char> m_colWrittenSinceReset; // index = column: a data cell written
+    // Since the last Reset, by column: its stamp then and its header cell's writes; a column's
+    // data cells stand as Reset left them while its stamp has grown by its header's writes
+    // alone (no cost on a data cell's write).
+    std::vector<quint64> m_colStampsAtReset, m_colHeaderWrites;
+    bool m_clearUnknown = false; // cells moved between columns, or a header row written in bulk
     bool m_rowHiddenSinceReset = false;
     mutable std::vector<ColumnLimits> m_columnLimits; // index = column
     quint64 m_layoutStamp = 0;        // styles, row moves, sizes

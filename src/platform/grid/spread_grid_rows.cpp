@@ -255,7 +255,7 @@ void SpreadGrid::SetAction(int action) {
         ++m_layoutStamp;
         ++m_rowsStamp;
         // Cells moved between columns: none is known clear any longer.
-        std::fill(m_colWrittenSinceReset.begin(), m_colWrittenSinceReset.end(), char(1));
+        m_clearUnknown = true;
         if (action == SS_ACTION_INSERT_COL) {
             m_cols.insert(m_cols.begin() + m_col, ColRec());
             m_cols.pop_back();
@@ -353,7 +353,9 @@ void SpreadGrid::Reset() {
         DropRow(r);
     m_rows.assign(size_t(m_maxRows) + 1, RowRec());
     m_dataRowBound = 0;
-    m_colWrittenSinceReset.assign(m_colWrittenSinceReset.size(), 0);
+    m_colStampsAtReset = m_colStamps;
+    m_colHeaderWrites.assign(m_colHeaderWrites.size(), 0);
+    m_clearUnknown = false;
     m_rowHiddenSinceReset = false;
     ++m_layoutStamp;
     ++m_rowsStamp;
