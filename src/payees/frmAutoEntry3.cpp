@@ -490,6 +490,7 @@ void frmAutoEntry3::PutLineValue(int line, const QString& value) {
 
 void frmAutoEntry3::ShowLineAccount(int line) {
     const size_t i = size_t(line) - 1;
+    const QString typed = LineValue(line);
     CurAct.Account_No = m_lines.accounts[i];
     ACTFileRead();
     ACTReverseSigns();
@@ -510,6 +511,8 @@ void frmAutoEntry3::ShowLineAccount(int line) {
     // An amount or memo typed on the line is the line's: the new account's value is shown over
     // it only where the account gives the value.
     TakeLineValue(line);
+    // Nor where the action shows none: the typed value stays for O&K to judge.
+    if (!typed.isEmpty() && HeldBy(m_lines.actions[i]) == Held::None && ValueShownFor(line).isEmpty()) return;
     RefreshLineValue(line);
 }
 

@@ -432,6 +432,30 @@ TEST_P(AutoEntryTypedRoutes, AValueTheNewActionCannotKeepIsNamedBeforeItGoes) {
     }
 }
 
+// An amount typed on the empty line after the entries, then an account typed on that line: the
+// line takes Enter Amount and the amount stays as typed, for O&K to refuse with its box; it is
+// never cleared unsaid.
+TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyLineStaysWhenItsAccountIsTyped) {
+    prompter.Answer(vb::vbOK).Answer(vb::vbNo); // the refusal; "Save changes before exiting?"
+    QString shown;
+    bool stayed = false;
+    Run([&](frmAutoEntry3* w) {
+        hands::TypeIntoCell(w->grdAutoEntry, 3, 3, "12.50", Qt::Key_unknown);
+        TypeOver(w, 4, 1, "Water");
+        hands::Press(w, Qt::Key_Return);
+        shown = w->grdAutoEntry->item(3, 3)->text();
+        EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        stayed = w->isVisible();
+        if (stayed) EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+    });
+    EXPECT_EQ(shown, "12.50");
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Amount is not allowed for the Action Enter Amount."))
+        << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
+}
+
 // An amount typed on an empty row inserted between lines, then O&K: a box names the amount and
 // its line, the window stays on it, and nothing is stored; Cancel and No end it.
 TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyInsertedRowIsNamedNotDropped) {
