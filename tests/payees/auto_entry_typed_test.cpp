@@ -432,6 +432,44 @@ TEST_P(AutoEntryTypedRoutes, AValueTheNewActionCannotKeepIsNamedBeforeItGoes) {
     }
 }
 
+// An amount typed over line 3's factor (no Enter), then "Memo" picked in its Chg/Dep cell: a
+// box names the amount and Enter Memo; No (the default) keeps the amount and the factor, Yes
+// makes it a memo line. "Dep" keeps the amount without a box.
+TEST_P(AutoEntryTypedRoutes, AnAmountIsNamedBeforeTheChgDepCellMakesItsLineAMemo) {
+    struct Case {
+        const char* pick;
+        int answer; // 0: no box
+        int action;
+        double amount;
+    };
+    const Case cases[] = {{"Memo", vb::vbNo, 64, 0.75}, {"Memo", vb::vbYes, 113, 0}, {"Dep", 0, -64, 0.75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pick) + (c.answer == vb::vbYes ? ", Yes" : c.answer == vb::vbNo ? ", No" : ""));
+        Exec("UPDATE PayeeAE SET Account_No = 32, Pay_Action = 64, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+        prompter.Clear();
+        if (c.answer) prompter.Answer(c.answer);
+        QString shown;
+        Run([&](frmAutoEntry3* w) {
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "75", Qt::Key_unknown);
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 2, QString(c.pick).left(1));
+            shown = w->grdAutoEntry->item(2, 3)->text();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+        if (c.answer) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const vb::MessageBoxRequest& box = prompter.Boxes()[0];
+            EXPECT_TRUE(box.prompt.contains("75")) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(ActionCaption(113))) << box.prompt.toStdString();
+            EXPECT_EQ(box.defaultAnswer(), vb::vbNo);
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        }
+        EXPECT_EQ(shown, c.amount ? "75" : "");
+        EXPECT_EQ(Line(2, "Pay_Action").toInt(), c.action);
+        EXPECT_DOUBLE_EQ(Line(2, "Amount").toDouble(), c.amount);
+    }
+}
+
 // An amount typed on the empty line after the entries, then an account typed on that line: the
 // line takes Enter Amount and the amount stays as typed, for O&K to refuse with its box; it is
 // never cleared unsaid.
