@@ -462,6 +462,11 @@ void frmAutoEntry3::RefreshLineValue(int line) {
 
 QString frmAutoEntry3::LineValue(int line) {
     const QString value = vb::RTrim(CellText(line, 4)).trimmed();
+    // An amount of nothing is no value to keep.
+    bool number = false;
+    if (CellText(line, 3) != QStringLiteral("Memo") &&
+        QLocale::c().toDouble(QString(value).remove(QLatin1Char(',')), &number) == 0.0 && number)
+        return QString();
     if (value.isEmpty() || HeldBy(m_lines.actions[size_t(line) - 1]) != Held::None) return value;
     // A value the action works out is not the user's; one typed over it is.
     return value == ValueShownFor(line) ? QString() : value;

@@ -432,6 +432,29 @@ TEST_P(AutoEntryTypedRoutes, AValueTheNewActionCannotKeepIsNamedBeforeItGoes) {
     }
 }
 
+// A zero typed over line 3's factor, then an action that keeps no amount: nothing is lost, so
+// no box asks; the line takes the action.
+TEST_P(AutoEntryTypedRoutes, AZeroAmountGivesWayToANewActionWithoutABox) {
+    Exec("UPDATE PayeeAE SET Account_No = 32, Pay_Action = 64, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+    int code = 0;
+    Run([&](frmAutoEntry3* w) {
+        const AccountRec saved = CurAct;
+        const int kind = AccountKindOf(32);
+        CurAct = saved;
+        for (int k = 33; k <= 34 && code == 0; ++k)
+            if (ActionRefusal(k, 3, kind, w->Lines().md, w->Lines()).isEmpty()) code = k;
+        if (code != 0) {
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "0.00", Qt::Key_unknown);
+            TypeOver(w, 3, 2, QString::number(code));
+            hands::Press(w, Qt::Key_Return);
+        }
+        EXPECT_TRUE(hands::ClickButton(w, code == 0 ? "cmdAutoEntry_9" : "cmdAutoEntry_8"));
+    });
+    ASSERT_NE(code, 0);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Line(2, "Pay_Action").toInt(), code);
+}
+
 // An amount typed over line 3's factor (no Enter), then "Memo" picked in its Chg/Dep cell: a
 // box names the amount and Enter Memo; No (the default) keeps the amount and the factor, Yes
 // makes it a memo line. "Dep" keeps the amount without a box.
