@@ -107,7 +107,6 @@ bool MayChangeAutoEntries() {
     return !NoPermission(CurUserChangeCol(), 223);
 }
 
-
 // What a line's value cell keeps under its action: money (in cents), a number as entered, a memo
 // text, or nothing of its own (the value is worked out when the entries run, or read from the
 // account, as the payment amount is).
@@ -133,6 +132,7 @@ bool KeepsAsTyped(int code, const QString& value, bool memo) {
     if (!number) return false;
     return held == Held::Number || std::abs(read * 100.0 - std::nearbyint(read * 100.0)) < 1e-6;
 }
+
 } // namespace
 
 void SetAutoEntryWindowObserver(std::function<void(frmAutoEntry3&)> observer) {
@@ -449,7 +449,8 @@ QString frmAutoEntry3::ValueShownFor(int line) {
         ACTFileRead();
         ACTReverseSigns();
     }
-    return m == 0 ? QString() : AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed();
+    if (m == 0) return QString();
+    return AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed();
 }
 
 void frmAutoEntry3::RefreshLineValue(int line) {
@@ -474,10 +475,10 @@ QString frmAutoEntry3::LineValue(int line) {
 
 bool frmAutoEntry3::MayDropValue(const QString& value, bool memo, int code) {
     const QString kind = memo ? QStringLiteral("memo") : QStringLiteral("amount");
-    const QString prompt = (memo ? QStringLiteral("Memo:") : QStringLiteral("Amount:")) + kCrLf + QStringLiteral("     ") +
-                           value + kCrLf + QStringLiteral("is not kept by the action ") + ActionCaption(code) +
-                           QStringLiteral(".") + kCrLf + kCrLf + QStringLiteral("Change the action and clear the ") +
-                           kind + QStringLiteral("?");
+    const QString prompt = (memo ? QStringLiteral("Memo:") : QStringLiteral("Amount:")) + kCrLf +
+                           QStringLiteral("     ") + value + kCrLf + QStringLiteral("is not kept by the action ") +
+                           ActionCaption(code) + QStringLiteral(".") + kCrLf + kCrLf +
+                           QStringLiteral("Change the action and clear the ") + kind + QStringLiteral("?");
     return vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
 }
 
@@ -517,7 +518,8 @@ void frmAutoEntry3::ShowLineAccount(int line) {
     // it only where the account gives the value.
     TakeLineValue(line);
     // Nor where the action shows none: the typed value stays for O&K to judge.
-    if (!typed.isEmpty() && HeldBy(m_lines.actions[i]) == Held::None && ValueShownFor(line).isEmpty()) return;
+    if (!typed.isEmpty() && HeldBy(m_lines.actions[i]) == Held::None && ValueShownFor(line).isEmpty())
+        return;
     RefreshLineValue(line);
 }
 

@@ -396,7 +396,8 @@ TEST_P(AutoEntryTypedRoutes, AValueTheNewActionCannotKeepIsNamedBeforeItGoes) {
                     shown = w->grdAutoEntry->item(2, 3)->text();
                     caption = w->grdAutoEntry->item(2, 1)->text();
                 }
-                EXPECT_TRUE(hands::ClickButton(w, answer == vb::vbNo || code == 0 ? "cmdAutoEntry_9" : "cmdAutoEntry_8"));
+                const bool cancel = answer == vb::vbNo || code == 0;
+                EXPECT_TRUE(hands::ClickButton(w, cancel ? "cmdAutoEntry_9" : "cmdAutoEntry_8"));
             });
             ASSERT_NE(code, 0);
             const QString shownValue = memoLine ? shown : QString::number(shown.toDouble());

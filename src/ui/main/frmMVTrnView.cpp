@@ -367,7 +367,8 @@ void frmMVTrn::PlaceGridPanes() {
     grdQMTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, existingHeight - px(gridTopTw)));
     fraQMTrn->raise();
     // A grid made smaller keeps the boxes' row in sight (scrolled up to it), so they stay over it.
-    if (rowInSight && PayeeComboRow > 0 && PayeeComboRow <= ReviewGrid().MaxRows() && grdMVTrn->viewport()->height() > 0) {
+    if (rowInSight && PayeeComboRow > 0 && PayeeComboRow <= ReviewGrid().MaxRows() &&
+        grdMVTrn->viewport()->height() > 0) {
         const int col = std::max(0, grdMVTrn->columnAt(0));
         grdMVTrn->scrollTo(grdMVTrn->Model()->index(PayeeComboRow - 1, col), QAbstractItemView::EnsureVisible);
     }
