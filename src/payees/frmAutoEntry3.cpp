@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -104,6 +105,32 @@ private:
 
 bool MayChangeAutoEntries() {
     return !NoPermission(CurUserChangeCol(), 223);
+}
+
+// What a line's value cell keeps under its action: money (in cents), a number as entered, a memo
+// text, or nothing of its own (the value is worked out when the entries run, or read from the
+// account, as the payment amount is).
+enum class Held { None, Money, Number, Memo };
+
+Held HeldBy(int action) {
+    const int a = std::abs(action);
+    if (a == 35 || (a >= 104 && a <= 111)) return Held::Money;
+    if ((a >= 64 && a <= 103) || a == 112) return Held::Number;
+    if (a >= 120 && a <= 124) return Held::Memo;
+    return Held::None;
+}
+
+// Whether a line given `code` keeps `value` as it reads: a number as a number (in cents only
+// to the cent), a memo as a memo that fits.
+bool KeepsAsTyped(int code, const QString& value, bool memo) {
+    const Held held = code == 35 ? Held::None : HeldBy(code);
+    if (memo) return held == Held::Memo && value.size() <= AutoEntryMemoLimit(code, CurPay.Pay_For);
+    if (held != Held::Number && held != Held::Money) return false;
+    // Text that does not read as a number would become 0.
+    bool number = false;
+    const double read = QLocale::c().toDouble(QString(value).remove(QLatin1Char(',')).trimmed(), &number);
+    if (!number) return false;
+    return held == Held::Number || std::abs(read * 100.0 - std::nearbyint(read * 100.0)) < 1e-6;
 }
 
 } // namespace
@@ -414,7 +441,7 @@ void frmAutoEntry3::ShowActionCaption(int line) {
     m_filling = wasFilling;
 }
 
-void frmAutoEntry3::RefreshLineValue(int line) {
+QString frmAutoEntry3::ValueShownFor(int line) {
     const size_t i = size_t(line) - 1;
     const int m = std::abs(m_lines.actions[i]);
     if (m >= 18 && m <= 63 && m_lines.accounts[i] >= 1) {
@@ -422,15 +449,54 @@ void frmAutoEntry3::RefreshLineValue(int line) {
         ACTFileRead();
         ACTReverseSigns();
     }
+    if (m == 0) return QString();
+    return AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed();
+}
+
+void frmAutoEntry3::RefreshLineValue(int line) {
+    const QString text = ValueShownFor(line);
     const bool wasFilling = m_filling;
     m_filling = true;
-    SetCellText(line, 4,
-                AutoEntryValueText(m, line - 1, CurMonthNo, m_lines.amounts, m_lines.memos).trimmed());
+    SetCellText(line, 4, text);
     m_filling = wasFilling;
+}
+
+QString frmAutoEntry3::LineValue(int line) {
+    const QString value = vb::RTrim(CellText(line, 4)).trimmed();
+    // An amount of nothing is no value to keep.
+    bool number = false;
+    if (CellText(line, 3) != QStringLiteral("Memo") &&
+        QLocale::c().toDouble(QString(value).remove(QLatin1Char(',')), &number) == 0.0 && number)
+        return QString();
+    if (value.isEmpty() || HeldBy(m_lines.actions[size_t(line) - 1]) != Held::None) return value;
+    // A value the action works out is not the user's; one typed over it is.
+    return value == ValueShownFor(line) ? QString() : value;
+}
+
+bool frmAutoEntry3::MayDropValue(const QString& value, bool memo, int code) {
+    const QString kind = memo ? QStringLiteral("memo") : QStringLiteral("amount");
+    const QString prompt = (memo ? QStringLiteral("Memo:") : QStringLiteral("Amount:")) + kCrLf +
+                           QStringLiteral("     ") + value + kCrLf + QStringLiteral("is not kept by the action ") +
+                           ActionCaption(code) + QStringLiteral(".") + kCrLf + kCrLf +
+                           QStringLiteral("Change the action and clear the ") + kind + QStringLiteral("?");
+    return vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
+}
+
+void frmAutoEntry3::PutLineValue(int line, const QString& value) {
+    const size_t i = size_t(line) - 1;
+    const int a = std::abs(m_lines.actions[i]);
+    const double number = DefaultValEdit(QString(value).remove(QLatin1Char(',')));
+    switch (HeldBy(a)) {
+    case Held::Money: m_lines.amounts[i] = std::nearbyint(number * 100000.0) / 1000.0; break;
+    case Held::Number: m_lines.amounts[i] = number; break;
+    case Held::Memo: m_lines.memos[i] = value; break;
+    case Held::None: break;
+    }
 }
 
 void frmAutoEntry3::ShowLineAccount(int line) {
     const size_t i = size_t(line) - 1;
+    const QString typed = LineValue(line);
     CurAct.Account_No = m_lines.accounts[i];
     ACTFileRead();
     ACTReverseSigns();
@@ -451,6 +517,9 @@ void frmAutoEntry3::ShowLineAccount(int line) {
     // An amount or memo typed on the line is the line's: the new account's value is shown over
     // it only where the account gives the value.
     TakeLineValue(line);
+    // Nor where the action shows none: the typed value stays for O&K to judge.
+    if (!typed.isEmpty() && HeldBy(m_lines.actions[i]) == Held::None && ValueShownFor(line).isEmpty())
+        return;
     RefreshLineValue(line);
 }
 
@@ -539,8 +608,16 @@ bool frmAutoEntry3::SetLineAction(int line, int code) {
         ClearLinesFrom(line - 1);
         return true;
     }
-    // What the line's value cell holds is the line's before its action changes: the new action
-    // shows it (or clears it, where the value's kind changes), never the value it held before.
+    // The line's value stays as it reads where the new action keeps such a value; where it does
+    // not, the user says whether to let it go, and No keeps the action it goes with.
+    const bool memo = CellText(line, 3) == QStringLiteral("Memo");
+    const QString value = code == previous ? QString() : LineValue(line);
+    const bool keep = !value.isEmpty() && KeepsAsTyped(code, value, memo);
+    if (!value.isEmpty() && !keep && !MayDropValue(value, memo, code)) {
+        ShowActionCaption(line);
+        if (isVisible() && cboAction->isVisible() && cboAction->isEnabled()) cboAction->setFocus();
+        return false;
+    }
     TakeLineValue(line);
     m_lines.actions[i] = qint16(CellText(line, 3) == m_deposit ? -code : code);
     ShowActionCaption(line);
@@ -560,14 +637,20 @@ bool frmAutoEntry3::SetLineAction(int line, int code) {
         SetCellText(line, 3, CurPay.PayeePayor == 2 ? m_deposit : m_charge);
         if (CurPay.PayeePayor == 2) m_lines.actions[i] = qint16(-code);
         SetCellText(line, 4, QString());
-        m_lines.memos[i].clear();
-        m_lines.amounts[i] = 0;
     } else if (code >= 113 && previous <= 112) {
         SetCellText(line, 3, QStringLiteral("Memo"));
         SetCellText(line, 4, QString());
     }
     m_filling = wasFilling;
-    if (code >= 64 && code <= 103 && previous >= 64 && previous <= 103) return true;
+    m_lines.memos[i].clear();
+    m_lines.amounts[i] = 0;
+    if (keep) PutLineValue(line, value);
+    if (code >= 64 && code <= 103 && previous >= 64 && previous <= 103) {
+        m_filling = true;
+        SetCellText(line, 4, value);
+        m_filling = wasFilling;
+        return true;
+    }
     RefreshLineValue(line);
     return true;
 }
@@ -609,8 +692,8 @@ void frmAutoEntry3::ListLineAction() {
         }
         return;
     }
-    SetLineAction(line, code);
-    RefreshLineValue(line);
+    // A refused code, or a value kept, leaves the value cell as it reads.
+    if (!SetLineAction(line, code)) return;
     m_changed = true;
 }
 
@@ -625,6 +708,13 @@ bool frmAutoEntry3::CheckChgDepCell(int line) {
         m_filling = wasFilling;
         if (action != m_lines.actions[i]) {
             const bool toMemo = std::abs(action) >= 113 && std::abs(m_lines.actions[i]) < 113;
+            const QString value = toMemo ? LineValue(line) : QString();
+            if (!value.isEmpty() && !MayDropValue(value, false, action)) {
+                m_filling = true;
+                SetCellText(line, 3, Col3Of(m_lines.actions[i]));
+                m_filling = wasFilling;
+                return true;
+            }
             m_lines.actions[i] = action;
             if (toMemo) {
                 ShowActionCaption(line);

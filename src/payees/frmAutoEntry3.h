@@ -77,6 +77,11 @@ private:
     void ShowLineAccount(int line);
     void ShowActionCaption(int line);
     void RefreshLineValue(int line);
+    QString ValueShownFor(int line);
+    // The value the user or the line gave the line's cell; empty where the action works it out.
+    QString LineValue(int line);
+    bool MayDropValue(const QString& value, bool memo, int code);
+    void PutLineValue(int line, const QString& value);
     // The boxes over the active row, showing its cells; with `fill` false only placed (a resize
     // moves them, and what is being typed in them stays).
     void PlaceCombos(bool fill = true);

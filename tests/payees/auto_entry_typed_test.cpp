@@ -300,8 +300,8 @@ TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesAccountIsTyped) {
 }
 
 // An amount typed on a line, then its action typed in the action box: the line keeps the value
-// typed (75 percent, 0.75) under the new action, never the one it held before (0.4), whether the
-// typing was ended with Enter or not. Typed after the action, 75 is the new action's own 75.
+// as typed (75) under the new action, never the one it held before (0.4) nor the same number in
+// another scale, whether the typing was ended with Enter or not: as if typed after the action.
 TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesActionIsTyped) {
     struct Outcome {
         QString shown;
@@ -345,9 +345,177 @@ TEST_P(AutoEntryTypedRoutes, AnAmountTypedStaysWhenItsLinesActionIsTyped) {
         SCOPED_TRACE(order == 1 ? "amount ended with Enter, then the action" : "amount in its editor, then the action");
         const Outcome o = run(order);
         EXPECT_EQ(o.action, code);
-        EXPECT_DOUBLE_EQ(o.shown.toDouble(), 0.75) << o.shown.toStdString();
-        EXPECT_DOUBLE_EQ(o.stored, 0.75);
+        EXPECT_DOUBLE_EQ(o.shown.toDouble(), 75) << o.shown.toStdString();
+        EXPECT_DOUBLE_EQ(o.stored, control.stored);
     }
+}
+
+// A value typed over line 3's (no Enter), then an action typed that keeps values of another
+// kind, or none: a box names the value and the action, and its default, No, keeps the value and
+// the old action (Cancel and No then leave the stored line as it was); Yes takes the action and
+// clears the value. An action that keeps the same kind keeps the value as typed, with no box.
+TEST_P(AutoEntryTypedRoutes, AValueTheNewActionCannotKeepIsNamedBeforeItGoes) {
+    struct Case {
+        const char* name;
+        const char* line; // line 3 as stored: account, action, amount, memo
+        QString typed;
+        int low, high; // the new action: the first of these the line allows
+        bool kindKept;
+    };
+    const Case cases[] = {
+        {"amount to memo", "0, 104, 40, ''", "75", 120, 124, false},
+        {"memo to amount", "32, 123, 0, 'Gas bill'", "Qz note", 104, 106, false},
+        {"amount to a worked-out value", "32, 64, 0.4, ''", "75", 33, 34, false},
+        {"amount to amount", "32, 64, 0.4, ''", "75", 104, 106, true},
+        {"memo to memo", "0, 123, 0, 'Gas bill'", "Qz note", 120, 122, true},
+    };
+    for (const Case& c : cases) {
+        const bool memoLine = c.typed.startsWith('Q');
+        for (const int answer : c.kindKept ? std::vector<int>{0} : std::vector<int>{vb::vbNo, vb::vbYes}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == vb::vbYes ? ", Yes" : answer == vb::vbNo ? ", No" : ""));
+            Exec("DELETE FROM PayeeAE WHERE Pay_No = 7 AND Line_No = 2");
+            Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount, Pay_Memo) "
+                         "VALUES (1, 7, 2, %1)")
+                     .arg(c.line));
+            const int from = Line(2, "Pay_Action").toInt();
+            prompter.Clear();
+            if (answer) prompter.Answer(answer);
+            if (answer == vb::vbNo) prompter.Answer(vb::vbNo); // "Save changes before exiting?"
+            int code = 0;
+            QString shown, caption;
+            Run([&](frmAutoEntry3* w) {
+                const AccountRec saved = CurAct;
+                const int kind = AccountKindOf(w->Lines().accounts[2]);
+                CurAct = saved;
+                for (int k = c.low; k <= c.high && code == 0; ++k)
+                    if (k != from && ActionRefusal(k, 3, kind, w->Lines().md, w->Lines()).isEmpty()) code = k;
+                if (code != 0) {
+                    hands::TypeIntoCell(w->grdAutoEntry, 2, 3, c.typed, Qt::Key_unknown);
+                    TypeOver(w, 3, 2, QString::number(code));
+                    hands::Press(w, Qt::Key_Return);
+                    shown = w->grdAutoEntry->item(2, 3)->text();
+                    caption = w->grdAutoEntry->item(2, 1)->text();
+                }
+                const bool cancel = answer == vb::vbNo || code == 0;
+                EXPECT_TRUE(hands::ClickButton(w, cancel ? "cmdAutoEntry_9" : "cmdAutoEntry_8"));
+            });
+            ASSERT_NE(code, 0);
+            const QString shownValue = memoLine ? shown : QString::number(shown.toDouble());
+            const int action = Line(2, "Pay_Action").toInt();
+            const QString memo = Line(2, "Pay_Memo").toString();
+            const double amount = Line(2, "Amount").toDouble();
+            if (c.kindKept) {
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                EXPECT_EQ(shownValue, c.typed);
+                EXPECT_EQ(action, code);
+                if (memoLine)
+                    EXPECT_EQ(memo, c.typed);
+                else
+                    EXPECT_DOUBLE_EQ(amount, 75); // as 75 typed under the new action
+                continue;
+            }
+            ASSERT_GE(prompter.Boxes().size(), 1u);
+            const vb::MessageBoxRequest& box = prompter.Boxes()[0];
+            EXPECT_TRUE(box.prompt.contains(c.typed)) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(ActionCaption(code))) << box.prompt.toStdString();
+            EXPECT_EQ(box.defaultAnswer(), vb::vbNo) << box.prompt.toStdString();
+            if (answer == vb::vbNo) {
+                EXPECT_EQ(shownValue, c.typed);
+                EXPECT_EQ(caption, ActionCaption(from));
+                EXPECT_EQ(action, from);
+            } else {
+                EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+                EXPECT_EQ(action, code);
+                EXPECT_TRUE(memo.isEmpty()) << memo.toStdString();
+                EXPECT_DOUBLE_EQ(amount, 0);
+            }
+        }
+    }
+}
+
+// A zero typed over line 3's factor, then an action that keeps no amount: nothing is lost, so
+// no box asks; the line takes the action.
+TEST_P(AutoEntryTypedRoutes, AZeroAmountGivesWayToANewActionWithoutABox) {
+    Exec("UPDATE PayeeAE SET Account_No = 32, Pay_Action = 64, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+    int code = 0;
+    Run([&](frmAutoEntry3* w) {
+        const AccountRec saved = CurAct;
+        const int kind = AccountKindOf(32);
+        CurAct = saved;
+        for (int k = 33; k <= 34 && code == 0; ++k)
+            if (ActionRefusal(k, 3, kind, w->Lines().md, w->Lines()).isEmpty()) code = k;
+        if (code != 0) {
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "0.00", Qt::Key_unknown);
+            TypeOver(w, 3, 2, QString::number(code));
+            hands::Press(w, Qt::Key_Return);
+        }
+        EXPECT_TRUE(hands::ClickButton(w, code == 0 ? "cmdAutoEntry_9" : "cmdAutoEntry_8"));
+    });
+    ASSERT_NE(code, 0);
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Line(2, "Pay_Action").toInt(), code);
+}
+
+// An amount typed over line 3's factor (no Enter), then "Memo" picked in its Chg/Dep cell: a
+// box names the amount and Enter Memo; No (the default) keeps the amount and the factor, Yes
+// makes it a memo line. "Dep" keeps the amount without a box.
+TEST_P(AutoEntryTypedRoutes, AnAmountIsNamedBeforeTheChgDepCellMakesItsLineAMemo) {
+    struct Case {
+        const char* pick;
+        int answer; // 0: no box
+        int action;
+        double amount;
+    };
+    const Case cases[] = {{"Memo", vb::vbNo, 64, 0.75}, {"Memo", vb::vbYes, 113, 0}, {"Dep", 0, -64, 0.75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pick) + (c.answer == vb::vbYes ? ", Yes" : c.answer == vb::vbNo ? ", No" : ""));
+        Exec("UPDATE PayeeAE SET Account_No = 32, Pay_Action = 64, Amount = 0.4 WHERE Pay_No = 7 AND Line_No = 2");
+        prompter.Clear();
+        if (c.answer) prompter.Answer(c.answer);
+        QString shown;
+        Run([&](frmAutoEntry3* w) {
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 3, "75", Qt::Key_unknown);
+            hands::TypeIntoCell(w->grdAutoEntry, 2, 2, QString(c.pick).left(1));
+            shown = w->grdAutoEntry->item(2, 3)->text();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        });
+        if (c.answer) {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            const vb::MessageBoxRequest& box = prompter.Boxes()[0];
+            EXPECT_TRUE(box.prompt.contains("75")) << box.prompt.toStdString();
+            EXPECT_TRUE(box.prompt.contains(ActionCaption(113))) << box.prompt.toStdString();
+            EXPECT_EQ(box.defaultAnswer(), vb::vbNo);
+        } else {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+        }
+        EXPECT_EQ(shown, c.amount ? "75" : "");
+        EXPECT_EQ(Line(2, "Pay_Action").toInt(), c.action);
+        EXPECT_DOUBLE_EQ(Line(2, "Amount").toDouble(), c.amount);
+    }
+}
+
+// An amount typed on the empty line after the entries, then an account typed on that line: the
+// line takes Enter Amount and the amount stays as typed, for O&K to refuse with its box; it is
+// never cleared unsaid.
+TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyLineStaysWhenItsAccountIsTyped) {
+    prompter.Answer(vb::vbOK).Answer(vb::vbNo); // the refusal; "Save changes before exiting?"
+    QString shown;
+    bool stayed = false;
+    Run([&](frmAutoEntry3* w) {
+        hands::TypeIntoCell(w->grdAutoEntry, 3, 3, "12.50", Qt::Key_unknown);
+        TypeOver(w, 4, 1, "Water");
+        hands::Press(w, Qt::Key_Return);
+        shown = w->grdAutoEntry->item(3, 3)->text();
+        EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+        stayed = w->isVisible();
+        if (stayed) EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+    });
+    EXPECT_EQ(shown, "12.50");
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
+    EXPECT_TRUE(prompter.Boxes()[0].prompt.startsWith("Amount is not allowed for the Action Enter Amount."))
+        << prompter.Boxes()[0].prompt.toStdString();
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM PayeeAE WHERE Pay_No = 7 AND Pay_Action <> 0").toInt(), 3);
 }
 
 // An amount typed on an empty row inserted between lines, then O&K: a box names the amount and

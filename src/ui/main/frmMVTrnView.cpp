@@ -336,6 +336,9 @@ int frmMVTrn::ReviewSplitTwips() const {
     }
     if (availTw - hTw - splitTw < existingFloorTw && availTw - hTw - existingFloorTw >= reviewFloorTw)
         splitTw = availTw - hTw - existingFloorTw;
+    // The same for the review grid when the bar is dropped at its top: the grid, and the boxes
+    // over its row, stay in sight.
+    if (splitTw < reviewFloorTw && availTw - hTw - reviewFloorTw >= existingFloorTw) splitTw = reviewFloorTw;
     return splitTw;
 }
 
@@ -348,6 +351,8 @@ void frmMVTrn::PlaceGridPanes() {
     const int hTw = picSplit->height() * kTwips;
     const int splitTw = ReviewSplitTwips();
     const int gridTopTw = 240;
+    // The box is shown while its row is in sight.
+    const bool rowInSight = cboPayee->isVisible();
     fraGrd->setGeometry(0, 0, innerW, m_area->height());
     grdMVTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, px(splitTw) - px(gridTopTw)));
     const int p = RoundEven(5.0 * kTwips);
@@ -361,6 +366,12 @@ void frmMVTrn::PlaceGridPanes() {
     fraQMTrn->setGeometry(0, existingTop, innerW, existingHeight);
     grdQMTrn->setGeometry(0, px(gridTopTw), innerW, std::max(0, existingHeight - px(gridTopTw)));
     fraQMTrn->raise();
+    // A grid made smaller keeps the boxes' row in sight (scrolled up to it), so they stay over it.
+    if (rowInSight && PayeeComboRow > 0 && PayeeComboRow <= ReviewGrid().MaxRows() &&
+        grdMVTrn->viewport()->height() > 0) {
+        const int col = std::max(0, grdMVTrn->columnAt(0));
+        grdMVTrn->scrollTo(grdMVTrn->Model()->index(PayeeComboRow - 1, col), QAbstractItemView::EnsureVisible);
+    }
     PlacePayeeCombo(PayeeComboRow);
     PlaceAccountCombo(AccountComboRow);
 }

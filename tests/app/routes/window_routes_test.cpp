@@ -541,12 +541,7 @@ bool HoldsWhole(const QStringList& texts, const QString& value) {
 // not mended yet: each route that loses one is printed, and a loss of any other editor fails.
 // Take an editor out of here once its window keeps or names what it was typed.
 const QMap<QString, QStringList>& KnownLosses() {
-    static const QMap<QString, QStringList> known = {
-        // A line's value is taken before a new action of the line is (test
-        // AnAmountTypedStaysWhenItsLinesActionIsTyped), then shown as the new action shows values:
-        // in another scale, or cleared where the action's kind of value changes, without a word.
-        {QStringLiteral("frmAutoEntry3"), {QStringLiteral("QTableWidget grdAutoEntry cell 0,3")}},
-    };
+    static const QMap<QString, QStringList> known = {};
     return known;
 }
 

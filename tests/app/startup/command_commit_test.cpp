@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 #include <QWindow>
@@ -397,6 +398,14 @@ TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
              QTest::mousePress(bar, Qt::LeftButton, {}, from);
              QTest::mouseRelease(bar, Qt::LeftButton, {}, from - QPoint(0, 90));
          }},
+        {"the bar between the grids dragged to the very top",
+         [](frmMVTrn* w) {
+             QFrame* bar = w->picSplit;
+             const QPoint from = bar->rect().center();
+             QTest::mousePress(bar, Qt::LeftButton, {}, from);
+             QTest::mouseRelease(bar, Qt::LeftButton, {}, from - QPoint(0, bar->mapTo(w->fraGrd, from).y()));
+             EXPECT_EQ(w->SplitPercent, 1);
+         }},
         {"the grid scrolled sideways and back",
          [](frmMVTrn* w) {
              QScrollBar* bar = w->grdMVTrn->horizontalScrollBar();
@@ -444,6 +453,12 @@ TEST_P(CommandCommit, StepsBetweenTypingAndACommandLeaveATypedPayeeAsTyped) {
             EXPECT_TRUE(FilesNow(dir_->path()) == files) << "a file was written";
             EXPECT_TRUE(w->cboPayee->isVisible());
             EXPECT_TRUE(w->cboPayee->lineEdit()->hasFocus());
+            // The boxes stay over their row, inside the review grid, with a few rows in sight.
+            const QRect rows(w->grdMVTrn->viewport()->mapTo(w->fraGrd, QPoint(0, 0)), w->grdMVTrn->viewport()->size());
+            EXPECT_GE(rows.height(), 3 * w->grdMVTrn->verticalHeader()->defaultSectionSize());
+            for (QComboBox* box : {w->cboPayee, w->cboAccount})
+                if (box->isVisible())
+                    EXPECT_TRUE(rows.contains(box->geometry().center())) << box->objectName().toStdString();
             // The command takes the name.
             prompter.Answer(vb::vbNo);
             hands::Press(w, Qt::Key_T, Qt::ControlModifier);
