@@ -25,11 +25,9 @@ const BookedElsewhereCase kBookedElsewhere[] = {
     {"EveryRow", "City Power", "post fx031626.ofx", false, true},
 };
 
-class KeptRowsBookedElsewhere
-    : public TwoUsers,
-      public ::testing::WithParamInterface<std::tuple<db::Engine, BookedElsewhereCase>> {
+// Bob's own folder: his settings name the same books, his Downloads the demo's statements.
+class BobsOwnFolder : public TwoUsers {
 protected:
-    // Bob's own folder: his settings name the same books, his Downloads the demo's statements.
     QString BobsFolder() {
         const QString bob = bobDir_.path();
         QDir().mkpath(bob + "/Downloads");
@@ -39,32 +37,44 @@ protected:
             EXPECT_TRUE(QFile::copy(dir_.filePath("originals/" + f), bob + "/Downloads/" + f));
         return bob;
     }
+    // Anna keeps the statement's rows with a memo typed on one, and closes.
+    void AnnaKeepsTheRows(const char* memoRow) {
+        SetKeptRowsOwner(kMyLogin);
+        Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+        ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
+        ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(memoRow, "Anna: typed"));
+        ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+        Me().Restart();
+        SetKeptRowsOwner(kMyLogin);
+        ASSERT_TRUE(Kept("fx031626").contains("\"Refund\""));
+    }
+    // Bob, in his own folder, opens the statement and takes a step on it.
+    void BobPosts(const QString& post) {
+        const double refunds = LiveWithAmount(15.00);
+        {
+            OtherUser bob(BobsFolder(), kOtherLogin);
+            for (const QString& step : {QString("open fx031626.ofx"), QString("prepare"), post}) {
+                const QString answer = bob.Do(step);
+                ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
+            }
+        }
+        ASSERT_EQ(LiveWithAmount(15.00), refunds + 1) << "Bob's post booked the refund";
+    }
     QTemporaryDir bobDir_;
 };
+
+class KeptRowsBookedElsewhere
+    : public BobsOwnFolder,
+      public ::testing::WithParamInterface<std::tuple<db::Engine, BookedElsewhereCase>> {};
+class KeptFileBookedElsewhere : public BobsOwnFolder, public ::testing::WithParamInterface<db::Engine> {};
 
 } // namespace
 
 TEST_P(KeptRowsBookedElsewhere, HerNextLoadOffersOnlyWhatTheBooksDoNotHold) {
     const auto& [engine, c] = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(engine));
-    SetKeptRowsOwner(kMyLogin);
-    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
-    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031626.ofx"));
-    ASSERT_NO_FATAL_FAILURE(Me().TypeMemo(c.memoRow, "Anna: typed"));
-    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
-    Me().Restart();
-    SetKeptRowsOwner(kMyLogin);
-    ASSERT_TRUE(Kept("fx031626").contains("\"Refund\""));
-    const double refunds = LiveWithAmount(15.00);
-
-    {
-        OtherUser bob(BobsFolder(), kOtherLogin);
-        for (const QString& step : {QString("open fx031626.ofx"), QString("prepare"), QString(c.bobPosts)}) {
-            const QString answer = bob.Do(step);
-            ASSERT_TRUE(answer.startsWith("ok")) << step.toStdString() << ": " << answer.toStdString();
-        }
-    }
-    ASSERT_EQ(LiveWithAmount(15.00), refunds + 1) << "Bob's post booked the refund";
+    ASSERT_NO_FATAL_FAILURE(AnnaKeepsTheRows(c.memoRow));
+    ASSERT_NO_FATAL_FAILURE(BobPosts(c.bobPosts));
 
     int offers = 0;
     Me().prompter.answer = [&offers](const QString& p) {
@@ -104,3 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<1>(info.param).name) +
                (std::get<0>(info.param) == db::Engine::MariaDB ? "_MariaDB" : "_SQLite");
     });
+
+// Anna chooses the kept file itself in the file window after Bob posted every row of it: she is
+// told nothing is left to load, and the statement she had open stays.
+TEST_P(KeptFileBookedElsewhere, ChosenItselfSaysNothingIsLeftToLoad) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AnnaKeepsTheRows("City Power"));
+    ASSERT_NO_FATAL_FAILURE(BobPosts("post fx031626.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().OpenLoadingNothing("fx031626.unp"));
+    EXPECT_EQ(Me().prompter.Count("Every transaction kept in:"), 1) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Me().prompter.Count("What was typed in your kept rows for"), 1);
+    EXPECT_FALSE(QFileInfo::exists(Me().Downloads("fx031626.unp")));
+    ASSERT_NE(ProgramUser::Main(), nullptr);
+    EXPECT_TRUE(ProgramUser::Main()->windowTitle().endsWith("fx031526.ofx"))
+        << ProgramUser::Main()->windowTitle().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeptFileBookedElsewhere, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         ::testsupport::EngineParamName);
