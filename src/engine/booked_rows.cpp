@@ -446,6 +446,11 @@ qint32 TakeBookedTrnOfRow(int row) {
     // Every row of a statement transaction found booked stays out with it.
     if (const auto whole = b.booked.find(head); whole != b.booked.end()) {
         b.found[row] = whole->second.front();
+        // Booked by another copy since this load (one the load's matching found is no news).
+        if (!IsRowPosted(row) && !IsRowMatched(row)) {
+            const auto keys = ReviewRowTrnKeys();
+            if (row <= int(keys.size())) TrnCodeStats().bookedElsewhere.insert(keys[size_t(row - 1)].key);
+        }
         return whole->second.front();
     }
     return 0;

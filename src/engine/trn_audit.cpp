@@ -254,6 +254,44 @@ void ProposeSecActName(int row) {
     if (ReviewGrid().ActiveRow() == row && hooks.setAccountCombo) hooks.setAccountCombo(name, QString());
 }
 
+namespace {
+
+// Each row another copy booked since the audit (shown matched, or unticked as in the books), not
+// posted here, with its amount as the audit counts it.
+template <typename F>
+void ForEachRowBookedElsewhere(F each) {
+    const TrnCodeStatsSet& stats = TrnCodeStats();
+    if (stats.bookedElsewhere.isEmpty()) return;
+    const auto keys = ReviewRowTrnKeys();
+    for (int row = 1; row <= ReviewGrid().DataRowCnt() && row <= int(keys.size()); ++row) {
+        if (!stats.bookedElsewhere.contains(keys[size_t(row - 1)].key) || IsRowPosted(row)) continue;
+        double amount = GetRowSignedAmount(row);
+        if (IsTransferInRow(row) && !IsStockSplitRow(row)) amount = 0;
+        each(row, amount);
+    }
+}
+
+} // namespace
+
+TrnCodeStatsSet SummaryTrnCodeStats() {
+    TrnCodeStatsSet stats = TrnCodeStats();
+    ForEachRowBookedElsewhere([&stats](int row, double amount) {
+        const int code = TrnCodeIndex(GetTrnCell(ColRawCode, row));
+        if (code < 1 || code >= 18) return;
+        if (!IsSplitAddedRow(row)) stats.countPosted[size_t(code)] += 1;
+        stats.amountPosted[size_t(code)] += amount;
+    });
+    return stats;
+}
+
+double SummaryMatchedTotal() {
+    double total = GetMatchedTotal();
+    ForEachRowBookedElsewhere([&total](int row, double) {
+        if (IsRowMatched(row)) total -= GetRowSignedAmount(row);
+    });
+    return total;
+}
+
 void AuditTransactions() {
     auto& stats = TrnCodeStats();
     for (int i = 1; i <= TrnCodeCount && i < 18; ++i) {
@@ -262,6 +300,7 @@ void AuditTransactions() {
         stats.countPosted[size_t(i)] = 0;
         stats.amountPosted[size_t(i)] = 0;
     }
+    stats.bookedElsewhere.clear();
     auto& g = ReviewGrid();
     if (g.DataRowCnt() == 0) return;
     SetupTrnGrid();

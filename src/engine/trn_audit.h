@@ -4,6 +4,8 @@
 // with the remembered-payee keys they are stored under.
 #include <QString>
 
+#include <QSet>
+
 #include <array>
 
 namespace mv {
@@ -14,8 +16,16 @@ struct TrnCodeStatsSet {
     std::array<double, 18> amountLoaded{};
     std::array<int, 18> countPosted{};
     std::array<double, 18> amountPosted{};
+    // The statement transactions (by key) another copy booked while this load's rows were under
+    // review, found so by a Post's or a save's check: shown matched, they are posted.
+    QSet<QString> bookedElsewhere;
 };
 TrnCodeStatsSet& TrnCodeStats();
+// What the summary shows: the statistics with the rows another copy booked since the audit (not
+// posted here) counted as posted.
+TrnCodeStatsSet SummaryTrnCodeStats();
+// The matched total less those of them shown matched: they are counted as posted, not matched.
+double SummaryMatchedTotal();
 // The stop flag of the invalid-code messages (never cleared during a run).
 bool& InvalidCodeMessagesStopped();
 

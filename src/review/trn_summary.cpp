@@ -5,7 +5,9 @@
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
 #include "download/ofx_parser.h"
+#include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
+#include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
@@ -13,6 +15,7 @@
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
+#include "engine/trn_matching.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_date.h"
@@ -455,7 +458,7 @@ void ViewTrnReconcile(const QString& stmtBalAmt) {
             g.SetTextMatrix(n + 2, 8, ReconcileAmount(s == -1 ? t : -t));
         },
         [&] {
-            const double m = GetMatchedTotal();
+            const double m = SummaryMatchedTotal();
             g.SetTextMatrix(n + 3, 2,
                             s == -1 ? QStringLiteral("- Match Transactions") : QStringLiteral("+ Match Transactions"));
             g.SetTextMatrix(n + 3, 8, ReconcileAmount(s == -1 ? -m : m));
@@ -517,7 +520,10 @@ void ViewTransSummary() {
                               [&] { broker = ReviewGrid().MaxRows() >= 1 ? GetTrnCell(ColRawBroker, 1) : QString(); }},
                              context);
     if (!go) return;
-    ViewTrnSummary(TrnCodeStats(), broker, range);
+    // What another copy booked since the rows were read (the balance read below holds it) counts
+    // as posted, not as left to post.
+    if (SQLConnected()) RowsBookedSinceRead([](int r) { return !IsRowPosted(r) && !IsRowMatched(r); });
+    ViewTrnSummary(SummaryTrnCodeStats(), broker, range);
 }
 
 void InstallTrnSummaryHooks() {

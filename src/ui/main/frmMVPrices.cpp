@@ -1169,7 +1169,16 @@ void frmMVPrices::LoadShownFile() {
     QString path = lblFileName[0]->text();
     // Text this user kept that is not used (another user posted its transaction) is told
     // before the rows are offered.
-    TellKeptRowsNotUsed(UnpostedFileNameOf(LocalPath(path)));
+    const QString keptPath = UnpostedFileNameOf(LocalPath(path));
+    const bool keptChosen = QFileInfo(LocalPath(path)) == QFileInfo(keptPath) && QFileInfo::exists(keptPath);
+    TellKeptRowsNotUsed(keptPath);
+    // The kept file chosen itself held only rows another user has posted since: it is gone.
+    if (keptChosen && !QFileInfo::exists(keptPath)) {
+        vb::MsgBox(QStringLiteral("Every transaction kept in:") + kCrLf + keptPath + kCrLf +
+                       QStringLiteral("is in the books already (posted since it was kept); nothing is left to load."),
+                   vb::vbInformation, ProgramTitle());
+        return;
+    }
     // Work left unposted on this statement (the rows as the user last had them) is offered
     // in its place: each kept file in turn, newest first, so that none is passed over.
     // Of a file other users of the downloads folder keep rows in too, the box names whose rows

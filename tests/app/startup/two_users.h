@@ -133,6 +133,19 @@ public:
         hands::Show(Main());
     }
 
+    // File > Open of a file that loads nothing: the file window, left open, is closed.
+    void OpenLoadingNothing(const QString& file) {
+        const QString path = Downloads(file);
+        files_.Then([this, path](frmMVPrices* w) {
+            w->SelectFirmById(firm);
+            chooser_.OpenFile(path);
+            w->mnuFileOpen->trigger();
+            if (w->isVisible()) w->reject();
+        });
+        ASSERT_NE(Main(), nullptr);
+        ASSERT_TRUE(hands::ClickMenu(Main(), "File|mnuFileOpen"));
+    }
+
     // A memo typed into the shown review row whose statement name starts so.
     void TypeMemo(const QString& name, const QString& memo) {
         const int row = RowNamed(name);
