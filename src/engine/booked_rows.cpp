@@ -230,6 +230,9 @@ void ReadBookedSinceGridRead() {
     b.inBooksNos.clear();
     b.trades.clear();
     b.inBooksOf.clear();
+    b.otherYearsRead = false;
+    b.otherYears.clear();
+    b.otherYearsInBooks.clear();
     b.records.clear();
     b.recordedNos.clear();
     b.heldRecordOf.clear();
@@ -272,6 +275,16 @@ void ReadBookedSinceGridRead() {
     }
     TRNSQLRangeClose(rs);
     b.trades = TRNSQLJournalTradesSince(qint32(GetJournalNo()), b.from, b.to, 0);
+}
+
+void booked::ReadOtherYears(BookedState& b) {
+    if (b.otherYearsRead || !b.active || !b.from.isValid()) return;
+    b.otherYearsRead = true;
+    // The days may reach into another year's books: one read of them all.
+    b.otherYears = OtherYearsBookings(b.from, b.to);
+    for (const TrnOfDays& t : b.otherYears)
+        b.otherYearsInBooks[t.date].push_back(
+            {t.transNo, t.checkNo, t.payNo, std::llabs(t.cents), t.date, false, t.year});
 }
 
 namespace {
@@ -633,9 +646,9 @@ Asked AskedOf(const RunTrn& trn, qint32 year, qint32 transNo, qint32 journalNo, 
     return {trn.t.acct + QChar(0x1F) + trn.t.id, year, transNo, journalNo, date, cents};
 }
 
-// The books read beside the record (InBooks) are the current year's.
+// A booking read beside the record, in its year's books.
 Asked AskedOf(const RunTrn& trn, const InBooks& k) {
-    return AskedOf(trn, qint32(CurYear), k.transNo, qint32(GetJournalNo()), k.date, k.cents);
+    return AskedOf(trn, k.year ? k.year : qint32(CurYear), k.transNo, qint32(GetJournalNo()), k.date, k.cents);
 }
 
 // A recorded booking as a box names it: another year's number with its year.
@@ -680,7 +693,8 @@ void MakeLike(BookedState& b) {
     }
     if (trns.empty()) return;
     // This year's bookings nobody recorded that no row is paired with, as read in the unit.
-    std::vector<TrnOfDays> unrecorded = OtherYearsBookings(b.from, b.to);
+    ReadOtherYears(b);
+    std::vector<TrnOfDays> unrecorded = b.otherYears;
     std::unordered_set<qint32> ownPending;
     for (const auto& p : b.pending)
         ownPending.insert(p.first);
@@ -931,7 +945,9 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         toAsk(a.year, a.transNo, a.journalNo, a.date, a.cents);
         (k.recordedElsewhere ? elsewhere : nobody)
             << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
-                   day(k.date) + QStringLiteral(" for ") + CentsText(k.cents);
+                   day(k.date) + QStringLiteral(" for ") + CentsText(k.cents) +
+                   (k.year && k.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(k.year)
+                                                : QString());
     }
     const auto partsOf = [&](const QStringList& named, const QString& who) {
         const QString fact = named.join(QStringLiteral(", ")) + who + QStringLiteral(", may be ") +

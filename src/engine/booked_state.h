@@ -38,6 +38,7 @@ struct InBooks {
     qint64 cents = 0;
     QDate date;
     bool recordedElsewhere = false; // recorded from another statement of its account, day and amount
+    qint32 year = 0;                // its books' year (0: the run's)
 };
 
 // A booking a box named for a statement transaction, as it stood then: its number, journal, date
@@ -80,6 +81,11 @@ struct BookedState {
     std::unordered_set<qint32> inBooksNos;
     std::vector<TrnTradeShares> trades;               // the security trades among them
     std::unordered_map<qint32, InBooks> inBooksOf;    // each of them by its number
+    // The journal's live bookings of those days in the other years' books (read in the unit when
+    // first asked, in one statement).
+    bool otherYearsRead = false;
+    std::vector<TrnOfDays> otherYears;
+    std::map<QDate, std::vector<InBooks>> otherYearsInBooks; // by day
     std::unordered_map<qint32, double> pendingShares; // the shares of what the open unit posted
     std::vector<StatementTrnKey> keys;
     std::map<QDate, std::vector<int>> headsOfDay; // statement transactions by their date
@@ -145,6 +151,8 @@ struct RunTrn {
     StatementTrnAccount account;
 };
 
+// Reads the other years' bookings of the days, once a unit.
+void ReadOtherYears(BookedState& b);
 // The review rows of the statement transaction whose first row is `head`.
 std::vector<int> StatementTrnRowsOf(int head);
 // The statement transactions dated within the matching's days of `day`, other than `head`, that
@@ -165,7 +173,7 @@ bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int hea
 // for a statement transaction of this account, day and amount: named as its own changed ones.
 std::vector<StatementBooking> ChangedUnderAnotherName(const RunTrn& trn);
 // Bookings nobody recorded (or recorded under another name), on the statement transaction's day in
-// its journal, that may be parts of it: the Post asks about them.
+// its journal, in any year's books, that may be parts of it: the Post asks about them.
 std::vector<InBooks> PossiblePartsOf(const RunTrn& trn);
 
 } // namespace mv::booked

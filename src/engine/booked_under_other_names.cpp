@@ -7,6 +7,7 @@
 
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
+#include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
 #include "platform/vb/vb_number.h"
@@ -179,11 +180,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     // like one of its look they lack was posted from it, and a name they do not hold is as likely
     // that one's (a Post from the statement itself asks).
     const bool likeOnePostedFromKeptRows = KeptRowsLackALikeOne(b, trn.t, trn.head);
-    const auto RecordedUnderAnotherName = [&](qint32 n) {
+    // `bookedPayee`: the payee the booking recorded by `r` holds now.
+    const auto UnderAnotherName = [&](const StatementBooking& r, qint32 bookedPayee) {
         if (likeOnePostedFromKeptRows) return false;
-        const auto it = b.heldRecordOf.find(n);
-        if (it == b.heldRecordOf.end()) return false;
-        const StatementBooking& r = b.records[it->second];
         if (r.brokerAcct != trn.t.acct || r.trnDate != trn.t.date || HeldByThisLoad(b, r)) return false;
         if (r.trnCents == trn.t.cents) return true;
         // An amount the broker corrected since comes back under another name too: of its
@@ -195,8 +194,6 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         const auto PayeeOf = [](int head) {
             return static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
         };
-        const auto in = b.inBooksOf.find(n);
-        const qint32 bookedPayee = in != b.inBooksOf.end() ? in->second.payNo : 0;
         // A payee the user typed on the kept row (a payee of split distributions, say) says
         // nothing of which booking is its own: the booking's payee may be the one its statement
         // gave it.
@@ -232,6 +229,12 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                     .insert(x.trnId);
         return std::max(withIds.size(), withoutIds.size()) > unbooked;
     };
+    const auto RecordedUnderAnotherName = [&](qint32 n) {
+        const auto it = b.heldRecordOf.find(n);
+        if (it == b.heldRecordOf.end()) return false;
+        const auto in = b.inBooksOf.find(n);
+        return UnderAnotherName(b.records[it->second], in != b.inBooksOf.end() ? in->second.payNo : 0);
+    };
     const auto RecordedForAnother = [&](qint32 n) {
         return b.recordedNos.count(n) && !RecordedUnderAnotherName(n);
     };
@@ -244,52 +247,77 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
                !RecordedForAnother(n);
     };
     const auto mark = [&](InBooks k) {
-        k.recordedElsewhere = b.recordedNos.count(k.transNo) > 0;
+        if (!k.year) k.recordedElsewhere = b.recordedNos.count(k.transNo) > 0;
         parts.push_back(k);
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
     std::vector<qint64> others;
     bool othersRead = false;
+    // A booking of the day: `record` the one that holds it as recorded under another name, if any.
+    const auto judge = [&](const InBooks& k, const StatementBooking* record) {
+        // One recorded under another name for a statement transaction of this day and amount
+        // is as likely this one's as a like one's near it: asked about, never passed over,
+        // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
+        if (record) {
+            // But a booking beyond its amount, recorded at another amount under a name of the
+            // kind of its own (two FITIDs, or two texts of one day) from a statement of another
+            // date, is another transaction's: no part of it, nor it corrected.
+            const StatementBooking& r = *record;
+            if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
+                r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
+                return;
+            // Nor, under the other kind of name, a booking of a transaction of another amount
+            // beyond this one's whole whose bookings in the books make up that whole (booked
+            // whole, or all its split's lines): nothing books beyond its whole, so none of them
+            // is a part of this one. Only a statement from the same first day (the same download
+            // given again, or grown since) can give it corrected, and is asked about; one of
+            // other days, or giving none (a QIF), gives another transaction.
+            const bool ranges = r.stmtFrom.isValid() && trn.t.dated.from.isValid();
+            if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
+                std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
+                return;
+            mark(k);
+            return;
+        }
+        // One of its whole amount the matching pairs with it.
+        if (k.cents >= whole) return;
+        if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) return;
+        if (!othersRead) {
+            others = OtherWholesNear(trn.t.date, trn.head, idClass);
+            othersRead = true;
+        }
+        if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
+            others.erase(it);
+            return;
+        }
+        mark(k);
+    };
     if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())
         for (const InBooks& k : day->second) {
             if (!nobodys(k.transNo) || k.cents == 0) continue;
-            // One recorded under another name for a statement transaction of this day and amount
-            // is as likely this one's as a like one's near it: asked about, never passed over,
-            // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
-            if (RecordedUnderAnotherName(k.transNo)) {
-                // But a booking beyond its amount, recorded at another amount under a name of the
-                // kind of its own (two FITIDs, or two texts of one day) from a statement of another
-                // date, is another transaction's: no part of it, nor it corrected.
-                const StatementBooking& r = b.records[b.heldRecordOf.at(k.transNo)];
-                if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
-                    r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
-                    continue;
-                // Nor, under the other kind of name, a booking of a transaction of another amount
-                // beyond this one's whole whose bookings in the books make up that whole (booked
-                // whole, or all its split's lines): nothing books beyond its whole, so none of them
-                // is a part of this one. Only a statement from the same first day (the same download
-                // given again, or grown since) can give it corrected, and is asked about; one of
-                // other days, or giving none (a QIF), gives another transaction.
-                const bool ranges = r.stmtFrom.isValid() && trn.t.dated.from.isValid();
-                if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
-                    std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
-                    continue;
-                mark(k);
-                continue;
-            }
-            // One of its whole amount the matching pairs with it.
-            if (k.cents >= whole) continue;
-            if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) continue;
-            if (!othersRead) {
-                others = OtherWholesNear(trn.t.date, trn.head, idClass);
-                othersRead = true;
-            }
-            if (const auto it = std::find(others.begin(), others.end(), k.cents); it != others.end()) {
-                others.erase(it);
-                continue;
-            }
-            mark(k);
+            judge(k, RecordedUnderAnotherName(k.transNo) ? &b.records[b.heldRecordOf.at(k.transNo)] : nullptr);
+        }
+    // Those of the day in another year's books (a statement of the year end, loaded in either
+    // year's run): nobody's, or held as recorded under a name this load does not hold; only of its
+    // direction and less than its whole (one beyond it is the load's to pair or ask about as the
+    // transaction itself, corrected or not). This window books into its run's year only.
+    ReadOtherYears(b);
+    if (const auto day = b.otherYearsInBooks.find(trn.t.date); day != b.otherYearsInBooks.end())
+        for (const InBooks& k : day->second) {
+            if (k.cents == 0 || k.cents >= whole || (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0)) continue;
+            const StatementBooking* record = nullptr;
+            bool recorded = false;
+            for (const StatementBooking& r : b.records)
+                if (r.year == k.year && r.transNo == k.transNo && r.journalNo == qint32(GetJournalNo()) &&
+                    (r.held || ChangedSince(r))) {
+                    recorded = true;
+                    if (r.held && !record) record = &r;
+                }
+            if (recorded && !(record && UnderAnotherName(*record, k.payNo))) continue;
+            InBooks other = k;
+            other.recordedElsewhere = recorded;
+            judge(other, record);
         }
     const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
     const double shares = WholeSharesOf(trn.rows);

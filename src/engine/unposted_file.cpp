@@ -4,6 +4,7 @@
 #include "data/core/sql_connection.h"
 #include "data/transactions/statement_bookings_table.h"
 #include "engine/engine_hooks.h"
+#include "engine/money.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
 #include "engine/statement_readers.h"
@@ -594,6 +595,117 @@ QHash<QString, QHash<QString, Word>>& Words() {
     return words;
 }
 
+// The own ID a kept line carries (empty: the load gave it none; null: a line that does not say).
+QString OwnIdOfLine(const QByteArray& line) {
+    return ParsePercentPairs(SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true).value(19))
+        .value(QString(kOwnIdMark));
+}
+
+// The whole of the transaction a kept line is of, in cents: the whole a split's lines carry,
+// else what the lines make up (null: one that is no amount).
+std::optional<qint64> WholeOfLines(const QList<QByteArray>& lines) {
+    qint64 cents = 0;
+    for (const QByteArray& line : lines) {
+        const QStringList fields = SplitUnpostedLine(QString::fromUtf8(line).trimmed(), true);
+        bool ok = false;
+        if (const QString whole = ParsePercentPairs(fields.value(19)).value(QString(kWholeMark)); !whole.isEmpty()) {
+            const qint64 carried = whole.toLongLong(&ok);
+            if (ok) return carried;
+        }
+        QString text = fields.value(ColRawAmount).trimmed();
+        text.remove(QLatin1Char(',')).remove(QLatin1Char('$'));
+        const double amount = text.toDouble(&ok);
+        if (!ok) return std::nullopt;
+        cents += WholeCents(amount);
+    }
+    return cents;
+}
+
+// A kept line at another place among like transactions (its owner's pairs the line's last field).
+QByteArray LineAtPlace(const QByteArray& line, int nth) {
+    const qsizetype from = line.lastIndexOf(",\"") + 2, to = line.lastIndexOf('"');
+    if (from < 2 || to < from) return line;
+    QList<QByteArray> pairs;
+    for (const QByteArray& pair : line.mid(from, to - from).split('&'))
+        if (!pair.isEmpty() && !pair.startsWith("nth=")) pairs << pair;
+    pairs << "nth=" + QByteArray::number(nth);
+    return line.left(from) + pairs.join('&') + line.mid(to);
+}
+
+// The file's lines under the grid's names. A statement loaded again numbers like transactions
+// (the same texts, other amounts) in the order of that download: where each side's transactions of
+// a look carry FITIDs, each is the grid's one of its FITID; where the file's were all kept from a
+// load with FITIDs and the grid's all come from one without (or the other way), each is the grid's
+// one of its whole. Only where every one of the file's has exactly one such on each side; else the
+// look keeps its names. Lines renamed take the grid's place, so that the file numbers them once.
+KeyedLines OnGridKeys(const KeyedLines& file, const GridLines& grid) {
+    struct Side {
+        QStringList keys;
+        QSet<bool> kinds; // with a FITID
+    };
+    QHash<QString, Side> gridLooks, fileLooks;
+    QSet<QString> inGrid;
+    const auto linesOf = [&](const QString& key) {
+        return grid.lines.Holds(key) ? grid.lines.Of(key) : grid.booked.Of(key);
+    };
+    for (const QString& key : grid.rowKeys) {
+        if (key.isEmpty() || inGrid.contains(key)) continue;
+        inGrid.insert(key);
+        const QList<QByteArray> lines = linesOf(key);
+        if (lines.isEmpty()) continue;
+        Side& side = gridLooks[StatementTrnLookOfKey(key)];
+        side.keys << key;
+        side.kinds.insert(!OwnIdOfLine(lines.front()).isEmpty());
+    }
+    for (const QString& key : file.order) {
+        Side& side = fileLooks[StatementTrnLookOfKey(key)];
+        side.keys << key;
+        side.kinds.insert(!OwnIdOfLine(file.Of(key).front()).isEmpty());
+    }
+    QHash<QString, QString> renamed;
+    for (auto it = fileLooks.cbegin(); it != fileLooks.cend(); ++it) {
+        const auto ours = gridLooks.constFind(it.key());
+        if (ours == gridLooks.cend() || it->kinds.size() != 1 || ours->kinds.size() != 1) continue;
+        const bool byId = *it->kinds.begin() && *ours->kinds.begin();
+        if (!byId && *it->kinds.begin() == *ours->kinds.begin()) continue;
+        // What tells each apart: its FITID, else its whole.
+        const auto identity = [&](const QList<QByteArray>& lines) -> std::optional<QString> {
+            if (byId) return OwnIdOfLine(lines.front());
+            const std::optional<qint64> whole = WholeOfLines(lines);
+            return whole ? std::optional<QString>(QString::number(*whole)) : std::nullopt;
+        };
+        QHash<QString, QStringList> mine, theirs;
+        bool told = true;
+        for (const QString& key : ours->keys)
+            if (const auto id = identity(linesOf(key))) mine[*id] << key;
+            else told = false;
+        for (const QString& key : it->keys)
+            if (const auto id = identity(file.Of(key))) theirs[*id] << key;
+            else told = false;
+        QHash<QString, QString> look;
+        for (auto t = theirs.cbegin(); t != theirs.cend() && told; ++t) {
+            const QStringList of = mine.value(t.key());
+            told = t->size() == 1 && of.size() == 1;
+            if (told) look.insert(t->front(), of.front());
+        }
+        if (told) renamed.insert(look);
+    }
+    bool any = false;
+    for (auto it = renamed.cbegin(); it != renamed.cend() && !any; ++it)
+        any = it.key() != it.value();
+    if (!any) return file;
+    KeyedLines named;
+    for (const QString& key : file.order) {
+        const auto to = renamed.constFind(key);
+        for (const QByteArray& line : file.Of(key))
+            if (to == renamed.cend() || *to == key)
+                named.Add(key, line);
+            else
+                named.Add(*to, LineAtPlace(line, to->mid(to->lastIndexOf(QChar(0x1E)) + 1).toInt()));
+    }
+    return named;
+}
+
 // What a merge takes as this copy's last knowledge of the user's lines in the file: what it last
 // read or wrote; for a copy that never read the file (which holds the user's rows), the
 // statement's rows as the grid showed them, with (when the user says so) the rows not loaded.
@@ -614,10 +726,11 @@ KeyedLines MergeBase(const QString& path, const KeyedLines& theirs, bool overLoa
 
 // The transactions this copy's last knowledge of the user's lines holds and the file as it is
 // now does not: another window or user took them out (posted them, or found them posted).
-QSet<QString> KeysTakenOut(const QString& path, const files::FileRead& now, bool overLoaded) {
+QSet<QString> KeysTakenOut(const QString& path, const files::FileRead& now, bool overLoaded,
+                           const GridLines* grid = nullptr) {
     QSet<QString> gone;
     if (!now.ok || (now.exists && !now.content.startsWith("\xEF\xBB\xBF"))) return gone;
-    const KeyedLines theirs = OwnKeyedLines(now.content);
+    const KeyedLines theirs = grid ? OnGridKeys(OwnKeyedLines(now.content), *grid) : OwnKeyedLines(now.content);
     const KeyedLines base = MergeBase(path, theirs, overLoaded);
     for (const QString& key : base.order)
         if (!theirs.Holds(key)) gone.insert(key);
@@ -633,7 +746,7 @@ QSet<QString> KeysTakenOut(const QString& path, const files::FileRead& now, bool
 QStringList BookWhatTheBooksHold(GridLines& grid, const QString& path, const files::FileRead& now, bool overLoaded) {
     QStringList typedHere;
     const std::optional<KeyedLines>& shown = GridAtSync();
-    NoteTakenOutElsewhere(KeysTakenOut(path, now, overLoaded));
+    NoteTakenOutElsewhere(KeysTakenOut(path, now, overLoaded, &grid));
     QSet<QString> booked;
     for (int row : RowsBookedSinceRead([](int r) { return RowGoesToUnposted(r) && !IsRowMatched(r); })) {
         const QString& key = grid.rowKeys[size_t(row - 1)];
@@ -701,7 +814,7 @@ bool ToVoid(const GridLines& grid, const QString& key) {
 
 Merge MergeOwnLines(const QString& path, const QByteArray& content, const GridLines& grid, bool overLoaded) {
     Merge merge;
-    const KeyedLines theirs = OwnKeyedLines(content);
+    const KeyedLines theirs = OnGridKeys(OwnKeyedLines(content), grid);
     const std::optional<KeyedLines>& shown = GridAtSync();
     const KeyedLines atSync = MergeBase(path, theirs, overLoaded);
     const QHash<QString, Word> words = Words().value(QFileInfo(path).absoluteFilePath());

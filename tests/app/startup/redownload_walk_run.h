@@ -1374,6 +1374,12 @@ const WalkSeed kWalkSeeds[] = {
     // of their look, showed matched with that 500.00 (taken for the 2,500.00 corrected by a newer
     // statement), while the books held 1,500.00 and the 999.44 the suite's user left of the 1,000.00.
     {kOnSQLite, 699, true, false, 50, true},
+    // Failing on the program whose save took a transaction kept from the statement's load with
+    // FITIDs and the same one split again in a load without them (like transfers numbered in
+    // another order) for two: its box said the one "posted or removed there", Yes kept both copies,
+    // and loaded back the FITID copy came up ticked though its booking was changed since: SQLite
+    // 579 at step 49, 721 at step 48 (the 2,500.00 split 2,600 / -100).
+    {kOnSQLite, 579, true, false, 50, true}, {kOnSQLite, 721, true, false, 50, true},
 };
 
 } // namespace redownload
