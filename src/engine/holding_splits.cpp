@@ -39,7 +39,7 @@ bool HoldsLater(const HoldingPosition& p, const QDate& reference) {
 
 double HoldingSplit::Factor() const {
     if (std::abs(before) < kEps || std::abs(after) < kEps) return 0;
-    return before / after;
+    return ratioFactor > 0 ? ratioFactor : before / after;
 }
 
 std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, int month) {
@@ -52,7 +52,9 @@ std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, i
         if (!c.split || !c.day.isValid()) continue;
         if (!splits.empty() && splits.back().day == c.day && splits.back().year == c.year &&
             splits.back().month == c.month) {
-            splits.back().after = Shares(splits.back().after + c.change.qty);
+            HoldingSplit& s = splits.back();
+            s.after = Shares(s.after + c.change.qty);
+            if (c.ratio > 0) s.ratioFactor = (s.ratioFactor > 0 ? s.ratioFactor : 1) / c.ratio;
             continue;
         }
         // What the holding held as the split's day began: its month less the month's trades from
@@ -66,6 +68,7 @@ std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, i
         s.day = c.day;
         s.before = h.OnDay(c.year, c.month, &fromDay).qty;
         s.after = Shares(s.before + c.change.qty);
+        if (c.ratio > 0) s.ratioFactor = 1 / c.ratio;
         splits.push_back(s);
     }
     return splits;

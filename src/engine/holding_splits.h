@@ -19,7 +19,11 @@ struct HoldingSplit {
     int year = 0, month = 0;
     QDate day;
     double before = 0, after = 0;
-    // Old shares for one new (0 where the holding held nothing before it).
+    // Old shares for one new as the day's splits' ratios give them, each in turn (0: no ratio
+    // read); a fraction paid in cash leaves the shares short of them.
+    double ratioFactor = 0;
+    // Old shares for one new, by which the Post scaled the prices of old shares (0 where the
+    // holding held nothing before it or nothing after it).
     double Factor() const;
 };
 

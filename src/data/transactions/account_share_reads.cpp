@@ -66,7 +66,10 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
     const QString sql =
         QStringLiteral("SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
                        "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
-                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No FROM "
+                       "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
+                       "CASE WHEN m.Memos = 'Split Qty' THEN (SELECT COUNT(*) FROM Distributions x WHERE "
+                       "x.Entity_No = t.Entity_No AND x.Yr = t.Yr AND x.Trans_No = t.Trans_No AND x.Account_No = 0 "
+                       "AND x.Memos LIKE 'The split of % on the shares of %') ELSE 0 END FROM "
                        "Transactions t, Distributions d, Memos m, Accounts a WHERE t.Entity_No = ? AND t.Yr >= ? AND "
                        "(t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) AND t.Status > 0 AND "
                        "t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
@@ -103,6 +106,11 @@ std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const Q
         changes.push_back({qint32(DoubleOfValue(row[0])), int(DoubleOfValue(row[5])), int(DoubleOfValue(row[6])),
                            splitLine ? split : sign * shares, cents, FullDateOfValue(row[7]), splitLine,
                            row.size() > 9 ? qint32(DoubleOfValue(row[9])) : 0});
+        // The split's own ratio (a trade's share of it carries the same words).
+        if (splitLine && row.size() > 10 && DoubleOfValue(row[10]) == 0) {
+            const QString memo = row[8].toString().trimmed();
+            changes.back().ratio = SplitWordsRatio(memo.left(memo.indexOf(QLatin1Char(':'))));
+        }
     }
     return changes;
 }

@@ -55,6 +55,8 @@ struct RoadEngine {
 const RoadEngine kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
 const QString kLot2024 = "ACME Corp Lot 2024", kLot2025 = "ACME Corp Lot 2025";
 const QByteArray kTwoForOne = "<NUMERATOR>2\n<DENOMINATOR>1\n", kOneForTen = "<NUMERATOR>1\n<DENOMINATOR>10\n";
+// 1 for 3 of the 70 held, a third of a share paid in cash: lot 2024 40 -> 13, lot 2025 30 -> 10.
+const QByteArray kOneForThreeCash = "<OLDUNITS>70\n<NEWUNITS>23\n<NUMERATOR>1\n<DENOMINATOR>3\n<FRACCASH>20.00\n";
 
 // The demo's statement with its buy and sale replaced by a split of ACME on 03/15/2026 (and the
 // trades given after it).
@@ -486,6 +488,11 @@ const UndoCase kUndoCases[] = {
      "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
     {"PriceInFebruaryOneForTen", kOneForTen, 2, 15, "12", "60 60 12 120 120 120 120 120 120 120 120 120 120 | 120",
      "60 60 60 600 600 600 600 600 600 600 600 600 600 | 600"},
+    // A fraction paid in cash: prices scale by the split's ratio (3), not by lot 2024's 40 -> 13.
+    {"PriceInFebruaryCashInLieu", kOneForThreeCash, 2, 15, "12", "60 60 12 36 36 36 36 36 36 36 36 36 36 | 36",
+     "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
+    {"EntryDateInAprilCashInLieu", kOneForThreeCash, 4, 16, "04/10/2026", "60 60 60 180 60 60 60 60 60 60 60 60 60 | 60",
+     "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
     // The control: an Entry Date before the split's day, scaled with the rest.
     {"EntryDateBeforeTheSplitsDay", kTwoForOne, 4, 16, "03/10/2026", "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30",
      "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
