@@ -417,6 +417,7 @@ struct UndoCase {
     const char* typed;
     const char* split;     // lot 2024's prices once the split is booked
     const char* untouched; // lot 2025's prices then, and lot 2024's after the undo
+    bool rowMade = false;  // lot 2024 has no row of 2026 until the edit makes it
 };
 
 class ChartUndoBesideSplit : public ChartSplitsRoad,
@@ -428,6 +429,12 @@ protected:
 TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBooks) {
     const UndoCase& c = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(WriteSplit(c.terms));
+    if (c.rowMade) {
+        // The lot's holding then reads from its Accounts row (40 of 1,600.00, 60 of 01/31/2026).
+        programtest::SuiteHand books(dir_.path());
+        books.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN (SELECT Account_No "
+                   "FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + kLot2024 + "')");
+    }
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
@@ -452,6 +459,11 @@ TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBo
         undo(chart);
         EXPECT_EQ(Dates(kLot2024), valued);
         EXPECT_EQ(Prices(kLot2024), c.untouched);
+        // The row the edit made holds the split's shares now: it stays.
+        if (c.rowMade) {
+            const QString after = c.terms == kTwoForOne ? "80" : "13";
+            EXPECT_EQ(Quantities(kLot2024), ("40 40 40" + QString(" " + after).repeated(10) + " | " + after).toStdString());
+        }
         // The window shows what is stored: the month's price and date put back.
         const int row = ChartRow(chart, kLot2024);
         const QString price = QString::fromStdString(c.untouched).split(' ')[c.month];
@@ -493,6 +505,11 @@ const UndoCase kUndoCases[] = {
      "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
     {"EntryDateInAprilCashInLieu", kOneForThreeCash, 4, 16, "04/10/2026", "60 60 60 180 60 60 60 60 60 60 60 60 60 | 60",
      "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
+    // The edit made the lot's row of 2026, and the split wrote into it since.
+    {"PriceInFebruaryRowMadeByTheEdit", kTwoForOne, 2, 15, "12", "60 60 12 6 6 6 6 6 6 6 6 6 6 | 6",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30", true},
+    {"EntryDateInAprilCashInLieuRowMadeByTheEdit", kOneForThreeCash, 4, 16, "04/10/2026",
+     "60 60 60 180 60 60 60 60 60 60 60 60 60 | 60", "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180", true},
     // The control: an Entry Date before the split's day, scaled with the rest.
     {"EntryDateBeforeTheSplitsDay", kTwoForOne, 4, 16, "03/10/2026", "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30",
      "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
