@@ -353,6 +353,23 @@ TEST_P(ChartBesideSplit, APriceTypedBeforeTheSplitIsCarriedInTheNewShares) {
     EXPECT_EQ(Dates(kLot2024), Dates(kLot2025)) << "no valuation date moves";
 }
 
+// The same over a 1 for 3 that pays lot 2024's third of a share in cash (40 -> 13): the price is
+// carried by the split's ratio, as the Post scaled the prices, not by the lot's shares.
+// Failed before: 36.92 from March on (12 x 40 / 13).
+TEST_P(ChartBesideSplit, APriceTypedBeforeASplitPaidPartlyInCashIsCarriedByItsRatio) {
+    ASSERT_NO_FATAL_FAILURE(WriteSplit(kOneForThreeCash));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    PostSplit(w, prompter);
+    ASSERT_EQ(Quantities(kLot2024), "40 40 40 13 13 13 13 13 13 13 13 13 13 | 13");
+    ASSERT_EQ(Prices(kLot2024), "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180");
+    InChart(w, 2, [&](frmCOA& chart) { TypeInChart(chart, kLot2024, 15, "12"); });
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Prices(kLot2024), "60 60 12 36 36 36 36 36 36 36 36 36 36 | 36");
+}
+
 // ---------------------------------------------------------------- the undo of an Entry Date
 
 } // namespace
