@@ -268,11 +268,14 @@ protected:
         if (beforeSplits)
             for (const auto& [no, shares] : later)
                 if (!shares.empty()) CountSplits(st, securities.at(no), shares);
-        if (!standing.isEmpty()) {
+        // A return of capital left on no shares: the box names it (or, where a later day would go
+        // below zero too, that day).
+        const QString onNothing = "(?=.*return of capital)(?=.*(" + standing.join('|') + "))";
+        if (!standing.isEmpty() && below.isEmpty()) {
             log << QString("%1: split %2 of %3 on %4 (%5), a later return of capital on no shares: refused")
                        .arg(y)
                        .arg(text, symbol, spec.date, forms[form]);
-            PostRefused(spec, y, month, "(?s)^(?=.*return of capital)(?=.*(" + standing.join('|') + "))");
+            PostRefused(spec, y, month, "(?s)^" + onNothing);
             return;
         }
         if (!below.isEmpty()) {
@@ -287,6 +290,7 @@ protected:
                 sales << QRegularExpression::escape(sale + ", transaction ");
             if (!sales.isEmpty())
                 says += "|(?=.*(" + sales.join('|') + "))(?=.*took its share of the basis without it)";
+            if (!standing.isEmpty()) says += "|" + onNothing;
             PostRefused(spec, y, month, "(?s)^(?:" + says + ")");
             return;
         }
@@ -639,9 +643,13 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
 // with the cash, and trades dated before the split count their share of it. Seeds 24 (its 100 INTC
 // of 08/11/2004) and 40 (58 INTC of 01/13/2005) book one; 16's of 50 ACME on 02/25/2004 would
 // leave the return of capital after it on no shares and is refused, its box naming that return.
+// Seed 104 fails on a walk that judged a split dated before a booked sale of its lot by either
+// order of the sale's day: the sale of 54 ACME of 07/11/2004 took 179.18, its share with the day's
+// buy, and the split of 06/01 moves that share to 175.70 (refused, naming the sale), while the day
+// read without the buy held no basis either way.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({16u, 24u, 40u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({16u, 24u, 40u, 104u});
     int steps = 30;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
