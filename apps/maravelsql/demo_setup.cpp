@@ -19,6 +19,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -197,14 +198,53 @@ void RewriteAccountIndex(db::Connection& c) {
     c.Execute(QString("INSERT INTO AccountIdx (Entity_No, Account_No, Index_No) VALUES (1, %1, 0)").arg(position));
 }
 
+// The demo year's opening trial balance: what its accounts' month 0 sums to.
+double OpeningTrialBalance(db::Connection& c) {
+    db::Recordset rs(c);
+    rs.Open("SELECT COALESCE(SUM(Balance0), 0) FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No > 0");
+    return rs.Eof() ? 0 : rs.Value(0).toDouble();
+}
+
+// The lots were bought before the demo year: their bases open the year against Opening
+// Balance Equity, as the demo's other opening balances are booked, so the books balance.
+void OpenLotsAgainstEquity(db::Connection& c, double opened) {
+    const long equity = Count(c, "SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND "
+                                 "Account_Name = 'Opening Balance Equity'");
+    if (equity <= 0) return;
+    const QString key = QString("Entity_No = 1 AND Account_No = %1 AND Yr = 2026").arg(equity);
+    if (Count(c, "SELECT COUNT(*) FROM Balances WHERE " + key) == 0) {
+        QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
+        QString values = QString("VALUES (1, %1, 2026").arg(equity);
+        for (int m = 0; m <= 12; ++m) {
+            columns += QString(", Balance%1").arg(m);
+            values += QString(", %1").arg(-opened);
+        }
+        c.Execute(columns + ") " + values + ")");
+    } else {
+        QStringList sets;
+        for (int m = 0; m <= 12; ++m)
+            sets << QString("Balance%1 = Balance%1 - %2").arg(m).arg(opened);
+        c.Execute("UPDATE Balances SET " + sets.join(", ") + " WHERE " + key);
+    }
+}
+
 // The held security's lots (ACME bought twice, on dates that make a sale this March long-term
 // for the first lot and short-term for the second), the short- and long-term capital gain
 // accounts of the entity, and the balances the lots hold through the demo year.
 void AddLotsAndGains(db::Connection& c) {
     // An older demo database may hold accounts the user added: the new ones take the numbers
     // after the highest, and are looked for by name.
-    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'") != 0)
+    if (Count(c, "SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'") != 0) {
+        // An earlier setup added the lots without their opening: the year's books are out by
+        // exactly their bases. Once booked they balance, so a further run adds nothing.
+        db::Recordset lots(c);
+        lots.Open("SELECT COALESCE(SUM(b.Balance0), 0) FROM Balances b, Accounts a WHERE b.Entity_No = 1 AND "
+                  "b.Yr = 2026 AND a.Entity_No = 1 AND a.Account_No = b.Account_No AND a.Account_Name IN "
+                  "('ACME Corp Lot 2024', 'ACME Corp Lot 2025')");
+        const double opened = lots.Eof() ? 0 : lots.Value(0).toDouble();
+        if (opened > 0 && std::abs(OpeningTrialBalance(c) - opened) < 0.005) OpenLotsAgainstEquity(c, opened);
         return;
+    }
     const int base = int(Count(c, "SELECT MAX(Account_No) FROM Accounts WHERE Entity_No = 1")) + 1;
     struct Lot {
         int no;
@@ -234,30 +274,10 @@ void AddLotsAndGains(db::Connection& c) {
         }
         c.Execute(columns + ") " + values + ")");
     }
-    // The lots were bought before the demo year: their bases open the year against Opening
-    // Balance Equity, as the demo's other opening balances are booked, so the books balance.
     double opened = 0;
     for (const Lot& l : lots)
         opened += l.basis;
-    const long equity = Count(c, "SELECT MIN(Account_No) FROM Accounts WHERE Entity_No = 1 AND "
-                                 "Account_Name = 'Opening Balance Equity'");
-    if (equity > 0) {
-        const QString key = QString("Entity_No = 1 AND Account_No = %1 AND Yr = 2026").arg(equity);
-        if (Count(c, "SELECT COUNT(*) FROM Balances WHERE " + key) == 0) {
-            QString columns = "INSERT INTO Balances (Entity_No, Account_No, Yr";
-            QString values = QString("VALUES (1, %1, 2026").arg(equity);
-            for (int m = 0; m <= 12; ++m) {
-                columns += QString(", Balance%1").arg(m);
-                values += QString(", %1").arg(-opened);
-            }
-            c.Execute(columns + ") " + values + ")");
-        } else {
-            QStringList sets;
-            for (int m = 0; m <= 12; ++m)
-                sets << QString("Balance%1 = Balance%1 - %2").arg(m).arg(opened);
-            c.Execute("UPDATE Balances SET " + sets.join(", ") + " WHERE " + key);
-        }
-    }
+    OpenLotsAgainstEquity(c, opened);
     const int shortTerm = base + 2, longTerm = base + 3;
     c.Execute(QString("INSERT INTO Accounts (Entity_No, Account_No, Account_Name, Account_Code, Format_Type) "
                       "VALUES (1, %1, 'Short-Term Capital Gains', 20300, 0)")

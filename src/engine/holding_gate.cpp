@@ -269,6 +269,7 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
         h.change.qty = c.qty;
         h.split = c.split;
         h.transNo = c.transNo;
+        h.ratio = c.ratio;
         later.push_back(h);
     }
     return later;

@@ -39,7 +39,7 @@ bool HoldsLater(const HoldingPosition& p, const QDate& reference) {
 
 double HoldingSplit::Factor() const {
     if (std::abs(before) < kEps || std::abs(after) < kEps) return 0;
-    return before / after;
+    return ratioFactor > 0 ? ratioFactor : before / after;
 }
 
 std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, int month) {
@@ -52,7 +52,9 @@ std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, i
         if (!c.split || !c.day.isValid()) continue;
         if (!splits.empty() && splits.back().day == c.day && splits.back().year == c.year &&
             splits.back().month == c.month) {
-            splits.back().after = Shares(splits.back().after + c.change.qty);
+            HoldingSplit& s = splits.back();
+            s.after = Shares(s.after + c.change.qty);
+            if (c.ratio > 0) s.ratioFactor = (s.ratioFactor > 0 ? s.ratioFactor : 1) / c.ratio;
             continue;
         }
         // What the holding held as the split's day began: its month less the month's trades from
@@ -66,6 +68,7 @@ std::vector<HoldingSplit> HoldingSplitsFrom(const HoldingHistory& h, int year, i
         s.day = c.day;
         s.before = h.OnDay(c.year, c.month, &fromDay).qty;
         s.after = Shares(s.before + c.change.qty);
+        if (c.ratio > 0) s.ratioFactor = 1 / c.ratio;
         splits.push_back(s);
     }
     return splits;
@@ -166,6 +169,34 @@ bool NearlySame(double a, double b) {
     return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
 }
 
+// The valuation columns of a made row that differ from the year's opening valuation, each as the
+// row would have held it without the edit and as the edit left it.
+void KeepMadeValuation(HoldingWrites::Row& r) {
+    const QVariant openingDate = r.openingDate.isValid() ? QVariant(r.openingDate.toString(Qt::ISODate))
+                                                         : QVariant(SQLPackedDateText(0));
+    ColumnValues before, after;
+    for (int m = 0; m <= 12; ++m) {
+        const QString priceColumn = QStringLiteral("Price%1").arg(m);
+        const QString dateColumn = QStringLiteral("Eval_Date%1").arg(m);
+        bool has = false;
+        QString name;
+        const QVariant price = FindColumn(r.madeRow.values, priceColumn, has, &name);
+        if (has && !NearlySame(price.toDouble(), r.openingPrice)) {
+            before << qMakePair(name, QVariant(r.openingPrice));
+            after << qMakePair(name, price);
+        }
+        const QVariant date = FindColumn(r.madeRow.values, dateColumn, has, &name);
+        if (has && FullDateOfValue(date) != r.openingDate) {
+            before << qMakePair(name, openingDate);
+            after << qMakePair(name, date);
+        }
+    }
+    r.made = false;
+    r.before = before;
+    r.after = after;
+    r.madeRow = RowImage();
+}
+
 } // namespace
 
 HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes) {
@@ -193,6 +224,9 @@ HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes) {
     };
     HoldingWrites scaled = writes;
     for (HoldingWrites::Row& r : scaled.rows) {
+        // A row the edit made that a split has written since stays: the edit's valuation in it
+        // is taken back to what the year held before, as the split scales it.
+        if (r.made && r.openingRead) KeepMadeValuation(r);
         if (r.made) continue;
         const RowImage now = r.year == 0 ? ACTSQLReadImage(account, {17, 18})
                                          : BALSQLReadImage(account, r.year, {}, ReadLock::Update);

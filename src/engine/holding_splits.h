@@ -19,7 +19,11 @@ struct HoldingSplit {
     int year = 0, month = 0;
     QDate day;
     double before = 0, after = 0;
-    // Old shares for one new (0 where the holding held nothing before it).
+    // Old shares for one new as the day's splits' ratios give them, each in turn (0: no ratio
+    // read); a fraction paid in cash leaves the shares short of them.
+    double ratioFactor = 0;
+    // Old shares for one new, by which the Post scaled the prices of old shares (0 where the
+    // holding held nothing before it or nothing after it).
     double Factor() const;
 };
 
@@ -47,7 +51,8 @@ void NoteSplitsSeen(HoldingWrites& writes, int year);
 // Accounts row) past such a split, what the edit left is found as the split scaled it (a price
 // dated before the split's day, or undated), and what it found is put back as the split would
 // have scaled it; a valuation date taken back across the split's day takes the month's price
-// into the shares that date is of. Read in the caller's unit.
+// into the shares that date is of. A year's row the edit made stays once a split is booked since
+// (it may have written there): only its valuation goes back to the year's opening one. Read in the caller's unit.
 HoldingWrites ScaledBySplitsSince(qint32 account, const HoldingWrites& writes);
 
 // Split Sell's allocation of a sale (the statement transaction `saleId`) over its lots rests on

@@ -218,11 +218,13 @@ protected:
         // Each lot's change, and (dated before splits booked already) their share of those.
         std::map<int, std::vector<SplitShare>> later;
         QStringList below; // the lots a later day of which it would take below zero
+        QStringList standing; // a later return of capital it would leave on no shares
         for (const auto& [no, h] : lots) {
             const Cents delta = h * num / den - h;
             // A later return of capital of the lot would stand on nothing (the whole holding paid
-            // in cash): the Post refuses the split, the walk's own step for it.
-            if (ReturnLeftWithout(securities.at(no), date, delta).isValid()) return;
+            // in cash): the Post refuses the split, naming the return.
+            if (const QDate r = ReturnLeftWithout(securities.at(no), date, delta); r.isValid())
+                standing << QRegularExpression::escape(r.toString("MM/dd/yyyy"));
             const auto shares = LaterSplitShares(symbol, y, date, delta);
             if (!shares) return;
             later[no] = *shares;
@@ -266,6 +268,16 @@ protected:
         if (beforeSplits)
             for (const auto& [no, shares] : later)
                 if (!shares.empty()) CountSplits(st, securities.at(no), shares);
+        // A return of capital left on no shares: the box names it (or, where a later day would go
+        // below zero too, that day).
+        const QString onNothing = "(?=.*return of capital)(?=.*(" + standing.join('|') + "))";
+        if (!standing.isEmpty() && below.isEmpty()) {
+            log << QString("%1: split %2 of %3 on %4 (%5), a later return of capital on no shares: refused")
+                       .arg(y)
+                       .arg(text, symbol, spec.date, forms[form]);
+            PostRefused(spec, y, month, "(?s)^" + onNothing);
+            return;
+        }
         if (!below.isEmpty()) {
             log << QString("%1: split %2 of %3 on %4 (%5), a later day below zero: refused")
                        .arg(y)
@@ -278,6 +290,7 @@ protected:
                 sales << QRegularExpression::escape(sale + ", transaction ");
             if (!sales.isEmpty())
                 says += "|(?=.*(" + sales.join('|') + "))(?=.*took its share of the basis without it)";
+            if (!standing.isEmpty()) says += "|" + onNothing;
             PostRefused(spec, y, month, "(?s)^(?:" + says + ")");
             return;
         }
@@ -628,10 +641,15 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
 // The same two accounts, where a reverse split may pay the whole holding in cash (1 for 1000: the
 // statement's new units 0): the lot holds none from the split's day on, all its basis goes out
 // with the cash, and trades dated before the split count their share of it. Seeds 24 (its 100 INTC
-// of 08/11/2004) and 40 (58 INTC of 01/13/2005) book one.
+// of 08/11/2004) and 40 (58 INTC of 01/13/2005) book one; 16's of 50 ACME on 02/25/2004 would
+// leave the return of capital after it on no shares and is refused, its box naming that return.
+// Seed 104 fails on a walk that judged a split dated before a booked sale of its lot by either
+// order of the sale's day: the sale of 54 ACME of 07/11/2004 took 179.18, its share with the day's
+// buy, and the split of 06/01 moves that share to 175.70 (refused, naming the sale), while the day
+// read without the buy held no basis either way.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({24u, 40u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({16u, 24u, 40u, 104u});
     int steps = 30;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

@@ -161,6 +161,7 @@ DayHolding HoldingOfDay(const Security& s, int y, int month, QDate day) {
 struct SaleShare {
     double slack = 0;
     std::vector<std::pair<double, double>> ways; // cost and tax basis taken, each way
+    std::pair<double, double> taken;             // what the sale was booked taking
 };
 std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int, Security>& securities,
                                                              bool booked = false) {
@@ -182,6 +183,7 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
                     otherTax += double(s.changes[j].tax);
                 }
             SaleShare share;
+            share.taken = {std::round(-c.cost), double(-c.tax)};
             const int ways = booked ? 1 : otherQty != 0 || otherCost != 0 || otherTax != 0 ? 2 : 1;
             // (A day is judged whole: a sale of more than held before the changes booked after it
             // takes from them too.)
@@ -247,6 +249,15 @@ bool BoxNamesAMovedSale(const std::vector<vb::MessageBoxRequest>& boxes, size_t 
 // Whether a sale's share moved every way its day may have been posted.
 bool SaleShareMoved(const SaleShare& was, const SaleShare& now) {
     if (was.ways.size() != now.ways.size()) return false;
+    // A day read both ways: the way the sale was booked by counts. A way that stays as it was
+    // while the sale's own moves from under it leaves the sale wrong (a sale booked after a buy of
+    // its day, where the day without the buy held no basis).
+    const auto takes = [&](const std::pair<double, double>& way) {
+        return std::abs(way.first - was.taken.first) <= was.slack &&
+               std::abs(way.second - was.taken.second) <= was.slack;
+    };
+    if (was.ways.size() > 1 && std::any_of(was.ways.begin(), was.ways.end(), takes))
+        return std::none_of(now.ways.begin(), now.ways.end(), takes);
     for (size_t w = 0; w < was.ways.size(); ++w)
         if (std::abs(now.ways[w].first - was.ways[w].first) <= was.slack &&
             std::abs(now.ways[w].second - was.ways[w].second) <= was.slack)

@@ -666,6 +666,10 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         std::optional<HoldingWrites::Change> typedChange;
         if (written) *written = {};
         if (written && carried) found = ReadHoldingRows(a, CurYear);
+        // A year without a row yet: the valuation it held, which the row the edit makes starts from.
+        std::optional<HoldingPosition> opening;
+        if (written && (col == 15 || col == 16) && !found.years.count(CurYear))
+            opening = BALSQLReadHolding(a, CurYear, ReadLock::Update).At(CurYear, 0);
         bool ok = true;
         switch (col) {
         case 5:
@@ -745,6 +749,12 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         if (written && carried) {
             *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
             if (typedChange) written->changes.push_back(*typedChange);
+            for (HoldingWrites::Row& r : written->rows)
+                if (r.made && r.year == CurYear && opening) {
+                    r.openingRead = true;
+                    r.openingPrice = opening->price;
+                    r.openingDate = opening->evalDate;
+                }
             // The splits a valuation's undo may not cross unless they were booked before it.
             if (col == 15 || col == 16) NoteSplitsSeen(*written, CurYear);
         }

@@ -122,6 +122,7 @@ struct HoldingChange {
     QDate day;
     bool split = false; // a split's change of the holding
     qint32 transNo = 0; // the transaction that made it (0: not known)
+    double ratio = 0;   // a split's new shares for one old (0: a trade's share of it, or not known)
 };
 // One year's Balances row of a holding: its position columns as read (for the writes that rest
 // on them) and the months they hold.

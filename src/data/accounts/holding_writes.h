@@ -29,6 +29,11 @@ struct HoldingWrites {
         bool made = false;
         ColumnValues before, after;
         RowImage madeRow; // a made row as the edit left it
+        // A made row's valuation as the year held it before (every month of a row made
+        // without the edit holds it); not read where `openingRead` is false.
+        bool openingRead = false;
+        double openingPrice = 0;
+        QDate openingDate;
     };
     qint32 account = 0;
     std::vector<Row> rows;

@@ -24,7 +24,10 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
             "SELECT d.Account_No, d.Amount, m.Qty, m.Memo_Type, a.Format_Type, t.Yr, t.Mth, t.Trans_Date, "
             "(SELECT n.Memos FROM Distributions n WHERE n.Entity_No = d.Entity_No AND n.Yr = d.Yr AND "
             "n.Trans_No = d.Trans_No AND n.Line_No = d.Line_No + 1 AND n.Account_No = 0), t.Trans_No, "
-            "m.Tax_Basis, t.Amount FROM Transactions t, Distributions d, Memos m, Accounts a WHERE "
+            "m.Tax_Basis, t.Amount, CASE WHEN m.Memos = 'Split Qty' THEN (SELECT COUNT(*) FROM Distributions x "
+            "WHERE x.Entity_No = t.Entity_No AND x.Yr = t.Yr AND x.Trans_No = t.Trans_No AND x.Account_No = 0 "
+            "AND x.Memos LIKE 'The split of % on the shares of %') ELSE 0 END FROM Transactions t, "
+            "Distributions d, Memos m, Accounts a WHERE "
             "t.Entity_No = ? "
             "AND t.Yr >= ? AND (t.Yr > ? OR t.Mth >= ?) AND (t.Yr > ? OR t.Mth > ? OR t.Trans_Date >= ?) "
             "AND t.Status > 0 AND t.InvMemo_No > 0 AND d.Entity_No = t.Entity_No AND d.Yr = t.Yr AND "
@@ -74,6 +77,9 @@ std::vector<LotEvent> TRNSQLLotEventsAfter(int year, int month, const QDate& aft
         if (e.sale) e.tax = -CentsFromDollars(DoubleOfValue(row[10]));
         e.amount = CentsFromDollars(DoubleOfValue(row[11]));
         if (splitLine) e.splitMemo = row[8].toString().trimmed();
+        // The split's own ratio (a trade's share of it, noted as such, carries the same words).
+        if (splitLine && row.size() > 12 && DoubleOfValue(row[12]) == 0)
+            e.ratio = SplitWordsRatio(e.splitMemo.left(e.splitMemo.indexOf(QLatin1Char(':'))));
         events.push_back(e);
     }
     return events;

@@ -260,6 +260,9 @@ struct TrnShareChange {
     QDate day;          // the trade's date
     bool split = false; // a split's change of the lot (its memo line's)
     qint32 transNo = 0;
+    // A split's new shares for one old, as its memo line's words give them; 0 for a trade's own
+    // share of a split (booked on the split's day) and for any other line.
+    double ratio = 0;
 };
 std::vector<TrnShareChange> TRNSQLShareChangesAfter(int year, int month, const QDate& after,
                                                     const std::vector<qint32>& accounts = {});

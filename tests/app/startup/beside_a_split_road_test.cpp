@@ -55,6 +55,8 @@ struct RoadEngine {
 const RoadEngine kEngines[] = {{db::Engine::SQLite, "SQLite"}, {db::Engine::MariaDB, "MariaDB"}};
 const QString kLot2024 = "ACME Corp Lot 2024", kLot2025 = "ACME Corp Lot 2025";
 const QByteArray kTwoForOne = "<NUMERATOR>2\n<DENOMINATOR>1\n", kOneForTen = "<NUMERATOR>1\n<DENOMINATOR>10\n";
+// 1 for 3 of the 70 held, a third of a share paid in cash: lot 2024 40 -> 13, lot 2025 30 -> 10.
+const QByteArray kOneForThreeCash = "<OLDUNITS>70\n<NEWUNITS>23\n<NUMERATOR>1\n<DENOMINATOR>3\n<FRACCASH>20.00\n";
 
 // The demo's statement with its buy and sale replaced by a split of ACME on 03/15/2026 (and the
 // trades given after it).
@@ -351,6 +353,23 @@ TEST_P(ChartBesideSplit, APriceTypedBeforeTheSplitIsCarriedInTheNewShares) {
     EXPECT_EQ(Dates(kLot2024), Dates(kLot2025)) << "no valuation date moves";
 }
 
+// The same over a 1 for 3 that pays lot 2024's third of a share in cash (40 -> 13): the price is
+// carried by the split's ratio, as the Post scaled the prices, not by the lot's shares.
+// Failed before: 36.92 from March on (12 x 40 / 13).
+TEST_P(ChartBesideSplit, APriceTypedBeforeASplitPaidPartlyInCashIsCarriedByItsRatio) {
+    ASSERT_NO_FATAL_FAILURE(WriteSplit(kOneForThreeCash));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    PostSplit(w, prompter);
+    ASSERT_EQ(Quantities(kLot2024), "40 40 40 13 13 13 13 13 13 13 13 13 13 | 13");
+    ASSERT_EQ(Prices(kLot2024), "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180");
+    InChart(w, 2, [&](frmCOA& chart) { TypeInChart(chart, kLot2024, 15, "12"); });
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Prices(kLot2024), "60 60 12 36 36 36 36 36 36 36 36 36 36 | 36");
+}
+
 // ---------------------------------------------------------------- the undo of an Entry Date
 
 } // namespace
@@ -415,6 +434,7 @@ struct UndoCase {
     const char* typed;
     const char* split;     // lot 2024's prices once the split is booked
     const char* untouched; // lot 2025's prices then, and lot 2024's after the undo
+    bool rowMade = false;  // lot 2024 has no row of 2026 until the edit makes it
 };
 
 class ChartUndoBesideSplit : public ChartSplitsRoad,
@@ -426,6 +446,12 @@ protected:
 TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBooks) {
     const UndoCase& c = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(WriteSplit(c.terms));
+    if (c.rowMade) {
+        // The lot's holding then reads from its Accounts row (40 of 1,600.00, 60 of 01/31/2026).
+        programtest::SuiteHand books(dir_.path());
+        books.Exec("DELETE FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN (SELECT Account_No "
+                   "FROM Accounts WHERE Entity_No = 1 AND Account_Name = '" + kLot2024 + "')");
+    }
     testsupport::ScopedPrompter prompter;
     testsupport::SummaryCloser summaries;
     frmMVTrn* w = Start();
@@ -450,6 +476,11 @@ TEST_P(ChartUndoBesideSplit, TakesBackItsOwnEditAsTheSplitBookedSinceScalesTheBo
         undo(chart);
         EXPECT_EQ(Dates(kLot2024), valued);
         EXPECT_EQ(Prices(kLot2024), c.untouched);
+        // The row the edit made holds the split's shares now: it stays.
+        if (c.rowMade) {
+            const QString after = c.terms == kTwoForOne ? "80" : "13";
+            EXPECT_EQ(Quantities(kLot2024), ("40 40 40" + QString(" " + after).repeated(10) + " | " + after).toStdString());
+        }
         // The window shows what is stored: the month's price and date put back.
         const int row = ChartRow(chart, kLot2024);
         const QString price = QString::fromStdString(c.untouched).split(' ')[c.month];
@@ -486,6 +517,16 @@ const UndoCase kUndoCases[] = {
      "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},
     {"PriceInFebruaryOneForTen", kOneForTen, 2, 15, "12", "60 60 12 120 120 120 120 120 120 120 120 120 120 | 120",
      "60 60 60 600 600 600 600 600 600 600 600 600 600 | 600"},
+    // A fraction paid in cash: prices scale by the split's ratio (3), not by lot 2024's 40 -> 13.
+    {"PriceInFebruaryCashInLieu", kOneForThreeCash, 2, 15, "12", "60 60 12 36 36 36 36 36 36 36 36 36 36 | 36",
+     "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
+    {"EntryDateInAprilCashInLieu", kOneForThreeCash, 4, 16, "04/10/2026", "60 60 60 180 60 60 60 60 60 60 60 60 60 | 60",
+     "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180"},
+    // The edit made the lot's row of 2026, and the split wrote into it since.
+    {"PriceInFebruaryRowMadeByTheEdit", kTwoForOne, 2, 15, "12", "60 60 12 6 6 6 6 6 6 6 6 6 6 | 6",
+     "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30", true},
+    {"EntryDateInAprilCashInLieuRowMadeByTheEdit", kOneForThreeCash, 4, 16, "04/10/2026",
+     "60 60 60 180 60 60 60 60 60 60 60 60 60 | 60", "60 60 60 180 180 180 180 180 180 180 180 180 180 | 180", true},
     // The control: an Entry Date before the split's day, scaled with the rest.
     {"EntryDateBeforeTheSplitsDay", kTwoForOne, 4, 16, "03/10/2026", "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30",
      "60 60 60 30 30 30 30 30 30 30 30 30 30 | 30"},

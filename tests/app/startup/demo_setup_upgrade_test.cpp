@@ -162,6 +162,43 @@ TEST_P(DemoSetupUpgrade, TheNewBooksOpenTheLotsAgainstEquity) {
     programtest::ExpectBooksBalance(*connection_);
 }
 
+// A demo database an earlier setup made with the lots but without their opening (the year's
+// books out by 3,100.00), with or without the savings transfer of March posted since: the setup
+// opens the lots against equity once, and a further run adds nothing.
+TEST_P(DemoSetupUpgrade, AnEarlierDemoWithTheLotsGetsTheirOpeningOnce) {
+    const struct {
+        const char* name;
+        bool transferPosted;
+        double march; // equity from March on
+    } cases[] = {{"nothing posted", false, -3100}, {"the transfer of March posted", true, -5600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connection_->Execute("DELETE FROM Balances WHERE Entity_No = 1 AND Yr = 2026 AND Account_No IN (1, 8)");
+        if (c.transferPosted) {
+            QString columns, into1, into8;
+            for (int m = 3; m <= 12; ++m) {
+                columns += QString(", Balance%1").arg(m);
+                into1 += ", 2500";
+                into8 += ", -2500";
+            }
+            connection_->Execute("INSERT INTO Balances (Entity_No, Account_No, Yr" + columns + ") VALUES (1, 1, 2026" +
+                                 into1 + ")");
+            connection_->Execute("INSERT INTO Balances (Entity_No, Account_No, Yr" + columns + ") VALUES (1, 8, 2026" +
+                                 into8 + ")");
+        }
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run == 1 ? "the upgrade" : "a further run");
+            RunSetup();
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(Equity(0), -3100);
+            EXPECT_EQ(Equity(2), -3100);
+            EXPECT_EQ(Equity(3), c.march);
+            EXPECT_EQ(Equity(12), c.march);
+            programtest::ExpectBooksBalance(*connection_);
+        }
+    }
+}
+
 TEST_P(DemoSetupUpgrade, TheLotsGainsAndPayeesComeUnderFreeNumbersBesideTheUsersAccount) {
     MakeEarlierDemoWithAUserAccount();
     ASSERT_FALSE(HasFatalFailure());
