@@ -225,7 +225,8 @@ TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
     l.md = 1;
     l.accounts[0] = 1;
     l.actions[0] = 16;
-    prompter.Answer(vb::vbOK);
+    // -5 passes; the line keeps no amount, so a box names it first.
+    prompter.Answer(vb::vbOK).Answer(vb::vbYes);
     RunWith(l, [](frmAutoEntry3& w) {
         hands::TypeIntoCell(w.grdAutoEntry, 0, 3, "5");
         QTest::mouseClick(w.cmdAutoEntry[8], Qt::LeftButton);
@@ -235,8 +236,10 @@ TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(l.result, 8);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Amount is not allowed for the Action Enter Amount.\r\n\r\n"
                                           "Either remove amount or use the Action Constant Amount.");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("-5")) << prompter.Boxes()[1].prompt.toStdString();
 }
 
 TEST_P(AutoEntryWindow, CancelWithChangesAsksToSave) {
