@@ -220,6 +220,33 @@ TEST_P(AutoEntryWindow, CopyToTakesTheTypedMemosFirst) {
     EXPECT_EQ(l.memos[1], "typed");
 }
 
+// A memo typed on a line whose action builds its own: Copy to names it first; No (the default)
+// stays on it, Yes copies without it.
+TEST_P(AutoEntryWindow, CopyToNamesAMemoTheActionKeepsNot) {
+    for (const int answer : {vb::vbNo, vb::vbYes}) {
+        SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
+        Lines l;
+        l.md = 1;
+        l.accounts[0] = 1;
+        l.actions[0] = 16;
+        l.actions[1] = 113;
+        prompter.Clear();
+        prompter.Answer(answer);
+        bool stayed = false;
+        RunWith(l, [&](frmAutoEntry3& w) {
+            hands::TypeIntoCell(w.grdAutoEntry, 1, 3, "typed");
+            QTest::mouseClick(w.cmdAutoEntry[4], Qt::LeftButton);
+            stayed = w.isVisible();
+            if (stayed) w.reject();
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("typed")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), vb::vbNo);
+        EXPECT_EQ(stayed, answer == vb::vbNo);
+        EXPECT_EQ(l.result, answer == vb::vbYes ? 4 : 0);
+    }
+}
+
 TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
     Lines l;
     l.md = 1;
