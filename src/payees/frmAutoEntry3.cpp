@@ -112,6 +112,9 @@ bool MayChangeAutoEntries() {
 // account, as the payment amount is).
 enum class Held { None, Money, Number, Memo };
 
+// A value cell's mark: the user typed its text in this showing of the window.
+constexpr int kTypedRole = Qt::UserRole + 1;
+
 Held HeldBy(int action) {
     const int a = std::abs(action);
     if (a == 35 || (a >= 104 && a <= 111)) return Held::Money;
@@ -256,6 +259,7 @@ frmAutoEntry3::frmAutoEntry3(QWidget* parent) : QDialog(parent) {
     connect(grdAutoEntry, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling) return;
         m_changed = true;
+        if (item->column() == 3) MarkTyped(item->row() + 1, true);
         if (item->column() == 2) CheckChgDepCell(item->row() + 1);
     });
     connect(cboAccount, &QComboBox::editTextChanged, this, [this] {
@@ -333,6 +337,27 @@ void frmAutoEntry3::SetCellText(int row, int col, const QString& text) {
         grdAutoEntry->setItem(row - 1, col - 1, item);
     }
     item->setText(text);
+    if (col == 4 && item->data(kTypedRole).isValid()) {
+        // What the window writes is no longer what the user typed.
+        const bool wasFilling = m_filling;
+        m_filling = true;
+        item->setData(kTypedRole, QVariant());
+        m_filling = wasFilling;
+    }
+}
+
+bool frmAutoEntry3::TypedInCell(int line) const {
+    const QTableWidgetItem* item = grdAutoEntry->item(line - 1, 3);
+    return item && item->data(kTypedRole).toBool();
+}
+
+void frmAutoEntry3::MarkTyped(int line, bool typed) {
+    QTableWidgetItem* item = grdAutoEntry->item(line - 1, 3);
+    if (!item) return;
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    item->setData(kTypedRole, typed ? QVariant(true) : QVariant());
+    m_filling = wasFilling;
 }
 
 QString frmAutoEntry3::Col3Of(qint16 action) const {
@@ -742,6 +767,17 @@ void frmAutoEntry3::ClearLinesFrom(int index) {
     for (int k = L; k <= kPayAELines; ++k)
         if (m_lines.actions[size_t(k) - 1] != 0) any = true;
     std::vector<std::array<QString, 4>> kept;
+    std::vector<bool> typed;
+    // A value typed on a line without an action is named before End Entries clears it.
+    QString typedValue;
+    int typedLine = 0;
+    for (int k = L; k <= kPayAELines; ++k) {
+        typed.push_back(TypedInCell(k));
+        if (!any && typedLine == 0 && typed.back() && !LineValue(k).isEmpty()) {
+            typedLine = k;
+            typedValue = LineValue(k);
+        }
+    }
     m_filling = true;
     for (int k = L; k <= kPayAELines; ++k) {
         kept.push_back({CellText(k, 1), CellText(k, 2), CellText(k, 3), CellText(k, 4)});
@@ -751,8 +787,15 @@ void frmAutoEntry3::ClearLinesFrom(int index) {
     cboAccount->setEditText(QString());
     SetCellText(L, 2, ActionCaption(0));
     m_filling = false;
-    if (!any) return;
-    if (AlertYesNoCancelDef2(QStringLiteral("Are these changes correct?")) == 6) {
+    if (!any && typedLine == 0) return;
+    const bool clear =
+        any ? AlertYesNoCancelDef2(QStringLiteral("Are these changes correct?")) == 6
+            : vb::MsgBox(QStringLiteral("Amount:") + kCrLf + QStringLiteral("     ") + typedValue + kCrLf +
+                             QStringLiteral("on line ") + QString::number(typedLine) +
+                             QStringLiteral(" is cleared by End Entries.") + kCrLf + kCrLf +
+                             QStringLiteral("Clear it?"),
+                         vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
+    if (clear) {
         for (int k = L; k <= kPayAELines; ++k) {
             const size_t i = size_t(k) - 1;
             m_lines.accounts[i] = 0;
@@ -769,6 +812,8 @@ void frmAutoEntry3::ClearLinesFrom(int index) {
     for (int k = L; k <= kPayAELines; ++k)
         for (int c = 1; c <= 4; ++c)
             SetCellText(k, c, kept[size_t(k - L)][size_t(c) - 1]);
+    for (int k = L; k <= kPayAELines; ++k)
+        if (typed[size_t(k - L)]) MarkTyped(k, true);
     if (m_lines.md == 1 && L == 1) SetCellText(1, 1, kMD);
     m_filling = false;
     PlaceCombos();
@@ -805,6 +850,26 @@ int frmAutoEntry3::TellValueWithoutAction() {
     return 0;
 }
 
+bool frmAutoEntry3::MayDropTypedValues() {
+    for (int k = 1; k <= kPayAELines; ++k) {
+        const int a = std::abs(m_lines.actions[size_t(k) - 1]);
+        if (a == 0 || a == 35 || HeldBy(a) != Held::None || !TypedInCell(k)) continue;
+        const QString value = LineValue(k);
+        if (value.isEmpty()) continue;
+        const bool memo = CellText(k, 3) == QStringLiteral("Memo");
+        const QString kind = memo ? QStringLiteral("memo") : QStringLiteral("amount");
+        const QString prompt = (memo ? QStringLiteral("Memo:") : QStringLiteral("Amount:")) + kCrLf +
+                               QStringLiteral("     ") + value + kCrLf + QStringLiteral("on line ") +
+                               QString::number(k) + QStringLiteral(" is not kept by the action ") + ActionCaption(a) +
+                               QStringLiteral(".") + kCrLf + kCrLf + QStringLiteral("Save without the ") + kind +
+                               QStringLiteral("?");
+        grdAutoEntry->setCurrentCell(k - 1, 3);
+        if (vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) != vb::vbYes)
+            return false;
+    }
+    return true;
+}
+
 void frmAutoEntry3::OKStep(int code) {
     // F3, Page Up and Down and the save prompt's Yes come here without a click of their own.
     if (!desk::TakeEditors(this)) return;
@@ -832,6 +897,7 @@ void frmAutoEntry3::OKStep(int code) {
     }
     // An amount on a line without an action would be stored as nothing.
     if (TellValueWithoutAction() > 0) return;
+    if (!MayDropTypedValues()) return;
     QStringList col3, col4;
     for (int k = 1; k <= kPayAELines; ++k) {
         col3 << CellText(k, 3);
@@ -874,6 +940,7 @@ void frmAutoEntry3::CancelCmd() {
 void frmAutoEntry3::CopyToCmd() {
     if (!m_mayChange) return;
     if (TellValueWithoutAction() > 0) return;
+    if (!MayDropTypedValues()) return;
     // The amounts and memos typed since the window opened go with the copy.
     TakeColumn4();
     SetResult(4);

@@ -82,6 +82,11 @@ private:
     QString LineValue(int line);
     bool MayDropValue(const QString& value, bool memo, int code);
     void PutLineValue(int line, const QString& value);
+    bool TypedInCell(int line) const;
+    void MarkTyped(int line, bool typed);
+    // A value typed on a line whose action keeps none: named in a box before it goes; false
+    // (its cell made current) when the user keeps it.
+    bool MayDropTypedValues();
     // The boxes over the active row, showing its cells; with `fill` false only placed (a resize
     // moves them, and what is being typed in them stays).
     void PlaceCombos(bool fill = true);

@@ -548,4 +548,116 @@ TEST_P(AutoEntryTypedRoutes, AnAmountOnAnEmptyInsertedRowIsNamedNotDropped) {
     }
 }
 
+// A value typed on a line whose action keeps none, then O&K: a box names it and its action; No
+// (the default) keeps the window open on it and stores nothing, Yes stores the line without it.
+// With Enter first the same; a value the action keeps, or nothing typed, asks nothing.
+TEST_P(AutoEntryTypedRoutes, AValueTheActionKeepsNotIsNamedAtOK) {
+    struct Case {
+        const char* name;
+        const char* line3; // line 3 as stored: account, action, amount, memo
+        int line;          // where it is typed
+        QString typed;     // empty: nothing typed
+        bool enter;
+        int answer; // 0: no box
+        int caption; // the action the box names
+    };
+    const Case cases[] = {
+        {"-5 on Enter Amount, No", "32, 64, 0.4, ''", 1, "-5", false, vb::vbNo, 16},
+        {"-5 on Enter Amount, Yes", "32, 64, 0.4, ''", 1, "-5", false, vb::vbYes, 16},
+        {"-5 on Enter Amount with Enter, No", "32, 64, 0.4, ''", 1, "-5", true, vb::vbNo, 16},
+        {"memo on Enter Memo, No", "0, 113, 0, ''", 3, "Qz note", false, vb::vbNo, 113},
+        {"memo on Enter Memo, Yes", "0, 113, 0, ''", 3, "Qz note", true, vb::vbYes, 113},
+        {"a factor kept", "32, 64, 0.4, ''", 3, "75", false, 0, 0},
+        {"nothing typed", "0, 113, 0, ''", 0, "", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM PayeeAE WHERE Pay_No = 7 AND Line_No = 2");
+        Exec(QString("INSERT INTO PayeeAE (Entity_No, Pay_No, Line_No, Account_No, Pay_Action, Amount, Pay_Memo) "
+                     "VALUES (1, 7, 2, %1)")
+                 .arg(c.line3));
+        const int action3 = Line(2, "Pay_Action").toInt();
+        prompter.Clear();
+        if (c.answer) prompter.Answer(c.answer);
+        if (c.answer == vb::vbNo) prompter.Answer(vb::vbNo); // "Save changes before exiting?"
+        bool stayed = false;
+        QString shown;
+        int row = -1;
+        Run([&](frmAutoEntry3* w) {
+            if (c.line)
+                hands::TypeIntoCell(w->grdAutoEntry, c.line - 1, 3, c.typed, c.enter ? Qt::Key_Return : Qt::Key_unknown);
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_8"));
+            stayed = w->isVisible();
+            if (c.line) shown = w->grdAutoEntry->item(c.line - 1, 3)->text();
+            row = w->grdAutoEntry->currentRow();
+            if (stayed) EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+        });
+        if (c.answer == 0) {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_FALSE(stayed);
+            if (c.line == 3) EXPECT_DOUBLE_EQ(Line(2, "Amount").toDouble(), 0.75);
+            continue;
+        }
+        ASSERT_GE(prompter.Boxes().size(), 1u);
+        const vb::MessageBoxRequest& box = prompter.Boxes()[0];
+        EXPECT_TRUE(box.prompt.contains(c.typed)) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(ActionCaption(c.caption))) << box.prompt.toStdString();
+        EXPECT_EQ(box.defaultAnswer(), vb::vbNo);
+        EXPECT_EQ(stayed, c.answer == vb::vbNo);
+        if (c.answer == vb::vbNo) {
+            EXPECT_EQ(shown, c.typed);
+            EXPECT_EQ(row, c.line - 1);
+        } else {
+            EXPECT_EQ(prompter.Boxes().size(), 1u) << prompter.LastBox().prompt.toStdString();
+        }
+        EXPECT_EQ(Line(2, "Pay_Action").toInt(), action3);
+        EXPECT_TRUE(Line(2, "Pay_Memo").toString().isEmpty());
+        EXPECT_DOUBLE_EQ(Line(0, "Amount").toDouble(), 0);
+    }
+}
+
+// 12.50 typed on the empty line 5, then End Entries (0) typed as line 4's action: a box names
+// the amount and its line; No (the default) keeps it, Yes clears it. Nothing typed: no box.
+TEST_P(AutoEntryTypedRoutes, EndEntriesNamesATypedAmountItWouldClear) {
+    struct Case {
+        const char* name;
+        QString typed;
+        bool enter;
+        int answer; // 0: no box
+    };
+    const Case cases[] = {
+        {"No", "12.50", false, vb::vbNo},
+        {"Enter first, No", "12.50", true, vb::vbNo},
+        {"Yes", "12.50", false, vb::vbYes},
+        {"nothing typed", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.Clear();
+        if (c.answer) prompter.Answer(c.answer);
+        prompter.Answer(vb::vbNo); // "Save changes before exiting?"
+        QString shown, caption;
+        Run([&](frmAutoEntry3* w) {
+            if (!c.typed.isEmpty())
+                hands::TypeIntoCell(w->grdAutoEntry, 4, 3, c.typed, c.enter ? Qt::Key_Return : Qt::Key_unknown);
+            TypeOver(w, 4, 2, "0");
+            hands::Press(w, Qt::Key_Return);
+            shown = w->grdAutoEntry->item(4, 3) ? w->grdAutoEntry->item(4, 3)->text() : QString();
+            caption = w->grdAutoEntry->item(3, 1)->text();
+            EXPECT_TRUE(hands::ClickButton(w, "cmdAutoEntry_9"));
+        });
+        EXPECT_EQ(caption, ActionCaption(0));
+        if (c.answer == 0) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        ASSERT_GE(prompter.Boxes().size(), 1u);
+        const vb::MessageBoxRequest& box = prompter.Boxes()[0];
+        EXPECT_TRUE(box.prompt.contains("12.50")) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains("line 5")) << box.prompt.toStdString();
+        EXPECT_EQ(box.defaultAnswer(), vb::vbNo);
+        EXPECT_EQ(shown, c.answer == vb::vbNo ? "12.50" : "");
+    }
+}
+
 MARAVEL_DB_ENGINES(AutoEntryTypedRoutes);

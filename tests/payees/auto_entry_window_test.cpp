@@ -220,12 +220,40 @@ TEST_P(AutoEntryWindow, CopyToTakesTheTypedMemosFirst) {
     EXPECT_EQ(l.memos[1], "typed");
 }
 
+// A memo typed on a line whose action builds its own: Copy to names it first; No (the default)
+// stays on it, Yes copies without it.
+TEST_P(AutoEntryWindow, CopyToNamesAMemoTheActionKeepsNot) {
+    for (const int answer : {vb::vbNo, vb::vbYes}) {
+        SCOPED_TRACE(answer == vb::vbYes ? "Yes" : "No");
+        Lines l;
+        l.md = 1;
+        l.accounts[0] = 1;
+        l.actions[0] = 16;
+        l.actions[1] = 113;
+        prompter.Clear();
+        prompter.Answer(answer);
+        bool stayed = false;
+        RunWith(l, [&](frmAutoEntry3& w) {
+            hands::TypeIntoCell(w.grdAutoEntry, 1, 3, "typed");
+            QTest::mouseClick(w.cmdAutoEntry[4], Qt::LeftButton);
+            stayed = w.isVisible();
+            if (stayed) w.reject();
+        });
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_TRUE(prompter.Boxes()[0].prompt.contains("typed")) << prompter.Boxes()[0].prompt.toStdString();
+        EXPECT_EQ(prompter.Boxes()[0].defaultAnswer(), vb::vbNo);
+        EXPECT_EQ(stayed, answer == vb::vbNo);
+        EXPECT_EQ(l.result, answer == vb::vbYes ? 4 : 0);
+    }
+}
+
 TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
     Lines l;
     l.md = 1;
     l.accounts[0] = 1;
     l.actions[0] = 16;
-    prompter.Answer(vb::vbOK);
+    // -5 passes; the line keeps no amount, so a box names it first.
+    prompter.Answer(vb::vbOK).Answer(vb::vbYes);
     RunWith(l, [](frmAutoEntry3& w) {
         hands::TypeIntoCell(w.grdAutoEntry, 0, 3, "5");
         QTest::mouseClick(w.cmdAutoEntry[8], Qt::LeftButton);
@@ -235,8 +263,10 @@ TEST_P(AutoEntryWindow, EnterAmountWithAnAmountIsRefusedAtOK) {
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(l.result, 8);
+    ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_EQ(prompter.Boxes()[0].prompt, "Amount is not allowed for the Action Enter Amount.\r\n\r\n"
                                           "Either remove amount or use the Action Constant Amount.");
+    EXPECT_TRUE(prompter.Boxes()[1].prompt.contains("-5")) << prompter.Boxes()[1].prompt.toStdString();
 }
 
 TEST_P(AutoEntryWindow, CancelWithChangesAsksToSave) {
