@@ -6,7 +6,6 @@
 #include "engine/posting_hooks.h"
 #include "engine/split_rows.h"
 #include "engine/statement_trn_key.h"
-#include "engine/held_at_load_marks.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
@@ -410,25 +409,6 @@ bool IsPostChecked(int row) {
     auto& g = ReviewGrid();
     return g.CellTypeAt(ColPost, row) == vb::CellTypeCheckBox &&
            g.CellValue(ColPost, row) == QLatin1String("1");
-}
-
-void SetPostCheck(int row) {
-    if (row <= 0 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return;
-    // A row the load found held in the books is ticked only by the user's own click, told why.
-    if (const HeldAtLoadMark* mark = HeldAtLoadMarkOf(row); mark) {
-        if (!(mark->kind == HeldAtLoad::UserDecides && mark->decided && IsPostChecked(row))) {
-            UncheckPostRow(row);
-            SetStatusText(HeldAtLoadNotTickedText({mark->kind, mark->why}));
-            return;
-        }
-    }
-    auto& h = PostingHooks();
-    const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
-    const bool valid = IsValidTrn(row, !autoFill);
-    if (valid && !IsRowMatchedForPost(row))
-        CheckPostRow(row);
-    else if (!valid)
-        UncheckPostRow(row);
 }
 
 void CheckPostRow(int row) {

@@ -32,7 +32,6 @@ void ForgetGonePayeesAndAccounts();
 void NoteAccountDeletedUnderRow(int row, const QString& accountName);
 bool IsRowToPost(int row);
 bool IsPostChecked(int row);
-void SetPostCheck(int row);
 void CheckPostRow(int row);
 void UncheckPostRow(int row);
 void ResetPostCell(int row);

@@ -1,4 +1,5 @@
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 
 #include "data/accounts/account_index.h"
 #include "data/accounts/balances_table.h"
@@ -28,11 +29,11 @@
 #include "engine/split_rows.h"
 #include "engine/stmt_context.h"
 #include "engine/total_rows.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_codes.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
 #include "engine/trn_matching.h"
 #include "engine/unit_check.h"
 #include "engine/unposted_file.h"

@@ -19,20 +19,6 @@ void PostMatchedStatus(int row);
 void WriteExistingStatus(int existingRow, int row);
 void ResetPostTotals(int& count, double& amount);
 void PostJournalMonthTotal(int count, double amount, qint32 journal, int month);
-QString UnpostedFileName();
-// The one unposted file of a statement: its base name (the name without its extension, or
-// without every ".unp" and ".un9" an unposted file or its archive carries) followed by
-// ".unp". The statement, its archive, its unposted file and that file's archive all keep
-// their rows there, so the work left on a statement is always found in one place.
-QString UnpostedFileNameOf(const QString& statementPath);
-// The unposted file to offer when the statement is loaded: its unposted file, or the newest
-// of the names earlier versions chained on it (x.unp.unp, x.un9.unp ...) when one of those is
-// newer; "" when there is none, it is empty or it is the statement itself.
-QString NewerUnpostedFileOf(const QString& statementPath);
-// Every unposted file to offer, newest first: the statement's own and each chained name that
-// holds anything (never the statement itself).
-QStringList UnpostedFilesToOffer(const QString& statementPath);
-void ArchiveTrnFile();
 
 // The posting run's lock on the entity, taken first in each of its units (MariaDB; on SQLite
 // the write transaction holds the database). Other writes whose checks must not interleave

@@ -6,6 +6,7 @@
 #include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/security_positions.h"

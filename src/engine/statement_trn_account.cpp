@@ -4,6 +4,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/existing_grid.h"
 #include "engine/in_books_notes.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/statement_trn.h"
 #include "engine/statement_trn_key.h"

@@ -1,7 +1,6 @@
 #include "engine/statement_trn_key.h"
 
 #include "engine/stmt_context.h"
-#include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 
@@ -430,6 +429,25 @@ void SetReviewRowOfferedRest(int row, bool rest) {
 
 QString RestPair() {
     return QString(kRestMark) + QStringLiteral("=1");
+}
+
+namespace {
+
+// The review row a split added beside the broker's own (what the row's data holds).
+const QString kSplitAddedRow = QStringLiteral("split-added");
+
+} // namespace
+
+void MarkSplitAddedRow(int row, const QString& place) {
+    ReviewGrid().SetRowData(row, place.isEmpty() ? kSplitAddedRow : kSplitAddedRow + QLatin1Char('&') + place);
+}
+
+bool IsSplitAddedRow(int row) {
+    const QString* data = ReviewGrid().RowDataText(row);
+    if (!data) return false;
+    const QString& text = *data;
+    return text.startsWith(kSplitAddedRow) &&
+           (text.size() == kSplitAddedRow.size() || text.at(kSplitAddedRow.size()) == QLatin1Char('&'));
 }
 
 bool ReviewRowCostTyped(int row) {

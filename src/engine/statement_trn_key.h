@@ -115,6 +115,12 @@ inline constexpr QLatin1StringView kRestMark("rest");
 bool ReviewRowOfferedRest(int row);
 void SetReviewRowOfferedRest(int row, bool rest);
 QString RestPair();
+// A row a split added, with the place ("nth=K&of=M", may be empty) of the statement
+// transaction it is part of.
+void MarkSplitAddedRow(int row, const QString& place);
+bool IsSplitAddedRow(int row);
+// The key of a kept row's data that marks a row a split added.
+inline const QString kSplitKey = QStringLiteral("split");
 // A cost the user typed on a row of shares moved in (a typed 0.00 is a cost: a stock dividend, an
 // option that expired), set when typed; the statement's own 0 is no cost given.
 inline constexpr QLatin1StringView kCostTypedMark("costtyped");

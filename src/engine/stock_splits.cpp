@@ -12,6 +12,7 @@
 #include "data/accounts/coa_index.h"
 #include "engine/cap_gain.h"
 #include "engine/engine_hooks.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/row_security.h"

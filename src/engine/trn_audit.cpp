@@ -11,7 +11,6 @@
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"
 #include "engine/trn_matching.h"
-#include "engine/unposted_file.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"
 #include "shell/alerts.h"
@@ -130,13 +129,6 @@ void PropagateRowPayee(int row) {
     }
 }
 
-namespace {
-
-// The review row a split added beside the broker's own (what the row's data holds).
-const QString kSplitAddedRow = QStringLiteral("split-added");
-
-} // namespace
-
 void MarkSplitRows(int firstRow, int rowCount) {
     if (rowCount < 2 || firstRow < 1) return;
     // The split wrote its lines upwards from the row split: the rows above it are new, and
@@ -159,16 +151,39 @@ void MarkSplitRows(int firstRow, int rowCount) {
     SetReviewRowOfferedRest(split, false);
 }
 
-void MarkSplitAddedRow(int row, const QString& place) {
-    ReviewGrid().SetRowData(row, place.isEmpty() ? kSplitAddedRow : kSplitAddedRow + QLatin1Char('&') + place);
-}
-
-bool IsSplitAddedRow(int row) {
-    const QString* data = ReviewGrid().RowDataText(row);
-    if (!data) return false;
-    const QString& text = *data;
-    return text.startsWith(kSplitAddedRow) &&
-           (text.size() == kSplitAddedRow.size() || text.at(kSplitAddedRow.size()) == QLatin1Char('&'));
+void RestoreTypedCells(int row) {
+    auto& g = ReviewGrid();
+    const QVariant data = g.RowData(row);
+    if (data.typeId() != QMetaType::QVariantMap) return;
+    const QVariantMap cells = data.toMap();
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
+            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kRangeMark && it.key() != kTypedMark &&
+            it.key() != kWholeMark && it.key() != kRestMark)
+            SetTrnCell(it.key().toInt(), row, it.value().toString());
+    g.SetRowData(row, QVariant());
+    const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
+    // Its own ID stays with the row, as the reader gave it, and its statement's date, as the line
+    // carried it.
+    QString own = cells.contains(kOwnIdMark)
+                      ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
+                      : QString();
+    if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
+    if (cells.contains(kRangeMark)) own += QLatin1Char('&') + RangePair(cells.value(kRangeMark).toString());
+    if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
+    if (cells.contains(kWholeMark)) own += QLatin1Char('&') + WholePair(cells.value(kWholeMark).toString());
+    if (cells.contains(kRestMark)) own += QLatin1Char('&') + RestPair();
+    if (cells.contains(kSplitKey)) {
+        MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
+    } else if (nth > 1 || of > 1) {
+        // Its place among like transactions, and how many there are, stay with the row (another
+        // like one may be gone); the first place is the one a row without a place takes anyway.
+        QString marks = QStringLiteral("nth=") + QString::number(std::max(nth, 1));
+        if (of > 1) marks += QStringLiteral("&of=") + QString::number(of);
+        g.SetRowData(row, marks + own);
+    } else if (!own.isEmpty()) {
+        g.SetRowData(row, own.mid(1));
+    }
 }
 
 int SplitAddedRowCount() {

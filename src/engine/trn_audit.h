@@ -32,11 +32,10 @@ void ApplyOptionsToRows(bool memosChanged);
 // last): the rows the split added are marked. The summary keeps counting the broker's
 // transactions: an added row is neither one loaded nor one posted, its amount counts.
 void MarkSplitRows(int firstRow, int rowCount);
-// A row a split added, with the place ("nth=K&of=M", may be empty) of the statement
-// transaction it is part of.
-void MarkSplitAddedRow(int row, const QString& place);
-bool IsSplitAddedRow(int row);
 int SplitAddedRowCount();
+// Puts the row's saved typed cells (its row data) back and forgets them; a row a split added
+// is marked so again.
+void RestoreTypedCells(int row);
 
 // ---- Remembered-payee keys of a row
 // Symbol, else CUSIP, else Name (digits removed when strip), then the options' comment part;

@@ -3,7 +3,7 @@
 #include "engine/booked_rows.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
-#include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/statement_readers.h"
 #include "engine/statement_trn_account.h"
 #include "engine/statement_trn_key.h"
@@ -121,10 +121,6 @@ QVariantMap ParseTypedCellsField(const QString& field) {
 }
 
 namespace {
-const QString kSplitKey = QStringLiteral("split");
-} // namespace
-
-namespace {
 // A kept line's place marks as outside input: a place is a whole number from 1 to the most like
 // transactions a statement holds, and no greater than their count when the line gives it. A
 // mark that is not is left out (0), and `problem` says which.
@@ -177,41 +173,6 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     else if (!typedField.isEmpty())
         data.insert(QString(kTypedMark), QString(kTypedUnknown));
     return data;
-}
-
-void RestoreTypedCells(int row) {
-    auto& g = ReviewGrid();
-    const QVariant data = g.RowData(row);
-    if (data.typeId() != QMetaType::QVariantMap) return;
-    const QVariantMap cells = data.toMap();
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-        if (it.key() != kSplitKey && it.key() != QLatin1String("nth") && it.key() != QLatin1String("of") &&
-            it.key() != kOwnIdMark && it.key() != kDatedMark && it.key() != kRangeMark && it.key() != kTypedMark &&
-            it.key() != kWholeMark && it.key() != kRestMark)
-            SetTrnCell(it.key().toInt(), row, it.value().toString());
-    g.SetRowData(row, QVariant());
-    const int nth = cells.value(QStringLiteral("nth")).toInt(), of = cells.value(QStringLiteral("of")).toInt();
-    // Its own ID stays with the row, as the reader gave it, and its statement's date, as the line
-    // carried it.
-    QString own = cells.contains(kOwnIdMark)
-                      ? QLatin1Char('&') + OwnIdPair(cells.value(kOwnIdMark).toString())
-                      : QString();
-    if (cells.contains(kDatedMark)) own += QLatin1Char('&') + DatedPair(cells.value(kDatedMark).toString());
-    if (cells.contains(kRangeMark)) own += QLatin1Char('&') + RangePair(cells.value(kRangeMark).toString());
-    if (cells.contains(kTypedMark)) own += QLatin1Char('&') + TypedPair(cells.value(kTypedMark).toString());
-    if (cells.contains(kWholeMark)) own += QLatin1Char('&') + WholePair(cells.value(kWholeMark).toString());
-    if (cells.contains(kRestMark)) own += QLatin1Char('&') + RestPair();
-    if (cells.contains(kSplitKey)) {
-        MarkSplitAddedRow(row, (nth > 0 ? QStringLiteral("nth=") + QString::number(nth) : QString()) + own);
-    } else if (nth > 1 || of > 1) {
-        // Its place among like transactions, and how many there are, stay with the row (another
-        // like one may be gone); the first place is the one a row without a place takes anyway.
-        QString marks = QStringLiteral("nth=") + QString::number(std::max(nth, 1));
-        if (of > 1) marks += QStringLiteral("&of=") + QString::number(of);
-        g.SetRowData(row, marks + own);
-    } else if (!own.isEmpty()) {
-        g.SetRowData(row, own.mid(1));
-    }
 }
 
 namespace {

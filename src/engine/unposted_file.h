@@ -36,9 +36,6 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField);
 // What is wrong with the place marks of a kept line's 19th field ("" when nothing): a mark out
 // of range is not believed (the row is loaded without it).
 QString KeptPlaceMarksProblem(const QString& marksField);
-// Puts the row's saved typed cells (its row data) back and forgets them; a row a split added
-// is marked so again.
-void RestoreTypedCells(int row);
 // Whether the row goes to the unposted file: every row the posting has not finished with,
 // shown or hidden (a matched row hidden by View > Matched Transactions goes like a shown
 // one); a posted row and a matched row whose status the posting wrote stay out.

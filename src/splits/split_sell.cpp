@@ -15,6 +15,7 @@
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"
 #include "engine/holding_splits.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/posting_hooks.h"
 #include "engine/review_view.h"

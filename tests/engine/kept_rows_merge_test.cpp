@@ -5,6 +5,7 @@
 // process's own saves, made before "this window" loads the statement afresh.
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/statement_readers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"

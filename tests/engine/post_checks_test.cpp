@@ -1,4 +1,5 @@
 // The Post? rules of review rows and the proposed security account name.
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/post_one.h"
 #include "engine/posting_hooks.h"

@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/reader_hooks.h"
 #include "engine/row_writers.h"
 #include "engine/statement_readers.h"

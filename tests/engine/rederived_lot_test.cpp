@@ -10,6 +10,7 @@
 #include "accounts/chartwin/chart_data.h"
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/stock_splits.h"
 #include "platform/vb/vb_number.h"
 

@@ -9,6 +9,7 @@
 #include "posting_test_support.h"
 
 #include "engine/holding_gate.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/post_checks.h"
 #include "engine/split_rows.h"
 #include "engine/stock_splits.h"

@@ -3,6 +3,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/row_writers.h"
 #include "engine/stmt_context.h"
 #include "engine/trn_audit.h"

@@ -4,6 +4,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/review_view.h"
 #include "engine/row_writers.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_engine.h"
 #include "engine/trn_grid.h"

@@ -19,6 +19,7 @@
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
 #include "download/windows/signon_windows.h"
+#include "engine/held_at_load_marks.h"
 #include "engine/auto_entry.h"
 #include "engine/cap_gain_cells.h"
 #include "engine/engine_hooks.h"

@@ -4,6 +4,7 @@
 #include "download/broker_directory.h"
 #include "engine/engine_hooks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/unposted_file.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"

@@ -6,6 +6,7 @@
 #include "data/core/sql_connection.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/reader_hooks.h"
 #include "engine/review_view.h"
 #include "engine/stmt_context.h"

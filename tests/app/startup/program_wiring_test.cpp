@@ -10,6 +10,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/post_checks.h"
 #include "engine/post_driver.h"
+#include "engine/statement_archive.h"
 #include "engine/posting_hooks.h"
 #include "engine/reader_hooks.h"
 #include "engine/stmt_context.h"

@@ -7,6 +7,7 @@
 
 #include "engine/statement_readers.h"
 #include "engine/statement_trn.h"
+#include "engine/statement_trn_key.h"
 #include "engine/trn_audit.h"
 #include "engine/trn_matching.h"
 #include "engine/unposted_file.h"
