@@ -5,8 +5,8 @@
 // the unit back whole and is told naming the rule and the row. The ordinary roads never reach it.
 #include "posting_test_support.h"
 
-#include "engine/held_at_load_marks.h"
-#include "engine/stock_splits.h"
+#include "engine/record/held_at_load_marks.h"
+#include "engine/posting/stock_splits.h"
 
 namespace postingtest {
 namespace {
