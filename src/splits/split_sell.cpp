@@ -15,7 +15,7 @@
 #include "engine/rows/cap_gain_cells.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/holdings/holding_splits.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/review/review_view.h"

@@ -5,7 +5,7 @@
 // the unit back whole and is told naming the rule and the row. The ordinary roads never reach it.
 #include "posting_test_support.h"
 
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/posting/stock_splits.h"
 
 namespace postingtest {

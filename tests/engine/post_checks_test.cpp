@@ -1,5 +1,5 @@
 // The Post? rules of review rows and the proposed security account name.
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_one.h"
 #include "engine/core/posting_hooks.h"

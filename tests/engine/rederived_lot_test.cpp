@@ -10,7 +10,7 @@
 #include "accounts/chartwin/chart_data.h"
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/posting/stock_splits.h"
 #include "platform/vb/vb_number.h"
 

@@ -9,7 +9,7 @@
 #include "posting_test_support.h"
 
 #include "engine/holdings/holding_gate.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/rows/split_rows.h"
 #include "engine/posting/stock_splits.h"

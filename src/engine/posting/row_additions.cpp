@@ -6,7 +6,7 @@
 #include "data/core/row_image.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/rows/security_positions.h"

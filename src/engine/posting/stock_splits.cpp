@@ -12,7 +12,7 @@
 #include "data/accounts/coa_index.h"
 #include "engine/core/cap_gain.h"
 #include "engine/core/engine_hooks.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/record/row_security.h"

@@ -1,7 +1,5 @@
 #include "engine/record/held_at_load_marks.h"
 
-#include "engine/rows/post_checks.h"
-#include "engine/core/posting_hooks.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"
@@ -118,25 +116,6 @@ void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QStr
     j.ask = ask;
     j.asked = std::move(asked);
     MarkRowsHeldAtLoad(rows, std::move(j));
-}
-
-void SetPostCheck(int row) {
-    if (row <= 0 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return;
-    // A row the load found held in the books is ticked only by the user's own click, told why.
-    if (const HeldAtLoadMark* mark = HeldAtLoadMarkOf(row); mark) {
-        if (!(mark->kind == HeldAtLoad::UserDecides && mark->decided && IsPostChecked(row))) {
-            UncheckPostRow(row);
-            SetStatusText(HeldAtLoadNotTickedText({mark->kind, mark->why}));
-            return;
-        }
-    }
-    auto& h = PostingHooks();
-    const bool autoFill = h.autoFillSecName ? h.autoFillSecName() : false;
-    const bool valid = IsValidTrn(row, !autoFill);
-    if (valid && !IsRowMatchedForPost(row))
-        CheckPostRow(row);
-    else if (!valid)
-        UncheckPostRow(row);
 }
 
 } // namespace mv

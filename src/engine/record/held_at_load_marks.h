@@ -57,9 +57,6 @@ void MarkRowsHeldAtLoad(const std::vector<int>& rows, HeldAtLoadMark mark);
 const HeldAtLoadMark* HeldAtLoadMarkOf(int row);
 // The user said Yes to the row's question: its tick stands from now on.
 void DecideHeldAtLoad(int row, const QString& told = QString());
-// Ticks the row to post when it is valid and not matched, else unticks it; a row the load found
-// held is ticked only by the user's own click (told why on the status bar).
-void SetPostCheck(int row);
 // What the status bar says of a row left unticked by an edit that would have ticked it.
 QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held);
 

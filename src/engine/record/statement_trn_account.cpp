@@ -4,7 +4,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/in_books_notes.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
 #include "engine/rows/statement_trn_key.h"

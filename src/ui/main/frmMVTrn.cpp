@@ -6,7 +6,7 @@
 #include "engine/posting/auto_entry.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
-#include "engine/record/held_at_load_marks.h"
+#include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/readers/statement_archive.h"

@@ -51,6 +51,7 @@
 #include "shell/programs.h"
 #include "shell/strings.h"
 #include "ui/main/trn_window_parts.h"
+#include "ui/toolkit/grid_services.h"
 #include "ui/toolkit/grid_printing.h"
 #include "ui/toolkit/spread_helpers.h"
 #include "ui/toolkit/toolkit_hooks.h"
