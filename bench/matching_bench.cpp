@@ -17,13 +17,13 @@
 // grids each case ends with, to compare two builds on the same input.
 #include "bench_support.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/existing_grid.h"
-#include "engine/rows_held_at_load.h"
-#include "engine/statement_trn_key.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_matching.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/record/existing_grid.h"
+#include "engine/record/rows_held_at_load.h"
+#include "engine/rows/statement_trn_key.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/record/trn_matching.h"
 
 #include <QApplication>
 #include <QDate>

@@ -9,11 +9,11 @@
 
 #include "download/broker_directory.h"
 #include "download/ofx_parser.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 // fixed-record file whose transaction has 80,000 comment lines. Prints bytes or lines per
 // second.
 #include "bench_support.h"
-#include "engine/engine_hooks.h"
-#include "engine/statement_readers.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/readers/statement_readers.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QApplication>

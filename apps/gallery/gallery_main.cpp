@@ -7,7 +7,7 @@
 
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/reader_hooks.h"
+#include "engine/readers/reader_hooks.h"
 #include "platform/msgbox/msgbox.h"
 
 #include <QApplication>

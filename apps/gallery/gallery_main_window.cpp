@@ -1,9 +1,9 @@
 #include "gallery_main_window.h"
 
-#include "engine/reader_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "ui/main/frmMVTrn.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "gallery.h"
 #include "gallery_main_window.h"
 
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/toolbar_model.h"

@@ -1,7 +1,7 @@
 // The small windows the engine opens: Enter Symbol and Set Closed Period.
 #include "gallery.h"
 
-#include "engine/closed_period.h"
+#include "engine/core/closed_period.h"
 #include "ui/main/frmClosedMonths.h"
 #include "ui/main/frmEnterSym.h"
 

@@ -4,7 +4,7 @@
 #include "gallery.h"
 #include "gallery_main_window.h"
 
-#include "engine/trn_grid.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/desktop/printing.h"
 #include "platform/grid/spread_grid.h"
 #include "ui/main/frmMVTrn.h"

@@ -10,7 +10,7 @@
 #include "download/secret_store.h"
 #include "download/windows/frmOFXChgPW.h"
 #include "download/windows/frmOFXComm.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "platform/http/http_client.h"
 
 #include <QApplication>

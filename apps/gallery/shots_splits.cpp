@@ -3,7 +3,7 @@
 // the row while it is open).
 #include "gallery.h"
 
-#include "engine/trn_grid.h"
+#include "engine/rows/trn_grid.h"
 #include "options/trn_options.h"
 #include "platform/grid/spread_grid.h"
 #include "splits/frmMVSplit.h"

@@ -2,9 +2,9 @@
 // demo entity whose options section holds a few options, assignments and remembered payees.
 #include "gallery.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "options/trn_options.h"
 #include "options/windows/frmMVTrnOptions.h"
 

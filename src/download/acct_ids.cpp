@@ -1,6 +1,6 @@
 #include "download/acct_ids.h"
 
-#include "engine/trn_loader.h"
+#include "engine/readers/trn_loader.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "shell/words.h"

@@ -1,6 +1,6 @@
 #include "download/broker_directory.h"
 
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/folders.h"
 #include "shell/globals.h"

@@ -4,7 +4,7 @@
 #include "download/ofx_request.h"
 #include "download/ofx_status.h"
 #include "download/signon_settings.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/date_texts.h"

@@ -1,6 +1,6 @@
 #include "download/qif_parser.h"
 
-#include "engine/row_writers.h"
+#include "engine/review/row_writers.h"
 #include "shell/alerts.h"
 #include "shell/strings.h"
 

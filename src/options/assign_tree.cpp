@@ -1,6 +1,6 @@
 #include "options/assign_tree.h"
 
-#include "engine/trn_codes.h"
+#include "engine/rows/trn_codes.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list.h"
 #include "data/transactions/record_wrappers.h"
-#include "engine/cap_gain.h"
+#include "engine/core/cap_gain.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"

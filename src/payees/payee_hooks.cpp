@@ -1,6 +1,6 @@
 #include "payees/payee_hooks.h"
 
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"

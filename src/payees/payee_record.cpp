@@ -2,7 +2,7 @@
 
 #include "data/transactions/payee_index.h"
 #include "data/transactions/payee_table.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "payees/payee_selection.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"

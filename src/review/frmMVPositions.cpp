@@ -1,6 +1,6 @@
 #include "review/frmMVPositions.h"
 
-#include "engine/reader_hooks.h"
+#include "engine/readers/reader_hooks.h"
 #include "platform/desktop/chooser.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/grid/grid_views.h"

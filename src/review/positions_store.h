@@ -3,7 +3,7 @@
 // statement become rows of the Positions window's grid (flexMVPositions, 58 columns). One
 // record collects the tags of a position or of a security description; a finished position
 // is a new row, a finished security description is merged into the row of its security.
-#include "engine/ofx_pos_record.h"
+#include "engine/readers/ofx_pos_record.h"
 #include "platform/grid/flex_grid.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 // and for how much, and what is left; a subtotal after each group of codes, a grand total,
 // and below it the reconcile lines that take the journal account's balance in the books to
 // the statement's own balance. The grid lives in the window frmMVSum.
-#include "engine/trn_audit.h"
+#include "engine/record/trn_audit.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QString>

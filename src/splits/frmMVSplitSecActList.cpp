@@ -5,7 +5,7 @@
 #include "accounts/select/list_window_parts.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
-#include "engine/row_security.h"
+#include "engine/record/row_security.h"
 #include "options/trn_options.h"
 #include "platform/desktop/commit_point.h"
 #include "platform/db/db_error.h"

@@ -1,9 +1,9 @@
 #include "splits/split_rows.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/reader_hooks.h"
-#include "engine/review_view.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/review/review_view.h"
+#include "engine/rows/trn_grid.h"
 #include "splits/frmMVSplit.h"
 
 namespace mv {

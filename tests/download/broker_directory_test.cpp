@@ -1,6 +1,6 @@
 #include "download/broker_directory.h"
 
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
 

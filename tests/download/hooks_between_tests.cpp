@@ -1,11 +1,11 @@
 // The engine's hooks hold lambdas into the test that set them: none outlives its test.
-#include "engine/auto_entry.h"
-#include "engine/engine_hooks.h"
-#include "engine/posting_hooks.h"
-#include "engine/reader_hooks.h"
-#include "engine/review_view.h"
-#include "engine/row_additions.h"
-#include "engine/trn_engine.h"
+#include "engine/posting/auto_entry.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/core/posting_hooks.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/review/review_view.h"
+#include "engine/posting/row_additions.h"
+#include "engine/rows/trn_engine.h"
 #include "support/between_tests.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "download/ofx_download.h"
 
 #include "download/ofx_exchange.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "ofx_test_env.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"

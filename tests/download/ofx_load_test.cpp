@@ -1,7 +1,7 @@
 // OFX statements loaded through the loader: the real files, the row shapes of each
 // transaction kind, the account matching, the security list and the positions.
 #include "download/acct_ids.h"
-#include "engine/statement_trn_account.h"
+#include "engine/record/statement_trn_account.h"
 #include "reader_support.h"
 
 #include <tuple>

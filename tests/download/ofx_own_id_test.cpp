@@ -4,7 +4,7 @@
 // transaction carries that ID and its own code.
 #include "reader_support.h"
 
-#include "engine/statement_trn_key.h"
+#include "engine/rows/statement_trn_key.h"
 
 using namespace mv;
 using readertest::kHeader;

@@ -3,8 +3,8 @@
 // and damaged files that raised the same box for every record.
 #include "reader_support.h"
 
-#include "engine/review_cells.h"
-#include "engine/unposted_file.h"
+#include "engine/rows/review_cells.h"
+#include "engine/readers/unposted_file.h"
 #include "shell/ini_settings.h"
 
 using namespace mv;

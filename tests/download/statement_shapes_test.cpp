@@ -2,7 +2,7 @@
 // shape of the real one: values on the line after their tag, a header that names the wrong
 // encoding, a file without a header, an unposted file with an extra field, a fixed-column line
 // cut short inside its settlement date.
-#include "engine/statement_readers.h"
+#include "engine/readers/statement_readers.h"
 #include "reader_support.h"
 
 using namespace mv;

@@ -3,7 +3,7 @@
 // each account's split into that account's lot alone, once. Two splits of one day apply in turn.
 // A fraction paid in cash is a sale of the fraction: the cash in, its share of the basis out, the
 // difference a gain or loss; the lot holds the broker's new shares.
-#include "engine/stock_splits.h"
+#include "engine/posting/stock_splits.h"
 #include "posting_test_support.h"
 
 using namespace mv;

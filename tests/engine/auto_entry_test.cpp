@@ -1,11 +1,11 @@
 // Save Auto Entry and Null Auto Entry of the Tools menu: the two check items stay exclusive,
 // memo payees are refused, the pending action is carried out for the row the user leaves;
 // and the two row tests the posting run uses before it forgets a remembered payee.
-#include "engine/auto_entry.h"
-#include "engine/engine_hooks.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/posting/auto_entry.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 #include "support/scripted.h"

@@ -1,5 +1,5 @@
-#include "engine/cap_gain.h"
-#include "engine/money.h"
+#include "engine/core/cap_gain.h"
+#include "engine/core/money.h"
 
 #include "shell/numbers.h"
 

@@ -5,7 +5,8 @@
 // the unit back whole and is told naming the rule and the row. The ordinary roads never reach it.
 #include "posting_test_support.h"
 
-#include "engine/stock_splits.h"
+#include "engine/record/post_tick.h"
+#include "engine/posting/stock_splits.h"
 
 namespace postingtest {
 namespace {

@@ -1,14 +1,14 @@
 // Engine steps the program installs behind its hooks: the pairing of a posted row with its
 // copy in the existing grid, and the proposed name of a new security account.
-#include "engine/engine_hooks.h"
-#include "engine/existing_grid.h"
-#include "engine/post_checks.h"
-#include "engine/posting_hooks.h"
-#include "engine/row_writers.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_matching.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/record/existing_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/core/posting_hooks.h"
+#include "engine/review/row_writers.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/record/trn_matching.h"
 #include "shell/globals.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/engine_hooks.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/trn_engine.h"
 
 #include "shell/globals.h"
 #include "support/core_db.h"

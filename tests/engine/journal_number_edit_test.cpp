@@ -1,9 +1,9 @@
 // Edit Brokerage Account Number stores the typed number with the journal account over the number
 // its box showed: another copy's number stored while the box was up is told, and nothing
 // changes, in the books or in this run.
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"

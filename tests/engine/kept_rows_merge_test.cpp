@@ -3,16 +3,17 @@
 // read the file, transactions that look alike, a change saved while a question was open, line
 // ends, and typed text another copy's post made useless. The other window's saves are this
 // process's own saves, made before "this window" loads the statement afresh.
-#include "engine/post_checks.h"
-#include "engine/post_driver.h"
-#include "engine/statement_readers.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
-#include "engine/unposted_file.h"
+#include "engine/rows/post_checks.h"
+#include "engine/posting/post_driver.h"
+#include "engine/readers/statement_archive.h"
+#include "engine/readers/statement_readers.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
+#include "engine/readers/unposted_file.h"
 #include "platform/files/process_lock.h"
 #include "platform/msgbox/msgbox.h"
 

@@ -10,6 +10,7 @@
 // its statement's brokerage account holds from its day on, cost and basis unchanged (a fraction
 // paid in cash takes its share of them out); a trade or split dated before a booked sale whose
 // share of the basis it would change is refused naming that sale (see the walk's PostStep).
+#include "engine/record/post_tick.h"
 #include "ledger_walk.h"
 
 namespace postingtest {

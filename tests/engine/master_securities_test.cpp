@@ -1,4 +1,4 @@
-#include "engine/master_securities.h"
+#include "engine/holdings/master_securities.h"
 
 #include "platform/db/connection.h"
 #include "support/databases.h"

@@ -1,11 +1,11 @@
 // Choosing a payee puts the account of its automatic entry into the row. When the row
 // already held another account, the user is told which account took its place. A security
 // row keeps its own account.
-#include "engine/engine_hooks.h"
-#include "engine/post_checks.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/post_checks.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "support/scripted.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // account of the books.
 #include "posting_test_support.h"
 
-#include "engine/cap_gain_cells.h"
+#include "engine/rows/cap_gain_cells.h"
 
 using namespace mv;
 using postingtest::Posting;

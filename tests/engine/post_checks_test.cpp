@@ -1,9 +1,10 @@
 // The Post? rules of review rows and the proposed security account name.
-#include "engine/post_checks.h"
-#include "engine/post_one.h"
-#include "engine/posting_hooks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/record/post_tick.h"
+#include "engine/rows/post_checks.h"
+#include "engine/posting/post_one.h"
+#include "engine/core/posting_hooks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "support/scripted.h"
 
 #include <QSet>

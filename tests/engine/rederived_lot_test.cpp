@@ -10,7 +10,8 @@
 #include "accounts/chartwin/chart_data.h"
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
-#include "engine/stock_splits.h"
+#include "engine/record/post_tick.h"
+#include "engine/posting/stock_splits.h"
 #include "platform/vb/vb_number.h"
 
 namespace postingtest {

@@ -1,8 +1,8 @@
 // The review columns derived from a row's broker columns, code by code.
-#include "engine/engine_hooks.h"
-#include "engine/review_cells.h"
-#include "engine/row_writers.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/review_cells.h"
+#include "engine/review/row_writers.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/vb/vb_number.h"
 #include "shell/globals.h"
 #include "support/scripted.h"

@@ -1,11 +1,11 @@
 // How the grids look and follow the active row: highlights that spare greyed cells, the
 // statement pane's captions, subtotals of like rows, the pop-up menu's items and the month.
-#include "engine/review_view.h"
+#include "engine/review/review_view.h"
 
-#include "engine/post_one.h"
+#include "engine/posting/post_one.h"
 
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
 

@@ -8,11 +8,12 @@
 // are refused: the basis never goes below zero, and shares still owned are never a loss.
 #include "posting_test_support.h"
 
-#include "engine/holding_gate.h"
-#include "engine/post_checks.h"
-#include "engine/split_rows.h"
-#include "engine/stock_splits.h"
-#include "engine/transfer_rows.h"
+#include "engine/holdings/holding_gate.h"
+#include "engine/record/post_tick.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/split_rows.h"
+#include "engine/posting/stock_splits.h"
+#include "engine/posting/transfer_rows.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 // (its share of the basis), a sale of the whole holding as the broker rounds it is the complete
 // sale, and a sale dated before two booked splits takes its share of each without a box calling a
 // split a sale.
-#include "engine/stock_splits.h"
+#include "engine/posting/stock_splits.h"
 #include "posting_test_support.h"
 
 using namespace mv;

@@ -2,7 +2,7 @@
 // it. A sale of all the lot held, booked on the split's day while a later buy keeps the lot,
 // leaves the day holding nothing: a reverse split of that day would take it below zero (no
 // short position is opened by a split) and is refused whole; a split of more shares is booked.
-#include "engine/stock_splits.h"
+#include "engine/posting/stock_splits.h"
 #include "posting_test_support.h"
 
 using namespace mv;

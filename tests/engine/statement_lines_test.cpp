@@ -1,10 +1,10 @@
 // Reading a statement a block at a time gives the lines reading it whole gave, whatever falls
 // on a block's edge; a security's rows are found again after the grid changes.
-#include "engine/engine_hooks.h"
-#include "engine/row_writers.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/review/row_writers.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
 #include "platform/vb/cp1252.h"
 #include "platform/vb/vb_date.h"
 

@@ -1,7 +1,7 @@
-#include "engine/statement_trn_account.h"
-#include "engine/statement_trn_key.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/record/statement_trn_account.h"
+#include "engine/rows/statement_trn_key.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 
 #include <gtest/gtest.h>
 

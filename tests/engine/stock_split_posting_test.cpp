@@ -3,7 +3,7 @@
 // which would leave the sale more than the lot holds, is refused whole; a sale dated before a split
 // booked already counts the split from its day on.
 #include "data/transactions/transactions_table.h"
-#include "engine/stock_splits.h"
+#include "engine/posting/stock_splits.h"
 #include "posting_test_support.h"
 
 using namespace mv;

@@ -1,5 +1,5 @@
-#include "engine/closed_period.h"
-#include "engine/symbol_file.h"
+#include "engine/core/closed_period.h"
+#include "engine/holdings/symbol_file.h"
 
 #include "platform/vb/vb_clock.h"
 #include "shell/globals.h"

@@ -1,6 +1,6 @@
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_codes.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_codes.h"
 
 #include "shell/globals.h"
 #include "support/scripted.h"

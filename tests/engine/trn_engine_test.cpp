@@ -1,6 +1,6 @@
-#include "engine/engine_hooks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 
 #include "shell/globals.h"
 #include "support/scripted.h"

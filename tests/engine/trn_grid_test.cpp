@@ -1,6 +1,6 @@
-#include "engine/engine_hooks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 
 #include "platform/grid/grid_views.h"
 #include "platform/vb/vb_number.h"

@@ -1,9 +1,9 @@
-#include "engine/engine_hooks.h"
-#include "engine/existing_grid.h"
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_matching.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/record/existing_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/record/trn_matching.h"
 
 #include "platform/vb/vb_number.h"
 

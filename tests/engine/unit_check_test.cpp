@@ -9,7 +9,7 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
 #include "data/accounts/holding_writes.h"
-#include "engine/holding_gate.h"
+#include "engine/holdings/holding_gate.h"
 
 namespace postingtest {
 namespace {

@@ -1,16 +1,17 @@
 // The unposted file keeps what the user typed into the review rows, so a row saved at close
 // or after a partial post comes back as it was left; and no empty unposted file is written.
-#include "engine/engine_hooks.h"
-#include "engine/post_checks.h"
-#include "engine/post_driver.h"
-#include "engine/row_writers.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
-#include "engine/unposted_file.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/post_checks.h"
+#include "engine/posting/post_driver.h"
+#include "engine/readers/statement_archive.h"
+#include "engine/review/row_writers.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
+#include "engine/readers/unposted_file.h"
 #include "support/answering_prompter.h"
 
 #include <QDateTime>

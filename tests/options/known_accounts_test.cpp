@@ -2,9 +2,9 @@
 // no duplicates, and the engine's Edit command replaces a number in place.
 #include "options/trn_options.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "shell/globals.h"
 #include "support/scripted.h"
 

@@ -1,8 +1,8 @@
 #include "options/trn_options.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "platform/ini/profile.h"
 #include "shell/globals.h"
 #include "support/file_locks.h"

@@ -5,8 +5,8 @@
 #include "support/hands.h"
 
 #include "data/transactions/payee_index.h"
-#include "engine/auto_entry.h"
-#include "engine/trn_grid.h"
+#include "engine/posting/auto_entry.h"
+#include "engine/rows/trn_grid.h"
 #include "payees/main_window_payees.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the payee index read at start-up makes the index be read again when it has changed.
 #include "payee_test_support.h"
 
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "payees/main_window_payees.h"
 #include "payees/payee_hooks.h"
 #include "support/databases.h"

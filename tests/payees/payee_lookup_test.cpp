@@ -5,7 +5,7 @@
 #include "payee_test_support.h"
 
 #include "data/transactions/payee_index.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "payees/payee_hooks.h"
 #include "payees/payee_dialog_drivers.h"
 #include "payees/payee_windows.h"

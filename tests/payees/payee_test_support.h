@@ -2,7 +2,7 @@
 // Fixture of the payee tests: entity 1, a fresh database per engine, the payee module's state
 // reset, and payees stored straight into Payee and PayeeIdx in a given list order.
 #include "data/core/sql_exec.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"

@@ -6,7 +6,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
-#include "engine/closed_period.h"
+#include "engine/core/closed_period.h"
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmClosedMonths.h"

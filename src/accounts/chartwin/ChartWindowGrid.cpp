@@ -6,7 +6,7 @@
 #include "accounts/chartwin/chart_window_parts.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/account_index.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_number.h"

@@ -1,7 +1,7 @@
 #include "accounts/chartwin/chartwin_hooks.h"
 
 #include "accounts/chartwin/coasel.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 
 namespace mv {
 

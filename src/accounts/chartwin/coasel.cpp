@@ -1,7 +1,7 @@
 #include "accounts/chartwin/coasel.h"
 
 #include "accounts/chartwin/chart_data.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 
 namespace mv {
 

@@ -2,7 +2,7 @@
 
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/coasel.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"

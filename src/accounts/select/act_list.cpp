@@ -7,7 +7,7 @@
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"
 #include "data/transactions/record_wrappers.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"

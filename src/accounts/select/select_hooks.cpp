@@ -4,8 +4,8 @@
 #include "accounts/select/act_list.h"
 #include "accounts/select/act_list_table.h"
 #include "accounts/select/special_accounts.h"
-#include "engine/engine_hooks.h"
-#include "engine/posting_hooks.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/core/posting_hooks.h"
 
 namespace mv {
 

@@ -4,7 +4,7 @@
 #include "app/about/frmAbout.h"
 #include "app/about/price_about.h"
 #include "app/about/software_update.h"
-#include "engine/review_view.h"
+#include "engine/review/review_view.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/alerts.h"
 #include "shell/files.h"

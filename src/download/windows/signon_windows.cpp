@@ -2,7 +2,7 @@
 
 #include "download/broker_directory.h"
 #include "download/windows/frmOFXComm.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "ui/main/engine_windows.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/posting_hooks.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/core/posting_hooks.h"
 #include "ui/main/frmClosedMonths.h"
 #include "ui/main/frmEnterSym.h"
 #include "ui/toolkit/progress.h"

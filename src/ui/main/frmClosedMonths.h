@@ -2,7 +2,7 @@
 // The Set Closed Period window: keep all periods open, or close them through a year and a
 // month. It fills and stores nothing itself; the opener sets the controls and reads the
 // answer in the tag of cmdClosedMonths[1]: "False" after OK, "True" after Cancel.
-#include "engine/closed_period.h"
+#include "engine/core/closed_period.h"
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>

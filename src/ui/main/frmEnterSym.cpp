@@ -1,6 +1,6 @@
 #include "ui/main/frmEnterSym.h"
 
-#include "engine/symbol_file.h"
+#include "engine/holdings/symbol_file.h"
 #include "shell/forms.h"
 #include "shell/hourglass.h"
 #include "ui/toolkit/command_buttons.h"

@@ -1,8 +1,8 @@
 // The file window's settings: what its load shows of them and what its close writes.
 #include "ui/main/frmMVPrices.h"
 
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "options/trn_options.h"
 #include "shell/date_texts.h"
 #include "shell/forms.h"

@@ -1,4 +1,5 @@
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/grid_services.h"
 #include "ui/toolkit/list_grid.h"
 
 #include "platform/files/own_file.h"

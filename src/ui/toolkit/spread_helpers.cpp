@@ -1,4 +1,5 @@
 #include "ui/toolkit/spread_helpers.h"
+#include "ui/toolkit/grid_services.h"
 
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"

@@ -6,8 +6,6 @@
 #include "platform/desktop/url_opener.h"
 #include "shell/ini_settings.h"
 #include "shell/program_end.h"
-#include "ui/toolkit/excel_export.h"
-#include "ui/toolkit/grid_printing.h"
 
 namespace mv {
 
@@ -75,11 +73,6 @@ void ClipboardClear() {
 }
 void ClipboardSetText(const QString& text) {
     Hooks().clipboardSetText(text);
-}
-
-void InstallGridServices() {
-    InstallFlexExcelWriter();
-    InstallGridPrinting();
 }
 
 } // namespace mv

@@ -47,8 +47,4 @@ SaveFileChooser* SetSaveFileChooser(SaveFileChooser* chooser);
 void ClipboardClear();
 void ClipboardSetText(const QString& text);
 
-// Lets the grid models print themselves and write spreadsheet files through the toolkit.
-// Idempotent; the helpers that need it call it themselves.
-void InstallGridServices();
-
 } // namespace mv

@@ -9,7 +9,7 @@
 #include "accounts/select/act_find.h"
 #include "accounts/select/act_list_table.h"
 #include "data/accounts/account_index.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/core_db.h"

@@ -6,7 +6,7 @@
 
 #include "accounts/chart/report_sections.h"
 #include "accounts/chartwin/chart_keys.h"
-#include "engine/fill_row_account.h"
+#include "engine/posting/fill_row_account.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 #include "support/step_copy.h"

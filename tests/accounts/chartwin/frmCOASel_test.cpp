@@ -5,7 +5,7 @@
 #include "accounts/chartwin/chart_keys.h"
 #include "accounts/chartwin/chartwin_hooks.h"
 #include "chart_window_fixture.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "platform/grid/grid_views.h"
 #include "shell/date_texts.h"
 #include "support/hands.h"

@@ -8,7 +8,7 @@
 #include "accounts/chart/tax_codes.h"
 #include "accounts/chartwin/chart_keys.h"
 #include "data/accounts/accounts_table.h"
-#include "engine/row_additions.h"
+#include "engine/posting/row_additions.h"
 #include "platform/desktop/clipboard.h"
 #include "shell/globals.h"
 #include "support/window_system.h"

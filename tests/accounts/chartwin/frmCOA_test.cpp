@@ -15,7 +15,7 @@
 #include "platform/desktop/clipboard.h"
 #include "platform/grid/grid_views.h"
 #include "ui/toolkit/dialog_driver.h"
-#include "engine/row_additions.h"
+#include "engine/posting/row_additions.h"
 #include "ui/toolkit/find_grid.h"
 #include "ui/toolkit/FrmCustomizeToolbar.h"
 #include "ui/toolkit/toolbar_model.h"

@@ -2,7 +2,7 @@
 // the qualifier filter, and the add mode of the entry box.
 #include "accounts/select/frmActBox.h"
 #include "accounts/select/frmActList.h"
-#include "engine/row_additions.h"
+#include "engine/posting/row_additions.h"
 #include "select_fixture.h"
 #include "support/scripted.h"
 #include "ui/toolkit/dialog_driver.h"

@@ -6,7 +6,7 @@
 #include "app/about/frmAbout.h"
 #include "app/about/price_about.h"
 #include "app/about/software_update.h"
-#include "engine/review_view.h"
+#include "engine/review/review_view.h"
 #include "platform/desktop/launcher.h"
 #include "platform/http/http_client.h"
 #include "platform/vb/vb_clock.h"

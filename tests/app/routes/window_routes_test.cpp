@@ -22,7 +22,7 @@
 #include "app/startup/startup.h"
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
-#include "engine/reader_hooks.h"
+#include "engine/readers/reader_hooks.h"
 #include "gallery.h"
 #include "payees/auto_entry_lines.h"
 #include "payees/frmAutoEntry3.h"

@@ -4,7 +4,7 @@
 // in silence; and an amount the broker corrected offers only its difference, as a line of its
 // own, ready to post. Driven through the windows on each database engine; the other copy of the
 // program in a process of its own where it posts meanwhile.
-#include "engine/stmt_context.h"
+#include "engine/rows/stmt_context.h"
 #include "two_users.h"
 
 #include <numeric>

@@ -2,9 +2,9 @@
 // program started on the demo's books opens it from Tools, on those books.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/reader_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"

@@ -4,9 +4,9 @@
 // File > Open and Open Unposted File..., every box answered as the test says and kept.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/desktop/chooser.h"

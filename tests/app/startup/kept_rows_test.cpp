@@ -6,7 +6,7 @@
 // Driven through the running program's windows on each database engine.
 #include "kept_rows.h"
 
-#include "engine/stmt_context.h"
+#include "engine/rows/stmt_context.h"
 #include "platform/files/process_lock.h"
 #include "platform/vb/vb_number.h"
 #include <QScopeGuard>

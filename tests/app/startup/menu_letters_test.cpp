@@ -3,9 +3,9 @@
 // than only moving the highlight between two.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/reader_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/summary_closer.h"

@@ -6,7 +6,7 @@
 // the interest there. Driven through the review window; the suite's user sets up the books.
 #include "two_users.h"
 
-#include "engine/post_checks.h"
+#include "engine/rows/post_checks.h"
 
 using namespace twousers;
 

@@ -1,6 +1,6 @@
 // The start-up gives the main window its payee services and the engine its payee hooks.
 #include "app/startup/program_hooks.h"
-#include "engine/engine_hooks.h"
+#include "engine/core/engine_hooks.h"
 #include "payees/payee_record.h"
 #include "payees/register_captions.h"
 #include "ui/main/frmMVTrn.h"

@@ -18,7 +18,7 @@
 // set; MARAVEL_WALK_TRACE prints each step and box).
 #include "redownload_walk.h"
 
-#include "engine/trn_matching.h"
+#include "engine/record/trn_matching.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

@@ -59,7 +59,7 @@
 // amount cannot be read; MARAVEL_WALK_DATED with MARAVEL_WALK_SEED walks one of it.
 #include "kept_rows.h"
 
-#include "engine/trn_grid.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/vb/vb_number.h"
 
 #include <QByteArray>

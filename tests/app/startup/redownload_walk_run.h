@@ -2,9 +2,9 @@
 // The re-download walk's run: its steps and the rules it holds the program to after each (its
 // broker, statements and model in redownload_walk.h).
 #include "redownload_walk.h"
-#include "engine/review_view.h"
-#include "engine/statement_trn_key.h"
-#include "engine/trn_matching.h"
+#include "engine/review/review_view.h"
+#include "engine/rows/statement_trn_key.h"
+#include "engine/record/trn_matching.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/ini/profile.h"
 #include "splits/frmMVSplit.h"

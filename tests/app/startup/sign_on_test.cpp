@@ -3,7 +3,7 @@
 #include "app/startup/program_hooks.h"
 #include "app/startup/sign_on_secret.h"
 #include "app/startup/startup.h"
-#include "engine/reader_hooks.h"
+#include "engine/readers/reader_hooks.h"
 #include "platform/grid/flex_grid.h"
 #include "shell/base64.h"
 #include "shell/program_end.h"

@@ -1,10 +1,10 @@
 // The start-up wires the split windows: the engine's split of a row opens the Split
 // Transaction dialog, and the main window's split-sell command has its window.
 #include "app/startup/program_hooks.h"
-#include "engine/engine_hooks.h"
-#include "engine/review_view.h"
-#include "engine/row_writers.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/review/review_view.h"
+#include "engine/review/row_writers.h"
+#include "engine/rows/trn_grid.h"
 #include "splits/frmMVSplit.h"
 #include "ui/main/frmMVTrn.h"
 #include "ui/toolkit/dialog_driver.h"

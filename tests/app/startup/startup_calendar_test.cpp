@@ -2,8 +2,8 @@
 // texts, and both code tables of the engine.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/reader_hooks.h"
-#include "engine/trn_codes.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/rows/trn_codes.h"
 #include "shell/calendar.h"
 #include "shell/date_texts.h"
 #include "shell/forms.h"

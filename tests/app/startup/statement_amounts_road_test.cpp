@@ -7,9 +7,9 @@
 // refused by a box naming it, the file and the line, and the rest of the statement loads.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/desktop/chooser.h"
 #include "platform/grid/grid_views.h"
 #include "program_runs.h"

@@ -5,7 +5,7 @@
 // file window as its firm in the run of a year and month, every box answered as the case says.
 #include "two_users.h"
 
-#include "engine/rows_owner.h"
+#include "engine/core/rows_owner.h"
 #include "platform/ini/profile.h"
 
 #include <QRegularExpression>

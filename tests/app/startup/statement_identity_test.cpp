@@ -5,11 +5,12 @@
 // Driven through the running program's windows on each database engine.
 #include "kept_rows.h"
 
-#include "engine/statement_readers.h"
-#include "engine/statement_trn.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_matching.h"
-#include "engine/unposted_file.h"
+#include "engine/readers/statement_readers.h"
+#include "engine/record/statement_trn.h"
+#include "engine/rows/statement_trn_key.h"
+#include "engine/record/trn_audit.h"
+#include "engine/record/trn_matching.h"
+#include "engine/readers/unposted_file.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/vb/vb_number.h"
 #include "splits/frmMVSplit.h"

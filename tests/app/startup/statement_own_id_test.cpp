@@ -5,8 +5,8 @@
 // each engine. One user, driven through the windows; the suite's user as a connection of its own.
 #include "two_users.h"
 
-#include "engine/post_checks.h"
-#include "engine/statement_trn_key.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/statement_trn_key.h"
 
 #include <QRegularExpression>
 

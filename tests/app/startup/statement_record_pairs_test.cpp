@@ -7,9 +7,9 @@
 // its own.
 #include "two_users.h"
 
-#include "engine/post_checks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 
 using namespace twousers;
 

@@ -6,8 +6,8 @@
 // user, driven through the windows; the suite's user as a connection of its own.
 #include "two_users.h"
 
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
 #include "ui/main/frmMVTrn.h"
 
 using namespace twousers;

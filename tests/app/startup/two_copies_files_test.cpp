@@ -7,7 +7,7 @@
 #include "two_copies_files.h"
 
 #include "download/signon_settings.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/trn_engine.h"
 #include "options/trn_options.h"
 #include "platform/grid/flex_grid.h"
 #include "platform/ini/profile.h"

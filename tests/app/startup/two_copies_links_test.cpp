@@ -7,9 +7,9 @@
 // payee index a rename moves a payee in.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "payees/frmListAdr.h"
 #include "payees/payee_maintenance.h"
 #include "platform/db/connection.h"

@@ -8,9 +8,9 @@
 // renames, deletes and merges and checks every stored payee against its own model.
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"
-#include "engine/post_checks.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "payees/payee_maintenance.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -2,7 +2,7 @@
 // each: the boxes name who posted it, and what the books hold otherwise than what was typed here.
 #include "two_users.h"
 
-#include "engine/unposted_file.h"
+#include "engine/readers/unposted_file.h"
 
 using namespace twousers;
 

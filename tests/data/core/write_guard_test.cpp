@@ -23,7 +23,7 @@ const QString kRoot = QStringLiteral(MARAVEL_SOURCE_DIR);
 // entry goes when its file goes through a table module; a new file never comes in.
 const std::map<QString, int> kSqlOutsideTableModules = {
     // Attaches the master securities file: no table of the suite is written.
-    {"src/engine/master_securities.cpp", 1},
+    {"src/engine/holdings/master_securities.cpp", 1},
     // Makes the demo books in a database it has just created, before any copy of the program
     // opens them (the suite's own set-up does the same).
     {"apps/maravelsql/demo_setup.cpp", 33},

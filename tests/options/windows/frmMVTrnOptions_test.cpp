@@ -1,14 +1,14 @@
 // The Transaction Options window driven as a user would: its pages, Apply and the close
 // question, the rights, the chart category, and the payee/payor assignment tree with what
 // its save writes into the brokerage account's section of the options file.
-#include "engine/engine_hooks.h"
-#include "engine/reader_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
-#include "engine/trn_loader.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/readers/reader_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
+#include "engine/readers/trn_loader.h"
 #include "options/assign_tree.h"
 #include "options/trn_options.h"
 #include "options/windows/frmMVTrnOptions.h"

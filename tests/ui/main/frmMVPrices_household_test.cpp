@@ -6,8 +6,8 @@
 
 #include "data/core/data_files.h"
 #include "download/broker_directory.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "platform/desktop/chooser.h"
 #include "platform/msgbox/msgbox.h"
 #include "shell/folders.h"

@@ -4,8 +4,8 @@
 #include "ui/main/frmMVPrices.h"
 
 #include "download/broker_directory.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
 #include "file_lines.h"
 #include "options/trn_options.h"
 #include "platform/desktop/chooser.h"

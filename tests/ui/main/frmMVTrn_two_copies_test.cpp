@@ -4,10 +4,10 @@
 // the view keys its user changed, compared with what that window showed.
 #include "ui/main/frmMVTrn.h"
 
-#include "engine/engine_hooks.h"
-#include "engine/stmt_context.h"
-#include "engine/trn_engine.h"
-#include "engine/trn_grid.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/rows/stmt_context.h"
+#include "engine/rows/trn_engine.h"
+#include "engine/rows/trn_grid.h"
 #include "platform/files/shared_file.h"
 #include "platform/ini/profile.h"
 #include "shell/calendar.h"

@@ -3,10 +3,10 @@
 // fifty accounts, the transaction codes for month 3, a journal without a brokerage number and
 // a fresh audit; and a statement written in the program's own row format, which every broker
 // id reads.
-#include "engine/engine_hooks.h"
-#include "engine/trn_audit.h"
-#include "engine/trn_codes.h"
-#include "engine/trn_engine.h"
+#include "engine/core/engine_hooks.h"
+#include "engine/record/trn_audit.h"
+#include "engine/rows/trn_codes.h"
+#include "engine/rows/trn_engine.h"
 #include "shell/globals.h"
 
 #include <QFile>

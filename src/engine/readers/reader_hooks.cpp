@@ -1,0 +1,14 @@
+#include "engine/readers/reader_hooks.h"
+
+namespace mv {
+
+ReaderHooksSet& TrnReaderHooks() {
+    static ReaderHooksSet hooks;
+    return hooks;
+}
+
+void ResetTrnReaderHooks() {
+    TrnReaderHooks() = ReaderHooksSet();
+}
+
+} // namespace mv

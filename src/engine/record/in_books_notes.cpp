@@ -1,0 +1,70 @@
+#include "engine/record/in_books_notes.h"
+
+#include "engine/rows/post_checks.h"
+#include "engine/rows/trn_grid.h"
+#include "platform/files/writers.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace mv {
+
+namespace {
+
+QStringList& NotTickedNotes() {
+    static QStringList notes;
+    return notes;
+}
+
+QString& BookedSinceReadReason() {
+    static QString reason;
+    return reason;
+}
+
+} // namespace
+
+void ForgetBookedInAnotherYear() {
+    NotTickedNotes().clear();
+}
+
+void NoteBookedInAnotherYear(int row, const QString& bookings) {
+    NoteNotTicked(row, bookings);
+}
+
+void NoteNotTicked(int row, const QString& why) {
+    QString amount = GetTrnCell(ColDeposit, row).trimmed();
+    if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
+    QStringList what{TrnCellDate(ColDate, row).toString(QStringLiteral("MM/dd/yyyy")),
+                     GetTrnCell(ColRawName, row).trimmed().left(40), amount};
+    what.removeAll(QString());
+    const QString note = what.join(QLatin1Char(' ')) + QStringLiteral(" (") + why + QLatin1Char(')');
+    if (!NotTickedNotes().contains(note)) NotTickedNotes() << note;
+}
+
+QString InBooksNotTickedText() {
+    const QStringList& notes = NotTickedNotes();
+    if (notes.isEmpty()) return {};
+    return QStringLiteral("In the books already, not ticked: ") + notes.join(QStringLiteral("; ")) +
+           QLatin1Char('.');
+}
+
+void NoteBookedSinceReadReason(const QString& reason) {
+    BookedSinceReadReason() = reason;
+}
+
+QString NotSplitText(bool sale, bool matched) {
+    // The reason reads "its statement transaction is already in the books (who, when); ...".
+    static const QString kLead = QStringLiteral("its statement transaction is already in the books (");
+    const QString& reason = BookedSinceReadReason();
+    const qsizetype close = reason.lastIndexOf(QLatin1Char(')'));
+    const QString who =
+        reason.startsWith(kLead) && close > kLead.size()
+            ? reason.mid(kLead.size(), close - kLead.size())
+            : QStringLiteral("posted meanwhile ") + files::ByWhom(QString(), files::Unknown::UserOrProgram);
+    return (sale ? QStringLiteral("This sale is already in the books")
+                 : QStringLiteral("This transaction is already in the books")) +
+           QStringLiteral(" (") + who + QStringLiteral("), so it is not split.") +
+           (matched ? QStringLiteral(" It is shown as matched.") : QString());
+}
+
+} // namespace mv
