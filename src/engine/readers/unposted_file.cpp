@@ -3,6 +3,7 @@
 #include "engine/record/booked_rows.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/rows/post_checks.h"
+#include "engine/readers/kept_line_fields.h"
 #include "engine/readers/statement_archive.h"
 #include "engine/readers/statement_readers.h"
 #include "engine/record/statement_trn_account.h"
@@ -39,151 +40,10 @@
 
 namespace mv {
 
-QString RowToUnpostedLine(int row) {
-    auto& g = ReviewGrid();
-    g.SetRow(row);
-    QString line;
-    for (int col = 1; col <= 16; ++col) {
-        QString text = EscapeUnpostedText(g.CellText(col, row));
-        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        line += QLatin1Char('"') + text + QLatin1Char('"');
-        if (col < 16) line += QLatin1Char(',');
-    }
-    return line;
-}
-
-namespace {
-// The review columns a user fills in by hand or by choosing from a list.
-// The gains go with them: a split sale's rows carry each lot's gain, which nothing read from
-// the statement gives again.
-constexpr int kTypedCols[] = {ColID,      ColDate,         ColPayee,        ColPayNo,          ColStatus,
-                              ColDeposit, ColCharge,       ColAccount,      ColActNo,          ColBuySoldDate,
-                              ColQty,     ColSymbol,       ColMemo,         ColTaxBasis,       ColCapGainAccount,
-                              ColCapGainActNo, ColCapGainAmt, ColUnrealAccount, ColUnrealActNo, ColUnrealAmt};
-
-QString PercentPairs(const QList<std::pair<QString, QString>>& pairs) {
-    QStringList out;
-    for (const auto& [key, text] : pairs)
-        out << key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(text));
-    return out.join(QLatin1Char('&'));
-}
-
-// The review cells whose texts a user types (not the amounts and dates a split or the audit
-// gives): those a kept line tells as typed, and those a notice of text not used looks at.
-constexpr int kWordCols[] = {ColID,      ColPayee,          ColStatus,       ColAccount,
-                             ColSymbol,  ColMemo,           ColCapGainAccount, ColUnrealAccount};
-
-// The columns of a kept line's typed mark, as outside input: what is no column whose text a
-// user types is left out.
-QSet<int> TypedColumnsOf(const QString& text) {
-    QSet<int> cols;
-    for (const QString& part : text.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int col = part.toInt(&ok);
-        if (ok && std::find(std::begin(kWordCols), std::end(kWordCols), col) != std::end(kWordCols)) cols.insert(col);
-    }
-    return cols;
-}
-QString TypedColumnsText(const QSet<int>& cols) {
-    QStringList parts;
-    for (int col : kWordCols)
-        if (cols.contains(col)) parts << QString::number(col);
-    const QString text = parts.join(QLatin1Char('.'));
-    return text.isNull() ? QStringLiteral("") : text; // none typed is told, unlike not knowing
-}
-
-QHash<QString, QString> ParsePercentPairs(const QString& field) {
-    QHash<QString, QString> pairs;
-    for (const QString& pair : field.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq > 0) pairs.insert(pair.left(eq), QUrl::fromPercentEncoding(pair.mid(eq + 1).toLatin1()));
-    }
-    return pairs;
-}
-} // namespace
-
-QString TypedCellsField(int row) {
-    const auto& g = ReviewGrid();
-    QStringList pairs;
-    for (int col : kTypedCols)
-        pairs << QString::number(col) + QLatin1Char('=') +
-                     QString::fromLatin1(QUrl::toPercentEncoding(g.CellText(col, row)));
-    return pairs.join(QLatin1Char('&'));
-}
-
-QVariantMap ParseTypedCellsField(const QString& field) {
-    QVariantMap cells;
-    for (const QString& pair : field.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        bool ok = false;
-        const int col = pair.left(eq).toInt(&ok);
-        if (eq < 0 || !ok || std::find(std::begin(kTypedCols), std::end(kTypedCols), col) == std::end(kTypedCols))
-            continue; // only the typed columns; a damaged pair is left out
-        cells.insert(QString::number(col), QUrl::fromPercentEncoding(pair.mid(eq + 1).toLatin1()));
-    }
-    return cells;
-}
-
-namespace {
-// A kept line's place marks as outside input: a place is a whole number from 1 to the most like
-// transactions a statement holds, and no greater than their count when the line gives it. A
-// mark that is not is left out (0), and `problem` says which.
-struct PlaceMarks {
-    int nth = 0;
-    int of = 0;
-};
-PlaceMarks PlaceMarksOf(const QHash<QString, QString>& marks, QString* problem = nullptr) {
-    PlaceMarks p;
-    QStringList bad;
-    const auto read = [&](const QString& name, int least, int most) {
-        if (!marks.contains(name)) return 0;
-        const QString text = marks.value(name);
-        bool ok = false;
-        const int n = text.toInt(&ok);
-        if (ok && n >= least && n <= most) return n;
-        bad << name + QLatin1Char('=') + text;
-        return 0;
-    };
-    p.of = read(QStringLiteral("of"), 1, kMostLikeTransactions);
-    p.nth = read(QStringLiteral("nth"), 1, p.of > 0 ? p.of : kMostLikeTransactions);
-    if (problem) *problem = bad.join(QStringLiteral(", "));
-    return p;
-}
-} // namespace
-
-QString KeptPlaceMarksProblem(const QString& marksField) {
-    QString problem;
-    PlaceMarksOf(ParsePercentPairs(marksField), &problem);
-    return problem;
-}
-
-QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
-    QVariantMap data = ParseTypedCellsField(typedField);
-    const auto marks = ParsePercentPairs(marksField);
-    if (marks.value(kSplitKey) == QLatin1String("1")) data.insert(kSplitKey, true);
-    if (const auto whole = marks.constFind(QString(kWholeMark)); whole != marks.constEnd())
-        data.insert(QString(kWholeMark), *whole);
-    if (marks.value(QString(kRestMark)) == QLatin1String("1") && data.contains(kSplitKey))
-        data.insert(QString(kRestMark), true);
-    const PlaceMarks place = PlaceMarksOf(marks);
-    if (place.nth > 0) data.insert(QStringLiteral("nth"), place.nth);
-    if (place.of > 1) data.insert(QStringLiteral("of"), place.of);
-    // A line written before rows carried their own ID has none.
-    if (const auto own = marks.constFind(QString(kOwnIdMark)); own != marks.constEnd())
-        data.insert(QString(kOwnIdMark), own->isNull() ? QStringLiteral("") : *own);
-    // What was typed on the row; a line written before lines told it may hold typing in any cell.
-    if (const auto typed = marks.constFind(QString(kTypedMark)); typed != marks.constEnd())
-        data.insert(QString(kTypedMark), TypedColumnsText(TypedColumnsOf(*typed)));
-    else if (!typedField.isEmpty())
-        data.insert(QString(kTypedMark), QString(kTypedUnknown));
-    return data;
-}
-
 namespace {
 void ForgetChainedFilesSavedIn(const QString& path);
 QString HeldKey(const QString& path);
 void NoteHeldLines(const QString& path);
-
 
 // The owner pairs of a line ("" for a line written before lines had owners).
 QString OwnerOfFields(const QStringList& fields) {

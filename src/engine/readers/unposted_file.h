@@ -4,6 +4,7 @@
 // The file is UTF-8 and starts with the byte-order mark; a line break inside a text is
 // written "\n" ("\r", and a backslash "\\"), so every text comes back exactly.
 #include "engine/core/rows_owner.h"
+#include "engine/readers/kept_line_fields.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,15 +15,6 @@
 
 namespace mv {
 
-// The line of one review row (without the line end); a double quote inside a text is
-// doubled, line breaks and backslashes escaped. The row becomes the grid's current row.
-QString RowToUnpostedLine(int row);
-// The review cells a user types (ID, date, payee, account, status, memo, tax basis, gain
-// accounts ...) of a row as one field: "col=text" pairs joined by "&", texts percent-encoded.
-// The program's own unposted file carries it after the 16 fields, so a reloaded row keeps
-// what was typed; the audit puts the cells back (RestoreTypedCells).
-QString TypedCellsField(int row);
-QVariantMap ParseTypedCellsField(const QString& field);
 // What the transaction summary needs of the statement the rows came from (its balance and the
 // balance's date), as one field of the same form; the program's own file carries it after the
 // typed cells, so the rows of a kept file are checked against their statement's balance. It
@@ -31,11 +23,6 @@ QString StatementField(int row);
 // Gives the row the date its line carries, and takes the statement's balance from the field when
 // no balance was read yet.
 void TakeStatementField(int row, const QString& field);
-// The row data of a kept line: its typed cells, and the split mark its 19th field carries.
-QVariantMap KeptRowData(const QString& typedField, const QString& marksField);
-// What is wrong with the place marks of a kept line's 19th field ("" when nothing): a mark out
-// of range is not believed (the row is loaded without it).
-QString KeptPlaceMarksProblem(const QString& marksField);
 // Whether the row goes to the unposted file: every row the posting has not finished with,
 // shown or hidden (a matched row hidden by View > Matched Transactions goes like a shown
 // one); a posted row and a matched row whose status the posting wrote stay out.
