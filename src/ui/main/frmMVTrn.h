@@ -207,6 +207,7 @@ public:
 
     // Gives the review grid the focus when it holds rows.
     void FocusReviewGridIfFilled();
+    void FocusLoadedRowEntry();
 
     // What the unload does last: ends the program (tests replace it).
     using ExitHandler = std::function<void()>;

@@ -398,6 +398,7 @@ void frmMVTrn::OpenCommand() {
     // to be voided) are not ticked: the status bar says why.
     if (const QString booked = InBooksNotTickedText(); !booked.isEmpty()) SetStatusText(booked);
     ViewSummaryAfterLoad();
+    FocusLoadedRowEntry();
 }
 
 void frmMVTrn::PrepareLoadedStatement() {
@@ -462,6 +463,20 @@ void frmMVTrn::GotoFirstShownRow() {
 void frmMVTrn::FocusReviewGridIfFilled() {
     if (ReviewGrid().DataRowCnt() > 0 && grdMVTrn->isVisible()) {
         activateWindow();
+        FocusLoadedRowEntry();
+    }
+}
+
+// After a load the first keys start the current row's payee, typed over the shown name; the Post
+// tick under the grid's cell would take a space as an untick and drop the rest.
+void frmMVTrn::FocusLoadedRowEntry() {
+    if (ReviewGrid().DataRowCnt() < 1 || !grdMVTrn->isVisible()) return;
+    // The file window and the summary gone, none of ours may be active: the keys would go nowhere.
+    if (!QApplication::activeWindow()) activateWindow();
+    if (PayeeComboRow > 0 && cboPayee->isVisible() && cboPayee->isEnabled()) {
+        cboPayee->setFocus();
+        cboPayee->lineEdit()->selectAll();
+    } else {
         grdMVTrn->setFocus();
     }
 }

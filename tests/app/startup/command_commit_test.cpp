@@ -762,3 +762,40 @@ TEST_P(CommandCommit, AMemoTypedBeforeUnknownNamesStaysThroughTheirOffers) {
     }
 }
 
+
+// Right after a statement loads (at start-up, or again by File > Open) and its summary is closed,
+// a name typed straight away goes into the first row's payee, typed over the shown one; its Post
+// tick stays as it was (a space there would untick it). Control: the payee cell clicked first.
+TEST_P(CommandCommit, KeysTypedRightAfterALoadGoIntoTheFirstRowsPayee) {
+    const struct {
+        const char* name;
+        bool reopen;     // File > Open after the start-up's load
+        bool clickFirst; // the control: the payee cell clicked before typing
+    } cases[] = {{"start-up", false, false}, {"File > Open", true, false}, {"clicked first", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FreshBooks());
+        testsupport::ScopedPrompter prompter;
+        testsupport::SummaryCloser summaries;
+        frmMVTrn* w = Start();
+        ASSERT_NE(w, nullptr);
+        if (c.reopen) {
+            hands::Press(w, Qt::Key_O, Qt::ControlModifier);
+            hands::Settle();
+        }
+        EXPECT_EQ(summaries.Shown(), c.reopen ? 2 : 1);
+        ASSERT_GT(ReviewGrid().DataRowCnt(), 0);
+        const bool ticked = IsPostChecked(1);
+        const QString other = GetTrnCell(ColPayee, 1).trimmed() == "City Power" ? "Brokerage Fee" : "City Power";
+        if (c.clickFirst) {
+            hands::ClickCell(w->grdMVTrn, 0, ColPayee - 1);
+            hands::Press(w, Qt::Key_A, Qt::ControlModifier);
+        }
+        hands::Type(w, other);
+        hands::Press(w, Qt::Key_Return);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColPayee, 1).trimmed().toStdString(), other.toStdString());
+        EXPECT_EQ(IsPostChecked(1), ticked);
+        EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    }
+}

@@ -120,8 +120,8 @@ TEST_P(MainWindowRoad, AStatementOpenedAtStartUpFillsTheWindowAndCheckedRowsAreP
     EXPECT_EQ(w->PayeeComboRow, 1);
     EXPECT_TRUE(w->cboPayee->isVisible());
     EXPECT_EQ(HighlightedNewRow(), 1);
-    // The review grid has the focus, ready for the keyboard.
-    EXPECT_EQ(w->focusWidget(), w->grdMVTrn);
+    // The first row's payee box has the focus, ready for the keyboard.
+    EXPECT_EQ(w->focusWidget(), w->cboPayee);
     // The existing grid is laid out and shown (the journal has no transactions yet).
     EXPECT_TRUE(w->grdQMTrn->isVisible());
     EXPECT_EQ(ExistingGrid().CellText(ColDate, 0), "Date");
