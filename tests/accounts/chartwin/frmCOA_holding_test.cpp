@@ -741,8 +741,8 @@ TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThe
     }
 }
 
-// A Price typed on 2025, which has no row yet, makes 2025's row; a Qty or Cost typed there after
-// it. Each undo (Ctrl+Z on its cell), in either order, takes back its own columns alone: after the
+// A Price (or an Entry Date) typed on 2025, which has no row yet, makes 2025's row; a Qty or Cost
+// typed there after it. Each undo (Ctrl+Z on its cell), in either order, takes back its own columns alone: after the
 // first the books hold what the other edit alone would have left, after the second what they held
 // (2025's row, where it stays, holds the year's opening in every month). Unvalued, the Price is
 // carried into 2026, 2027 and the Accounts row; valued (the control), 2026's own valuation stops it.
@@ -752,7 +752,12 @@ TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBe
         int col;
         const char* typed;
         bool valued;
-    } laters[] = {{"Qty", 22, "12", false}, {"Cost", 20, "1,500.00", false}, {"Qty", 22, "12", true}};
+        int first = 15; // 15 Price, 16 Entry Date
+        const char* firstTyped = "9";
+    } laters[] = {{"Qty", 22, "12", false},
+                  {"Cost", 20, "1,500.00", false},
+                  {"Qty", 22, "12", true},
+                  {"Qty after an Entry Date", 22, "12", false, 16, "03/15/2025"}};
     bool valued = false;
     const auto seed = [&] {
         if (valued) {
@@ -780,7 +785,7 @@ TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBe
             valued = later.valued;
             SCOPED_TRACE(std::string(later.what) + (priceUndoneFirst ? ", Price undone first" : ", Price undone last") +
                          (valued ? ", valued" : ", unvalued"));
-            const std::string priceAlone = typedAlone({{15, "9"}});
+            const std::string priceAlone = typedAlone({{later.first, later.firstTyped}});
             const std::string laterAlone = typedAlone({{later.col, later.typed}});
             seed();
             const std::string before = Holding();
@@ -788,16 +793,17 @@ TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBe
             mv::CurMonthNo = 3;
             const int row = OpenOnIbm(2025);
             ASSERT_GT(row, 0);
-            TypeInCell(15, row, "9");
-            ASSERT_DOUBLE_EQ(Column("Price", 2025, 3), 9);
+            TypeInCell(later.first, row, later.firstTyped);
+            ASSERT_NE(Holding(), before);
             TypeInCell(later.col, row, later.typed);
             ASSERT_NE(Holding(), laterAlone);
-            for (const int col : priceUndoneFirst ? std::vector<int>{15, later.col} : std::vector<int>{later.col, 15}) {
+            for (const int col : priceUndoneFirst ? std::vector<int>{later.first, later.col}
+                                                  : std::vector<int>{later.col, later.first}) {
                 ClickGrid(col, row);
                 Undo(true);
                 EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
                 prompter.Clear();
-                if (col == (priceUndoneFirst ? 15 : later.col))
+                if (col == (priceUndoneFirst ? later.first : later.col))
                     EXPECT_EQ(Holding(), priceUndoneFirst ? laterAlone : priceAlone) << "after the first undo";
             }
             const std::string after = Holding();
