@@ -2,8 +2,10 @@
 
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
+#include "data/core/field_readers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mv {
 namespace {
@@ -67,6 +69,20 @@ void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Chang
             base.chop(1);
         const int month = column.mid(base.size()).toInt();
         if (base.size() == column.size()) continue;
+        // A valuation the edit typed into the row: taken back to what the year held before.
+        const bool price = base.compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0;
+        if (row.openingRead && (price || base.compare(QLatin1String("Eval_Date"), Qt::CaseInsensitive) == 0)) {
+            const bool same = price ? std::abs(value.toDouble() - row.openingPrice) <=
+                                          1e-9 * std::max({1.0, std::abs(value.toDouble()), std::abs(row.openingPrice)})
+                                    : FullDateOfValue(value) == row.openingDate;
+            if (same) continue;
+            const QVariant opening = price ? QVariant(row.openingPrice)
+                                     : row.openingDate.isValid() ? QVariant(row.openingDate.toString(Qt::ISODate))
+                                                                 : QVariant(SQLPackedDateText(0));
+            row.before << qMakePair(column, opening);
+            row.after << qMakePair(column, value);
+            continue;
+        }
         double change = 0;
         for (const HoldingWrites::Change& c : changes) {
             if (c.year > row.year || (c.year == row.year && month < c.month)) continue;

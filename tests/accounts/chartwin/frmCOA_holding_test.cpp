@@ -741,6 +741,85 @@ TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThe
     }
 }
 
+// A Price (or an Entry Date) typed on 2025, which has no row yet, makes 2025's row; a Qty or Cost
+// typed there after it. Each undo (Ctrl+Z on its cell), in either order, takes back its own columns alone: after the
+// first the books hold what the other edit alone would have left, after the second what they held
+// (2025's row, where it stays, holds the year's opening in every month). Unvalued, the Price is
+// carried into 2026, 2027 and the Accounts row; valued (the control), 2026's own valuation stops it.
+TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBesideALaterEdit) {
+    const struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+        bool valued;
+        int first = 15; // 15 Price, 16 Entry Date
+        const char* firstTyped = "9";
+    } laters[] = {{"Qty", 22, "12", false},
+                  {"Cost", 20, "1,500.00", false},
+                  {"Qty", 22, "12", true},
+                  {"Qty after an Entry Date", 22, "12", false, 16, "03/15/2025"}};
+    bool valued = false;
+    const auto seed = [&] {
+        if (valued) {
+            ValuedAprilToMay();
+            return;
+        }
+        ResetDatabase();
+        HoldTen(true);
+    };
+    // The books with the edits typed in March 2025 (column, text), none undone.
+    const auto typedAlone = [&](const std::vector<std::pair<int, const char*>>& edits) {
+        seed();
+        mv::CurMonthNo = 3;
+        const int row = OpenOnIbm(2025);
+        EXPECT_GT(row, 0);
+        for (const auto& [col, text] : edits)
+            TypeInCell(col, row, text);
+        const std::string held = Holding();
+        edit.reset();
+        mv::CurYear = 2026;
+        return held;
+    };
+    for (const Case& later : laters)
+        for (const bool priceUndoneFirst : {true, false}) {
+            valued = later.valued;
+            SCOPED_TRACE(std::string(later.what) + (priceUndoneFirst ? ", Price undone first" : ", Price undone last") +
+                         (valued ? ", valued" : ", unvalued"));
+            const std::string priceAlone = typedAlone({{later.first, later.firstTyped}});
+            const std::string laterAlone = typedAlone({{later.col, later.typed}});
+            seed();
+            const std::string before = Holding();
+            testsupport::ScopedPrompter prompter;
+            mv::CurMonthNo = 3;
+            const int row = OpenOnIbm(2025);
+            ASSERT_GT(row, 0);
+            TypeInCell(later.first, row, later.firstTyped);
+            ASSERT_NE(Holding(), before);
+            TypeInCell(later.col, row, later.typed);
+            ASSERT_NE(Holding(), laterAlone);
+            for (const int col : priceUndoneFirst ? std::vector<int>{later.first, later.col}
+                                                  : std::vector<int>{later.col, later.first}) {
+                ClickGrid(col, row);
+                Undo(true);
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                prompter.Clear();
+                if (col == (priceUndoneFirst ? later.first : later.col))
+                    EXPECT_EQ(Holding(), priceUndoneFirst ? laterAlone : priceAlone) << "after the first undo";
+            }
+            const std::string after = Holding();
+            EXPECT_EQ(after.substr(after.find("2026/")), before.substr(before.find("2026/")));
+            if (Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025") > 0)
+                for (int m = 1; m <= 12; ++m) {
+                    EXPECT_EQ(Column("Price", 2025, m), Column("Price", 2025, 0)) << m;
+                    EXPECT_EQ(Date(2025, m), Date(2025, 0)) << m;
+                    EXPECT_EQ(Column("Qty", 2025, m), Column("Qty", 2025, 0)) << m;
+                    EXPECT_EQ(Column("Cost", 2025, m), Column("Cost", 2025, 0)) << m;
+                }
+            edit.reset();
+            mv::CurYear = 2026;
+        }
+}
+
 } // namespace
 
 MARAVEL_DB_ENGINES(COAHoldingTest);
