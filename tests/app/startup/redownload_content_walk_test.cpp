@@ -89,6 +89,7 @@ struct Booking {
     QDate date;        // now
     bool live = true;
     bool byHand = false;
+    QDate booked;      // the day it was booked on, before the hand re-dated it
 };
 using BookingKey = std::pair<int, qint32>; // year, number
 
@@ -213,6 +214,10 @@ protected:
                     {"Exit Maravel?", vb::vbNo},
                     {"undefined QIF Cat", vb::vbNo},
                     {"Write over them with the transactions shown?", vb::vbYes},
+                    // Two like transactions of a day, each alone in its download, share their
+                    // texts-and-place name: the program cannot tell the second from the first
+                    // corrected and asks. The bank here never corrects an amount: a new one.
+                    {"Is it a correction of ", vb::vbNo},
                     {"no longer checked:", vb::vbOK},
                     {"An archive of another statement of this name is there already", vb::vbOK},
                     {"This statement was downloaded again after it was archived", vb::vbOK},
@@ -290,7 +295,7 @@ protected:
                                .arg(Amount(in.cents));
                 break;
             }
-            model_[key] = {it->first, in.cents, in.date, true, false};
+            model_[key] = {it->first, in.cents, in.date, true, false, in.date};
             if (it->first >= 0) ++newOf[it->first];
             postedRows.erase(it);
         }
@@ -324,11 +329,18 @@ protected:
     }
     // A live booking the row may be, or may be a part or a corrected amount of: of its amount
     // within the matching's days, or of its day and direction.
+    // Its day is the OFX's or, in a QIF or CSV of shifted days, its own; a booking's, the day it
+    // has now or the day it was booked on (the books' record keeps that one).
     bool LikeInBooksBefore(int g, const std::map<BookingKey, InBooks>& books) const {
-        for (const auto& [key, in] : books)
+        const QDate own = days_ ? kReal[g].day.addDays(kOwnDays[g]) : kReal[g].day;
+        const auto ofDay = [&](const QDate& d) { return d.isValid() && (d == kReal[g].day || d == own); };
+        for (const auto& [key, in] : books) {
+            const auto m = model_.find(key);
+            const QDate booked = m != model_.end() ? m->second.booked : QDate();
             if (in.live && ((in.cents == kReal[g].cents && std::abs(in.date.daysTo(kReal[g].day)) <= 7) ||
-                            (in.date == kReal[g].day && (in.cents < 0) == (kReal[g].cents < 0))))
+                            ((ofDay(in.date) || ofDay(booked)) && (in.cents < 0) == (kReal[g].cents < 0))))
                 return true;
+        }
         return false;
     }
 
@@ -373,7 +385,7 @@ protected:
                         .arg(checkNo)
                         .arg(kReal[t].day.toString("yyyy-MM-dd"))
                         .arg(Amount(std::llabs(kReal[t].cents))));
-        model_[{year, n}] = {GroupOf(t), kReal[t].cents, kReal[t].day, true, true};
+        model_[{year, n}] = {GroupOf(t), kReal[t].cents, kReal[t].day, true, true, kReal[t].day};
         return QString("hand books %1 %2 as %3 of %4").arg(kReal[t].name, Amount(kReal[t].cents)).arg(n).arg(year);
     }
 
