@@ -772,6 +772,8 @@ bool frmMVPrices::event(QEvent* event) {
     const bool handled = QDialog::event(event);
     // A file line's text changed its height (a path that wraps, or one that no longer does).
     if (event->type() == QEvent::LayoutRequest) FitFileLines();
+    // The window system made the window at its size of this moment: a size it asked for too.
+    if (event->type() == QEvent::WinIdChange) m_madeAt = internalWinId() ? size() : QSize();
     return handled;
 }
 
@@ -782,12 +784,22 @@ void frmMVPrices::resizeEvent(QResizeEvent* event) {
     // (or a size the user chose) comes, however long that takes; only the last few are kept, as
     // an answer that changes nothing never comes.
     if (event->spontaneous()) {
+        // The window manager answered the window's making only now, after later sizes were
+        // asked and taken: the window had its size already, so it asks for it again.
+        if (m_madeAt.isValid() && size() == m_madeAt && event->oldSize().isValid() && event->oldSize() != size()) {
+            m_madeAt = QSize();
+            const QPoint at = pos();
+            resize(event->oldSize());
+            PlaceFrame(this, at);
+            return;
+        }
         const auto asked = std::find(m_askedHeights.begin(), m_askedHeights.end(), height());
         if (asked != m_askedHeights.end()) {
             m_askedHeights.erase(m_askedHeights.begin(), asked + 1);
             return;
         }
         m_askedHeights.clear();
+        m_madeAt = QSize();
     } else {
         m_askedHeights.push_back(height());
         if (m_askedHeights.size() > 8) m_askedHeights.erase(m_askedHeights.begin());

@@ -682,28 +682,45 @@ TEST_F(FileWindow, TheFileLinesFitTheirTextWithNoEmptyBandUnderThem) {
 }
 
 // Records each height the file window asks of the window system (a resize of its own, not one
-// the window system reports).
+// the window system reports), and the size its window was made at.
 class AskedHeights : public QObject {
 public:
     AskedHeights() { qApp->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize && !event->spontaneous() && dynamic_cast<frmMVPrices*>(watched))
             heights.push_back(static_cast<QResizeEvent*>(event)->size().height());
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == window && dynamic_cast<frmMVPrices*>(w)) madeAt = window->geometry().size();
         return false;
     }
     std::vector<int> heights;
+    QSize madeAt;
 };
 
 // On a busy desktop the window manager answers each height the window asked for well after it
-// was asked, in order, however long that takes: an answer is the window's own height, never
-// one the user chose, so the growth for a wrapped file line is still given back once the line
-// no longer wraps. A height the user drags to is the user's and is kept.
+// was asked, however long that takes, and may answer the size the window was made at after all
+// the later ones: an answer is the window's own height, never one the user chose, so the window
+// keeps the height it asked for and the growth for a wrapped file line is still given back once
+// the line no longer wraps. A height the user drags to is the user's and is kept.
 TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
     testsupport::ScopedPrompter prompter;
     const QString deep = folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
                                               "the current year/the month of March");
-    for (const bool userDrags : {false, true}) {
-        SCOPED_TRACE(userDrags ? "the user drags the window taller" : "the answers come late");
+    struct Case {
+        const char* name;
+        bool madeAtLast; // the answer to the window's making comes after the others
+        bool userDrags;
+    };
+    const Case cases[] = {
+        {"the answers come late, in order", false, false},
+        {"the window's first size is answered last", true, false},
+        {"the user drags the window taller", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(folders.dir.filePath("QMWIN.INI"));
         ResetShownSettings();
         Store("OFX", "031826");
@@ -713,19 +730,24 @@ TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
         Run([&](frmMVPrices* w) {
             hands::Settle();
             filelines::ExpectFitted(w, 3);
-            const int grown = w->height();
+            const QSize grown = w->size();
             ASSERT_GE(asked.heights.size(), 2u) << "the window asked for its first height and then grew";
-            // The window system reports each height asked, in order, as the window manager
-            // answers; the last is the height the window holds.
-            const std::vector<int> answers = asked.heights;
-            for (const int h : answers) {
-                w->windowHandle()->resize(w->width(), h);
+            ASSERT_TRUE(asked.madeAt.isValid());
+            ASSERT_NE(asked.madeAt, grown);
+            // The window system reports each size asked, as the window manager answers; the
+            // last is the size the window holds.
+            std::vector<QSize> answers;
+            for (const int h : asked.heights) answers.emplace_back(w->width(), h);
+            if (c.madeAtLast) answers.push_back(asked.madeAt);
+            for (const QSize& s : answers) {
+                w->windowHandle()->resize(s);
                 hands::Settle();
             }
-            ASSERT_EQ(w->height(), grown);
+            ASSERT_EQ(w->size(), grown) << "the window holds " << w->width() << "x" << w->height();
+            filelines::ExpectFitted(w, 3);
             int dragged = 0;
-            if (userDrags) {
-                dragged = grown + 40;
+            if (c.userDrags) {
+                dragged = grown.height() + 40;
                 w->windowHandle()->resize(w->width(), dragged);
                 hands::Settle();
                 ASSERT_EQ(w->height(), dragged);
@@ -735,7 +757,7 @@ TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
             ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
             hands::Settle();
             EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/ML031826.qfx");
-            if (userDrags)
+            if (c.userDrags)
                 EXPECT_EQ(w->height(), dragged) << "the height the user chose is kept";
             else
                 filelines::ExpectFitted(w, 1);
