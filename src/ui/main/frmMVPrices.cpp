@@ -785,9 +785,12 @@ void frmMVPrices::resizeEvent(QResizeEvent* event) {
     // an answer that changes nothing never comes.
     if (event->spontaneous()) {
         // The window manager answered the window's making only now, after later sizes were
-        // asked and taken: the window had its size already, so it asks for it again.
-        if (m_madeAt.isValid() && size() == m_madeAt && event->oldSize().isValid() && event->oldSize() != size()) {
-            m_madeAt = QSize();
+        // asked and taken: the window had its size already, so it asks for it again. A busy
+        // window manager may give that first size more than once, before or after other late
+        // answers; a few times at most, so that one that insists is not fought.
+        if (m_madeAt.isValid() && size() == m_madeAt && event->oldSize().isValid() && event->oldSize() != size() &&
+            m_madeAtAnswers < 4) {
+            ++m_madeAtAnswers;
             const QPoint at = pos();
             resize(event->oldSize());
             PlaceFrame(this, at);
@@ -799,7 +802,6 @@ void frmMVPrices::resizeEvent(QResizeEvent* event) {
             return;
         }
         m_askedHeights.clear();
-        m_madeAt = QSize();
     } else {
         m_askedHeights.push_back(height());
         if (m_askedHeights.size() > 8) m_askedHeights.erase(m_askedHeights.begin());

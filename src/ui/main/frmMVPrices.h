@@ -263,9 +263,10 @@ private:
     int m_fileLinesHeight = -1;     // the height the window was given for them
     // Heights asked of the window system lately and not answered yet, oldest first.
     std::vector<int> m_askedHeights;
-    // The size the window system made the window at, until the window manager has answered it:
-    // on a busy desktop that answer can come after the window's later sizes.
+    // The size the window system made the window at: on a busy desktop the window manager's
+    // answer to it can come after the window's later sizes (`m_madeAtAnswers` so far).
     QSize m_madeAt;
+    int m_madeAtAnswers = 0;
     QString m_savedFileLabel;       // the file line when the date box got the focus
     // Each file line as this window last saw its file there: a statement archived after that was
     // posted meanwhile, one archived already was posted before the window showed it.
