@@ -852,6 +852,75 @@ void AskAboutConflicts(const QString& path, const QList<Conflict>& conflicts) {
         words.insert(c.key, {answer == vb::vbYes, c.file});
 }
 
+// A line an earlier version may have kept twice is named by its user, its statement's own ID (or,
+// without one, its texts at its place among like ones), day and amount: two lines so named are one
+// transaction's copies. A line of a split is no copy. "" for such a line.
+QString CopyName(const ParsedLine& line) {
+    if (line.notice) return QString();
+    const QHash<QString, QString> marks = ParsePercentPairs(line.fields.value(19));
+    if (marks.value(kSplitKey) == QLatin1String("1") || marks.contains(QString(kWholeMark))) return QString();
+    const QString own = marks.value(QString(kOwnIdMark)).trimmed();
+    // Lines kept since like ones carry their places (the first of them its count alone); a line of
+    // an earlier version that carries neither may be one of like ones, and is no copy.
+    const PlaceMarks place = PlaceMarksOf(marks);
+    if (own.isEmpty() && place.nth <= 0 && place.of <= 0 && !marks.contains(QString(kTypedMark))) return QString();
+    const int nth = place.nth > 0 ? place.nth : place.of > 0 ? 1 : 0;
+    return QStringList{line.owner, line.fields.value(ColRawAccount).trimmed(),
+                       own.isEmpty() ? QStringLiteral("T:") + StatementTrnTexts(line.fields) + QLatin1Char('#') +
+                                           QString::number(nth)
+                                     : QStringLiteral("F:") + own,
+                       line.fields.value(ColRawDate).trimmed(),
+                       QString::number(std::llround(CellNumberOf(line.fields.value(ColRawAmount)) * 100.0))}
+        .join(QChar(0x1F));
+}
+
+// The texts typed on a kept line, by column, as its typed mark tells them ("" none).
+QString TypedTextsOf(const QStringList& fields) {
+    const QVariantMap cells = ParseTypedCellsField(fields.value(17));
+    const QHash<QString, QString> marks = ParsePercentPairs(fields.value(19));
+    std::optional<QSet<int>> typed;
+    if (marks.contains(QString(kTypedMark)) && marks.value(QString(kTypedMark)) != kTypedUnknown)
+        typed = TypedColumnsOf(marks.value(QString(kTypedMark)));
+    QStringList texts;
+    for (int col : kWordCols) {
+        const QString text = cells.value(QString::number(col)).toString().trimmed();
+        if (!text.isEmpty() && (!typed || typed->contains(col))) texts << QString::number(col) + QLatin1Char('=') + text;
+    }
+    return texts.join(QChar(0x1F));
+}
+
+// The kept file's content with one line of each transaction an earlier version kept twice: the
+// copy with the texts typed on it stays. Copies with different texts typed all stay.
+QByteArray WithoutCopies(const QByteArray& content, bool* changed) {
+    const QList<ParsedLine> parsed = ParseKeptLines(content);
+    std::vector<bool> out(size_t(parsed.size()), false);
+    QHash<QString, qsizetype> kept; // copy name -> the line kept of it
+    QSet<QString> differ;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        const QString name = CopyName(parsed[i]);
+        if (name.isEmpty() || differ.contains(name)) continue;
+        const auto was = kept.constFind(name);
+        if (was == kept.constEnd()) {
+            kept.insert(name, i);
+            continue;
+        }
+        const QString mine = TypedTextsOf(parsed[i].fields), theirs = TypedTextsOf(parsed[*was].fields);
+        if (mine.isEmpty() || mine == theirs) {
+            out[size_t(i)] = true;
+        } else if (theirs.isEmpty()) {
+            out[size_t(*was)] = true;
+            kept[name] = i;
+        } else {
+            differ.insert(name);
+        }
+    }
+    QByteArray rest = "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < parsed.size(); ++i)
+        if (!out[size_t(i)]) rest += parsed[i].bytes;
+    *changed = std::find(out.begin(), out.end(), true) != out.end();
+    return *changed ? rest : content;
+}
+
 // The statement transactions of a kept file's lines that the books hold whole (by owner and key:
 // the one who posted them, "" when not known).
 QHash<QString, QString> KeptLinesBookedWhole(const QList<ParsedLine>& parsed) {
@@ -900,7 +969,8 @@ void TellKeptRowsNotUsed(const QString& path) {
         if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return;
         QByteArray rest;
         bool takenOut = false;
-        const QList<ParsedLine> parsed = ParseKeptLines(now.content);
+        // Copies of one transaction an earlier version kept go first (nothing typed is lost).
+        const QList<ParsedLine> parsed = ParseKeptLines(WithoutCopies(now.content, &takenOut));
         const QHash<QString, QString> booked = KeptLinesBookedWhole(parsed);
         for (const ParsedLine& line : parsed) {
             if (line.notice && NoticeOfFields(line.fields).forUser == KeptRowsOwner()) {

@@ -159,6 +159,8 @@ class KeptRowsBookedElsewhere
       public ::testing::WithParamInterface<std::tuple<db::Engine, BookedElsewhereCase>> {};
 class KeptFileBookedElsewhere : public BobsOwnFolder, public ::testing::WithParamInterface<db::Engine> {};
 class KeptLikeLinesBookedElsewhere : public BobsOwnFolder, public ::testing::WithParamInterface<db::Engine> {};
+class KeptFileWithCopies : public BobsOwnFolder,
+                           public ::testing::WithParamInterface<std::tuple<db::Engine, const char*>> {};
 
 } // namespace
 
@@ -266,3 +268,62 @@ TEST_P(KeptLikeLinesBookedElsewhere, LeaveOnlyWhenEachHasItsOwnBooking) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, KeptLikeLinesBookedElsewhere, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                          ::testsupport::EngineParamName);
+
+// A kept file an earlier version wrote with both copies of one transaction: the refund kept
+// once untouched, once with Anna's memo (the demo's OFX, and a QIF whose lines carry no ID). Her
+// load keeps the copy with her memo and says nothing is lost; its Post books the refund once. Two
+// like fees of one day are two transactions, and both stay.
+TEST_P(KeptFileWithCopies, LoadKeepsTheTypedCopyAndPostsItOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    {
+        const QString statement = std::get<1>(GetParam());
+        const QString base = QFileInfo(statement).completeBaseName();
+        // The refund's line as kept untouched, then the rows kept with the memo on the refund.
+        ASSERT_NO_FATAL_FAILURE(AnnaKeepsTheRows(statement.endsWith(".qif") ? "Account maintenance fee" : "City Power",
+                                                 statement));
+        QByteArray untouched;
+        for (const QByteArray& line : Read(Me().Downloads(base + ".unp")).split('\n'))
+            if (line.contains("\"Refund\"")) untouched = line + "\n";
+        ASSERT_FALSE(untouched.isEmpty());
+        QFile::remove(Me().Downloads(base + ".unp"));
+        ASSERT_NO_FATAL_FAILURE(AnnaKeepsTheRows("Refund", statement));
+        {
+            QFile f(Me().Downloads(base + ".unp"));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(untouched);
+        }
+        ASSERT_EQ(Kept(base).count("\"Refund\""), 2);
+
+        Me().prompter.answer = [](const QString& p) { return p.contains("Load them instead") ? int(vb::vbYes) : 0; };
+        if (statement.endsWith(".qif")) Me().prompter.Expect("undefined QIF Cat: ");
+        ASSERT_NO_FATAL_FAILURE(Me().Load(statement));
+        EXPECT_EQ(Me().prompter.Count("not used"), 0) << Me().prompter.prompts.join("\n").toStdString();
+        std::vector<int> refunds;
+        for (int r : ProgramUser::ReviewRows())
+            if (GetTrnCell(ColRawName, r).startsWith("Refund")) refunds.push_back(r);
+        ASSERT_EQ(refunds.size(), 1u) << Kept(base).toStdString();
+        EXPECT_EQ(GetTrnCell(ColMemo, refunds[0]).trimmed().toStdString(), "Anna: typed");
+        EXPECT_EQ(Kept(base).count("\"Refund\""), 1);
+        if (statement.endsWith(".qif"))
+            EXPECT_EQ(Kept(base).count("Account maintenance fee"), 2) << "two like fees are two transactions";
+
+        const double before = LiveWithAmount(15.00);
+        ASSERT_NO_FATAL_FAILURE(programtest::GiveMemoPayeeAndAccount(ProgramUser::Main(), refunds[0], "Refund", "Groceries"));
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r) != (r == refunds[0]))
+                ASSERT_NO_FATAL_FAILURE(Me().Tick(r));
+        Me().prompter.Expect("posted");
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Me().prompter.Count("no longer checked:"), 0) << Me().prompter.prompts.join("\n").toStdString();
+        EXPECT_EQ(LiveWithAmount(15.00), before + 1) << "the refund booked once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, KeptFileWithCopies,
+    ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                       ::testing::Values("fx031626.ofx", "lq031626.qif")),
+    [](const ::testing::TestParamInfo<std::tuple<db::Engine, const char*>>& info) {
+        return std::string(QString(std::get<1>(info.param)).endsWith(".qif") ? "Qif" : "Ofx") +
+               (std::get<0>(info.param) == db::Engine::MariaDB ? "_MariaDB" : "_SQLite");
+    });
