@@ -14,6 +14,7 @@
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/booked_rows.h"
+#include "engine/rows/statement_trn_key.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/trn_matching.h"
 #include "platform/grid/flex_grid.h"
@@ -521,8 +522,19 @@ void ViewTransSummary() {
                              context);
     if (!go) return;
     // What another copy booked since the rows were read (the balance read below holds it) counts
-    // as posted, not as left to post.
-    if (SQLConnected()) RowsBookedSinceRead([](int r) { return !IsRowPosted(r) && !IsRowMatched(r); });
+    // as posted, not as left to post: as the books hold it now (a booking found so before and
+    // voided since no longer counts), by the check a Post makes.
+    if (SQLConnected()) {
+        QSet<QString>& elsewhere = TrnCodeStats().bookedElsewhere;
+        const QSet<QString> before = elsewhere;
+        const auto keys = ReviewRowTrnKeys();
+        const auto keyOf = [&keys](int r) { return r <= int(keys.size()) ? keys[size_t(r - 1)].key : QString(); };
+        const std::vector<int> rows = RowsBookedSinceRead(
+            [&](int r) { return !IsRowPosted(r) && (!IsRowMatched(r) || before.contains(keyOf(r))); }, true);
+        elsewhere.clear();
+        for (int r : rows)
+            elsewhere.insert(keyOf(r));
+    }
     ViewTrnSummary(SummaryTrnCodeStats(), broker, range);
 }
 

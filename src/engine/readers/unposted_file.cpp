@@ -4,6 +4,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/rows/post_checks.h"
 #include "engine/readers/kept_line_fields.h"
+#include "engine/readers/kept_lines_booked.h"
 #include "engine/readers/statement_archive.h"
 #include "engine/readers/statement_readers.h"
 #include "engine/record/statement_trn_account.h"
@@ -25,7 +26,6 @@
 #include "shell/alerts.h"
 #include "shell/hourglass.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <algorithm>
@@ -852,64 +852,82 @@ void AskAboutConflicts(const QString& path, const QList<Conflict>& conflicts) {
         words.insert(c.key, {answer == vb::vbYes, c.file});
 }
 
-// The statement transactions of a kept file's lines that the books hold whole as the record
-// of a Post of them says (by owner and key: the one who posted them, "" when not known). Only a
-// line named by the statement's own ID is judged; a line of another amount or day than its
-// record is the user's to decide on, and stays.
-struct BookedLines {
-    QHash<QString, QString> by;
-};
-BookedLines KeptLinesBookedWhole(const QByteArray& content) {
-    BookedLines out;
-    if (!SQLConnected() || !BookingsTableThere()) return out;
-    struct Trn {
-        QString acct, id;
-        QDate date;
-        qint64 cents = 0;
-        bool judged = true; // every line of it names it alike
-    };
-    QHash<QString, Trn> trns;
-    QStringList order;
-    for (const ParsedLine& line : ParseKeptLines(content)) {
-        if (line.notice) continue;
-        const QString own = ParsePercentPairs(line.fields.value(19)).value(QString(kOwnIdMark)).trimmed();
-        const QString acct = line.fields.value(ColRawAccount).trimmed();
-        const bool split = ParsePercentPairs(line.fields.value(19)).value(QStringLiteral("split")) == QLatin1String("1");
-        const QString name = line.owner + QChar(0x1F) + line.key;
-        auto it = trns.find(name);
-        if (it == trns.end()) {
-            order << name;
-            it = trns.insert(name, {});
-            it->acct = acct;
-            it->id = own.size() <= 200 ? QStringLiteral("F:") + own
-                                       : QStringLiteral("D:") + QString::fromLatin1(QCryptographicHash::hash(
-                                                                     own.toUtf8(), QCryptographicHash::Sha256)
-                                                                     .toHex());
-            it->date = QDate::fromString(line.fields.value(ColRawDate).trimmed(), QStringLiteral("MM/dd/yyyy"));
-        }
-        if (own.isEmpty() || acct.isEmpty() || acct != it->acct || !it->date.isValid()) it->judged = false;
-        if (!split) it->cents += std::llround(std::abs(CellNumberOf(line.fields.value(ColRawAmount))) * 100.0);
+// A line an earlier version may have kept twice is named by its user, its statement's own ID (or,
+// without one, its texts at its place among like ones), day and amount: two lines so named are one
+// transaction's copies. A line of a split is no copy. "" for such a line.
+QString CopyName(const ParsedLine& line) {
+    if (line.notice) return QString();
+    const QHash<QString, QString> marks = ParsePercentPairs(line.fields.value(19));
+    if (marks.value(kSplitKey) == QLatin1String("1") || marks.contains(QString(kWholeMark))) return QString();
+    const QString own = marks.value(QString(kOwnIdMark)).trimmed();
+    // Lines kept since like ones carry their places (the first of them its count alone); a line of
+    // an earlier version that carries neither may be one of like ones, and is no copy.
+    const PlaceMarks place = PlaceMarksOf(marks);
+    if (own.isEmpty() && place.nth <= 0 && place.of <= 0 && !marks.contains(QString(kTypedMark))) return QString();
+    const int nth = place.nth > 0 ? place.nth : place.of > 0 ? 1 : 0;
+    return QStringList{line.owner, line.fields.value(ColRawAccount).trimmed(),
+                       own.isEmpty() ? QStringLiteral("T:") + StatementTrnTexts(line.fields) + QLatin1Char('#') +
+                                           QString::number(nth)
+                                     : QStringLiteral("F:") + own,
+                       line.fields.value(ColRawDate).trimmed(),
+                       QString::number(std::llround(CellNumberOf(line.fields.value(ColRawAmount)) * 100.0))}
+        .join(QChar(0x1F));
+}
+
+// The texts typed on a kept line, by column, as its typed mark tells them ("" none).
+QString TypedTextsOf(const QStringList& fields) {
+    const QVariantMap cells = ParseTypedCellsField(fields.value(17));
+    const QHash<QString, QString> marks = ParsePercentPairs(fields.value(19));
+    std::optional<QSet<int>> typed;
+    if (marks.contains(QString(kTypedMark)) && marks.value(QString(kTypedMark)) != kTypedUnknown)
+        typed = TypedColumnsOf(marks.value(QString(kTypedMark)));
+    QStringList texts;
+    for (int col : kWordCols) {
+        const QString text = cells.value(QString::number(col)).toString().trimmed();
+        if (!text.isEmpty() && (!typed || typed->contains(col))) texts << QString::number(col) + QLatin1Char('=') + text;
     }
-    for (const QString& name : std::as_const(order)) {
-        const Trn& t = trns[name];
-        if (!t.judged || t.cents == 0) continue;
-        qint64 held = 0;
-        bool whole = true;
-        QStringList who;
-        for (const StatementBooking& r : BookingsOfTrn(t.acct, t.id)) {
-            if (r.trnId != t.id) continue;
-            // A record of another amount or day (a newer statement's) is no booking of this line.
-            if (!r.held || std::llabs(r.trnCents) != t.cents || r.trnDate != t.date) {
-                whole = false;
-                break;
-            }
-            held += r.cents;
-            if (!r.postedBy.isEmpty() && !who.contains(r.postedBy)) who << r.postedBy;
+    return texts.join(QChar(0x1F));
+}
+
+// The kept file's content with one line of each transaction an earlier version kept twice: the
+// copy with the texts typed on it stays. Copies with different texts typed all stay.
+QByteArray WithoutCopies(const QByteArray& content, bool* changed) {
+    const QList<ParsedLine> parsed = ParseKeptLines(content);
+    std::vector<bool> out(size_t(parsed.size()), false);
+    QHash<QString, qsizetype> kept; // copy name -> the line kept of it
+    QSet<QString> differ;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        const QString name = CopyName(parsed[i]);
+        if (name.isEmpty() || differ.contains(name)) continue;
+        const auto was = kept.constFind(name);
+        if (was == kept.constEnd()) {
+            kept.insert(name, i);
+            continue;
         }
-        if (whole && held != 0 && std::llabs(held) == t.cents)
-            out.by.insert(name, who.size() == 1 ? who.first() : QString());
+        const QString mine = TypedTextsOf(parsed[i].fields), theirs = TypedTextsOf(parsed[*was].fields);
+        if (mine.isEmpty() || mine == theirs) {
+            out[size_t(i)] = true;
+        } else if (theirs.isEmpty()) {
+            out[size_t(*was)] = true;
+            kept[name] = i;
+        } else {
+            differ.insert(name);
+        }
     }
-    return out;
+    QByteArray rest = "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < parsed.size(); ++i)
+        if (!out[size_t(i)]) rest += parsed[i].bytes;
+    *changed = std::find(out.begin(), out.end(), true) != out.end();
+    return *changed ? rest : content;
+}
+
+// The statement transactions of a kept file's lines that the books hold whole (by owner and key:
+// the one who posted them, "" when not known).
+QHash<QString, QString> KeptLinesBookedWhole(const QList<ParsedLine>& parsed) {
+    std::vector<KeptTrnLine> lines;
+    for (const ParsedLine& line : parsed)
+        if (!line.notice) lines.push_back({line.owner + QChar(0x1F) + line.key, line.key, line.fields});
+    return KeptTrnsBookedWhole(lines);
 }
 
 } // namespace
@@ -951,19 +969,21 @@ void TellKeptRowsNotUsed(const QString& path) {
         if (!now.ok || !now.content.startsWith("\xEF\xBB\xBF")) return;
         QByteArray rest;
         bool takenOut = false;
-        const BookedLines booked = KeptLinesBookedWhole(now.content);
-        for (const ParsedLine& line : ParseKeptLines(now.content)) {
+        // Copies of one transaction an earlier version kept go first (nothing typed is lost).
+        const QList<ParsedLine> parsed = ParseKeptLines(WithoutCopies(now.content, &takenOut));
+        const QHash<QString, QString> booked = KeptLinesBookedWhole(parsed);
+        for (const ParsedLine& line : parsed) {
             if (line.notice && NoticeOfFields(line.fields).forUser == KeptRowsOwner()) {
                 mine << NoticeOfFields(line.fields);
                 continue;
             }
-            if (!line.notice && booked.by.contains(line.owner + QChar(0x1F) + line.key)) {
+            if (!line.notice && booked.contains(line.owner + QChar(0x1F) + line.key)) {
                 // Booked since it was kept (by another user, whose save could not reach this
                 // file): it leaves the file; text typed on it is told to whoever typed it.
                 takenOut = true;
                 const QString typed = ParsePercentPairs(line.fields.value(19)).value(QString(kTypedMark));
                 if (!typed.isEmpty()) {
-                    const QString by = booked.by.value(line.owner + QChar(0x1F) + line.key);
+                    const QString by = booked.value(line.owner + QChar(0x1F) + line.key);
                     const Notice n{line.owner.isEmpty() ? KeptRowsOwner() : line.owner, by, !by.isEmpty(),
                                    RowWords(line.bytes), line.key};
                     if (line.owner.isEmpty()) mine << n;

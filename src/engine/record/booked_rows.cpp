@@ -1155,7 +1155,7 @@ void BookedPartsTold(int row) {
     BookedOf(row, true, true);
 }
 
-std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
+std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look, bool again) {
     BookedState run = std::move(B());
     std::vector<int> rows;
     BeginCheckOf(look);
@@ -1163,7 +1163,7 @@ std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look) {
         // What this window's posting runs wrote or found is no news.
         for (const auto& [transNo, seen] : run.seen)
             B().seen.emplace(transNo, seen);
-        B().taken.insert(run.taken.begin(), run.taken.end());
+        if (!again) B().taken.insert(run.taken.begin(), run.taken.end());
         ReadBookedSinceGridRead();
         for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
             if (look(row) && TakeBookedTrnOfRow(row) != 0) rows.push_back(row);

@@ -63,8 +63,9 @@ bool StatementTrnBookedSinceRead(int row);
 // Outside a posting run (a save of the rows left): the review rows `look` picks whose statement
 // transactions were booked since the existing grid was read, by another user or copy or by
 // hand, whole or in parts (one query for them all). Nothing is matched or changed, and a
-// posting run's own check is left as it was.
-std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look);
+// posting run's own check is left as it was. `again`: the bookings this window's checks found
+// for rows are looked at again (are they still in the books?), not taken for known news.
+std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look, bool again = false);
 // Outside a posting run (a sale about to be split, a Post? box ticked): what the books hold of
 // the review row's statement transaction already, as the checks of posting count it (whoever
 // booked it, in part or in parts), beside its whole amount and shares as its rows give them.

@@ -493,6 +493,11 @@ bool StatementTrnIdentity::Names(const QString& recordAcct, const QString& recor
     return recordDate == date && recordCents == cents && datedIds.contains(recordId);
 }
 
+QString TextsAndPlaceName(const QString& key) {
+    return QStringLiteral("N:") +
+           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents) {
     StatementTrnIdentity t;
     t.acct = AcctOfRow(head);
@@ -530,7 +535,7 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
     // (The place's digest names it now and named it in earlier books.)
     const QString keyDigest =
         own.isEmpty() || former.isEmpty() ? digest(key, QCryptographicHash::Sha1) : QString();
-    if (own.isEmpty()) t.id = QStringLiteral("N:") + keyDigest;
+    if (own.isEmpty()) t.id = TextsAndPlaceName(key);
     // The name a download without FITIDs gives it: its texts and place. Without FITIDs like ones
     // differ by their places alone, which another download may give them otherwise (newest first,
     // one more of them): only one alone of its look in the load is named so (a bank row's FITID,

@@ -177,6 +177,8 @@ struct StatementTrnIdentity {
         return QStringList{id} + formerIds + datedIds + (textsId.isEmpty() ? QStringList() : QStringList{textsId});
     }
 };
+// The record's name of a statement transaction without an own ID: "N:" and the digest of its key.
+QString TextsAndPlaceName(const QString& key);
 // Of the statement transaction whose first row is `head`, with its key (ReviewRowTrnKeys), its
 // date and its signed amount in cents (deposits up).
 StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents);

@@ -53,6 +53,9 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         int count = -1;
         QString memos, tail;
         [&] {
+            // A QIF or the aggregator's CSV opens as its own firm.
+            if (word == "load" || word == "post" || word.startsWith("open"))
+                user.firm = arg.endsWith(".qif") ? "QIF" : arg.endsWith(".csv") ? "BAA" : "OFX";
             if (word == "load" || word == "post") {
                 ASSERT_NO_FATAL_FAILURE(user.Load(arg));
                 ASSERT_NO_FATAL_FAILURE(user.Prepare());
