@@ -538,7 +538,15 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
     // The months, years and Accounts row the edits wrote take back what they held, as one unit
     // compared with what the edits left there; a value carried by retyping the old one would
     // stop where the typed value met a later one, and leave the rest.
-    const HoldingWrites writes = it->second;
+    HoldingWrites writes = it->second;
+    // A row no other edit of this window wrote is this undo's to take back whole.
+    for (HoldingWrites::Row& r : writes.rows) {
+        r.lastThere = true;
+        for (const auto& [key, other] : m_rowWrites)
+            if (key.first == a && key.second != col)
+                for (const HoldingWrites::Row& o : other.rows)
+                    if (o.year == r.year) r.lastThere = false;
+    }
     AccountInfo stored;
     std::vector<TakeBackDifference> differs;
     const ChartEditResult r = ChartTakeBackAccountValue(c, p, writes, stored, &differs);

@@ -60,6 +60,7 @@ bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left, int year,
 // the one typed for (every month of a later year): those columns hold it over what the row was
 // made with.
 void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Change>& changes) {
+    const RowImage made = row.madeRow;
     row.made = false;
     row.before.clear();
     row.after.clear();
@@ -94,7 +95,29 @@ void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Chang
         row.before << qMakePair(column, QVariant(value.toDouble() - change));
         row.after << qMakePair(column, value);
     }
+    // What the row held without the edit: as made, its own columns as they were before it.
+    row.madeBase = made;
+    for (const auto& [column, value] : row.before)
+        for (auto& [c, v] : row.madeBase.values)
+            if (c == column) v = value;
     row.madeRow = RowImage();
+}
+
+// A valuation date is stored as a date or as its text: the same day is the same value.
+bool HoldsTheSame(const QString& column, const QVariant& a, const QVariant& b) {
+    if (SameValue(a, b)) return true;
+    return column.startsWith(QLatin1String("Eval_Date"), Qt::CaseInsensitive) && FullDateOfValue(a) == FullDateOfValue(b);
+}
+
+// The row holds every value it was made with.
+bool HoldsTheMadeRow(const RowImage& now, const RowImage& base) {
+    if (!now.found || !base.found) return false;
+    for (const auto& [column, value] : base.values) {
+        bool has = false;
+        const QVariant v = ValueIn(now.values, column, &has);
+        if (!has || !HoldsTheSame(column, v, value)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -199,6 +222,15 @@ void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone) {
                              other.rows.end());
 }
 
+void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other) {
+    if (later.account != other.account) return;
+    for (const HoldingWrites::Row& o : other.rows) {
+        if (!o.madeBase.found) continue;
+        for (HoldingWrites::Row& r : later.rows)
+            if (r.year == o.year && !r.made && !r.madeBase.found) r.madeBase = o.madeBase;
+    }
+}
+
 TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDifference>* differs) {
     // Every row is read and compared before anything is written: a change another writer made
     // to any of them leaves the whole edit as it stands.
@@ -216,6 +248,14 @@ TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDiffere
         const RowWrite w = r.made ? BALSQLDeleteReadRow(now[i]) : WriteChangedColumns(now[i], r.before);
         if (w.result == RowWrite::ChangedMeanwhile) return TakeBack::ChangedMeanwhile;
         if (!w.Stored()) return TakeBack::Failed;
+        // The last edit on a row one of them made: the row goes when it holds again what it was
+        // made as; anything else in it since (a trade, another user's value) keeps it.
+        if (r.made || r.year == 0 || !r.lastThere || !r.madeBase.found) continue;
+        const RowImage taken = BALSQLReadImage(writes.account, r.year, {}, ReadLock::Update);
+        if (!HoldsTheMadeRow(taken, r.madeBase)) continue;
+        const RowWrite gone = BALSQLDeleteReadRow(taken);
+        if (gone.result == RowWrite::ChangedMeanwhile) return TakeBack::ChangedMeanwhile;
+        if (!gone.Stored()) return TakeBack::Failed;
     }
     return TakeBack::Done;
 }

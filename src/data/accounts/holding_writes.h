@@ -34,6 +34,11 @@ struct HoldingWrites {
         bool openingRead = false;
         double openingPrice = 0;
         QDate openingDate;
+        // A row an edit made that other edits of the window wrote since: the row as it was made
+        // without any of them (found false: none). The undo of the last edit that wrote it
+        // (`lastThere`, told by the window) removes it where it holds this again.
+        RowImage madeBase;
+        bool lastThere = false;
     };
     qint32 account = 0;
     std::vector<Row> rows;
@@ -63,6 +68,9 @@ void FollowOtherEdit(HoldingWrites& earlier, const HoldingWrites& later);
 // An undo that removed the rows its edit made took another edit's writes there with them: those
 // rows are no longer that edit's to take back.
 void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone);
+// A row another edit of the window made that `later` wrote too: `later` keeps what the row was
+// made as, so that whichever of them is undone last takes the row back.
+void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other);
 
 enum class TakeBack { Done, ChangedMeanwhile, Failed };
 // One value that no longer holds what the edit left: where (the year, 0 for the Accounts row),
