@@ -162,6 +162,8 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
         return;
     }
     into.changes.insert(into.changes.end(), later.changes.begin(), later.changes.end());
+    into.typedYear = later.typedYear;
+    into.typedMonth = later.typedMonth;
     if (into.splitsFrom == 0) {
         into.splitsSeen = later.splitsSeen;
         into.splitsFrom = later.splitsFrom;
@@ -229,6 +231,76 @@ void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other) {
         for (HoldingWrites::Row& r : later.rows)
             if (r.year == o.year && !r.made && !r.madeBase.found) r.madeBase = o.madeBase;
     }
+}
+
+namespace {
+
+// The month a valuation column is of (-1: none), the Accounts row's as 12.
+int ValuationMonth(const QString& column, int year, const QString& base) {
+    if (year == 0) return column.compare(base == QLatin1String("Price") ? QLatin1String("Price") : QLatin1String("Evaluation_Date"),
+                                         Qt::CaseInsensitive) == 0 ? 12 : -1;
+    if (!column.startsWith(base, Qt::CaseInsensitive)) return -1;
+    bool ok = false;
+    const int m = column.mid(base.size()).toInt(&ok);
+    return ok && m >= 0 && m <= 12 ? m : -1;
+}
+
+} // namespace
+
+HoldingWrites WithPricesCarriedByTheDate(const HoldingWrites& date, const HoldingWrites& price) {
+    HoldingWrites w = date;
+    if (date.account != price.account || date.typedYear == 0) return w;
+    // The typed month's date as the undo puts it back.
+    QDate typedDate;
+    bool typedFound = false;
+    for (const HoldingWrites::Row& r : date.rows)
+        if (r.year == date.typedYear && !r.made)
+            for (const auto& [column, value] : r.before)
+                if (ValuationMonth(column, r.year, QStringLiteral("Eval_Date")) == date.typedMonth) {
+                    typedDate = FullDateOfValue(value);
+                    typedFound = true;
+                }
+    if (!typedFound) return w;
+    for (HoldingWrites::Row& r : w.rows) {
+        if (r.made) continue;
+        const HoldingWrites::Row* other = nullptr;
+        for (const HoldingWrites::Row& o : price.rows)
+            if (o.year == r.year && !o.made) other = &o;
+        if (!other) continue;
+        const ColumnValues dates = r.before;
+        for (const auto& [column, value] : dates) {
+            const int m = ValuationMonth(column, r.year, QStringLiteral("Eval_Date"));
+            if (m < 0 || (r.year == date.typedYear && m == date.typedMonth)) continue;
+            if (FullDateOfValue(value) == typedDate) continue;
+            for (int i = 0; i < other->after.size(); ++i) {
+                const QString& priceColumn = other->after[i].first;
+                if (ValuationMonth(priceColumn, r.year, QStringLiteral("Price")) != m) continue;
+                bool had = false;
+                ValueIn(r.after, priceColumn, &had);
+                if (had) continue;
+                r.before << other->before[i];
+                r.after << other->after[i];
+            }
+        }
+    }
+    return w;
+}
+
+void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken) {
+    if (price.account != taken.account) return;
+    for (const HoldingWrites::Row& t : taken.rows)
+        for (HoldingWrites::Row& r : price.rows) {
+            if (r.year != t.year || r.made) continue;
+            for (const auto& [column, value] : t.after) {
+                if (ValuationMonth(column, t.year, QStringLiteral("Price")) < 0) continue;
+                for (int i = int(r.after.size()) - 1; i >= 0; --i)
+                    if (r.after[i].first.compare(column, Qt::CaseInsensitive) == 0) {
+                        r.after.removeAt(i);
+                        r.before.removeAt(i);
+                    }
+            }
+        }
+    std::erase_if(price.rows, [](const HoldingWrites::Row& r) { return !r.made && r.after.isEmpty(); });
 }
 
 TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDifference>* differs) {

@@ -844,6 +844,64 @@ TEST_P(COAValuationUndoTest, TheUndoOfTheEditsOnAYearsRowTheFirstMadeTakesBackEa
     mv::CurYear = 2026;
 }
 
+// An Entry Date and a Price typed in one month, each undone with Ctrl+Z in either order: after the
+// first undo the books hold what the other edit alone would have left, after the second what they
+// held. An Entry Date later than the months after it hold (05/15/2027 typed in March 2026; or
+// 03/15/2026 typed in 2025, which has no row yet) carries the month's valuation over them, and a
+// Price typed after it goes with it; the date's undo takes that price back from them too, since
+// the Price alone stops where their own valuation begins. The controls: the Price typed first,
+// and a date that leaves February and March sharing one valuation (the Price alone reaches March).
+TEST_P(COAValuationUndoTest, TheUndoOfADateTakesBackThePriceCarriedOnlyWithIt) {
+    const struct Case {
+        const char* what;
+        int year, month;
+        std::pair<int, const char*> first, second;
+    } cases[] = {
+        {"a date in 2027, then a Price", 2026, 3, {16, "05/15/2027"}, {15, "9"}},
+        {"a date in 2026 on 2025, then a Price", 2025, 3, {16, "03/15/2026"}, {15, "9"}},
+        {"a Price, then a date in 2027", 2026, 3, {15, "9"}, {16, "05/15/2027"}},
+        {"a date in March typed in February, then a Price", 2026, 2, {16, "03/20/2026"}, {15, "9"}},
+    };
+    for (const Case& c : cases)
+        for (const bool firstUndoneFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (firstUndoneFirst ? ", the first undone first" : ", the first undone last"));
+            const auto typedAlone = [&](const std::pair<int, const char*>& e) {
+                ValuedAprilToMay();
+                mv::CurMonthNo = c.month;
+                const int row = OpenOnIbm(c.year);
+                EXPECT_GT(row, 0);
+                TypeInCell(e.first, row, e.second);
+                const std::string held = Holding();
+                edit.reset();
+                mv::CurYear = 2026;
+                return held;
+            };
+            const std::string firstAlone = typedAlone(c.first), secondAlone = typedAlone(c.second);
+            ValuedAprilToMay();
+            const std::string before = Holding();
+            testsupport::ScopedPrompter prompter;
+            mv::CurMonthNo = c.month;
+            const int row = OpenOnIbm(c.year);
+            ASSERT_GT(row, 0);
+            TypeInCell(c.first.first, row, c.first.second);
+            TypeInCell(c.second.first, row, c.second.second);
+            ASSERT_NE(Holding(), firstAlone);
+            ASSERT_NE(Holding(), secondAlone);
+            const int undoneFirst = firstUndoneFirst ? c.first.first : c.second.first;
+            ClickGrid(undoneFirst, row);
+            Undo(true);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(Holding(), firstUndoneFirst ? secondAlone : firstAlone) << "after the first undo";
+            ClickGrid(undoneFirst == c.first.first ? c.second.first : c.first.first, row);
+            Undo(true);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(Holding(), before);
+            edit.reset();
+            mv::CurYear = 2026;
+            mv::CurMonthNo = 3;
+        }
+}
+
 } // namespace
 
 MARAVEL_DB_ENGINES(COAHoldingTest);
