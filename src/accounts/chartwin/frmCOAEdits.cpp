@@ -564,7 +564,7 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
     }
     if (r == ChartEditResult::Done) {
         if (priceEdit != m_rowWrites.end()) {
-            ForgetPricesTaken(priceEdit->second, writes);
+            ForgetPricesTaken(priceEdit->second, writes, it->second);
             if (priceEdit->second.Empty()) m_rowWrites.erase(priceEdit);
         }
         m_rowWrites.erase(it);

@@ -286,13 +286,17 @@ HoldingWrites WithPricesCarriedByTheDate(const HoldingWrites& date, const Holdin
     return w;
 }
 
-void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken) {
+void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken, const HoldingWrites& date) {
     if (price.account != taken.account) return;
     for (const HoldingWrites::Row& t : taken.rows)
         for (HoldingWrites::Row& r : price.rows) {
             if (r.year != t.year || r.made) continue;
             for (const auto& [column, value] : t.after) {
                 if (ValuationMonth(column, t.year, QStringLiteral("Price")) < 0) continue;
+                bool own = false;
+                for (const HoldingWrites::Row& d : date.rows)
+                    if (d.year == t.year && !d.made) ValueIn(d.after, column, &own);
+                if (own) continue;
                 for (int i = int(r.after.size()) - 1; i >= 0; --i)
                     if (r.after[i].first.compare(column, Qt::CaseInsensitive) == 0) {
                         r.after.removeAt(i);

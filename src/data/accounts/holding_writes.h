@@ -77,9 +77,10 @@ void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other);
 // The undo of a valuation date (`date`): a price another edit of the window (`price`) carried
 // into a month only because the month held that date (its own date, put back, is not the typed
 // month's) is taken back with the date, to what that edit found there. Returns the writes to
-// take back; `ForgetPricesTaken` then drops those prices from the other edit's writes.
+// take back; `ForgetPricesTaken` then drops those prices (what `taken` holds beyond `date`) from
+// the other edit's writes.
 HoldingWrites WithPricesCarriedByTheDate(const HoldingWrites& date, const HoldingWrites& price);
-void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken);
+void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken, const HoldingWrites& date);
 
 enum class TakeBack { Done, ChangedMeanwhile, Failed };
 // One value that no longer holds what the edit left: where (the year, 0 for the Accounts row),
