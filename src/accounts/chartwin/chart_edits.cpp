@@ -748,6 +748,8 @@ ChartEditResult ChartWriteAccountValue(const COAIdxArrays& chart, qint32 p, int 
         }
         if (written && carried) {
             *written = WritesBetween(found, ReadHoldingRows(a, CurYear));
+            written->typedYear = CurYear;
+            written->typedMonth = CurMonthNo;
             if (typedChange) written->changes.push_back(*typedChange);
             for (HoldingWrites::Row& r : written->rows)
                 if (r.made && r.year == CurYear && opening) {

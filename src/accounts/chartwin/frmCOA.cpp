@@ -1066,10 +1066,14 @@ void frmCOA::ChangeAccountProperty(int col, int row, qint32 p) {
     const ChartEditResult r = ChartWriteAccountValue(c, p, col, shown, typed, stored, &written);
     if (r != ChartEditResult::Done) NoteEditRefused();
     if (!written.Empty()) {
-        AddLaterWrites(m_rowWrites[{a, col}], written);
+        HoldingWrites& mine = m_rowWrites[{a, col}];
+        AddLaterWrites(mine, written);
         // This window's own edit is no other writer's to the undo of its other values.
         for (auto& [key, writes] : m_rowWrites)
-            if (key.first == a && key.second != col) FollowOtherEdit(writes, written);
+            if (key.first == a && key.second != col) {
+                FollowOtherEdit(writes, written);
+                ShareMadeRows(mine, writes);
+            }
     }
     if (r == ChartEditResult::Moved) {
         ReportMoved(AccountName(p));

@@ -538,7 +538,18 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
     // The months, years and Accounts row the edits wrote take back what they held, as one unit
     // compared with what the edits left there; a value carried by retyping the old one would
     // stop where the typed value met a later one, and leave the rest.
-    const HoldingWrites writes = it->second;
+    // A date's undo takes with it the prices this window's Price carried only because of it.
+    const auto priceEdit = col == 16 ? m_rowWrites.find({a, 15}) : m_rowWrites.end();
+    HoldingWrites writes =
+        priceEdit == m_rowWrites.end() ? it->second : WithPricesCarriedByTheDate(it->second, priceEdit->second);
+    // A row no other edit of this window wrote is this undo's to take back whole.
+    for (HoldingWrites::Row& r : writes.rows) {
+        r.lastThere = true;
+        for (const auto& [key, other] : m_rowWrites)
+            if (key.first == a && key.second != col)
+                for (const HoldingWrites::Row& o : other.rows)
+                    if (o.year == r.year) r.lastThere = false;
+    }
     AccountInfo stored;
     std::vector<TakeBackDifference> differs;
     const ChartEditResult r = ChartTakeBackAccountValue(c, p, writes, stored, &differs);
@@ -552,6 +563,10 @@ bool frmCOA::TakeBackRowWrites(int col, int row) {
         return true;
     }
     if (r == ChartEditResult::Done) {
+        if (priceEdit != m_rowWrites.end()) {
+            ForgetPricesTaken(priceEdit->second, writes, it->second);
+            if (priceEdit->second.Empty()) m_rowWrites.erase(priceEdit);
+        }
         m_rowWrites.erase(it);
         for (auto& [key, other] : m_rowWrites)
             if (key.first == a) ForgetRowsRemoved(other, writes);

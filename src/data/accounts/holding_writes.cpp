@@ -60,6 +60,7 @@ bool HoldsWhatWasLeft(const RowImage& now, const ColumnValues& left, int year,
 // the one typed for (every month of a later year): those columns hold it over what the row was
 // made with.
 void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Change>& changes) {
+    const RowImage made = row.madeRow;
     row.made = false;
     row.before.clear();
     row.after.clear();
@@ -94,7 +95,29 @@ void KeepMadeRow(HoldingWrites::Row& row, const std::vector<HoldingWrites::Chang
         row.before << qMakePair(column, QVariant(value.toDouble() - change));
         row.after << qMakePair(column, value);
     }
+    // What the row held without the edit: as made, its own columns as they were before it.
+    row.madeBase = made;
+    for (const auto& [column, value] : row.before)
+        for (auto& [c, v] : row.madeBase.values)
+            if (c == column) v = value;
     row.madeRow = RowImage();
+}
+
+// A valuation date is stored as a date or as its text: the same day is the same value.
+bool HoldsTheSame(const QString& column, const QVariant& a, const QVariant& b) {
+    if (SameValue(a, b)) return true;
+    return column.startsWith(QLatin1String("Eval_Date"), Qt::CaseInsensitive) && FullDateOfValue(a) == FullDateOfValue(b);
+}
+
+// The row holds every value it was made with.
+bool HoldsTheMadeRow(const RowImage& now, const RowImage& base) {
+    if (!now.found || !base.found) return false;
+    for (const auto& [column, value] : base.values) {
+        bool has = false;
+        const QVariant v = ValueIn(now.values, column, &has);
+        if (!has || !HoldsTheSame(column, v, value)) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -139,6 +162,8 @@ void AddLaterWrites(HoldingWrites& into, const HoldingWrites& later) {
         return;
     }
     into.changes.insert(into.changes.end(), later.changes.begin(), later.changes.end());
+    into.typedYear = later.typedYear;
+    into.typedMonth = later.typedMonth;
     if (into.splitsFrom == 0) {
         into.splitsSeen = later.splitsSeen;
         into.splitsFrom = later.splitsFrom;
@@ -199,6 +224,89 @@ void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone) {
                              other.rows.end());
 }
 
+void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other) {
+    if (later.account != other.account) return;
+    for (const HoldingWrites::Row& o : other.rows) {
+        if (!o.madeBase.found) continue;
+        for (HoldingWrites::Row& r : later.rows)
+            if (r.year == o.year && !r.made && !r.madeBase.found) r.madeBase = o.madeBase;
+    }
+}
+
+namespace {
+
+// The month a valuation column is of (-1: none), the Accounts row's as 12.
+int ValuationMonth(const QString& column, int year, const QString& base) {
+    if (year == 0) return column.compare(base == QLatin1String("Price") ? QLatin1String("Price") : QLatin1String("Evaluation_Date"),
+                                         Qt::CaseInsensitive) == 0 ? 12 : -1;
+    if (!column.startsWith(base, Qt::CaseInsensitive)) return -1;
+    bool ok = false;
+    const int m = column.mid(base.size()).toInt(&ok);
+    return ok && m >= 0 && m <= 12 ? m : -1;
+}
+
+} // namespace
+
+HoldingWrites WithPricesCarriedByTheDate(const HoldingWrites& date, const HoldingWrites& price) {
+    HoldingWrites w = date;
+    if (date.account != price.account || date.typedYear == 0) return w;
+    // The typed month's date as the undo puts it back.
+    QDate typedDate;
+    bool typedFound = false;
+    for (const HoldingWrites::Row& r : date.rows)
+        if (r.year == date.typedYear && !r.made)
+            for (const auto& [column, value] : r.before)
+                if (ValuationMonth(column, r.year, QStringLiteral("Eval_Date")) == date.typedMonth) {
+                    typedDate = FullDateOfValue(value);
+                    typedFound = true;
+                }
+    if (!typedFound) return w;
+    for (HoldingWrites::Row& r : w.rows) {
+        if (r.made) continue;
+        const HoldingWrites::Row* other = nullptr;
+        for (const HoldingWrites::Row& o : price.rows)
+            if (o.year == r.year && !o.made) other = &o;
+        if (!other) continue;
+        const ColumnValues dates = r.before;
+        for (const auto& [column, value] : dates) {
+            const int m = ValuationMonth(column, r.year, QStringLiteral("Eval_Date"));
+            if (m < 0 || (r.year == date.typedYear && m == date.typedMonth)) continue;
+            if (FullDateOfValue(value) == typedDate) continue;
+            for (int i = 0; i < other->after.size(); ++i) {
+                const QString& priceColumn = other->after[i].first;
+                if (ValuationMonth(priceColumn, r.year, QStringLiteral("Price")) != m) continue;
+                bool had = false;
+                ValueIn(r.after, priceColumn, &had);
+                if (had) continue;
+                r.before << other->before[i];
+                r.after << other->after[i];
+            }
+        }
+    }
+    return w;
+}
+
+void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken, const HoldingWrites& date) {
+    if (price.account != taken.account) return;
+    for (const HoldingWrites::Row& t : taken.rows)
+        for (HoldingWrites::Row& r : price.rows) {
+            if (r.year != t.year || r.made) continue;
+            for (const auto& [column, value] : t.after) {
+                if (ValuationMonth(column, t.year, QStringLiteral("Price")) < 0) continue;
+                bool own = false;
+                for (const HoldingWrites::Row& d : date.rows)
+                    if (d.year == t.year && !d.made) ValueIn(d.after, column, &own);
+                if (own) continue;
+                for (int i = int(r.after.size()) - 1; i >= 0; --i)
+                    if (r.after[i].first.compare(column, Qt::CaseInsensitive) == 0) {
+                        r.after.removeAt(i);
+                        r.before.removeAt(i);
+                    }
+            }
+        }
+    std::erase_if(price.rows, [](const HoldingWrites::Row& r) { return !r.made && r.after.isEmpty(); });
+}
+
 TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDifference>* differs) {
     // Every row is read and compared before anything is written: a change another writer made
     // to any of them leaves the whole edit as it stands.
@@ -216,6 +324,14 @@ TakeBack TakeBackWrites(const HoldingWrites& writes, std::vector<TakeBackDiffere
         const RowWrite w = r.made ? BALSQLDeleteReadRow(now[i]) : WriteChangedColumns(now[i], r.before);
         if (w.result == RowWrite::ChangedMeanwhile) return TakeBack::ChangedMeanwhile;
         if (!w.Stored()) return TakeBack::Failed;
+        // The last edit on a row one of them made: the row goes when it holds again what it was
+        // made as; anything else in it since (a trade, another user's value) keeps it.
+        if (r.made || r.year == 0 || !r.lastThere || !r.madeBase.found) continue;
+        const RowImage taken = BALSQLReadImage(writes.account, r.year, {}, ReadLock::Update);
+        if (!HoldsTheMadeRow(taken, r.madeBase)) continue;
+        const RowWrite gone = BALSQLDeleteReadRow(taken);
+        if (gone.result == RowWrite::ChangedMeanwhile) return TakeBack::ChangedMeanwhile;
+        if (!gone.Stored()) return TakeBack::Failed;
     }
     return TakeBack::Done;
 }

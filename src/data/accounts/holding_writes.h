@@ -34,6 +34,11 @@ struct HoldingWrites {
         bool openingRead = false;
         double openingPrice = 0;
         QDate openingDate;
+        // A row an edit made that other edits of the window wrote since: the row as it was made
+        // without any of them (found false: none). The undo of the last edit that wrote it
+        // (`lastThere`, told by the window) removes it where it holds this again.
+        RowImage madeBase;
+        bool lastThere = false;
     };
     qint32 account = 0;
     std::vector<Row> rows;
@@ -49,6 +54,8 @@ struct HoldingWrites {
     // the edit left and would have scaled what it found.
     std::vector<QDate> splitsSeen, splitsSeenLast;
     int splitsFrom = 0;
+    // The year and month the value was last typed for.
+    int typedYear = 0, typedMonth = 0;
     bool Empty() const { return rows.empty(); }
 };
 HoldingWrites WritesBetween(const HoldingRows& before, const HoldingRows& after);
@@ -63,6 +70,17 @@ void FollowOtherEdit(HoldingWrites& earlier, const HoldingWrites& later);
 // An undo that removed the rows its edit made took another edit's writes there with them: those
 // rows are no longer that edit's to take back.
 void ForgetRowsRemoved(HoldingWrites& other, const HoldingWrites& undone);
+// A row another edit of the window made that `later` wrote too: `later` keeps what the row was
+// made as, so that whichever of them is undone last takes the row back.
+void ShareMadeRows(HoldingWrites& later, const HoldingWrites& other);
+
+// The undo of a valuation date (`date`): a price another edit of the window (`price`) carried
+// into a month only because the month held that date (its own date, put back, is not the typed
+// month's) is taken back with the date, to what that edit found there. Returns the writes to
+// take back; `ForgetPricesTaken` then drops those prices (what `taken` holds beyond `date`) from
+// the other edit's writes.
+HoldingWrites WithPricesCarriedByTheDate(const HoldingWrites& date, const HoldingWrites& price);
+void ForgetPricesTaken(HoldingWrites& price, const HoldingWrites& taken, const HoldingWrites& date);
 
 enum class TakeBack { Done, ChangedMeanwhile, Failed };
 // One value that no longer holds what the edit left: where (the year, 0 for the Accounts row),

@@ -690,7 +690,7 @@ TEST_P(COAValuationUndoTest, ADateTheBooksCannotHoldIsRefusedTypedOrPasted) {
 // A Qty typed on 2025, which has no row yet, makes 2025's row; a Price or Cost typed into that row
 // afterwards, then Esc on the Qty: the Qty's undo takes back only the Qty (2025's months, 2026,
 // 2027 and the Accounts row hold their shares again) and the Price or Cost typed stays in 2025's
-// row. Esc on the Price first, then on the Qty: the later years and the Accounts row are as before.
+// row. Esc on the Price first, then on the Qty: the books are as before, 2025's row gone.
 TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThereAfter) {
     const struct Case {
         const char* what;
@@ -728,8 +728,7 @@ TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThe
                 EXPECT_DOUBLE_EQ(Column("Qty", year, m), 10) << year << "/" << m;
         EXPECT_DOUBLE_EQ(Number("SELECT Qty FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 10);
         if (c.laterUndoneFirst) {
-            const std::string after = Holding();
-            EXPECT_EQ(after.substr(after.find("2026/")), before.substr(before.find("2026/")));
+            EXPECT_EQ(Holding(), before) << "2025's row goes with the last undo";
         } else {
             EXPECT_DOUBLE_EQ(Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 1)
                 << "2025's row keeps what was typed there after the Qty";
@@ -741,23 +740,28 @@ TEST_P(COAValuationUndoTest, TheUndoOfAQtyThatMadeAYearsRowLeavesWhatWasTypedThe
     }
 }
 
-// A Price (or an Entry Date) typed on 2025, which has no row yet, makes 2025's row; a Qty or Cost
-// typed there after it. Each undo (Ctrl+Z on its cell), in either order, takes back its own columns alone: after the
-// first the books hold what the other edit alone would have left, after the second what they held
-// (2025's row, where it stays, holds the year's opening in every month). Unvalued, the Price is
-// carried into 2026, 2027 and the Accounts row; valued (the control), 2026's own valuation stops it.
-TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBesideALaterEdit) {
+// A Price, an Entry Date or a Tax typed on 2025, which has no row yet, makes 2025's row; a Qty,
+// Cost, Tax or Price typed there after it. Each undo (Ctrl+Z on its cell), in either order, takes
+// back its own columns alone: after the first the books hold what the other edit alone would have
+// left; the second takes back the row too, whichever edit made it, and the books hold what they
+// held. Unvalued, the Price is carried into 2026, 2027 and the Accounts row; valued (the
+// control), 2026's own valuation stops it.
+TEST_P(COAValuationUndoTest, TheUndoOfTheEditsOnAYearsRowTheFirstMadeTakesBackEachAndTheRow) {
     const struct Case {
         const char* what;
         int col;
         const char* typed;
         bool valued;
-        int first = 15; // 15 Price, 16 Entry Date
+        int first = 15; // the edit that makes the row: 15 Price, 16 Entry Date, 21 Tax
         const char* firstTyped = "9";
-    } laters[] = {{"Qty", 22, "12", false},
-                  {"Cost", 20, "1,500.00", false},
-                  {"Qty", 22, "12", true},
-                  {"Qty after an Entry Date", 22, "12", false, 16, "03/15/2025"}};
+    } laters[] = {{"Qty after a Price", 22, "12", false},
+                  {"Cost after a Price", 20, "1,500.00", false},
+                  {"Qty after a Price, valued", 22, "12", true},
+                  {"Qty after an Entry Date", 22, "12", false, 16, "03/15/2025"},
+                  {"Price after an Entry Date", 15, "9", false, 16, "03/15/2025"},
+                  {"Price after an Entry Date, valued", 15, "9", true, 16, "03/15/2025"},
+                  {"Price after a Tax", 15, "9", false, 21, "1,500.00"},
+                  {"Tax after a Price", 21, "1,500.00", false}};
     bool valued = false;
     const auto seed = [&] {
         if (valued) {
@@ -781,14 +785,14 @@ TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBe
         return held;
     };
     for (const Case& later : laters)
-        for (const bool priceUndoneFirst : {true, false}) {
+        for (const bool firstUndoneFirst : {true, false}) {
             valued = later.valued;
-            SCOPED_TRACE(std::string(later.what) + (priceUndoneFirst ? ", Price undone first" : ", Price undone last") +
-                         (valued ? ", valued" : ", unvalued"));
-            const std::string priceAlone = typedAlone({{later.first, later.firstTyped}});
+            SCOPED_TRACE(std::string(later.what) + (firstUndoneFirst ? ", the first undone first" : ", the first undone last"));
+            const std::string firstAlone = typedAlone({{later.first, later.firstTyped}});
             const std::string laterAlone = typedAlone({{later.col, later.typed}});
             seed();
             const std::string before = Holding();
+            ASSERT_EQ(Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 0);
             testsupport::ScopedPrompter prompter;
             mv::CurMonthNo = 3;
             const int row = OpenOnIbm(2025);
@@ -797,26 +801,104 @@ TEST_P(COAValuationUndoTest, TheUndoOfAPriceThatMadeAYearsRowTakesBackThePriceBe
             ASSERT_NE(Holding(), before);
             TypeInCell(later.col, row, later.typed);
             ASSERT_NE(Holding(), laterAlone);
-            for (const int col : priceUndoneFirst ? std::vector<int>{later.first, later.col}
+            ASSERT_NE(Holding(), firstAlone);
+            for (const int col : firstUndoneFirst ? std::vector<int>{later.first, later.col}
                                                   : std::vector<int>{later.col, later.first}) {
                 ClickGrid(col, row);
                 Undo(true);
                 EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
                 prompter.Clear();
-                if (col == (priceUndoneFirst ? later.first : later.col))
-                    EXPECT_EQ(Holding(), priceUndoneFirst ? laterAlone : priceAlone) << "after the first undo";
+                if (col == (firstUndoneFirst ? later.first : later.col))
+                    EXPECT_EQ(Holding(), firstUndoneFirst ? laterAlone : firstAlone) << "after the first undo";
             }
-            const std::string after = Holding();
-            EXPECT_EQ(after.substr(after.find("2026/")), before.substr(before.find("2026/")));
-            if (Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025") > 0)
-                for (int m = 1; m <= 12; ++m) {
-                    EXPECT_EQ(Column("Price", 2025, m), Column("Price", 2025, 0)) << m;
-                    EXPECT_EQ(Date(2025, m), Date(2025, 0)) << m;
-                    EXPECT_EQ(Column("Qty", 2025, m), Column("Qty", 2025, 0)) << m;
-                    EXPECT_EQ(Column("Cost", 2025, m), Column("Cost", 2025, 0)) << m;
-                }
+            EXPECT_EQ(Holding(), before) << "2025's row goes with the last undo";
             edit.reset();
             mv::CurYear = 2026;
+        }
+    // The control: a value another writer put in the row since (a budget) keeps the row, the
+    // edits' own values taken back around it.
+    valued = false;
+    seed();
+    const std::string before = Holding();
+    testsupport::ScopedPrompter prompter;
+    mv::CurMonthNo = 3;
+    const int row = OpenOnIbm(2025);
+    ASSERT_GT(row, 0);
+    TypeInCell(15, row, "9");
+    TypeInCell(22, row, "12");
+    Exec("UPDATE Balances SET Budget5 = 250 WHERE Entity_No=1 AND Account_No=3 AND Yr=2025");
+    for (const int col : {22, 15}) {
+        ClickGrid(col, row);
+        Undo(true);
+    }
+    EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(Number("SELECT COUNT(*) FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 1);
+    EXPECT_DOUBLE_EQ(Number("SELECT Budget5 FROM Balances WHERE Entity_No=1 AND Account_No=3 AND Yr=2025"), 250);
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(Column("Price", 2025, m), Column("Price", 2025, 0)) << m;
+        EXPECT_EQ(Column("Qty", 2025, m), Column("Qty", 2025, 0)) << m;
+    }
+    const std::string after = Holding();
+    EXPECT_EQ(after.substr(after.find("2026/")), before.substr(before.find("2026/")));
+    edit.reset();
+    mv::CurYear = 2026;
+}
+
+// An Entry Date and a Price typed in one month, each undone with Ctrl+Z in either order: after the
+// first undo the books hold what the other edit alone would have left, after the second what they
+// held. An Entry Date later than the months after it hold (05/15/2027 typed in March 2026; or
+// 03/15/2026 typed in 2025, which has no row yet) carries the month's valuation over them, and a
+// Price typed after it goes with it; the date's undo takes that price back from them too, since
+// the Price alone stops where their own valuation begins. The controls: the Price typed first,
+// and a date that leaves February and March sharing one valuation (the Price alone reaches March).
+TEST_P(COAValuationUndoTest, TheUndoOfADateTakesBackThePriceCarriedOnlyWithIt) {
+    const struct Case {
+        const char* what;
+        int year, month;
+        std::pair<int, const char*> first, second;
+    } cases[] = {
+        {"a date in 2027, then a Price", 2026, 3, {16, "05/15/2027"}, {15, "9"}},
+        {"a date in 2026 on 2025, then a Price", 2025, 3, {16, "03/15/2026"}, {15, "9"}},
+        {"a Price, then a date in 2027", 2026, 3, {15, "9"}, {16, "05/15/2027"}},
+        {"a date in March typed in February, then a Price", 2026, 2, {16, "03/20/2026"}, {15, "9"}},
+    };
+    for (const Case& c : cases)
+        for (const bool firstUndoneFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (firstUndoneFirst ? ", the first undone first" : ", the first undone last"));
+            const auto typedAlone = [&](const std::pair<int, const char*>& e) {
+                ValuedAprilToMay();
+                mv::CurMonthNo = c.month;
+                const int row = OpenOnIbm(c.year);
+                EXPECT_GT(row, 0);
+                TypeInCell(e.first, row, e.second);
+                const std::string held = Holding();
+                edit.reset();
+                mv::CurYear = 2026;
+                return held;
+            };
+            const std::string firstAlone = typedAlone(c.first), secondAlone = typedAlone(c.second);
+            ValuedAprilToMay();
+            const std::string before = Holding();
+            testsupport::ScopedPrompter prompter;
+            mv::CurMonthNo = c.month;
+            const int row = OpenOnIbm(c.year);
+            ASSERT_GT(row, 0);
+            TypeInCell(c.first.first, row, c.first.second);
+            TypeInCell(c.second.first, row, c.second.second);
+            ASSERT_NE(Holding(), firstAlone);
+            ASSERT_NE(Holding(), secondAlone);
+            const int undoneFirst = firstUndoneFirst ? c.first.first : c.second.first;
+            ClickGrid(undoneFirst, row);
+            Undo(true);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(Holding(), firstUndoneFirst ? secondAlone : firstAlone) << "after the first undo";
+            ClickGrid(undoneFirst == c.first.first ? c.second.first : c.first.first, row);
+            Undo(true);
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_EQ(Holding(), before);
+            edit.reset();
+            mv::CurYear = 2026;
+            mv::CurMonthNo = 3;
         }
 }
 
