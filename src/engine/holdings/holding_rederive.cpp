@@ -26,8 +26,9 @@ double ShareOf(double basis, double sold, double held) {
 // Walks the events [i, monthEnd) of one month from its opening `run`, adding what it derives to
 // `out`; returns what the month's split lines took of the tax basis less what their lines say
 // (their cost), for the opening to count.
-double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd, HoldingPosition run,
-                 DerivedLot& out) {
+double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& post, size_t i, size_t monthEnd,
+                 HoldingPosition run, DerivedLot& out) {
+    const auto postOf = [&](size_t k) { return k < post.size() ? post[k] : 0; };
     double taxOff = 0;
     while (i < monthEnd) {
         size_t dayEnd = i;
@@ -45,7 +46,10 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
             if (e.sale && !e.split) {
                 const double sold = -e.qty;
                 // Its share as the books ordered the day, with the day's other events first, or
-                // before them: either stands.
+                // before them: either stands. Those of a later Post may have come before it.
+                HoldingPosition inOrder = run;
+                for (size_t j = k + 1; j < dayEnd; ++j)
+                    if (postOf(j) > postOf(k) && !events[j].sale) Add(inOrder, events[j]);
                 HoldingPosition withAll = withOthers, alone = opened;
                 withAll.qty += salesBefore.qty;
                 withAll.cost += salesBefore.cost;
@@ -53,7 +57,7 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
                 alone.qty += salesBefore.qty;
                 alone.cost += salesBefore.cost;
                 alone.tax += salesBefore.tax;
-                const HoldingPosition* ways[] = {&run, &withAll, &alone};
+                const HoldingPosition* ways[] = {&inOrder, &withAll, &alone};
                 DerivedSale s;
                 s.event = k;
                 bool judged = false;
@@ -124,7 +128,7 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
 
 } // namespace
 
-DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events) {
+DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events, const std::vector<int>& post) {
     DerivedLot out;
     size_t i = 0;
     while (i < events.size()) {
@@ -144,10 +148,10 @@ DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& eve
         // known once the month is walked: the month's opening counts it, and the month is walked
         // again from there.
         DerivedLot first;
-        const double taxOff = WalkMonth(events, i, monthEnd, run, first);
+        const double taxOff = WalkMonth(events, post, i, monthEnd, run, first);
         if (std::abs(taxOff) >= 0.5) {
             run.tax += taxOff;
-            WalkMonth(events, i, monthEnd, run, out);
+            WalkMonth(events, post, i, monthEnd, run, out);
         } else {
             out.sales.insert(out.sales.end(), first.sales.begin(), first.sales.end());
             out.splits.insert(out.splits.end(), first.splits.begin(), first.splits.end());
