@@ -54,7 +54,8 @@ struct DerivedLot {
 // holds nothing or is short is left out. `post`: by event, the Post that booked it where known
 // (a higher number a later Post; none: one Post). The books' order of a day is its statement's
 // within one Post; an event of a later Post dated on a sale's day may have come before the sale,
-// and that order counts it before it.
+// and that order counts it before it. An event booked in the year's start (month 0) is of its
+// day in January too: a sale of that day may have come before it.
 DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events,
                        const std::vector<int>& post = {});
 
