@@ -615,9 +615,16 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 //   day's opening holding (its 3 for 2 booked as 2 for 1: 205 -> 410), and reaches a buy of 2004
 //   dated before two splits of 2005's books;
 // - 11 fails on one that paid a fraction in cash leaving its basis in the lot (47.76 where 42.50);
-// - 4 walks with no transfer clearing account: a merger's and a transfer's shares out unticked.
+// - 4 walks with no transfer clearing account: a merger's and a transfer's shares out unticked;
+// - 304 (SQLite's 30 steps) fails on one that read a sale's day in posting order across Posts:
+//   the IRA's buy of 1 and sale of all 41 of 01/01/2004 booked, a buy of 50 of that day posted
+//   later was booked after the sale, which kept 410.00 where the day with the buy gives another
+//   share (refused, naming it);
+// - 1034 (SQLite's) fails on one that read the year's start before January's first day: a sale of
+//   1 of 7 UMBR of 01/01/2006 booked in January, a buy of 42 of that day posted into the year's
+//   start was refused as moving the sale's share, though the sale may be its day's first.
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u, 304u, 1034u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

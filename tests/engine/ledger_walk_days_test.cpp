@@ -156,7 +156,8 @@ protected:
     // back from the month's first day: refused with a box where the holding's record of a
     // complete sale stands in its way, or where it would take a day past zero or leave a return
     // of capital on no shares; else, where the post changed the months the edit wrote, nothing is
-    // written (changed meanwhile); else every month, year and the Accounts row take it back.
+    // written (changed meanwhile); else refused with a box where it would move a booked sale's
+    // share of the basis; else every month, year and the Accounts row take it back.
     void ChartUndoneAfterAPost(Security& s, int y, int month) {
         if (!s.live) return;
         const QDate first = FirstDay(y, month);
@@ -240,8 +241,10 @@ protected:
             // The gate's words: "... less than the N taken here", or "... here would cross it".
             if (crosses) refusedFor = "here";
             else if (ReturnLeftWithout(s, first, dq, true).isValid()) refusedFor = "return of capital";
-            // A booked sale after the month whose share of the basis the undo would move.
-            else if (!SalesMovedBy([&] { Move(s, y, month, dq, 0, 0, first, false, true); }).isEmpty())
+            // A booked sale after the month whose share of the basis the undo would move: judged on
+            // what the undo writes, so never where the post changed what the edit wrote (nothing
+            // written, changed meanwhile).
+            else if (!moved && !SalesMovedBy([&] { Move(s, y, month, dq, 0, 0, first, false, true); }).isEmpty())
                 refusedFor = "took its share of the basis without it";
         }
         const QString expected = !refusedFor.isEmpty() ? "refused" : moved ? "changed meanwhile" : "done";
@@ -285,7 +288,7 @@ protected:
     }
 };
 
-// Four seeds here, on both engines, each failing on the program that judged a holding trade by
+// Seeds 1, 2, 4 and 16, on both engines, each failing on the program that judged a holding trade by
 // trade in the order booked, skipped changes of the basis alone and wrote the chart's undo past
 // the gate: 1 (its last steps, a Qty of Initech typed 3 lower for December, the account sold whole
 // on 12/05/2004, then the Qty undone: taken back with no box, the record's months moved), 2 (a
@@ -296,9 +299,13 @@ protected:
 // refused, "84 left after the sale of 09/07/2004 (16 sold)", though that day ends holding 95).
 // Seed 1 fails too on a program that booked a return of capital of ACME of 03/12/2004 after a
 // later-dated sale of the lot, which kept the share of the basis it took without it.
+// Seed 1066 (SQLite's 40 steps) undoes a Qty of Initech typed 7 lower for February 2005, which made
+// the year's row, after a buy of 7 of 02/22 and a sale of the 7 held on 02/20: the post changed
+// what the edit wrote, so nothing is written (changed meanwhile), though written it would move the
+// sale's share.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

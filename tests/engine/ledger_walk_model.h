@@ -248,7 +248,6 @@ bool BoxNamesAMovedSale(const std::vector<vb::MessageBoxRequest>& boxes, size_t 
 
 // Whether a sale's share moved every way its day may have been posted.
 bool SaleShareMoved(const SaleShare& was, const SaleShare& now) {
-    if (was.ways.size() != now.ways.size()) return false;
     // A day read both ways: the way the sale was booked by counts. A way that stays as it was
     // while the sale's own moves from under it leaves the sale wrong (a sale booked after a buy of
     // its day, where the day without the buy held no basis).
@@ -256,6 +255,18 @@ bool SaleShareMoved(const SaleShare& was, const SaleShare& now) {
         return std::abs(way.first - was.taken.first) <= was.slack &&
                std::abs(way.second - was.taken.second) <= was.slack;
     };
+    // A way gained (a change of the sale's day booked after it, or an earlier one that gives the
+    // day shares without the day's buy) or lost: the sale stands where a way still gives what it
+    // took or what a way gave before.
+    if (was.ways.size() != now.ways.size()) {
+        for (const auto& n : now.ways) {
+            if (takes(n)) return false;
+            for (const auto& w : was.ways)
+                if (std::abs(n.first - w.first) <= was.slack && std::abs(n.second - w.second) <= was.slack)
+                    return false;
+        }
+        return true;
+    }
     if (was.ways.size() > 1 && std::any_of(was.ways.begin(), was.ways.end(), takes))
         return std::none_of(now.ways.begin(), now.ways.end(), takes);
     for (size_t w = 0; w < was.ways.size(); ++w)

@@ -292,9 +292,13 @@ protected:
 // step, Split Sell of 8 GLBX, which no account names, put all 8 on Umbrella's lot 42 by the
 // selling method set). Others failing there: 4 (a Cost typed in the chart for record 2 in its
 // sale's month was written) and 3 (a buy of 84 GLBX into Umbrella's lot 42 was booked unasked).
+// Seed 1032 (MariaDB's 24 steps) fails on a model that let a change stand where it gave a booked
+// sale's day another reading: GLBX's buy of 58 and sale of 16 of 12/13/2005 booked (449.46), a buy
+// of 24 of 08/14/2005 gives that day 82 held with the buy and 24 without, and the sale's share
+// moves either way (refused, naming it).
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkSold, EveryPathIntoASoldRecordOrANewSecurityKeepsItsHolding) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 26u, 15u, 2u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 26u, 15u, 2u, 1032u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

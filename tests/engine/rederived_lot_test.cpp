@@ -556,5 +556,97 @@ TEST_P(RederivedLot, ASaleBeforeABookedSaleWithABuyBetweenIsRefusedNamingIt) {
     }
 }
 
+// The trades of a sale's day posted in one Post keep the statement's order. A buy of its day
+// posted in a later Post may have come before or after it: where a buy of the day is already
+// counted before the sale (200 held for 2,000.00, 100 bought 03/20 for 3,000.00, 100 sold 03/20
+// taking 1,666.67), a later buy of 03/20 is counted before it too, and the share it moves is
+// refused naming the sale, nothing written. A later buy where the sale is its day's first, and the
+// three trades in one Post (in one database transaction or a unit each), are booked; so is a later
+// buy of 01/01 at another price posted into the year's start, where a sale of 01/01 booked in
+// January is its day's first. Failed before: the later buy was booked after the sale, the sale
+// keeping 1,666.67 where its day's share is 1,500.00; the buy into the year's start was refused,
+// the year's start read as a day before January's first.
+TEST_P(RederivedLot, ABuyPostedAfterASaleOfItsDayCountsBeforeItWhereTheDaysBuysDo) {
+    const struct Case {
+        const char* what;
+        bool firstBuy;  // a buy of 03/20 posted before the sale
+        bool onePost;   // the buy, the sale and the later buy in one Post
+        bool refused;
+        bool yearStart = false; // the later buy posted into the year's start (month 0)
+    } cases[] = {
+        {"a later buy where a buy came before the sale", true, false, true},
+        {"a later buy where the sale is its day's first", false, false, false},
+        {"a later buy into the year's start where the sale is its day's first", false, false, false, true},
+        {"the three trades in one Post", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        testsupport::ScopedPrompter prompter;
+        const RowSpec buy = Trade("by", "03/20/2004", "3000.00", "100"),
+                      sale = Trade("sl", c.yearStart ? "01/01/2004" : "03/20/2004", "2500.00", "100"),
+                      later = Trade("by", c.yearStart ? "01/01/2004" : "03/20/2004", c.yearStart ? "3000.00" : "1000.00",
+                                    "100");
+        const double share = c.firstBuy ? 1666.67 : 1000.00;
+        if (c.onePost) {
+            // Booked in one database transaction, or each row in a unit of its own.
+            for (const int batch : {100, 1}) {
+                SCOPED_TRACE(batch);
+                Reset();
+                SetPostBatchLimits({batch, 1e9});
+                const int first = AddRow(buy);
+                AddRow(sale);
+                const int last = AddRow(later);
+                for (int r = first; r <= last; ++r)
+                    SetPostCheck(r);
+                prompter.Clear();
+                prompter.Answer(vb::vbOK);
+                PostTransactions(first, last);
+                SetPostBatchLimits({100, 1e9});
+                for (int r = first; r <= last; ++r)
+                    EXPECT_EQ(GetTrnCell(ColPost, r), "Posted") << r;
+                EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+                EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Entity_No = 1 AND Account_No = 40"),
+                            2000 + 3000 + 1000 - share, 0.005);
+            }
+            continue;
+        }
+        if (c.firstBuy) PostBooked(AddRow(buy), prompter);
+        PostBooked(AddRow(sale), prompter);
+        const int saleNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = Dump();
+        if (c.yearStart) {
+            PostingHooks().postMonth = [] { return 1; };
+            CurMonthNo = 0;
+            SetPostMonthNo(0);
+        }
+        const int row = AddRow(later);
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (c.yearStart)
+            EXPECT_EQ(Scalar("SELECT Mth FROM Transactions WHERE Entity_No = 1 AND Yr = 2004 AND Trans_No = "
+                             "(SELECT MAX(Trans_No) FROM Transactions)"),
+                      0)
+                << "posted into the year's start";
+        if (!c.refused) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Entity_No = 1 AND Account_No = 40"),
+                        2000 - share + (c.yearStart ? 3000 : 1000) + (c.firstBuy ? 3000 : 0), 0.005);
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("ACME Stock: the sale of 03/20/2004 (100 sold), transaction %1, is booked "
+                                         "after this change and took its share of the basis without it: 1,666.67 of "
+                                         "the cost and 1,666.67 of the tax basis, where its day's share is now "
+                                         "1,500.00 and 1,500.00 (400 held)")
+                                     .arg(saleNo)))
+            << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
 } // namespace
 } // namespace postingtest

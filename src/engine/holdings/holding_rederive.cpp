@@ -26,8 +26,9 @@ double ShareOf(double basis, double sold, double held) {
 // Walks the events [i, monthEnd) of one month from its opening `run`, adding what it derives to
 // `out`; returns what the month's split lines took of the tax basis less what their lines say
 // (their cost), for the opening to count.
-double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd, HoldingPosition run,
-                 DerivedLot& out) {
+double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& post, size_t i, size_t monthEnd,
+                 HoldingPosition run, DerivedLot& out, const std::vector<LotEvent>& opening = {}) {
+    const auto postOf = [&](size_t k) { return k < post.size() ? post[k] : 0; };
     double taxOff = 0;
     while (i < monthEnd) {
         size_t dayEnd = i;
@@ -45,15 +46,25 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
             if (e.sale && !e.split) {
                 const double sold = -e.qty;
                 // Its share as the books ordered the day, with the day's other events first, or
-                // before them: either stands.
+                // before them: either stands. Those of a later Post may have come before it.
+                HoldingPosition inOrder = run;
+                for (size_t j = k + 1; j < dayEnd; ++j)
+                    if (postOf(j) > postOf(k) && !events[j].sale) Add(inOrder, events[j]);
                 HoldingPosition withAll = withOthers, alone = opened;
+                // January's opening holds the year's start: those of its day are of the day.
+                for (const LotEvent& z : opening)
+                    if (z.day == e.day && !z.sale) {
+                        alone.qty = std::round((alone.qty - z.qty) * 1e9) / 1e9;
+                        alone.cost -= z.cents;
+                        alone.tax -= z.tax;
+                    }
                 withAll.qty += salesBefore.qty;
                 withAll.cost += salesBefore.cost;
                 withAll.tax += salesBefore.tax;
                 alone.qty += salesBefore.qty;
                 alone.cost += salesBefore.cost;
                 alone.tax += salesBefore.tax;
-                const HoldingPosition* ways[] = {&run, &withAll, &alone};
+                const HoldingPosition* ways[] = {&inOrder, &withAll, &alone};
                 DerivedSale s;
                 s.event = k;
                 bool judged = false;
@@ -124,7 +135,7 @@ double WalkMonth(const std::vector<LotEvent>& events, size_t i, size_t monthEnd,
 
 } // namespace
 
-DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events) {
+DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events, const std::vector<int>& post) {
     DerivedLot out;
     size_t i = 0;
     while (i < events.size()) {
@@ -140,14 +151,20 @@ DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& eve
             ++monthEnd;
         }
         run.qty = std::round(run.qty * 1e9) / 1e9;
+        // The events of the year's start (month 0) are of their days in January too.
+        std::vector<LotEvent> opening;
+        if (month == 1)
+            for (size_t k = 0; k < i; ++k)
+                if (events[k].year == year && events[k].month == 0 && events[k].day.isValid())
+                    opening.push_back(events[k]);
         // A split's line holds its fraction's cost; the tax basis it took is the fraction's share,
         // known once the month is walked: the month's opening counts it, and the month is walked
         // again from there.
         DerivedLot first;
-        const double taxOff = WalkMonth(events, i, monthEnd, run, first);
+        const double taxOff = WalkMonth(events, post, i, monthEnd, run, first, opening);
         if (std::abs(taxOff) >= 0.5) {
             run.tax += taxOff;
-            WalkMonth(events, i, monthEnd, run, out);
+            WalkMonth(events, post, i, monthEnd, run, out, opening);
         } else {
             out.sales.insert(out.sales.end(), first.sales.begin(), first.sales.end());
             out.splits.insert(out.splits.end(), first.splits.begin(), first.splits.end());

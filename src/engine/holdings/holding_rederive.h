@@ -51,7 +51,12 @@ struct DerivedLot {
 // keep the order a day's trades were posted in), and the share either way is taken. A split's
 // lot holds the day's shares times its ratio less the fraction paid in cash, and the fraction
 // takes its share of the basis. Only a long holding is derived: a sale or split on a day that
-// holds nothing or is short is left out.
-DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events);
+// holds nothing or is short is left out. `post`: by event, the Post that booked it where known
+// (a higher number a later Post; none: one Post). The books' order of a day is its statement's
+// within one Post; an event of a later Post dated on a sale's day may have come before the sale,
+// and that order counts it before it. An event booked in the year's start (month 0) is of its
+// day in January too: a sale of that day may have come before it.
+DerivedLot RederiveLot(const HoldingHistory& h, const std::vector<LotEvent>& events,
+                       const std::vector<int>& post = {});
 
 } // namespace mv

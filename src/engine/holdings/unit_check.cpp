@@ -38,6 +38,16 @@ std::map<qint32, HoldingBefore>& Befores() {
     return befores;
 }
 
+// The transactions (year, number) booked by the units of the Post running, if one is.
+std::set<std::pair<int, qint32>>& RunBooked() {
+    static std::set<std::pair<int, qint32>> booked;
+    return booked;
+}
+bool& PostRunning() {
+    static bool running = false;
+    return running;
+}
+
 // The sold records the unit made: the record and the noted change of the sale that made it.
 struct SoldRecordMade {
     qint32 record = 0;
@@ -501,7 +511,11 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
     for (const LotEvent& e : all)
         if (e.year >= fromYear) events.push_back(e);
     if (events.empty()) return {};
-    const DerivedLot now = RederiveLot(h, events);
+    // The unit's events and those of its Post are of a later Post than the others.
+    std::vector<int> post;
+    for (const LotEvent& e : events)
+        post.push_back(OfUnitEvent(e, unit) || RunBooked().count({e.year, e.transNo}) ? 1 : 0);
+    const DerivedLot now = RederiveLot(h, events, post);
     const QString where = QStringLiteral("account ") + name.trimmed() + QStringLiteral(": ");
     const auto writtenOf = [&](qint32 transNo) -> const TrnWritten* {
         if (!written) return nullptr;
@@ -781,6 +795,16 @@ UnitCheckFault CheckHoldings(const std::set<qint32>& unit, const std::vector<Trn
 
 } // namespace
 
+PostRunScope::PostRunScope() {
+    RunBooked().clear();
+    PostRunning() = true;
+}
+
+PostRunScope::~PostRunScope() {
+    RunBooked().clear();
+    PostRunning() = false;
+}
+
 void BeginUnitWrites() {
     Noted().clear();
     Befores().clear();
@@ -818,6 +842,9 @@ UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<
     }
     UnitCheckFault fault = CheckTransactions(transNos, written);
     if (!fault.Any()) fault = CheckHoldings(std::set<qint32>(transNos.begin(), transNos.end()), written);
+    if (!fault.Any() && PostRunning())
+        for (const qint32 t : transNos)
+            RunBooked().insert({CurYear, t});
     Noted().clear();
     Befores().clear();
     SoldRecords().clear();

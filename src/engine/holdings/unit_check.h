@@ -80,6 +80,16 @@ struct UnitCheckFault {
 // already gave them (TRNSQLUnitText's), else they are read here. No fault: Any() is false.
 UnitCheckFault CheckUnitWrites(const QList<qint32>& transNos, const std::vector<TrnWritten>* written = nullptr);
 
+// A Post of statement rows: while it runs, the transactions its units booked are one statement's,
+// kept in its order within a day by the check of its later units.
+class PostRunScope {
+public:
+    PostRunScope();
+    ~PostRunScope();
+    PostRunScope(const PostRunScope&) = delete;
+    PostRunScope& operator=(const PostRunScope&) = delete;
+};
+
 // Thrown by a posting unit whose check found a fault: the unit is rolled back and its rows told
 // as refused.
 class UnitCheckFailed : public std::exception {

@@ -926,6 +926,7 @@ bool PostTransactions(int firstRow, int lastRow) {
     }
     int totalPosted = 0;
     gStats = PostedStats{};
+    const PostRunScope run;
     // Of like transactions, the one another window took out of the kept file is the one it
     // posted: this run does not take that booking for one of the rows to post.
     NoteTakenOutOfKeptFile(UnpostedFileName());
