@@ -180,6 +180,10 @@ class FramePlaceKeeper : public QObject {
 public:
     FramePlaceKeeper(QWidget* window, QPoint at) : QObject(window), m_window(window), m_at(at) {
         window->installEventFilter(this);
+        // A frame put round the window where it stands moves and resizes nothing of it: its
+        // showing is the only news of it.
+        m_handle = window->windowHandle();
+        if (m_handle) m_handle->installEventFilter(this);
     }
     void Retarget(QPoint at) { m_at = at; }
     QPoint Target() const { return m_at; }
@@ -187,16 +191,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_window) return false;
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::WindowStateChange: break;
-        case QEvent::Hide:
-            Done();
-            return false;
-        default: return false;
+        if (m_handle && watched == m_handle.data()) {
+            if (event->type() != QEvent::Expose) return false;
+        } else {
+            if (watched != m_window) return false;
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowStateChange: break;
+            case QEvent::Hide:
+                Done();
+                return false;
+            default: return false;
+            }
         }
         if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
             Done();
@@ -213,9 +221,11 @@ private:
     void Done() {
         m_done = true;
         m_window->removeEventFilter(this);
+        if (m_handle) m_handle->removeEventFilter(this);
         deleteLater();
     }
     QWidget* m_window;
+    QPointer<QWindow> m_handle;
     QPoint m_at;
     bool m_done = false;
 };
