@@ -147,7 +147,11 @@ namespace {
 
 bool Framed(const QWidget* window) {
     TakeFrameIn(window);
-    return window->frameGeometry().size() != window->size();
+    // A window manager's frame has its title bar or borders above and left of the inside. Before
+    // the window is framed, a late report of an earlier size makes the toolkit reckon a frame
+    // with neither (the window's own edges against the size reported).
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return outer.size() != inner.size() && outer.topLeft() != inner.topLeft();
 }
 
 // The frame the window manager last put round a window of this program (title bar and
@@ -176,38 +180,61 @@ class FramePlaceKeeper : public QObject {
 public:
     FramePlaceKeeper(QWidget* window, QPoint at) : QObject(window), m_window(window), m_at(at) {
         window->installEventFilter(this);
+        // A frame put round the window where it stands moves and resizes nothing of it: its
+        // showing is the only news of it.
+        m_handle = window->windowHandle();
+        if (m_handle) m_handle->installEventFilter(this);
     }
     void Retarget(QPoint at) { m_at = at; }
+    QPoint Target() const { return m_at; }
+    bool Pending() const { return !m_done; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_window) return false;
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::WindowStateChange: break;
-        case QEvent::Hide:
-            deleteLater();
-            return false;
-        default: return false;
+        if (m_handle && watched == m_handle.data()) {
+            if (event->type() != QEvent::Expose) return false;
+        } else {
+            if (watched != m_window) return false;
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowStateChange: break;
+            case QEvent::Hide:
+                Done();
+                return false;
+            default: return false;
+            }
         }
         if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
-            deleteLater();
+            Done();
             return false;
         }
         if (!Framed(m_window)) return false;
         NoteFrame(m_window);
-        m_window->removeEventFilter(this);
+        Done();
         if (m_window->frameGeometry().topLeft() != m_at) m_window->move(m_at);
-        deleteLater();
         return false;
     }
 
 private:
+    void Done() {
+        m_done = true;
+        m_window->removeEventFilter(this);
+        if (m_handle) m_handle->removeEventFilter(this);
+        deleteLater();
+    }
     QWidget* m_window;
+    QPointer<QWindow> m_handle;
     QPoint m_at;
+    bool m_done = false;
 };
+
+FramePlaceKeeper* PendingPlace(const QWidget* window) {
+    for (QObject* child : window->children())
+        if (auto* keeper = dynamic_cast<FramePlaceKeeper*>(child); keeper && keeper->Pending()) return keeper;
+    return nullptr;
+}
 
 } // namespace
 
@@ -217,12 +244,18 @@ void PlaceFrame(QWidget* window, QPoint at) {
     // Created but not framed yet (placed from its own show): Qt would take the point as the
     // inside corner and the window would open a title bar higher at every opening.
     if (QWindow* handle = window->windowHandle(); handle && !handle->isVisible()) handle->setFramePosition(at);
-    for (QObject* child : window->children())
-        if (auto* keeper = dynamic_cast<FramePlaceKeeper*>(child)) {
-            keeper->Retarget(at);
-            return;
-        }
+    if (FramePlaceKeeper* keeper = PendingPlace(window)) {
+        keeper->Retarget(at);
+        return;
+    }
     new FramePlaceKeeper(window, at);
+}
+
+QPoint FramePlace(const QWidget* window) {
+    // Until the window manager frames the window, the window system may report places asked
+    // before the last one: the place asked is where the frame goes.
+    if (const FramePlaceKeeper* keeper = PendingPlace(window)) return keeper->Target();
+    return window->pos();
 }
 
 void MoveForm(QWidget* window, double left, double top, double width, double height) {

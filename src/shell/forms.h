@@ -62,6 +62,9 @@ void MoveForm(QWidget* window, double left, double top, double width, double hei
 // Puts a window's frame (title bar included) at the point, in pixels, whether or not the
 // window manager has framed it yet.
 void PlaceFrame(QWidget* window, QPoint at);
+// Where the window's frame stands, or the place asked for it while the window manager has yet
+// to frame it there.
+QPoint FramePlace(const QWidget* window);
 // Where a window's frame goes for its frame's top left at `at` and its inside of `size` to
 // keep its title bar on a monitor (pixels).
 QPoint KeptOnAScreen(QPoint at, QSize size);

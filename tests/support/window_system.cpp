@@ -16,6 +16,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -120,6 +121,45 @@ bool AllHandled(const QWidget* window) {
 }
 
 } // namespace
+
+bool HandleAll(const QWidget* window) {
+    return AllHandled(window);
+}
+
+bool Report(const QWidget* window, const QRect& geometry) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id) return false;
+    xcb_configure_notify_event_t note{};
+    note.response_type = XCB_CONFIGURE_NOTIFY;
+    note.event = id;
+    note.window = id;
+    note.x = int16_t(geometry.x());
+    note.y = int16_t(geometry.y());
+    note.width = uint16_t(geometry.width());
+    note.height = uint16_t(geometry.height());
+    xcb_send_event(c, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&note));
+    xcb_flush(c);
+    return true;
+}
+
+WindowManagerPause::WindowManagerPause() {
+    bool ok = false;
+    const long pid = qEnvironmentVariableIntValue("MARAVEL_WINDOW_MANAGER_PID", &ok);
+    if (!ok || pid <= 0 || !Connection()) return;
+    // Everything asked before the pause reaches the window manager first.
+    QGuiApplication::sync();
+    if (::kill(pid_t(pid), SIGSTOP) == 0) m_pid = pid;
+}
+
+WindowManagerPause::~WindowManagerPause() {
+    Resume();
+}
+
+void WindowManagerPause::Resume() {
+    if (m_pid > 0) ::kill(pid_t(m_pid), SIGCONT);
+    m_pid = 0;
+}
 
 void TakeFrameIn(const QWidget* window) {
     QWindow* handle = window->windowHandle();

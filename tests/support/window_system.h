@@ -54,6 +54,31 @@ bool ShowFramed(QWidget* window, int limitMs = kPatienceMs);
 // toolkit has the new frame. False off X or when it never arrives.
 bool SetFrameExtents(QWidget* window, const QMargins& frame);
 
+// Hands the program every event the X server sent before now, handled (and what handling them
+// posted); false when they never came back within kPatienceMs.
+bool HandleAll(const QWidget* window);
+
+// Reports the top-level window at this place and size as a window manager reports a window
+// (a ConfigureNotify it sends), whatever the X server holds: a late answer replayed.
+bool Report(const QWidget* window, const QRect& geometry);
+
+// Stops the window manager of the test's desktop (the one tests/support/with_window_manager.sh
+// started) until Resume or the end of the scope, as a loaded machine leaves it behind: what the
+// program asks of it meanwhile waits, in order, for its answer. Paused() is false when there is
+// no such window manager.
+class WindowManagerPause {
+public:
+    WindowManagerPause();
+    ~WindowManagerPause();
+    WindowManagerPause(const WindowManagerPause&) = delete;
+    WindowManagerPause& operator=(const WindowManagerPause&) = delete;
+    bool Paused() const { return m_pid > 0; }
+    void Resume();
+
+private:
+    long m_pid = 0;
+};
+
 // What the X server and the program hold of the window, for a failure's message: whether a
 // window manager runs, the frame and state it gave, and the geometry each side holds.
 std::string Describe(const QWidget* window);

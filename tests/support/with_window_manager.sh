@@ -32,7 +32,9 @@ wm_runs() {
 
 if command -v openbox >/dev/null 2>&1 && start_wm; then
   MARAVEL_WINDOW_MANAGER=1
-  export MARAVEL_WINDOW_MANAGER
+  # A test may pause the window manager to replay a busy desktop's order of events.
+  MARAVEL_WINDOW_MANAGER_PID=$wm
+  export MARAVEL_WINDOW_MANAGER MARAVEL_WINDOW_MANAGER_PID
   "$@" &
   cmd=$!
   while kill -0 "$cmd" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$cmd/stat" 2>/dev/null)" != Z ]; do
@@ -45,6 +47,8 @@ if command -v openbox >/dev/null 2>&1 && start_wm; then
   done
   wait "$cmd"
   rc=$?
+  # One the command left paused ends too.
+  kill -CONT "$wm" 2>/dev/null
   kill "$wm" 2>/dev/null
   wait "$wm" 2>/dev/null
   exit $rc

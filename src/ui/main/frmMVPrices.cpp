@@ -837,8 +837,9 @@ void frmMVPrices::FitFileLines() {
     if (target == height()) return;
     m_fileLinesGrowth = std::max(0, target - base);
     m_fileLinesHeight = target;
-    // The frame stays where it stands (a window not framed yet keeps its stored place).
-    const QPoint at = pos();
+    // The frame stays where it stands, or goes where it was placed while the window manager has
+    // yet to put it there (a report of an earlier place meanwhile is no place to keep).
+    const QPoint at = FramePlace(this);
     resize(width(), target);
     PlaceFrame(this, at);
 }

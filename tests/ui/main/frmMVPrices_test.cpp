@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QKeySequence>
@@ -45,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace mv;
@@ -763,6 +765,56 @@ TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
                 filelines::ExpectFitted(w, 1);
         });
     }
+}
+
+// Pauses the window manager as the file window shows, before the window system maps it: what the
+// window asks meanwhile waits for the window manager, as on a loaded machine. Keeps the place
+// the window was made with.
+class PauseWhenShown : public QObject {
+public:
+    PauseWhenShown() { qApp->installEventFilter(this); }
+    ~PauseWhenShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !pause && dynamic_cast<frmMVPrices*>(watched)) {
+            made = static_cast<QWidget*>(watched)->pos();
+            pause.emplace();
+        }
+        return false;
+    }
+    std::optional<windowsystem::WindowManagerPause> pause;
+    QPoint made;
+};
+
+// On a loaded machine the window system reports the place and size the window was made with,
+// after its stored place was asked and before the window manager framed it. The file lines
+// then grow the window for the narrower width reported: the window still opens with its frame
+// where it was closed, not where the toolkit made it.
+TEST_F(FileWindow, TheFileLinesGrowthKeepsTheStoredPlaceWhenTheWindowManagerAnswersLate) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "needs an X server with a window manager the test may pause";
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031826");
+    WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX",
+                       folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
+                                            "the current year/the month of March"));
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Top", "3000");
+    WriteChosenSetting(QMWinIniName(), "Maravel Prices", "Left", "4500");
+    const QPoint stored(300, 200);
+    PauseWhenShown shown;
+    Run([&](frmMVPrices* w) {
+        ASSERT_TRUE(shown.pause && shown.pause->Paused()) << "the window manager was not paused";
+        ASSERT_NE(shown.made, stored);
+        ASSERT_TRUE(windowsystem::Report(w, QRect(shown.made, w->minimumSize())));
+        ASSERT_TRUE(windowsystem::HandleAll(w)) << "the late report never came back";
+        hands::Settle();
+        shown.pause->Resume();
+        const auto framedAtStored = [w, stored] {
+            windowsystem::TakeFrameIn(w);
+            return w->frameGeometry().size() != w->size() && w->frameGeometry().topLeft() == stored;
+        };
+        EXPECT_TRUE(windowsystem::WaitForWindowManager(w, framedAtStored)) << windowsystem::Describe(w);
+        EXPECT_EQ(w->frameGeometry().topLeft(), stored);
+    });
 }
 
 // The file window's toolbar keys while another copy of the program changes them: a window whose
