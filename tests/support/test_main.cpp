@@ -9,7 +9,19 @@
 #include "support/core_db.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+// Qt's painting and image conversions split a large fill into parts, hand them to a pool of
+// threads and wait for all of them. In the tests, on a busy machine, waking those threads costs
+// more than the fills themselves (about a tenth of a window test's processor time): the parts
+// run here, one after another, as they would on one core. Only those callers use this overload;
+// the pixels drawn are the same.
+void QThreadPool::start(std::function<void()> functionToRun, int) {
+    functionToRun();
+}
 
 namespace {
 // After each test (its TearDown done): the hook resets the program registered.
