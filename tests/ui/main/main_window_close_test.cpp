@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_hooks.h"
 #include "engine/readers/reader_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/record/trn_audit.h"
 #include "engine/rows/trn_codes.h"
