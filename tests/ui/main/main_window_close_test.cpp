@@ -1,5 +1,5 @@
 // Closing the main window: rows typed into since the last load, post or save go to the
-// statement's unposted file (tests/engine/unposted_typed_test.cpp has the file's round trip);
+// statement's unposted file (tests/engine/readers/unposted_typed_test.cpp has the file's round trip);
 // rows left as loaded write no file.
 #include "ui/main/frmMVTrn.h"
 
