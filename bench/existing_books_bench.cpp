@@ -25,6 +25,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/rows_held_at_load.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/trn_matching.h"

@@ -16,6 +16,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/existing_trn_scan.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "bench_schema.h"

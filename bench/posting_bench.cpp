@@ -12,6 +12,7 @@
 #include "data/accounts/account_index.h"
 #include "data/core/sql_connection.h"
 #include "data/core/sql_exec.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/core/posting_hooks.h"

@@ -40,17 +40,9 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "data/core/sql_connection data/core/sql_exec"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
-  "engine/readers/statement_archive engine/readers/trn_loader"
-  "engine/readers/statement_archive engine/readers/unposted_file"
-  "engine/readers/statement_readers engine/readers/trn_loader"
-  "engine/readers/statement_readers engine/readers/unposted_file"
   "engine/record/booked_rows engine/record/trn_matching"
   "engine/record/existing_grid engine/record/existing_trn_scan"
   "engine/record/trn_audit engine/record/trn_matching"
-  "engine/rows/cap_gain_cells engine/rows/trn_engine"
-  "engine/rows/post_checks engine/rows/trn_engine"
-  "engine/rows/security_positions engine/rows/trn_engine"
-  "engine/rows/trn_engine engine/rows/trn_grid"
   "payees/frmPayList payees/payee_selection"
   "payees/payee_maintenance payees/payee_units"
   "payees/payee_record payees/payee_selection"
@@ -66,6 +58,19 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "ui/toolkit/font_settings ui/toolkit/frmFont"
   "ui/toolkit/frmListbox ui/toolkit/list_box"
   "users/frmEnterUserPassword users/users_windows"
+)
+
+# Files of one folder that include each other round a longer circle (a > b > c > a), each entry
+# every file of the folder that reaches the others and is reached by them, still to be untied. The
+# floor test fails on a circle not listed, and on an entry that is no longer such a knot (then it
+# is written anew with what is left, or leaves the list), so the list only shrinks.
+set(MARAVEL_FILE_CIRCLES
+  "accounts/select/act_find accounts/select/act_list accounts/select/act_list_table accounts/select/frmActList"
+  "app/about/about app/about/frmAbout app/about/price_about"
+  "data/core/field_readers data/core/sql_connection data/core/sql_exec"
+  "engine/record/booked_rows engine/record/booked_state engine/record/held_at_load_marks engine/record/post_tick engine/record/statement_trn engine/record/statement_trn_account engine/record/trn_audit engine/record/trn_matching"
+  "splits/frmMVSplit splits/frmMVSplitSecActList splits/split_rows splits/split_sell"
+  "ui/toolkit/MhCal ui/toolkit/calendar_picker ui/toolkit/dialog_keys"
 )
 
 # maravel_floor_of(FOLDER VAR): the floor number of a folder under src/ ("" when unlisted).

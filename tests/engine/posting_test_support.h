@@ -9,6 +9,7 @@
 #include "data/transactions/record_wrappers.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/posting/fill_row_account.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/record/trn_audit.h"

@@ -1,5 +1,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/record/trn_audit.h"
+#include "engine/rows/engine_start.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_codes.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"

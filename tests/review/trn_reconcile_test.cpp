@@ -7,6 +7,7 @@
 #include "summary_support.h"
 #include "support/core_db.h"
 #include "support/scripted.h"
+#include "engine/rows/engine_start.h"
 
 using namespace mv;
 using namespace summarytest;

@@ -8,6 +8,7 @@
 #include "support/scripted.h"
 
 #include "platform/desktop/printing.h"
+#include "engine/rows/engine_start.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -6,6 +6,7 @@
 #include "data/core/sql_connection.h"
 #include "data/transactions/record_wrappers.h"
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/core/posting_hooks.h"

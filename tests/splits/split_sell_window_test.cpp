@@ -7,6 +7,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/review/review_view.h"
 #include "engine/review/row_writers.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "options/trn_options.h"

@@ -26,6 +26,7 @@
 #include "engine/record/existing_grid.h"
 #include "engine/posting/fill_row_account.h"
 #include "engine/holdings/master_securities.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/readers/reader_hooks.h"

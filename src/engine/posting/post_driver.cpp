@@ -1,4 +1,5 @@
 #include "engine/posting/post_driver.h"
+#include "engine/readers/kept_file_names.h"
 #include "engine/readers/statement_archive.h"
 
 #include "data/accounts/account_index.h"

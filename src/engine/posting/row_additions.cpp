@@ -9,6 +9,7 @@
 #include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/security_positions.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"

@@ -2,8 +2,9 @@
 // read back as outside input.
 #include "engine/readers/kept_line_fields.h"
 
-#include "engine/readers/statement_readers.h"
+#include "engine/record/statement_trn_account.h"
 #include "engine/rows/statement_trn_key.h"
+#include "engine/rows/stmt_context.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 
@@ -13,6 +14,43 @@
 #include <iterator>
 
 namespace mv {
+
+QString EscapeUnpostedText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeUnpostedText(const QString& text) {
+    if (!text.contains(QLatin1Char('\\'))) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar e = text[i + 1];
+            if (e == QLatin1Char('n') || e == QLatin1Char('r') || e == QLatin1Char('\\')) {
+                out += e == QLatin1Char('n')   ? QLatin1Char('\n')
+                       : e == QLatin1Char('r') ? QLatin1Char('\r')
+                                               : e;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 QString RowToUnpostedLine(int row) {
     auto& g = ReviewGrid();
@@ -141,6 +179,34 @@ QVariantMap KeptRowData(const QString& typedField, const QString& marksField) {
     else if (!typedField.isEmpty())
         data.insert(QString(kTypedMark), QString(kTypedUnknown));
     return data;
+}
+
+QString StatementField(int row) {
+    QList<std::pair<QString, QString>> pairs{{QStringLiteral("asof"), GetStmtBalDate()},
+                                             {QStringLiteral("balance"), GetStmtBalAmt()}};
+    // Each line keeps its own statement's date ("" where that statement gave none): a row kept from
+    // an older statement books nothing of what a newer one gave, and a save never dates it anew.
+    // A line of an earlier version that carried none is written without it still.
+    const StatementDating dating = StatementDatingOfRow(row);
+    if (!dating.earlier)
+        pairs.append({QString(kDatedMark),
+                      dating.date.isValid() ? dating.date.toString(QStringLiteral("yyyyMMdd")) : QString()});
+    // And the days it covered, where it gave them.
+    if (!dating.earlier && dating.from.isValid() && dating.to.isValid())
+        pairs.append({QString(kRangeMark), dating.from.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
+                                               dating.to.toString(QStringLiteral("yyyyMMdd"))});
+    return PercentPairs(pairs);
+}
+
+void TakeStatementField(int row, const QString& field) {
+    const auto pairs = ParsePercentPairs(field);
+    if (const auto dated = pairs.constFind(QString(kDatedMark)); dated != pairs.constEnd())
+        SetReviewRowDated(row, dated->isNull() ? QStringLiteral("") : *dated);
+    if (const auto range = pairs.constFind(QString(kRangeMark)); range != pairs.constEnd() && !range->isEmpty())
+        SetReviewRowRange(row, *range);
+    if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
+    const QString amount = pairs.value(QStringLiteral("balance"));
+    if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);
 }
 
 } // namespace mv

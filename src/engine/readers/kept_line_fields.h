@@ -1,5 +1,6 @@
 #pragma once
-// The fields of a kept line the kept file's reads and writes share.
+// The fields of a kept line the kept file's reads and writes share: a cell's text, the typed
+// cells, the place marks and the statement's own field.
 #include "engine/rows/trn_grid.h"
 
 #include <QHash>
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace mv {
+
+// The text of one cell as the unposted file writes it, and back.
+QString EscapeUnpostedText(const QString& text);
+QString UnescapeUnpostedText(const QString& text);
 
 // The line of one review row (without the line end); a double quote inside a text is
 // doubled, line breaks and backslashes escaped. The row becomes the grid's current row.
@@ -44,5 +49,14 @@ struct PlaceMarks {
     int of = 0;
 };
 PlaceMarks PlaceMarksOf(const QHash<QString, QString>& marks, QString* problem = nullptr);
+
+// What the transaction summary needs of the statement the rows came from (its balance and the
+// balance's date), as one field of the same form; the program's own file carries it after the
+// typed cells, so the rows of a kept file are checked against their statement's balance. It
+// carries the date the row's own statement gave of itself too.
+QString StatementField(int row);
+// Gives the row the date its line carries, and takes the statement's balance from the field when
+// no balance was read yet.
+void TakeStatementField(int row, const QString& field);
 
 } // namespace mv

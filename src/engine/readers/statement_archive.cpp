@@ -1,6 +1,5 @@
-// The statement file's kept (unposted) file names, and the statement's archive once a Post
-// has run: the archive copy, the rename and their boxes.
 #include "engine/readers/statement_archive.h"
+#include "engine/readers/kept_file_names.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/balances_table.h"
 #include "data/core/posting_lock.h"
@@ -37,37 +36,6 @@
 #include <vector>
 
 namespace mv {
-
-QString UnpostedFileName() {
-    return UnpostedFileNameOf(GetTrnFileName());
-}
-
-namespace {
-
-bool EndsWithUnpostedSuffix(const QString& name) {
-    return name.endsWith(QStringLiteral(".unp"), Qt::CaseInsensitive) ||
-           name.endsWith(QStringLiteral(".un9"), Qt::CaseInsensitive);
-}
-
-// The statement's name without its extension, or without every ".unp"/".un9" an unposted
-// file (or the archive of one) carries.
-QString StatementBaseName(const QString& f) {
-    QString base = f;
-    bool stripped = false;
-    while (base.size() > 4 && EndsWithUnpostedSuffix(base)) {
-        base.chop(4);
-        stripped = true;
-    }
-    if (!stripped) base.chop(4);
-    return base;
-}
-
-} // namespace
-
-QString UnpostedFileNameOf(const QString& f) {
-    if (f.isEmpty()) return QString();
-    return StatementBaseName(f) + QStringLiteral(".unp");
-}
 
 QStringList UnpostedFilesToOffer(const QString& statementPath) {
     if (statementPath.isEmpty()) return {};

@@ -1,11 +1,11 @@
 #include "engine/readers/statement_readers.h"
 
+#include "engine/readers/kept_line_fields.h"
+
 #include "engine/core/cap_gain.h"
 #include "engine/review/row_writers.h"
-#include "engine/readers/unposted_file.h"
 #include "engine/rows/trn_codes.h"
 #include "engine/rows/trn_grid.h"
-#include "engine/readers/trn_loader.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_amount.h"
 #include "platform/vb/vb_date.h"
@@ -795,43 +795,6 @@ void ReadMSPWLine(const QString& line, bool& skipped) {
 }
 
 // ---------------------------------------------------------------- unposted file
-
-QString EscapeUnpostedText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else
-            out += c;
-    }
-    return out;
-}
-
-QString UnescapeUnpostedText(const QString& text) {
-    if (!text.contains(QLatin1Char('\\'))) return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            const QChar e = text[i + 1];
-            if (e == QLatin1Char('n') || e == QLatin1Char('r') || e == QLatin1Char('\\')) {
-                out += e == QLatin1Char('n')   ? QLatin1Char('\n')
-                       : e == QLatin1Char('r') ? QLatin1Char('\r')
-                                               : e;
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
 
 QStringList SplitUnpostedLine(const QString& line, bool escaped, int* given) {
     QStringList fields{QString()};

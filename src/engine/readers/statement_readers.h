@@ -85,9 +85,6 @@ void ReadUnpostedLine(const QString& line, bool escaped = false);
 // The kept file being read was stopped by a number that does not read: the loader takes out
 // the rows it gave. Cleared with the reading state at line 1.
 bool KeptFileStopped();
-// The text of one cell as the unposted file writes it, and back.
-QString EscapeUnpostedText(const QString& text);
-QString UnescapeUnpostedText(const QString& text);
 
 // Forgets the silenced aggregator message and the reading state (a new run; tests).
 void ResetStatementReaderMessages();

@@ -1,10 +1,10 @@
 #include "engine/readers/trn_loader.h"
 
+#include "engine/readers/kept_file_names.h"
 #include "engine/record/booked_rows.h"
 #include "engine/record/rows_held_at_load.h"
 #include "engine/record/statement_trn_account.h"
 #include "engine/rows/post_checks.h"
-#include "engine/readers/statement_archive.h"
 #include "engine/readers/reader_hooks.h"
 #include "engine/review/row_writers.h"
 #include "engine/readers/statement_readers.h"

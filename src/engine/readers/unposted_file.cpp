@@ -1,11 +1,11 @@
 #include "engine/readers/unposted_file.h"
 
+#include "engine/readers/kept_file_names.h"
 #include "engine/record/booked_rows.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/rows/post_checks.h"
 #include "engine/readers/kept_line_fields.h"
 #include "engine/readers/kept_lines_booked.h"
-#include "engine/readers/statement_archive.h"
 #include "engine/readers/statement_readers.h"
 #include "engine/record/statement_trn_account.h"
 #include "engine/rows/statement_trn_key.h"
@@ -998,34 +998,6 @@ void TellKeptRowsNotUsed(const QString& path) {
         if (rest.isEmpty() ? !QFile::remove(path) : !files::WriteWholeFile(path, "\xEF\xBB\xBF" + rest)) return;
     }
     TellNotUsed({}, {}, mine);
-}
-
-QString StatementField(int row) {
-    QList<std::pair<QString, QString>> pairs{{QStringLiteral("asof"), GetStmtBalDate()},
-                                             {QStringLiteral("balance"), GetStmtBalAmt()}};
-    // Each line keeps its own statement's date ("" where that statement gave none): a row kept from
-    // an older statement books nothing of what a newer one gave, and a save never dates it anew.
-    // A line of an earlier version that carried none is written without it still.
-    const StatementDating dating = StatementDatingOfRow(row);
-    if (!dating.earlier)
-        pairs.append({QString(kDatedMark),
-                      dating.date.isValid() ? dating.date.toString(QStringLiteral("yyyyMMdd")) : QString()});
-    // And the days it covered, where it gave them.
-    if (!dating.earlier && dating.from.isValid() && dating.to.isValid())
-        pairs.append({QString(kRangeMark), dating.from.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
-                                               dating.to.toString(QStringLiteral("yyyyMMdd"))});
-    return PercentPairs(pairs);
-}
-
-void TakeStatementField(int row, const QString& field) {
-    const auto pairs = ParsePercentPairs(field);
-    if (const auto dated = pairs.constFind(QString(kDatedMark)); dated != pairs.constEnd())
-        SetReviewRowDated(row, dated->isNull() ? QStringLiteral("") : *dated);
-    if (const auto range = pairs.constFind(QString(kRangeMark)); range != pairs.constEnd() && !range->isEmpty())
-        SetReviewRowRange(row, *range);
-    if (!GetStmtBalAmt().isEmpty() || !GetStmtBalDate().isEmpty()) return;
-    const QString amount = pairs.value(QStringLiteral("balance"));
-    if (!amount.isEmpty()) SetStmtBalanceTexts(pairs.value(QStringLiteral("asof")), amount);
 }
 
 bool RowGoesToUnposted(int row) {

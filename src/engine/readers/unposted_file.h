@@ -15,14 +15,6 @@
 
 namespace mv {
 
-// What the transaction summary needs of the statement the rows came from (its balance and the
-// balance's date), as one field of the same form; the program's own file carries it after the
-// typed cells, so the rows of a kept file are checked against their statement's balance. It
-// carries the date the row's own statement gave of itself too.
-QString StatementField(int row);
-// Gives the row the date its line carries, and takes the statement's balance from the field when
-// no balance was read yet.
-void TakeStatementField(int row, const QString& field);
 // Whether the row goes to the unposted file: every row the posting has not finished with,
 // shown or hidden (a matched row hidden by View > Matched Transactions goes like a shown
 // one); a posted row and a matched row whose status the posting wrote stay out.

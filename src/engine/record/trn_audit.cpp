@@ -4,6 +4,7 @@
 #include "engine/rows/cap_gain_cells.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/rows/post_checks.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/rows_follow_books.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/rows/split_rows.h"

@@ -286,6 +286,15 @@ void SetAllowEdit(bool lock) {
     }
 }
 
+void ShowInvestmentData(bool show) {
+    auto& g = ReviewGrid();
+    g.SetReDraw(false);
+    for (int col = 1; col <= ColMatchNo; ++col)
+        g.SetColHiddenAt(col, !show);
+    g.SetReDraw(true);
+    if (show) g.SetLeftCol(1);
+}
+
 QString TrnTextFit(int col, const QString& text) {
     switch (col) {
     case ColRawAccount:
@@ -307,6 +316,14 @@ QString TrnTextFit(int col, const QString& text) {
 
 QString GetTrnCell(int col, int row) {
     return G().CellTextOrValue(col, row);
+}
+
+void SetTrnCell(int col, int row, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        PutSpreadText(ReviewGrid(), col, row, TrnTextFit(col, value.toString()));
+        return;
+    }
+    PutSpreadText(ReviewGrid(), col, row, value);
 }
 
 void CopyTrnCell(int fromCol, int toCol) {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
 namespace mv {
 
@@ -67,6 +68,8 @@ Qt::Alignment ReviewColumnAlignment(int col);
 void SetupBrokerColumns();
 void SetupTrnGrid();
 void SetAllowEdit(bool lock);
+// Hides (false) or shows (true) the broker columns 1 to 16 of the review grid.
+void ShowInvestmentData(bool show);
 
 // ---- Cell access.
 // The cell's text ("" for an empty cell); number cells give their value as plain digits.
@@ -77,6 +80,8 @@ QString GetTrnCell(int col, int row);
 QString TrnTextFit(int col, const QString& text);
 // The longest text TrnTextFit keeps whole in any column.
 inline constexpr int kTrnTextColumnWidth = 255;
+// Writes a review cell through the grid writer that reports a refused value.
+void SetTrnCell(int col, int row, const QVariant& value);
 void CopyTrnCell(int fromCol, int toCol);
 void SetRowID(int row, const QString& text);
 void SetRowAccountName(int row, const QString& text);

@@ -4,6 +4,7 @@
 #include "download/broker_directory.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/posting/post_driver.h"
+#include "engine/readers/kept_file_names.h"
 #include "engine/readers/statement_archive.h"
 #include "engine/readers/unposted_file.h"
 #include "engine/readers/reader_hooks.h"

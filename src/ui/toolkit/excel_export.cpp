@@ -5,7 +5,7 @@
 #include "shell/alerts.h"
 #include "shell/hourglass.h"
 #include "ui/toolkit/error_box.h"
-#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "shell/forms.h"
 #include "shell/hourglass.h"
 #include "shell/strings.h"
-#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/frmFind.h"
 #include "ui/toolkit/spread_helpers.h"
 

@@ -1,4 +1,5 @@
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/grid_services.h"
 #include "ui/toolkit/list_grid.h"
 
@@ -42,19 +43,6 @@ QByteArray ToWindows1252(const QString& text) {
         out += b;
     }
     return out;
-}
-
-bool IsFlexColHidden(const FlexGrid& grid, int col) {
-    return grid.ColWidth(col) <= 15 || grid.ColHidden(col);
-}
-bool IsFlexRowHidden(const FlexGrid& grid, int row) {
-    return grid.RowHeight(row) < 16 || grid.RowHidden(row);
-}
-int FirstFlexDataCol(int fixedCols) {
-    return fixedCols == 1 ? 1 : 0;
-}
-QString FlexCellText(const FlexGrid& grid, int col, int row) {
-    return grid.TextMatrix(row, col);
 }
 
 void AutoSizeFlexCol(FlexGrid& grid, int col) {
@@ -101,14 +89,6 @@ void GetFlexSelBlock(const FlexGrid& grid, int& firstRow, int& lastRow, int& fir
     lastRow = std::max(grid.Row(), grid.RowSel());
     firstCol = std::min(grid.Col(), grid.ColSel());
     lastCol = std::max(grid.Col(), grid.ColSel());
-}
-
-void GotoFlexCell(FlexGrid& grid, int col, int row) {
-    grid.SetRow(row);
-    grid.SetCol(col);
-    grid.SetFocus();
-    if (!grid.RowIsVisible(row)) grid.SetTopRow(row);
-    if (!grid.ColIsVisible(col)) grid.SetLeftCol(col);
 }
 
 void HideFlexCols(FlexGrid& grid, int firstCol, int lastCol, bool hide) {

@@ -1,6 +1,7 @@
 #pragma once
 // Stateless procedures through which windows copy, hide, total, print, save, sort and mark
-// their flexible grids, and keep a grid's column widths and sorts in QMWIN.INI.
+// their flexible grids, and keep a grid's column widths and sorts in QMWIN.INI. Which cells
+// are shown, and going to one, are in flex_cells.h.
 #include "platform/grid/flex_grid.h"
 
 #include <QColor>
@@ -14,12 +15,7 @@ bool FlexHasSelection(const vb::FlexGrid& grid);
 void SelectAllFlex(vb::FlexGrid& grid);
 void GetFlexSelCols(const vb::FlexGrid& grid, int& firstCol, int& lastCol);
 void GetFlexSelBlock(const vb::FlexGrid& grid, int& firstRow, int& lastRow, int& firstCol, int& lastCol);
-void GotoFlexCell(vb::FlexGrid& grid, int col, int row);
 void HideFlexCols(vb::FlexGrid& grid, int firstCol, int lastCol, bool hide);
-bool IsFlexColHidden(const vb::FlexGrid& grid, int col);
-bool IsFlexRowHidden(const vb::FlexGrid& grid, int row);
-QString FlexCellText(const vb::FlexGrid& grid, int col, int row);
-int FirstFlexDataCol(int fixedCols);
 void UnderlineFlexRow(vb::FlexGrid& grid, int row, int firstCol, int lastCol, bool on);
 void OverlineFlexRow(vb::FlexGrid& grid, int row, int firstCol, int lastCol, bool on);
 void SetFlexBorderRight(vb::FlexGrid& grid, int width);

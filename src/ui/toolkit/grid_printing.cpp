@@ -4,7 +4,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
-#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/progress.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/vb/vb_runtime.h"
 #include "shell/forms.h"
 #include "shell/strings.h"
-#include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/frmReplace.h"
 
 #include <QCheckBox>

@@ -13,6 +13,7 @@
 #include "data/core/sql_connection.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/trn_audit.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "platform/db/connection.h"

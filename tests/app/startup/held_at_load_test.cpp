@@ -4,6 +4,7 @@
 // refused. A voided one may be booked again: the tick asks, and Yes posts it as told. Driven
 // through the window on each database engine, with and without FITIDs.
 #include "two_users.h"
+#include "engine/rows/row_payee_account.h"
 
 #include <QRegularExpression>
 

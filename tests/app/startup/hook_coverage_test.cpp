@@ -12,6 +12,7 @@
 #include "engine/core/posting_hooks.h"
 #include "engine/readers/reader_hooks.h"
 #include "engine/posting/row_additions.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "options/trn_options.h"

@@ -5,6 +5,7 @@
 #include "app/startup/startup.h"
 #include "data/core/entity_table.h"
 #include "data/core/sql_connection.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/readers/reader_hooks.h"
 #include "engine/rows/stmt_context.h"

@@ -7,6 +7,8 @@
 #include "download/qif_parser.h"
 #include "engine/review/row_writers.h"
 #include "engine/record/trn_audit.h"
+#include "engine/rows/engine_start.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/readers/unposted_file.h"
 #include "platform/db/recordset.h"

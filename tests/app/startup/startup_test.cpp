@@ -9,6 +9,7 @@
 #include "support/hands.h"
 #include "support/scripted.h"
 #include "ui/main/frmMVTrn.h"
+#include "engine/rows/engine_start.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "engine/posting/post_one.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/record/rows_held_at_load.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/trn_matching.h"

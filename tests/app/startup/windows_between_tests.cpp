@@ -23,6 +23,7 @@
 #include "engine/readers/reader_hooks.h"
 #include "engine/review/review_view.h"
 #include "engine/posting/row_additions.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"

@@ -3,6 +3,7 @@
 // its save writes into the brokerage account's section of the options file.
 #include "engine/core/engine_hooks.h"
 #include "engine/readers/reader_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/record/trn_audit.h"
 #include "engine/rows/trn_codes.h"

@@ -3,6 +3,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/readers/reader_hooks.h"
 #include "engine/rows/stmt_context.h"

@@ -3,6 +3,7 @@
 
 #include "engine/posting/auto_entry.h"
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/readers/reader_hooks.h"

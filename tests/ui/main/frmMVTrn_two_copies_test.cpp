@@ -5,6 +5,7 @@
 #include "ui/main/frmMVTrn.h"
 
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"

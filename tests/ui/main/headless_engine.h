@@ -5,6 +5,7 @@
 // id reads.
 #include "engine/core/engine_hooks.h"
 #include "engine/record/trn_audit.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_codes.h"
 #include "engine/rows/trn_engine.h"
 #include "shell/globals.h"

@@ -5,6 +5,7 @@
 #include "engine/readers/reader_hooks.h"
 #include "engine/review/review_view.h"
 #include "engine/posting/row_additions.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "support/between_tests.h"
 

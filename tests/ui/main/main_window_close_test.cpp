@@ -1,10 +1,11 @@
 // Closing the main window: rows typed into since the last load, post or save go to the
-// statement's unposted file (tests/engine/unposted_typed_test.cpp has the file's round trip);
+// statement's unposted file (tests/engine/readers/unposted_typed_test.cpp has the file's round trip);
 // rows left as loaded write no file.
 #include "ui/main/frmMVTrn.h"
 
 #include "engine/core/engine_hooks.h"
 #include "engine/readers/reader_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/record/trn_audit.h"
 #include "engine/rows/trn_codes.h"

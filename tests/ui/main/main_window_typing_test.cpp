@@ -4,6 +4,7 @@
 
 #include "engine/core/engine_hooks.h"
 #include "engine/readers/reader_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/record/trn_audit.h"

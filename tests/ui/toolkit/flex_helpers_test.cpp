@@ -1,6 +1,7 @@
 #include "shell/alerts.h"
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/flex_helpers.h"
+#include "ui/toolkit/flex_cells.h"
 #include "ui/toolkit/toolkit_hooks.h"
 
 #include "support/planted_link.h"

@@ -1,5 +1,6 @@
 // The Post? rules of review rows and the proposed security account name.
 #include "engine/record/post_tick.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_one.h"
 #include "engine/core/posting_hooks.h"

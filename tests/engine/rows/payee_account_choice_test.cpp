@@ -2,8 +2,10 @@
 // already held another account, the user is told which account took its place. A security
 // row keeps its own account.
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/trn_audit.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "support/scripted.h"

@@ -1,4 +1,5 @@
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/rows/trn_engine.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/posting/post_one.h"
 
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "shell/globals.h"

@@ -1,6 +1,6 @@
 // Posting checked review rows on both engines: cash postings, sales with lots, memo payees,
 // the driver's files and dates, matched status rows, and a failure in the middle of a row.
-#include "engine/readers/statement_archive.h"
+#include "engine/readers/kept_file_names.h"
 #include "posting_test_support.h"
 #include "support/held_writer.h"
 

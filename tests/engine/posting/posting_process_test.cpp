@@ -10,6 +10,7 @@
 #include "engine/record/booked_rows.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/existing_trn_scan.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/core/posting_hooks.h"

@@ -2,6 +2,7 @@
 // its box showed: another copy's number stored while the box was up is told, and nothing
 // changes, in the books or in this run.
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/rows/trn_engine.h"
 

@@ -1,6 +1,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/existing_trn_scan.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/trn_matching.h"
 #include "engine/rows/trn_engine.h"

@@ -4,6 +4,7 @@
 // A fraction paid in cash is a sale of the fraction: the cash in, its share of the basis out, the
 // difference a gain or loss; the lot holds the broker's new shares.
 #include "engine/posting/stock_splits.h"
+#include "engine/rows/engine_start.h"
 #include "posting_test_support.h"
 
 using namespace mv;

@@ -7,6 +7,7 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/rows/post_checks.h"
 #include "engine/review/row_writers.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "shell/globals.h"

@@ -2,6 +2,7 @@
 // on a block's edge; a security's rows are found again after the grid changes.
 #include "engine/core/engine_hooks.h"
 #include "engine/review/row_writers.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/readers/trn_loader.h"

@@ -1,5 +1,6 @@
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"

@@ -1,4 +1,6 @@
 #include "engine/core/engine_hooks.h"
+#include "engine/rows/engine_start.h"
+#include "engine/rows/row_payee_account.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 

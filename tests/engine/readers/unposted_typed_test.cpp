@@ -1,6 +1,7 @@
 // The unposted file keeps what the user typed into the review rows, so a row saved at close
 // or after a partial post comes back as it was left; and no empty unposted file is written.
 #include "engine/core/engine_hooks.h"
+#include "engine/readers/kept_file_names.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/readers/statement_archive.h"

@@ -2,6 +2,7 @@
 // fixed-record and 104-character files, the tab-separated export, and the unposted file's
 // round trip; and the loader's choices (accounts, daily files, messages).
 #include "engine/core/engine_hooks.h"
+#include "engine/readers/kept_file_names.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
 #include "engine/readers/statement_archive.h"

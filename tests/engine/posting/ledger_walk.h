@@ -21,6 +21,7 @@
 #include "accounts/chartwin/chart_edits.h"
 #include "data/accounts/coa_index.h"
 #include "engine/review/review_view.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/split_rows.h"
 #include "engine/posting/stock_splits.h"
 #include "platform/grid/flex_grid.h"

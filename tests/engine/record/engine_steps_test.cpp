@@ -2,6 +2,7 @@
 // copy in the existing grid, and the proposed name of a new security account.
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
+#include "engine/rows/engine_start.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/review/row_writers.h"
