@@ -277,6 +277,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
                 std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
                 return;
+            // Nor one recorded for a transaction of another amount beside a record of this one's
+            // whole under a third name that day: a like transaction's, whole in itself.
+            if (r.trnCents != trn.t.cents && RecordedAtAmountUnderAnotherName(r, trn.t.cents, b.records)) return;
             mark(k);
             return;
         }

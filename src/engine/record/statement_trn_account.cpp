@@ -216,6 +216,12 @@ bool AnotherRecordOfAmount(const StatementBooking& r, qint64 cents, const std::v
 
 } // namespace
 
+bool RecordedAtAmountUnderAnotherName(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all) {
+    return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+        return o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == cents && o.trnId != r.trnId;
+    });
+}
+
 namespace {
 
 // A 0.00 a statement gave under the other name, booked (the booking it named voided by the suite's
@@ -260,14 +266,17 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
     };
     if (t.id.isEmpty() || t.rowsCents == 0 || !t.date.isValid()) return;
     const bool deposit = t.rowsCents > 0, own = ownId(t.id);
+    const qint64 whole = t.partOf ? *t.partOf : t.rowsCents;
     QString name;
     for (const StatementBooking& r : records) {
         if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
             continue;
-        // At another amount beside a booking of its own amount, it is a like transaction's.
-        if (r.trnCents != t.rowsCents && !t.part && !t.partOf && !LoadedFromKeptRows() &&
-            AnotherRecordOfAmount(r, t.rowsCents, records))
+        // At another amount beside a record of its own whole under another name (the booking held,
+        // changed or voided since), it is a like transaction's. Kept copies of one transaction are of
+        // the whole each stands for; a kept line without its whole may be a rest of one.
+        if (r.trnCents != whole && (t.partOf || (!t.part && !LoadedFromKeptRows())) &&
+            RecordedAtAmountUnderAnotherName(r, whole, records))
             continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;

@@ -146,6 +146,10 @@ QString TextsNameOf(const StatementBooking& r);
 bool RecordedForIt(const TrnIdentity& t, const StatementBooking& r);
 // A recorded booking the suite's user changed since (re-dated, re-amounted, to nothing too).
 bool ChangedSince(const StatementBooking& r);
+// Whether any record of the account and day, under another name than the record's, is of `cents`:
+// held, changed or voided by the suite's user since, it was booked for a transaction of that
+// amount, so the record is a like transaction's, not that one at another amount.
+bool RecordedAtAmountUnderAnotherName(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all);
 // A statement loaded without FITIDs names a transaction by its texts, one with them by its FITID;
 // another year's books may hold it booked from a download that gave it the other way, and no row
 // of this year's books stands for it to pair or ask about. Where the record (`records`) holds one

@@ -489,6 +489,12 @@ const ContentSeed kContentSeeds[] = {
     // in the OFX).
     {db::Engine::SQLite, 1, 60, true},
     {db::Engine::MariaDB, 2, 60, true},
+    // SQLite 248 at step 19 and 174 at step 49: a kept 2,500.00 transfer beside another user's copy
+    // of it was taken for the like 75.00 of its day at another amount, booked from a QIF in the
+    // other year's books while its own booking there was changed or voided by the suite's user:
+    // a box asked which statement is newer, neither answer booking it.
+    {db::Engine::SQLite, 248, 60, true},
+    {db::Engine::SQLite, 174, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
