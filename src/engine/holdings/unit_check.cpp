@@ -523,11 +523,26 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
             if (t.transNo == transNo) return &t;
         return nullptr;
     };
+    // A sale booked before the unit holds its day's share within the cents rounded since the
+    // unit's first event: each sale or fraction paid in cash from there up to it rounded its share
+    // by up to half a cent, carried into the later share at most whole (an earlier sale at the
+    // day's average leaves the average per share as it was, but for that rounding).
+    size_t firstOfUnit = events.size();
+    for (size_t k = 0; k < events.size() && firstOfUnit == events.size(); ++k)
+        if (OfUnitEvent(events[k], unit)) firstOfUnit = k;
+    const auto roundingSlack = [&](size_t upTo) {
+        double slack = 1.01;
+        for (size_t k = firstOfUnit; k < upTo; ++k)
+            if (events[k].sale || (events[k].split && std::abs(events[k].cents) >= 0.5)) slack += 0.5;
+        return slack;
+    };
     std::vector<size_t> changed; // sales booked before the unit whose share is no longer their day's
     for (const DerivedSale& s : now.sales) {
         const LotEvent& e = events[s.event];
         if (!OfUnitEvent(e, unit)) {
-            if (!s.costOk || !s.taxOk) changed.push_back(s.event);
+            const double slack = roundingSlack(s.event);
+            if (std::abs(-e.cents - s.costShare) > slack || std::abs(-e.tax - s.taxShare) > slack)
+                changed.push_back(s.event);
             continue;
         }
         const QString sale = where + EventText(e, QStringLiteral("the sale")) + QStringLiteral(" of ") +

@@ -165,6 +165,8 @@ QString LaterBasisRefusal(int row, qint32 accountNo, int month) {
     const HoldingPosition onDay = h.OnDay(CurYear, month, &later);
     const double sold = std::abs(TrnCellNumber(ColQty, row));
     if (std::abs(onDay.qty) < 1e-9 || std::abs(std::abs(onDay.qty) - sold) > 1e-6) return QString();
+    // Shares held in a later month (a Qty typed there) keep the lot: the sale is a part of it.
+    if (!SaleEmptiesHolding(accountNo, CurYear, month, sold)) return QString();
     const auto differs = [&](const HoldingPosition& p) {
         return std::abs(p.cost - onDay.cost) >= 0.5 || std::abs(p.tax - onDay.tax) >= 0.5;
     };

@@ -813,4 +813,45 @@ TEST_P(ChartBesideSplit, ABasisTypedAfterABackDatedCompleteSaleStaysOutOfItsReco
               "1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 1500 | 1500");
 }
 
+// The same lot with 40 typed as its Qty for May and a Cost of 1,800.00 there: the sale of all 30
+// it holds on 03/19/2026 is not its complete sale, for May on holds 10 more. It posts as a part of
+// it: March and April hold nothing, May on holds the 10 typed for the 300.00 left, the Accounts row
+// too. Failed before: refused as a complete sale, asking to take the cost typed in May back.
+TEST_P(ChartBesideSplit, ASaleOfAllItsDayHoldsBeforeAQtyTypedLaterIsAPartOfTheLot) {
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "<SELLSTOCK><INVSELL><INVTRAN><FITID>SOLD30\n<DTTRADE>20260319120000.000\n<MEMO>Sold 30\n"
+        "</INVTRAN><SECID><UNIQUEID>000000001\n<UNIQUEIDTYPE>CUSIP\n</SECID><UNITS>-30\n<UNITPRICE>60\n"
+        "<COMMISSION>0\n<FEES>0\n<TOTAL>1795.00\n<SUBACCTSEC>CASH\n<SUBACCTFUND>CASH\n</INVSELL>"
+        "<SELLTYPE>SELL\n</SELLSTOCK>\n"));
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    InChart(w, 5, [&](frmCOA& chart) {
+        TypeInChart(chart, kLot2025, 22, "40");
+        TypeInChart(chart, kLot2025, 20, "1800.00");
+    });
+    ASSERT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+    ASSERT_EQ(Quantities(kLot2025), "30 30 30 30 30 40 40 40 40 40 40 40 40 | 40");
+    ASSERT_EQ(Months(kLot2025, "Cost", "Cost_Basis"),
+              "1500 1500 1500 1500 1500 1800 1800 1800 1800 1800 1800 1800 1800 | 1800");
+    int sale = 0;
+    for (int r = 1; r <= ReviewGrid().DataRowCnt() && sale == 0; ++r)
+        if (!ReviewGrid().RowHiddenAt(r) && GetTrnCell(ColRawCode, r).trimmed() == "sl") sale = r;
+    ASSERT_GT(sale, 0);
+    programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage");
+    programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, kLot2025);
+    for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+        if (r != sale) UncheckPostRow(r);
+    CheckPostRow(sale);
+    prompter.Clear();
+    prompter.Answer(vb::vbYes);
+    EXPECT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    hands::Settle();
+    EXPECT_EQ(prompter.PendingAnswers(), 0u);
+    ASSERT_TRUE(IsRowPosted(sale)) << prompter.LastBox().prompt.toStdString();
+    EXPECT_EQ(Quantities(kLot2025), "30 30 30 0 0 10 10 10 10 10 10 10 10 | 10");
+    EXPECT_EQ(Months(kLot2025, "Cost", "Cost_Basis"), "1500 1500 1500 0 0 300 300 300 300 300 300 300 300 | 300");
+}
+
 } // namespace

@@ -556,6 +556,59 @@ TEST_P(RederivedLot, ASaleBeforeABookedSaleWithABuyBetweenIsRefusedNamingIt) {
     }
 }
 
+// A sale at its day's average leaves the basis per share as it was: a later booked sale moves only
+// by the cents the sales between rounded, which add up as sales are posted out of date order. 116
+// ACME held for 8,589.37; sales of 12/22 (39), 11/27 (55), 09/15 (16) and 11/25 (4) booked in that
+// order, each share as the books then stood (12/22's at 2,887.81, its day's share now 2,887.80); a
+// sale of 1 of 07/08 then makes it 2,887.79 by rounding alone: booked at 74.05. A return of capital
+// of 5.00 of 07/08 moves each later sale's share (12/22's by 4.76): refused naming the first of
+// them, nothing written. Failed before: the sale of
+// 1 was refused, the 0.02 read as a move of the later sale's share.
+TEST_P(RederivedLot, ASaleAtItsDaysAverageIsNotRefusedForTheCentsTheSalesAfterItRounded) {
+    const struct Case {
+        const char* what;
+        RowSpec change;
+        bool refused;
+    } cases[] = {
+        {"a sale of 1 at the day's average", Trade("sl", "07/08/2004", "80.00", "1"), false},
+        {"a return of capital of 5.00", Trade("rc", "07/08/2004", "5.00", "0"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Hold(116, 8589.37, 8589.37);
+        testsupport::ScopedPrompter prompter;
+        const std::pair<const char*, const char*> sales[] = {
+            {"12/22/2004", "39"}, {"11/27/2004", "55"}, {"09/15/2004", "16"}, {"11/25/2004", "4"}};
+        std::map<QString, int> saleNo;
+        for (const auto& [day, qty] : sales) {
+            PostBooked(AddRow(Trade("sl", day, "3000.00", qty)), prompter);
+            saleNo[day] = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NEAR(Held("Tax12"), 148.08, 0.005) << "the sales took 2,887.81, 4,072.55, 1,184.74 and 296.19";
+        const std::string before = Dump();
+        const int row = AddRow(c.change);
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (!c.refused) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            EXPECT_NEAR(Held("Tax7"), 8589.37 - 74.05, 0.005) << "the sale took its day's share";
+            EXPECT_NEAR(Held("Tax12"), 74.03, 0.005) << "the later sales keep what they took";
+            EXPECT_EQ(Held("Qty12"), 1);
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("ACME Stock: the sale of 09/15/2004 (16 sold), transaction %1")
+                                     .arg(saleNo["09/15/2004"])))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains("took its share of the basis without it")) << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
 // The trades of a sale's day posted in one Post keep the statement's order. A buy of its day
 // posted in a later Post may have come before or after it: where a buy of the day is already
 // counted before the sale (200 held for 2,000.00, 100 bought 03/20 for 3,000.00, 100 sold 03/20

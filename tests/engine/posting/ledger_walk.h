@@ -353,6 +353,8 @@ protected:
         Closed(st);
         // A change of the month dated after the sale's day is no part of what it sells from.
         const DayHolding d = HoldingOfDay(s, y, month, QDate::fromString(st.row.date, "MM/dd/yyyy"));
+        // Nor more than the holding keeps from its day on (a later sale of the month's days).
+        if (qty > GivesOn(s, QDate::fromString(st.row.date, "MM/dd/yyyy"))) return std::nullopt;
         if (!d.sameAsMonth && (whole || qty > d.held || d.held < 1 || std::llround(d.cost) != d.tax ||
                                2 * std::llabs((qty * d.tax) % d.held) == d.held || Halfway(qty * d.cost / d.held)))
             return std::nullopt;

@@ -689,7 +689,10 @@ TEST_P(LedgerWalkBroker, OptionsOpenedAndClosedBookTheirContractsShares) {
     // the return of 06/27/2006 that took all the basis (its gain left as booked), 66's sale of 36
     // ACME of 06/04/2004 under the return of 11/11/2004 (its basis left at -113.16), 18's Tax typed
     // for July under a return of 10/24/2004 that was all a gain (its day then held 1,361.96).
-    const QList<quint32> seeds = testsupport::WalkSeeds({2u, 18u, 66u});
+    // Seed 361 fails on a program that refused a lot's sale of 1 on 07/08/2006 for moving the
+    // share of the booked sale of 12/22/2006 by 0.02: the rounding of the cents of the sales
+    // between, not a move of the average.
+    const QList<quint32> seeds = testsupport::WalkSeeds({2u, 18u, 66u, 361u});
     int steps = 40;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

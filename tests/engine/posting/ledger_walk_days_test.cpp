@@ -303,6 +303,9 @@ protected:
 // the year's row, after a buy of 7 of 02/22 and a sale of the 7 held on 02/20: the post changed
 // what the edit wrote, so nothing is written (changed meanwhile), though written it would move the
 // sale's share.
+// Seed 1014 (MariaDB's 24 steps) splits a sale of 01/16/2005 by FIFO, selling all 76 shares a lot
+// holds that day where Qty (38 more from August) and Tax were typed for later months: refused as
+// a complete sale to take the typed Tax back first, though the lot holds shares after it.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
     const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u});

@@ -9,8 +9,12 @@ namespace {
 // before, sells a month's whole holding before a later buy and opens Split Sell on a sale booked
 // by its date while another month is picked); MARAVEL_WALK_SEED=n runs the walk with that seed,
 // MARAVEL_WALK_SEEDS=n with n seeds from 1, MARAVEL_WALK_STEPS the number of steps of each.
+// Seed 1004 draws a sale of 63 of the 225 ACME held on 05/17/2005 before a booked sale of 213 on
+// 05/24 (12 left after it), and seed 1031 a sale of the whole 100 INTC of 04/01/2004 where a Qty
+// typed 11 lower for August leaves 89 at its start: the walk sells no more than a holding keeps
+// from the sale's day on.
 TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u, 3u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({7u, 4u, 3u, 1004u, 1031u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
