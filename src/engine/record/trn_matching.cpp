@@ -426,6 +426,15 @@ void PrefetchChainSlot(const MatchIndex& ix, size_t hash) {
     __builtin_prefetch(&ix.chains[hash & ix.chainMask]);
 }
 
+// The entries of the first row of the key's chain, its slot fetched some turns before.
+void PrefetchChainRow(const MatchIndex& ix, size_t hash) {
+    if (const int first = ix.chains[hash & ix.chainMask].first) {
+        __builtin_prefetch(&ix.rows[size_t(first)]);
+        __builtin_prefetch(&ix.nextSameKey[size_t(first)]);
+        __builtin_prefetch(&ix.matched[size_t(first)]);
+    }
+}
+
 // An amount cell's cents, and its text when it holds no plain number of whole cents: read from
 // the number the grid keeps where that is the shown value (no text made for each of many rows),
 // else from the stored text where that reads as the same number, else from the shown value.
@@ -624,9 +633,11 @@ void SetPairCells(int row, int existingRow, bool newNumber, bool post) {
     const QString number = QString::number(g_lastMatchNo);
     const bool show = ViewMatched();
     auto& r = R();
-    MakeCheckedBox(r, ColMatch, row);
-    // The user may clear it: a pair the matching made is not the user's last word.
-    r.SetLock(false);
+    // The user may clear it: a pair the matching made is not the user's last word (the box
+    // and its lock set at once).
+    At(r, ColMatch, row);
+    r.SetCellTypeAndLock(vb::CellTypeCheckBox, false);
+    r.SetCellRaw(ColMatch, row, QStringLiteral("1"));
     r.SetCellRaw(ColMatchNo, row, number);
     if (post) {
         MakeTextCell(r, ColPost, row, QStringLiteral(" "));
@@ -762,8 +773,8 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
     return found ? best : 0;
 }
 
-bool MatchRowPass1(MatchIndex& ix, const QString& id, ReviewDate& date, int row) {
-    const int best = BestPass1Row(ix, id, date, row);
+bool MatchRowPass1(MatchIndex& ix, const QString& id, ReviewDate& date, int row, const Pass1Key& key) {
+    const int best = BestPass1RowOfKey(ix, id, date, row, key);
     if (!best) {
         MarkNoMatch(row);
         return false;
@@ -941,17 +952,21 @@ void ResetGrid(vb::SpreadGrid& g, bool (*posted)(int)) {
     if (filled > 0) {
         // The styles are set on the whole column blocks at once (cell by cell costs more than
         // all the rest of matching on large journals); Col and Row end where the row-by-row
-        // reset left them.
+        // reset left them. The two columns are set a run of rows at a time, the second while the
+        // rows' styles the first fetched are still in the cache.
         const int row2 = g.Row2(), col2 = g.Col2();
+        constexpr int kRun = 2048;
         g.SetBlockMode(true);
-        g.SetRow(1);
-        g.SetRow2(filled);
-        g.SetCol(ColMatch);
-        g.SetCol2(ColMatch);
-        g.SetCellTypeAndLock(vb::CellTypeStaticText, true);
-        g.SetCol(ColStatus);
-        g.SetCol2(ColStatus);
-        g.SetForeColor(QColor());
+        for (int first = 1; first <= filled; first += kRun) {
+            g.SetRow(first);
+            g.SetRow2(std::min(filled, first + kRun - 1));
+            g.SetCol(ColMatch);
+            g.SetCol2(ColMatch);
+            g.SetCellTypeAndLock(vb::CellTypeStaticText, true);
+            g.SetCol(ColStatus);
+            g.SetCol2(ColStatus);
+            g.SetForeColor(QColor());
+        }
         At(g, ColStatus, filled);
         g.SetRow2(row2);
         g.SetCol2(col2);
@@ -1246,9 +1261,33 @@ void MatchTransactions(short showProgress) {
             if (std::find(rows.begin(), rows.end(), head) == rows.end()) rows.push_back(head);
             if (rows.size() < 2) rows.clear();
         }
+        // Each row's key is looked up in tables far larger than the cache: the keys of the rows
+        // some turns ahead are made first and their places fetched (a row's ID and amount cells
+        // stay as they are while the passes run).
+        struct Ahead {
+            QString id;
+            Pass1Key key;
+            size_t hash = 0;
+        };
+        constexpr int kKeysAhead = 8, kRowsAhead = 4, kRing = 16;
+        std::array<Ahead, kRing> ahead;
+        const int ordered = std::min(n, int(order.size()));
+        const auto makeAhead = [&](int i) {
+            Ahead& a = ahead[size_t(i % kRing)];
+            const int row = order[size_t(i)];
+            a.id = GetTrnCell(ColID, row);
+            a.key = ReviewKey(a.id.trimmed(), row);
+            a.hash = KeyHash(a.key);
+            PrefetchChainSlot(ix, a.hash);
+        };
+        for (int i = 0; i < std::min(ordered, kKeysAhead); ++i)
+            makeAhead(i);
         for (int i = 1; i <= n; ++i) {
+            if (i - 1 + kKeysAhead < ordered) makeAhead(i - 1 + kKeysAhead);
+            if (i - 1 + kRowsAhead < ordered) PrefetchChainRow(ix, ahead[size_t((i - 1 + kRowsAhead) % kRing)].hash);
             const int row = order[size_t(i - 1)];
-            const QString id = GetTrnCell(ColID, row);
+            const Ahead& mine = ahead[size_t((i - 1) % kRing)];
+            const QString& id = mine.id;
             // Each missing like one takes a booking while the books hold one more: never more
             // turns than bookings, whatever count a kept line claimed.
             for (int k = 0; k < missingBefore[size_t(row)]; ++k)
@@ -1281,7 +1320,7 @@ void MatchTransactions(short showProgress) {
             }
             // A posted row is in the books already: it keeps its "Posted" mark and stays hidden.
             if (!IsRowPosted(row)) {
-                if (ReviewDate date(row); MatchRowPass1(ix, id, date, row))
+                if (ReviewDate date(row); MatchRowPass1(ix, id, date, row, mine.key))
                     AddToMatchedTotal(GetRowSignedAmount(row));
                 else if (id == QStringLiteral("Dep"))
                     pass2Rows[size_t(row)] = 1;
