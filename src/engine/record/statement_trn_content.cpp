@@ -135,8 +135,18 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) 
 LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::vector<StatementTrnKey>& keys,
                      const PlacedKeys& placed, const std::vector<StatementBooking>& records) {
     std::map<std::pair<QString, QDate>, int> unnamedOfDay; // records without an own ID, by account and day
+    // A texts-and-place name recorded for two amounts named two transactions (one alone of its look
+    // in its download): at a like one's place it tells nothing of which is whose.
+    QHash<QString, qint64> amountOf;
+    QSet<QString> twoAmounts;
     for (const StatementBooking& r : records)
-        if (r.trnId.startsWith(QLatin1String("N:"))) ++unnamedOfDay[{r.brokerAcct, r.trnDate}];
+        if (r.trnId.startsWith(QLatin1String("N:"))) {
+            ++unnamedOfDay[{r.brokerAcct, r.trnDate}];
+            const QString name = r.brokerAcct + QChar(0x1F) + r.trnId;
+            const auto was = amountOf.constFind(name);
+            if (was == amountOf.constEnd()) amountOf.insert(name, r.trnCents);
+            else if (*was != r.trnCents) twoAmounts.insert(name);
+        }
     for (const auto& [head, rows] : groups) {
         const QString key = PlacedKeyOf(placed, head, keys);
         TrnIdentity t = IdentityOf(head, rows, key);
@@ -152,9 +162,12 @@ LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::v
         if (t.id.startsWith(QLatin1String("N:")) && !key.isEmpty())
             if (const auto it = unnamedOfDay.find({t.acct, t.date}); it != unnamedOfDay.end()) {
                 const int places = std::max(ReviewRowLikeCount(head), int(groups.size())) + it->second;
-                for (int j = 1; j <= places; ++j)
-                    m_names.insert(t.acct + QChar(0x1F) +
-                                   StatementTrnIdentityOf(head, KeyAtPlace(key, j), t.date, 0).id);
+                for (int j = 1; j <= places; ++j) {
+                    const QString name =
+                        t.acct + QChar(0x1F) + StatementTrnIdentityOf(head, KeyAtPlace(key, j), t.date, 0).id;
+                    if (name != t.acct + QChar(0x1F) + t.id && twoAmounts.contains(name)) continue;
+                    m_names.insert(name);
+                }
             }
     }
 }

@@ -495,6 +495,10 @@ const ContentSeed kContentSeeds[] = {
     // a box asked which statement is newer, neither answer booking it.
     {db::Engine::SQLite, 248, 60, true},
     {db::Engine::SQLite, 174, 60, true},
+    // SQLite 368 at step 55: a kept 2,500.00 transfer, second of its day's like transfers, came up
+    // ticked while the books held it, posted from a download where it was alone under the name of
+    // the first (75.00) of that day.
+    {db::Engine::SQLite, 368, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
