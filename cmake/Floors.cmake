@@ -29,12 +29,8 @@ set(MARAVEL_FLOORS
 # listed here that no longer includes both ways (then it leaves the list), so the list only
 # shrinks.
 set(MARAVEL_FILES_INCLUDING_EACH_OTHER
-  "accounts/select/act_find accounts/select/act_list"
   "accounts/select/act_find accounts/select/act_list_table"
-  "accounts/select/act_list accounts/select/frmActList"
   "app/about/about app/about/frmAbout"
-  "app/about/about app/about/price_about"
-  "app/about/frmAbout app/about/price_about"
   "app/startup/program_hooks app/startup/startup"
   "data/core/field_readers data/core/sql_connection"
   "data/core/sql_connection data/core/sql_exec"
@@ -51,7 +47,6 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "prices/price_update prices/valuation_date"
   "review/frmMVSum review/trn_summary"
   "shell/folders shell/globals"
-  "splits/frmMVSplit splits/split_rows"
   "splits/frmMVSplitSecActList splits/split_sell"
   "ui/main/file_window_parts ui/main/frmMVPrices"
   "ui/toolkit/MhCal ui/toolkit/calendar_picker"
@@ -65,12 +60,8 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
 # floor test fails on a circle not listed, and on an entry that is no longer such a knot (then it
 # is written anew with what is left, or leaves the list), so the list only shrinks.
 set(MARAVEL_FILE_CIRCLES
-  "accounts/select/act_find accounts/select/act_list accounts/select/act_list_table accounts/select/frmActList"
-  "app/about/about app/about/frmAbout app/about/price_about"
   "data/core/field_readers data/core/sql_connection data/core/sql_exec"
   "engine/record/booked_rows engine/record/booked_state engine/record/held_at_load_marks engine/record/post_tick engine/record/statement_trn engine/record/statement_trn_account engine/record/trn_audit engine/record/trn_matching"
-  "splits/frmMVSplit splits/frmMVSplitSecActList splits/split_rows splits/split_sell"
-  "ui/toolkit/MhCal ui/toolkit/calendar_picker ui/toolkit/dialog_keys"
 )
 
 # maravel_floor_of(FOLDER VAR): the floor number of a folder under src/ ("" when unlisted).

@@ -3,7 +3,7 @@
 #include "gallery.h"
 
 #include "app/about/frmAbout.h"
-#include "app/about/price_about.h"
+#include "app/about/about.h"
 #include "shell/ini_settings.h"
 #include "ui/main/frmMVPrices.h"
 

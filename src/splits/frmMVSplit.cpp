@@ -1,6 +1,9 @@
 #include "splits/frmMVSplit.h"
 
+#include "engine/core/engine_hooks.h"
+#include "engine/readers/reader_hooks.h"
 #include "engine/record/booked_rows.h"
+#include "engine/review/review_view.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn_account.h"
 #include "engine/record/trn_audit.h"
@@ -511,6 +514,12 @@ void ShowSplitWindow(const QString& amount, const QString& qty) {
     Shown() = &window;
     window.exec();
     Shown() = nullptr;
+}
+
+void InstallSplitHooks() {
+    TrnEngineHooks().inSplitRowRange = InSplitRowRange;
+    TrnReaderHooks().setSplitRowRange = SetSplitRowRange;
+    ReviewViewHooks().showSplitWindow = ShowSplitWindow;
 }
 
 } // namespace mv

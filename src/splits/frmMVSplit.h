@@ -80,4 +80,7 @@ void ShowSplitWindow(const QString& amount, const QString& qty);
 // The dialog while it is shown (tests).
 frmMVSplit* ShownSplitWindow();
 
+// The engine's split hooks: the range, and the two split windows.
+void InstallSplitHooks();
+
 } // namespace mv

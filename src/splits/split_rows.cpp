@@ -1,11 +1,5 @@
 #include "splits/split_rows.h"
 
-#include "engine/core/engine_hooks.h"
-#include "engine/readers/reader_hooks.h"
-#include "engine/review/review_view.h"
-#include "engine/rows/trn_grid.h"
-#include "splits/frmMVSplit.h"
-
 namespace mv {
 
 namespace {
@@ -36,12 +30,6 @@ int SplitRowFirst() {
 
 int SplitRowCount() {
     return R().count;
-}
-
-void InstallSplitHooks() {
-    TrnEngineHooks().inSplitRowRange = InSplitRowRange;
-    TrnReaderHooks().setSplitRowRange = SetSplitRowRange;
-    ReviewViewHooks().showSplitWindow = ShowSplitWindow;
 }
 
 } // namespace mv

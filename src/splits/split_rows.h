@@ -11,7 +11,4 @@ bool InSplitRowRange(int row);
 int SplitRowFirst();
 int SplitRowCount();
 
-// The engine's split hooks: the range, and the two split windows.
-void InstallSplitHooks();
-
 } // namespace mv

@@ -1,6 +1,6 @@
 #include "accounts/select/act_find.h"
 
-#include "accounts/select/act_list.h"
+#include "accounts/select/act_list_entry.h"
 #include "accounts/select/act_list_table.h"
 #include "data/accounts/account_index.h"
 #include "data/accounts/accounts_table.h"

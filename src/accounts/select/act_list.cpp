@@ -11,14 +11,12 @@
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_date.h"
-#include "platform/vb/vb_like.h"
 #include "platform/vb/vb_runtime.h"
 #include "platform/vb/vb_text.h"
 #include "qualifiers/acct_qualifier.h"
 #include "shell/globals.h"
 #include "shell/hourglass.h"
 #include "shell/strings.h"
-#include "shell/words.h"
 #include "ui/toolkit/flex_helpers.h"
 
 #include <QLabel>
@@ -305,27 +303,6 @@ qint32 RunActList(const ActListTableT& table, const std::vector<qint32>& list, q
     window.SaveActListSettings();
     D().shown = nullptr;
     return answer;
-}
-
-bool ActListHasSymbol(const vb::FlexGrid& grid, const QString& symbol, bool includeSold) {
-    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
-        if (MatchPatternList(grid.TextMatrix(r, 4), symbol) &&
-            IncludeFormat(grid.TextMatrix(r, 6).toInt(), includeSold ? 1 : 0))
-            return true;
-    return false;
-}
-
-void FilterActList(vb::FlexGrid& grid, const QString& pattern, bool usePattern, bool includeSold) {
-    const QString lowered = pattern.toLower();
-    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
-        bool matches = true;
-        if (usePattern) matches = vb::Like(grid.TextMatrix(r, 4).trimmed().toLower(), lowered);
-        bool hidden = true;
-        if (matches)
-            hidden = !IncludeFormat(grid.TextMatrix(r, 6).toInt(), includeSold ? 1 : 0) ||
-                     !ActMatchesView(grid.TextMatrix(r, 12), grid.TextMatrix(r, 13));
-        grid.SetRowHidden(r, hidden);
-    }
 }
 
 bool AskSymbol(QString& symbol) {

@@ -1,19 +1,20 @@
 #include "accounts/select/frmActList.h"
 
 #include "accounts/select/act_find.h"
-#include "accounts/select/act_list.h"
 #include "accounts/select/act_list_window.h"
 #include "accounts/select/list_window_parts.h"
 #include "data/accounts/account_classes.h"
 #include "data/accounts/format_classes.h"
 #include "platform/grid/grid_views.h"
 #include "platform/msgbox/msgbox.h"
+#include "platform/vb/vb_like.h"
 #include "platform/vb/vb_runtime.h"
 #include "shell/alerts.h"
 #include "shell/forms.h"
 #include "shell/hourglass.h"
 #include "shell/ini_settings.h"
 #include "shell/strings.h"
+#include "shell/words.h"
 #include "ui/toolkit/excel_export.h"
 #include "ui/toolkit/flex_helpers.h"
 #include "ui/toolkit/list_grid.h"
@@ -396,6 +397,27 @@ void frmActList::showEvent(QShowEvent* event) {
 void frmActList::closeEvent(QCloseEvent* event) {
     // Closed from the title bar: no answer.
     QDialog::closeEvent(event);
+}
+
+bool ActListHasSymbol(const vb::FlexGrid& grid, const QString& symbol, bool includeSold) {
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r)
+        if (MatchPatternList(grid.TextMatrix(r, 4), symbol) &&
+            IncludeFormat(grid.TextMatrix(r, 6).toInt(), includeSold ? 1 : 0))
+            return true;
+    return false;
+}
+
+void FilterActList(vb::FlexGrid& grid, const QString& pattern, bool usePattern, bool includeSold) {
+    const QString lowered = pattern.toLower();
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        bool matches = true;
+        if (usePattern) matches = vb::Like(grid.TextMatrix(r, 4).trimmed().toLower(), lowered);
+        bool hidden = true;
+        if (matches)
+            hidden = !IncludeFormat(grid.TextMatrix(r, 6).toInt(), includeSold ? 1 : 0) ||
+                     !ActMatchesView(grid.TextMatrix(r, 12), grid.TextMatrix(r, 13));
+        grid.SetRowHidden(r, hidden);
+    }
 }
 
 } // namespace mv

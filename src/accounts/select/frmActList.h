@@ -67,4 +67,10 @@ private:
     bool m_savedSort = false;
 };
 
+// Whether a row of an included format holds the symbol (word list or bracketed pattern).
+bool ActListHasSymbol(const vb::FlexGrid& grid, const QString& symbol, bool includeSold);
+// Hides the rows whose Sym/id cell does not match the pattern (when usePattern), and those the
+// format or the view leave out.
+void FilterActList(vb::FlexGrid& grid, const QString& pattern, bool usePattern, bool includeSold);
+
 } // namespace mv

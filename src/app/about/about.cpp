@@ -2,7 +2,6 @@
 
 #include "app/about/FrmUpdateInfo.h"
 #include "app/about/frmAbout.h"
-#include "app/about/price_about.h"
 #include "app/about/software_update.h"
 #include "engine/review/review_view.h"
 #include "platform/msgbox/msgbox.h"
@@ -26,6 +25,7 @@ namespace mv {
 
 namespace {
 const QString kAskAdmin = QStringLiteral("Request user profile for this user to be changed by Administrator.");
+const QString kPriceTitle = QStringLiteral("Maravel Prices");
 
 QWidget* TopLevel(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -152,6 +152,49 @@ void CheckUpdateReminder(QWidget* form) {
     // A user without the update right is not reminded of what he may not run.
     if (!MayUpdateSoftware()) return;
     if (IsUpdateDue(UpdateSettingsPath())) StartSoftwareUpdate(form);
+}
+
+// ---- The price program ----
+
+QString BuildPriceAboutText(const QString& valuationDate) {
+    return kPriceTitle + kCrLf + QStringLiteral(" Version ") + VersionText() + kCrLf + kCrLf +
+           QStringLiteral("Valuation Date: ") + valuationDate + kCrLf + kCrLf + QStringLiteral("Exe: ") + ExePath() +
+           QLatin1Char(' ') + FileDateText(ExePath()) + kCrLf + QStringLiteral("Help: ") + HelpFilePath() +
+           QLatin1Char(' ') + FileDateText(HelpFilePath()) + kCrLf;
+}
+
+void ShowPriceAbout() {
+    // The file window's picture (the price chart of price mode) stands in the box.
+    QPixmap picture;
+    if (QWidget* window = TopLevel("frmMVPrices"))
+        if (auto* image = window->findChild<QLabel*>(QStringLiteral("imgMVPrices"))) picture = image->pixmap();
+    frmAbout w(QApplication::activeWindow());
+    if (!picture.isNull()) w.imaAbout->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    w.SetAboutText(BuildPriceAboutText(ValuationDateArg));
+    w.setWindowTitle(QStringLiteral("About ") + kPriceTitle);
+    w.exec();
+}
+
+void StartPriceSoftwareUpdate(QWidget* form) {
+    if (!MayUpdateSoftware()) return;
+    QPointer<QWidget> from = form;
+    const auto save = [](bool checked) { SaveMenuChecked(kPriceTitle, QStringLiteral("SoftwareUpdateReminder"), checked); };
+    const UpdateWindowRun run = RunUpdateWindow(form, kPriceTitle, save);
+    // After Yes the setting was saved before the windows closed.
+    if (!run.reminderChanged || run.updaterStarted) return;
+    const bool checked = run.reminderOn;
+    if (from)
+        if (QAction* own = ReminderItem(from)) own->setChecked(checked);
+    save(checked);
+}
+
+void SoftwareUpdateFromPrices() {
+    StartPriceSoftwareUpdate(TopLevel("frmMVPrices"));
+}
+
+void CheckPriceUpdateReminder(QWidget* form) {
+    if (!MayUpdateSoftware()) return;
+    if (IsUpdateDue(UpdateSettingsPath())) StartPriceSoftwareUpdate(form);
 }
 
 } // namespace mv

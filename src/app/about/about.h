@@ -1,6 +1,8 @@
 #pragma once
 // The About box and the support commands of the Help menus, and the software-update
-// commands: the entry points the main window and the file-selection window call.
+// commands: the entry points the main window and the file-selection window call, and the
+// price program's own (its About text with the valuation date it was started with, its
+// update launcher for its file window).
 #include <QIcon>
 #include <QString>
 
@@ -53,5 +55,21 @@ QAction* ReminderItem(QWidget* window);
 void SoftwareUpdateFromMain();
 // At the file-selection window's load: the update window when the reminder is due.
 void CheckUpdateReminder(QWidget* form);
+
+// ---- The price program ----
+// The About text of the price program: name, version, the valuation date as given, the
+// program file and the help file, each line ending in CR LF.
+QString BuildPriceAboutText(const QString& valuationDate);
+// Help > About of the file window: the About box with the window's picture and the
+// valuation date of the command line.
+void ShowPriceAbout();
+// The update window for `form` (the window whose "mnuSoftwareUpdateReminder" item holds the
+// reminder); a reminder changed in the update window is shown and saved under
+// "Maravel Prices".
+void StartPriceSoftwareUpdate(QWidget* form);
+// The same with the price program's file window.
+void SoftwareUpdateFromPrices();
+// At the file window's load: the update window when the reminder is due.
+void CheckPriceUpdateReminder(QWidget* form);
 
 } // namespace mv

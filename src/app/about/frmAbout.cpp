@@ -1,7 +1,6 @@
 #include "app/about/frmAbout.h"
 
 #include "app/about/about.h"
-#include "app/about/price_about.h"
 #include "shell/forms.h"
 #include "shell/globals.h"
 #include "shell/help.h"

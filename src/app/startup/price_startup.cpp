@@ -2,7 +2,6 @@
 
 #include "app/about/about.h"
 #include "app/about/frmAbout.h"
-#include "app/about/price_about.h"
 #include "app/startup/escaped_error_box.h"
 #include "app/startup/program_hooks.h"
 #include "app/startup/startup.h"

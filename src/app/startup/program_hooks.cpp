@@ -57,7 +57,7 @@
 #include "shell/forms.h"
 #include "shell/number_entry.h"
 #include "shell/programs.h"
-#include "splits/split_rows.h"
+#include "splits/frmMVSplit.h"
 #include "splits/split_sell.h"
 #include "ui/main/engine_windows.h"
 #include "ui/main/frmMVPrices.h"

@@ -4,6 +4,7 @@
 #include "platform/vb/vb_date.h"
 #include "platform/vb/vb_number.h"
 #include "shell/date_texts.h"
+#include "shell/programs.h"
 #include "ui/toolkit/MhCal.h"
 
 #include <QApplication>
@@ -151,6 +152,13 @@ void CalendarForTextBox(QLineEdit* box) {
 
 void CalendarForTextBox(QComboBox* box) {
     if (box) CalendarForBox(box, box->currentText(), [box](const QString& date) { box->setEditText(date); });
+}
+
+void CalendarOrCalculator(QComboBox* field) {
+    if (SystemParseDate(field->currentText()).has_value())
+        CalendarForTextBox(field);
+    else
+        RunCalculator();
 }
 
 void ShowCalendarToday() {

@@ -30,6 +30,10 @@ bool ShowCalendar(short& month, short& day, short& year);
 // to the box either way.
 void CalendarForTextBox(QLineEdit* box);
 void CalendarForTextBox(QComboBox* box);
+// A click on a field's label: the calendar when the field holds a date, the calculator
+// otherwise.
+void CalendarOrCalculator(QComboBox* field);
+
 // The calendar on today's date; the answer is ignored.
 void ShowCalendarToday();
 

@@ -1,10 +1,7 @@
 #include "ui/toolkit/dialog_keys.h"
 
-#include "shell/date_texts.h"
 #include "shell/forms.h"
-#include "shell/programs.h"
 #include "shell/strings.h"
-#include "ui/toolkit/calendar_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,13 +53,6 @@ AccelKeyResult PressAccelKey(const QKeyEvent* event, const std::vector<QCheckBox
             return result;
         }
     return result;
-}
-
-void CalendarOrCalculator(QComboBox* field) {
-    if (SystemParseDate(field->currentText()).has_value())
-        CalendarForTextBox(field);
-    else
-        RunCalculator();
 }
 
 bool LabelledFieldEvent(QLineEdit* field, QWidget* label, const QEvent* event, QString& focusText,

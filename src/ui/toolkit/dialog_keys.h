@@ -33,10 +33,6 @@ struct AccelKeyResult {
 AccelKeyResult PressAccelKey(const QKeyEvent* event, const std::vector<QCheckBox*>& checks,
                              const std::vector<QPushButton*>& buttons);
 
-// A click on a field's label: the calendar when the field holds a date, the calculator
-// otherwise.
-void CalendarOrCalculator(QComboBox* field);
-
 // An event of a text field in a column of labelled fields. Getting the focus makes the label
 // bold, selects the text and remembers it in focusText; losing it makes the label normal.
 // Down and Up run down and up, and Escape puts back a text changed since the focus came:

@@ -2,6 +2,7 @@
 
 #include "shell/forms.h"
 #include "shell/help.h"
+#include "ui/toolkit/calendar_picker.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/dialog_keys.h"
 #include "ui/toolkit/text_combo.h"

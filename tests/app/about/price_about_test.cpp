@@ -1,7 +1,7 @@
 // The price program's About box: its text with the valuation date as given, its caption and
 // the file window's picture.
 #include "app/about/frmAbout.h"
-#include "app/about/price_about.h"
+#include "app/about/about.h"
 #include "shell/files.h"
 #include "shell/globals.h"
 #include "support/scripted.h"

@@ -4,7 +4,6 @@
 #include "app/about/FrmUpdateInfo.h"
 #include "app/about/about.h"
 #include "app/about/frmAbout.h"
-#include "app/about/price_about.h"
 #include "app/about/software_update.h"
 #include "engine/review/review_view.h"
 #include "platform/desktop/launcher.h"
