@@ -32,13 +32,10 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "accounts/select/act_find accounts/select/act_list_table"
   "app/about/about app/about/frmAbout"
   "app/startup/program_hooks app/startup/startup"
-  "data/core/field_readers data/core/sql_connection"
   "data/core/sql_connection data/core/sql_exec"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
-  "engine/record/booked_rows engine/record/trn_matching"
   "engine/record/existing_grid engine/record/existing_trn_scan"
-  "engine/record/trn_audit engine/record/trn_matching"
   "payees/frmPayList payees/payee_selection"
   "payees/payee_maintenance payees/payee_units"
   "payees/payee_record payees/payee_selection"
@@ -58,11 +55,8 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
 # Files of one folder that include each other round a longer circle (a > b > c > a), each entry
 # every file of the folder that reaches the others and is reached by them, still to be untied. The
 # floor test fails on a circle not listed, and on an entry that is no longer such a knot (then it
-# is written anew with what is left, or leaves the list), so the list only shrinks.
-set(MARAVEL_FILE_CIRCLES
-  "data/core/field_readers data/core/sql_connection data/core/sql_exec"
-  "engine/record/booked_rows engine/record/booked_state engine/record/held_at_load_marks engine/record/post_tick engine/record/statement_trn engine/record/statement_trn_account engine/record/trn_audit engine/record/trn_matching"
-)
+# is written anew with what is left, or leaves the list), so the list only shrinks. None is left.
+set(MARAVEL_FILE_CIRCLES "")
 
 # maravel_floor_of(FOLDER VAR): the floor number of a folder under src/ ("" when unlisted).
 function(maravel_floor_of folder var)

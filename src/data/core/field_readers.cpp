@@ -1,5 +1,6 @@
 #include "data/core/field_readers.h"
 
+#include "data/core/db_version.h"
 #include "data/core/sql_connection.h"
 
 #include "platform/db/db_error.h"
@@ -195,6 +196,14 @@ QVariant SQLGetValue(const QString& field, RecordsetVar& rs) {
 QString SQLGetNumberText(const QString& field, RecordsetVar& rs) {
     return Read<QString>(field, rs, QStringLiteral("for number field: "), QString(), false, QString(),
                          [](const QVariant& v) { return v.isNull() ? QString() : ValueText(v); });
+}
+
+void ReadDBVersion(float& version) {
+    static RecordsetVar rs;
+    OpenTableRead(QStringLiteral("DBVersion"), rs);
+    SQLQuery(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + QStringLiteral("DBVersion"), rs);
+    version = static_cast<float>(SQLGetDouble(QStringLiteral("VerNo"), rs));
+    CloseTableRS(QStringLiteral("DBVersion"), rs);
 }
 
 QString SQLQuote(const QString& text) {

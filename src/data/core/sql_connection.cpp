@@ -1,6 +1,6 @@
 #include "data/core/sql_connection.h"
 
-#include "data/core/field_readers.h"
+#include "data/core/db_version.h"
 #include "data/core/posting_lock.h"
 #include "data/core/sql_exec.h"
 #include "platform/db/connect_string.h"
@@ -261,14 +261,6 @@ int CheckDBState(const QString& /*connectString*/, int /*secondProbe*/) {
     // protected one. Only that kind takes a database password; SQLite files and servers
     // have none, so they count as "not such a database".
     return -1;
-}
-
-void ReadDBVersion(float& version) {
-    static RecordsetVar rs;
-    OpenTableRead(QStringLiteral("DBVersion"), rs);
-    SQLQuery(QStringLiteral("SELECT * ") + QStringLiteral(" FROM ") + QStringLiteral("DBVersion"), rs);
-    version = static_cast<float>(SQLGetDouble(QStringLiteral("VerNo"), rs));
-    CloseTableRS(QStringLiteral("DBVersion"), rs);
 }
 
 QString StripMdb(const QString& name) {

@@ -32,8 +32,6 @@ bool ParseSQLIniArg(const QString& word);
 // Password probe: -1 when the database refuses a wrong password or is not a password-taking
 // file database; 0 when it accepted two different wrong passwords.
 int CheckDBState(const QString& connectString, int secondProbe);
-// VerNo of the DBVersion row (0 when there is none).
-void ReadDBVersion(float& version);
 
 // The quoted table name for SQL text: `db`.`table` for MYSQL, [db].[table] otherwise.
 QString SQLTableName(const QString& database, const QString& table);

@@ -6,7 +6,6 @@
 #include "engine/record/booked_state.h"
 
 #include "engine/rows/post_checks.h"
-#include "engine/record/statement_trn.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/trn_matching.h"
 #include "engine/rows/trn_engine.h"

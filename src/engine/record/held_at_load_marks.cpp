@@ -1,7 +1,6 @@
 #include "engine/record/held_at_load_marks.h"
 
 #include "engine/rows/statement_trn_key.h"
-#include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 
@@ -90,16 +89,6 @@ QString HeldRowWords(int row) {
     QStringList what{GetTrnCell(ColDate, row).trimmed(), GetTrnCell(ColRawName, row).trimmed().left(40), amount};
     what.removeAll(QString());
     return what.join(QLatin1Char(' '));
-}
-
-QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like) {
-    const bool one = BookedLikeItWays(like) == 1;
-    return HeldRowWords(head) + QStringLiteral(": the books hold ") + BookedLikeItTexts(like) +
-           (one ? QStringLiteral(", which may be") : QStringLiteral(", each of which may be")) +
-           QStringLiteral(" this very transaction, booked under another name (a FITID the bank issued anew, the "
-                          "statement in another format or with or without FITIDs) or by hand.\r\n\r\nTick it to "
-                          "be posted as another transaction beside ") +
-           (like.size() == 1 ? QStringLiteral("it?") : QStringLiteral("them?"));
 }
 
 QString HeldQuestionOf(int head, const QString& said) {

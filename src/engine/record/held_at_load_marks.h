@@ -3,7 +3,6 @@
 // rows_held_at_load.h), kept by the row's texts and place so a sort or a re-draw keeps it. The
 // ticking of a row reads it here.
 #include "data/transactions/statement_bookings_table.h"
-#include "engine/record/statement_trn_account.h"
 
 #include <QString>
 
@@ -62,9 +61,6 @@ QString HeldAtLoadNotTickedText(const RowHeldAtLoad& held);
 
 // The row as a box names it: its day, its statement's name and its amount.
 QString HeldRowWords(int row);
-// The question a tick asks of the statement transaction (its first row `head`) that the
-// bookings may be by what it is.
-QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like);
 // The question a tick asks of the statement transaction, told `said` of what the books hold.
 QString HeldQuestionOf(int head, const QString& said);
 // A Post found the rows' statement transaction may be in the books (`why`): a tick on them asks

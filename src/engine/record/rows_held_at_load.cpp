@@ -7,7 +7,6 @@
 #include "engine/record/statement_trn.h"
 #include "engine/record/statement_trn_account.h"
 #include "engine/rows/statement_trn_key.h"
-#include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/trn_matching.h"

@@ -1,7 +1,6 @@
 #include "engine/record/statement_trn.h"
 
 #include "engine/rows/statement_trn_key.h"
-#include "engine/record/trn_audit.h"
 #include "engine/rows/trn_grid.h"
 
 #include <QHash>

@@ -9,6 +9,7 @@
 // statement transaction by, and the places like ones without an own ID take are here too.
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/record/match_record.h"
 #include "engine/rows/statement_trn_key.h"
 
 #include <QDate>
@@ -52,34 +53,6 @@ BooksHeld BooksHoldOfStatementTrn(int row);
 // the status names them ("transaction 5", "transactions 5, 6", "transaction 5 in the books of
 // 2025"); "" where they do not. Read now; nothing is matched or changed.
 QString HeldWholeAsRecordedText(int row);
-// What the record holds of the existing grid's transactions, as one matching run reads it: a
-// booking recorded for one statement transaction is that one's, and no pass pairs it with
-// another.
-class MatchRecord {
-public:
-    // Whether the existing row's transaction is recorded as booked for a statement transaction
-    // other than the review row's (one this load does not hold, or another row's).
-    bool ForAnother(int existingRow, int row) const;
-    // Whether it is recorded as booked for any statement transaction.
-    bool Recorded(int existingRow) const { return !m_owners.empty() && m_owners.count(existingRow) > 0; }
-    bool Empty() const { return m_owners.empty(); }
-
-private:
-    friend MatchRecord MatchRecordedStatementTrns();
-    std::unordered_map<int, std::vector<int>> m_owners; // existing row -> the heads it is recorded for
-    std::vector<int> m_heads;                           // review row -> its statement transaction's row
-};
-// At the start of a matching: the statement transactions whose recorded bookings the books hold
-// whole (their net is its amount) come up matched with them; the record of the days the passes
-// look at (the review rows' within the matching's days), read in one query, is answered.
-MatchRecord MatchRecordedStatementTrns();
-// After a matching: a statement transaction whose amount the statement corrected since bookings
-// were recorded for it (on its day, at another amount) is what the books hold of it and the
-// difference: its line of what is held comes up matched with those bookings, and the rest is a
-// line of its own, ready to post. `split`: its one row is split so (else only lines split so
-// before are matched again); never inside a posting run, whose rows keep their numbers.
-// `onlyRow`: only the statement transaction of that review row.
-void OfferCorrectedDifferences(bool split, int onlyRow = 0);
 
 // What matters of a transaction for telling whether it is a statement row's: live or not, its
 // ID class (deposit -1, charge 0, else the check number), its amount in whole cents, its date.
@@ -215,6 +188,9 @@ QString BookedLikeItText(const BookedLikeIt& b);
 QString BookedLikeItTexts(const std::vector<BookedLikeIt>& bookings);
 // How many ways the bookings are.
 int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings);
+// The question a tick asks of the statement transaction (its first row `head`) that the
+// bookings may be by what it is.
+QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like);
 // A statement transaction of the load as the pairing takes it.
 struct TrnByContent {
     int head = 0;

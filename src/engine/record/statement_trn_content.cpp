@@ -7,12 +7,11 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/record/existing_grid.h"
-#include "engine/record/in_books_notes.h"
+#include "engine/record/held_at_load_marks.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/rows/stmt_context.h"
-#include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "engine/record/trn_matching.h"
@@ -115,6 +114,16 @@ int BookedLikeItWays(const std::vector<BookedLikeIt>& bookings) {
     for (const BookedLikeIt& b : bookings)
         ways.insert(b.way);
     return int(ways.size());
+}
+
+QString LikeQuestionOf(int head, const std::vector<BookedLikeIt>& like) {
+    const bool one = BookedLikeItWays(like) == 1;
+    return HeldRowWords(head) + QStringLiteral(": the books hold ") + BookedLikeItTexts(like) +
+           (one ? QStringLiteral(", which may be") : QStringLiteral(", each of which may be")) +
+           QStringLiteral(" this very transaction, booked under another name (a FITID the bank issued anew, the "
+                          "statement in another format or with or without FITIDs) or by hand.\r\n\r\nTick it to "
+                          "be posted as another transaction beside ") +
+           (like.size() == 1 ? QStringLiteral("it?") : QStringLiteral("them?"));
 }
 
 TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) {

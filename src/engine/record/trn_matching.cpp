@@ -1,6 +1,6 @@
 #include "engine/record/trn_matching.h"
 
-#include "engine/record/booked_rows.h"
+#include "engine/record/match_record.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
 #include "engine/core/money.h"
@@ -8,7 +8,6 @@
 #include "engine/record/row_security.h"
 #include "engine/record/statement_trn.h"
 #include "engine/rows/statement_trn_key.h"
-#include "engine/record/trn_audit.h"
 #include "engine/rows/trn_engine.h"
 #include "engine/rows/trn_grid.h"
 #include "platform/vb/vb_date.h"
