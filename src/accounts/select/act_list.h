@@ -2,7 +2,8 @@
 // The Select Account list: the driver that keeps the account list table current, narrows the
 // account index to the qualifier filter and runs the Select Account window pass by pass
 // until the user picks an account or cancels; the filling of the window's grid, the symbol
-// test and filter, the symbol prompt, and the select-security sort with its extreme lot.
+// prompt, and the select-security sort with its extreme lot. Its entry points are declared in
+// act_list_entry.h.
 #include "accounts/select/act_list_entry.h"
 #include "accounts/select/act_list_table.h"
 #include "ui/toolkit/window_fwd.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The Select Account list as its callers open it, finding a typed account among them (the
-// list itself is act_list's).
+// The Select Account list's entry points, declared apart so that finding a typed account
+// (act_find), which opens the list, rests below the list itself (act_list).
 #include <QString>
 
 namespace mv {

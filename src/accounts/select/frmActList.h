@@ -4,6 +4,7 @@
 // reads its answer from the tag of the OK button: "1" OK, "True" Cancel, "-1" Qualifier,
 // "-2" Symbol, "-3" Refresh, empty when closed otherwise. The window keeps its position,
 // columns, Include Sold and View choice in QMWIN.INI, in the section of the list's title.
+// The symbol test and filter of its grid are here too (the driver filters a new pass with them).
 #include "accounts/select/act_list_dialog.h"
 #include "platform/grid/flex_grid.h"
 #include "ui/toolkit/window_fwd.h"
