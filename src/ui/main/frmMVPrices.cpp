@@ -780,6 +780,10 @@ bool frmMVPrices::event(QEvent* event) {
 
 void frmMVPrices::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    // The size the window held until now: a report's own old size is the window system's last
+    // report, which on a busy desktop is still the size the window was made at.
+    const QSize before = m_heldSize;
+    m_heldSize = size();
     // The window manager answers each size asked of it, on a busy desktop well after later ones
     // were asked: an answer is no size the user chose. What was asked is kept until its answer
     // (or a size the user chose) comes, however long that takes; only the last few are kept, as
@@ -789,11 +793,10 @@ void frmMVPrices::resizeEvent(QResizeEvent* event) {
         // asked and taken: the window had its size already, so it asks for it again. A busy
         // window manager may give that first size more than once, before or after other late
         // answers; a few times at most, so that one that insists is not fought.
-        if (m_madeAt.isValid() && size() == m_madeAt && event->oldSize().isValid() && event->oldSize() != size() &&
-            m_madeAtAnswers < 4) {
+        if (m_madeAt.isValid() && size() == m_madeAt && before.isValid() && before != size() && m_madeAtAnswers < 4) {
             ++m_madeAtAnswers;
             const QPoint at = pos();
-            resize(event->oldSize());
+            resize(before);
             PlaceFrame(this, at);
             return;
         }

@@ -267,6 +267,7 @@ private:
     // answer to it can come after the window's later sizes (`m_madeAtAnswers` so far).
     QSize m_madeAt;
     int m_madeAtAnswers = 0;
+    QSize m_heldSize;               // the size the window held at its last resize
     QString m_savedFileLabel;       // the file line when the date box got the focus
     // Each file line as this window last saw its file there: a statement archived after that was
     // posted meanwhile, one archived already was posted before the window showed it.

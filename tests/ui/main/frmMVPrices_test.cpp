@@ -817,6 +817,43 @@ TEST_F(FileWindow, TheFileLinesGrowthKeepsTheStoredPlaceWhenTheWindowManagerAnsw
     });
 }
 
+// On a loaded machine the window system reports the size the window was made at before the
+// window manager answers any size the window asked for since: the window system still holds that
+// first size, so the report looks like no change to it. It is no size the user chose: the window
+// takes back the size it holds, keeps its lines' growth and gives it back when the file line no
+// longer wraps.
+TEST_F(FileWindow, TheFileLinesGrowthIsGivenBackAfterALateReportOfTheWindowsFirstSize) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "needs an X server with a window manager the test may pause";
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031826");
+    WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX",
+                       folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
+                                            "the current year/the month of March"));
+    PauseWhenShown shown;
+    AskedHeights asked;
+    Run([&](frmMVPrices* w) {
+        ASSERT_TRUE(shown.pause && shown.pause->Paused()) << "the window manager was not paused";
+        ASSERT_TRUE(asked.madeAt.isValid());
+        const QSize grown = w->size();
+        ASSERT_NE(asked.madeAt, grown) << "the window was made at the size it shows";
+        // The window manager, paused, answers nothing yet: the window is measured at the size it
+        // holds after the report.
+        ASSERT_TRUE(windowsystem::Report(w, QRect(shown.made, asked.madeAt)));
+        ASSERT_TRUE(windowsystem::HandleAll(w)) << "the late report never came back";
+        hands::Settle();
+        EXPECT_EQ(w->size(), grown);
+        filelines::ExpectFittedAsHeld(w, 3);
+        // A short folder's file: the line no longer wraps.
+        w->lblFileName[0]->setText(downloads + "/ML031826.qfx");
+        hands::Settle();
+        filelines::ExpectFittedAsHeld(w, 1);
+        EXPECT_LT(w->height(), grown.height()) << "the growth for the wrapped line was not given back";
+        shown.pause->Resume();
+        filelines::ExpectFitted(w, 1);
+    });
+}
+
 // The file window's toolbar keys while another copy of the program changes them: a window whose
 // user left its toolbar writes none of them at its close, whatever the file held at its opening
 // (no keys at the first start) and whatever this program read of them since (another window);
