@@ -704,22 +704,25 @@ public:
 
 // On a busy desktop the window manager answers each height the window asked for well after it
 // was asked, however long that takes, and may answer the size the window was made at after all
-// the later ones: an answer is the window's own height, never one the user chose, so the window
-// keeps the height it asked for and the growth for a wrapped file line is still given back once
-// the line no longer wraps. A height the user drags to is the user's and is kept.
+// the later ones, or give an earlier answer again after the last: an answer is the window's own
+// height, never one the user chose, so the window keeps the height it asked for and the growth
+// for a wrapped file line is still given back once the line no longer wraps. A height the user
+// drags to is the user's and is kept.
 TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
     testsupport::ScopedPrompter prompter;
     const QString deep = folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
                                               "the current year/the month of March");
     struct Case {
         const char* name;
-        bool madeAtLast; // the answer to the window's making comes after the others
+        bool madeAtLast;   // the answer to the window's making comes after the others
+        bool earlierAgain; // the grown height is answered again after the line no longer wraps
         bool userDrags;
     };
     const Case cases[] = {
-        {"the answers come late, in order", false, false},
-        {"the window's first size is answered last", true, false},
-        {"the user drags the window taller", false, true},
+        {"the answers come late, in order", false, false, false},
+        {"the window's first size is answered last", true, false, false},
+        {"an earlier answer comes again after a later one", false, true, false},
+        {"the user drags the window taller", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,6 +762,10 @@ TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
             ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
             hands::Settle();
             EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/ML031826.qfx");
+            if (c.earlierAgain) {
+                w->windowHandle()->resize(grown);
+                hands::Settle();
+            }
             if (c.userDrags)
                 EXPECT_EQ(w->height(), dragged) << "the height the user chose is kept";
             else
