@@ -2,7 +2,7 @@
 // folder: the account that built it rebuilds it; the other starts the program from that build as
 // it stands, even when the group may write the build folder. The checkout here holds the real
 // run.sh and the demo's files, with stand-ins for the install, the build and the programs.
-// Needs root to make the users; skips without it.
+// Needs root to make the users (support/household_users.h).
 #include "support/household_users.h"
 
 #include <QDir>

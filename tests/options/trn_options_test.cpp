@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "support/file_locks.h"
 #include "support/plain_user.h"
+#include "support/root_cases.h"
 #include "support/scripted.h"
 
 #include <QDir>
@@ -313,9 +314,9 @@ TEST_F(OptionsFileTest, DeleteSectionEmptiesOnlyThatSection) {
 // remembered for the rest of the run), the box names the file, its owner and mode and what to
 // do, and once the owner lets the group write it the next payee remembered writes both.
 TEST_F(OptionsFileTest, ARememberedPayeeTheFileCannotTakeIsKeptAndWrittenLater) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not run: the other member's file is made by giving the folder and the file to another "
-                        "user (65534), which only root may do; run as root (CI does) to test it";
+    if (testsupport::RanAsRoot("the other member's file is made by giving the folder and the file to another "
+                               "user (65534)"))
+        return;
     const QString folder = dir.filePath("household");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray f = QFile::encodeName(folder);

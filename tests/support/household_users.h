@@ -4,7 +4,9 @@
 // too), made for the test and removed after it. Each step runs as one of them in a process of
 // its own: the test program again, running only its case HouseholdMember.Step, which reads the
 // step from kHouseholdStepVariable and prints "STEP-RESULT:<what happened>". Needs root to make
-// the users; skips without it.
+// the users: another account runs each case as root through sudo, or skips it saying so.
+#include "support/root_cases.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,10 @@ struct Stat {
 class HouseholdUsers : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the household's users";
+        if (RanAsRoot("it makes the household's system users and groups")) {
+            if (!IsSkipped()) GTEST_SKIP() << "ran as root through sudo, in a process of its own";
+            return;
+        }
         const QString tag = QString::number(::getpid());
         household = "mvhh" + tag;
         other = "mvhx" + tag;

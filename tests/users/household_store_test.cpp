@@ -1,7 +1,7 @@
 // The user-profile store in the household's program folder, as the household's real users sign
 // on to it: the account that owns the folder (alice, the household's administrator) keeps the
 // store, every member signs on against it, and nothing another member (bob) can do to the folder
-// changes anyone's rights or password. Needs root to make the users; skips without it.
+// changes anyone's rights or password. Needs root to make the users (support/household_users.h).
 #include "support/household_users.h"
 #include "support/scripted.h"
 #include "users/user_profiles.h"

@@ -780,35 +780,71 @@ bool frmMVPrices::event(QEvent* event) {
 
 void frmMVPrices::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    // The size the window held until now: a report's own old size is the window system's last
+    // report, which on a busy desktop is still the size the window was made at.
+    const QSize before = m_heldSize;
+    m_heldSize = size();
     // The window manager answers each size asked of it, on a busy desktop well after later ones
-    // were asked: an answer is no size the user chose. What was asked is kept until its answer
-    // (or a size the user chose) comes, however long that takes; only the last few are kept, as
-    // an answer that changes nothing never comes.
+    // were asked, and may give an answer again after later ones: an answer is no size the user
+    // chose. What was asked is kept until its answer (or a size the user chose) comes, however
+    // long that takes, and what was answered until the user chooses a size; only the last few of
+    // each are kept, as an answer that changes nothing never comes.
     if (event->spontaneous()) {
         // The window manager answered the window's making only now, after later sizes were
         // asked and taken: the window had its size already, so it asks for it again. A busy
         // window manager may give that first size more than once, before or after other late
         // answers; a few times at most, so that one that insists is not fought.
-        if (m_madeAt.isValid() && size() == m_madeAt && event->oldSize().isValid() && event->oldSize() != size() &&
-            m_madeAtAnswers < 4) {
+        if (m_madeAt.isValid() && size() == m_madeAt && before.isValid() && before != size() && m_madeAtAnswers < 4) {
             ++m_madeAtAnswers;
             const QPoint at = pos();
-            resize(event->oldSize());
+            resize(before);
             PlaceFrame(this, at);
             return;
         }
         const auto asked = std::find(m_askedHeights.begin(), m_askedHeights.end(), height());
         if (asked != m_askedHeights.end()) {
+            m_answeredHeights.insert(m_answeredHeights.end(), m_askedHeights.begin(), asked + 1);
             m_askedHeights.erase(m_askedHeights.begin(), asked + 1);
+            if (m_answeredHeights.size() > 8)
+                m_answeredHeights.erase(m_answeredHeights.begin(), m_answeredHeights.end() - 8);
+            // Every size asked is answered: the window holds the last one.
+            if (m_askedHeights.empty()) AskAgain();
+            return;
+        }
+        // An earlier answer given again after the last size asked was answered: the window
+        // holds the last size asked. Each answer counts once, so a window manager that keeps to
+        // another size runs out of them, and its size is then taken as chosen; a new width is
+        // the user's.
+        const auto answered = std::find(m_answeredHeights.begin(), m_answeredHeights.end(), height());
+        if (answered != m_answeredHeights.end() && width() == m_askedSize.width()) {
+            m_answeredHeights.erase(answered);
+            AskAgain();
             return;
         }
         m_askedHeights.clear();
+        m_answeredHeights.clear();
     } else {
+        if (!m_askingAgain) {
+            m_askedSize = size();
+            m_timesAskedAgain = 0;
+        }
         m_askedHeights.push_back(height());
         if (m_askedHeights.size() > 8) m_askedHeights.erase(m_askedHeights.begin());
     }
     // A size the user chose is the window's size from now on: no growth of ours is taken back.
     if (height() != m_fileLinesHeight) m_fileLinesGrowth = 0;
+}
+
+void frmMVPrices::AskAgain() {
+    // A few times for each size asked, so that a window manager that keeps to another width is
+    // not fought.
+    if (!m_askedSize.isValid() || size() == m_askedSize || m_timesAskedAgain >= 4) return;
+    ++m_timesAskedAgain;
+    const QPoint at = FramePlace(this);
+    m_askingAgain = true;
+    resize(m_askedSize);
+    m_askingAgain = false;
+    PlaceFrame(this, at);
 }
 
 int frmMVPrices::NeededHeight(int width, int otherwise) const {

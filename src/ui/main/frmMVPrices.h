@@ -201,6 +201,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Asks again for the size the window last asked for, when an answer left it another.
+    void AskAgain();
     // Grows the window when a file line wraps onto more lines than there is room for, and
     // gives that growth back when the lines need less again.
     void FitFileLines();
@@ -267,6 +269,12 @@ private:
     // answer to it can come after the window's later sizes (`m_madeAtAnswers` so far).
     QSize m_madeAt;
     int m_madeAtAnswers = 0;
+    QSize m_heldSize;               // the size the window held at its last resize
+    // Heights asked and answered since the user last chose a size, oldest first.
+    std::vector<int> m_answeredHeights;
+    QSize m_askedSize;              // the size the window last asked for
+    int m_timesAskedAgain = 0;      // for it (AskAgain)
+    bool m_askingAgain = false;
     QString m_savedFileLabel;       // the file line when the date box got the focus
     // Each file line as this window last saw its file there: a statement archived after that was
     // posted meanwhile, one archived already was posted before the window showed it.

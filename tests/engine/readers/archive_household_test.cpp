@@ -2,7 +2,8 @@
 // meet it: a statement another member put there (open to the group for reading only) cannot be
 // renamed by the member who posted it. The box names the file, its owner and mode and what to do,
 // with Retry the default; Abort leaves the statement as it was. Its owner archives it with no box.
-// Each step runs as a member in a process of its own. Needs root to make the users; skips without.
+// Each step runs as a member in a process of its own. Needs root to make the users
+// (support/household_users.h).
 #include "engine/posting/post_driver.h"
 #include "engine/readers/statement_archive.h"
 #include "engine/rows/stmt_context.h"

@@ -1,7 +1,7 @@
 // The household folder as real users of one group live in it: two members (alice and bob, whose
 // own primary group is the machine's common "users" group) and an outsider (carol, in "users"
-// too). Each step runs as one of them in a process of its own. Needs root to make the users;
-// skips without it.
+// too). Each step runs as one of them in a process of its own. Needs root to make the users
+// (support/household_users.h).
 #include "platform/files/folder_share.h"
 #include "platform/files/own_file.h"
 #include "platform/files/shared_file.h"

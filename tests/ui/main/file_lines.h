@@ -65,6 +65,13 @@ inline bool LinesWhole(const mv::frmMVPrices* w) {
 // A small band is the layout's spacing; the status bar follows the text at once.
 constexpr int kMostBand = 8;
 
+// Checks the lines at the size the window holds now, whatever the window manager has answered.
+inline void ExpectFittedAsHeld(const mv::frmMVPrices* w, int lines) {
+    EXPECT_EQ(TextLines(LastFileLine(w)), lines) << LastFileLine(w)->text().toStdString();
+    EXPECT_TRUE(LinesWhole(w)) << "a file line is cut or stands on the controls above it";
+    EXPECT_LE(BandUnderText(w), kMostBand) << "an empty band under the file line";
+}
+
 // Checks the lines once the window has taken the size it asked for (the window manager answers
 // a resize when it gets to it).
 inline void ExpectFitted(mv::frmMVPrices* w, int lines) {
@@ -72,9 +79,7 @@ inline void ExpectFitted(mv::frmMVPrices* w, int lines) {
     EXPECT_TRUE(windowsystem::WaitForWindowManager(
         w, [&] { return LinesWhole(w) && BandUnderText(w) <= kMostBand && TextLines(LastFileLine(w)) == lines; }))
         << "the window never fitted its lines: " << windowsystem::Describe(w);
-    EXPECT_EQ(TextLines(LastFileLine(w)), lines) << LastFileLine(w)->text().toStdString();
-    EXPECT_TRUE(LinesWhole(w)) << "a file line is cut or stands on the controls above it";
-    EXPECT_LE(BandUnderText(w), kMostBand) << "an empty band under the file line";
+    ExpectFittedAsHeld(w, lines);
 }
 
 } // namespace filelines

@@ -1,7 +1,7 @@
 // The file window as real members of one household meet it: the books, settings and statements in
 // a folder the household's group shares, set up by one member (alice) whose own downloads folder
 // is closed to the others. Each step runs as one of them in a process of its own. Needs root to
-// make the users; skips without it.
+// make the users (support/household_users.h).
 #include "ui/main/frmMVPrices.h"
 
 #include "data/core/data_files.h"

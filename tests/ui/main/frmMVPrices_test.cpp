@@ -704,22 +704,25 @@ public:
 
 // On a busy desktop the window manager answers each height the window asked for well after it
 // was asked, however long that takes, and may answer the size the window was made at after all
-// the later ones: an answer is the window's own height, never one the user chose, so the window
-// keeps the height it asked for and the growth for a wrapped file line is still given back once
-// the line no longer wraps. A height the user drags to is the user's and is kept.
+// the later ones, or give an earlier answer again after the last: an answer is the window's own
+// height, never one the user chose, so the window keeps the height it asked for and the growth
+// for a wrapped file line is still given back once the line no longer wraps. A height the user
+// drags to is the user's and is kept.
 TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
     testsupport::ScopedPrompter prompter;
     const QString deep = folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
                                               "the current year/the month of March");
     struct Case {
         const char* name;
-        bool madeAtLast; // the answer to the window's making comes after the others
+        bool madeAtLast;   // the answer to the window's making comes after the others
+        bool earlierAgain; // the grown height is answered again after the line no longer wraps
         bool userDrags;
     };
     const Case cases[] = {
-        {"the answers come late, in order", false, false},
-        {"the window's first size is answered last", true, false},
-        {"the user drags the window taller", false, true},
+        {"the answers come late, in order", false, false, false},
+        {"the window's first size is answered last", true, false, false},
+        {"an earlier answer comes again after a later one", false, true, false},
+        {"the user drags the window taller", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,6 +762,10 @@ TEST_F(FileWindow, TheWindowManagersLateAnswersAreNoHeightTheUserChose) {
             ASSERT_TRUE(hands::ClickButton(w, "cmdMVPrices_5"));
             hands::Settle();
             EXPECT_EQ(hands::LabelShows(w->lblFileName[0]), downloads + "/ML031826.qfx");
+            if (c.earlierAgain) {
+                w->windowHandle()->resize(grown);
+                hands::Settle();
+            }
             if (c.userDrags)
                 EXPECT_EQ(w->height(), dragged) << "the height the user chose is kept";
             else
@@ -814,6 +821,43 @@ TEST_F(FileWindow, TheFileLinesGrowthKeepsTheStoredPlaceWhenTheWindowManagerAnsw
         };
         EXPECT_TRUE(windowsystem::WaitForWindowManager(w, framedAtStored)) << windowsystem::Describe(w);
         EXPECT_EQ(w->frameGeometry().topLeft(), stored);
+    });
+}
+
+// On a loaded machine the window system reports the size the window was made at before the
+// window manager answers any size the window asked for since: the window system still holds that
+// first size, so the report looks like no change to it. It is no size the user chose: the window
+// takes back the size it holds, keeps its lines' growth and gives it back when the file line no
+// longer wraps.
+TEST_F(FileWindow, TheFileLinesGrowthIsGivenBackAfterALateReportOfTheWindowsFirstSize) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !qEnvironmentVariableIsSet("MARAVEL_WINDOW_MANAGER_PID"))
+        GTEST_SKIP() << "needs an X server with a window manager the test may pause";
+    testsupport::ScopedPrompter prompter;
+    Store("OFX", "031826");
+    WriteChosenSetting(QMWinIniName(), "Test Books", "PathOFX",
+                       folders.dir.filePath("Statements kept for the family trust/downloads from the brokerage of "
+                                            "the current year/the month of March"));
+    PauseWhenShown shown;
+    AskedHeights asked;
+    Run([&](frmMVPrices* w) {
+        ASSERT_TRUE(shown.pause && shown.pause->Paused()) << "the window manager was not paused";
+        ASSERT_TRUE(asked.madeAt.isValid());
+        const QSize grown = w->size();
+        ASSERT_NE(asked.madeAt, grown) << "the window was made at the size it shows";
+        // The window manager, paused, answers nothing yet: the window is measured at the size it
+        // holds after the report.
+        ASSERT_TRUE(windowsystem::Report(w, QRect(shown.made, asked.madeAt)));
+        ASSERT_TRUE(windowsystem::HandleAll(w)) << "the late report never came back";
+        hands::Settle();
+        EXPECT_EQ(w->size(), grown);
+        filelines::ExpectFittedAsHeld(w, 3);
+        // A short folder's file: the line no longer wraps.
+        w->lblFileName[0]->setText(downloads + "/ML031826.qfx");
+        hands::Settle();
+        filelines::ExpectFittedAsHeld(w, 1);
+        EXPECT_LT(w->height(), grown.height()) << "the growth for the wrapped line was not given back";
+        shown.pause->Resume();
+        filelines::ExpectFitted(w, 1);
     });
 }
 
