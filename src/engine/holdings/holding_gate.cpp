@@ -276,7 +276,9 @@ std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int mont
 }
 
 bool DayChangeNeedsTrades(const HoldingHistory& h, const DayChange& change) {
-    return h.holds && (change.closes || change.basisOnly || std::abs(change.shares) >= kEps);
+    // A split that keeps the shares may still take a fraction's basis out (a later sale's share).
+    const bool repricesBasis = change.reprices && (std::abs(change.cost) >= 0.5 || std::abs(change.basis) >= 0.5);
+    return h.holds && (change.closes || change.basisOnly || std::abs(change.shares) >= kEps || repricesBasis);
 }
 
 namespace {

@@ -47,7 +47,8 @@ struct DayChange {
 std::vector<HoldingChange> HoldingTradesAfter(qint32 account, int year, int month, const QDate& day);
 
 // Whether the change is judged against the later trades: one that moves shares, closes the
-// holding or changes its basis alone (a day inside a month can hold what no month's end shows).
+// holding, changes its basis alone, or reprices it taking basis out (a split's fraction paid in
+// cash); a day inside a month can hold what no month's end shows.
 bool DayChangeNeedsTrades(const HoldingHistory& h, const DayChange& change);
 
 // Why the change may not be made to the holding `h` (read in the unit) at the year's month,

@@ -118,6 +118,11 @@ QString SplitRowRefusal(int row) {
         const QString memo = GetTrnCell(ColMemo, row).trimmed(), notWorkedOut = SplitNotWorkedOutPrefix();
         if (memo.startsWith(notWorkedOut))
             return QStringLiteral("the split cannot be worked out: ") + memo.mid(notWorkedOut.size());
+        // Whole shares unchanged, a fraction paid in cash: the fraction's sale is booked.
+        double oldUnits = 0, newUnits = 0;
+        if (StatedUnits(row, oldUnits, newUnits) && MarkedRatio(row) > 0 &&
+            oldUnits * MarkedRatio(row) - newUnits > kEps)
+            return QString();
         return QStringLiteral("the split changes no shares");
     }
     return QString();

@@ -72,6 +72,17 @@ protected:
         ReviewGrid().SetMaxRows(0);
         ExistingGrid().SetMaxRows(0);
     }
+    // Lot 40 holds `held` ACME for `basis` in every month of 2004.
+    void HoldAcme(double held, double basis) {
+        Exec(QString("UPDATE Accounts SET Qty = %1, Tax_Basis = %2, Cost_Basis = %2 WHERE Account_No = 40")
+                 .arg(held)
+                 .arg(basis));
+        QString set = "UPDATE Balances SET ";
+        for (int m = 0; m <= 12; ++m)
+            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %2, Qty%1 = %3").arg(m).arg(basis).arg(held) +
+                   (m < 12 ? ", " : "");
+        Exec(set + " WHERE Account_No = 40");
+    }
     double Qty(int lot, int month) {
         return Scalar(QString("SELECT Qty%1 FROM Balances WHERE Account_No = %2 AND Yr = 2004").arg(month).arg(lot));
     }
@@ -242,6 +253,9 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         // NEWUNITS short of the ratio with no cash given: the fraction leaves for 0.00.
         {"3 for 2, no cash given", 71, 710, "<SPLIT> 3/2 units 71>106", "35", "",
          "3 for 2: 71 -> 106 shares over 1 lot, 0.5 paid in cash 0.00", 106, 3.33},
+        // Whole shares unchanged (1 -> 1): only the fraction's sale is booked.
+        {"3 for 2 of 1 share", 1, 10, "<SPLIT> 3/2 units 1>1", "0", "38.29",
+         "3 for 2: 1 -> 1 shares over 1 lot, 0.5 paid in cash 38.29", 1, 3.33},
         // NEWUNITS 0: the whole holding is the fraction, all its basis out for the cash.
         {"1 for 10, no whole shares", 4, 40, "<SPLIT> 1/10 units 4>0", "-4", "7.12",
          "1 for 10: 4 -> 0 shares over 1 lot, 0.4 paid in cash 7.12", 0, 40},
@@ -253,14 +267,7 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         ResetBooks();
         AddIra();
         testsupport::ScopedPrompter prompter;
-        Exec(QString("UPDATE Accounts SET Qty = %1, Tax_Basis = %2, Cost_Basis = %2 WHERE Account_No = 40")
-                 .arg(c.held)
-                 .arg(c.basis));
-        QString set = "UPDATE Balances SET ";
-        for (int m = 0; m <= 12; ++m)
-            set += QString("Balance%1 = %2, Cost%1 = %2, Tax%1 = %2, Qty%1 = %3").arg(m).arg(c.basis).arg(c.held) +
-                   (m < 12 ? ", " : "");
-        Exec(set + " WHERE Account_No = 40");
+        HoldAcme(c.held, c.basis);
         OnJournal(5);
         RowSpec spec = SplitRow("03/15/2004", c.marker, c.shares);
         if (*c.cash) {
@@ -291,6 +298,49 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
         EXPECT_NEAR(Scalar("SELECT Amount FROM Transactions WHERE Trans_Date >= '2004-03-15'"), cash, 0.005);
         EXPECT_DOUBLE_EQ(Qty(41, 3), 40);
     }
+}
+
+// A split that keeps the whole shares (21 for 20: 10 -> 10, 0.5 paid in cash) still takes the
+// fraction's basis out of the lot: dated before a booked sale of 4 (which took 40.00 of 100.00),
+// it would leave that sale's share of the basis wrong, and is refused naming the sale.
+TEST_P(AccountSplit, AFractionPaidInCashBeforeABookedSaleIsRefusedNamingTheSale) {
+    testsupport::ScopedPrompter prompter;
+    HoldAcme(10, 100);
+    OnJournal(5);
+    RowSpec sale = SplitRow("03/20/2004", "", "");
+    sale.code = "sl";
+    sale.id = "Dep";
+    sale.charge.clear();
+    sale.deposit = "60.00";
+    sale.account = "ACME Stock";
+    sale.actNo = 40;
+    sale.qty = "4";
+    const int sold = AddRow(sale);
+    PostTransactions(sold, sold);
+    ASSERT_EQ(GetTrnCell(ColPost, sold), "Posted") << prompter.LastBox().prompt.toStdString();
+    ASSERT_DOUBLE_EQ(Qty(40, 3), 6);
+    RowSpec split = SplitRow("03/15/2004", "<SPLIT> 21/20 units 10>10", "0");
+    split.id = "Dep";
+    split.charge.clear();
+    split.deposit = "7.00";
+    const int row = AddRow(split);
+    ShowSplitRowPlans();
+    EXPECT_EQ(GetTrnCell(ColMemo, row).toStdString(), "21 for 20: 10 -> 10 shares over 1 lot, 0.5 paid in cash 7.00");
+    ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+    const double transactions = Count("Transactions");
+    const Books before = Snapshot();
+    prompter.Answer(vb::vbOK);
+    PostTransactions(row, row);
+    ASSERT_FALSE(prompter.Boxes().empty());
+    const std::string box = prompter.LastBox().prompt.toStdString();
+    EXPECT_NE(box.find("03/20/2004"), std::string::npos) << box;
+    EXPECT_NE(box.find("took its share of the basis without it"), std::string::npos) << box;
+    EXPECT_EQ(box.find("last check"), std::string::npos) << box;
+    EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+    EXPECT_EQ(Count("Transactions"), transactions);
+    ExpectBooksFollow(before, {});
+    EXPECT_DOUBLE_EQ(Qty(40, 3), 6);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 60);
 }
 
 // The brokerage's lot kept by hand (no transaction names it) is the brokerage's still; the IRA's,

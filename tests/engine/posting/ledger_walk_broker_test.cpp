@@ -692,7 +692,10 @@ TEST_P(LedgerWalkBroker, OptionsOpenedAndClosedBookTheirContractsShares) {
     // Seed 361 fails on a program that refused a lot's sale of 1 on 07/08/2006 for moving the
     // share of the booked sale of 12/22/2006 by 0.02: the rounding of the cents of the sales
     // between, not a move of the average.
-    const QList<quint32> seeds = testsupport::WalkSeeds({2u, 18u, 66u, 361u});
+    // Seed 1054 fails on a program that left unticked a 3 for 2 split of 1 share (1 -> 1, 0.5 paid
+    // in cash 38.29) as changing no shares, and on one that booked it under the booked sale of
+    // 10/01/2006, which took the whole basis without the fraction's share out (refused, naming it).
+    const QList<quint32> seeds = testsupport::WalkSeeds({2u, 18u, 66u, 361u, 1054u});
     int steps = 40;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

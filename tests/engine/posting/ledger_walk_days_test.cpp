@@ -202,7 +202,8 @@ protected:
             if (!stepBooked) break; // refused: a booked sale after it
             if (auto st = SellPart(s, y, month, false, d1, q)) {
                 PostStep(*st);
-                moved = !rowThere;
+                // A sale refused leaves the buy alone to move the months.
+                moved = !rowThere || !stepBooked;
             } else {
                 log << "  (the sale of the day's whole holding is left out)";
                 moved = true;
@@ -306,9 +307,15 @@ protected:
 // Seed 1014 (MariaDB's 24 steps) splits a sale of 01/16/2005 by FIFO, selling all 76 shares a lot
 // holds that day where Qty (38 more from August) and Tax were typed for later months: refused as
 // a complete sale to take the typed Tax back first, though the lot holds shares after it.
+// Seed 1129 (SQLite's 40 steps) posts a sale of 12 UMBR onto 12/09/2005, where a sale of 41 and
+// then a buy of 9 are booked: the sale posted last takes its share of what the day left, and the
+// sale of 41 booked first keeps its own (the walk once counted the later sale out of it, and
+// expected a refusal). Seed 1281 undoes a Qty of ACME typed for May after a buy of 05/14 was booked
+// and the sale of 05/04 refused: the buy alone changed what the edit wrote, so nothing is written
+// (the walk once expected the undo done, as though the sale had been booked too).
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u, 1129u, 1281u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

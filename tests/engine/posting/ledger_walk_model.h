@@ -174,6 +174,14 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
             const DayHolding d = HoldingOfDay(s, c.y, c.month, c.day);
             double held = double(d.held - c.qty), cost = d.cost - c.cost, tax = double(d.tax - c.tax);
             double otherQty = 0, otherCost = 0, otherTax = 0;
+            // The day's sales booked after it come after it: not out of what it found.
+            if (booked)
+                for (size_t j = i + 1; j < s.changes.size(); ++j)
+                    if (s.changes[j].sale && s.changes[j].day == c.day) {
+                        held -= double(s.changes[j].qty);
+                        cost -= s.changes[j].cost;
+                        tax -= double(s.changes[j].tax);
+                    }
             // (A value typed for the month counts from its start, before every trade of it.)
             for (size_t j = 0; j < s.changes.size(); ++j)
                 if (j != i && s.changes[j].day == c.day && !s.changes[j].sale && !s.changes[j].typed &&
