@@ -1184,8 +1184,12 @@ MatchRecord MatchRecordedStatementTrns() {
             qint64 held = 0;
             for (const StatementBooking& r : counted)
                 held += r.cents;
-            if (!account.changed.empty() ||
-                (!counted.empty() && (account.whole > 0 ? held >= account.whole : held <= account.whole))) {
+            const bool beyond = (account.whole > 0 ? held > account.whole : held < account.whole) &&
+                                std::none_of(rows.begin(), rows.end(), [&](int r) {
+                                    const qint64 c = SignedCentsOfRow(r);
+                                    return c != 0 && (c < 0) != (account.whole < 0);
+                                });
+            if (!account.changed.empty() || (!counted.empty() && (held == account.whole || beyond))) {
                 if (out.m_held.size() <= size_t(head)) out.m_held.resize(size_t(n) + 1, 0);
                 out.m_held[size_t(head)] = 1;
             }
