@@ -18,11 +18,19 @@ public:
     // Whether it is recorded as booked for any statement transaction.
     bool Recorded(int existingRow) const { return !m_owners.empty() && m_owners.count(existingRow) > 0; }
     bool Empty() const { return m_owners.empty(); }
+    // Whether the review row's statement transaction is in the books by its record, not shown
+    // matched (changed by the suite's user since, or held in another year's books): no booking
+    // recorded for nobody is paired with it, so a like one of the load may have it.
+    bool HeldByRecord(int row) const {
+        const int head = row >= 1 && row < int(m_heads.size()) ? m_heads[size_t(row)] : row;
+        return head >= 0 && size_t(head) < m_held.size() && m_held[size_t(head)];
+    }
 
 private:
     friend MatchRecord MatchRecordedStatementTrns();
     std::unordered_map<int, std::vector<int>> m_owners; // existing row -> the heads it is recorded for
     std::vector<int> m_heads;                           // review row -> its statement transaction's row
+    std::vector<char> m_held;                           // head -> in the books by its record
 };
 // At the start of a matching: the statement transactions whose recorded bookings the books hold
 // whole (their net is its amount) come up matched with them; the record of the days the passes

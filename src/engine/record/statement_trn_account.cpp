@@ -1178,6 +1178,22 @@ MatchRecord MatchRecordedStatementTrns() {
             NoteNotTicked(head, CorrectedToNothingText(account));
         if (std::any_of(rows.begin(), rows.end(), IsRowMatched)) continue;
         const std::vector<StatementBooking>& counted = account.counted;
+        // In the books as its record holds it (whole or beyond, or as the suite's user changed it):
+        // the load refuses it, so it takes no booking a like one of the load may be.
+        if (account.newest && !account.correctionOrNew && !CorrectedToNothing(account) && account.whole != 0) {
+            qint64 held = 0;
+            for (const StatementBooking& r : counted)
+                held += r.cents;
+            const bool beyond = (account.whole > 0 ? held > account.whole : held < account.whole) &&
+                                std::none_of(rows.begin(), rows.end(), [&](int r) {
+                                    const qint64 c = SignedCentsOfRow(r);
+                                    return c != 0 && (c < 0) != (account.whole < 0);
+                                });
+            if (!account.changed.empty() || (!counted.empty() && (held == account.whole || beyond))) {
+                if (out.m_held.size() <= size_t(head)) out.m_held.resize(size_t(n) + 1, 0);
+                out.m_held[size_t(head)] = 1;
+            }
+        }
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
         if (held.transNos.empty() || held.cents != t.cents) continue;
         // A booking of another year's books is not shown here: no row of this year's stands for it.

@@ -351,6 +351,7 @@ struct MatchIndex {
     bool RecordedForAnother(int existingRow, int row) const {
         return record && !record->Empty() && record->ForAnother(existingRow, row);
     }
+    bool HeldByRecord(int row) const { return record && record->HeldByRecord(row); }
 };
 
 // The ID with the amount as whole cents: the same classes as the shown amount text
@@ -745,6 +746,8 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
     const QString idT = id.trimmed();
     const long reviewDay = date.Day();
     const int window = ix.windows.For(id);
+    // A statement transaction in the books by its record pairs only with its own bookings.
+    const bool onlyOwn = !anyRecord && ix.HeldByRecord(row);
     const MatchIndex::Chain& chain = ChainSlot(ix, key, KeyHash(key));
     if (chain.first) {
         for (int e = chain.first; e; e = ix.nextSameKey[e]) {
@@ -752,6 +755,7 @@ int BestPass1RowOfKey(MatchIndex& ix, const QString& id, ReviewDate& date, int r
             if (ix.matched[e]) continue;
             if (!RowWithinDays(e, info.day, date, window)) continue;
             if (!anyRecord && (ix.RecordedForAnother(e, row) || ix.UserUnpaired(e, row))) continue;
+            if (onlyOwn && !ix.record->Recorded(e)) continue;
             // A trade of one security is never taken for the booking of another's.
             if (anotherSecurity(e)) continue;
             if (!found) {
@@ -1321,7 +1325,7 @@ void MatchTransactions(short showProgress) {
             if (!IsRowPosted(row)) {
                 if (ReviewDate date(row); MatchRowPass1(ix, id, date, row, mine.key))
                     AddToMatchedTotal(GetRowSignedAmount(row));
-                else if (id == QStringLiteral("Dep"))
+                else if (id == QStringLiteral("Dep") && !ix.HeldByRecord(row))
                     pass2Rows[size_t(row)] = 1;
             }
             report("Pass 1 of 2", i);

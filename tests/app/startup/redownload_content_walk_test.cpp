@@ -499,6 +499,10 @@ const ContentSeed kContentSeeds[] = {
     // ticked while the books held it, posted from a download where it was alone under the name of
     // the first (75.00) of that day.
     {db::Engine::SQLite, 368, 60, true},
+    // SQLite 529 at step 34: of two like fees of one day, one booked from a statement and
+    // re-amounted by the suite's user, the other booked by hand: the first took the hand's booking
+    // and the second came up ticked.
+    {db::Engine::SQLite, 529, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
