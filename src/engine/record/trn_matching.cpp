@@ -1040,7 +1040,9 @@ bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vect
     // a look into the set.
     constexpr int kBits = 20;
     const auto bit = [](qint64 cents) { return size_t((quint64(cents) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)); };
-    std::vector<quint64> filter(size_t(1) << (kBits - 6));
+    // (Its storage kept from run to run: fresh pages cost more than the look.)
+    static std::vector<quint64> filter;
+    filter.assign(size_t(1) << (kBits - 6), 0);
     for (const qint64 c : wanted)
         filter[bit(c) >> 6] |= quint64(1) << (bit(c) & 63);
     for (int row = 1; row <= ix.amountRows; ++row) {

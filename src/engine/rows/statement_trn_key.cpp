@@ -83,10 +83,13 @@ std::vector<int> DistinctIds(const std::vector<TextParts>& texts) {
     while (width < texts.size() * 2)
         width *= 2;
     struct Slot {
-        quint64 hash = 0;
-        int first = -1; // the index of the first text of its number (-1: free)
+        quint64 hash;
+        int first; // the index of the first text of its number (-1: free)
     };
-    std::vector<Slot> table(width);
+    // The table's storage is kept from call to call: a matching asks this of every row's texts,
+    // and fresh pages for a large table cost more than the hashing.
+    static std::vector<Slot> table;
+    table.assign(width, Slot{0, -1});
     const auto same = [](const TextParts& a, const TextParts& b) {
         if (a.size() != b.size()) return false;
         if (a.head.size() == b.head.size()) return a.head == b.head && a.tail == b.tail;
