@@ -59,6 +59,38 @@ struct LoadTrn {
     bool identified = false;
 };
 
+// The judging's lists, their storage kept from one load to the next: fresh pages for a large
+// load's lists cost more than the judging itself.
+struct JudgingLists {
+    std::vector<std::pair<int, std::vector<int>>> groups; // each statement transaction's rows, by its head
+    std::vector<LoadTrn> trns;                             // of the groups' rows
+    std::vector<TrnByContent> byContent;
+};
+
+// The kept lists while one judging uses them (another, were one to start inside it, has its own).
+class JudgingListsInUse {
+public:
+    JudgingListsInUse() : m_taken(!s_busy) { s_busy = true; }
+    ~JudgingListsInUse() {
+        if (m_taken) s_busy = false;
+    }
+    JudgingListsInUse(const JudgingListsInUse&) = delete;
+    JudgingListsInUse& operator=(const JudgingListsInUse&) = delete;
+    JudgingLists& Lists() {
+        static JudgingLists kept;
+        JudgingLists& lists = m_taken ? kept : m_own;
+        lists.trns.clear(); // (before the rows they refer to)
+        lists.groups.clear();
+        lists.byContent.clear();
+        return lists;
+    }
+
+private:
+    static inline bool s_busy = false;
+    bool m_taken;
+    JudgingLists m_own;
+};
+
 // Kept rows loaded of a file whose lines an earlier version wrote (no statement's date, owner or
 // FITID on them): two users' lines of one transaction look as two like transactions of one amount
 // do, and lines of a split as transactions of their own. Lines next to each other that make up
@@ -275,11 +307,14 @@ void JudgeRowsHeldAtLoad() {
     ForgetRowsHeldAtLoad();
     const int n = ReviewGrid().DataRowCnt();
     if (n <= 0) return;
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const auto keysHeld = SharedReviewRowTrnKeys();
+    const std::vector<StatementTrnKey>& keys = *keysHeld;
     const std::vector<int> heads = StatementTrnHeads(keys);
     // Each statement transaction's rows, by its head in order (a flat list: a large load's
     // thousands of groups are each one row).
-    std::vector<std::pair<int, std::vector<int>>> groups;
+    JudgingListsInUse inUse;
+    JudgingLists& lists = inUse.Lists();
+    std::vector<std::pair<int, std::vector<int>>>& groups = lists.groups;
     std::vector<int> groupOf(size_t(n) + 1, -1); // by head
     for (int row = 1; row <= n; ++row)
         if (heads[size_t(row)] == row) {
@@ -348,7 +383,7 @@ void JudgeRowsHeldAtLoad() {
         // Lines of a split are of the whole they carry.
         if (l.t->part && l.t->partOf) l.t->cents = *l.t->partOf;
     };
-    std::vector<LoadTrn> trns;
+    std::vector<LoadTrn>& trns = lists.trns;
     trns.reserve(groups.size());
     // The voided bookings told to a transaction of the load by its content.
     QSet<std::pair<qint32, qint32>> voidedTold;
@@ -363,8 +398,7 @@ void JudgeRowsHeldAtLoad() {
     }
     const std::set<int> copies = EarlierVersionCopies(trns, keys);
     // Those nothing held under their own names: the books are asked what they are.
-    std::vector<TrnByContent> byContent;
-    byContent.reserve(trns.size());
+    std::vector<TrnByContent>& byContent = lists.byContent;
     std::vector<LoadTrn*> trnOf(size_t(n) + 1, nullptr); // by head
     for (LoadTrn& l : trns) {
         if (l.open && std::all_of(l.rows.begin(), l.rows.end(), [&](int r) { return copies.count(r) > 0; })) {

@@ -1242,7 +1242,8 @@ void MatchTransactions(short showProgress) {
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         std::vector<int> order, missingBefore;
         // The rows' statement transactions, read once for the order and the split groups.
-        const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        const auto keysHeld = SharedReviewRowTrnKeys();
+        const std::vector<StatementTrnKey>& keys = *keysHeld;
         ix.keys = &keys;
         PassOneOrder(n, keys, order, missingBefore);
         // The rows of each statement transaction a split shared out: booked whole (by another

@@ -744,6 +744,10 @@ std::vector<StatementTrnKey> MadeReviewRowTrnKeys(const vb::SpreadGrid& g, int n
 } // namespace
 
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {
+    return *SharedReviewRowTrnKeys();
+}
+
+std::shared_ptr<const std::vector<StatementTrnKey>> SharedReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
     const int n = std::max(g.DataRowCnt(), 0);
     // The texts' columns, as StatementTrnTexts joins them.
@@ -757,14 +761,14 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     // only once a row's data or a cell of their columns may have changed.
     static struct {
         std::vector<quint64> stamps;
-        std::vector<StatementTrnKey> keys;
+        std::shared_ptr<const std::vector<StatementTrnKey>> keys;
     } last;
     std::vector<quint64> stamps{g.Serial(), quint64(n), g.RowDataStamp()};
     for (const int col : cols)
         stamps.push_back(g.ColumnStamp(col));
-    if (stamps == last.stamps) return last.keys;
+    if (last.keys && stamps == last.stamps) return last.keys;
     last.stamps.clear();
-    last.keys = MadeReviewRowTrnKeys(g, n, cols);
+    last.keys = std::make_shared<const std::vector<StatementTrnKey>>(MadeReviewRowTrnKeys(g, n, cols));
     last.stamps = std::move(stamps);
     return last.keys;
 }
