@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,13 +48,46 @@ QString BookingText(const StatementBooking& r) {
 }
 
 struct LoadTrn {
+    LoadTrn(int h, const std::vector<int>& r) : head(h), rows(r) {}
     int head = 0;
-    std::vector<int> rows;
-    TrnIdentity t;
+    const std::vector<int>& rows; // its group's
+    TrnIdentity* t = nullptr;     // once made (most of a large load's never are)
     bool open = false; // neither posted nor matched
     // `t` is made: a load whose days the record holds nothing of names a row only once the
     // books are found to hold it by what it is.
     bool identified = false;
+};
+
+// The judging's lists, their storage kept from one load to the next: fresh pages for a large
+// load's lists cost more than the judging itself.
+struct JudgingLists {
+    std::vector<std::pair<int, std::vector<int>>> groups; // each statement transaction's rows, by its head
+    std::vector<LoadTrn> trns;                             // of the groups' rows
+    std::vector<TrnByContent> byContent;
+};
+
+// The kept lists while one judging uses them (another, were one to start inside it, has its own).
+class JudgingListsInUse {
+public:
+    JudgingListsInUse() : m_taken(!s_busy) { s_busy = true; }
+    ~JudgingListsInUse() {
+        if (m_taken) s_busy = false;
+    }
+    JudgingListsInUse(const JudgingListsInUse&) = delete;
+    JudgingListsInUse& operator=(const JudgingListsInUse&) = delete;
+    JudgingLists& Lists() {
+        static JudgingLists kept;
+        JudgingLists& lists = m_taken ? kept : m_own;
+        lists.trns.clear(); // (before the rows they refer to)
+        lists.groups.clear();
+        lists.byContent.clear();
+        return lists;
+    }
+
+private:
+    static inline bool s_busy = false;
+    bool m_taken;
+    JudgingLists m_own;
 };
 
 // Kept rows loaded of a file whose lines an earlier version wrote (no statement's date, owner or
@@ -272,21 +306,43 @@ void JudgeRowsHeldAtLoad() {
     ForgetRowsHeldAtLoad();
     const int n = ReviewGrid().DataRowCnt();
     if (n <= 0) return;
-    const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+    const auto keysHeld = SharedReviewRowTrnKeys();
+    const std::vector<StatementTrnKey>& keys = *keysHeld;
     const std::vector<int> heads = StatementTrnHeads(keys);
-    std::map<int, std::vector<int>> groups;
+    // Each statement transaction's rows, by its head in order (a flat list: a large load's
+    // thousands of groups are each one row).
+    JudgingListsInUse inUse;
+    JudgingLists& lists = inUse.Lists();
+    std::vector<std::pair<int, std::vector<int>>>& groups = lists.groups;
+    std::vector<int> groupOf(size_t(n) + 1, -1); // by head
+    for (int row = 1; row <= n; ++row)
+        if (heads[size_t(row)] == row) {
+            groupOf[size_t(row)] = int(groups.size());
+            groups.emplace_back(row, std::vector<int>());
+        }
+    bool sorted = true;
     QDate from, to;
     for (int row = 1; row <= n; ++row) {
-        // A row heading its group comes after every head before it: placed at the map's end.
         const int head = heads[size_t(row)];
-        (head == row ? groups.emplace_hint(groups.end(), head, std::vector<int>())->second : groups[head])
-            .push_back(row);
+        int& group = groupOf[size_t(head)];
+        if (group < 0) {
+            sorted = false;
+            group = int(groups.size());
+            groups.emplace_back(head, std::vector<int>());
+        }
+        groups[size_t(group)].second.push_back(row);
         const QDate d = TrnCellDate(ColDate, row);
         if (!d.isValid()) continue;
         if (!from.isValid() || d < from) from = d;
         if (!to.isValid() || d > to) to = d;
     }
     if (!from.isValid()) return;
+    if (!sorted) {
+        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t g = 0; g < groups.size(); ++g)
+            groupOf[size_t(groups[g].first)] = int(g);
+    }
+    const auto rowsOf = [&](int head) -> const std::vector<int>& { return groups[size_t(groupOf[size_t(head)])].second; };
     // The record of the load's days, as the matching reads it: in one query.
     const int days = WidestMatchDays();
     const std::vector<StatementBooking> records =
@@ -300,7 +356,7 @@ void JudgeRowsHeldAtLoad() {
     for (const auto& group : groups)
         headRows.push_back(group.first);
     const PlacedKeys placed = LikePlaces(
-        headRows, keys, [&](int head) { return groups.at(head); }, records);
+        headRows, keys, [&](int head) { return rowsOf(head); }, records);
     QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
     for (const StatementBooking& r : records) {
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
@@ -313,35 +369,36 @@ void JudgeRowsHeldAtLoad() {
     // (made when a record asks).
     std::optional<LoadNames> namesMade;
     const auto loadNames = [&]() -> const LoadNames& {
-        if (!namesMade) namesMade.emplace(groups, keys, placed, records);
+        if (!namesMade)
+            namesMade.emplace(std::map<int, std::vector<int>>(groups.begin(), groups.end()), keys, placed, records);
         return *namesMade;
     };
+    std::deque<TrnIdentity> identities; // the LoadTrns' (they keep their places)
     const auto identify = [&](LoadTrn& l) {
         if (l.identified) return;
         l.identified = true;
-        l.t = IdentityOf(l.head, l.rows, PlacedKeyOf(placed, l.head, keys));
-        NameOtherYearsBooking(l.t, l.head, records);
+        l.t = &identities.emplace_back(IdentityOf(l.head, l.rows, PlacedKeyOf(placed, l.head, keys)));
+        NameOtherYearsBooking(*l.t, l.head, records);
         // Lines of a split are of the whole they carry.
-        if (l.t.part && l.t.partOf) l.t.cents = *l.t.partOf;
+        if (l.t->part && l.t->partOf) l.t->cents = *l.t->partOf;
     };
-    std::vector<LoadTrn> trns;
+    std::vector<LoadTrn>& trns = lists.trns;
+    trns.reserve(groups.size());
     // The voided bookings told to a transaction of the load by its content.
     QSet<std::pair<qint32, qint32>> voidedTold;
     for (const auto& [head, rows] : groups) {
-        LoadTrn l;
-        l.head = head;
-        l.rows = rows;
-        l.open =
+        const bool open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
         // Rows shown in the books, none a line of a whole: nothing of them is judged.
-        if (!l.open && ReviewRowWhole(rows.front()).isNull() && !LoadedFromKeptRows()) continue;
+        if (!open && ReviewRowWhole(rows.front()).isNull() && !LoadedFromKeptRows()) continue;
+        LoadTrn& l = trns.emplace_back(head, rows);
+        l.open = open;
         if (anyRecord || !l.open) identify(l);
-        trns.push_back(std::move(l));
     }
     const std::set<int> copies = EarlierVersionCopies(trns, keys);
     // Those nothing held under their own names: the books are asked what they are.
-    std::vector<TrnByContent> byContent;
-    std::map<int, LoadTrn*> trnOf;
+    std::vector<TrnByContent>& byContent = lists.byContent;
+    std::vector<LoadTrn*> trnOf(size_t(n) + 1, nullptr); // by head
     for (LoadTrn& l : trns) {
         if (l.open && std::all_of(l.rows.begin(), l.rows.end(), [&](int r) { return copies.count(r) > 0; })) {
             HeldAtLoadMark j;
@@ -357,7 +414,7 @@ void JudgeRowsHeldAtLoad() {
         if (!l.open) {
             // Lines of a transaction whose lines shown matched hold its whole already: the others
             // (another user's copies of them) are not to post.
-            if (!l.t.partOf) continue;
+            if (!l.t->partOf) continue;
             qint64 paired = 0;
             std::vector<int> left;
             for (int r : l.rows) {
@@ -367,13 +424,13 @@ void JudgeRowsHeldAtLoad() {
                 else
                     left.push_back(r);
             }
-            if (paired == 0 || paired != *l.t.partOf || left.empty()) continue;
+            if (paired == 0 || paired != *l.t->partOf || left.empty()) continue;
             HeldAtLoadMark j;
             j.kind = HeldAtLoad::Refused;
             j.why = QStringLiteral("its statement transaction of ") + Money(paired) +
                     QStringLiteral(" is in the books already, its lines shown matched; nothing of it is left to book");
-            j.acct = l.t.acct;
-            j.id = l.t.id;
+            j.acct = l.t->acct;
+            j.id = l.t->id;
             for (int r : left)
                 UncheckPostRow(r);
             NoteNotTicked(left.front(), j.why);
@@ -383,10 +440,10 @@ void JudgeRowsHeldAtLoad() {
         if (!l.identified) {
             // Nothing recorded in its days: only what the books hold by what it is can be it.
             byContent.push_back(TrnByContentOf(l.head, l.rows, HasOwnId(l.head)));
-            trnOf.emplace_hint(trnOf.end(), l.head, &l); // the heads come in order
+            trnOf[size_t(l.head)] = &l;
             continue;
         }
-        TrnIdentity& t = l.t;
+        TrnIdentity& t = *l.t;
         std::vector<StatementBooking> mine;
         if (anyRecord) {
             const auto consider = [&](const QString& name,
@@ -536,8 +593,8 @@ void JudgeRowsHeldAtLoad() {
         }
         if (j.kind == HeldAtLoad::None) {
             if (account.counted.empty()) {
-                byContent.push_back(TrnByContentOf(l.head, l.rows, IsOwnIdName(l.t.id)));
-                trnOf.emplace_hint(trnOf.end(), l.head, &l);
+                byContent.push_back(TrnByContentOf(l.head, l.rows, IsOwnIdName(l.t->id)));
+                trnOf[size_t(l.head)] = &l;
             }
             continue;
         }
@@ -560,12 +617,12 @@ void JudgeRowsHeldAtLoad() {
         }(),
                       [&](const StatementBooking& r) { return loadNames().Holds(r); });
     for (const auto& [head, bookings] : like) {
-        LoadTrn& l = *trnOf.at(head);
+        LoadTrn& l = *trnOf.at(size_t(head));
         identify(l);
         HeldAtLoadMark j;
         j.kind = HeldAtLoad::UserDecides;
-        j.acct = l.t.acct;
-        j.id = l.t.id;
+        j.acct = l.t->acct;
+        j.id = l.t->id;
         j.why = LikeText(bookings);
         j.ask = LikeQuestionOf(head, bookings);
         for (const BookedLikeIt& b : bookings) {

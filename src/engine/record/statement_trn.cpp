@@ -14,7 +14,7 @@ std::vector<int> MadeStatementTrnHeads(const std::vector<StatementTrnKey>& keys,
 } // namespace
 
 std::vector<int> StatementTrnHeads() {
-    return StatementTrnHeads(ReviewRowTrnKeys());
+    return StatementTrnHeads(*SharedReviewRowTrnKeys());
 }
 
 std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys) {

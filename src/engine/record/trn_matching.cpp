@@ -426,13 +426,21 @@ void PrefetchChainSlot(const MatchIndex& ix, size_t hash) {
     __builtin_prefetch(&ix.chains[hash & ix.chainMask]);
 }
 
-// The entries of the first row of the key's chain, its slot fetched some turns before.
+// The entries of the first row of the key's chain, its slot fetched some turns before, and
+// where its grid row lies (a pair writes its cells).
 void PrefetchChainRow(const MatchIndex& ix, size_t hash) {
     if (const int first = ix.chains[hash & ix.chainMask].first) {
         __builtin_prefetch(&ix.rows[size_t(first)]);
         __builtin_prefetch(&ix.nextSameKey[size_t(first)]);
         __builtin_prefetch(&ix.matched[size_t(first)]);
+        E().PrefetchRowPlace(first);
     }
+}
+
+// The grid cells a pair writes of the first row of the key's chain, its place fetched some
+// turns before.
+void PrefetchChainRowCells(const MatchIndex& ix, size_t hash) {
+    if (const int first = ix.chains[hash & ix.chainMask].first) E().PrefetchRow(first, {ColMatch, ColMatchNo});
 }
 
 // An amount cell's cents, and its text when it holds no plain number of whole cents: read from
@@ -1043,7 +1051,9 @@ bool TakeExistingRowsOfCents(const std::unordered_set<qint64>& wanted, std::vect
     // a look into the set.
     constexpr int kBits = 20;
     const auto bit = [](qint64 cents) { return size_t((quint64(cents) * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)); };
-    std::vector<quint64> filter(size_t(1) << (kBits - 6));
+    // (Its storage kept from run to run: fresh pages cost more than the look.)
+    static std::vector<quint64> filter;
+    filter.assign(size_t(1) << (kBits - 6), 0);
     for (const qint64 c : wanted)
         filter[bit(c) >> 6] |= quint64(1) << (bit(c) & 63);
     for (int row = 1; row <= ix.amountRows; ++row) {
@@ -1243,7 +1253,8 @@ void MatchTransactions(short showProgress) {
         std::vector<char> pass2Rows(size_t(n) + 1, 0);
         std::vector<int> order, missingBefore;
         // The rows' statement transactions, read once for the order and the split groups.
-        const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
+        const auto keysHeld = SharedReviewRowTrnKeys();
+        const std::vector<StatementTrnKey>& keys = *keysHeld;
         ix.keys = &keys;
         PassOneOrder(n, keys, order, missingBefore);
         // The rows of each statement transaction a split shared out: booked whole (by another
@@ -1272,7 +1283,7 @@ void MatchTransactions(short showProgress) {
             Pass1Key key;
             size_t hash = 0;
         };
-        constexpr int kKeysAhead = 8, kRowsAhead = 4, kRing = 16;
+        constexpr int kKeysAhead = 8, kRowsAhead = 4, kCellsAhead = 2, kRing = 16;
         std::array<Ahead, kRing> ahead;
         const int ordered = std::min(n, int(order.size()));
         const auto makeAhead = [&](int i) {
@@ -1288,6 +1299,8 @@ void MatchTransactions(short showProgress) {
         for (int i = 1; i <= n; ++i) {
             if (i - 1 + kKeysAhead < ordered) makeAhead(i - 1 + kKeysAhead);
             if (i - 1 + kRowsAhead < ordered) PrefetchChainRow(ix, ahead[size_t((i - 1 + kRowsAhead) % kRing)].hash);
+            if (i - 1 + kCellsAhead < ordered)
+                PrefetchChainRowCells(ix, ahead[size_t((i - 1 + kCellsAhead) % kRing)].hash);
             const int row = order[size_t(i - 1)];
             const Ahead& mine = ahead[size_t((i - 1) % kRing)];
             const QString& id = mine.id;

@@ -83,10 +83,13 @@ std::vector<int> DistinctIds(const std::vector<TextParts>& texts) {
     while (width < texts.size() * 2)
         width *= 2;
     struct Slot {
-        quint64 hash = 0;
-        int first = -1; // the index of the first text of its number (-1: free)
+        quint64 hash;
+        int first; // the index of the first text of its number (-1: free)
     };
-    std::vector<Slot> table(width);
+    // The table's storage is kept from call to call: a matching asks this of every row's texts,
+    // and fresh pages for a large table cost more than the hashing.
+    static std::vector<Slot> table;
+    table.assign(width, Slot{0, -1});
     const auto same = [](const TextParts& a, const TextParts& b) {
         if (a.size() != b.size()) return false;
         if (a.head.size() == b.head.size()) return a.head == b.head && a.tail == b.tail;
@@ -741,6 +744,10 @@ std::vector<StatementTrnKey> MadeReviewRowTrnKeys(const vb::SpreadGrid& g, int n
 } // namespace
 
 std::vector<StatementTrnKey> ReviewRowTrnKeys() {
+    return *SharedReviewRowTrnKeys();
+}
+
+std::shared_ptr<const std::vector<StatementTrnKey>> SharedReviewRowTrnKeys() {
     const auto& g = ReviewGrid();
     const int n = std::max(g.DataRowCnt(), 0);
     // The texts' columns, as StatementTrnTexts joins them.
@@ -754,14 +761,14 @@ std::vector<StatementTrnKey> ReviewRowTrnKeys() {
     // only once a row's data or a cell of their columns may have changed.
     static struct {
         std::vector<quint64> stamps;
-        std::vector<StatementTrnKey> keys;
+        std::shared_ptr<const std::vector<StatementTrnKey>> keys;
     } last;
     std::vector<quint64> stamps{g.Serial(), quint64(n), g.RowDataStamp()};
     for (const int col : cols)
         stamps.push_back(g.ColumnStamp(col));
-    if (stamps == last.stamps) return last.keys;
+    if (last.keys && stamps == last.stamps) return last.keys;
     last.stamps.clear();
-    last.keys = MadeReviewRowTrnKeys(g, n, cols);
+    last.keys = std::make_shared<const std::vector<StatementTrnKey>>(MadeReviewRowTrnKeys(g, n, cols));
     last.stamps = std::move(stamps);
     return last.keys;
 }

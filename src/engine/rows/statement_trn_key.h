@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace mv {
@@ -50,6 +51,9 @@ std::vector<int> DistinctTextIds(const std::vector<QStringView>& texts);
 
 // The key of every review row (index row - 1).
 std::vector<StatementTrnKey> ReviewRowTrnKeys();
+// The same keys, shared with the kept ones while they stand (no copy of every row's key): they
+// stay as they are for the holder whatever the grid does since.
+std::shared_ptr<const std::vector<StatementTrnKey>> SharedReviewRowTrnKeys();
 // After a load, before any sort: every row takes its place among its like transactions as the
 // statement (or kept file) gave them, and a split-added row its statement transaction's, so
 // that a sort, a split or a save never renumbers them.

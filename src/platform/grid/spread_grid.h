@@ -230,6 +230,10 @@ public:
     // Asks the processor to fetch the row's cells of the columns and their styles ahead of a
     // pass over many rows in a sorted sheet, whose rows lie scattered in memory. Changes nothing.
     void PrefetchRow(int row, std::initializer_list<int> cols) const;
+    // The first step of that, some turns before it: where the row's cells lie.
+    void PrefetchRowPlace(int row) const {
+        if (row >= 0 && row <= m_maxRows) __builtin_prefetch(&m_rows[size_t(row)]);
+    }
     // The stored text of a formula cell, "" when the cell holds none.
     QString Formula() const;
     bool IsFormulaValid(const QString& formula) const;
