@@ -312,7 +312,7 @@ std::vector<long long> ChangedRanges(const std::vector<ExistingTrnRange>& before
 
 } // namespace
 
-bool RefreshExistingTrn() {
+bool RefreshExistingTrn(std::vector<QString>* lostMatches) {
     if (!MarkHolds()) return false;
     const long journal = GetJournalNo();
     const long width = std::max(1L, Increments().width);
@@ -371,6 +371,9 @@ bool RefreshExistingTrn() {
             continue;
         }
         if (IsExistingRowPosted(row)) copies.push_back({n, e.RowHiddenAt(row)});
+        if (lostMatches)
+            if (const QString match = e.CellText(ColMatchNo, row).trimmed(); !match.isEmpty())
+                lostMatches->push_back(match);
         Months().erase(n);
     }
     // The digests were taken before the scan: whatever the scan reads beyond them is read again

@@ -86,8 +86,9 @@ void SetExistingTrnIncrements(ExistingTrnIncrements increments);
 // the ranges of numbers whose digest changed since the last read are read again and their
 // rows put into place among the others (the grid then shows what a whole read would show,
 // in the same order). Rows this run posted keep their mark. Nothing happens before the first
-// read. Answers true when the grid changed.
-bool RefreshExistingTrn();
+// read. Answers true when the grid changed. `lostMatches`: the match numbers of the rows read
+// again (voided, deleted, changed or only near a change), whose pairs the matching makes anew.
+bool RefreshExistingTrn(std::vector<QString>* lostMatches = nullptr);
 // The highest transaction number the books held at the grid's last read (-1 when the grid was
 // not read from the books): every transaction numbered up to it is in the grid as it stands.
 long ExistingTrnReadUpTo();
