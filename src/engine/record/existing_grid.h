@@ -86,9 +86,16 @@ void SetExistingTrnIncrements(ExistingTrnIncrements increments);
 // the ranges of numbers whose digest changed since the last read are read again and their
 // rows put into place among the others (the grid then shows what a whole read would show,
 // in the same order). Rows this run posted keep their mark. Nothing happens before the first
-// read. Answers true when the grid changed. `lostMatches`: the match numbers of the rows read
-// again (voided, deleted, changed or only near a change), whose pairs the matching makes anew.
-bool RefreshExistingTrn(std::vector<QString>* lostMatches = nullptr);
+// read. Answers true when the grid changed.
+bool RefreshExistingTrn();
+// Of these transactions the grid shows (each with its row), the numbers of those the books no
+// longer hold as shown (voided, deleted, moved to another journal, or of another date, amount or
+// kind), read now in one pass; the grid is left as it is. None when the grid was not read from
+// the books.
+std::vector<long> ExistingTrnsNotAsShown(const std::vector<std::pair<long, int>>& shown);
+// Whether the books may have been written since the grid's last read (true where their mark
+// cannot tell); false when the grid was not read from the books.
+bool ExistingTrnBooksWrittenSinceRead();
 // The highest transaction number the books held at the grid's last read (-1 when the grid was
 // not read from the books): every transaction numbered up to it is in the grid as it stands.
 long ExistingTrnReadUpTo();

@@ -1,6 +1,5 @@
 #include "engine/record/matched_rows_follow.h"
 
-#include "engine/record/booked_rows.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/rows_held_at_load.h"
 #include "engine/record/trn_matching.h"
@@ -9,34 +8,44 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace mv {
 
 std::vector<int> MatchedRowsFollowBooks() {
-    auto& g = ReviewGrid();
-    const int filled = g.DataRowCnt();
-    if (filled <= 0 || ExistingTrnReadUpTo() < 0) return {};
-    std::vector<QString> read;
-    if (!RefreshExistingTrn(&read) || read.empty()) return {};
-    const std::set<QString> lost(read.begin(), read.end());
-    std::vector<int> matched;
-    bool anyLost = false;
-    for (int row = 1; row <= filled; ++row) {
-        if (IsRowPosted(row) || !IsRowMatched(row)) continue;
-        matched.push_back(row);
-        anyLost = anyLost || lost.count(GetTrnCell(ColMatchNo, row).trimmed()) > 0;
+    const auto& g = ReviewGrid();
+    const auto& e = ExistingGrid();
+    if (g.DataRowCnt() <= 0 || e.DataRowCnt() <= 0 || !ExistingTrnBooksWrittenSinceRead()) return {};
+    std::set<QString> numbers;
+    for (int row = 1; row <= g.DataRowCnt(); ++row)
+        if (!IsRowPosted(row) && IsRowMatched(row)) numbers.insert(GetTrnCell(ColMatchNo, row).trimmed());
+    numbers.erase(QString());
+    if (numbers.empty()) return {};
+    // The bookings those rows are paired with, as the existing grid shows them.
+    std::vector<std::pair<long, int>> shown;
+    std::unordered_map<long, QString> numberOf;
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (!IsExistingRowMatched(row)) continue;
+        const QString number = e.CellTextOrValue(ColMatchNo, row).trimmed();
+        const long transNo = GetExistingTransNo(row);
+        if (transNo <= 0 || !numbers.count(number)) continue;
+        shown.push_back({transNo, row});
+        numberOf[transNo] = number;
     }
-    if (!anyLost) return {};
-    // Pairs are made anew as a Post makes them when it finds rows booked meanwhile.
-    MatchTransactions(0);
-    MatchBookedStatementTrns();
+    // A pair any of whose bookings the books no longer hold as shown is no longer the books'.
+    std::set<QString> lost;
+    for (long transNo : ExistingTrnsNotAsShown(shown))
+        lost.insert(numberOf[transNo]);
     std::vector<int> back;
-    for (int row : matched) {
-        if (IsRowMatched(row) || IsRowPosted(row)) continue;
-        ResetPostCell(row);
-        back.push_back(row);
+    for (const QString& number : lost) {
+        const std::vector<int> rows = UnpairMatch(number);
+        back.insert(back.end(), rows.begin(), rows.end());
     }
+    std::sort(back.begin(), back.end());
+    for (int row : back)
+        ResetPostCell(row);
     JudgeRowsHeldAtLoad(std::set<int>(back.begin(), back.end()));
     return back;
 }
@@ -55,7 +64,8 @@ QString MatchedRowsGoneText(const std::vector<int>& rows) {
         notes << note;
     }
     if (notes.isEmpty()) return {};
-    return QStringLiteral("Matched before, no longer in the books (voided or deleted since), not ticked: ") +
+    return QStringLiteral("Matched before, no longer in the books as matched (voided or changed since), not "
+                          "ticked: ") +
            notes.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 

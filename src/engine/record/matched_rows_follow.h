@@ -9,9 +9,10 @@
 
 namespace mv {
 
-// The existing grid brought up to the books; where a matched row's pair is gone from it, the
-// matching runs again (as after a Post), and each unposted row it no longer pairs comes back
-// unticked and judged as a load judges it (a voided booking's tick asks first). The rows that
+// Where the books were written since the existing grid was read: each pair of rows shown matched
+// whose bookings the books no longer hold as shown is undone (the other pairs and the grid's
+// picture of the books stay as they are, for the Post's own check), and its unposted rows come
+// back unticked, judged as a load judges them (a voided booking's tick asks first). The rows that
 // came back, in grid order.
 std::vector<int> MatchedRowsFollowBooks();
 // What the status bar says of those rows.

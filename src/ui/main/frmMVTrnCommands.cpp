@@ -205,8 +205,6 @@ void frmMVTrn::PostCommand() {
     // A cell still being typed in is ended first: what it ticks (a memo ticks its row) is in
     // the count the question gives, and the question counts what the run posts.
     grdMVTrn->StopEditing();
-    // Rows shown matched whose bookings are gone come back unticked before the count.
-    MatchedRowsFollow();
     auto& g = ReviewGrid();
     int first = 1, last = g.DataRowCnt();
     bool selected = false;
