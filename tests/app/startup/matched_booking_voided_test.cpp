@@ -32,18 +32,17 @@ const VoidCase kCases[] = {
     {"Post", Asks::Post},
 };
 
+// The review row of the amount on the day, matched or not (0: none).
+int AnyRowOf(qint64 cents, const QDate& day) {
+    for (int r : ProgramUser::ReviewRows())
+        if (TrnCellDate(ColDate, r) == day &&
+            std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) == cents)
+            return r;
+    return 0;
+}
+
 class MatchedBookingVoided : public ContentBooks,
-                             public ::testing::WithParamInterface<std::tuple<db::Engine, VoidCase>> {
-protected:
-    // The review row of the amount on the day, matched or not (0: none).
-    static int AnyRowOf(qint64 cents, const QDate& day) {
-        for (int r : ProgramUser::ReviewRows())
-            if (TrnCellDate(ColDate, r) == day &&
-                std::llround((TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r)) * 100) == cents)
-                return r;
-        return 0;
-    }
-};
+                             public ::testing::WithParamInterface<std::tuple<db::Engine, VoidCase>> {};
 
 TEST_P(MatchedBookingVoided, TheRowFollowsTheBooksAndAsksBeforeBookingAgain) {
     const auto& [engine, c] = GetParam();
@@ -123,6 +122,63 @@ TEST_P(MatchedBookingVoided, TheRowFollowsTheBooksAndAsksBeforeBookingAgain) {
     EXPECT_EQ(LiveOn(50000, kTransferDay), 1) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
+
+// The suite's user changes the matched booking instead (its amount or its day): the row is no
+// longer shown matched with it either, and nothing of it is booked beside the changed booking.
+struct ChangeCase {
+    const char* name;
+    const char* edit; // %1: the booking's number
+};
+
+const ChangeCase kChanges[] = {
+    {"ReAmounted", "UPDATE Transactions SET Amount = Amount * 2 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1"},
+    {"ReDated", "UPDATE Transactions SET Trans_Date = '2026-03-16' WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1"},
+};
+
+class MatchedBookingChanged : public ContentBooks,
+                              public ::testing::WithParamInterface<std::tuple<db::Engine, ChangeCase>> {};
+
+TEST_P(MatchedBookingChanged, TheRowIsNoLongerShownMatchedAndBooksNothingBesideIt) {
+    const auto& [engine, change] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("chg0126", Format::Ofx, {kTransfer, kFee})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("chg0226", Format::Ofx, {kTransfer, kFee})));
+    const int fee = AnyRowOf(-750, kFeeDay), transfer = AnyRowOf(50000, kTransferDay);
+    ASSERT_GT(fee, 0);
+    ASSERT_TRUE(IsRowMatched(fee));
+    ASSERT_TRUE(IsRowMatched(transfer));
+    const qint32 changed = BookingOf(-750, kFeeDay);
+    Hand().Exec(QString(change.edit).arg(changed));
+    const QString live = "SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Status > 0";
+    const double before = Hand().Scalar(live);
+
+    frmMVTrn* w = ProgramUser::Main();
+    {
+        dialogtest::Driver<frmMVSum> summary;
+        summary.Then([](frmMVSum* s) { s->reject(); });
+        hands::Show(w);
+        ASSERT_TRUE(hands::ClickMenu(w, "View|mnuViewTransSummary"));
+        hands::Show(w);
+    }
+    EXPECT_FALSE(IsRowMatched(fee)) << change.name;
+    EXPECT_FALSE(IsPostChecked(fee));
+    EXPECT_TRUE(IsRowMatched(transfer));
+    // Its tick does not stand, and the Post books nothing beside the changed booking.
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(fee));
+    EXPECT_FALSE(IsPostChecked(fee)) << hands::LabelShows(w->sbrPanel1).toStdString();
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+    EXPECT_EQ(Hand().Scalar(live), before) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchedBookingChanged,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kChanges)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "_MariaDB" : "_SQLite");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchedBookingVoided,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
