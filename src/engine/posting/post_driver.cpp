@@ -14,6 +14,7 @@
 #include "engine/posting/booked_otherwise.h"
 #include "engine/record/booked_rows.h"
 #include "engine/record/existing_grid.h"
+#include "engine/record/matched_rows_follow.h"
 #include "engine/posting/fill_row_account.h"
 #include "engine/posting/lot_checks.h"
 #include "engine/posting/merger_rows.h"
@@ -968,7 +969,9 @@ bool PostTransactions(int firstRow, int lastRow) {
         HourglassOff();
         if (h.progressClose) h.progressClose();
         // However the run ends, the rows it refused are told of (they are unticked already),
-        // those found in the books shown matched first.
+        // those found in the books shown matched first; a row shown matched whose booking is
+        // gone comes back unticked, judged as at a load.
+        MatchedRowsFollowBooks();
         MatchBookedRows();
         TellRefusedRows();
         NoteBookedRunTold();

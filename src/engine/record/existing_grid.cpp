@@ -312,6 +312,63 @@ std::vector<long long> ChangedRanges(const std::vector<ExistingTrnRange>& before
 
 } // namespace
 
+bool ExistingTrnBooksWrittenSinceRead() {
+    if (!MarkHolds()) return false;
+    const QString books = BooksMark();
+    return books.isEmpty() || books != Mark().books;
+}
+
+std::vector<long> ExistingTrnsNotAsShown(const std::vector<std::pair<long, int>>& shown) {
+    if (shown.empty() || !MarkHolds()) return {};
+    std::vector<long> wanted;
+    wanted.reserve(shown.size());
+    for (const auto& [transNo, row] : shown)
+        wanted.push_back(transNo);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::vector<std::pair<long, long>> numbers;
+    for (long n : wanted) {
+        if (!numbers.empty() && numbers.back().second + 1 == n)
+            numbers.back().second = n;
+        else
+            numbers.push_back({n, n});
+    }
+    // What a new reading would show of each: its kind (ID), amount and date.
+    struct Now {
+        QString id, dateText;
+        double amount = 0;
+    };
+    std::unordered_map<long, Now> live;
+    Increments().scanNumbers(GetJournalNo(), numbers, [&](const ExistingTrnRecord& record) {
+        if (record.status >= 1 && std::binary_search(wanted.begin(), wanted.end(), record.transNo)) {
+            const QString id = record.checkNo == 0  ? QStringLiteral("Chg")
+                               : record.checkNo > 0 ? QString::number(record.checkNo)
+                                                    : QStringLiteral("Dep");
+            live[record.transNo] = {id, record.dateText.trimmed(), record.amount};
+        }
+        return true;
+    });
+    const auto cents = [](QString text) {
+        return std::llround(std::abs(vb::Val(text.remove(QLatin1Char(',')).trimmed())) * 100.0);
+    };
+    std::vector<long> out;
+    for (const auto& [transNo, row] : shown) {
+        const auto it = live.find(transNo);
+        bool asShown = it != live.end() && row >= 1 && row <= E().DataRowCnt();
+        if (asShown) {
+            const Now& now = it->second;
+            const QString id = E().CellRaw(ColID, row).trimmed();
+            asShown = id == now.id && E().CellRaw(ColDate, row).trimmed() == now.dateText;
+            // (Shares moved in show their lot's cost beside a transaction of 0.00.)
+            if (asShown && std::abs(now.amount) >= 0.005)
+                asShown = cents(E().CellRaw(id == QLatin1String("Dep") ? ColDeposit : ColCharge, row)) ==
+                          std::llround(std::abs(now.amount) * 100.0);
+        }
+        if (!asShown) out.push_back(transNo);
+    }
+    return out;
+}
+
 bool RefreshExistingTrn() {
     if (!MarkHolds()) return false;
     const long journal = GetJournalNo();

@@ -88,6 +88,14 @@ void SetExistingTrnIncrements(ExistingTrnIncrements increments);
 // in the same order). Rows this run posted keep their mark. Nothing happens before the first
 // read. Answers true when the grid changed.
 bool RefreshExistingTrn();
+// Of these transactions the grid shows (each with its row), the numbers of those the books no
+// longer hold as shown (voided, deleted, moved to another journal, or of another date, amount or
+// kind), read now in one pass; the grid is left as it is. None when the grid was not read from
+// the books.
+std::vector<long> ExistingTrnsNotAsShown(const std::vector<std::pair<long, int>>& shown);
+// Whether the books may have been written since the grid's last read (true where their mark
+// cannot tell); false when the grid was not read from the books.
+bool ExistingTrnBooksWrittenSinceRead();
 // The highest transaction number the books held at the grid's last read (-1 when the grid was
 // not read from the books): every transaction numbered up to it is in the grid as it stands.
 long ExistingTrnReadUpTo();

@@ -302,8 +302,10 @@ void ForgetRowsHeldAtLoad() {
     ForgetHeldAtLoadMarks();
 }
 
-void JudgeRowsHeldAtLoad() {
-    ForgetRowsHeldAtLoad();
+namespace {
+
+void JudgeRows(const std::set<int>* only) {
+    if (!only) ForgetRowsHeldAtLoad();
     const int n = ReviewGrid().DataRowCnt();
     if (n <= 0) return;
     const auto keysHeld = SharedReviewRowTrnKeys();
@@ -387,6 +389,7 @@ void JudgeRowsHeldAtLoad() {
     // The voided bookings told to a transaction of the load by its content.
     QSet<std::pair<qint32, qint32>> voidedTold;
     for (const auto& [head, rows] : groups) {
+        if (only && std::none_of(rows.begin(), rows.end(), [&](int r) { return only->count(r) > 0; })) continue;
         const bool open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
         // Rows shown in the books, none a line of a whole: nothing of them is judged.
@@ -639,6 +642,16 @@ void JudgeRowsHeldAtLoad() {
         NoteNotTicked(head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
+}
+
+} // namespace
+
+void JudgeRowsHeldAtLoad() {
+    JudgeRows(nullptr);
+}
+
+void JudgeRowsHeldAtLoad(const std::set<int>& rows) {
+    if (!rows.empty()) JudgeRows(&rows);
 }
 
 RowHeldAtLoad RowHeldAtLoadOf(int row) {

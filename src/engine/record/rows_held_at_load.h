@@ -9,11 +9,16 @@
 
 #include <QString>
 
+#include <set>
+
 namespace mv {
 
 // After the load's matching: each unposted, unmatched statement transaction judged, its rows
 // unticked and told where the books hold it so. Forgets the judgement of the last load first.
 void JudgeRowsHeldAtLoad();
+// The same for the statement transactions of these rows alone (their pairs in the books gone since
+// the load), the judgement of the others kept.
+void JudgeRowsHeldAtLoad(const std::set<int>& rows);
 void ForgetRowsHeldAtLoad();
 // The judgement of the review row's statement transaction (None when it was not judged held).
 RowHeldAtLoad RowHeldAtLoadOf(int row);

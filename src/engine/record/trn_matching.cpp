@@ -1197,6 +1197,32 @@ void ForgetUserUnpaired() {
     g_unpaired.clear();
 }
 
+std::vector<int> UnpairMatch(const QString& matchNo) {
+    std::vector<int> rows;
+    if (matchNo.isEmpty()) return rows;
+    auto& r = R();
+    for (int row = 1; row <= r.DataRowCnt(); ++row) {
+        if (IsRowPosted(row) || !IsRowMatched(row) || CellOf(r, ColMatchNo, row).trimmed() != matchNo) continue;
+        AddToMatchedTotal(-GetRowSignedAmount(row));
+        MakeTextCell(r, ColMatch, row, QString());
+        r.SetCellRaw(ColMatchNo, row, QString());
+        SetStatusMark(r, row, false);
+        r.SetRowHiddenAt(row, false);
+        rows.push_back(row);
+    }
+    if (rows.empty()) return rows;
+    auto& e = E();
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (IsExistingRowPosted(row) || CellOf(e, ColMatchNo, row).trimmed() != matchNo) continue;
+        MakeTextCell(e, ColMatch, row, QString());
+        e.SetCellRaw(ColMatchNo, row, QString());
+        SetStatusMark(e, row, false);
+        e.SetRowHiddenAt(row, false);
+    }
+    if (g_matchedPairs > 0) --g_matchedPairs;
+    return rows;
+}
+
 long MatchedPairCount() {
     return g_matchedPairs;
 }

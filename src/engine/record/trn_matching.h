@@ -40,6 +40,10 @@ void MarkPairMatched(int row, int existingRow, bool counted);
 // one the user ticks again is paired again).
 void NoteUserUnpaired(int row, bool unpaired);
 void ForgetUserUnpaired();
+// The pair of this match number is no longer what the books hold (its booking voided or changed
+// since): its unposted review rows are shown unmatched, their amounts out of the matched total,
+// and its existing rows are free. The review rows unpaired.
+std::vector<int> UnpairMatch(const QString& matchNo);
 long MatchedPairCount();
 void ResetMatchedPairCount();
 long GetLastMatchNo();

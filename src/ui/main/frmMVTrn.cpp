@@ -381,7 +381,9 @@ void frmMVTrn::BuildMenus() {
     });
     OnCommand(mnuViewPayNo, [this] { ShowPayNoColumn(mnuViewPayNo->isChecked()); });
     OnCommand(mnuViewActNo, [this] { ShowActNoColumn(mnuViewActNo->isChecked()); });
-    OnCommand(mnuViewTransSummary, [] {
+    OnCommand(mnuViewTransSummary, [this] {
+        // The counts follow the books, and so do the rows shown matched.
+        MatchedRowsFollow();
         if (const auto& show = TrnEngineHooks().viewTransSummary) show();
     });
     OnCommand(mnuViewTransSummaryAfterLoad, [] {});
@@ -709,10 +711,12 @@ void frmMVTrn::WireGrids() {
     // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it
     // where clearing its Match? box can post something; a statement transaction the books hold
     // whole as booked from a statement has nothing left to post, and the bookings are named.
-    connect(r, &vb::SpreadGrid::Click, this, [](int col, int row) {
+    connect(r, &vb::SpreadGrid::Click, this, [this](int col, int row) {
         if (col != ColPost || row <= 0 || row > ReviewGrid().DataRowCnt() || !IsRowMatched(row) ||
             IsRowPosted(row))
             return;
+        // Its booking voided or deleted since: the row is no longer shown matched.
+        if (MatchedRowsFollow() && !IsRowMatched(row)) return;
         const QString booked = HeldWholeAsRecordedText(row);
         if (!booked.isEmpty())
             SetStatusText(QStringLiteral("Matched transaction is in the books already as ") + booked +

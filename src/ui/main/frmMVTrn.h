@@ -349,6 +349,9 @@ private:
     // user saw it while typing.
     void RecheckPostAfterTyping(int row, bool before);
     void ForgetPostRefusalText();
+    // Rows shown matched follow the books where the window reads them again: one whose booking
+    // is gone comes back unticked, told on the status bar. True when a row came back.
+    bool MatchedRowsFollow();
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ReviewActiveCellChanged(int col, int row);
     void ReviewKeyDown(int& key, int shift);

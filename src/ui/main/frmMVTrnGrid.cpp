@@ -9,6 +9,7 @@
 #include "engine/record/booked_notes.h"
 #include "engine/core/engine_hooks.h"
 #include "engine/record/existing_grid.h"
+#include "engine/record/matched_rows_follow.h"
 #include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/posting/post_driver.h"
@@ -78,6 +79,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mv {
@@ -110,6 +112,8 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
         }
     }
     if (col == ColPost && state == 1) {
+        // The tick reads the books: rows shown matched follow them first.
+        MatchedRowsFollow();
         // A box that cannot be ticked says why where the user looks, not only on hover; one
         // that can says what the books hold of its statement transaction already. Of the
         // reasons, that the books hold what the row would book comes first: the row's own
@@ -151,6 +155,15 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
         else if (IsPostChecked(row))
             ForgetPostRefusalText();
     }
+}
+
+bool frmMVTrn::MatchedRowsFollow() {
+    const std::vector<int> back = MatchedRowsFollowBooks();
+    if (back.empty()) return false;
+    const int active = ReviewGrid().ActiveRow();
+    if (std::find(back.begin(), back.end(), active) != back.end()) SetRowEditState(active, mnuAllowEdit->isChecked());
+    SetStatusText(MatchedRowsGoneText(back));
+    return true;
 }
 
 void frmMVTrn::ForgetPostRefusalText() {
