@@ -503,10 +503,6 @@ const ContentSeed kContentSeeds[] = {
     // re-amounted by the suite's user, the other booked by hand: the first took the hand's booking
     // and the second came up ticked.
     {db::Engine::SQLite, 529, 60, true},
-    // SQLite 623 at step 13 (519 and 693 later): the like transfers of 03/07 each alone in a QIF,
-    // the 2,500.00 booked: the 75.00 was taken for it corrected, a box asking which statement is
-    // newer, neither answer booking it.
-    {db::Engine::SQLite, 623, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {

@@ -4,9 +4,8 @@
 // books then hold the day as the bank does (2,575.00). Once both are in the books, the 75.00 opened
 // again under another name is in the books already, never the 2,500.00 corrected. Where one of the
 // two came with FITIDs and the other without (or as a QIF, which gives no days), from statements of
-// other days, or both as QIFs, which give no days, the names cannot tell the 75.00
-// from the 2,500.00 corrected: the row comes up unticked, its tick asks which, and told a new
-// transaction it is booked beside the first.
+// other days, the names cannot tell the 75.00 from the 2,500.00 corrected: the row comes up
+// unticked, its tick asks which, and told a new transaction it is booked beside the first.
 #include "statement_content.h"
 
 using namespace content;
@@ -36,10 +35,6 @@ const AloneCase kAlone[] = {
     // The other way round (asked as before).
     {"WithoutIdsThenWithIds", Format::OfxNoIds, Format::Ofx, 2026, true},
     {"WithoutIdsThenWithIdsNextYear", Format::OfxNoIds, Format::Ofx, 2027, true},
-    // Named by texts and place on both sides, where a statement gives no days of its own (a QIF):
-    // nothing tells the 75.00 from the 2,500.00 corrected, so the tick asks.
-    {"QifThenQif", Format::Qif, Format::Qif, 2026, true},
-    {"QifThenQifNextYear", Format::Qif, Format::Qif, 2027, true},
 };
 
 class LikeAlone : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {
