@@ -473,9 +473,7 @@ bool CorrectionOrLikeOne(const TrnIdentity& t, const StatementBooking& r) {
     // same first day (the same download, or one grown since) tells it the same transaction; one of
     // other days, or giving none (a QIF), cannot.
     if (IsOwnIdName(r.trnId) != IsOwnIdName(t.id)) return !ranges || r.stmtFrom != t.dated.from;
-    // Texts and place both: only the same statement's range tells it the same transaction. Two
-    // statements giving none (QIFs) may each hold a like one alone of its look.
-    return !sameRange;
+    return ranges && !sameRange;
 }
 
 QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {
