@@ -33,18 +33,22 @@ void ChartData::SetGroup(qint32 groupNo, const QString& name, qint16 format) {
 }
 const AccountInfo& ChartData::Account(qint32 accountNo) const {
     static const AccountInfo empty;
-    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo) return Accounts[size_t(accountNo)];
+    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo)
+        return size_t(accountNo) < Accounts.size() ? Accounts[size_t(accountNo)] : empty;
     const auto it = HighAccounts.find(accountNo);
     return it == HighAccounts.end() ? empty : it->second;
 }
 AccountInfo* ChartData::AccountAt(qint32 accountNo) {
-    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo) return &Accounts[size_t(accountNo)];
+    if (accountNo >= 0 && accountNo <= kMaxChartAccountNo) {
+        if (size_t(accountNo) >= Accounts.size()) Accounts.resize(size_t(accountNo) + 1);
+        return &Accounts[size_t(accountNo)];
+    }
     const auto it = HighAccounts.find(accountNo);
     return it == HighAccounts.end() ? nullptr : &it->second;
 }
 AccountInfo* ChartData::AccountSlot(qint32 accountNo) {
     if (accountNo < 0) return nullptr;
-    if (accountNo <= kMaxChartAccountNo) return &Accounts[size_t(accountNo)];
+    if (accountNo <= kMaxChartAccountNo) return AccountAt(accountNo);
     return &HighAccounts[accountNo];
 }
 
@@ -237,7 +241,7 @@ void LoadChartDataFromTables(COAIdxArrays& chart, ChartData& data) {
     data.GroupNames.assign(2049, QString());
     data.GroupFormats.assign(2049, 0);
     // Every entry starts empty, so an account gone since the last load keeps no old figures.
-    data.Accounts.assign(size_t(kMaxChartAccountNo) + 1, AccountInfo{});
+    data.Accounts.clear();
     data.HighAccounts.clear();
     HourglassOn();
     LoadActIdx();

@@ -1,13 +1,15 @@
 #pragma once
 // What a chart window holds of the chart while it is open: the headings' names and format
-// types by group number, one entry of account facts per account number (0 to 30000), and the
-// rows the account qualifier lets through. Loaded once per load or refresh, each table read in
+// types by group number, one entry of account facts per account number (0 to 30000; made up to
+// the highest number written, so a small chart costs little to open), and the rows the account
+// qualifier lets through. Loaded once per load or refresh, each table read in
 // one scan; building the tree and filling the grid read only this and the chart index.
 // Account numbers above 30000 (the account list shows them too) are kept aside by number.
 #include "data/accounts/coa_index.h"
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -41,7 +43,8 @@ struct AccountInfo {
 struct ChartData {
     std::vector<QString> GroupNames = std::vector<QString>(2049);
     std::vector<qint16> GroupFormats = std::vector<qint16>(2049);
-    std::vector<AccountInfo> Accounts = std::vector<AccountInfo>(kMaxChartAccountNo + 1);
+    // Grown at the end only: an entry once handed out stays where it is.
+    std::deque<AccountInfo> Accounts;
     std::unordered_map<qint32, AccountInfo> HighAccounts;
     // Per chart position: true when the row passes the account qualifier.
     std::vector<bool> QualifiedRows;

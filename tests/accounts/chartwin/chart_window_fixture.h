@@ -13,11 +13,13 @@
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/core_db.h"
+#include "support/program_waits.h"
 #include "support/scripted.h"
 
 #include <QTreeWidgetItem>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace charttest {
@@ -80,9 +82,11 @@ protected:
         mv::ResetActFind();
         // The grid's 100 ms refill runs only where a test lets the time pass.
         mv::ChartWindowBase::HoldGridTimer(true);
+        waits.emplace();
     }
     void TearDown() override {
         window.reset();
+        waits.reset();
         mv::ChartWindowBase::HoldGridTimer(false);
         CoreDbTest::TearDown();
     }
@@ -169,6 +173,8 @@ protected:
 
     testsupport::ScopedPrompter boxes;
     std::unique_ptr<mv::frmCOASel> window;
+    // The program's waits between tries take no time: another user commits when a test says.
+    std::optional<testsupport::ProgramWaitsTakeNoTime> waits;
 };
 
 } // namespace charttest

@@ -17,11 +17,23 @@ namespace {
 
 // A writer outside the program that has written and not committed. It commits once this
 // window's unit waits for its rows (a server shows the wait), when Release is called (a unit
-// refused as busy on SQLite releases it before it tries again), or after five seconds (on SQLite).
+// refused as busy on SQLite releases it while it waits to try again), or after five seconds (on
+// SQLite).
 class HeldWriter : public testsupport::HeldWriter {
 public:
     HeldWriter(const testsupport::TestDatabase& database, const QStringList& statements)
         : testsupport::HeldWriter(database, statements, std::chrono::seconds(5)) {}
+    ~HeldWriter() {
+        if (waits_) waits_->during = nullptr;
+    }
+    // Commits while the program waits to try again.
+    void CommitWhileTheProgramWaits(testsupport::ProgramWaitsTakeNoTime& waits) {
+        waits_ = &waits;
+        waits.during = [this] { Release(); };
+    }
+
+private:
+    testsupport::ProgramWaitsTakeNoTime* waits_ = nullptr;
 };
 
 class COAStoredNowTest : public COATwoCopiesTest {
@@ -35,9 +47,11 @@ protected:
     qlonglong PositionOf(int account) {
         return Value(QString("SELECT Index_No FROM COAIdx WHERE Entity_No=1 AND Group_Type=4 AND Group_No=%1").arg(account));
     }
-    // A unit refused as busy (SQLite), or a read that waited past the server's lock wait on a
-    // busy machine, lets the held writer commit, then tries again.
+    // A unit refused as busy (SQLite) waits before it tries again: the held writer commits
+    // meanwhile. A read that waited past the server's lock wait on a busy machine lets it
+    // commit at the box, then tries again.
     void RetryOnceHeldWriterCommits(Answers& boxes, HeldWriter& writer) {
+        writer.CommitWhileTheProgramWaits(*waits);
         boxes.answer = [&writer](const QString& prompt) {
             if (!prompt.contains("Error")) return 0;
             writer.Release();

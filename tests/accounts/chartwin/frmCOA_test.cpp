@@ -539,6 +539,8 @@ TEST_P(COAWindowTest, AChangeWaitsForAnotherUsersUnfinishedChangeAndThenRefreshe
     // The other user's program is in the middle of adding an account: its rows are written
     // and it still holds them.
     auto other = SecondConnection();
+    // The change meets the lock at once, as it does on SQLite: no try waits a real second.
+    testsupport::ProgramWaitsForNoLock();
     other->BeginTrans();
     other->Run("INSERT INTO Accounts (Entity_No,Account_No,Account_Name,Account_Code) VALUES (1,41,'AAA',1100)");
     other->Run("UPDATE AccountIdx SET Index_No=Index_No+100 WHERE Entity_No=1 AND Index_No>0");

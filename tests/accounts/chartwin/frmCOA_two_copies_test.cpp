@@ -242,6 +242,9 @@ TEST_P(COATwoCopiesTest, ADeleteChecksItsRulesAgainWhereItWrites) {
         hands::Show(&w);
         Click(mv::AccountNodeKey("Groceries"));
         std::unique_ptr<db::Connection> poster = SecondConnection();
+        // The delete meets the poster's lock at once, as it does on SQLite: no try waits a
+        // real second.
+        testsupport::ProgramWaitsForNoLock();
         boxes.answer = [&](const QString& prompt) {
             if (prompt.startsWith("Delete account:")) {
                 if (other == Posts) {
