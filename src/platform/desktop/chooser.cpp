@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -76,8 +78,37 @@ void FitDetailColumns(QFileDialog& dlg) {
         QObject::connect(files, &QFileSystemModel::directoryLoaded, tree, [tree, fit] { QTimer::singleShot(0, tree, fit); });
 }
 
+// Icons and types by the file's name alone. The toolkit's own would read a file whose name does
+// not tell its type, and closing that read gives up every record lock the process holds on the
+// file: the books' database in the folder would lose its locks under its open connection, and
+// another program could start its log again under it (this program's later commits lost).
+class NamesOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::icon(info.isDir() ? Folder : File);
+        const QMimeType mime = MimeOf(info);
+        const QIcon file = QFileIconProvider::icon(File);
+        if (mime.isDefault()) return file;
+        return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), file));
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QMimeType mime = MimeOf(info);
+        if (!mime.isDefault()) return mime.comment();
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" File");
+    }
+
+private:
+    static QMimeType MimeOf(const QFileInfo& info) {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
 std::optional<FileDialogAnswer> RunFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) {
+    NamesOnlyIconProvider icons; // (outlives the dialog and its folder model)
     QFileDialog dlg(parent, r.title);
+    dlg.setIconProvider(&icons);
     // Laid out when first shown (the toolkit's own dialog makes its views then).
     QTimer::singleShot(0, &dlg, [&dlg] { FitDetailColumns(dlg); });
     if (r.helpContext > 0 && FileDialogHelp()) {
