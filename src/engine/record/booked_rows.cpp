@@ -1189,7 +1189,7 @@ void NoteRunPosted(qint32 transNo, int row) {
     const RunTrn trn = RunTrnOf(row);
     StatementBooking r;
     r.brokerAcct = trn.t.acct;
-    r.trnId = trn.t.id;
+    r.trnId = RecordNameOf(trn.t);
     // Every name it has in this load: a later load without FITIDs finds it by its texts.
     r.textsId = trn.t.textsId;
     r.trnDate = trn.t.date;

@@ -307,6 +307,9 @@ struct LoadDates {
     // The user's word on a row that may be a booking's transaction corrected or a like one of its
     // own (by the record and the row's amount): true where it is a like one.
     std::map<QString, bool> likeOne;
+    // Of those told like ones, the record's name, day and the row's amount: booked, the row takes
+    // a name of its own (LikeOneName) where it would take the record's.
+    std::set<QString> newBeside;
 };
 
 LoadDates& Dates() {
@@ -480,10 +483,24 @@ QString LikeOneKey(const StatementBooking& r, qint64 rowsCents) {
     return RecordKey(r) + QChar(0x1F) + QString::number(rowsCents);
 }
 
+QString NewBesideKey(const QString& acct, const QString& name, const QDate& day, qint64 cents) {
+    return acct + QChar(0x1F) + name + QChar(0x1F) + day.toString(Qt::ISODate) + QChar(0x1F) +
+           QString::number(cents);
+}
+
 } // namespace
 
 void NoteCorrectionOrLikeOne(const StatementBooking& r, qint64 rowsCents, bool likeOne) {
     Dates().likeOne[LikeOneKey(r, rowsCents)] = likeOne;
+    const QString key = NewBesideKey(r.brokerAcct, r.trnId, r.trnDate, rowsCents);
+    if (likeOne) Dates().newBeside.insert(key);
+    else Dates().newBeside.erase(key);
+}
+
+QString RecordNameOf(const StatementTrnIdentity& t) {
+    if (t.id.startsWith(QLatin1String("N:")) && Dates().newBeside.count(NewBesideKey(t.acct, t.id, t.date, t.cents)))
+        return LikeOneName(t.id, t.cents);
+    return t.id;
 }
 
 StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking>& records,
@@ -492,16 +509,16 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
     std::vector<const StatementBooking*> mine;
     for (const StatementBooking& r : records) {
         if (!RecordOf(t, r) || LikeOnesRecord(t, r, all ? *all : records)) continue;
-        if (CorrectionOrLikeOne(t, r)) {
+        // Told a like one's booking (at the tick, or where the load asked which is newer): none of
+        // this one's.
+        const auto word = Dates().likeOne.find(LikeOneKey(r, t.rowsCents));
+        if (word != Dates().likeOne.end() && word->second) continue;
+        if (CorrectionOrLikeOne(t, r) && word == Dates().likeOne.end()) {
             // Until the user says which, nothing of the booking counts as this one's, and nothing
             // of this one is booked.
-            const auto word = Dates().likeOne.find(LikeOneKey(r, t.rowsCents));
-            if (word == Dates().likeOne.end()) {
-                out.correctionOrNew = true;
-                out.maybeCorrected = r;
-                continue;
-            }
-            if (word->second) continue;
+            out.correctionOrNew = true;
+            out.maybeCorrected = r;
+            continue;
         }
         mine.push_back(&r);
     }
@@ -1386,8 +1403,14 @@ void AskWhichStatementIsNewer() {
     const auto money = [](qint64 cents) {
         return QLocale(QLocale::English).toString(double(cents) / 100.0, 'f', 2);
     };
-    QStringList lines;
-    std::vector<StatementBooking> asked;
+    // Booked under its texts and place alone, the booking may as well be a like transaction's,
+    // alone of its look in its own download: the user may say so too. The others are one
+    // transaction by their names.
+    struct Asked {
+        QStringList lines;
+        std::vector<std::pair<StatementBooking, qint64>> records; // with the rows' amount
+    };
+    Asked byName, byTexts;
     for (const auto& [head, rows] : groups) {
         if (std::any_of(rows.begin(), rows.end(), IsRowPosted)) continue;
         TrnIdentity t = IdentityOf(head, rows, PlacedKeyOf(placed, head, keys));
@@ -1399,31 +1422,53 @@ void AskWhichStatementIsNewer() {
         if (name.isEmpty()) name = GetTrnCell(ColRawComment, head).trimmed();
         // Both amounts, and both statements by what they say of their dates.
         const QDate booked = account.against.stmtDate;
-        lines << QStringLiteral("    ") + DateWords(t.date) + QStringLiteral(" ") + name + QStringLiteral(": booked ") +
-                     money(account.against.trnCents) +
-                     (booked.isValid() ? QStringLiteral(" from a statement of ") + DateWords(booked)
-                                       : QStringLiteral(" from a statement that gives no date of its own")) +
-                     QStringLiteral("; this statement ") + money(account.given) +
-                     (t.dated.date.isValid() ? QStringLiteral(", of ") + DateWords(t.dated.date)
-                      : t.dated.earlier      ? QStringLiteral(", kept by an earlier version without its date")
-                                             : QStringLiteral(", which gives no date of its own"));
-        asked.push_back(account.against);
+        const bool likeOne = account.against.trnId.startsWith(QLatin1String("N:")) && !t.part && !t.partOf &&
+                             t.rowsCents != 0;
+        Asked& asked = likeOne ? byTexts : byName;
+        asked.lines << QStringLiteral("    ") + DateWords(t.date) + QStringLiteral(" ") + name +
+                           QStringLiteral(": booked ") + money(account.against.trnCents) +
+                           (booked.isValid() ? QStringLiteral(" from a statement of ") + DateWords(booked)
+                                             : QStringLiteral(" from a statement that gives no date of its own")) +
+                           QStringLiteral("; this statement ") + money(account.given) +
+                           (t.dated.date.isValid() ? QStringLiteral(", of ") + DateWords(t.dated.date)
+                            : t.dated.earlier      ? QStringLiteral(", kept by an earlier version without its date")
+                                                   : QStringLiteral(", which gives no date of its own"));
+        asked.records.push_back({account.against, t.rowsCents});
     }
-    if (asked.empty()) return;
-    const bool one = asked.size() == 1;
-    const QString prompt =
-        (one ? QStringLiteral("This transaction was booked at another amount from another statement")
-             : QStringLiteral("These transactions were booked at other amounts from other statements")) +
-        QStringLiteral(", and the statements' dates do not tell which is newer:") + QStringLiteral("\r\n") +
-        lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
-        QStringLiteral("Is this statement the newer one?") + QStringLiteral("\r\n") +
-        QStringLiteral("(No: nothing of ") + (one ? QStringLiteral("it") : QStringLiteral("them")) +
-        QStringLiteral(" is booked from this statement.)");
-    // The safe answer, No, is the default: Enter books nothing.
-    const bool newer =
-        vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion | vb::vbDefaultButton2, ProgramTitle()) == vb::vbYes;
-    for (const StatementBooking& r : asked)
-        Dates().newerThan[RecordKey(r)] = newer;
+    for (const Asked* asked : {&byName, &byTexts}) {
+        if (asked->records.empty()) continue;
+        const bool one = asked->records.size() == 1;
+        const QString it = one ? QStringLiteral("it") : QStringLiteral("them");
+        QString prompt =
+            (one ? QStringLiteral("This transaction was booked at another amount from another statement")
+                 : QStringLiteral("These transactions were booked at other amounts from other statements")) +
+            QStringLiteral(", and the statements' dates do not tell which is newer:") + QStringLiteral("\r\n") +
+            asked->lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("Is this statement the newer one?") + QStringLiteral("\r\n");
+        const bool third = asked == &byTexts;
+        if (!third) {
+            prompt += QStringLiteral("(No: nothing of ") + it + QStringLiteral(" is booked from this statement.)");
+        } else {
+            prompt += QStringLiteral("Yes: this statement's amount stands (the Post books the difference).\r\n") +
+                      QStringLiteral("No: nothing of ") + it + QStringLiteral(" is booked from this statement.\r\n") +
+                      QStringLiteral("Cancel: ") +
+                      (one ? QStringLiteral("it is another transaction of that day, booked beside the one in the books.")
+                           : QStringLiteral("they are other transactions of those days, booked beside the ones in "
+                                            "the books."));
+        }
+        // The safe answer, No, is the default: Enter books nothing.
+        const int answer = vb::MsgBox(prompt,
+                                      (third ? vb::vbYesNoCancel : vb::vbYesNo) | vb::vbQuestion | vb::vbDefaultButton2,
+                                      ProgramTitle());
+        for (const auto& [r, rowsCents] : asked->records) {
+            if (third && answer == vb::vbCancel) {
+                // Another transaction: the booking is not its own, and its Post names it apart.
+                NoteCorrectionOrLikeOne(r, rowsCents, true);
+                continue;
+            }
+            Dates().newerThan[RecordKey(r)] = answer == vb::vbYes;
+        }
+    }
 }
 
 } // namespace mv

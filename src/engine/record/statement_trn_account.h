@@ -263,6 +263,9 @@ void AskWhichStatementIsNewer();
 // The user's word on a row of `rowsCents` that may be the booking `r` corrected (false) or a like
 // transaction of its own (true); it holds for this load.
 void NoteCorrectionOrLikeOne(const StatementBooking& r, qint64 rowsCents, bool likeOne);
+// The name a Post records the statement transaction under: its own, or, told a like one's new
+// neighbour beside a booking recorded under that very name, LikeOneName of it.
+QString RecordNameOf(const StatementTrnIdentity& t);
 // Why such a row is not ticked (or not booked) before the user said which.
 QString CorrectionOrNewText(const StatementTrnAccount& account);
 

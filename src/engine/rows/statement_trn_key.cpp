@@ -501,6 +501,12 @@ QString TextsAndPlaceName(const QString& key) {
            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+QString LikeOneName(const QString& textsName, qint64 cents) {
+    const QString text = textsName + QChar(0x1F) + QString::number(cents);
+    return QStringLiteral("N:") +
+           QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
 StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents) {
     StatementTrnIdentity t;
     t.acct = AcctOfRow(head);
@@ -550,6 +556,12 @@ StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const 
         else
             t.textsId = QStringLiteral("N:") +
                         digest(StatementTrnLookOfKey(key) + QChar(0x1E) + QLatin1Char('1'), QCryptographicHash::Sha1);
+    }
+    // Told a new transaction beside a like one's booking of its texts-and-place name, it was
+    // booked under that name with its amount (which, with the day the name holds, is its own).
+    if (t.lone && cents != 0) {
+        if (own.isEmpty()) t.formerIds << LikeOneName(t.id, cents);
+        if (!t.textsId.isEmpty()) t.formerIds << LikeOneName(t.textsId, cents);
     }
     // As earlier versions named it: the FITID a bank row's column 13 holds, else the statement's
     // name without its extension (or every ".unp"/".un9" of its kept file or archive) and the

@@ -150,8 +150,8 @@ QString AddedRowOwnId(const QString& fitId, const QString& code);
 // written); else "N:" and a digest of its account, date, texts and place among like ones, never
 // the statement file's name (a later download under another name names it alike). An ID the
 // statement gives to several transactions of an account is told apart by their dates and
-// amounts. `formerIds` are the names records written by earlier versions gave it: read, never
-// written.
+// amounts. `formerIds` are the names records written by earlier versions gave it (read, never
+// written), and the one it is booked under once told a like one's new neighbour (LikeOneName).
 struct StatementTrnIdentity {
     QString acct;
     QString id;
@@ -183,6 +183,11 @@ struct StatementTrnIdentity {
 };
 // The record's name of a statement transaction without an own ID: "N:" and the digest of its key.
 QString TextsAndPlaceName(const QString& key);
+// The name under which a transaction alone of its look is booked once the user told it a new one
+// beside a like one booked under the same texts-and-place name: that name with its amount ("N:"
+// and their digest), so that each pairs with its own booking. Every transaction alone of its look
+// carries it among its former names.
+QString LikeOneName(const QString& textsName, qint64 cents);
 // Of the statement transaction whose first row is `head`, with its key (ReviewRowTrnKeys), its
 // date and its signed amount in cents (deposits up).
 StatementTrnIdentity StatementTrnIdentityOf(int head, const QString& key, const QDate& date, qint64 cents);

@@ -59,6 +59,7 @@ constexpr int kRealN = int(std::size(kReal));
 // cleared, a transfer made before a weekend).
 const int kOwnDays[kRealN] = {-2, -3, 0, 0, -3, -1, -1, 0, 0, -1, 0, 0, 1};
 constexpr int kFirstDecember = 9;
+const char kWhichNewer[] = "Is this statement the newer one?";
 
 // The group of a transaction: the first of those alike in day, amount and texts.
 int GroupOf(int t) {
@@ -177,6 +178,34 @@ protected:
         if (ProgramUser::Main() && hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains("post it again"))
             return "the status advises posting again";
         return QString();
+    }
+
+    // The model's word where the load asks which statement is newer and offers the third answer
+    // (another transaction beside the booked one): two amounts of one day and texts are another
+    // transaction where the broker's activity holds both as transactions of their own (the bank
+    // here never corrects an amount). Any other such box is not the model's to answer.
+    int AnswerWhichNewer(const QString& prompt) {
+        if (!prompt.contains(kWhichNewer) || !prompt.contains("\nCancel: ")) return Answer(prompt);
+        static const QRegularExpression line(
+            "^    (\\d\\d/\\d\\d/\\d{4}) (.+): booked (-?[\\d,]+\\.\\d\\d) from .*; this statement (-?[\\d,]+\\.\\d\\d)");
+        const auto cents = [](QString text) { return std::llround(text.remove(',').toDouble() * 100); };
+        int lines = 0;
+        for (const QString& l : prompt.split("\r\n")) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (!m.hasMatch()) continue;
+            ++lines;
+            const QDate day = QDate::fromString(m.captured(1), "MM/dd/yyyy");
+            const auto of = [&](qint64 amount) {
+                for (int t = 0; t < kRealN; ++t)
+                    if ((kReal[t].day == day || (days_ && kReal[t].day.addDays(kOwnDays[t]) == day)) &&
+                        kReal[t].cents == amount && m.captured(2).startsWith(kReal[t].name))
+                        return GroupOf(t);
+                return -1;
+            };
+            const int booked = of(cents(m.captured(3))), given = of(cents(m.captured(4)));
+            if (booked < 0 || given < 0 || booked == given) return Answer(prompt);
+        }
+        return lines > 0 ? int(vb::vbCancel) : Answer(prompt);
     }
 
     // ---- Steps.
@@ -503,6 +532,13 @@ const ContentSeed kContentSeeds[] = {
     // re-amounted by the suite's user, the other booked by hand: the first took the hand's booking
     // and the second came up ticked.
     {db::Engine::SQLite, 529, 60, true},
+    // SQLite 623 at step 13 (519 and 693 later): like transfers of one day, each alone in a QIF,
+    // the 2,500.00 booked: the 75.00 was taken for it corrected, a box asking which statement is
+    // newer, neither answer booking it.
+    {db::Engine::SQLite, 519, 60, true},
+    {db::Engine::SQLite, 623, 60, true},
+    {db::Engine::SQLite, 693, 60, true},
+    {db::Engine::MariaDB, 623, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
@@ -510,6 +546,7 @@ TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
     ASSERT_NO_FATAL_FAILURE(StartOn(p.engine));
     if (IsSkipped()) return;
     answers_.clear();
+    Me().prompter.answer = [this](const QString& p) { return AnswerWhichNewer(p); };
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_CONTENT") && qEnvironmentVariableIsSet("MARAVEL_WALK_SEED")) {
         // The seed given walks once on each engine.
         const ContentSeed* first = nullptr;

@@ -37,7 +37,7 @@ const AloneCase kAlone[] = {
     {"WithoutIdsThenWithIdsNextYear", Format::OfxNoIds, Format::Ofx, 2027, true},
 };
 
-class LikeAlone : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {
+class AloneBooks : public ContentBooks {
 protected:
     // The run of the year that holds the day (December of 2026, January of 2027).
     void OpenInYear(int year, const QString& file) {
@@ -55,6 +55,8 @@ protected:
         return name;
     }
 };
+
+class LikeAlone : public AloneBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, AloneCase>> {};
 
 TEST_P(LikeAlone, TheSecondIsBookedBesideTheFirst) {
     const auto& [engine, c] = GetParam();
@@ -117,6 +119,140 @@ TEST_P(LikeAloneHeld, TheSecondUnderAnotherNameIsInTheBooksAlready) {
     EXPECT_EQ(LiveOn(7500, kDay), 1) << Boxes().toStdString();
 }
 
+// Each alone in a statement that gives no dates of its own (a QIF) or none of the other's: the
+// names and dates cannot tell the 75.00 from the 2,500.00 corrected, and the load asks which
+// statement is newer, with a third answer: another transaction. Told so, the 75.00 comes up ticked
+// and its Post books it beside the 2,500.00. Either statement opened again, in either order and
+// either year's run, then pairs with its own booking: nothing offered, no box.
+const char kWhichNewer[] = "Is this statement the newer one?";
+
+struct NewCase {
+    const char* what;
+    Format first;
+    int secondIn;              // the run that opens the 75.00's QIF
+    int againIn;               // the run that opens both again
+    bool smallFirst;           // the 75.00's statement opened again first
+};
+const NewCase kNew[] = {
+    {"QifThenQif", Format::Qif, 2026, 2026, false},
+    {"QifThenQifAgainSmallFirst", Format::Qif, 2026, 2026, true},
+    {"QifThenQifAgainNextYear", Format::Qif, 2026, 2027, false},
+    {"QifThenQifNextYearAgainSmallFirst", Format::Qif, 2027, 2026, true},
+};
+
+class LikeAloneUndated : public AloneBooks {
+protected:
+    // The box asking which statement is newer since box `from`, with its style (empty: none).
+    QString WhichNewerSince(int from, int* style) const {
+        for (int i = BoxCount() - 1; i >= from; --i)
+            if (me_->prompter.prompts[i].contains(kWhichNewer)) {
+                *style = me_->prompter.styles[i];
+                return me_->prompter.prompts[i];
+            }
+        return QString();
+    }
+    // The day's live bookings, net (deposits up).
+    qint64 DayHolds() {
+        return std::llround(Hand().Scalar("SELECT COALESCE(SUM(CASE WHEN Check_No < 0 THEN ABS(Amount) ELSE -ABS(Amount) END), 0) "
+                                          "FROM Transactions WHERE Entity_No = 1 AND Journal_No = 1 AND Status > 0 "
+                                          "AND Trans_Date >= '2026-12-29' AND Trans_Date < '2026-12-30'") *
+                            100);
+    }
+    // Opened again: every row is in the books (matched, or shown unticked), nothing is asked, and
+    // the Post books nothing.
+    void ExpectInTheBooks(int year, const QString& file) {
+        const int boxes = BoxCount();
+        ASSERT_NO_FATAL_FAILURE(OpenInYear(year, file));
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r))
+                EXPECT_FALSE(IsPostChecked(r)) << file.toStdString() << " in " << year << ": row " << r
+                                               << " offered\n" << status_.toStdString();
+        ASSERT_NO_FATAL_FAILURE(PostOnly([](int) { return false; }));
+        EXPECT_EQ(Me().prompter.prompts.mid(boxes).filter(kWhichNewer).size(), 0)
+            << file.toStdString() << " in " << year << "\n" << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.prompts.mid(boxes).filter("Is it a correction of ").size(), 0)
+            << file.toStdString() << " in " << year << "\n" << Boxes().toStdString();
+        EXPECT_EQ(LiveOn(250000, kDay), 1) << file.toStdString() << " in " << year;
+        EXPECT_EQ(LiveOn(7500, kDay), 1) << file.toStdString() << " in " << year;
+        EXPECT_EQ(DayHolds(), 257500) << file.toStdString() << " in " << year;
+    }
+};
+
+class LikeAloneToldNew : public LikeAloneUndated, public ::testing::WithParamInterface<std::tuple<db::Engine, NewCase>> {
+};
+
+TEST_P(LikeAloneToldNew, IsBookedBesideTheFirstAndEachPairsWithItsOwnAfter) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    const QString large = Write("xfer1", c.first, {kLarge});
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, large));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+
+    const QString small = WriteLater("xfer2", Format::Qif, {kSmall});
+    answers_.push_back({kWhichNewer, vb::vbCancel});
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(c.secondIn, small));
+    answers_.pop_back();
+    int style = 0;
+    const QString box = WhichNewerSince(boxes, &style);
+    ASSERT_FALSE(box.isEmpty()) << Boxes().toStdString();
+    // Three answers, each told; Enter books nothing.
+    EXPECT_EQ(style & 7, int(vb::vbYesNoCancel)) << box.toStdString();
+    EXPECT_EQ(style & 0xF00, int(vb::vbDefaultButton2)) << box.toStdString();
+    for (const char* text : {"booked 2,500.00", "this statement 75.00", "\r\nNo: nothing of it is booked",
+                             "\r\nCancel: it is another transaction of that day, booked beside the one in the books."})
+        EXPECT_TRUE(box.contains(text)) << box.toStdString();
+    const int row = RowOf(7500, kDay);
+    ASSERT_GT(row, 0) << status_.toStdString();
+    EXPECT_TRUE(IsPostChecked(row)) << status_.toStdString();
+    const int posted = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    EXPECT_EQ(PostCountSince(posted), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(DayHolds(), 257500);
+    ExpectNoAdviceToPostAgain();
+
+    for (const QString& file : c.smallFirst ? QStringList{small, large} : QStringList{large, small})
+        ASSERT_NO_FATAL_FAILURE(ExpectInTheBooks(c.againIn, file));
+    ExpectNoAdviceToPostAgain();
+}
+
+// One transaction corrected between two QIFs (2,500.00, then 2,400.00): still asked, and Yes
+// books the difference: the day holds 2,400.00.
+class LikeAloneCorrected : public LikeAloneUndated, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(LikeAloneCorrected, YesStillReplacesTheBookedAmount) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, Write("xfer1", Format::Qif, {kLarge})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    Trn corrected = kLarge;
+    corrected.cents = 240000;
+    answers_.push_back({kWhichNewer, vb::vbYes});
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(OpenInYear(2026, WriteLater("xfer2", Format::Qif, {corrected})));
+    answers_.pop_back();
+    int style = 0;
+    const QString box = WhichNewerSince(boxes, &style);
+    ASSERT_FALSE(box.isEmpty()) << Boxes().toStdString();
+    EXPECT_EQ(style & 7, int(vb::vbYesNoCancel)) << box.toStdString();
+    EXPECT_EQ(style & 0xF00, int(vb::vbDefaultButton2)) << box.toStdString();
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    EXPECT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(DayHolds(), 240000) << Boxes().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LikeAloneToldNew,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kNew)),
+                         [](const auto& info) {
+                             return EngineLabel(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LikeAloneCorrected, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return EngineLabel(info.param); });
 INSTANTIATE_TEST_SUITE_P(Cases, LikeAlone,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kAlone)),
