@@ -1422,8 +1422,12 @@ void AskWhichStatementIsNewer() {
         if (name.isEmpty()) name = GetTrnCell(ColRawComment, head).trimmed();
         // Both amounts, and both statements by what they say of their dates.
         const QDate booked = account.against.stmtDate;
-        const bool likeOne = account.against.trnId.startsWith(QLatin1String("N:")) && !t.part && !t.partOf &&
-                             t.rowsCents != 0;
+        // Statements from the same first day are one download, re-dated or grown since: of one
+        // transaction.
+        const QDate from = t.dated.from.isValid() ? t.dated.from : LoadedFromKeptRows() ? QDate() : Dates().start;
+        const bool oneDownload = from.isValid() && account.against.stmtFrom == from;
+        const bool likeOne = account.against.trnId.startsWith(QLatin1String("N:")) && !oneDownload && !t.part &&
+                             !t.partOf && t.rowsCents != 0;
         Asked& asked = likeOne ? byTexts : byName;
         asked.lines << QStringLiteral("    ") + DateWords(t.date) + QStringLiteral(" ") + name +
                            QStringLiteral(": booked ") + money(account.against.trnCents) +
