@@ -1460,9 +1460,10 @@ void AskWhichStatementIsNewer() {
                            : QStringLiteral("they are other transactions of those days, booked beside the ones in "
                                             "the books."));
         }
-        // The safe answer, No, is the default: Enter books nothing.
+        // The safe answer, No, is the default: Enter books nothing, and so does Esc.
         const int answer = vb::MsgBox(prompt,
-                                      (third ? vb::vbYesNoCancel : vb::vbYesNo) | vb::vbQuestion | vb::vbDefaultButton2,
+                                      (third ? vb::vbYesNoCancel | vb::vbEscapeAnswersDefault : vb::vbYesNo) |
+                                          vb::vbQuestion | vb::vbDefaultButton2,
                                       ProgramTitle());
         for (const auto& [r, rowsCents] : asked->records) {
             if (third && answer == vb::vbCancel) {

@@ -69,6 +69,11 @@ bool MessageBoxRequest::hasCancel() const {
     return std::find(list.begin(), list.end(), int(vbCancel)) != list.end();
 }
 
+int MessageBoxRequest::escapeAnswer() const {
+    if (style & vbEscapeAnswersDefault) return defaultAnswer();
+    return hasCancel() ? int(vbCancel) : 0;
+}
+
 Prompter& CurrentPrompter() { return g_prompter ? *g_prompter : DefaultPrompter(); }
 
 Prompter* SetPrompter(Prompter* prompter) {
@@ -165,7 +170,7 @@ int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
         if (answer == vbIgnore) button->setText(QStringLiteral("&Ignore"));
     }
     mb.setDefaultButton(standard(box.defaultAnswer()));
-    if (box.hasCancel()) mb.setEscapeButton(QMessageBox::Cancel);
+    if (box.escapeAnswer()) mb.setEscapeButton(standard(box.escapeAnswer()));
     const bool help = (box.style & vbMsgBoxHelpButton) != 0;
     if (help) mb.addButton(QMessageBox::Help);
     for (;;) {
@@ -177,7 +182,7 @@ int QtPrompter::ShowMessage(const MessageBoxRequest& box) {
         }
         for (int answer : box.buttons())
             if (pressed == standard(answer)) return answer;
-        if (box.hasCancel()) return vbCancel;
+        if (box.escapeAnswer()) return box.escapeAnswer();
         if (box.buttons().size() == 1) return box.buttons().front();
         // Abort, Retry and Ignore end only through one of their buttons.
     }
@@ -227,7 +232,7 @@ int ScriptedPrompter::ShowMessage(const MessageBoxRequest& box) {
     if (m_answers.empty()) {
         const QString what = QStringLiteral("unscripted message box \"%1\": %2").arg(box.title, box.prompt);
         ReportUnscripted(m_onFailure, what);
-        if (box.hasCancel()) return vbCancel;
+        if (box.escapeAnswer()) return box.escapeAnswer();
         if (box.buttonsCode() == vbAbortRetryIgnore) return vbAbort;
         return box.buttons().front();
     }

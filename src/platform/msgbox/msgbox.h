@@ -29,6 +29,9 @@ enum MsgBoxStyle : int {
     vbDefaultButton2 = 256,
     vbDefaultButton3 = 512,
     vbMsgBoxHelpButton = 16384, // a Help button beside the others: it shows help, the box stays
+    // Esc and the close button answer the default button, not Cancel: for a box whose Cancel
+    // is an answer that does something, so that leaving the box does nothing.
+    vbEscapeAnswersDefault = 1 << 20,
 };
 
 // Answers.
@@ -48,7 +51,10 @@ struct MessageBoxRequest {
     std::vector<int> buttons() const; // the answers of the buttons, left to right
     MsgIcon icon() const;
     int defaultAnswer() const; // the answer that Enter chooses
-    bool hasCancel() const;    // Esc and the close button answer Cancel
+    bool hasCancel() const;    // the box has a Cancel button
+    // What Esc and the close button answer: Cancel where the box has it (the default button
+    // with vbEscapeAnswersDefault); 0 where they answer nothing.
+    int escapeAnswer() const;
 };
 
 struct InputBoxRequest {

@@ -198,9 +198,12 @@ TEST_P(LikeAloneToldNew, IsBookedBesideTheFirstAndEachPairsWithItsOwnAfter) {
     int style = 0;
     const QString box = WhichNewerSince(boxes, &style);
     ASSERT_FALSE(box.isEmpty()) << Boxes().toStdString();
-    // Three answers, each told; Enter books nothing.
+    // Three answers, each told; Enter and Esc book nothing.
     EXPECT_EQ(style & 7, int(vb::vbYesNoCancel)) << box.toStdString();
     EXPECT_EQ(style & 0xF00, int(vb::vbDefaultButton2)) << box.toStdString();
+    vb::MessageBoxRequest asked;
+    asked.style = style;
+    EXPECT_EQ(asked.escapeAnswer(), int(vb::vbNo)) << box.toStdString();
     for (const char* text : {"booked 2,500.00", "this statement 75.00", "\r\nNo: nothing of it is booked",
                              "\r\nCancel: it is another transaction of that day, booked beside the one in the books."})
         EXPECT_TRUE(box.contains(text)) << box.toStdString();

@@ -90,6 +90,32 @@ TEST(QtPrompterOnScreen, HelpShowsItsTopicAndTheQuestionStays) {
     EXPECT_EQ(shown, std::vector<int>{1804});
 }
 
+// Esc leaves a box by its Cancel button; a box whose Cancel does something answers Esc (and an
+// unscripted test box) with its default button instead.
+TEST(QtPrompterOnScreen, EscAnswersCancelOrTheDefaultWhereCancelDoesSomething) {
+    vb::QtPrompter screen;
+    vb::Prompter* before = vb::SetPrompter(&screen);
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start();
+    const int plain = vb::MsgBox("Newer?", vb::vbYesNoCancel | vb::vbDefaultButton2);
+    const int escDefault = vb::MsgBox("Newer?", vb::vbYesNoCancel | vb::vbDefaultButton2 | vb::vbEscapeAnswersDefault);
+    poll.stop();
+    vb::SetPrompter(before);
+    EXPECT_EQ(plain, vb::vbCancel);
+    EXPECT_EQ(escDefault, vb::vbNo);
+
+    vb::ScriptedPrompter scripted;
+    scripted.SetFailureHandler([](const QString&) {});
+    scripted.Install();
+    EXPECT_EQ(MsgBox("a", vbYesNoCancel | vbDefaultButton2 | vbEscapeAnswersDefault), vbNo);
+}
+
 // A box asked while no window is active (on an X server activation arrives later, from the
 // window manager) still belongs over the window the user works in: the modal dialog when one
 // is up, else the main window.
