@@ -35,7 +35,6 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "data/core/sql_connection data/core/sql_exec"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
-  "engine/record/existing_grid engine/record/existing_trn_scan"
   "payees/frmPayList payees/payee_selection"
   "payees/payee_maintenance payees/payee_units"
   "payees/payee_record payees/payee_selection"
