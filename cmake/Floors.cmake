@@ -32,7 +32,6 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "accounts/select/act_find accounts/select/act_list_table"
   "app/about/about app/about/frmAbout"
   "app/startup/program_hooks app/startup/startup"
-  "data/core/sql_connection data/core/sql_exec"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
   "payees/frmPayList payees/payee_selection"
