@@ -29,7 +29,6 @@ set(MARAVEL_FLOORS
 # listed here that no longer includes both ways (then it leaves the list), so the list only
 # shrinks.
 set(MARAVEL_FILES_INCLUDING_EACH_OTHER
-  "app/about/about app/about/frmAbout"
   "app/startup/program_hooks app/startup/startup"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
