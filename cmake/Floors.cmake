@@ -42,7 +42,6 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "shell/folders shell/globals"
   "splits/frmMVSplitSecActList splits/split_sell"
   "ui/main/file_window_parts ui/main/frmMVPrices"
-  "ui/toolkit/MhCal ui/toolkit/calendar_picker"
   "ui/toolkit/font_settings ui/toolkit/frmFont"
   "ui/toolkit/frmListbox ui/toolkit/list_box"
   "users/frmEnterUserPassword users/users_windows"
