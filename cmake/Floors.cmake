@@ -29,13 +29,9 @@ set(MARAVEL_FLOORS
 # listed here that no longer includes both ways (then it leaves the list), so the list only
 # shrinks.
 set(MARAVEL_FILES_INCLUDING_EACH_OTHER
-  "accounts/select/act_find accounts/select/act_list_table"
-  "app/about/about app/about/frmAbout"
   "app/startup/program_hooks app/startup/startup"
-  "data/core/sql_connection data/core/sql_exec"
   "download/ofx_parser download/ofx_tags"
   "download/windows/frmOFXComm download/windows/signon_windows"
-  "engine/record/existing_grid engine/record/existing_trn_scan"
   "payees/frmPayList payees/payee_selection"
   "payees/payee_maintenance payees/payee_units"
   "payees/payee_record payees/payee_selection"
@@ -46,7 +42,6 @@ set(MARAVEL_FILES_INCLUDING_EACH_OTHER
   "shell/folders shell/globals"
   "splits/frmMVSplitSecActList splits/split_sell"
   "ui/main/file_window_parts ui/main/frmMVPrices"
-  "ui/toolkit/MhCal ui/toolkit/calendar_picker"
   "ui/toolkit/font_settings ui/toolkit/frmFont"
   "ui/toolkit/frmListbox ui/toolkit/list_box"
   "users/frmEnterUserPassword users/users_windows"

@@ -25,9 +25,11 @@ constexpr qint32 kMaxIndexCount = 4194304; // 2 to the power 22
 
 struct FindState {
     short matchState = ActMatchNone;
+    // CurAct's name as the account list of build cacheBuild gave it.
     qint32 cacheNo = 0;
     QString cacheName;
     bool cacheValid = false;
+    qint64 cacheBuild = -1;
     QString title;
 };
 
@@ -155,9 +157,10 @@ void SetCurActNo(qint32 account) {
     EnsureActList();
     CurAct.Account_No = account;
     FindState& f = F();
-    if (!(f.cacheValid && f.cacheNo == account)) {
+    if (!(f.cacheValid && f.cacheNo == account && f.cacheBuild == ActListBuildCount())) {
         f.cacheName = Pad(ActNamefromList(account));
         f.cacheNo = account;
+        f.cacheBuild = ActListBuildCount();
         f.cacheValid = true;
     }
     CurAct.Account_Name = f.cacheName;

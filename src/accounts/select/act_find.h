@@ -45,7 +45,7 @@ bool IsInactiveinYear(const QString& fromYear, const QString& toYear);
 int ActListViewChoice();
 // The loaded Select Account window answers the View choice while it lives.
 void SetActListViewProvider(std::function<int()> provider);
-// The one-entry name cache is forgotten when the table is rebuilt.
+// Forgets the one-entry name cache (it also lapses whenever the account list is built or filled).
 void ForgetActNameCache();
 bool ActMatchesView(const QString& fromYear, const QString& toYear);
 void ReloadActIdx();

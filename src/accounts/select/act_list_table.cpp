@@ -1,7 +1,5 @@
 #include "accounts/select/act_list_table.h"
 
-#include "accounts/select/act_find.h"
-
 #include "data/accounts/account_classes.h"
 #include "data/accounts/accounts_table.h"
 #include "data/accounts/balances_table.h"
@@ -91,7 +89,6 @@ void EnsureActList() {
 
 void BuildActList() {
     ActListTable.assign(size_t(std::max<qint32>(MAXACTNo(), 0)) + 1, ActListRow{});
-    ForgetActNameCache();
     InitFormatNames();
     LoadActList(ActListTable, T().names);
     T().loaded = true;

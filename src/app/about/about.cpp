@@ -1,7 +1,6 @@
 #include "app/about/about.h"
 
 #include "app/about/FrmUpdateInfo.h"
-#include "app/about/frmAbout.h"
 #include "app/about/software_update.h"
 #include "engine/review/review_view.h"
 #include "platform/msgbox/msgbox.h"
@@ -18,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QPointer>
 
 namespace mv {
@@ -27,17 +25,12 @@ namespace {
 const QString kAskAdmin = QStringLiteral("Request user profile for this user to be changed by Administrator.");
 const QString kPriceTitle = QStringLiteral("Maravel Prices");
 
-QWidget* TopLevel(const char* name) {
+} // namespace
+
+QWidget* ProgramWindow(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(name)) return w;
     return nullptr;
-}
-
-} // namespace
-
-void ShowAbout() {
-    QWidget* main = TopLevel("frmMVTrn");
-    ShowAboutBox(QString(), main ? main->windowIcon() : QApplication::windowIcon());
 }
 
 QString BuildAboutText(const QString& valuationDate) {
@@ -48,14 +41,6 @@ QString BuildAboutText(const QString& valuationDate) {
     text += "Exe: " + ExePath() + " " + FileDateText(ExePath()) + kCrLf;
     text += "Help: " + HelpFilePath() + " " + FileDateText(HelpFilePath()) + kCrLf;
     return text;
-}
-
-void ShowAboutBox(const QString& valuationDate, const QIcon& picture) {
-    frmAbout w(QApplication::activeWindow());
-    if (!picture.isNull()) w.imaAbout->setPixmap(picture.pixmap(32, 32));
-    w.SetAboutText(BuildAboutText(valuationDate));
-    w.setWindowTitle("About " + ProgramTitle());
-    w.exec();
 }
 
 bool MayUpdateSoftware() {
@@ -145,7 +130,7 @@ UpdateWindowRun RunUpdateWindow(QWidget* caller, const QString& section,
 }
 
 void SoftwareUpdateFromMain() {
-    StartSoftwareUpdate(TopLevel("frmMVTrn"));
+    StartSoftwareUpdate(ProgramWindow("frmMVTrn"));
 }
 
 void CheckUpdateReminder(QWidget* form) {
@@ -163,18 +148,6 @@ QString BuildPriceAboutText(const QString& valuationDate) {
            QLatin1Char(' ') + FileDateText(HelpFilePath()) + kCrLf;
 }
 
-void ShowPriceAbout() {
-    // The file window's picture (the price chart of price mode) stands in the box.
-    QPixmap picture;
-    if (QWidget* window = TopLevel("frmMVPrices"))
-        if (auto* image = window->findChild<QLabel*>(QStringLiteral("imgMVPrices"))) picture = image->pixmap();
-    frmAbout w(QApplication::activeWindow());
-    if (!picture.isNull()) w.imaAbout->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    w.SetAboutText(BuildPriceAboutText(ValuationDateArg));
-    w.setWindowTitle(QStringLiteral("About ") + kPriceTitle);
-    w.exec();
-}
-
 void StartPriceSoftwareUpdate(QWidget* form) {
     if (!MayUpdateSoftware()) return;
     QPointer<QWidget> from = form;
@@ -189,7 +162,7 @@ void StartPriceSoftwareUpdate(QWidget* form) {
 }
 
 void SoftwareUpdateFromPrices() {
-    StartPriceSoftwareUpdate(TopLevel("frmMVPrices"));
+    StartPriceSoftwareUpdate(ProgramWindow("frmMVPrices"));
 }
 
 void CheckPriceUpdateReminder(QWidget* form) {

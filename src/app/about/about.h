@@ -1,9 +1,8 @@
 #pragma once
-// The About box and the support commands of the Help menus, and the software-update
-// commands: the entry points the main window and the file-selection window call, and the
-// price program's own (its About text with the valuation date it was started with, its
-// update launcher for its file window).
-#include <QIcon>
+// The About text and the support commands of the Help menus and the About window, and the
+// software-update commands: the entry points the main window and the file-selection window
+// call, and the price program's own (its About text with the valuation date it was started
+// with, its update launcher for its file window). The About window itself: frmAbout.h.
 #include <QString>
 
 #include <functional>
@@ -14,11 +13,8 @@ class QWidget;
 namespace mv {
 
 // ---- About box and support ----
-// Help > About: the About window with the main window's icon.
-void ShowAbout();
-// Fills the About text and shows the window modally (the price program passes its
-// valuation date; the main program an empty text).
-void ShowAboutBox(const QString& valuationDate, const QIcon& picture = QIcon());
+// The program's top-level window of that object name (null when none is open).
+QWidget* ProgramWindow(const char* name);
 // The About text: title, version, an empty line, the program file and the help file.
 QString BuildAboutText(const QString& valuationDate);
 // Help > Email: a mail to support (needs the View right of function 802).
@@ -60,9 +56,6 @@ void CheckUpdateReminder(QWidget* form);
 // The About text of the price program: name, version, the valuation date as given, the
 // program file and the help file, each line ending in CR LF.
 QString BuildPriceAboutText(const QString& valuationDate);
-// Help > About of the file window: the About box with the window's picture and the
-// valuation date of the command line.
-void ShowPriceAbout();
 // The update window for `form` (the window whose "mnuSoftwareUpdateReminder" item holds the
 // reminder); a reminder changed in the update window is shown and saved under
 // "Maravel Prices".

@@ -25,7 +25,8 @@ namespace mv {
 
 namespace {
 const QString kSection = QStringLiteral("About Maravel Prices");
-}
+const QString kPriceAboutTitle = QStringLiteral("About Maravel Prices");
+} // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -200,6 +201,31 @@ void frmAbout::done(int result) {
         SaveFormPosition(kSection, this);
     }
     QDialog::done(result);
+}
+
+void ShowAbout() {
+    QWidget* main = ProgramWindow("frmMVTrn");
+    ShowAboutBox(QString(), main ? main->windowIcon() : QApplication::windowIcon());
+}
+
+void ShowAboutBox(const QString& valuationDate, const QIcon& picture) {
+    frmAbout w(QApplication::activeWindow());
+    if (!picture.isNull()) w.imaAbout->setPixmap(picture.pixmap(32, 32));
+    w.SetAboutText(BuildAboutText(valuationDate));
+    w.setWindowTitle("About " + ProgramTitle());
+    w.exec();
+}
+
+void ShowPriceAbout() {
+    // The file window's picture (the price chart of price mode) stands in the box.
+    QPixmap picture;
+    if (QWidget* window = ProgramWindow("frmMVPrices"))
+        if (auto* image = window->findChild<QLabel*>(QStringLiteral("imgMVPrices"))) picture = image->pixmap();
+    frmAbout w(QApplication::activeWindow());
+    if (!picture.isNull()) w.imaAbout->setPixmap(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    w.SetAboutText(BuildPriceAboutText(ValuationDateArg));
+    w.setWindowTitle(kPriceAboutTitle);
+    w.exec();
 }
 
 } // namespace mv

@@ -5,6 +5,7 @@
 #include "ui/toolkit/window_fwd.h"
 
 #include <QDialog>
+#include <QIcon>
 
 #include <array>
 
@@ -38,5 +39,14 @@ private:
     QString m_msInfoPath;
     bool m_unloaded = false;
 };
+
+// Help > About: the About window with the main window's icon.
+void ShowAbout();
+// Fills the About text and shows the window modally (the price program passes its
+// valuation date; the main program an empty text).
+void ShowAboutBox(const QString& valuationDate, const QIcon& picture = QIcon());
+// Help > About of the price program's file window: the About box with the window's picture
+// and the valuation date of the command line.
+void ShowPriceAbout();
 
 } // namespace mv

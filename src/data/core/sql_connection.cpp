@@ -2,7 +2,7 @@
 
 #include "data/core/db_version.h"
 #include "data/core/posting_lock.h"
-#include "data/core/sql_exec.h"
+#include "data/core/sql_trace.h"
 #include "platform/db/connect_string.h"
 #include "platform/msgbox/msgbox.h"
 #include "platform/vb/vb_clock.h"
@@ -120,7 +120,7 @@ QString GetDBType() {
 
 void CheckConnection() {
     if (g_connected) return;
-    ReadSQLLogSettings();
+    ReadSQLLogSettings(GetSQLIniPath());
     OpenConnection(SQLConn(), g_connected, QString());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Table access for the table modules: preparing a module's recordset, running SQL with the
-// busy retries, and the optional SQL trace.
-#include "platform/db/db_error.h"
+// busy retries (traced and told as data/core/sql_trace.h says).
+#include "data/core/sql_trace.h"
 #include "platform/db/recordset.h"
 
 #include <QString>
@@ -63,31 +63,6 @@ bool SQLQueryKept(const QString& sql, const QVariantList& params, db::Connection
 QString SQLAddSemicolon(const QString& sql);
 // True when "SELECT * FROM <table>" opens (on `conn`, or on the program's connection).
 bool SQLTableExists(const QString& table, db::Connection* conn = nullptr);
-
-// The trace settings ([SQL] SQLLogON, SQLLogFile).
-void ReadSQLLogSettings();
-bool SQLLogOn();
-QString SQLLogFileName();
-// Writes one trace line (callers test SQLLogOn first). Passwords are masked.
-void SQLLog(int lockType, const QString& text);
-// The text of a box about a failure: phrase, the error number in sign-column form, CRLF and
-// the description, then CRLF and object when object is not empty.
-QString ErrorBoxText(const QString& phrase, const db::DbError& e, const QString& object = QString());
-// The error the last data-layer box told of (number 0: none since forgotten). A caller whose
-// step failed behind such a box reports that same error, not a word of its own.
-struct ReportedDbError {
-    long number = 0;
-    QString description;
-};
-const ReportedDbError& LastReportedDbError();
-void ForgetReportedDbError();
-
-// The trace line of a failed step when the trace is on: "Error: ", the number in sign-column
-// form, a blank and the description.
-void SQLLogError(int lockType, const db::DbError& e);
-// Writes text and a line break to path (appended, or replacing the file). The file is
-// created readable by its owner only. False when the user gave up on a failed write.
-bool WriteLogLine(const QString& path, const QString& text, bool append);
 
 // The table remembered as open for reading ("" when none).
 QString OpenReadTable();

@@ -2,7 +2,11 @@
 // The existing-transactions grid's source in the suite's database: the journal's transactions
 // of the current year, months 1 to 12, ordered by month and number, each with its payee,
 // account, distribution lines in walk order and investment memo.
-#include "engine/record/existing_grid.h"
+#include "engine/record/existing_trn_record.h"
+
+#include <QString>
+
+#include <functional>
 
 namespace mv {
 

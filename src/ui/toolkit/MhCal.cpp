@@ -6,7 +6,7 @@
 #include "shell/forms.h"
 #include "shell/help.h"
 #include "shell/hourglass.h"
-#include "ui/toolkit/calendar_picker.h"
+#include "ui/toolkit/calendar_dates.h"
 #include "ui/toolkit/command_buttons.h"
 #include "ui/toolkit/dialog_keys.h"
 

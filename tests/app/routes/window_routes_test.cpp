@@ -1389,17 +1389,21 @@ TEST_P(WindowRoutes, EveryCommandOfEveryWindowKeepsWhatWasTyped) {
     };
     std::map<QString, Pick> byWindow;
     // MARAVEL_ROUTES_WINDOWS: a pattern of the shots to walk (all when unset), to look at a few.
+    // Every shot is still made and counted, so that each window named is walked under the shot
+    // the whole walk takes for it, on what the shots before it left: a walk of one window
+    // proves what the whole walk proves of it.
     const QString only = qEnvironmentVariable("MARAVEL_ROUTES_WINDOWS");
+    const auto named = [&only](const QString& shot) { return only.isEmpty() || shot.contains(QRegularExpression(only)); };
     for (const auto& [shot, make] : gallery::AllShots()) {
-        if (!only.isEmpty() && !shot.contains(QRegularExpression(only))) continue;
         ResetAcctQualifier();
         QWidget* w = Make(make);
         if (!w) {
-            walk.notDriven << shot + QStringLiteral(": the shot makes no window on these books");
+            if (named(shot)) walk.notDriven << shot + QStringLiteral(": the shot makes no window on these books");
             continue;
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) {
-            walk.notDriven << shot + QStringLiteral(": a picture of a pop-up over its window; the window is walked on its own");
+            if (named(shot))
+                walk.notDriven << shot + QStringLiteral(": a picture of a pop-up over its window; the window is walked on its own");
             Discard(w);
             continue;
         }
@@ -1418,6 +1422,7 @@ TEST_P(WindowRoutes, EveryCommandOfEveryWindowKeepsWhatWasTyped) {
     }
     QStringList walked; // the windows whose editors were typed into
     for (const auto& [form, pick] : byWindow) {
+        if (!named(pick.shot) && std::none_of(pick.others.begin(), pick.others.end(), named)) continue;
         for (const QString& other : pick.others)
             walk.log << other + QStringLiteral(": the window ") + form + QStringLiteral(", walked under ") + pick.shot;
         const int windowsBefore = walk.windows;
