@@ -2,12 +2,14 @@
 // addresses, the List of Global Addresses and the Name & Address window's Assign and Copy.
 #include "payees/address_record.h"
 
+#include "data/core/sql_connection.h"
 #include "data/transactions/address_table.h"
 #include "payee_test_support.h"
 #include "payees/frmAdrInfo.h"
 #include "payees/frmListAdr.h"
 #include "ui/toolkit/frmFind.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "users/user_profiles.h"
 #include "support/hands.h"
 
@@ -105,17 +107,28 @@ TEST_P(Addresses, TwoConnectionsAddingAtOnceGetDistinctNumbers) {
     // reads 3 as the highest number, waits on the row lock of 4, gets a duplicate key once
     // the other user commits, and stores under 5.
     std::atomic<bool> inserted{false}, done{false};
+    QString program; // the program's own connection, as the server numbers it
+    {
+        db::Recordset rs(SQLConn());
+        rs.Open("SELECT CONNECTION_ID()");
+        program = rs.Value(0).toString();
+    }
     std::thread other([&] {
         auto conn = SecondConnection();
         conn->BeginTrans();
         conn->Execute("INSERT INTO Address (Address_No, Name) VALUES (4, 'Other user')");
         inserted = true;
         auto watch = SecondConnection();
-        // Commit once this program's insert waits for the lock.
+        // Commit once this program's unit waits for the lock. The server's own report, read
+        // afresh each time: its transaction tables are a copy it renews only after a tenth of
+        // a second unread, so asked without a pause they never show the wait.
         for (int i = 0; i < 200000 && !done; ++i) {
-            QSqlQuery q = watch->Run("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                     "WHERE trx_state = 'LOCK WAIT'");
-            if (q.next() && q.value(0).toInt() > 0) break;
+            QSqlQuery q = watch->Run("SHOW ENGINE INNODB STATUS");
+            if (!q.next()) continue;
+            bool waits = false;
+            for (const QString& trx : q.value(2).toString().split("---TRANSACTION "))
+                waits = waits || (trx.contains("LOCK WAIT") && trx.contains("thread id " + program + ","));
+            if (waits) break;
         }
         conn->CommitTrans();
     });

@@ -6,6 +6,7 @@
 #include "payees/payee_maintenance.h"
 #include "payees/payee_record.h"
 #include "payees/payee_selection.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "shell/globals.h"
 #include "support/core_db.h"
@@ -51,7 +52,14 @@ protected:
     }
     void TearDown() override {
         mv::SetPayListRunner({});
+        session_.reset();
         CoreDbTest::TearDown();
+    }
+    // Runs SQL on the test database outside the code under test, committed on its own.
+    void Exec(const QString& sql) {
+        if (Engine() != db::Engine::MariaDB) return CoreDbTest::Exec(sql);
+        std::unique_ptr<db::Connection> own;
+        Reach(own).Execute(sql);
     }
     // Stores the payees with PayeeIdx in the order given and loads the index.
     void Store(const std::vector<TestPayee>& payees) {
@@ -77,14 +85,14 @@ protected:
         mv::LoadPayIdx();
     }
     QVariant Value(const QString& sql) {
-        auto conn = Database().OpenConnection();
-        db::Recordset rs(*conn);
+        std::unique_ptr<db::Connection> own;
+        db::Recordset rs(Reach(own));
         rs.Open(sql);
         return rs.Eof() ? QVariant() : rs.Value(0);
     }
     long Count(const QString& sql) {
-        auto conn = Database().OpenConnection();
-        db::Recordset rs(*conn);
+        std::unique_ptr<db::Connection> own;
+        db::Recordset rs(Reach(own));
         rs.Open(sql);
         return rs.RecordCount();
     }
@@ -99,8 +107,8 @@ protected:
     // PayeeIdx in order (positions 1..n), as stored.
     std::vector<qint32> StoredIndex() {
         std::vector<qint32> list;
-        auto conn = Database().OpenConnection();
-        db::Recordset rs(*conn);
+        std::unique_ptr<db::Connection> own;
+        db::Recordset rs(Reach(own));
         rs.Open("SELECT Pay_No FROM PayeeIdx WHERE Entity_No = 1 AND Index_No > 0 ORDER BY Index_No");
         while (!rs.Eof()) {
             list.push_back(rs.Value(0).toInt());
@@ -116,6 +124,25 @@ protected:
         return list;
     }
     testsupport::ScopedPrompter prompter;
+
+private:
+    // Where the test's own statements run: on the server one session of the test's, opened
+    // again only when the lock wait a new session takes has changed (a session opened for every
+    // statement was most of the time of a case there); on SQLite a connection of their own.
+    db::Connection& Reach(std::unique_ptr<db::Connection>& own) {
+        if (Engine() != db::Engine::MariaDB) {
+            own = Database().OpenConnection();
+            return *own;
+        }
+        if (!session_ || sessionLockWait_ != db::MariaDBLockWait()) {
+            session_.reset();
+            sessionLockWait_ = db::MariaDBLockWait();
+            session_ = Database().OpenConnection();
+        }
+        return *session_;
+    }
+    std::unique_ptr<db::Connection> session_;
+    int sessionLockWait_ = 0;
 };
 
 // Acts on each modal window as it is shown, once per showing (a window shown again may be the

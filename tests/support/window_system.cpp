@@ -99,15 +99,22 @@ bool AllHandled(const QWidget* window) {
         QCoreApplication::processEvents();
         return true;
     }
-    static const char kMark[] = "_MARAVEL_TEST_MARK";
-    Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(kMark)), kMark), nullptr), &std::free);
-    if (!atom) return false;
+    // The mark's atom is asked of the server once a connection: each turn is then one trip.
+    static xcb_connection_t* markOf = nullptr;
+    static xcb_atom_t mark = XCB_ATOM_NONE;
+    if (markOf != c || mark == XCB_ATOM_NONE) {
+        static const char kMark[] = "_MARAVEL_TEST_MARK";
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(kMark)), kMark), nullptr), &std::free);
+        if (!atom) return false;
+        markOf = c;
+        mark = atom->atom;
+    }
     QEventLoop loop;
-    MarkWatch watch(id, atom->atom, loop);
+    MarkWatch watch(id, mark, loop);
     QCoreApplication::instance()->installNativeEventFilter(&watch);
     const quint32 value = 1;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, mark, XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(c);
     QTimer limit;
     limit.setSingleShot(true);

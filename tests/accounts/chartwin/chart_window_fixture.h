@@ -10,6 +10,7 @@
 #include "accounts/select/act_list_table.h"
 #include "data/accounts/account_index.h"
 #include "engine/rows/trn_engine.h"
+#include "platform/db/connection.h"
 #include "shell/globals.h"
 #include "shell/ini_settings.h"
 #include "support/core_db.h"
@@ -88,7 +89,22 @@ protected:
         window.reset();
         waits.reset();
         mv::ChartWindowBase::HoldGridTimer(false);
+        execConn_.reset();
         CoreDbTest::TearDown();
+    }
+
+    // Runs SQL on the test database outside the code under test, each statement committed on
+    // its own. On the server through one session of the test's, opened again only when the
+    // lock wait a new session takes has changed: a session opened for every statement was most
+    // of a seeding's time there.
+    void Exec(const QString& sql) {
+        if (Engine() != db::Engine::MariaDB) return CoreDbTest::Exec(sql);
+        if (!execConn_ || execLockWait_ != db::MariaDBLockWait()) {
+            execConn_.reset();
+            execLockWait_ = db::MariaDBLockWait();
+            execConn_ = Database().OpenConnection();
+        }
+        execConn_->Execute(sql);
     }
 
     void Seed(const std::vector<Row>& rows = DefaultChart()) {
@@ -175,6 +191,10 @@ protected:
     std::unique_ptr<mv::frmCOASel> window;
     // The program's waits between tries take no time: another user commits when a test says.
     std::optional<testsupport::ProgramWaitsTakeNoTime> waits;
+
+private:
+    std::unique_ptr<db::Connection> execConn_;
+    int execLockWait_ = 0;
 };
 
 } // namespace charttest

@@ -200,9 +200,10 @@ protected:
     // Every column of the query's first row, as text.
     QString Row(const QString& sql) {
         QSqlQuery q = other->Run(sql);
+        const QSqlRecord qColumns = q.record();
         QStringList out;
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < qColumns.count(); ++i)
                 out << q.value(i).toString().trimmed();
         return out.join('|');
     }

@@ -593,8 +593,9 @@ QString ChartTables(db::Connection& c) {
           "SELECT Account_No,Account_Name,Account_Code,Format_Type,Start_Date FROM Accounts WHERE Entity_No=1 ORDER BY Account_No",
           "SELECT Account_No,Yr,Balance0,Balance12,Budget1 FROM Balances WHERE Entity_No=1 ORDER BY Account_No,Yr"}) {
         QSqlQuery q = c.Run(sql);
+        const QSqlRecord qColumns = q.record();
         while (q.next()) {
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < qColumns.count(); ++i)
                 all += q.value(i).toString().trimmed() + QLatin1Char('|');
             all += QLatin1Char('\n');
         }

@@ -588,9 +588,10 @@ QString ChartBooks(db::Connection& c) {
                             "SELECT * FROM COAIdx WHERE Entity_No=1 ORDER BY Index_No",
                             "SELECT * FROM AccountIdx WHERE Entity_No=1 ORDER BY Index_No"}) {
         QSqlQuery q = c.Run(sql);
+        const QSqlRecord qColumns = q.record();
         while (q.next()) {
             QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < qColumns.count(); ++i)
                 row << q.value(i).toString().trimmed();
             out << row.join('|');
         }

@@ -99,31 +99,35 @@ protected:
     Tables Read() {
         Tables t;
         QSqlQuery a = Conn().Run("SELECT * FROM Accounts WHERE Entity_No=1");
+        const QSqlRecord aColumns = a.record();
         while (a.next()) {
             Fields f;
-            for (int i = 0; i < a.record().count(); ++i)
-                f[a.record().fieldName(i)] = Norm(a.value(i));
+            for (int i = 0; i < aColumns.count(); ++i)
+                f[aColumns.fieldName(i)] = Norm(a.value(i));
             t.accounts[a.value("Account_No").toInt()] = f;
         }
         QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=1");
+        const QSqlRecord bColumns = b.record();
         while (b.next()) {
             Fields f;
-            for (int i = 0; i < b.record().count(); ++i)
-                f[b.record().fieldName(i)] = Norm(b.value(i));
+            for (int i = 0; i < bColumns.count(); ++i)
+                f[bColumns.fieldName(i)] = Norm(b.value(i));
             t.balances[{b.value("Account_No").toInt(), b.value("Yr").toInt()}] = f;
         }
         QSqlQuery c = Conn().Run("SELECT * FROM COAIdx WHERE Entity_No=1");
+        const QSqlRecord cColumns = c.record();
         while (c.next()) {
             Fields f;
-            for (int i = 0; i < c.record().count(); ++i)
-                f[c.record().fieldName(i)] = Norm(c.value(i));
+            for (int i = 0; i < cColumns.count(); ++i)
+                f[cColumns.fieldName(i)] = Norm(c.value(i));
             t.chart[c.value("Index_No").toInt()] = f;
         }
         QSqlQuery g = Conn().Run("SELECT * FROM COA WHERE Entity_No=1");
+        const QSqlRecord gColumns = g.record();
         while (g.next()) {
             Fields f;
-            for (int i = 0; i < g.record().count(); ++i)
-                f[g.record().fieldName(i)] = Norm(g.value(i));
+            for (int i = 0; i < gColumns.count(); ++i)
+                f[gColumns.fieldName(i)] = Norm(g.value(i));
             t.groups[g.value("Group_No").toInt()] = f;
         }
         QSqlQuery x = Conn().Run("SELECT Index_No, Account_No FROM AccountIdx WHERE Entity_No=1");
@@ -135,20 +139,22 @@ protected:
     Fields FreshAccountRow() {
         Exec("INSERT INTO Accounts (Entity_No, Account_No) VALUES (99, 1)");
         QSqlQuery a = Conn().Run("SELECT * FROM Accounts WHERE Entity_No=99");
+        const QSqlRecord aColumns = a.record();
         Fields f;
         if (a.next())
-            for (int i = 0; i < a.record().count(); ++i)
-                f[a.record().fieldName(i)] = Norm(a.value(i));
+            for (int i = 0; i < aColumns.count(); ++i)
+                f[aColumns.fieldName(i)] = Norm(a.value(i));
         Exec("DELETE FROM Accounts WHERE Entity_No=99");
         return f;
     }
     Fields FreshBalancesRow() {
         Exec("INSERT INTO Balances (Entity_No, Account_No, Yr) VALUES (99, 1, 2026)");
         QSqlQuery b = Conn().Run("SELECT * FROM Balances WHERE Entity_No=99");
+        const QSqlRecord bColumns = b.record();
         Fields f;
         if (b.next())
-            for (int i = 0; i < b.record().count(); ++i)
-                f[b.record().fieldName(i)] = Norm(b.value(i));
+            for (int i = 0; i < bColumns.count(); ++i)
+                f[bColumns.fieldName(i)] = Norm(b.value(i));
         Exec("DELETE FROM Balances WHERE Entity_No=99");
         return f;
     }
@@ -824,10 +830,11 @@ protected:
     std::map<int, QString> ReadPayees() {
         std::map<int, QString> out;
         QSqlQuery q = Conn().Run("SELECT * FROM Payee WHERE Entity_No=1");
+        const QSqlRecord qColumns = q.record();
         while (q.next()) {
             QString row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row += q.record().fieldName(i) + "=" + Norm(q.value(i)) + ";";
+            for (int i = 0; i < qColumns.count(); ++i)
+                row += qColumns.fieldName(i) + "=" + Norm(q.value(i)) + ";";
             out[q.value("Pay_No").toInt()] = row;
         }
         return out;
@@ -874,11 +881,12 @@ protected:
         const int no = int(payees.size()) + 1;
         other->Run(QString("INSERT INTO Payee (Entity_No,Pay_No,Pay_Name) VALUES (1,%1,'Payee %1')").arg(no));
         QSqlQuery q = other->Run(QString("SELECT * FROM Payee WHERE Entity_No=1 AND Pay_No=%1").arg(no));
+        const QSqlRecord qColumns = q.record();
         // The columns the insert left to the table's defaults are the defaults the walk expects.
         QString row;
         if (q.next())
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QString f = q.record().fieldName(i);
+            for (int i = 0; i < qColumns.count(); ++i) {
+                const QString f = qColumns.fieldName(i);
                 row += f + "=" + (f == "Pay_Name" ? QString("Payee %1").arg(no) : Norm(q.value(i))) + ";";
             }
         payees[no] = row;
