@@ -15,6 +15,7 @@
 #include "program_runs.h"
 #include "support/databases.h"
 #include "support/hands.h"
+#include "support/program_waits.h"
 #include "ui/main/frmMVPrices.h"
 #include "ui/main/frmMVTrn.h"
 
@@ -171,6 +172,8 @@ public:
     KeepingPrompter prompter_;
     programtest::SummaryWatcher summaries_; // every summary that comes up is read and closed
     int exits_ = 0;
+    // The program's waits (a second between tries, a tenth as its windows close) take no time.
+    testsupport::ProgramWaitsTakeNoTime waits_;
 
 private:
     QTimer m_filesTimer;
