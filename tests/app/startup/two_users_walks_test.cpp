@@ -225,10 +225,15 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     };
     const auto postModel = [&](UserModel& m) {
         bool already = false;
+        // A row whose booking the suite's user re-amounted since the load is in the books as
+        // changed: the Post refuses it, and it stays unticked.
+        std::set<Key> refused;
         for (const Key& k : m.ticked) {
             KeyState& b = books[k];
             if (b.live > 0) {
                 already = true;
+            } else if (!changedNos[k].empty()) {
+                refused.insert(k);
             } else {
                 b.live = 1;
                 b.status = 2;
@@ -248,7 +253,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         }
         std::set<Key> left;
         for (const Key& k : m.unmatched)
-            if (!m.ticked.count(k)) left.insert(k);
+            if (!m.ticked.count(k) || refused.count(k)) left.insert(k);
         m.unmatched = left;
         m.clr.clear();
         if (already) {
