@@ -616,6 +616,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
                 for (int w : std::set<int>(usersWhole))
                     if (seen.count(newest) && seen[newest].day == trns[size_t(w)].day) usersWhole.erase(w);
+                // So may be the hand's own booking of one it booked whole: the books then lack it.
+                for (int w : std::set<int>(handWhole))
+                    if (seen.count(newest) && seen[newest].day == trns[size_t(w)].day) handWhole.erase(w);
                 handNos.insert(next());
                 ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round(t.amount * 80) / 100));
                 what = QString("hand deletes %1 and books a part of %2 under its number").arg(newest).arg(t.amount);
