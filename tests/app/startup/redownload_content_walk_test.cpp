@@ -28,6 +28,9 @@
 // MARAVEL_WALK_TRACE_ROWS the rows each load shows).
 #include "statement_content.h"
 
+#include "engine/rows/statement_trn_key.h"
+
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <map>
@@ -258,6 +261,9 @@ protected:
         if (HasFatalFailure()) return "the load failed";
         yesSinceLoad_.clear();
         open_ = true;
+        // Kept rows that hold the other user's copies of this user's lines: a transaction may
+        // come up twice.
+        withCopies_ = keptYes && earlierKept_.count(QFileInfo(file).completeBaseName() + ".unp");
         QString said = QString("%1 in %2/%3, kept %4").arg(file).arg(month).arg(year).arg(keptYes ? "Yes" : "No");
         if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE_ROWS"))
             for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
@@ -342,9 +348,14 @@ protected:
         }
         // Rows ticked that nothing in the books may be are posted: as many of their group as it
         // holds (a kept line twice over is one transaction).
+        // Of kept rows with the other user's copies, a copy is the transaction of the line it was
+        // copied from: it carries that line's place among the like ones.
         std::map<int, int> tickedOf;
+        std::map<int, std::set<int>> placesOf;
         for (int r : ticked)
-            if (const int g = RowGroup(r); g >= 0) ++tickedOf[g];
+            if (const int g = RowGroup(r); g >= 0) {
+                if (!withCopies_ || placesOf[g].insert(mv::ReviewRowTrnPlace(r)).second) ++tickedOf[g];
+            }
         for (const auto& [g, n] : tickedOf) {
             const int want = std::min(n, GroupSize(g));
             if (failure_.isEmpty() && before[g] == 0 && !LikeInBooksBefore(g, booksBefore) && newOf[g] < want)
@@ -498,6 +509,7 @@ protected:
     std::set<BookingKey> baseline_; // the demo's own transactions, before the walk
     std::map<int, int> yesSinceLoad_;
     std::set<QString> earlierKept_; // the kept files the other user's earlier version wrote into
+    bool withCopies_ = false;       // the rows loaded are kept ones beside such copies
     bool open_ = false;
     QString failure_;
 };

@@ -756,6 +756,8 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         QString holdFor;
         if ((saving && !w.grid.empty()) || !postRow.isEmpty()) {
             named = bothRows(w, over);
+            // A Post asks nothing about the row it is about to book.
+            if (!postRow.isEmpty()) named.erase(postRow);
             if (!named.empty())
                 holdFor = "Write over them";
             else if (!postRow.isEmpty() && refusedIn(w, postRow))

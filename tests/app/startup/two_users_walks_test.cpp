@@ -225,10 +225,15 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     };
     const auto postModel = [&](UserModel& m) {
         bool already = false;
+        // A row whose booking the suite's user re-amounted since the load is in the books as
+        // changed: the Post refuses it, and it stays unticked.
+        std::set<Key> refused;
         for (const Key& k : m.ticked) {
             KeyState& b = books[k];
             if (b.live > 0) {
                 already = true;
+            } else if (!changedNos[k].empty()) {
+                refused.insert(k);
             } else {
                 b.live = 1;
                 b.status = 2;
@@ -248,7 +253,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         }
         std::set<Key> left;
         for (const Key& k : m.unmatched)
-            if (!m.ticked.count(k)) left.insert(k);
+            if (!m.ticked.count(k) || refused.count(k)) left.insert(k);
         m.unmatched = left;
         m.clr.clear();
         if (already) {
@@ -611,6 +616,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 hand.Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(newest));
                 for (int w : std::set<int>(usersWhole))
                     if (seen.count(newest) && seen[newest].day == trns[size_t(w)].day) usersWhole.erase(w);
+                // So may be the hand's own booking of one it booked whole: the books then lack it.
+                for (int w : std::set<int>(handWhole))
+                    if (seen.count(newest) && seen[newest].day == trns[size_t(w)].day) handWhole.erase(w);
                 handNos.insert(next());
                 ASSERT_NO_FATAL_FAILURE(HandBooksDeposit(day, std::round(t.amount * 80) / 100));
                 what = QString("hand deletes %1 and books a part of %2 under its number").arg(newest).arg(t.amount);
