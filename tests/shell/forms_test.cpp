@@ -85,7 +85,7 @@ TEST_F(Geometry, LeftEdgesOffTheScreenOnOneMonitor) {
     struct Case {
         long left;
         int expectedX;
-    } cases[] = {{-300, 0}, {-200, -13}, {-15000, 0}, {1920 * 15, 0}};
+    } cases[] = {{-300, 0}, {-200, 0}, {-15000, 0}, {1920 * 15, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         Save(1500, c.left, 6000, 9000);
@@ -191,7 +191,7 @@ TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
         QPoint expected;
     } cases[] = {
         {-240, 3000, QPoint(200, 0)},      // above the top, though within 255 twips of it
-        {1500, 1900 * 15, QPoint(1799, 100)}, // all but a corner past the right edge
+        {1500, 1900 * 15, QPoint(1320, 100)}, // all but a corner past the right edge: moved in
         {1500, 3000, QPoint(200, 100)},    // on the screen: unchanged
     };
     for (const auto& c : cases) {
@@ -200,6 +200,45 @@ TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
         QWidget w;
         LoadFormPosition("Win", &w, false, true);
         EXPECT_EQ(w.pos(), c.expected);
+    }
+}
+
+// A place stored on a wider or taller screen opens on this one (1280 x 1024, a panel taking the
+// bottom 24): the whole window moved in, one larger than the work area made as large as it; a
+// place that fits, or lies across two monitors side by side, is kept exactly, its size too.
+TEST_F(Geometry, AStoredPlaceFromALargerScreenOpensOnThisOne) {
+    desk::MonitorInfo small = Monitor(0, 0, 1280, 1024, true);
+    small.workArea = QRect(0, 0, 1280, 1000);
+    const struct {
+        const char* name;
+        bool twoMonitors;
+        long top, left, height, width; // stored, in pixels
+        QRect expected;                // the window's place and size
+    } cases[] = {
+        {"off to the right", false, 100, 1100, 400, 600, QRect(680, 100, 600, 400)},
+        {"below", false, 900, 100, 400, 600, QRect(100, 600, 600, 400)},
+        {"right and below", false, 950, 1200, 400, 600, QRect(680, 600, 600, 400)},
+        {"larger than the screen", false, 50, 100, 1100, 1600, QRect(0, 0, 1280, 1000)},
+        {"fits", false, 100, 200, 400, 600, QRect(200, 100, 600, 400)},
+        {"fits exactly", false, 0, 1, 1000, 1279, QRect(1, 0, 1279, 1000)},
+        {"across two monitors", true, 100, 1000, 400, 600, QRect(1000, 100, 600, 400)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.twoMonitors)
+            Layout({small, Monitor(1280, 0, 1280, 1024)});
+        else
+            Layout({small});
+        Save(c.top * 15, c.left * 15, c.height * 15, c.width * 15);
+        QWidget w;
+        w.resize(400, 300);
+        LoadFormPosition("Win", &w, false, true);
+        EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(QRect(w.pos(), w.size()), c.expected);
+        // What fits goes back as it came.
+        SaveFormPosition("Again", &w);
+        EXPECT_EQ(ReadQMWinIniNum("Again", "Width", 0), c.expected.width() * 15);
+        EXPECT_EQ(ReadQMWinIniNum("Again", "Height", 0), c.expected.height() * 15);
     }
 }
 
