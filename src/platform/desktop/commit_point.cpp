@@ -312,17 +312,19 @@ CheckClick CheckBoxAt(QWidget* target, QPoint at) {
 // user clicked on), whatever the take did meanwhile (a box it showed took the click's release; its
 // end of typing changed the box). A cell gone or no longer checkable takes nothing.
 void CompleteCheckClick(const CheckClick& click) {
-    QAbstractItemView* view = click.view;
-    if (!view || !UserCheckable(click.cell)) return;
-    if ((view->focusPolicy() & Qt::ClickFocus) && view->window()->isActiveWindow())
-        view->setFocus(Qt::MouseFocusReason);
-    if (click.cell.isValid() && view->currentIndex() != click.cell) view->setCurrentIndex(click.cell);
-    if (!view || !UserCheckable(click.cell)) return;
-    const QModelIndex cell = click.cell;
-    emit view->pressed(cell);
-    if (!UserCheckable(click.cell)) return;
-    view->model()->setData(cell, click.shown == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-    if (view && click.cell.isValid()) emit view->clicked(click.cell);
+    // Each step may run the window's handlers, which may close the view or reset its rows.
+    const auto gone = [&click] { return !click.view || !UserCheckable(click.cell); };
+    if (gone()) return;
+    if ((click.view->focusPolicy() & Qt::ClickFocus) && click.view->window()->isActiveWindow())
+        click.view->setFocus(Qt::MouseFocusReason);
+    if (gone()) return;
+    if (click.view->currentIndex() != click.cell) click.view->setCurrentIndex(click.cell);
+    if (gone()) return;
+    emit click.view->pressed(click.cell);
+    if (gone()) return;
+    click.view->model()->setData(click.cell, click.shown == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                                 Qt::CheckStateRole);
+    if (click.view && click.cell.isValid()) emit click.view->clicked(click.cell);
 }
 
 bool RunsCommand(const QAction* a) {
