@@ -31,6 +31,7 @@
 #include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QTextEdit>
 #include <QWindow>
@@ -352,6 +353,8 @@ void LoadFormPosition(const QString& section, QWidget* window, bool fill, bool c
     if (window->windowState() & Qt::WindowMaximized) return;
     window->resize(std::max(1, ToPixels(width)), std::max(1, ToPixels(height)));
     QPoint at = centre && top == 0 && left == 0 ? CentredPlace(window) : QPoint(ToPixels(left), ToPixels(top));
+    // A place stored on a larger screen, or another arrangement of monitors, opens on this one.
+    at = FittedOnAScreen(window, at);
     window->setProperty("mvCopyOffset", QVariant());
     window->setProperty("mvCopySize", QVariant());
     if (const int shift = CopyShift(); shift > 0) {
@@ -464,6 +467,29 @@ QRect ScreenAreaOf(QPoint at, QSize size) {
         }
     }
     return chosen;
+}
+
+QPoint FittedOnAScreen(QWidget* window, QPoint at) {
+    const QMargins frame = ExpectedFrame();
+    const QRect area = ScreenAreaOf(at, window->size().grownBy(frame));
+    if (area.isEmpty()) return at;
+    // A frame wholly on the monitors' work areas (across two side by side too) stays where its
+    // user put it.
+    QRegion desktop;
+    for (const auto& m : desk::CurrentMonitors())
+        desktop += m.workArea.isEmpty() ? m.bounds : m.workArea;
+    if (QRegion(QRect(at, window->size().grownBy(frame))).subtracted(desktop).isEmpty()) return at;
+    // Larger than the monitor's work area: as large as it, where the window can be that small.
+    const QSize room = area.size().shrunkBy(frame);
+    const int style = FormBorderStyle(window);
+    if (style != 1 && style != 3) {
+        const QSize fitted = window->size().boundedTo(room).expandedTo(window->minimumSize());
+        if (fitted != window->size()) window->resize(fitted);
+    }
+    // Moved in: the whole frame on the monitor, else its title bar's left end at least.
+    const QSize outer = window->size().grownBy(frame);
+    return QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                  std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 QPoint KeptOnAScreen(QPoint at, QSize size) {

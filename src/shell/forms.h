@@ -68,6 +68,10 @@ QPoint FramePlace(const QWidget* window);
 // Where a window's frame goes for its frame's top left at `at` and its inside of `size` to
 // keep its title bar on a monitor (pixels).
 QPoint KeptOnAScreen(QPoint at, QSize size);
+// Where a window's frame goes for its frame's top left at `at` to be on the monitor it opens on
+// (pixels): unchanged when the frame lies wholly on the monitors' work areas; else moved in until
+// it does, a sizable window larger than the work area made as large as it first.
+QPoint FittedOnAScreen(QWidget* window, QPoint at);
 // The work area of the monitor a window placed at `at` is on (the nearest one); empty when no
 // monitor is known.
 QRect ScreenAreaOf(QPoint at, QSize size);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMargins>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,6 +53,18 @@ protected:
         WriteChosenSetting(QMWinIniName(), "Win", "Height", QString::number(height));
         WriteChosenSetting(QMWinIniName(), "Win", "Width", QString::number(width));
     }
+    // The frame the platform puts round a window shown (none, or thin borders), noted as the
+    // windows note it: a window placed before it is shown is placed with it.
+    static QMargins NotedFrame() {
+        QWidget shown;
+        shown.resize(100, 100);
+        shown.show();
+        QApplication::processEvents();
+        SaveFormPosition("Shown", &shown);
+        const QRect outer = shown.frameGeometry(), inner = shown.geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    }
     QTemporaryDir dir;
     QWidget window;
 };
@@ -85,7 +98,7 @@ TEST_F(Geometry, LeftEdgesOffTheScreenOnOneMonitor) {
     struct Case {
         long left;
         int expectedX;
-    } cases[] = {{-300, 0}, {-200, -13}, {-15000, 0}, {1920 * 15, 0}};
+    } cases[] = {{-300, 0}, {-200, 0}, {-15000, 0}, {1920 * 15, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
         Save(1500, c.left, 6000, 9000);
@@ -186,12 +199,13 @@ TEST_F(Geometry, AMaximisedWindowIsStoredSoThatItOpensMaximised) {
 // A stored place that would put the title bar above the screen or out of reach to the right
 // (left so by a window that crept) opens with the title bar on the screen.
 TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
+    const QMargins frame = NotedFrame();
     const struct {
         long top, left;
         QPoint expected;
     } cases[] = {
         {-240, 3000, QPoint(200, 0)},      // above the top, though within 255 twips of it
-        {1500, 1900 * 15, QPoint(1799, 100)}, // all but a corner past the right edge
+        {1500, 1900 * 15, QPoint(1320 - frame.left() - frame.right(), 100)}, // moved in whole
         {1500, 3000, QPoint(200, 100)},    // on the screen: unchanged
     };
     for (const auto& c : cases) {
@@ -200,6 +214,47 @@ TEST_F(Geometry, AStoredPlaceKeepsTheTitleBarOnTheScreen) {
         QWidget w;
         LoadFormPosition("Win", &w, false, true);
         EXPECT_EQ(w.pos(), c.expected);
+    }
+}
+
+// A place stored on a wider or taller screen opens on this one (1280 x 1024, a panel taking the
+// bottom 24): the whole frame moved in, a window larger than the work area made as large as it;
+// a place that fits, or lies across two monitors side by side, is kept exactly, its size too.
+TEST_F(Geometry, AStoredPlaceFromALargerScreenOpensOnThisOne) {
+    const QMargins m = NotedFrame();
+    const int across = m.left() + m.right(), down = m.top() + m.bottom();
+    desk::MonitorInfo small = Monitor(0, 0, 1280, 1024, true);
+    small.workArea = QRect(0, 0, 1280, 1000);
+    const struct {
+        const char* name;
+        bool twoMonitors;
+        int top, left, height, width; // stored, in pixels
+        QRect expected;               // the window's frame corner and inside size
+    } cases[] = {
+        {"off to the right", false, 100, 1100, 400, 600, QRect(680 - across, 100, 600, 400)},
+        {"below", false, 900, 100, 400, 600, QRect(100, 600 - down, 600, 400)},
+        {"right and below", false, 950, 1200, 400, 600, QRect(680 - across, 600 - down, 600, 400)},
+        {"larger than the screen", false, 50, 100, 1100, 1600, QRect(0, 0, 1280 - across, 1000 - down)},
+        {"fits", false, 100, 200, 400, 600, QRect(200, 100, 600, 400)},
+        {"fits exactly", false, 0, 1, 1000 - down, 1279 - across, QRect(1, 0, 1279 - across, 1000 - down)},
+        {"across two monitors", true, 100, 1000, 400, 600, QRect(1000, 100, 600, 400)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.twoMonitors)
+            Layout({small, Monitor(1280, 0, 1280, 1024)});
+        else
+            Layout({small});
+        Save(c.top * 15L, c.left * 15L, c.height * 15L, c.width * 15L);
+        QWidget w;
+        w.resize(400, 300);
+        LoadFormPosition("Win", &w, false, true);
+        EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(QRect(w.pos(), w.size()), c.expected);
+        // What fits goes back as it came.
+        SaveFormPosition("Again", &w);
+        EXPECT_EQ(ReadQMWinIniNum("Again", "Width", 0), c.expected.width() * 15);
+        EXPECT_EQ(ReadQMWinIniNum("Again", "Height", 0), c.expected.height() * 15);
     }
 }
 

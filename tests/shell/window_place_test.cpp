@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include "platform/files/process_lock.h"
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QMargins>
@@ -87,6 +88,45 @@ TEST(WindowPlace, ReopeningAWindowKeepsItsPlaceAndSize) {
             EXPECT_EQ(ReadQMWinIniNum(section, "Height", 0), long(first.height()) * 15);
             EXPECT_EQ(ReadQMWinIniNum(section, "Width", 0), long(first.width()) * 15);
         }
+    }
+}
+
+// A place stored on a larger screen: the window opens with its whole frame, title bar and
+// borders, on this screen's available area, moved in (and made smaller when larger than it).
+TEST(WindowPlace, APlaceStoredOffTheScreenOpensWithItsFrameOnIt) {
+    if (!UnderWindowManager()) GTEST_SKIP() << "needs an X server with a window manager";
+    QTemporaryDir dir;
+    qputenv("MARAVEL_PROGRAM_DIR", dir.path().toUtf8());
+    qputenv("MARAVEL_WINDOWS_DIR", dir.path().toUtf8());
+    {
+        // The window manager's frame, as one window shown shows it.
+        QDialog first;
+        first.resize(200, 100);
+        ASSERT_TRUE(ShowPlaced(first, true)) << windowsystem::Describe(&first);
+        SaveFormPosition("First", &first);
+    }
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        int top, left, height, width; // stored, in pixels
+    } cases[] = {
+        {"off to the right", 100, area.right() - 150, 300, 400},
+        {"below", area.bottom() - 100, 100, 300, 400},
+        {"larger than the screen", 40, 60, area.height() + 100, area.width() + 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString section = QString::fromLatin1(c.name);
+        WriteChosenSetting(QMWinIniName(), section, "Top", QString::number(c.top * 15));
+        WriteChosenSetting(QMWinIniName(), section, "Left", QString::number(c.left * 15));
+        WriteChosenSetting(QMWinIniName(), section, "Height", QString::number(c.height * 15));
+        WriteChosenSetting(QMWinIniName(), section, "Width", QString::number(c.width * 15));
+        QDialog w;
+        w.resize(300, 200);
+        LoadFormPosition(section, &w, false, true);
+        ASSERT_TRUE(ShowPlaced(w, true)) << windowsystem::Describe(&w);
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << windowsystem::Describe(&w);
+        w.hide();
     }
 }
 

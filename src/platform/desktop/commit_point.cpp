@@ -25,6 +25,8 @@
 #include <QShortcut>
 #include <QShortcutEvent>
 #include <QSplitterHandle>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWindow>
@@ -225,10 +227,21 @@ QAction* MenuKeyAction(const QMenu* menu, const QKeyEvent* ke) {
     return found;
 }
 
-// A view's editing state, which the view keeps to itself and its kind.
+// A view's editing state and the options it draws its cells with, which the view keeps to itself
+// and its kind.
 struct ViewState : QAbstractItemView {
     static bool Editing(const QAbstractItemView* view) {
         return (view->*(&ViewState::state))() == ViewState::EditingState;
+    }
+    static void InitOption(const QAbstractItemView* view, QStyleOptionViewItem* option) {
+        (view->*(&ViewState::initViewItemOption))(option);
+    }
+};
+
+// How a delegate lays out a cell (its check box among the rest).
+struct DelegateOption : QStyledItemDelegate {
+    static void Init(const QStyledItemDelegate* delegate, QStyleOptionViewItem* option, const QModelIndex& cell) {
+        (delegate->*(&DelegateOption::initStyleOption))(option, cell);
     }
 };
 
@@ -250,6 +263,68 @@ QWidget* OpenEditorOf(const QAbstractItemView* view) {
         if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible() && own(static_cast<QWidget*>(child)))
             return static_cast<QWidget*>(child);
     return nullptr;
+}
+
+// Something typed is open in the window: an editor with the focus, one that lost it unseen, or a
+// cell editor of one of its views.
+bool TypingOpen(const QWidget* window) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == window && InsideEditor(focus, window)) return true;
+    for (const QPointer<QWidget>& e : LostUnseen())
+        if (e && e->window() == window) return true;
+    for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+        if (ViewState::Editing(view) && OpenEditorOf(view)) return true;
+    return false;
+}
+
+// A press on the check box a view draws in a cell: the view, the cell and the state it showed.
+struct CheckClick {
+    QPointer<QAbstractItemView> view;
+    QPersistentModelIndex cell;
+    Qt::CheckState shown = Qt::Unchecked;
+};
+
+bool UserCheckable(const QModelIndex& cell) {
+    const Qt::ItemFlags flags = cell.flags();
+    return cell.isValid() && (flags & Qt::ItemIsUserCheckable) && (flags & Qt::ItemIsEnabled) &&
+           cell.data(Qt::CheckStateRole).isValid();
+}
+
+CheckClick CheckBoxAt(QWidget* target, QPoint at) {
+    auto* view = target ? qobject_cast<QAbstractItemView*>(target->parentWidget()) : nullptr;
+    if (!view || view->viewport() != target) return {};
+    const QModelIndex cell = view->indexAt(at);
+    if (!UserCheckable(cell)) return {};
+    // Where the cell's delegate draws its box, as the delegate finds it for a click.
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(cell));
+    if (!delegate) return {};
+    QStyleOptionViewItem option;
+    ViewState::InitOption(view, &option);
+    option.rect = view->visualRect(cell);
+    DelegateOption::Init(delegate, &option, cell);
+    const QWidget* drawn = option.widget ? option.widget : view;
+    if (!drawn->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, drawn).contains(at)) return {};
+    return {view, cell, Qt::CheckState(cell.data(Qt::CheckStateRole).toInt())};
+}
+
+// The click on a cell's check box whose press took what was typed: done here, once, as the view
+// does a click (the focus, the cell made current, the box set to the other state than the one the
+// user clicked on), whatever the take did meanwhile (a box it showed took the click's release; its
+// end of typing changed the box). A cell gone or no longer checkable takes nothing.
+void CompleteCheckClick(const CheckClick& click) {
+    // Each step may run the window's handlers, which may close the view or reset its rows.
+    const auto gone = [&click] { return !click.view || !UserCheckable(click.cell); };
+    if (gone()) return;
+    if ((click.view->focusPolicy() & Qt::ClickFocus) && click.view->window()->isActiveWindow())
+        click.view->setFocus(Qt::MouseFocusReason);
+    if (gone()) return;
+    if (click.view->currentIndex() != click.cell) click.view->setCurrentIndex(click.cell);
+    if (gone()) return;
+    emit click.view->pressed(click.cell);
+    if (gone()) return;
+    click.view->model()->setData(click.cell, click.shown == Qt::Checked ? Qt::Unchecked : Qt::Checked,
+                                 Qt::CheckStateRole);
+    if (click.view && click.cell.isValid()) emit click.view->clicked(click.cell);
 }
 
 bool RunsCommand(const QAction* a) {
@@ -446,9 +521,16 @@ private:
         g_pressTarget = target;
         g_pressAt = watched == target ? me->position().toPoint()
                                       : target->mapFrom(window, me->position().toPoint());
+        // A press on a cell's check box while typing is open: the click is done here once the
+        // take is done.
+        const CheckClick check = me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton &&
+                                         TypingOpen(window)
+                                     ? CheckBoxAt(target, g_pressAt)
+                                     : CheckClick();
         const bool refused = Refused(window);
         g_pressTarget = nullptr;
-        if (!refused) return false;
+        if (!refused && !check.view) return false;
+        if (!refused) CompleteCheckClick(check);
         m_swallowRelease = me->button();
         m_swallowContextMenu = me->button() == Qt::RightButton;
         return true;

@@ -647,7 +647,11 @@ bool frmMVTrn::CommitCombo(QComboBox* box) {
     // The box as the user saw it while typing: taking the name may judge it already.
     const bool shown = row <= ReviewGrid().DataRowCnt() && IsPostChecked(row);
     const bool taken = box == cboPayee ? ResolveTypedPayee(row, t) : ResolveTypedAccount(row, t);
-    RecheckPostAfterTyping(row, shown);
+    // A name not taken left the row as it was: a box the user saw clear stays clear.
+    if (taken || shown)
+        RecheckPostAfterTyping(row, shown);
+    else
+        UncheckPostRow(row);
     return taken;
 }
 

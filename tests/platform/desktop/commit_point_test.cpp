@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QWheelEvent>
 #include <QTableWidget>
 #include <QTest>
@@ -499,4 +501,52 @@ TEST(CommitPointKeys, TheTakeEndsTheViewsOwnEditorNotABoxLaidOverIt) {
     EXPECT_TRUE(std::none_of(warnings.begin(), warnings.end(),
                              [](const QString& m) { return m.contains("does not belong to this view"); }))
         << warnings.join(" | ").toStdString();
+}
+
+// A press on a cell's check box while a name is typed: the step takes the name (asking in a box
+// of its own, which takes the click's release), then the box clicked is ticked once; a name
+// refused leaves it as it was.
+TEST(CommitPointKeys, AClickOnACellsCheckBoxWhileTypingTicksItOnceTheNameIsTaken) {
+    for (const QString name : {"Water", "Nowhere"}) {
+        SCOPED_TRACE(name.toStdString());
+        Probe w(true);
+        QTableWidgetItem* cell = w.grid->item(1, 0);
+        cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+        cell->setCheckState(Qt::Unchecked);
+        int toggles = 0;
+        QObject::connect(w.grid, &QTableWidget::itemChanged, &w, [&](QTableWidgetItem* i) { toggles += i == cell; });
+        QPoint at;
+        bool asked = false;
+        desk::StateTakeStep(&w, [&] {
+            QDialog box(&w);
+            box.setObjectName("AskBox");
+            hands::WhenShown("AskBox", [&](QWidget* shown) {
+                QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
+                asked = true;
+                static_cast<QDialog*>(shown)->accept();
+            });
+            box.exec();
+            return w.Take();
+        });
+        hands::Show(&w);
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.box, name);
+        const QModelIndex i = w.grid->model()->index(1, 0);
+        QStyleOptionViewItem opt;
+        opt.initFrom(w.grid);
+        opt.rect = w.grid->visualRect(i);
+        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        opt.text = cell->text();
+        opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        const QRect box = w.grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w.grid);
+        at = w.grid->viewport()->mapTo(&w, box.center());
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        EXPECT_TRUE(asked);
+        const bool taken = name != "Nowhere";
+        EXPECT_EQ(w.held, taken ? name : "Utilities");
+        EXPECT_EQ(cell->checkState(), taken ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(toggles, taken ? 1 : 0);
+    }
 }

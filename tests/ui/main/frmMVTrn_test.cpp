@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -34,6 +35,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -1142,6 +1145,110 @@ TEST_F(MainWindow, AClickOnPostWhileACellIsTypedInKeepsTheTypingAndChecksTheBox)
             EXPECT_EQ(GetTrnCell(ColMemo, c.typed), "typed here");
         else
             EXPECT_EQ(GetTrnCell(ColPayee, c.typed), "Acme Corp");
+        ReviewGrid().Reset();
+    }
+    frmMVTrn::Services().findPayee = nullptr;
+    TrnEngineHooks().currentPayeeDisplayName = nullptr;
+    TrnEngineHooks().currentPayeeNo = nullptr;
+}
+
+namespace {
+// Where the view draws the check box of a cell, in its window (as the desktop delivers a click).
+QPoint CheckBoxInWindow(QAbstractItemView* view, int row, int col) {
+    const QModelIndex i = view->model()->index(row, col);
+    view->scrollTo(i);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(i);
+    opt.widget = view;
+    opt.features = QStyleOptionViewItem::HasCheckIndicator;
+    opt.checkState = Qt::CheckState(i.data(Qt::CheckStateRole).toInt());
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    return view->viewport()->mapTo(view->window(), box.center());
+}
+} // namespace
+
+// The first click on a Post? box while typing is open takes what was typed through the window's
+// check and then ticks the box clicked, once, though the check asked in a list of its own that
+// took the click's release (the mouse let go while the list was up); a name the check does not
+// take leaves every box as it was.
+TEST_F(MainWindow, TheFirstClickOnPostWhileTypingTakesTheTypingAndTicksOnce) {
+    QPointer<QDialog> list;
+    bool listTaken = false;
+    frmMVTrn::Services().findPayee = [&](QString& text, int) {
+        // The payee list, shown over the window as the program's own is.
+        QDialog shown;
+        shown.setObjectName("PayeeList");
+        list = &shown;
+        const bool picked = shown.exec() == QDialog::Accepted;
+        text = picked ? QStringLiteral("Acme Corp") : QString();
+        return picked ? 1 : 0;
+    };
+    TrnEngineHooks().currentPayeeDisplayName = [] { return QStringLiteral("Acme Corp"); };
+    TrnEngineHooks().currentPayeeNo = [] { return 7L; };
+    const struct {
+        const char* name;
+        int col;       // typed in: the memo cell's editor, or the payee box
+        bool picked;   // the payee list's answer
+        int clicked;   // the row whose Post? box is clicked (the typing is on row 2)
+        bool ticked;   // the clicked box after the click
+    } cases[] = {
+        {"memo, its own row", ColMemo, false, 2, true},
+        {"payee picked in the list, its own row", ColPayee, true, 2, true},
+        {"payee picked in the list, another row", ColPayee, true, 3, true},
+        {"payee list cancelled", ColPayee, false, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        FillRows(3);
+        if (!w.mnuAllowEdit->isChecked()) ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+        for (int r = 1; r <= 3; ++r)
+            UncheckPostRow(r);
+        if (c.col == ColMemo) {
+            hands::TypeIntoCell(w.grdMVTrn, 1, ColMemo - 1, "typed here", Qt::Key_unknown);
+            ASSERT_TRUE(w.grdMVTrn->IsEditing());
+        } else {
+            hands::ClickCell(w.grdMVTrn, 1, ColPayee - 1);
+            ASSERT_TRUE(w.cboPayee->hasFocus());
+            hands::Type(&w, "acme");
+        }
+        const QPoint at = CheckBoxInWindow(w.grdMVTrn, c.clicked - 1, ColPost - 1);
+        listTaken = false;
+        if (c.col == ColPayee)
+            hands::WhenShown("PayeeList", [&](QWidget* shown) {
+                // The button comes up while the list is shown: the release is the list's.
+                QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
+                listTaken = true;
+                if (c.picked)
+                    static_cast<QDialog*>(shown)->accept();
+                else
+                    static_cast<QDialog*>(shown)->reject();
+            });
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+        if (c.col == ColMemo) QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
+        hands::Settle();
+        EXPECT_EQ(listTaken, c.col == ColPayee);
+        // Row 2's own box follows its payee taken, as the end of any typing does.
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(IsPostChecked(r), r == c.clicked ? c.ticked : r == 2 && c.picked) << "row " << r;
+        if (c.col == ColMemo)
+            EXPECT_EQ(GetTrnCell(ColMemo, 2), "typed here");
+        else
+            EXPECT_EQ(GetTrnCell(ColPayee, 2), c.picked ? "Acme Corp" : "Payer 2");
+        if (!c.ticked) {
+            // The name stays typed in its box, and the status bar says it was not taken.
+            EXPECT_EQ(w.cboPayee->currentText(), "acme");
+            EXPECT_EQ(GetStatusText(), "Payee or payor not taken: acme. Nothing else was done.");
+        } else {
+            // The next click on the box unticks it as any click does.
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+            hands::Settle();
+            EXPECT_FALSE(IsPostChecked(c.clicked));
+        }
         ReviewGrid().Reset();
     }
     frmMVTrn::Services().findPayee = nullptr;
