@@ -251,6 +251,15 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
+    // Both payees known and not one: the booking is not of the row's payee. One the user typed
+    // on the row says nothing of which booking is its own.
+    const bool rowPayeeTyped =
+        ReviewRowTyped(trn.head).split(QLatin1Char('.')).contains(QString::number(ColPayee));
+    const qint32 rowPayee =
+        rowPayeeTyped ? 0 : static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, trn.head)));
+    const auto BookedToAnotherPayee = [&](qint32 bookedPayee) {
+        return rowPayee > 0 && bookedPayee > 0 && bookedPayee != rowPayee;
+    };
     std::vector<qint64> others;
     bool othersRead = false;
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
@@ -279,6 +288,10 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // Nor one recorded for a transaction of another amount beside a record of this one's
             // whole under a third name that day: a like transaction's, whole in itself.
             if (r.trnCents != trn.t.cents && RecordedAtAmountUnderAnotherName(r, trn.t.cents, b.records)) return;
+            // Nor the whole of a transaction of another amount booked to another payee than this
+            // row's (a fee beside a purchase): another transaction, neither a part of this one nor
+            // it corrected.
+            if (r.trnCents != trn.t.cents && BookedToAnotherPayee(k.payNo) && BookedWhole(b, r)) return;
             mark(k);
             return;
         }
