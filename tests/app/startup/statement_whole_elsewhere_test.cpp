@@ -1,9 +1,8 @@
 // A booking the record holds as the whole of another statement transaction (a fee of 12.00 booked
 // from the OFX, recorded for the fee) is no part of a grocery of 61.20 of that day the same
 // account's QIF gives: the grocery comes up ticked and its first Post books it, no box naming the
-// fee. Where the booking may genuinely be a part (the fee's transaction, split by the suite's user,
-// its lines less than the whole), the load shows the row unticked with the Post's words, the tick
-// asks (No the default), Yes books it once and No books nothing.
+// fee. (A booking of the row's payee at another amount may be it corrected, and is still asked
+// about: see the larger booking's tests.)
 #include "statement_content.h"
 
 using namespace content;
