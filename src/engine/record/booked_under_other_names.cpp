@@ -251,15 +251,7 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
-    // Both payees known and not one: the booking is not of the row's payee. One the user typed
-    // on the row says nothing of which booking is its own.
-    const bool rowPayeeTyped =
-        ReviewRowTyped(trn.head).split(QLatin1Char('.')).contains(QString::number(ColPayee));
-    const qint32 rowPayee =
-        rowPayeeTyped ? 0 : static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, trn.head)));
-    const auto BookedToAnotherPayee = [&](qint32 bookedPayee) {
-        return rowPayee > 0 && bookedPayee > 0 && bookedPayee != rowPayee;
-    };
+    const qint32 rowPayee = KnownPayeeOfRow(trn.head);
     std::vector<qint64> others;
     bool othersRead = false;
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
@@ -291,7 +283,7 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // Nor the whole of a transaction of another amount booked to another payee than this
             // row's (a fee beside a purchase): another transaction, neither a part of this one nor
             // it corrected.
-            if (r.trnCents != trn.t.cents && BookedToAnotherPayee(k.payNo) && BookedWhole(b, r)) return;
+            if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
             mark(k);
             return;
         }

@@ -1,7 +1,8 @@
 // A booking the record holds as the whole of another statement transaction (a fee of 12.00 booked
 // from the OFX, recorded for the fee) is no part of a grocery of 61.20 of that day the same
 // account's QIF gives: the grocery comes up ticked and its first Post books it, no box naming the
-// fee. (A booking of the row's payee at another amount may be it corrected, and is still asked
+// fee. So too where the grocery is opened in the next year's run, the fee in the books of the
+// year before. (A booking of the row's payee at another amount may be it corrected, and is still asked
 // about: see the larger booking's tests.)
 #include "statement_content.h"
 
@@ -21,12 +22,15 @@ struct WholeCase {
     const char* what;
     Format first, second;
     bool feeAgain; // the second file gives the fee too
+    bool nextYear; // the second file opened in the 2027 run
 };
 const WholeCase kWhole[] = {
-    {"OfxThenQif", Format::Ofx, Format::Qif, false},
-    {"OfxThenQifWithTheFee", Format::Ofx, Format::Qif, true},
-    {"OfxThenWithoutIds", Format::Ofx, Format::OfxNoIds, false},
-    {"QifThenOfx", Format::Qif, Format::Ofx, false},
+    {"OfxThenQif", Format::Ofx, Format::Qif, false, false},
+    {"OfxThenQifWithTheFee", Format::Ofx, Format::Qif, true, false},
+    {"OfxThenWithoutIds", Format::Ofx, Format::OfxNoIds, false, false},
+    {"QifThenOfx", Format::Qif, Format::Ofx, false, false},
+    {"OfxThenQifNextYear", Format::Ofx, Format::Qif, false, true},
+    {"QifThenOfxNextYear", Format::Qif, Format::Ofx, false, true},
 };
 
 class WholeElsewhere : public ContentBooks,
@@ -42,7 +46,7 @@ TEST_P(WholeElsewhere, IsNoPartOfAnotherAmount) {
 
     std::vector<Trn> second{kGrocery};
     if (c.feeAgain) second.insert(second.begin(), kFee);
-    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, Write("month2", c.second, second)));
+    ASSERT_NO_FATAL_FAILURE(OpenIn(c.nextYear ? 2027 : 2026, c.nextYear ? 1 : 12, Write("month2", c.second, second)));
     const int row = RowOf(kGrocery.cents, kDay);
     ASSERT_GT(row, 0) << status_.toStdString();
     EXPECT_TRUE(IsPostChecked(row)) << status_.toStdString();
