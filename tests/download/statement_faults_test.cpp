@@ -170,7 +170,7 @@ TEST_F(StatementFaultsTest, ADamagedFileShowsEachBoxOnceAndACount) {
 
 // QIF withdrawals: a bank payment carries the account's sign (T-48.75), a check its number,
 // an investment expense its action; each is a "wd" row whose amount is the charge, so it is
-// reviewed and posted as a charge, never as a deposit.
+// reviewed and posted as a charge, never as a deposit. The check's ID is its number.
 TEST_F(StatementFaultsTest, QIFWithdrawalsAreChargesWhateverTheSignOfTheirAmount) {
     const int bankRows = Load(Write("bank.qif", "!Type:Bank\r\nD03/23/2026\r\nT-48.75\r\nPGrocer\r\n^\r\n"
                                                 "D03/24/2026\r\nT-30.00\r\nN1002\r\nPWater\r\n^\r\n"
@@ -183,7 +183,7 @@ TEST_F(StatementFaultsTest, QIFWithdrawalsAreChargesWhateverTheSignOfTheirAmount
         const char* id;
         const char* charge;
         const char* deposit;
-    } bank[] = {{"wd", "48.75", "Chg", "48.75", ""}, {"wd", "30.00", "Chg", "30.00", ""}, {"dp", "200.00", "Dep", "", "200.00"}};
+    } bank[] = {{"wd", "48.75", "Chg", "48.75", ""}, {"wd", "30.00", "1002", "30.00", ""}, {"dp", "200.00", "Dep", "", "200.00"}};
     SetupTrnGrid();
     for (int r = 1; r <= 3; ++r) {
         const auto& e = bank[r - 1];

@@ -95,7 +95,7 @@ QDate DateOf(const QVariant& v) {
 
 // The record's columns, then what the books hold of its transaction now, then the statement's date
 // who posted it, the texts-and-place name and the statement's range (each read as none from a table
-// made by an earlier version).
+// made by an earlier version), then the payee the transaction is booked to now.
 QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range) {
     return QStringLiteral(
                "SELECT b.Broker_Acct, b.Trn_Id, b.Trn_Date, b.Trn_Cents, b.Yr, b.Trans_No, b.Journal_No, "
@@ -106,7 +106,7 @@ QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range) {
            (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) +
            (textsId ? QStringLiteral(", b.Trn_Texts_Id") : QStringLiteral(", NULL")) +
            (range ? QStringLiteral(", b.Stmt_From, b.Stmt_To") : QStringLiteral(", NULL, NULL")) +
-           QStringLiteral(" FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
+           QStringLiteral(", t.Pay_No FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
                           "t.Yr = b.Yr AND t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
 }
 
@@ -144,6 +144,7 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.nowDate = DateOf(q.value(12));
             b.nowCents = deposit ? cents : -cents;
             b.nowCheckNo = q.value(14).toInt();
+            b.nowPayNo = q.value(21).toInt();
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;

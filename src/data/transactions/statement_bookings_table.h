@@ -47,6 +47,7 @@ struct StatementBooking {
     QDate nowDate;
     qint64 nowCents = 0; // deposits up, charges down
     qint32 nowCheckNo = 0; // its check number now, or as voided (below 0 a deposit)
+    qint32 nowPayNo = 0;   // the payee it is booked to now (0: none)
     // Who posted it: the user signed on, else the account the program ran as ("" in records of
     // earlier versions, or in books whose table lacks the column).
     QString postedBy;

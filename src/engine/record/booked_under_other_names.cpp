@@ -251,6 +251,7 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     };
     const qint64 whole = std::llabs(trn.t.cents);
     const qint32 idClass = WholeIdClassOf(trn.t.cents, trn.head);
+    const qint32 rowPayee = KnownPayeeOfRow(trn.head);
     std::vector<qint64> others;
     bool othersRead = false;
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
@@ -279,6 +280,10 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // Nor one recorded for a transaction of another amount beside a record of this one's
             // whole under a third name that day: a like transaction's, whole in itself.
             if (r.trnCents != trn.t.cents && RecordedAtAmountUnderAnotherName(r, trn.t.cents, b.records)) return;
+            // Nor the whole of a transaction of another amount booked to another payee than this
+            // row's (a fee beside a purchase): another transaction, neither a part of this one nor
+            // it corrected.
+            if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
             mark(k);
             return;
         }

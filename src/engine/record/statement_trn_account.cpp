@@ -260,6 +260,25 @@ void NameZeroBookedOtherwise(TrnIdentity& t, int head, const std::vector<Stateme
 
 } // namespace
 
+qint32 KnownPayeeOfRow(int head) {
+    if (ReviewRowTyped(head).split(QLatin1Char('.')).contains(QString::number(ColPayee))) return 0;
+    return static_cast<qint32>(vb::RoundHalfEven(TrnCellNumber(ColPayNo, head)));
+}
+
+bool BookedWholeIn(const StatementBooking& r, const std::vector<StatementBooking>& records) {
+    qint64 held = 0;
+    for (const StatementBooking& x : records)
+        if (x.held && x.brokerAcct == r.brokerAcct && x.trnDate == r.trnDate && x.trnId == r.trnId &&
+            x.trnCents == r.trnCents)
+            held += x.cents;
+    return held == r.trnCents;
+}
+
+bool WholeOfAnotherPayee(const StatementBooking& r, qint32 bookedPayee, qint64 cents, qint32 payee,
+                         const std::function<bool()>& whole) {
+    return r.trnCents != cents && payee > 0 && bookedPayee > 0 && bookedPayee != payee && whole();
+}
+
 void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<StatementBooking>& records) {
     const auto ownId = [](const QString& id) {
         return id.startsWith(QLatin1String("F:")) || id.startsWith(QLatin1String("D:"));
@@ -267,11 +286,13 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
     if (t.id.isEmpty() || t.rowsCents == 0 || !t.date.isValid()) return;
     const bool deposit = t.rowsCents > 0, own = ownId(t.id);
     const qint64 whole = t.partOf ? *t.partOf : t.rowsCents;
+    const qint32 payee = KnownPayeeOfRow(head);
     QString name;
     for (const StatementBooking& r : records) {
         if (r.year == CurYear || !r.held || r.brokerAcct != t.acct || r.trnDate != t.date ||
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
             continue;
+        if (WholeOfAnotherPayee(r, r.nowPayNo, whole, payee, [&] { return BookedWholeIn(r, records); })) continue;
         // At another amount beside a record of its own whole under another name (the booking held,
         // changed or voided since), it is a like transaction's. Kept copies of one transaction are of
         // the whole each stands for; a kept line without its whole may be a rest of one.

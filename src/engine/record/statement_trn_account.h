@@ -123,12 +123,24 @@ bool ChangedSince(const StatementBooking& r);
 // held, changed or voided by the suite's user since, it was booked for a transaction of that
 // amount, so the record is a like transaction's, not that one at another amount.
 bool RecordedAtAmountUnderAnotherName(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all);
+// The payee the review row of a statement transaction gives it, where known: 0 where it gives none
+// or the user typed it (a payee typed on the row says nothing of which booking is its own).
+qint32 KnownPayeeOfRow(int head);
+// Whether the held bookings recorded for the record's statement transaction make up its whole.
+bool BookedWholeIn(const StatementBooking& r, const std::vector<StatementBooking>& records);
+// Whether the booking the record holds is the whole of another transaction than a statement
+// transaction of `cents` whose row's known payee is `payee`: recorded for one of another amount,
+// booked to a known payee (`bookedPayee`) not the row's, and its bookings make up that whole
+// (`whole`, asked last). A fee beside a purchase: neither a part of it nor it under another name.
+bool WholeOfAnotherPayee(const StatementBooking& r, qint32 bookedPayee, qint64 cents, qint32 payee,
+                         const std::function<bool()>& whole);
 // A statement loaded without FITIDs names a transaction by its texts, one with them by its FITID;
 // another year's books may hold it booked from a download that gave it the other way, and no row
 // of this year's books stands for it to pair or ask about. Where the record (`records`) holds one
 // such name of another year's booking still held, of the statement transaction's account, day and
 // direction, and the load holds no other transaction of that day and direction, that name is the
-// transaction's too.
+// transaction's too; not where that booking is the whole of another payee's transaction of
+// another amount (WholeOfAnotherPayee).
 void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<StatementBooking>& records);
 
 // The account of one statement transaction.

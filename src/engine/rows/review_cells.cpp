@@ -156,7 +156,11 @@ void DeriveReviewCells(int row, const QString& code, int& codeIndex, double& sig
         GreySecurityCells(row);
         break;
     case 11: { // wd
-        const QString check = GetTrnCell(ColRawCheckNo, row).trimmed();
+        QString check = GetTrnCell(ColRawCheckNo, row).trimmed();
+        // A QIF bank record's number of a check is in its Symbol (the reader gives it no Check#).
+        if (check.isEmpty() && GetTrnCell(ColRawMarker, row).trimmed().isEmpty() &&
+            GetTrnCell(ColRawBroker, row).startsWith(QLatin1String("Bank")))
+            check = GetTrnCell(ColRawSymbol, row).trimmed();
         SetRowID(row, check.isEmpty()
                           ? QStringLiteral("Chg")
                           : QString::number(static_cast<long long>(vb::RoundHalfEven(vb::Val(check)))));

@@ -143,7 +143,7 @@ TEST_P(BookedMeanwhile, TheOtherFormatsBookingsAreFoundInTheUnit) {
 
 // A check written on one day and cleared days later: the QIF gives the day written, the OFX the
 // day cleared. Whichever is posted first, the other's check is in the books already, though its
-// payee is known and would tick it.
+// payee is known and would tick it. Either file's check shows its number and is booked with it.
 struct CheckCase {
     const char* what;
     Format booked;
@@ -171,13 +171,20 @@ TEST_P(ChecksCleared, AreBookedOnce) {
     const Trn first = c.booked == Format::Qif ? byQif : byOfx, second = c.booked == Format::Qif ? byOfx : byQif;
     const Format other = c.booked == Format::Qif ? Format::Ofx : Format::Qif;
     ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("chk0326", c.booked, {first})));
+    EXPECT_EQ(GetTrnCell(ColID, RowOf(-25000, first.day)).trimmed(), "1010") << status_.toStdString();
     ASSERT_NO_FATAL_FAILURE(PostAll());
     ASSERT_EQ(LiveOn(-25000, first.day), 1) << Boxes().toStdString();
     const qint32 booking = BookingOf(-25000, first.day);
+    const auto checkNo = [&] {
+        return Hand().Scalar(QString("SELECT Check_No FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                     "Trans_No = %1").arg(booking));
+    };
+    EXPECT_EQ(checkNo(), 1010) << Boxes().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("chk0426", other, {second})));
     const int row = RowOf(-25000, second.day);
     if (row > 0) {
+        EXPECT_EQ(GetTrnCell(ColID, row).trimmed(), "1010") << status_.toStdString();
         EXPECT_EQ(GetTrnCell(ColPayee, row).trimmed(), "City Power") << status_.toStdString();
         EXPECT_FALSE(IsPostChecked(row)) << status_.toStdString();
         EXPECT_TRUE(status_.contains(QString("transaction %1 of ").arg(booking))) << status_.toStdString();
@@ -185,6 +192,7 @@ TEST_P(ChecksCleared, AreBookedOnce) {
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(LiveOn(-25000, first.day), 1) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(-25000, second.day), 0) << Boxes().toStdString();
+    EXPECT_EQ(checkNo(), 1010) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
 
