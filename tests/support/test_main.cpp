@@ -12,6 +12,17 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+// Qt's painting and image conversions split a large fill into parts, hand them to a pool of
+// threads and wait for all of them. In the tests, on a busy machine, waking those threads costs
+// more than the fills themselves (about a tenth of a window test's processor time): the parts
+// run here, one after another, as they would on one core. Only those callers use this overload;
+// the pixels drawn are the same.
+void QThreadPool::start(std::function<void()> functionToRun, int) {
+    functionToRun();
+}
+
 namespace {
 // After each test (its TearDown done): the hook resets the program registered.
 class AfterEachTest : public ::testing::EmptyTestEventListener {
@@ -31,12 +42,6 @@ class ForgetShardOnceChosen : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::Application app(argc, argv);
-    // Qt's painting and image conversions split a large fill into parts, hand them to the
-    // global pool of threads and wait for all of them. In the tests, on a busy machine, waking
-    // a thread for each part costs more than the fills themselves: one thread, kept for the
-    // run, takes the parts one after another, as on one core. The pixels drawn are the same.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     // A second copy that a test starts as another user of the machine.
     files::SetAccountNameForTests(qEnvironmentVariable("MARAVEL_TEST_ACCOUNT"));
     ::testing::InitGoogleTest(&argc, argv);
