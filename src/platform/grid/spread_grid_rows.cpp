@@ -398,6 +398,20 @@ bool SpreadGrid::EnterKey() {
     return false;
 }
 
+namespace {
+// A number typed with more decimals than its cell shows would be kept other than it is seen:
+// decimals past the shown ones must be zeros.
+bool MoreDecimalsThanShown(const QString& typed, int places) {
+    const QString t = typed.trimmed();
+    if (t.startsWith(QLatin1Char('='))) return false;
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0) return false;
+    for (qsizetype i = dot + 1; i < t.size() && t[i].isDigit(); ++i)
+        if (i - dot > places && t[i] != QLatin1Char('0')) return true;
+    return false;
+}
+} // namespace
+
 bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     if (row < 1 || row > m_maxRows || col < 1 || col > m_maxCols) return false;
     SpreadCellInfo i = Info(col, row);
@@ -407,7 +421,8 @@ bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     m_editMode = true;
     emit EditMode(col, row, 1, false);
     QString stored;
-    bool ok = AcceptValue(col, row, typed, stored);
+    bool ok = AcceptValue(col, row, typed, stored) &&
+              !(i.cellType == CellTypeFloat && MoreDecimalsThanShown(typed, i.floatDecimals));
     bool changed = ok && stored != CellRaw(col, row);
     if (changed) {
         SetOne(col, row, stored);
