@@ -331,17 +331,6 @@ constexpr const char* kTold = "refusalTold";
 bool IsNumberEditor(const QWidget* w) {
     return w && w->objectName() == QLatin1String("GridNumberEditor");
 }
-// Says what was typed and what the cell takes.
-QString RefusalMessage(const SpreadGrid& grid, int col, int row, const QString& typed) {
-    const SpreadCellInfo i = grid.Info(col, row);
-    QString takes = i.cellType == CellTypeInteger
-                        ? QStringLiteral("a whole number from %1 to %2").arg(i.intMin).arg(i.intMax)
-                        : QStringLiteral("a number from %1 to %2, with no more than %3 decimals")
-                              .arg(i.floatMin, i.floatMax)
-                              .arg(i.floatDecimals);
-    return QStringLiteral("Not taken: ") + typed + QStringLiteral("\r\n\r\nThe cell takes ") + takes +
-           QStringLiteral(". Correct it, or press Esc to keep what the cell held.");
-}
 } // namespace
 
 void SetEditRefusalTeller(std::function<void(const QString& message)> tell) {
@@ -559,13 +548,9 @@ void NoteAllReleased(std::vector<QPointer<QWidget>>& released, QWidget* viewport
 
 void SpreadView::commitData(QWidget* editor) {
     if (!editor || Released(m_released, editor) || m_telling) return;
-    QString refusal;
-    const QMetaObject::Connection refused =
-        connect(m_grid, &SpreadGrid::EditRefused, this, [&](int col, int row, const QString& typed) {
-            refusal = RefusalMessage(*m_grid, col, row, typed);
-        });
+    m_grid->TakeRefusal();
     QTableView::commitData(editor);
-    disconnect(refused);
+    const QString refusal = m_grid->TakeRefusal();
     if (IsNumberEditor(editor)) editor->setProperty(kRefusal, refusal.isEmpty() ? QVariant() : QVariant(refusal));
 }
 
