@@ -2,6 +2,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/commit_point.h"
+#include "platform/grid/grid_views.h"
 #include "shell/help.h"
 
 #include "accounts/chartwin/chart_data.h"
@@ -404,6 +405,8 @@ void InstallProgramHooks() {
     desk::SetFileDialogHelp([](int context) { CallHelpContext(context); });
     // Every window takes what its editors hold before any of its commands runs.
     desk::InstallCommitPoint();
+    // A number a grid's cell refuses is told in a box; the editor keeps what was typed.
+    vb::SetEditRefusalTeller([](const QString& message) { vb::MsgBox(message, vb::vbExclamation); });
     // Every call installs the whole set again: a hook reset (or replaced) since the last call
     // points back at the program's own services afterwards.
     InstallEngineHooks();

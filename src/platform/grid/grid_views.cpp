@@ -320,6 +320,32 @@ QVariant FlexTableModel::headerData(int section, Qt::Orientation o, int role) co
 
 // ---- editors
 
+namespace {
+std::function<void(const QString&)>& RefusalTeller() {
+    static std::function<void(const QString&)> tell;
+    return tell;
+}
+// What a number editor's last commit was refused with: the message that tells it.
+constexpr const char* kRefusal = "refusal";
+constexpr const char* kTold = "refusalTold";
+bool IsNumberEditor(const QWidget* w) {
+    return w && w->objectName() == QLatin1String("GridNumberEditor");
+}
+} // namespace
+
+void SetEditRefusalTeller(std::function<void(const QString& message)> tell) {
+    RefusalTeller() = std::move(tell);
+}
+
+bool GridCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* view = qobject_cast<SpreadView*>(parent());
+        auto* line = qobject_cast<QLineEdit*>(watched);
+        if (view && view->TypingStartsEdit() && IsNumberEditor(line)) line->selectAll();
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
     int type = index.data(CellTypeRole).toInt();
@@ -483,8 +509,8 @@ void SpreadView::StartEditing() {
     if (!IsEditing() && currentIndex().isValid()) edit(currentIndex());
 }
 
-void SpreadView::StopEditing() {
-    if (!IsEditing()) return;
+bool SpreadView::StopEditing() {
+    if (!IsEditing()) return true;
     // The view's own editor: the cell's, else the one holding the focus (a combo box's line
     // edit is a child of its editor, never an editor of the view).
     QWidget* editor = indexWidget(currentIndex());
@@ -494,13 +520,14 @@ void SpreadView::StopEditing() {
             w = w->parentWidget();
         editor = w;
     }
-    if (!editor) return;
+    if (!editor) return true;
     const QPointer<QWidget> held(editor);
     commitData(editor);
     // Committing may restyle the cell and so close its editor: only an editor still open is
     // closed here.
     if (held && IsEditing() && indexWidget(currentIndex()) == editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !(held && IsEditing() && indexWidget(currentIndex()) == editor);
 }
 
 namespace {
@@ -520,7 +547,18 @@ void NoteAllReleased(std::vector<QPointer<QWidget>>& released, QWidget* viewport
 } // namespace
 
 void SpreadView::commitData(QWidget* editor) {
-    if (editor && !Released(m_released, editor)) QTableView::commitData(editor);
+    if (!editor || Released(m_released, editor) || m_telling) return;
+    m_grid->TakeRefusal();
+    QTableView::commitData(editor);
+    const QString refusal = m_grid->TakeRefusal();
+    if (IsNumberEditor(editor)) editor->setProperty(kRefusal, refusal.isEmpty() ? QVariant() : QVariant(refusal));
+}
+
+bool SpreadView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const QScopedValueRollback<bool> typed(m_typedStart, trigger == AnyKeyPressed && !IsEditing());
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && indexWidget(index)) m_editAt = index;
+    return opened;
 }
 
 void SpreadView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -528,7 +566,8 @@ void SpreadView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bott
     QPointer<QLineEdit> line;
     QString typed;
     int cursor = 0;
-    const QModelIndex at = currentIndex();
+    // The editor's own cell: the current one may have moved already (a click on another cell).
+    const QModelIndex at = m_editAt.isValid() && indexWidget(m_editAt) ? QModelIndex(m_editAt) : currentIndex();
     if (IsEditing() && at.isValid() && at.row() >= topLeft.row() && at.row() <= bottomRight.row() &&
         at.column() >= topLeft.column() && at.column() <= bottomRight.column()) {
         QWidget* editor = indexWidget(at);
@@ -550,7 +589,23 @@ void SpreadView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bott
 }
 
 void SpreadView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (!editor || Released(m_released, editor)) return;
+    if (!editor || Released(m_released, editor) || m_telling) return;
+    // A number the cell refused stays in its editor, told, for the user to correct or drop.
+    if (const QVariant refusal = editor->property(kRefusal); refusal.isValid()) {
+        editor->setProperty(kRefusal, QVariant());
+        const QPointer<QWidget> held(editor);
+        // The ends one key or click brings (the grid's, then the editor's own queued end) tell
+        // it once.
+        if (editor->property(kTold) != refusal) {
+            editor->setProperty(kTold, refusal);
+            QMetaObject::invokeMethod(
+                editor, [held] { if (held) held->setProperty(kTold, QVariant()); }, Qt::QueuedConnection);
+            const QScopedValueRollback<bool> telling(m_telling, true);
+            if (RefusalTeller()) RefusalTeller()(refusal.toString());
+        }
+        if (held && held->isVisible()) held->setFocus();
+        return;
+    }
     NoteReleased(m_released, editor);
     QTableView::closeEditor(editor, hint);
 }
@@ -626,6 +681,20 @@ void SpreadView::SyncActiveCell() {
 }
 
 void SpreadView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // A number typed that its cell refuses keeps the cell: it is told, and stays as typed.
+    if (!m_reverting && IsEditing() && previous.isValid() && current != previous) {
+        QWidget* editor = indexWidget(previous);
+        if (IsNumberEditor(editor) && !Released(m_released, editor)) {
+            commitData(editor);
+            if (editor->property(kRefusal).isValid()) {
+                m_reverting = true;
+                selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+                m_reverting = false;
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return;
+            }
+        }
+    }
     QTableView::currentChanged(current, previous);
     if (m_reverting || !current.isValid()) return;
     int col = current.column() + 1, row = current.row() + 1;
@@ -649,7 +718,13 @@ void SpreadView::keyPressEvent(QKeyEvent* e) {
         // The typed text is the cell's before the grid moves on: leaving the cell lets the
         // window restyle it, and a restyled cell would load its old text into the editor.
         if (IsEditing())
-            if (QWidget* editor = indexWidget(currentIndex())) commitData(editor);
+            if (QWidget* editor = indexWidget(currentIndex())) {
+                commitData(editor);
+                if (editor->property(kRefusal).isValid()) {
+                    closeEditor(editor, QAbstractItemDelegate::NoHint);
+                    return;
+                }
+            }
         if (m_grid->EnterKey()) SyncActiveCell();
         return;
     }

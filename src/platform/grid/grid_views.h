@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
 #include <vector>
 
 namespace vb {
@@ -69,7 +70,15 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    // The first key of an edit begun by typing replaces what a number cell showed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Tells the user that a number typed into a cell was not taken (the program shows its box;
+// nothing is told until one is set). The editor stays open with the typed text either way.
+void SetEditRefusalTeller(std::function<void(const QString& message)> tell);
 
 // Roles the delegate reads.
 enum GridRole : int { ComboItemsRole = Qt::UserRole + 1, CellTypeRole, RawTextRole, MaxEditLenRole };
@@ -87,7 +96,11 @@ public:
     // The cell editor: open, opened, closed keeping the typed text.
     bool IsEditing() const;
     void StartEditing();
-    void StopEditing();
+    // False when the editor stays open: its number cell refused the typed text (told).
+    bool StopEditing();
+    using QTableView::edit;
+    // True while the key that began an edit by typing reaches the new editor.
+    bool TypingStartsEdit() const { return m_typedStart; }
 
 protected:
     // A cell's editor that the view has already closed (the grid moved on at Enter, before
@@ -96,6 +109,7 @@ protected:
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void reset() override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // A cell whose editor holds typed text keeps the text when the cell is restyled or
     // refreshed meanwhile (a scroll, a layout): the cell's old text is not loaded over it.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -113,6 +127,9 @@ private:
     bool m_reverting = false;
     std::vector<QPointer<QWidget>> m_released; // editors closed, until they are gone
     bool m_applying = false;
+    bool m_typedStart = false;
+    QPersistentModelIndex m_editAt; // the cell the editor was opened on
+    bool m_telling = false; // a refusal's box is open: the editor's leaving takes nothing
 };
 
 class FlexView : public QTableView {

@@ -467,6 +467,12 @@ public:
     // A user edit: EditMode on, the new text checked by the cell type, Change, EditMode off.
     // False when the cell is locked or refuses the text.
     bool UserEdit(int col, int row, const QString& text);
+    // True when the window hears of refused text itself (EditRefused) and says so by its own
+    // rule; otherwise the grid's view tells it and keeps the editor open, and a number typed
+    // with more decimals than its cell shows is refused rather than rounded.
+    bool RefusalsHandled() const;
+    // The message for the text the last user edit refused, then forgotten (empty when none).
+    QString TakeRefusal();
 
     // Writes cells of one row one after another, each as SetText with BlockMode off and Col/Row
     // at the cell writes it, for a loader filling a row at a time: the row's storage is looked
@@ -650,6 +656,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_protect = true;
+    QString m_refusal; // the last user edit's refused text, told
     bool m_editMode = false;
     int m_topRow = 1, m_leftCol = 1;
     SpreadPrintSettings m_print;

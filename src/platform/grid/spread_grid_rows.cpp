@@ -4,8 +4,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMetaMethod>
 
 #include <algorithm>
+#include <utility>
 
 namespace vb {
 
@@ -398,7 +400,40 @@ bool SpreadGrid::EnterKey() {
     return false;
 }
 
+namespace {
+// A number typed with more decimals than its cell shows would be kept other than it is seen:
+// decimals past the shown ones must be zeros.
+bool MoreDecimalsThanShown(const QString& typed, int places) {
+    const QString t = typed.trimmed();
+    if (t.startsWith(QLatin1Char('='))) return false;
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0) return false;
+    for (qsizetype i = dot + 1; i < t.size() && t[i].isDigit(); ++i)
+        if (i - dot > places && t[i] != QLatin1Char('0')) return true;
+    return false;
+}
+// Says what was typed and what the cell takes.
+QString RefusalMessage(const SpreadCellInfo& i, const QString& typed) {
+    const QString takes = i.cellType == CellTypeInteger
+                              ? QStringLiteral("a whole number from %1 to %2").arg(i.intMin).arg(i.intMax)
+                              : QStringLiteral("a number from %1 to %2, with no more than %3 decimals")
+                                    .arg(i.floatMin, i.floatMax)
+                                    .arg(i.floatDecimals);
+    return QStringLiteral("Not taken: ") + typed + QStringLiteral("\r\n\r\nThe cell takes ") + takes +
+           QStringLiteral(". Correct it, or press Esc to keep what the cell held.");
+}
+} // namespace
+
+bool SpreadGrid::RefusalsHandled() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&SpreadGrid::EditRefused));
+}
+
+QString SpreadGrid::TakeRefusal() {
+    return std::exchange(m_refusal, QString());
+}
+
 bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
+    m_refusal.clear();
     if (row < 1 || row > m_maxRows || col < 1 || col > m_maxCols) return false;
     SpreadCellInfo i = Info(col, row);
     if ((i.lock && m_protect) || i.cellType == CellTypeStaticText) return false;
@@ -407,7 +442,9 @@ bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     m_editMode = true;
     emit EditMode(col, row, 1, false);
     QString stored;
-    bool ok = AcceptValue(col, row, typed, stored);
+    const bool own = RefusalsHandled();
+    bool ok = AcceptValue(col, row, typed, stored) &&
+              (own || i.cellType != CellTypeFloat || !MoreDecimalsThanShown(typed, i.floatDecimals));
     bool changed = ok && stored != CellRaw(col, row);
     if (changed) {
         SetOne(col, row, stored);
@@ -416,6 +453,8 @@ bool SpreadGrid::UserEdit(int col, int row, const QString& text) {
     m_editMode = false;
     emit EditMode(col, row, 0, changed);
     if (changed) emit Change(col, row);
+    if (!ok && !own && (i.cellType == CellTypeFloat || i.cellType == CellTypeInteger))
+        m_refusal = RefusalMessage(i, typed);
     if (!ok) emit EditRefused(col, row, typed);
     return ok;
 }

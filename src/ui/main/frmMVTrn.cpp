@@ -484,7 +484,8 @@ bool frmMVTrn::TakeTyped() {
     // editor never comes to take it. A box holds typing while it has the focus or what it shows
     // was typed (a click on a button that takes the focus, a switch of windows); a box the window
     // filled shows what its row was given.
-    if (grdMVTrn) grdMVTrn->StopEditing();
+    // A number the grid refused stays in its cell, told: the command does not run.
+    if (grdMVTrn && !grdMVTrn->StopEditing()) return false;
     const QWidget* focus = QApplication::focusWidget();
     QComboBox* refused = nullptr;
     QString refusedText;

@@ -203,8 +203,9 @@ void frmMVTrn::ExitIfAnswered(const QString& firstLine) {
 
 void frmMVTrn::PostCommand() {
     // A cell still being typed in is ended first: what it ticks (a memo ticks its row) is in
-    // the count the question gives, and the question counts what the run posts.
-    grdMVTrn->StopEditing();
+    // the count the question gives, and the question counts what the run posts. A number the
+    // cell refused stays there, told, and nothing is posted.
+    if (!grdMVTrn->StopEditing()) return;
     auto& g = ReviewGrid();
     int first = 1, last = g.DataRowCnt();
     bool selected = false;

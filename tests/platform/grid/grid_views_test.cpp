@@ -1,11 +1,13 @@
 #include "platform/grid/grid_views.h"
 #include "support/hands.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -459,4 +461,78 @@ TEST(SpreadView, AColumnOrRowTheUserSizesKeepsItsSizeAndTellsTheWindow) {
     g.SetColWidth(3, 1500);
     EXPECT_EQ(v.columnWidth(2), 1500 / TwipsPerPixel);
     EXPECT_TRUE(told.isEmpty());
+}
+
+namespace {
+// A sheet of two-decimal amounts in column 2, row 1 holding 10.00.
+void AmountSheet(SpreadGrid& g) {
+    g.SetMaxRows(3);
+    g.SetMaxCols(3);
+    g.SetCol(2);
+    g.SetCol2(2);
+    g.SetRow(-1);
+    g.SetRow2(-1);
+    g.SetBlockMode(true);
+    g.SetCellType(CellTypeFloat);
+    g.SetTypeFloatDecimalPlaces(2);
+    g.SetBlockMode(false);
+    g.SetText(2, 1, "10.00");
+}
+} // namespace
+
+// A number the cell refuses is told once and stays in its editor as typed, the cell keeping
+// what it held, whichever way the edit ends; Esc then leaves the cell as it was.
+TEST(SpreadView, ANumberTheCellRefusesIsToldAndStaysAsTyped) {
+    SpreadGrid g;
+    AmountSheet(g);
+    SpreadView v(&g);
+    v.resize(400, 300);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    QStringList told;
+    SetEditRefusalTeller([&](const QString& message) { told << message; });
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"Enter", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"another cell", [&] { v.setCurrentIndex(v.model()->index(2, 0)); }},
+        {"the window's take", [&] { EXPECT_FALSE(v.StopEditing()); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.how);
+        told.clear();
+        v.setCurrentIndex(v.model()->index(0, 1));
+        v.setFocus();
+        for (char k : std::string("10.0025"))
+            QTest::keyClick(QApplication::focusWidget(), k);
+        e.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), 1) << told.join("|").toStdString();
+        EXPECT_TRUE(told.value(0).contains("Not taken: 10.0025")) << told.value(0).toStdString();
+        EXPECT_TRUE(told.value(0).contains("no more than 2 decimals")) << told.value(0).toStdString();
+        QLineEdit* editor = OpenEditor(v);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "10.0025");
+        EXPECT_EQ(v.currentIndex(), v.model()->index(0, 1));
+        EXPECT_EQ(g.CellText(2, 1), "10.00");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(v.IsEditing());
+        EXPECT_EQ(g.CellText(2, 1), "10.00");
+    }
+    // Decimals past those shown are taken when they are zeros; the cell's own limits still hold.
+    const struct {
+        const char* typed;
+        const char* shown;
+        bool refused;
+    } typed[] = {{"25", "25.00", false}, {"7.5000", "7.50", false}, {"3.456", "10.00", true}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        told.clear();
+        g.SetText(2, 1, "10.00");
+        EXPECT_EQ(g.UserEdit(2, 1, t.typed), !t.refused);
+        EXPECT_EQ(g.CellText(2, 1), t.shown);
+    }
+    SetEditRefusalTeller(nullptr);
 }

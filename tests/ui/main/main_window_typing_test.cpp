@@ -14,6 +14,7 @@
 #include "platform/desktop/chooser.h"
 #include "platform/desktop/help_viewer.h"
 #include "platform/grid/grid_views.h"
+#include "platform/msgbox/msgbox.h"
 #include "shell/globals.h"
 #include "data/core/entity_table.h"
 #include "data/transactions/record_wrappers.h"
@@ -69,9 +70,12 @@ protected:
         };
         TrnEngineHooks().currentPayeeDisplayName = [] { return QStringLiteral("Acme Corp"); };
         TrnEngineHooks().currentPayeeNo = [] { return 7L; };
+        // A number a cell refuses is told in a box, as the program's start sets it.
+        vb::SetEditRefusalTeller([](const QString& message) { vb::MsgBox(message, vb::vbExclamation); });
     }
     void TearDown() override {
         frmMVTrn::SetExitHandler(nullptr);
+        vb::SetEditRefusalTeller(nullptr);
         frmMVTrn::Services().findPayee = nullptr;
         frmMVTrn::Services().findAct = nullptr;
         frmMVTrn::Services().selectActList = nullptr;
@@ -440,5 +444,46 @@ TEST_F(MainWindowTyping, AHeaderDoubleClickSortsWithTheMemoBeingTyped) {
         EXPECT_EQ(GetTrnCell(ColRawName, feeRow), "Fee");
         for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
             EXPECT_EQ(GetTrnCell(ColMemo, r), r == feeRow ? "monthly fee" : "") << "row " << r;
+    }
+}
+
+// An amount typed into its cell replaces what the cell showed, and one the cell cannot hold is
+// told and stays in the editor as typed, whether the user clicks elsewhere, presses Enter or
+// chooses a command.
+TEST_F(MainWindowTyping, AnAmountTypedIsTakenWholeOrToldAndKept) {
+    const struct {
+        const char* where;
+        std::function<void(frmMVTrn&)> end;
+    } ends[] = {
+        {"another row", [](frmMVTrn& w) { hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1); }},
+        {"Enter", [](frmMVTrn& w) { hands::Press(&w, Qt::Key_Return); }},
+        {"a menu command", [](frmMVTrn& w) { hands::ClickMenu(&w, "Edit|Allow Editing Data"); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.where);
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        Open(w);
+        ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+        const int row = GetTrnCell(ColDeposit, 1).isEmpty() ? 2 : 1;
+        ASSERT_EQ(GetTrnCell(ColDeposit, row).toDouble(), 10.0);
+        const int before = prompter.Count("Not taken");
+        hands::TypeIntoCell(w.grdMVTrn, row - 1, ColDeposit - 1, "25", Qt::Key_unknown);
+        e.end(w);
+        hands::Settle();
+        EXPECT_EQ(GetTrnCell(ColDeposit, row).toDouble(), 25.0);
+        EXPECT_EQ(prompter.Count("Not taken"), before);
+        if (!w.mnuAllowEdit->isChecked()) ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+        hands::TypeIntoCell(w.grdMVTrn, row - 1, ColDeposit - 1, "10.0025", Qt::Key_unknown);
+        const int told = prompter.Count("Not taken: 10.0025");
+        e.end(w);
+        hands::Settle();
+        EXPECT_EQ(prompter.Count("Not taken: 10.0025") - told, 1);
+        EXPECT_EQ(GetTrnCell(ColDeposit, row).toDouble(), 25.0);
+        auto* editor = qobject_cast<QLineEdit*>(hands::CellEditor(w.grdMVTrn));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "10.0025");
+        ReviewGrid().Reset();
     }
 }
