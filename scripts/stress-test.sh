@@ -31,4 +31,6 @@ for _ in $(seq 1 "$ncores"); do
   busy+=($!)
 done
 
-taskset -c "$CORES" bash scripts/ctest-shards.sh "$BUILD_DIR" -j"$ncores" --timeout 600
+# Two shards a core: a shard waiting on the X server, MariaDB or a second copy of the program
+# leaves its core to another shard, as a developer's build on a busy machine would.
+taskset -c "$CORES" bash scripts/ctest-shards.sh "$BUILD_DIR" -j"$((2 * ncores))" --timeout 600
