@@ -1155,6 +1155,36 @@ void BookedPartsTold(int row) {
     BookedOf(row, true, true);
 }
 
+std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads) {
+    std::map<int, QString> held;
+    if (heads.empty()) return held;
+    const std::unordered_set<int> wanted(heads.begin(), heads.end());
+    BookedState run = std::move(B());
+    BeginCheckOf([&](int r) { return wanted.count(r) > 0; });
+    if (B().active && B().from.isValid()) {
+        ReadBookedSinceGridRead();
+        for (int head : heads) {
+            if (head < 1 || head > int(B().keys.size()) || IsRowPosted(head) || IsRowMatched(head)) continue;
+            const RunTrn trn = RunTrnOf(head);
+            if (trn.t.cents == 0 || !trn.account.newest || trn.account.correctionOrNew) continue;
+            const std::vector<InBooks> parts = PossiblePartsOf(trn);
+            if (std::none_of(parts.begin(), parts.end(),
+                             [&](const InBooks& k) { return !Window().named.count(AskedOf(trn, k)); }))
+                continue;
+            const QString why = BookedBeyondItsAmount(head, 0);
+            // Only where the Post's words are the tick's question: any other refusal is the
+            // Post's to tell.
+            const HeldAtLoadMark* j = HeldAtLoadMarkOf(head);
+            if (!why.isEmpty() && j && j->kind == HeldAtLoad::UserDecides && j->why == why)
+                held[head] = why;
+            else
+                MarkRowsHeldAtLoad(trn.rows, HeldAtLoadMark{});
+        }
+    }
+    B() = std::move(run);
+    return held;
+}
+
 std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look, bool again) {
     BookedState run = std::move(B());
     std::vector<int> rows;
@@ -1183,6 +1213,7 @@ void NoteRunPosted(qint32 transNo, int row) {
     BookedState& b = B();
     if (transNo <= 0 || !b.active) return;
     b.pending.push_back({transNo, SeenOfReviewRow(row)});
+    b.runPosted.insert(transNo);
     b.pendingShares[transNo] = std::abs(CellNumberOf(GetTrnCell(ColQty, row)));
     Window().own.insert(transNo);
     if (row < 1 || row > int(b.keys.size()) || b.heads.empty()) return;
@@ -1227,8 +1258,10 @@ void BookedUnitCommitted() {
 
 void BookedUnitUndone() {
     BookedState& b = B();
-    for (const auto& p : b.pending)
+    for (const auto& p : b.pending) {
         Window().own.erase(p.first);
+        b.runPosted.erase(p.first);
+    }
     b.pending.clear();
     b.pendingShares.clear();
     b.pendingRecords.clear();
@@ -1288,7 +1321,9 @@ QString BookedRowReason(int row) {
     // Who posted it meanwhile: users named by the record (this user's own name is this user's
     // other window); a record of an earlier version names nobody.
     QStringList postedBy;
+    bool byThisRun = true;
     for (const StatementBooking& r : recorded->second) {
+        byThisRun = byThisRun && r.year == CurYear && b.runPosted.count(r.transNo) > 0;
         named << QStringLiteral("transaction ") + QString::number(r.transNo) + QStringLiteral(" of ") +
                      r.date.toString(QStringLiteral("MM/dd/yyyy"));
         namedByYear << named.last() +
@@ -1299,6 +1334,12 @@ QString BookedRowReason(int row) {
             postedBy << r.postedBy;
         }
     }
+    // This very Post booked it from another row of that statement transaction (another user's
+    // copy of a kept line, say).
+    if (byThisRun)
+        return QStringLiteral("its statement transaction is already in the books (") + named.join(QStringLiteral(", ")) +
+               QStringLiteral(", booked by this Post from another line of the same statement transaction); it is not "
+                              "posted again");
     if (meanwhile) {
         return QStringLiteral("its statement transaction is already in the books (") +
                named.join(QStringLiteral(", ")) + QStringLiteral(", posted meanwhile ") +

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +87,10 @@ BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts = false);
 // there are its parts, the user's decision, and a Post does not ask about them again until the
 // next load.
 void BookedPartsTold(int row);
+// At the load, of statement transactions ticked there (by their first rows): where a Post of
+// them would name bookings that may be parts of one, its words by its first row (the rows' tick
+// then asks, as after the Post). The books read once for them all, as that Post reads them.
+std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads);
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);

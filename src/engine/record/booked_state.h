@@ -61,6 +61,7 @@ struct BookedState {
     QDate from, to;                               // the days a row to post may be booked on
     std::unordered_map<qint32, Seen> seen;        // the grid's picture and the run's committed posts
     std::vector<std::pair<qint32, Seen>> pending; // posted in the open database transaction
+    std::unordered_set<qint32> runPosted;         // posted by this run, committed or pending
     std::unordered_set<qint32> taken;             // found for a row of the run
     std::map<int, qint32> found;                  // review row -> the transaction found
     std::vector<Candidate> candidates;

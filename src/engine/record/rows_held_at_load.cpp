@@ -642,6 +642,27 @@ void JudgeRows(const std::set<int>* only) {
         NoteNotTicked(head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
+    // A ticked row beside a booking of its day recorded under a name this load does not hold: where
+    // a Post would name that booking a possible part of it, the row waits for its tick's question,
+    // the Post's words in the status.
+    if (!anyRecord) return;
+    QSet<QString> recordedElsewhere; // account and day
+    for (const StatementBooking& r : records)
+        if (r.held && !loadNames().Holds(r))
+            recordedElsewhere.insert(r.brokerAcct + QChar(0x1F) + r.trnDate.toString(Qt::ISODate));
+    if (recordedElsewhere.isEmpty()) return;
+    std::vector<int> beside;
+    for (const LoadTrn& l : trns) {
+        if (!l.open || !l.t || !recordedElsewhere.contains(l.t->acct + QChar(0x1F) + l.t->date.toString(Qt::ISODate)))
+            continue;
+        if (const HeldAtLoadMark* m = HeldAtLoadMarkOf(l.head); m && m->kind != HeldAtLoad::None) continue;
+        if (std::any_of(l.rows.begin(), l.rows.end(), [](int r) { return IsPostChecked(r); })) beside.push_back(l.head);
+    }
+    for (const auto& [head, why] : PossiblePartsHeldAtLoad(beside)) {
+        for (int r : rowsOf(head))
+            UncheckPostRow(r);
+        NoteNotTicked(head, why);
+    }
 }
 
 } // namespace

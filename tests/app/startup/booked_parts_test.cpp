@@ -88,9 +88,11 @@ protected:
             return 0;
         };
         ASSERT_NO_FATAL_FAILURE(Me().Load(file));
+        loadStatus_ = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
         Me().prompter.answer = nullptr;
         ASSERT_NO_FATAL_FAILURE(Me().Prepare());
     }
+    QString loadStatus_; // the status bar once the last statement opened is shown
     QString Boxes() const { return me_ ? me_->prompter.prompts.join("\n") : QString(); }
     // The questions a tick asks of a row the books may hold are answered Yes (the user's word that
     // the bookings it names are another transaction's).
@@ -100,6 +102,14 @@ protected:
             if (p.contains(kTickAsks)) return int(vb::vbYes);
             return previous ? previous(p) : 0;
         };
+    }
+    // The shown row of the net amount comes up unticked, the status bar saying each text.
+    void ExpectHeldAtLoad(double net, const QStringList& texts) {
+        const int row = ProgramUser::RowOfAmount(net);
+        ASSERT_GT(row, 0) << net;
+        EXPECT_FALSE(IsPostChecked(row)) << net;
+        for (const QString& text : texts)
+            EXPECT_TRUE(loadStatus_.contains(text)) << "status: " << loadStatus_.toStdString();
     }
     QString LastRefusal() const {
         const QStringList boxes = me_ ? me_->prompter.Named(kRefused) : QStringList();
@@ -224,10 +234,10 @@ class PartUnderAnotherId : public BookedParts,
 
 // The statement transaction split, one line or both posted; the statement opened again under a
 // new FITID for it, or without FITIDs and with texts not the OFX's (as a QIF or CSV may give them:
-// of the same texts the record names it by them). Its Post whole books nothing: the box names each
-// line posted as a possible part (or, where the lines posted make its whole, the load tells it in
-// the books already and its tick asks, naming them, and is answered No), and Transactions and
-// Balances hold only what was posted before.
+// of the same texts the record names it by them). The load tells it in the books already, or each
+// line posted a possible part of it, and leaves it unticked; its tick asks, naming them, and is
+// answered No: the Post books nothing, and Transactions and Balances hold only what was posted
+// before.
 TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     const PartCase& c = kPartCases[std::get<1>(GetParam())];
     ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
@@ -265,22 +275,25 @@ TEST_P(PartUnderAnotherId, APartBookedUnderAnotherIdIsAskedAbout) {
     const int noneTicked = Me().prompter.Count("No transactions checked to be posted.");
     const double posted = std::accumulate(c.posted.begin(), c.posted.end(), 0.0);
     const bool wholeHeld = std::abs(posted - c.whole) < 0.005;
+    const int row = ProgramUser::RowOfAmount(c.whole);
+    ASSERT_GT(row, 0) << Boxes().toStdString();
+    EXPECT_FALSE(IsPostChecked(row));
+    if (!wholeHeld)
+        EXPECT_TRUE(loadStatus_.contains(c.posted.size() == 1 ? "may be a part" : "may be parts"))
+            << "status: " << loadStatus_.toStdString();
     ASSERT_TRUE(PostOnly(c.whole)) << "the transaction is not shown unmatched whole\n"
                                    << Boxes().toStdString();
     EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beside its parts with no word\n"
                                                        << Boxes().toStdString();
     EXPECT_NEAR(JournalMarch(), journal, 0.001);
     EXPECT_NEAR(AllMarch(), all, 0.001);
-    QString box;
-    if (wholeHeld) {
-        ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
-        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
-        box = Me().prompter.Named(kTickAsks).last();
-        // The tick answered No, the Post finds nothing ticked.
-        EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), noneTicked + 1);
-    } else {
-        ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-        box = LastRefusal();
+    // The tick answered No, the Post finds nothing ticked.
+    ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), noneTicked + 1);
+    const QString box = Me().prompter.Named(kTickAsks).last();
+    EXPECT_EQ(Me().prompter.styles[Me().prompter.prompts.lastIndexOf(box)] & 0x300, vb::vbDefaultButton2);
+    if (!wholeHeld) {
         EXPECT_TRUE(box.contains(c.posted.size() == 1 ? "may be a part" : "may be parts")) << box.toStdString();
         EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
     }
@@ -975,24 +988,30 @@ TEST_P(CorrectedUnderAnotherId, TheOldBookingIsAskedAbout) {
     ASSERT_NO_FATAL_FAILURE(
         WriteStatement("fx031526.ofx", "fxnow.ofx", InterestOf(c.now) + c.idEdit, !c.firstWithoutIds && c.idEdit.isEmpty()));
     ASSERT_NO_FATAL_FAILURE(Open("fxnow.ofx"));
+    // Named at the load, it is the user's to decide: unticked, the status naming it; its tick
+    // asks, naming it, No the default, and nothing is booked.
+    ASSERT_NO_FATAL_FAILURE(ExpectHeldAtLoad(QString(c.now).toDouble(), {" for 3.17", "that this statement does not give"}));
     const double journal = JournalMarch(), all = AllMarch();
     const int refused = Me().prompter.Count(kRefused);
+    int asked = Me().prompter.Count(kTickAsks);
+    const int noneTicked = Me().prompter.Count("No transactions checked to be posted.");
     ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17, 0.001) << "booked beside the old amount with no word\n"
                                                     << Boxes().toStdString();
     EXPECT_NEAR(JournalMarch(), journal, 0.001);
     EXPECT_NEAR(AllMarch(), all, 0.001);
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    const QString box = LastRefusal();
+    ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count("No transactions checked to be posted."), noneTicked + 1);
+    const QString box = Me().prompter.Named(kTickAsks).last();
     EXPECT_TRUE(box.contains(" for 3.17")) << box.toStdString();
     EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
-    // Named once, it is the user's to decide: ticked again, the tick asks, naming it; Yes, and it
-    // posts.
-    const int asked = Me().prompter.Count(kTickAsks);
+    // Yes, and it posts once, the Post refusing nothing.
+    asked = Me().prompter.Count(kTickAsks);
     AnswerTickQuestionsYes();
     ASSERT_TRUE(PostOnly(QString(c.now).toDouble())) << Boxes().toStdString();
-    EXPECT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    ASSERT_EQ(Me().prompter.Count(kTickAsks), asked + 1) << Boxes().toStdString();
     EXPECT_TRUE(Me().prompter.Named(kTickAsks).last().contains(" for 3.17")) << Boxes().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17 + QString(c.now).toDouble(), 0.001) << Boxes().toStdString();
 }
 
@@ -1073,27 +1092,27 @@ TEST_P(CorrectedBesideAnother, EachRowIsAskedAboutItsOwnBookingOnly) {
                                             {"<MEMO>Check 1001", "<MEMO>Paid: Check 1001"}},
                                            true));
     ASSERT_NO_FATAL_FAILURE(Open("fxpower.ofx"));
-    const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
-    // The grocer's payment, of its booking's day and amount, is in the books already: its tick
-    // asks (answered No), naming its own booking only.
-    for (double net : {-66.20, -125.00}) {
+    const int refused = Me().prompter.Count(kRefused);
+    // The grocer's payment, of its booking's day and amount, is in the books already, and the
+    // power's booking may be a part of its corrected payment: both come up unticked, and each
+    // tick asks (answered No), naming its own booking only.
+    for (const auto& [net, own, other] : {std::tuple{-66.20, " for 64.20", " for 125.00"},
+                                          std::tuple{-125.00, " for 125.00", " for 64.20"}}) {
         const int row = ProgramUser::RowOfAmount(net);
         ASSERT_GT(row, 0) << net;
-        if (!IsPostChecked(row)) Me().Tick(row);
+        EXPECT_FALSE(IsPostChecked(row)) << net;
+        const int asked = Me().prompter.Count(kTickAsks);
+        Me().Tick(row);
+        EXPECT_FALSE(IsPostChecked(row)) << net;
+        ASSERT_EQ(Me().prompter.Count(kTickAsks), asked + 1) << Boxes().toStdString();
+        const QString question = Me().prompter.Named(kTickAsks).last();
+        EXPECT_TRUE(question.contains(own)) << question.toStdString();
+        EXPECT_FALSE(question.contains(other)) << question.toStdString();
     }
-    ASSERT_EQ(Me().prompter.Count(kTickAsks), asked + 1) << Boxes().toStdString();
-    const QString question = Me().prompter.Named(kTickAsks).last();
-    EXPECT_TRUE(question.contains(" for 125.00")) << question.toStdString();
-    EXPECT_FALSE(question.contains(" for 64.20")) << question.toStdString();
+    // The Post books what else is ticked, nothing of that day, refusing nothing.
     Me().Post();
     EXPECT_NEAR(DayNet(day) - before, -189.20, 0.001) << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    const QString box = LastRefusal();
-    const QStringList rows = box.split("Row ");
-    ASSERT_EQ(rows.size(), 2) << box.toStdString();
-    EXPECT_TRUE(rows[1].contains("City Power")) << box.toStdString();
-    EXPECT_TRUE(rows[1].contains(" for 64.20")) << box.toStdString();
-    EXPECT_FALSE(rows[1].contains(" for 125.00")) << box.toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectedBesideAnother, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
@@ -1168,12 +1187,15 @@ TEST_P(LikeOneCorrected, TheOldBookingIsAskedAboutBeforeTheCorrectedOneIsBookedB
     ASSERT_NO_FATAL_FAILURE(WriteStatement("fx031626.ofx", "fxxfer2.ofx", {{kRefund, again}}, !c.newId));
     ASSERT_NO_FATAL_FAILURE(Open("fxxfer2.ofx"));
     const double now = QString(c.now).toDouble();
-    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(ExpectHeldAtLoad(now, {" for 500.00", "that this statement does not give"}));
+    const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
     ASSERT_TRUE(PostOnly(now)) << "the corrected transfer is not shown unmatched\n" << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, booked, 0.001) << "booked beside both with no word\n"
                                                      << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    const QString box = LastRefusal();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    Me().prompter.Count("No transactions checked to be posted.");
+    const QString box = Me().prompter.Named(kTickAsks).last();
     EXPECT_TRUE(box.contains(" for 500.00")) << box.toStdString();
     EXPECT_TRUE(box.contains("that this statement does not give")) << box.toStdString();
 }
@@ -1230,8 +1252,8 @@ class ReissuedAndCorrectedKept : public BookedParts, public ::testing::WithParam
 
 // The interest of 3.17 booked; the next statement gives it as 3.57 under a FITID the bank issued
 // anew. Another payee typed on its row, the rows kept and loaded back: the booking of 3.17 under
-// the other name is asked about at the Post as it is for a row whose payee the load gave, never
-// booked beside in silence (the books would hold 6.74 for 3.57).
+// the other name is asked about at the load and the tick as it is for a row whose payee the load
+// gave, never booked beside in silence (the books would hold 6.74 for 3.57).
 TEST_P(ReissuedAndCorrectedKept, APayeeTypedOnAKeptRowHidesNoBookingUnderAnotherName) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     if (IsSkipped()) return;
@@ -1255,11 +1277,14 @@ TEST_P(ReissuedAndCorrectedKept, APayeeTypedOnAKeptRowHidesNoBookingUnderAnother
     ASSERT_TRUE(GetTrnFileName().endsWith(".unp", Qt::CaseInsensitive)) << Boxes().toStdString();
     ASSERT_EQ(GetTrnCell(ColPayee, ProgramUser::RowOfAmount(3.57)).trimmed(), "Demo Brokerage");
 
-    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(ExpectHeldAtLoad(3.57, {"for 3.17", "may be a part"}));
+    const int refused = Me().prompter.Count(kRefused), asked = Me().prompter.Count(kTickAsks);
     ASSERT_TRUE(PostOnly(3.57)) << Boxes().toStdString();
     EXPECT_NEAR(DayNet(day) - before, 3.17, 0.001) << "booked beside its booking\n" << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    const QString box = LastRefusal();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    ASSERT_GT(Me().prompter.Count(kTickAsks), asked) << Boxes().toStdString();
+    Me().prompter.Count("No transactions checked to be posted.");
+    const QString box = Me().prompter.Named(kTickAsks).last();
     EXPECT_TRUE(box.contains("for 3.17")) << box.toStdString();
     EXPECT_TRUE(box.contains("may be a part")) << box.toStdString();
 }

@@ -106,6 +106,55 @@ TEST_P(EarlierKeptFile, OnePostBooksAtMostEachTransactionsWhole) {
     ExpectNoAdviceToPostAgain();
 }
 
+// The kept file holds the interest's line as this version keeps it and another user's copy of it
+// as an earlier version wrote it: one Post of both books the interest once, and the other line is
+// told booked by that very Post from another line of its transaction, not from an earlier
+// statement.
+class EarlierCopyBesideItsLine : public ContentBooks, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(EarlierCopyBesideItsLine, IsToldBookedByThisPost) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const std::vector<Trn> trns = {{"INT", 311, kDay, "INT-0313", "Interest on cash balance"},
+                                   {"FEE", -1200, QDate(2026, 3, 14), "FEE-0314", "Account maintenance fee"}};
+    const QString name = Write("int0326", Format::Ofx, trns);
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, name));
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return TrnCellNumber(ColCharge, r) > 0; }));
+    const QString kept = Me().Downloads("int0326.unp");
+    QByteArray file = Read(kept);
+    QByteArray copy;
+    for (const QByteArray& l : file.split('\n'))
+        if (l.contains("Interest on cash balance")) copy = AsEarlierVersionWroteIt(l);
+    ASSERT_FALSE(copy.isEmpty()) << file.toStdString();
+    if (!file.endsWith('\n')) file += "\r\n";
+    file += copy + "\r\n";
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, name));
+    int lines = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && GetTrnCell(ColRawName, r).startsWith("Interest"))
+            ++lines;
+    ASSERT_EQ(lines, 2) << file.toStdString();
+    answers_.push_back({"no longer checked", vb::vbOK});
+    answers_.push_back({kAsks, vb::vbYes});
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    EXPECT_EQ(LiveOn(311, kDay), 1) << Boxes().toStdString();
+    const QString told = Me().prompter.prompts.mid(boxes).join("\n") + "\n" +
+                         hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_FALSE(told.contains("before this one was loaded")) << told.toStdString();
+    EXPECT_TRUE(told.contains("booked by this Post from another line of the same statement transaction"))
+        << told.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EarlierCopyBesideItsLine, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite"); });
+
 INSTANTIATE_TEST_SUITE_P(Cases, EarlierKeptFile,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kEarlier)),

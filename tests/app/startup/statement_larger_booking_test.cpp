@@ -2,8 +2,8 @@
 // place) and no name this load holds, larger than the like transfers a later download of other
 // days gives: it is no part of either row (nothing books beyond its whole), so both come up ticked
 // and their Post books them beside it, with no box. Control: a booking smaller than the rows is a
-// part either may be: the Post names it and books neither beside it, and a tick on a row then asks
-// before it is booked.
+// part either may be: the load names it and leaves both unticked, and a tick on a row asks before
+// it is booked.
 #include "statement_content.h"
 
 using namespace content;
@@ -57,13 +57,13 @@ TEST_P(LargerBooking, IsNoPartOfASmallerRow) {
     ASSERT_GT(small, 0) << status_.toStdString();
     ASSERT_GT(other, 0) << status_.toStdString();
     const QString named = "transaction 1 of 03/07/2026 for " + QString(c.part ? "30.00" : "2,500.00");
-    const char kRefused[] = "were not posted and are no longer checked";
-    answers_.push_back({kRefused, vb::vbOK});
-    int boxes = BoxCount();
-    ASSERT_NO_FATAL_FAILURE(PostAll());
-    const QString told = Me().prompter.prompts.mid(boxes).join("\n");
     if (!c.part) {
-        // Both booked beside the 2,500.00, no box naming it as a part.
+        // Both booked beside the 2,500.00, ticked at the load, no box naming it as a part.
+        EXPECT_TRUE(IsPostChecked(small)) << status_.toStdString();
+        EXPECT_TRUE(IsPostChecked(other)) << status_.toStdString();
+        const int boxes = BoxCount();
+        ASSERT_NO_FATAL_FAILURE(PostAll());
+        const QString told = Me().prompter.prompts.mid(boxes).join("\n");
         EXPECT_EQ(PostCountSince(boxes), 2) << Boxes().toStdString();
         EXPECT_FALSE(told.contains("may be a part") || told.contains("may be parts")) << told.toStdString();
         EXPECT_EQ(LiveOn(kSmall.cents, kDay), 1) << Boxes().toStdString();
@@ -72,23 +72,23 @@ TEST_P(LargerBooking, IsNoPartOfASmallerRow) {
         ExpectNoAdviceToPostAgain();
         return;
     }
-    // The 30.00 may be a part of either: named, and neither is booked beside it in silence.
-    EXPECT_TRUE(told.contains(named + ", recorded for a statement transaction of this account that this "
-                                      "statement does not give"))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains("may be a part of its statement transaction of 75.00")) << told.toStdString();
-    EXPECT_EQ(LiveOn(kSmall.cents, kDay), 0) << Boxes().toStdString();
-    EXPECT_EQ(LiveOn(kOther.cents, kDay), 0) << Boxes().toStdString();
-    // A tick on the 75.00 asks, naming it; told Yes, the 75.00 is booked, the 40.00 left.
-    ASSERT_EQ(RowOf(kSmall.cents, kDay), small);
+    // The 30.00 may be a part of either: both come up unticked, the status naming it.
+    EXPECT_FALSE(IsPostChecked(small));
+    EXPECT_FALSE(IsPostChecked(other));
+    EXPECT_TRUE(status_.contains(named + ", recorded for a statement transaction of this account that this "
+                                         "statement does not give"))
+        << status_.toStdString();
+    EXPECT_TRUE(status_.contains("may be a part of its statement transaction of 75.00")) << status_.toStdString();
+    // A tick on the 75.00 asks, naming it; told Yes, the 75.00 is booked once, the 40.00 left.
     TickAnswering(small, vb::vbYes);
     EXPECT_EQ(asked_, 1) << Boxes().toStdString();
     EXPECT_TRUE(LastAsked().contains(named)) << LastAsked().toStdString();
     EXPECT_TRUE(IsPostChecked(small));
     EXPECT_FALSE(IsPostChecked(other));
-    boxes = BoxCount();
+    const int boxes = BoxCount();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    EXPECT_FALSE(Me().prompter.prompts.mid(boxes).join("\n").contains("no longer checked")) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(kSmall.cents, kDay), 1) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(kOther.cents, kDay), 0) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(c.booked.cents, kDay), 1) << Boxes().toStdString();

@@ -1,8 +1,9 @@
 // A transfer of 30.00 booked from one download, and a later download under the other kind of name
 // giving two like transfers of that day, 75.00 and 40.00: the 30.00 may be a part of either. Booked
 // in last year's books and the later download opened in the next year's run, it is asked about as
-// in one year's run: the Post names it (with its year) and books neither beside it, and a tick on
-// the 75.00 asks before it is booked. Control: both downloads in the one year's run.
+// in one year's run: the load leaves both unticked, naming it (with its year); a tick asks, No the
+// default, and only a Yes books the row, once, its Post refusing nothing. Control: both downloads
+// in the one year's run.
 #include "statement_content.h"
 
 using namespace content;
@@ -45,27 +46,33 @@ TEST_P(PartOtherYear, IsAskedAboutAsInItsOwnYear) {
     ASSERT_GT(other, 0) << status_.toStdString();
     const QString named = QString("transaction 1 of 12/30/2026 for 30.00") +
                           (c.runYear != 2026 ? " in the books of 2026" : "");
-    answers_.push_back({"were not posted and are no longer checked", vb::vbOK});
-    int boxes = BoxCount();
-    ASSERT_NO_FATAL_FAILURE(PostAll());
-    const QString told = Me().prompter.prompts.mid(boxes).join("\n");
-    EXPECT_TRUE(told.contains(named + ", recorded for a statement transaction of this account that this "
-                                      "statement does not give"))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains("may be a part of its statement transaction of 75.00")) << told.toStdString();
-    EXPECT_EQ(LiveOn(kSmall.cents, kDay), 0) << Boxes().toStdString();
-    EXPECT_EQ(LiveOn(kOther.cents, kDay), 0) << Boxes().toStdString();
+    // Both come up unticked, the status naming the 30.00 as a possible part of each.
+    EXPECT_FALSE(IsPostChecked(small));
+    EXPECT_FALSE(IsPostChecked(other));
+    EXPECT_TRUE(status_.contains(named + ", recorded for a statement transaction of this account that this "
+                                         "statement does not give"))
+        << status_.toStdString();
+    EXPECT_TRUE(status_.contains("may be a part of its statement transaction of 75.00")) << status_.toStdString();
+    EXPECT_TRUE(status_.contains("may be a part of its statement transaction of 40.00")) << status_.toStdString();
 
-    // A tick on the 75.00 asks, naming it; told Yes, the 75.00 is booked, the 40.00 left.
-    ASSERT_EQ(RowOf(kSmall.cents, kDay), small);
+    // A tick on the 40.00 asks, No the default: it stays unticked.
+    TickAnswering(other, vb::vbNo);
+    EXPECT_EQ(asked_, 1) << Boxes().toStdString();
+    int style = 0;
+    EXPECT_TRUE(LastAsked(&style).contains(named)) << LastAsked().toStdString();
+    EXPECT_EQ(style & 0x300, vb::vbDefaultButton2);
+    EXPECT_FALSE(IsPostChecked(other));
+    // One on the 75.00 asks, naming it; told Yes, its Post books the 75.00 once, refusing nothing,
+    // and the 40.00 is left.
     TickAnswering(small, vb::vbYes);
     EXPECT_EQ(asked_, 1) << Boxes().toStdString();
     EXPECT_TRUE(LastAsked().contains(named)) << LastAsked().toStdString();
     EXPECT_TRUE(IsPostChecked(small));
     EXPECT_FALSE(IsPostChecked(other));
-    boxes = BoxCount();
+    const int boxes = BoxCount();
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    EXPECT_FALSE(Me().prompter.prompts.mid(boxes).join("\n").contains("no longer checked")) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(kSmall.cents, kDay), 1) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(kOther.cents, kDay), 0) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(kBooked.cents, kDay), 1) << Boxes().toStdString();
