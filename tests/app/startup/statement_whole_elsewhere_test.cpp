@@ -3,7 +3,8 @@
 // account's QIF gives: the grocery comes up ticked and its first Post books it, no box naming the
 // fee. So too where the grocery is opened in the next year's run, the fee in the books of the
 // year before. (A booking of the row's payee at another amount may be it corrected, and is still asked
-// about: see the larger booking's tests.)
+// about: see the larger booking's tests.) Beside a part of another row of that day, only that row
+// is held at the load.
 #include "statement_content.h"
 
 using namespace content;
@@ -59,6 +60,47 @@ TEST_P(WholeElsewhere, IsNoPartOfAnotherAmount) {
     EXPECT_EQ(LiveOn(kFee.cents, kDay), 1) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
+
+// The same day also holds a transfer of 30.00 booked from the OFX, a part the QIF's transfer of
+// 75.00 may be: that row comes up unticked, the status naming the 30.00 alone, while the grocery
+// beside the fee comes up ticked; the Post books the grocery, asking nothing, and the 75.00 stays
+// out of the books.
+class WholeBesideAPart : public ContentBooks, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(WholeBesideAPart, OnlyThePartHoldsItsRow) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const Trn part = {"CREDIT", 3000, kDay, "XFER-A", "Transfer from savings"};
+    const Trn transfer = {"CREDIT", 7500, kDay, "XFER-B", "Transfer from savings"};
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, Write("fee1", Format::Ofx, {kFee, part})));
+    ASSERT_NO_FATAL_FAILURE(PostAll());
+    ASSERT_EQ(LiveOn(kFee.cents, kDay), 1) << Boxes().toStdString();
+    ASSERT_EQ(LiveOn(part.cents, kDay), 1) << Boxes().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 12, Write("month2", Format::Qif, {kGrocery, transfer})));
+    const int grocery = RowOf(kGrocery.cents, kDay), held = RowOf(transfer.cents, kDay);
+    ASSERT_GT(grocery, 0) << status_.toStdString();
+    ASSERT_GT(held, 0) << status_.toStdString();
+    EXPECT_TRUE(IsPostChecked(grocery)) << status_.toStdString();
+    EXPECT_FALSE(IsPostChecked(held)) << status_.toStdString();
+    EXPECT_TRUE(status_.contains("for 30.00, recorded for a statement transaction of this account that this statement "
+                                 "does not give"))
+        << status_.toStdString();
+    EXPECT_TRUE(status_.contains("may be a part of its statement transaction of 75.00")) << status_.toStdString();
+    EXPECT_FALSE(status_.contains("for 12.00")) << status_.toStdString();
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    const QString told = Me().prompter.prompts.mid(boxes).join("\n");
+    EXPECT_FALSE(told.contains("may be a part") || told.contains(kAsks)) << told.toStdString();
+    EXPECT_EQ(LiveOn(kGrocery.cents, kDay), 1) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(transfer.cents, kDay), 0) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(kFee.cents, kDay), 1) << Boxes().toStdString();
+    ExpectNoAdviceToPostAgain();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WholeBesideAPart, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) { return EngineLabel(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, WholeElsewhere,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
