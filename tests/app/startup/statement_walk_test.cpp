@@ -637,12 +637,14 @@ protected:
         ASSERT_NE(sides_[kMe].owner, kPeerUser);
         prompter_.answer = WalkAnswer;
         // What a walk's steps bring up as they should: a Post's refusals and its word that all
-        // posted, typing for a row the other side posted meanwhile, and the other user's
-        // bookings named as possible parts.
+        // posted, typing for a row the other side posted meanwhile, the other user's bookings
+        // named as possible parts (one or several), and a split of a sale the other side
+        // posted meanwhile.
         for (const char* box : {"checked to post was not posted and is no longer checked:",
                                 "checked to post were not posted and are no longer checked:",
                                 "All transactions posted.", "for this transaction was not used: it is in the books already",
-                                "may be parts of its statement transaction of"})
+                                "may be parts of its statement transaction of",
+                                "may be a part of its statement transaction of", "so it is not split. It is shown as matched."})
             prompter_.Expect(box);
         NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
@@ -759,6 +761,15 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seco
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
+}
+
+// Seeds whose steps meet the boxes of one booking named as a possible part (3015, at a tick)
+// and of a split of a sale the other copy posted meanwhile (3009); each failed while the walk
+// took those boxes as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedsOfLaterBoxes) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(GetParam().engine == db::Engine::SQLite ? 3009u : 3015u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
