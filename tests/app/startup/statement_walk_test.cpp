@@ -638,13 +638,14 @@ protected:
         prompter_.answer = WalkAnswer;
         // What a walk's steps bring up as they should: a Post's refusals and its word that all
         // posted, typing for a row the other side posted meanwhile, the other user's bookings
-        // named as possible parts (one or several), and a split of a sale the other side
-        // posted meanwhile.
+        // named as possible parts (one or several) or as this very transaction at a tick, and a
+        // split of a sale the other side posted meanwhile.
         for (const char* box : {"checked to post was not posted and is no longer checked:",
                                 "checked to post were not posted and are no longer checked:",
                                 "All transactions posted.", "for this transaction was not used: it is in the books already",
                                 "may be parts of its statement transaction of",
-                                "may be a part of its statement transaction of", "so it is not split. It is shown as matched."})
+                                "may be a part of its statement transaction of", "which may be this very transaction",
+                                "so it is not split. It is shown as matched."})
             prompter_.Expect(box);
         NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
@@ -770,6 +771,14 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(GetParam().engine == db::Engine::SQLite ? 3009u : 3015u, 60);
+}
+
+// Seed 3011 ticks a like fee the hand booked meanwhile: the box asking whether it is that very
+// transaction failed it while the walk took that box as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfTheTickQuestion) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(3011u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
