@@ -732,6 +732,15 @@ protected:
         return shown;
     }
 
+    // What a lot gives a sale of the day, walking lots by day: what it keeps from that day on, and
+    // no more than a later month holds (a sale booked in a year's month 0, dated its first day,
+    // leaves that month short of a buy of the same day booked in month 1).
+    static Cents LotGives(const Security& s, int y, int month, QDate date) {
+        const Cents gives = GivesOn(s, date);
+        if (!s.years.count(y)) return gives;
+        return std::min(gives, std::max<Cents>(0, Bound(s, y, month, &Holding::qty, false)));
+    }
+
     // Split Sell lists the lots of the row's symbol as held on the sale's date: each lot shown
     // holds what the model held in the sale's month, and every lot bought on or before that date
     // and holding shares then is shown. Walking lots by day, each lot shown offers what it gives
@@ -762,13 +771,13 @@ protected:
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
                                   << ", offers nothing on it: " << list;
             } else {
-                EXPECT_EQ(qty, GivesOn(s->second, date))
+                EXPECT_EQ(qty, LotGives(s->second, y, month, date))
                     << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;
             }
         }
         for (const auto& [no, s] : securities) {
             if (!s.live || s.symbol != spec.symbol || s.journal != GetJournalNo()) continue;
-            const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
+            const bool offered = lots ? LotGives(s, y, month, date) > 0 && !BoughtAfter(s, date)
                                       : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
             if (offered)
                 EXPECT_TRUE(shown.count(no))
@@ -1101,7 +1110,7 @@ protected:
             // A month whose cost and basis differ sells shares of shares (see SellPart).
             const Holding& h = s.years.at(y);
             if (std::llround(h.cost[month]) != h.tax[month]) return;
-            gives[no] = GivesOn(s, date);
+            gives[no] = LotGives(s, y, month, date);
             total += gives[no];
             if (account == 0 || gives[no] > gives[account]) account = no;
         }
