@@ -732,15 +732,6 @@ protected:
         return shown;
     }
 
-    // What a lot gives a sale of the day, walking lots by day: what it keeps from that day on, and
-    // no more than a later month holds (a sale booked in a year's month 0, dated its first day,
-    // leaves that month short of a buy of the same day booked in month 1).
-    static Cents LotGives(const Security& s, int y, int month, QDate date) {
-        const Cents gives = GivesOn(s, date);
-        if (!s.years.count(y)) return gives;
-        return std::min(gives, std::max<Cents>(0, Bound(s, y, month, &Holding::qty, false)));
-    }
-
     // Split Sell lists the lots of the row's symbol as held on the sale's date: each lot shown
     // holds what the model held in the sale's month, and every lot bought on or before that date
     // and holding shares then is shown. Walking lots by day, each lot shown offers what it gives
