@@ -479,6 +479,9 @@ protected:
         BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
                          .arg(it->first));
         ToldNotParts().erase(it->first); // its number may be given again
+        // A number given again is a booking made after either copy loaded.
+        for (Side& side : sides_)
+            side.since = std::min(side.since, MaxTransNo());
         const QString what = QString("the hand deletes %1").arg(it->first);
         hand_.erase(it);
         return what;
@@ -779,6 +782,16 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(3011u, 60);
+}
+
+// Seed 3003: the hand deletes its booking of the highest number, and this window's Post of a
+// like fee is given that number again; the other copy's memo on that fee is told not used at its
+// close. It failed while the walk counted only numbers above those at the other copy's load as
+// booked since.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfANumberGivenAgain) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(3003u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
