@@ -479,6 +479,9 @@ protected:
         BooksExecute(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
                          .arg(it->first));
         ToldNotParts().erase(it->first); // its number may be given again
+        // A number given again is a booking made after either copy loaded.
+        for (Side& side : sides_)
+            side.since = std::min(side.since, MaxTransNo());
         const QString what = QString("the hand deletes %1").arg(it->first);
         hand_.erase(it);
         return what;
@@ -637,12 +640,15 @@ protected:
         ASSERT_NE(sides_[kMe].owner, kPeerUser);
         prompter_.answer = WalkAnswer;
         // What a walk's steps bring up as they should: a Post's refusals and its word that all
-        // posted, typing for a row the other side posted meanwhile, and the other user's
-        // bookings named as possible parts.
+        // posted, typing for a row the other side posted meanwhile, the other user's bookings
+        // named as possible parts (one or several) or as this very transaction at a tick, and a
+        // split of a sale the other side posted meanwhile.
         for (const char* box : {"checked to post was not posted and is no longer checked:",
                                 "checked to post were not posted and are no longer checked:",
                                 "All transactions posted.", "for this transaction was not used: it is in the books already",
-                                "may be parts of its statement transaction of"})
+                                "may be parts of its statement transaction of",
+                                "may be a part of its statement transaction of", "which may be this very transaction",
+                                "so it is not split. It is shown as matched."})
             prompter_.Expect(box);
         NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
@@ -759,6 +765,33 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seco
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(GetParam().engine == db::Engine::SQLite ? 2u : 12u, 60);
+}
+
+// Seeds whose steps meet the boxes of one booking named as a possible part (3015, at a tick)
+// and of a split of a sale the other copy posted meanwhile (3009); each failed while the walk
+// took those boxes as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedsOfLaterBoxes) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(GetParam().engine == db::Engine::SQLite ? 3009u : 3015u, 60);
+}
+
+// Seed 3011 ticks a like fee the hand booked meanwhile: the box asking whether it is that very
+// transaction failed it while the walk took that box as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfTheTickQuestion) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(3011u, 60);
+}
+
+// Seed 3003: the hand deletes its booking of the highest number, and this window's Post of a
+// like fee is given that number again; the other copy's memo on that fee is told not used at its
+// close. It failed while the walk counted only numbers above those at the other copy's load as
+// booked since.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfANumberGivenAgain) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(3003u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept

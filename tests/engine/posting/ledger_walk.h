@@ -762,13 +762,13 @@ protected:
                 EXPECT_EQ(qty, 0) << "lot " << no << ", bought after " << spec.date.toStdString()
                                   << ", offers nothing on it: " << list;
             } else {
-                EXPECT_EQ(qty, GivesOn(s->second, date))
+                EXPECT_EQ(qty, LotGives(s->second, y, month, date))
                     << "lot " << no << " offers what it keeps from " << spec.date.toStdString() << " on: " << list;
             }
         }
         for (const auto& [no, s] : securities) {
             if (!s.live || s.symbol != spec.symbol || s.journal != GetJournalNo()) continue;
-            const bool offered = lots ? GivesOn(s, date) > 0 && !BoughtAfter(s, date)
+            const bool offered = lots ? LotGives(s, y, month, date) > 0 && !BoughtAfter(s, date)
                                       : s.years.at(y).qty[month] > 0 && s.acquired.isValid() && s.acquired <= date;
             if (offered)
                 EXPECT_TRUE(shown.count(no))
@@ -1101,7 +1101,7 @@ protected:
             // A month whose cost and basis differ sells shares of shares (see SellPart).
             const Holding& h = s.years.at(y);
             if (std::llround(h.cost[month]) != h.tax[month]) return;
-            gives[no] = GivesOn(s, date);
+            gives[no] = LotGives(s, y, month, date);
             total += gives[no];
             if (account == 0 || gives[no] > gives[account]) account = no;
         }

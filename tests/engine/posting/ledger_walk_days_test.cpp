@@ -313,9 +313,13 @@ protected:
 // expected a refusal). Seed 1281 undoes a Qty of ACME typed for May after a buy of 05/14 was booked
 // and the sale of 05/04 refused: the buy alone changed what the edit wrote, so nothing is written
 // (the walk once expected the undo done, as though the sale had been booked too).
+// Seed 3065 (SQLite's 40 steps) sells ACME of 10/05/2004 from a lot whose 2005 opening month
+// holds nothing (its 25 sold in month 0, dated 01/01/2005, where a buy of that day is in
+// month 1): Split Sell offers the lot nothing, as the months must not fall below zero, where the
+// walk once counted the day's whole holding (43) alone.
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as for the other walks.
 TEST_P(LedgerWalkDays, EveryDayOfAHoldingIsJudgedWhole) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u, 1129u, 1281u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 2u, 4u, 16u, 1066u, 1129u, 1281u, 3065u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

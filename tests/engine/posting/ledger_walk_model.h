@@ -297,6 +297,15 @@ auto Bound(const Security& s, int y, int month, Column Holding::*column, bool mo
     return v;
 }
 
+// What a lot gives a sale of the day, walking lots by day: what it keeps from that day on, and
+// no more than a later month holds (a sale booked in a year's month 0, dated its first day,
+// leaves that month short of a buy of the same day booked in month 1).
+Cents LotGives(const Security& s, int y, int month, QDate date) {
+    const Cents gives = GivesOn(s, date);
+    if (!s.years.count(y)) return gives;
+    return std::min(gives, std::max<Cents>(0, Bound(s, y, month, &Holding::qty, false)));
+}
+
 Cents ToCents(double dollars) {
     return std::llround(dollars * 100);
 }
