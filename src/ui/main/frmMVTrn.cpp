@@ -707,7 +707,10 @@ void frmMVTrn::WireGrids() {
         }
     });
     connect(r, &vb::SpreadGrid::DblClick, this, [this](int col, int row) {
-        if (row == 0) SortReviewByColumn(ReviewGrid(), col);
+        if (row == 0)
+            SortReviewByColumn(ReviewGrid(), col);
+        else
+            TellMatchedRowLocked(col, row);
     });
     // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it
     // where clearing its Match? box can post something; a statement transaction the books hold
