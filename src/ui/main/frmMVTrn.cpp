@@ -123,15 +123,6 @@ QString PostQuestionText(int count, bool selected, int postMonthOption, int mont
            FiscalMonths.mid(3 * (month - 1), 3) + QStringLiteral("?");
 }
 
-int SplitPercentOfDrop(int yTwips, int frameHeightTwips, int splitterHeightTwips) {
-    const int y = yTwips - splitterHeightTwips;
-    const int room = frameHeightTwips - splitterHeightTwips;
-    if (room <= 0) return 86;
-    const int percent = RoundEven(double(y) / double(room) * 100.0);
-    // Outside 1 to 100 the next load would throw the share away; keep it usable now.
-    return std::clamp(percent, 1, 100);
-}
-
 QString UnpostedProposedName(const QString& statementPath) {
     if (statementPath.isEmpty()) return QString();
     return statementPath.left(statementPath.size() - 4) + QStringLiteral(".unp");
