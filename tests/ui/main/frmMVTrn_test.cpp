@@ -1321,6 +1321,7 @@ TEST_F(MainWindow, AMatchedRowsCellsOfferNoEditorAndSayWhyUntilItsMatchIsCleared
         FillRows(3);
         SetTrnCell(ColMatch, 2, "1");
         SetTrnCell(ColMatchNo, 2, "7");
+        SetTrnCell(ColMemo, 2, "as booked");
         if (w.mnuAllowEdit->isChecked() != allowEdit) ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
         hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
         const QAbstractItemModel* m = w.grdMVTrn->model();
@@ -1337,6 +1338,10 @@ TEST_F(MainWindow, AMatchedRowsCellsOfferNoEditorAndSayWhyUntilItsMatchIsCleared
                  hands::Press(&w, Qt::Key_F2);
              }},
             {"double click", [&] { hands::DoubleClickCell(w.grdMVTrn, 1, ColMemo - 1); }},
+            {"Delete", [&] {
+                 hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
+                 hands::Press(&w, Qt::Key_Delete);
+             }},
         };
         for (const auto& t : tries) {
             hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
@@ -1344,7 +1349,7 @@ TEST_F(MainWindow, AMatchedRowsCellsOfferNoEditorAndSayWhyUntilItsMatchIsCleared
             t.act();
             hands::Settle();
             EXPECT_EQ(hands::CellEditor(w.grdMVTrn), nullptr) << t.how;
-            EXPECT_EQ(GetTrnCell(ColMemo, 2), "") << t.how;
+            EXPECT_EQ(GetTrnCell(ColMemo, 2), "as booked") << t.how;
             EXPECT_EQ(GetStatusText().toStdString(), why.toStdString()) << t.how;
         }
         // The unmatched row's memo takes what is typed, and says nothing of a match.
@@ -1355,7 +1360,7 @@ TEST_F(MainWindow, AMatchedRowsCellsOfferNoEditorAndSayWhyUntilItsMatchIsCleared
         // The match cleared by the user: the row's memo is typed in like any other.
         ASSERT_TRUE(hands::ClickCellCheckBox(w.grdMVTrn, 1, ColMatch - 1));
         ASSERT_FALSE(IsRowMatched(2));
-        hands::TypeIntoCell(w.grdMVTrn, 1, ColMemo - 1, "dinner");
+        hands::ReplaceInCell(w.grdMVTrn, 1, ColMemo - 1, "dinner");
         EXPECT_EQ(GetTrnCell(ColMemo, 2), "dinner");
         ReviewGrid().Reset();
     }
