@@ -77,16 +77,9 @@ void SetStatusMark(vb::SpreadGrid& g, int row, bool on) {
     g.SetForeColor(on ? kStatusChanged : QColor());
 }
 
-bool CheckedValue(const QString& raw) {
-    if (raw.isEmpty()) return false;
-    if (raw.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
-    return vb::Val(raw) != 0;
-}
-
 // A check cell's value: a whole number the grid keeps is read without its text.
 bool IsCellChecked(const vb::SpreadGrid& g, int row) {
-    if (qint64 value = 0; g.CellWholeNumber(ColMatch, row, value)) return value != 0;
-    return CheckedValue(g.CellRaw(ColMatch, row));
+    return IsMatchCellChecked(g, row);
 }
 
 long MatchNoOf(const vb::SpreadGrid& g, int row) {

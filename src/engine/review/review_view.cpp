@@ -186,8 +186,9 @@ void SetRowEditState(int row, bool allowEdit) {
     if (row < 1 || row > R().MaxRows()) return;
     const auto& enable = ReviewViewHooks().enableRowCombos;
     if (IsRowMatched(row)) {
+        // Its review columns are locked by its Match? box for as long as it is checked (the
+        // review grid's lock rule): a lock set here would outlive the match.
         if (enable) enable(false);
-        LockReviewCols(row, true);
         return;
     }
     if (enable) enable(true);

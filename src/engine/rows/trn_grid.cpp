@@ -157,8 +157,21 @@ vb::SpreadGrid& ReviewGrid() {
     if (!g.review) {
         g.review = std::make_unique<vb::SpreadGrid>();
         g.review->setObjectName(QStringLiteral("grdMVTrn"));
+        // A matched row is locked by its Match? box itself, so that no path that pairs or
+        // unpairs rows, nor a lock set on a whole column, can leave it open to typing.
+        g.review->lockRule = [grid = g.review.get()](int col, int row) {
+            return col >= ColID && col <= ReviewColCount && IsMatchCellChecked(*grid, row);
+        };
     }
     return *g.review;
+}
+
+bool IsMatchCellChecked(const vb::SpreadGrid& g, int row) {
+    if (qint64 value = 0; g.CellWholeNumber(ColMatch, row, value)) return value != 0;
+    const QString raw = g.CellRaw(ColMatch, row);
+    if (raw.isEmpty()) return false;
+    if (raw.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
+    return vb::Val(raw) != 0;
 }
 
 vb::SpreadGrid& ExistingGrid() {

@@ -71,6 +71,10 @@ void SetAllowEdit(bool lock);
 // Hides (false) or shows (true) the broker columns 1 to 16 of the review grid.
 void ShowInvestmentData(bool show);
 
+// A row's Match? box (column 17) is checked. While it is, the row's review columns 19 to 38 are
+// locked, whatever locks their cells hold: a matched row shows the books' own transaction.
+bool IsMatchCellChecked(const vb::SpreadGrid& g, int row);
+
 // ---- Cell access.
 // The cell's text ("" for an empty cell); number cells give their value as plain digits.
 QString GetTrnCell(int col, int row);

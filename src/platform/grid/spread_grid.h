@@ -435,6 +435,9 @@ public:
 
     // Hooks the views and the desktop layer install: focus, printing, clipboard.
     std::function<void()> onSetFocus;
+    // Cells the owner locks by a rule of its own (a row's state the grid does not keep), besides
+    // the locks of their styles: read wherever a cell's lock is.
+    std::function<bool(int col, int row)> lockRule;
     std::function<bool(SpreadGrid&)> onPrint;
     // The printer every sheet uses when it has no onPrint of its own (set by the toolkit).
     static std::function<bool(SpreadGrid&)> defaultPrint;

@@ -125,6 +125,7 @@ SpreadCellInfo SpreadGrid::Info(int col, int row) const {
     Merge(i, m_sheetStyle);
     if (col >= 0 && col <= m_maxCols) Merge(i, m_cols[size_t(col)].style);
     if (row >= 0 && row <= m_maxRows && col >= 0 && col <= m_maxCols) Merge(i, CellStyle(col, row));
+    if (!i.lock && lockRule && row > 0 && col > 0 && lockRule(col, row)) i.lock = true;
     return i;
 }
 

@@ -123,15 +123,6 @@ QString PostQuestionText(int count, bool selected, int postMonthOption, int mont
            FiscalMonths.mid(3 * (month - 1), 3) + QStringLiteral("?");
 }
 
-int SplitPercentOfDrop(int yTwips, int frameHeightTwips, int splitterHeightTwips) {
-    const int y = yTwips - splitterHeightTwips;
-    const int room = frameHeightTwips - splitterHeightTwips;
-    if (room <= 0) return 86;
-    const int percent = RoundEven(double(y) / double(room) * 100.0);
-    // Outside 1 to 100 the next load would throw the share away; keep it usable now.
-    return std::clamp(percent, 1, 100);
-}
-
 QString UnpostedProposedName(const QString& statementPath) {
     if (statementPath.isEmpty()) return QString();
     return statementPath.left(statementPath.size() - 4) + QStringLiteral(".unp");
@@ -707,7 +698,10 @@ void frmMVTrn::WireGrids() {
         }
     });
     connect(r, &vb::SpreadGrid::DblClick, this, [this](int col, int row) {
-        if (row == 0) SortReviewByColumn(ReviewGrid(), col);
+        if (row == 0)
+            SortReviewByColumn(ReviewGrid(), col);
+        else
+            TellMatchedRowLocked(col, row);
     });
     // The Post? cell of a matched row takes no tick: a click on it says why, and how to post it
     // where clearing its Match? box can post something; a statement transaction the books hold

@@ -352,6 +352,9 @@ private:
     // Rows shown matched follow the books where the window reads them again: one whose booking
     // is gone comes back unticked, told on the status bar. True when a row came back.
     bool MatchedRowsFollow();
+    // A key, F2 or a double click on a review cell of a matched row, which opens no editor: the
+    // status bar says why. False when the cell is not one (or its row came back unmatched).
+    bool TellMatchedRowLocked(int col, int row);
     void ReviewLeaveCell(int col, int row, int newCol, int newRow, bool& cancel);
     void ReviewActiveCellChanged(int col, int row);
     void ReviewKeyDown(int& key, int shift);

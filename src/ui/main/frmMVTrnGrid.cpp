@@ -166,6 +166,16 @@ bool frmMVTrn::MatchedRowsFollow() {
     return true;
 }
 
+bool frmMVTrn::TellMatchedRowLocked(int col, int row) {
+    if (col < ColID || col > ReviewColCount || row <= 0 || row > ReviewGrid().DataRowCnt() || !IsRowMatched(row))
+        return false;
+    // Its booking voided or deleted since: the row is the user's again.
+    if (MatchedRowsFollow() && !IsRowMatched(row)) return false;
+    SetStatusText(QStringLiteral("Matched transaction cannot be edited; clear its Match? box to edit it as a "
+                                 "transaction of its own."));
+    return true;
+}
+
 void frmMVTrn::ForgetPostRefusalText() {
     // A reason a box could not be ticked no longer holds once it is ticked.
     if (GetStatusText().startsWith(QLatin1String("Transaction cannot be posted"))) ClearStatusText();
@@ -234,7 +244,7 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
         key = 0;
         if (grdMVTrn->IsEditing())
             grdMVTrn->StopEditing();
-        else
+        else if (!TellMatchedRowLocked(col, row))
             grdMVTrn->StartEditing();
         return;
     }
@@ -247,7 +257,10 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
             // a row the user may change where neither cell of the pair is locked.
             // Delete works whether or not "Allow Editing Data" has locked the cells. A matched
             // row shows the books' own transaction: only its Post? status may be cleared.
-            if (col != ColPost && IsRowMatched(row)) return;
+            if (col != ColPost && IsRowMatched(row)) {
+                TellMatchedRowLocked(col, row);
+                return;
+            }
             if (col == ColPayee || col == ColPayNo || col == ColAccount || col == ColActNo) {
                 const bool payee = col == ColPayee || col == ColPayNo;
                 if (payee) {
@@ -286,6 +299,7 @@ void frmMVTrn::ReviewKeyDown(int& key, int shift) {
 void frmMVTrn::ReviewKeyPress(int& key) {
     const auto& g = ReviewGrid();
     const int col = g.ActiveCol(), row = g.ActiveRow();
+    if (!grdMVTrn->IsEditing() && TellMatchedRowLocked(col, row)) return;
     if (mnuAllowEdit->isChecked() && row > 0 && !IsRowMatched(row) &&
         (col == ColDate || col == ColBuySoldDate))
         DateCellKeyPress(key);

@@ -385,6 +385,15 @@ void frmMVTrn::FollowGridRows() {
     PlaceGridPanes();
 }
 
+int SplitPercentOfDrop(int yTwips, int frameHeightTwips, int splitterHeightTwips) {
+    const int y = yTwips - splitterHeightTwips;
+    const int room = frameHeightTwips - splitterHeightTwips;
+    if (room <= 0) return 86;
+    const int percent = RoundEven(double(y) / double(room) * 100.0);
+    // Outside 1 to 100 the next load would throw the share away; keep it usable now.
+    return std::clamp(percent, 1, 100);
+}
+
 void frmMVTrn::ApplySplitterDrop(int yTwipsInFrame) {
     const desk::HeldEditors held;
     SplitPercent =

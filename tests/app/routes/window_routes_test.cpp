@@ -889,6 +889,19 @@ protected:
         setrlimit(RLIMIT_AS, &memory);
         ASSERT_TRUE(dir_.isValid());
         ASSERT_NO_FATAL_FAILURE(programtest::MakeDemoFolder(dir_.path(), GetParam(), database_));
+        // The suite's user booked the demo statement's interest by hand: the statement the main
+        // window holds last (fx031526.ofx) opens with that row matched beside its existing
+        // transaction, read-only, among rows the user edits.
+        {
+            programtest::SuiteHand suite(dir_.path());
+            const qint64 next =
+                qint64(suite.Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+            ASSERT_EQ(suite.Exec(QStringLiteral("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, "
+                                                "Pay_No, Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES "
+                                                "(1, %1, 2026, 3, 1, -1, 0, '2026-03-13', 2, 3.17, 0, 0, 0)")
+                                     .arg(next)),
+                      1);
+        }
         qputenv("MARAVEL_PROGRAM_DIR", dir_.path().toUtf8());
         qputenv("MARAVEL_WINDOWS_DIR", dir_.path().toUtf8());
         frmMVTrn::SetExitHandler([] {});

@@ -7,6 +7,7 @@
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
 #include "engine/readers/reader_hooks.h"
+#include "engine/record/trn_matching.h"
 #include "engine/review/review_view.h"
 #include "engine/rows/stmt_context.h"
 #include "engine/rows/trn_engine.h"
@@ -23,6 +24,7 @@
 #include "support/scripted.h"
 
 #include <cmath>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -1302,4 +1304,64 @@ TEST_F(MainWindow, AStatusTextLongerThanTheBarIsReadWholeByAClickOnIt) {
     QTest::mouseClick(w.sbrPanel1, Qt::LeftButton);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.LastBox().prompt, text);
+}
+
+// A matched row shows the books' own transaction: none of its review cells offers an editor,
+// whether it is the active row or not and whether Allow Editing Data is checked or not, and
+// typing into one (a key, F2, a double click) says why where the user looks. Its Match? box
+// cleared, the row is the user's again: its memo takes typing with or without Allow Editing.
+TEST_F(MainWindow, AMatchedRowsCellsOfferNoEditorAndSayWhyUntilItsMatchIsCleared) {
+    const QString why = "Matched transaction cannot be edited; clear its Match? box to edit it as a transaction of "
+                        "its own.";
+    for (const bool allowEdit : {false, true}) {
+        SCOPED_TRACE(allowEdit ? "Allow Editing Data checked" : "Allow Editing Data unchecked");
+        frmMVTrn w;
+        w.resize(1000, 700);
+        hands::Show(&w);
+        FillRows(3);
+        SetTrnCell(ColMatch, 2, "1");
+        SetTrnCell(ColMatchNo, 2, "7");
+        SetTrnCell(ColMemo, 2, "as booked");
+        if (w.mnuAllowEdit->isChecked() != allowEdit) ASSERT_TRUE(hands::ClickMenu(&w, "Edit|Allow Editing Data"));
+        hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
+        const QAbstractItemModel* m = w.grdMVTrn->model();
+        for (int col : {ColDate, ColMemo, ColSymbol, ColTaxBasis})
+            EXPECT_FALSE(m->flags(m->index(1, col - 1)) & Qt::ItemIsEditable) << "column " << col;
+        EXPECT_TRUE(m->flags(m->index(0, ColMemo - 1)) & Qt::ItemIsEditable) << "the unmatched row's memo";
+        const struct {
+            const char* how;
+            std::function<void()> act;
+        } tries[] = {
+            {"typed", [&] { hands::TypeIntoCell(w.grdMVTrn, 1, ColMemo - 1, "lunch", Qt::Key_unknown); }},
+            {"F2", [&] {
+                 hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
+                 hands::Press(&w, Qt::Key_F2);
+             }},
+            {"double click", [&] { hands::DoubleClickCell(w.grdMVTrn, 1, ColMemo - 1); }},
+            {"Delete", [&] {
+                 hands::ClickCell(w.grdMVTrn, 1, ColMemo - 1);
+                 hands::Press(&w, Qt::Key_Delete);
+             }},
+        };
+        for (const auto& t : tries) {
+            hands::ClickCell(w.grdMVTrn, 0, ColMemo - 1);
+            ClearStatusText();
+            t.act();
+            hands::Settle();
+            EXPECT_EQ(hands::CellEditor(w.grdMVTrn), nullptr) << t.how;
+            EXPECT_EQ(GetTrnCell(ColMemo, 2), "as booked") << t.how;
+            EXPECT_EQ(GetStatusText().toStdString(), why.toStdString()) << t.how;
+        }
+        // The unmatched row's memo takes what is typed, and says nothing of a match.
+        ClearStatusText();
+        hands::TypeIntoCell(w.grdMVTrn, 0, ColMemo - 1, "lunch");
+        EXPECT_EQ(GetTrnCell(ColMemo, 1), "lunch");
+        EXPECT_EQ(GetStatusText(), "");
+        // The match cleared by the user: the row's memo is typed in like any other.
+        ASSERT_TRUE(hands::ClickCellCheckBox(w.grdMVTrn, 1, ColMatch - 1));
+        ASSERT_FALSE(IsRowMatched(2));
+        hands::ReplaceInCell(w.grdMVTrn, 1, ColMemo - 1, "dinner");
+        EXPECT_EQ(GetTrnCell(ColMemo, 2), "dinner");
+        ReviewGrid().Reset();
+    }
 }
