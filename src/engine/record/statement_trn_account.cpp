@@ -294,10 +294,10 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
             continue;
         if (WholeOfAnotherPayee(r, r.nowPayNo, whole, payee, [&] { return BookedWholeIn(r, records); })) continue;
         // At another amount beside a record of its own whole under another name (the booking held,
-        // changed or voided since), it is a like transaction's. Kept copies of one transaction are of
-        // the whole each stands for; a kept line without its whole may be a rest of one.
-        if (r.trnCents != whole && (t.partOf || (!t.part && !LoadedFromKeptRows())) &&
-            RecordedAtAmountUnderAnotherName(r, whole, records))
+        // changed or voided since), or of a like one of its kind (LikeOneOfItsKindAt), it is a like
+        // one's. Kept copies are of the whole each stands for; a kept line without one may be a rest.
+        if (r.trnCents != whole && (((t.partOf || (!t.part && !LoadedFromKeptRows())) &&
+            RecordedAtAmountUnderAnotherName(r, whole, records)) || LikeOneOfItsKindAt(t, r, records)))
             continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;

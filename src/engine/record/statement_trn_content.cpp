@@ -65,6 +65,14 @@ bool DatedAsPosted(const StatementBooking& r) {
     return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid()) || r.stmtDate.isValid();
 }
 
+bool LikeOneOfItsKindAt(const TrnIdentity& t, const StatementBooking& r, const std::vector<StatementBooking>& all) {
+    const bool own = IsOwnIdName(t.id);
+    return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+        return o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == r.trnCents &&
+               o.trnId != r.trnId && IsOwnIdName(o.trnId) == own && !RecordOf(t, o);
+    });
+}
+
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id) {
     if (!recordDay.isValid() || !day.isValid()) return false;
