@@ -30,7 +30,8 @@ const KeptCase kKept[] = {
     {"WithIdsThenQifBookedNextYear", Format::Ofx, Format::Qif, 2027, 2026},
 };
 
-class LikePlaceKept : public ContentBooks, public ::testing::WithParamInterface<std::tuple<db::Engine, KeptCase>> {
+class LikePlaceKept : public ContentBooks,
+                      public ::testing::WithParamInterface<std::tuple<db::Engine, KeptCase>> {
 protected:
     // The run of the year that holds the day (December of 2026, January of 2027).
     void OpenInYear(int year, const QString& file) {
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LikePlaceKept,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::ValuesIn(kKept)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB"
+                                                                                               : "SQLite") +
                                     "_" + std::get<1>(info.param).what;
                          });
 
