@@ -293,12 +293,8 @@ void NameOtherYearsBooking(TrnIdentity& t, int head, const std::vector<Statement
             (r.trnCents > 0) != deposit || r.trnCents == 0 || ownId(r.trnId) == own)
             continue;
         if (WholeOfAnotherPayee(r, r.nowPayNo, whole, payee, [&] { return BookedWholeIn(r, records); })) continue;
-        // At another amount beside a record of its own whole under another name (the booking held,
-        // changed or voided since), it is a like transaction's. Kept copies of one transaction are of
-        // the whole each stands for; a kept line without its whole may be a rest of one.
-        if (r.trnCents != whole && (t.partOf || (!t.part && !LoadedFromKeptRows())) &&
-            RecordedAtAmountUnderAnotherName(r, whole, records))
-            continue;
+        // At another amount, beside a booking of its whole or of a like one's, it is a like one's.
+        if (LikeOnesBookingOfDay(t, r, whole, records)) continue;
         // Two such names of the day: which is this one's the books cannot tell.
         if (!name.isEmpty() && name != r.trnId) return;
         name = r.trnId;

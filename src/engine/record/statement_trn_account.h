@@ -123,6 +123,13 @@ bool ChangedSince(const StatementBooking& r);
 // held, changed or voided by the suite's user since, it was booked for a transaction of that
 // amount, so the record is a like transaction's, not that one at another amount.
 bool RecordedAtAmountUnderAnotherName(const StatementBooking& r, qint64 cents, const std::vector<StatementBooking>& all);
+// Whether another year's record of the statement transaction's day and direction under the other
+// kind of name (NameOtherYearsBooking), of another amount than its `whole`, is a like transaction's:
+// beside a record of that whole under another name; or beside one of the record's amount under a
+// name of the transaction's own kind not its own (a like one of its statement, which the record
+// pairs with by that amount). Held, changed or voided since alike.
+bool LikeOnesBookingOfDay(const TrnIdentity& t, const StatementBooking& r, qint64 whole,
+                          const std::vector<StatementBooking>& all);
 // The payee the review row of a statement transaction gives it, where known: 0 where it gives none
 // or the user typed it (a payee typed on the row says nothing of which booking is its own).
 qint32 KnownPayeeOfRow(int head);

@@ -65,6 +65,21 @@ bool DatedAsPosted(const StatementBooking& r) {
     return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid()) || r.stmtDate.isValid();
 }
 
+bool LikeOnesBookingOfDay(const TrnIdentity& t, const StatementBooking& r, qint64 whole,
+                          const std::vector<StatementBooking>& all) {
+    if (r.trnCents == whole) return false;
+    // Kept copies of one transaction are of the whole each stands for; a kept line without its
+    // whole may be a rest of one.
+    if ((t.partOf || (!t.part && !LoadedFromKeptRows())) && RecordedAtAmountUnderAnotherName(r, whole, all))
+        return true;
+    // The record pairs by its amount with that like one: the day alone does not make it this one's.
+    const bool own = IsOwnIdName(t.id);
+    return std::any_of(all.begin(), all.end(), [&](const StatementBooking& o) {
+        return o.brokerAcct == r.brokerAcct && o.trnDate == r.trnDate && o.trnCents == r.trnCents &&
+               o.trnId != r.trnId && IsOwnIdName(o.trnId) == own && !RecordOf(t, o);
+    });
+}
+
 bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheckNo, const QDate& day, bool ownId,
                     qint32 idClass, const QString& id) {
     if (!recordDay.isValid() || !day.isValid()) return false;

@@ -551,6 +551,11 @@ const ContentSeed kContentSeeds[] = {
     {db::Engine::SQLite, 623, 60, true},
     {db::Engine::SQLite, 693, 60, true},
     {db::Engine::MariaDB, 623, 60, true},
+    // SQLite 850 at step 43: like transfers of one day, the 75.00 booked in 2026's books from a
+    // download without FITIDs and again (told another) from the OFX, whose kept 2,500.00 opened in
+    // the 2027 run was taken for the first 75.00 corrected: a box asked which statement is newer,
+    // neither answer booking it.
+    {db::Engine::SQLite, 850},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
