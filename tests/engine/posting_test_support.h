@@ -84,6 +84,7 @@ protected:
 
     // Empties the books and the engine and fills them again as SetUp did.
     void ResetBooks() {
+        OneConnection one(*this);
         for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Accounts", "Balances",
                               "AccountIdx", "COAIdx", "Entity"})
             Exec(QString("DELETE FROM ") + t);
@@ -93,6 +94,7 @@ protected:
     }
 
     void Seed() {
+        std::optional<OneConnection> one(std::in_place, *this);
         Exec("INSERT INTO Entity (Entity_No, Entity_Name) VALUES (1, 'Test')");
         // 5 the journal (broker cash), 20 dividends, 30 fees, 40 a stock held, 50 gains.
         AddAccount(5, "Broker Cash", 1000, 44);
@@ -115,6 +117,7 @@ protected:
              "VALUES (1, 1, 2701, 0, 4, 3, 40)");
         Exec("INSERT INTO COAIdx (Entity_No, Index_No, Account_Code, Tax_Code, Group_Type, Pass, Group_No) "
              "VALUES (1, 2, 20500, 15, 4, 0, 50)");
+        one.reset();
         EngineLoaders().maxActNo = [] { return 50L; };
         InitTrnEngine(5, 3);
         LoadActIdx();

@@ -79,8 +79,22 @@ void CoreDbTest::WriteSettings(const QString& extraLines, bool withConnect, bool
 }
 
 void CoreDbTest::Exec(const QString& sql) {
+    if (oneConnection_) {
+        oneConnection_->Execute(sql);
+        return;
+    }
     auto conn = Database().OpenConnection();
     conn->Execute(sql);
+}
+
+CoreDbTest::OneConnection::OneConnection(CoreDbTest& test) : test_(test) {
+    if (test_.oneConnection_) return;
+    test_.oneConnection_ = test_.Database().OpenConnection();
+    owner_ = true;
+}
+
+CoreDbTest::OneConnection::~OneConnection() {
+    if (owner_) test_.oneConnection_.reset();
 }
 
 EndProgramCatcher::EndProgramCatcher() {

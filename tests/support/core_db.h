@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace testsupport {
 
 class CoreDbTest : public DbTest {
@@ -18,11 +20,26 @@ protected:
     void WriteSettings(const QString& extraLines = QString(), bool withConnect = true, bool withType = true);
     // Runs SQL on the test database directly (outside the code under test).
     void Exec(const QString& sql);
+    // While it lives, Exec runs each statement through one connection of the test's, each still
+    // committed on its own, instead of opening one a statement (most of a seeding's time): for a
+    // run of statements with nothing of the program's between them.
+    class OneConnection {
+    public:
+        explicit OneConnection(CoreDbTest& test);
+        ~OneConnection();
+        OneConnection(const OneConnection&) = delete;
+        OneConnection& operator=(const OneConnection&) = delete;
+
+    private:
+        CoreDbTest& test_;
+        bool owner_ = false;
+    };
     // "SQLITE" or "MYSQL".
     QString DBTypeText() const;
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<db::Connection> oneConnection_;
 };
 
 // For a test that holds a lock on purpose and counts the program's retries on a fake clock: the

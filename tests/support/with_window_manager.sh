@@ -1,33 +1,34 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a command on the current X display with a window manager that frames the windows
 # (title bar and borders), as on a user's desktop; the window manager ends with the command.
 # Without one installed the command runs unframed and its framed tests skip themselves.
 # Should the window manager end during the run, it is started again (it takes in the windows
 # already shown) and that is said on stderr, so a window left unframed is never a mystery.
+# The script sleeps on its children: it wakes when one of them ends, never on a clock, so it
+# takes no processor time from the command while it runs.
+[ -n "${BASH_VERSION:-}" ] || exec bash "$0" "$@"
 wm=
-ready=
 start_wm() {
+  local ready started
   ready=$(mktemp -u "${TMPDIR:-/tmp}/maravel-wm.XXXXXX")
+  mkfifo -m 600 "$ready" || return 1
   # A window mapped before the window manager manages the screen is never framed: the
-  # command starts once openbox has run its start-up command.
-  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
+  # command starts once openbox has run its start-up command, which opens the pipe.
+  (: <"$ready") &
+  started=$!
+  openbox --sm-disable --startup "sh -c ': >$ready'" >/dev/null 2>&1 &
   wm=$!
-  i=0
-  while [ ! -e "$ready" ] && [ $i -lt 300 ] && wm_runs; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ -e "$ready" ]; then
-    rm -f "$ready"
+  local ended=
+  wait -n -p ended "$started" "$wm"
+  rm -f "$ready"
+  if [ "$ended" = "$started" ]; then
     return 0
   fi
+  # The window manager ended before it managed the screen.
+  kill "$started" 2>/dev/null
+  wait "$started" 2>/dev/null
+  wm=
   return 1
-}
-# Running and not a zombie (a child that ended stays listed until it is waited for).
-wm_runs() {
-  [ -n "$wm" ] || return 1
-  state=$(cut -d' ' -f3 "/proc/$wm/stat" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 
 if command -v openbox >/dev/null 2>&1 && start_wm; then
@@ -37,24 +38,26 @@ if command -v openbox >/dev/null 2>&1 && start_wm; then
   export MARAVEL_WINDOW_MANAGER MARAVEL_WINDOW_MANAGER_PID
   "$@" &
   cmd=$!
-  while kill -0 "$cmd" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$cmd/stat" 2>/dev/null)" != Z ]; do
-    if ! wm_runs; then
-      wait "$wm" 2>/dev/null
-      echo "with_window_manager.sh: the window manager ended during the run; starting it again" >&2
-      start_wm || echo "with_window_manager.sh: the window manager did not start again" >&2
+  while :; do
+    ended=
+    if [ -n "$wm" ]; then
+      wait -n -p ended "$cmd" "$wm"
+      rc=$?
+    else
+      wait "$cmd"
+      rc=$?
+      ended=$cmd
     fi
-    sleep 0.2
+    [ "$ended" = "$cmd" ] && break
+    echo "with_window_manager.sh: the window manager ended during the run; starting it again" >&2
+    start_wm || echo "with_window_manager.sh: the window manager did not start again" >&2
   done
-  wait "$cmd"
-  rc=$?
   # One the command left paused ends too.
-  kill -CONT "$wm" 2>/dev/null
-  kill "$wm" 2>/dev/null
-  wait "$wm" 2>/dev/null
+  if [ -n "$wm" ]; then
+    kill -CONT "$wm" 2>/dev/null
+    kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+  fi
   exit $rc
-fi
-if [ -n "$wm" ]; then
-  kill "$wm" 2>/dev/null
-  wait "$wm" 2>/dev/null
 fi
 exec "$@"

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace charttest {
@@ -94,14 +95,14 @@ protected:
     }
 
     // Runs SQL on the test database outside the code under test, each statement committed on
-    // its own. On the server through one session of the test's, opened again only when the
-    // lock wait a new session takes has changed: a session opened for every statement was most
-    // of a seeding's time there.
+    // its own, through one connection of the test's, opened again only when the lock wait a new
+    // connection takes has changed (the server's, or the file's busy wait): a connection opened
+    // for every statement was most of a seeding's time on both engines.
     void Exec(const QString& sql) {
-        if (Engine() != db::Engine::MariaDB) return CoreDbTest::Exec(sql);
-        if (!execConn_ || execLockWait_ != db::MariaDBLockWait()) {
+        const auto wait = std::make_pair(db::MariaDBLockWait(), qint64(db::SQLiteBusyTimeout().count()));
+        if (!execConn_ || execWait_ != wait) {
             execConn_.reset();
-            execLockWait_ = db::MariaDBLockWait();
+            execWait_ = wait;
             execConn_ = Database().OpenConnection();
         }
         execConn_->Execute(sql);
@@ -194,7 +195,7 @@ protected:
 
 private:
     std::unique_ptr<db::Connection> execConn_;
-    int execLockWait_ = 0;
+    std::pair<int, qint64> execWait_{0, 0};
 };
 
 } // namespace charttest

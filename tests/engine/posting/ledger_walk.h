@@ -59,6 +59,7 @@ protected:
         // Accounts row only (no row for the year), Umbrella not held, interest and a savings
         // account for transfers, and two more lots of ACME for Split Sell to choose among: one
         // of 2003 held 50 for 600.00 with the year's row, one not held until the walk buys it.
+        std::optional<OneConnection> one(std::in_place, *this);
         AddAccount(41, "Initech Stock", 2701, 7);
         AddAccount(42, "Umbrella Stock", 2701, 7);
         AddAccount(43, "ACME Lot 2003", 2701, 7);
@@ -144,6 +145,7 @@ protected:
                           : i == gainsRow ? 0
                                           : 3)
                      .arg(chart[i][1]));
+        one.reset();
         if (lots) {
             // The gain accounts of the options, which Split Sell's rows take by the sale's term.
             SysSettings[44] = kUnrealized;

@@ -463,7 +463,8 @@ protected:
 
     int Rand(int lo, int hi) { return hi <= lo ? lo : lo + int(rng.bounded(quint32(hi - lo + 1))); }
 
-    Stored Read(int y) {
+    // The Accounts rows are the same for every year: ReadAll reads them once and hands them on.
+    Stored Read(int y, const Stored* accountsOf = nullptr) {
         Stored s;
         QString sql = "SELECT Account_No";
         for (int m = 0; m <= 12; ++m)
@@ -484,6 +485,11 @@ protected:
         t.Open(QString("SELECT Trans_No FROM Transactions WHERE Entity_No = 1 AND Yr = %1").arg(y));
         for (; !t.Eof(); t.MoveNext())
             s.trans.insert(t.Value(0).toInt());
+        if (accountsOf) {
+            s.accounts = accountsOf->accounts;
+            s.accountRows = accountsOf->accountRows;
+            return s;
+        }
         db::Recordset a(SQLConn());
         a.Open("SELECT * FROM Accounts WHERE Entity_No = 1");
         for (; !a.Eof(); a.MoveNext()) {
@@ -499,7 +505,7 @@ protected:
     std::map<int, Stored> ReadAll() {
         std::map<int, Stored> books;
         for (int y = 2004; y <= year; ++y)
-            books[y] = Read(y);
+            books[y] = Read(y, y > 2004 ? &books.at(2004) : nullptr);
         return books;
     }
 

@@ -544,7 +544,10 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Reseed();
     }
+    // The books seeded anew through one connection of the test's own, closed at the end.
     void Reseed() {
+        auto conn = Database().OpenConnection();
+        const auto Exec = [&conn](const QString& sql) { conn->Execute(sql); };
         for (const char* t : {"Transactions", "Distributions", "Memos", "MemoPayees", "Accounts", "Balances",
                               "AccountIdx", "COAIdx"})
             Exec(QString("DELETE FROM ") + t);
