@@ -483,7 +483,8 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                     if (!refused) m.ticked.insert(k);
                 }
             } else {
-                const bool run = !m.ticked.empty();
+                // (Rows to post or statuses to write: the Post runs.)
+                const bool run = !m.ticked.empty() || !m.clr.empty();
                 postModel(m);
                 if (run) follow(m);
             }
