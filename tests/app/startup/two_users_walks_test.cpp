@@ -231,8 +231,8 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             const KeyState& b = books[k];
             if (b.live == 0) m.unmatched.insert(k);
             if (b.live > 0) m.paired[k] = number(rowOf(k), "Status > 0");
-            if (b.live > 0 && (!programNos[k].count(m.paired[k]) || handOnRecord.count(m.paired[k])))
-                m.handPaired.insert(k);
+            // (One the record names is paired by the record: the row keeps its own payee.)
+            if (b.live > 0 && !programNos[k].count(m.paired[k])) m.handPaired.insert(k);
             if (b.live > 0 && b.status != 2) m.clr[k] = b.changes;
         }
     };
