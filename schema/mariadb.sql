@@ -426,8 +426,9 @@ CREATE TABLE Address (
 -- "N:" and that digest; empty in records of earlier versions and of those named so already),
 -- the booked transaction's year, number, journal, date, amount in cents and shares, and who
 -- posted it (Posted_By: the user signed on, else the account the program ran as; empty in records
--- of earlier versions), and the range of days the statement covers (Stmt_From, Stmt_To: its start
--- and end dates; empty where it gives none, and in records of earlier versions). A
+-- of earlier versions), the range of days the statement covers (Stmt_From, Stmt_To: its start
+-- and end dates; empty where it gives none, and in records of earlier versions), and the payee and
+-- account the booking was posted to (Pay_No, Account_No; empty in records of earlier versions). A
 -- booking counts for its statement transaction only while the books hold that transaction as
 -- recorded. schema/statement_bookings_mariadb.sql adds the table to books made without it.
 CREATE TABLE StatementBookings (
@@ -447,6 +448,8 @@ CREATE TABLE StatementBookings (
   Trn_Texts_Id VARCHAR(255),
   Stmt_From DATE,
   Stmt_To DATE,
+  Pay_No INT,
+  Account_No INT,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);

@@ -26,6 +26,8 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Trn_Texts_Id VARCHAR(255),
   Stmt_From DATE,
   Stmt_To DATE,
+  Pay_No INT,
+  Account_No INT,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
@@ -38,3 +40,6 @@ ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Trn_Texts_Id VARCHAR(255)
 -- and the range of days each statement covers:
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_From DATE;
 ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Stmt_To DATE;
+-- and the payee and account each booking was posted to:
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Pay_No INT;
+ALTER TABLE StatementBookings ADD COLUMN IF NOT EXISTS Account_No INT;

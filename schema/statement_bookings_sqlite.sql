@@ -26,6 +26,8 @@ CREATE TABLE IF NOT EXISTS StatementBookings (
   Trn_Texts_Id VARCHAR(255),
   Stmt_From DATE,
   Stmt_To DATE,
+  Pay_No INTEGER,
+  Account_No INTEGER,
   PRIMARY KEY (Entity_No, Yr, Trans_No)
 );
 CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_No, Broker_Acct, Trn_Date);
@@ -39,3 +41,6 @@ CREATE INDEX IF NOT EXISTS StatementBookingsByTrn ON StatementBookings (Entity_N
 -- and the range of days each statement covers:
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_From DATE"
 --     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Stmt_To DATE"
+-- and the payee and account each booking was posted to:
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Pay_No INTEGER"
+--     sqlite3 books.db "ALTER TABLE StatementBookings ADD COLUMN Account_No INTEGER"

@@ -29,6 +29,8 @@ struct TableSeen {
     bool textsId = false;
     // Whether it keeps the range of days each statement covers (likewise).
     bool range = false;
+    // Whether it keeps the payee and account each booking was posted to (likewise).
+    bool look = false;
 };
 
 // The columns the program reads and writes.
@@ -37,7 +39,8 @@ const char* const kColumns[] = {"Entity_No", "Yr",         "Trans_No",   "Broker
 
 // Why the table of that name cannot be the record: a column it lacks, or one it adds that an
 // insert of the record's columns cannot leave empty. "" when it can.
-QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy, bool& textsId, bool& range) {
+QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedBy, bool& textsId, bool& range,
+                   bool& look) {
     QSqlQuery q = c.Run(
         server ? QStringLiteral("SELECT COLUMN_NAME, IS_NULLABLE = 'NO' AND COLUMN_DEFAULT IS NULL AND EXTRA NOT "
                                 "LIKE '%auto_increment%' FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -53,12 +56,15 @@ QString UnfitShape(db::Connection& c, bool server, bool& stmtDate, bool& postedB
     postedBy = present.contains(QStringLiteral("posted_by"));
     textsId = present.contains(QStringLiteral("trn_texts_id"));
     range = present.contains(QStringLiteral("stmt_from")) && present.contains(QStringLiteral("stmt_to"));
+    look = present.contains(QStringLiteral("pay_no")) && present.contains(QStringLiteral("account_no"));
     required.removeIf([](const QString& r) {
         return r.compare(QLatin1String("Stmt_Date"), Qt::CaseInsensitive) == 0 ||
                r.compare(QLatin1String("Posted_By"), Qt::CaseInsensitive) == 0 ||
                r.compare(QLatin1String("Trn_Texts_Id"), Qt::CaseInsensitive) == 0 ||
                r.compare(QLatin1String("Stmt_From"), Qt::CaseInsensitive) == 0 ||
-               r.compare(QLatin1String("Stmt_To"), Qt::CaseInsensitive) == 0;
+               r.compare(QLatin1String("Stmt_To"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("Pay_No"), Qt::CaseInsensitive) == 0 ||
+               r.compare(QLatin1String("Account_No"), Qt::CaseInsensitive) == 0;
     });
     QStringList missing;
     for (const char* column : kColumns) {
@@ -95,8 +101,9 @@ QDate DateOf(const QVariant& v) {
 
 // The record's columns, then what the books hold of its transaction now, then the statement's date
 // who posted it, the texts-and-place name and the statement's range (each read as none from a table
-// made by an earlier version), then the payee the transaction is booked to now.
-QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range) {
+// made by an earlier version), then the payee the transaction is booked to now, then the payee and
+// account it was posted to (none from a table made by an earlier version) and its account now.
+QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range, bool look) {
     return QStringLiteral(
                "SELECT b.Broker_Acct, b.Trn_Id, b.Trn_Date, b.Trn_Cents, b.Yr, b.Trans_No, b.Journal_No, "
                "b.Trans_Date, b.Cents, b.Shares, t.Status, t.Journal_No, t.Trans_Date, t.Amount, t.Check_No, "
@@ -106,17 +113,21 @@ QString SelectOf(bool stmtDate, bool postedBy, bool textsId, bool range) {
            (postedBy ? QStringLiteral(", b.Posted_By") : QStringLiteral(", NULL")) +
            (textsId ? QStringLiteral(", b.Trn_Texts_Id") : QStringLiteral(", NULL")) +
            (range ? QStringLiteral(", b.Stmt_From, b.Stmt_To") : QStringLiteral(", NULL, NULL")) +
-           QStringLiteral(", t.Pay_No FROM StatementBookings b LEFT JOIN Transactions t ON t.Entity_No = b.Entity_No AND "
-                          "t.Yr = b.Yr AND t.Trans_No = b.Trans_No WHERE b.Entity_No = ?");
+           QStringLiteral(", t.Pay_No") +
+           (look ? QStringLiteral(", b.Pay_No, b.Account_No") : QStringLiteral(", NULL, NULL")) +
+           QStringLiteral(", t.Account_No FROM StatementBookings b LEFT JOIN Transactions t ON "
+                          "t.Entity_No = b.Entity_No AND t.Yr = b.Yr AND t.Trans_No = b.Trans_No "
+                          "WHERE b.Entity_No = ?");
 }
 
 std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList params) {
     std::vector<StatementBooking> out;
     if (!BookingsTableThere()) return out;
     params.prepend(qint64(CurEntityNo));
-    QSqlQuery q = SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy, Seen().textsId, Seen().range) + where +
-                                    QStringLiteral(" ORDER BY b.Yr, b.Trans_No"),
-                                params);
+    QSqlQuery q =
+        SQLConn().Run(SelectOf(Seen().stmtDate, Seen().postedBy, Seen().textsId, Seen().range, Seen().look) +
+                          where + QStringLiteral(" ORDER BY b.Yr, b.Trans_No"),
+                      params);
     while (q.next()) {
         StatementBooking b;
         b.brokerAcct = q.value(0).toString();
@@ -148,6 +159,17 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
+            // Of another day or amount, and to another payee and another account than it was
+            // posted to, it is another transaction under a number given again after a delete: the
+            // booking holds nothing now. A record that kept neither is taken as changed.
+            if (!b.held && b.inJournal && !q.isNull(22) && !q.isNull(23) &&
+                q.value(22).toInt() != b.nowPayNo && q.value(23).toInt() != q.value(24).toInt()) {
+                b.inJournal = false;
+                b.nowDate = QDate();
+                b.nowCents = 0;
+                b.nowCheckNo = 0;
+                b.nowPayNo = 0;
+            }
         } else if (!q.value(10).isNull()) {
             // Voided as it was booked; another transaction under the number voided is not this one.
             b.voided = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
@@ -176,12 +198,12 @@ bool BookingsTableThere() {
                                       "name = 'StatementBookings'"));
     const bool named = q.next() && q.value(0).toInt() > 0;
     const bool told = s.connection == &c && s.told;
-    s = TableSeen{&c, c.SessionNo(), named, QString(), false, false, false, false, false};
+    s = TableSeen{&c, c.SessionNo(), named, QString(), false, false, false, false, false, false};
     // A table of that name made otherwise (by hand) is no record: the program goes on as on books
     // without one, and the user is told once.
     if (named) {
         try {
-            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy, s.textsId, s.range);
+            s.unfit = UnfitShape(c, server, s.stmtDate, s.postedBy, s.textsId, s.range, s.look);
         } catch (const db::DbError& e) {
             s.unfit = e.NativeText();
         }
@@ -212,10 +234,10 @@ bool BookingsTableMake() {
         // A table made by an earlier version gets the statement's date, who posted, the
         // texts-and-place name and the statement's range where this connection may alter it;
         // elsewhere it is read and written as before.
-        if ((!Seen().stmtDate || !Seen().postedBy || !Seen().textsId || !Seen().range) && c.IsOpen() &&
-            !c.InTransaction()) {
+        if ((!Seen().stmtDate || !Seen().postedBy || !Seen().textsId || !Seen().range || !Seen().look) &&
+            c.IsOpen() && !c.InTransaction()) {
             const bool stmtDate = Seen().stmtDate, postedBy = Seen().postedBy, textsId = Seen().textsId,
-                       range = Seen().range;
+                       range = Seen().range, look = Seen().look;
             try {
                 if (!stmtDate) c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN Stmt_Date DATE"));
             } catch (const db::DbError&) {
@@ -239,6 +261,17 @@ bool BookingsTableMake() {
                 } catch (const db::DbError&) {
                 }
             }
+            // And the payee and account each booking was posted to.
+            for (const char* column : {"Pay_No", "Account_No"}) {
+                try {
+                    if (!look)
+                        c.Run(QStringLiteral("ALTER TABLE StatementBookings ADD COLUMN %1 %2")
+                                  .arg(QLatin1String(column), c.GetEngine() == db::Engine::MariaDB
+                                                                  ? QStringLiteral("INT")
+                                                                  : QStringLiteral("INTEGER")));
+                } catch (const db::DbError&) {
+                }
+            }
             ForgetBookingsTable();
             BookingsTableThere();
         }
@@ -253,7 +286,8 @@ bool BookingsTableMake() {
             "Trans_No %1 NOT NULL, Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, "
             "Trn_Date DATE NOT NULL, Trn_Cents %2 DEFAULT 0, Journal_No %1 DEFAULT 0, Trans_Date DATE, "
             "Cents %2 DEFAULT 0, Shares DOUBLE DEFAULT 0, Stmt_Date DATE, Posted_By VARCHAR(64), "
-            "Trn_Texts_Id VARCHAR(255), Stmt_From DATE, Stmt_To DATE, PRIMARY KEY (Entity_No, Yr, Trans_No))")
+            "Trn_Texts_Id VARCHAR(255), Stmt_From DATE, Stmt_To DATE, Pay_No %1, Account_No %1, "
+            "PRIMARY KEY (Entity_No, Yr, Trans_No))")
             .arg(server ? QStringLiteral("INT") : QStringLiteral("INTEGER"),
                  server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")) +
         (server ? QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4") : QString());
@@ -384,6 +418,19 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
               (range ? QStringLiteral(", Stmt_From, Stmt_To") : QString()) + QStringLiteral(") VALUES ") +
               rows.join(QStringLiteral(", ")),
           params);
+    // The payee and account each was posted to, as the unit wrote them: a number given again after
+    // a delete is then known for another transaction.
+    if (Seen().look) {
+        const QString of =
+            QStringLiteral(" FROM Transactions t WHERE t.Entity_No = StatementBookings.Entity_No AND "
+                           "t.Yr = StatementBookings.Yr AND t.Trans_No = StatementBookings.Trans_No)");
+        c.Run(QStringLiteral("UPDATE StatementBookings SET Pay_No = (SELECT t.Pay_No") + of +
+                  QStringLiteral(", Account_No = (SELECT t.Account_No") + of +
+                  QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
+                  QStringLiteral(" AND (Yr, Trans_No) IN (") + numbers.join(QStringLiteral(", ")) +
+                  QStringLiteral(")"),
+              none);
+    }
     return true;
 }
 

@@ -61,6 +61,12 @@ const HeldAtLoadMark* HeldAtLoadMarkOf(int row) {
     return &mark;
 }
 
+void ForgetHeldAtLoadMarksOf(const std::vector<int>& rows) {
+    HeldState& s = S();
+    for (int r : rows)
+        s.byKey.remove(RowKeyOf(r));
+}
+
 void DecideHeldAtLoad(int row, const QString& told) {
     HeldState& s = S();
     if (s.judged.empty() || row < 1 || row > ReviewGrid().DataRowCnt()) return;
@@ -104,6 +110,7 @@ void AskOnNextTick(const std::vector<int>& rows, const QString& acct, const QStr
     j.id = id;
     j.ask = ask;
     j.asked = std::move(asked);
+    j.kept = true;
     MarkRowsHeldAtLoad(rows, std::move(j));
 }
 

@@ -47,6 +47,9 @@ struct HeldAtLoadMark {
     bool wholeOnly = false;
     // Then what is told of its lines (none: nothing).
     std::shared_ptr<HeldAtLoadMark> lines;
+    // Not of what the books hold alone (asked by a Post's check, or a copy among the kept rows): a
+    // tick does not judge it again.
+    bool kept = false;
 };
 
 void ForgetHeldAtLoadMarks();
@@ -54,6 +57,8 @@ void ForgetHeldAtLoadMarks();
 void MarkRowsHeldAtLoad(const std::vector<int>& rows, HeldAtLoadMark mark);
 // The judgement of the review row, posted or not (nullptr when it was not judged held).
 const HeldAtLoadMark* HeldAtLoadMarkOf(int row);
+// The judgement of these rows forgotten (they are judged again).
+void ForgetHeldAtLoadMarksOf(const std::vector<int>& rows);
 // The user said Yes to the row's question: its tick stands from now on.
 void DecideHeldAtLoad(int row, const QString& told = QString());
 // What the status bar says of a row left unticked by an edit that would have ticked it.

@@ -31,14 +31,26 @@ void NoteBookedInAnotherYear(int row, const QString& bookings) {
     NoteNotTicked(row, bookings);
 }
 
-void NoteNotTicked(int row, const QString& why) {
+namespace {
+
+QString NotTickedNote(int row, const QString& why) {
     QString amount = GetTrnCell(ColDeposit, row).trimmed();
     if (amount.isEmpty()) amount = GetTrnCell(ColCharge, row).trimmed();
     QStringList what{TrnCellDate(ColDate, row).toString(QStringLiteral("MM/dd/yyyy")),
                      GetTrnCell(ColRawName, row).trimmed().left(40), amount};
     what.removeAll(QString());
-    const QString note = what.join(QLatin1Char(' ')) + QStringLiteral(" (") + why + QLatin1Char(')');
+    return what.join(QLatin1Char(' ')) + QStringLiteral(" (") + why + QLatin1Char(')');
+}
+
+} // namespace
+
+void NoteNotTicked(int row, const QString& why) {
+    const QString note = NotTickedNote(row, why);
     if (!NotTickedNotes().contains(note)) NotTickedNotes() << note;
+}
+
+void ForgetNotTicked(int row, const QString& why) {
+    NotTickedNotes().removeAll(NotTickedNote(row, why));
 }
 
 QString InBooksNotTickedText() {

@@ -14,6 +14,8 @@ void NoteBookedInAnotherYear(int row, const QString& bookings);
 // Rows left unticked as the books hold their statement transaction otherwise than this
 // statement gives it (a newer statement's amount, or a booking to void): why, told the same way.
 void NoteNotTicked(int row, const QString& why);
+// That note taken back (the row judged again).
+void ForgetNotTicked(int row, const QString& why);
 // The status text ("" when no row was noted since the last Forget).
 QString InBooksNotTickedText();
 

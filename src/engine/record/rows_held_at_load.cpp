@@ -2,6 +2,7 @@
 
 #include "data/transactions/statement_bookings_table.h"
 #include "engine/record/booked_rows.h"
+#include "engine/record/existing_grid.h"
 #include "engine/record/in_books_notes.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
@@ -408,6 +409,7 @@ void JudgeRows(const std::set<int>* only) {
             j.kind = HeldAtLoad::UserDecides;
             j.why = EarlierCopyText(l.rows);
             j.ask = HeldQuestionOf(l.head, j.why);
+            j.kept = true;
             for (int r : l.rows)
                 UncheckPostRow(r);
             NoteNotTicked(l.head, j.why);
@@ -613,8 +615,19 @@ void JudgeRows(const std::set<int>* only) {
             std::unordered_set<qint64> wanted;
             for (const TrnByContent& c : byContent)
                 wanted.insert(std::llabs(c.cents));
-            const std::vector<TrnOfDays> thisYear =
+            std::vector<TrnOfDays> thisYear =
                 UnpairedThisYearsBookings(from.addDays(-days), to.addDays(days), wanted);
+            // Judged again after the load: what the grid shows that the books no longer hold so
+            // (deleted, voided or changed since) is none of them.
+            if (only && !thisYear.empty() && ExistingTrnBooksWrittenSinceRead()) {
+                std::vector<std::pair<long, int>> shown;
+                for (const TrnOfDays& t : thisYear)
+                    shown.push_back({long(t.transNo), ExistingRowOfTransNo(t.transNo)});
+                const std::vector<long> gone = ExistingTrnsNotAsShown(shown);
+                std::erase_if(thisYear, [&](const TrnOfDays& t) {
+                    return std::find(gone.begin(), gone.end(), long(t.transNo)) != gone.end();
+                });
+            }
             unrecorded.insert(unrecorded.end(), thisYear.begin(), thisYear.end());
             return unrecorded;
         }(),
@@ -673,6 +686,29 @@ void JudgeRowsHeldAtLoad() {
 
 void JudgeRowsHeldAtLoad(const std::set<int>& rows) {
     if (!rows.empty()) JudgeRows(&rows);
+}
+
+bool JudgeRowHeldAtLoadAgain(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt() || IsRowPosted(row)) return false;
+    const HeldAtLoadMark* mark = HeldAtLoadMarkOf(row);
+    if (!mark || mark->kept || !ExistingTrnBooksWrittenSinceRead()) return false;
+    const HeldAtLoad kind = mark->kind;
+    const QString why = mark->why, told = mark->told;
+    const bool decided = mark->decided;
+    const std::vector<int> heads = StatementTrnHeads();
+    std::vector<int> rows;
+    for (int r = 1; r < int(heads.size()); ++r)
+        if (heads[size_t(r)] == heads[size_t(row)]) rows.push_back(r);
+    // The tick being made stays for the window's check of it.
+    const bool checked = IsPostChecked(row);
+    ForgetHeldAtLoadMarksOf(rows);
+    ForgetNotTicked(heads[size_t(row)], why);
+    JudgeRowsHeldAtLoad(std::set<int>(rows.begin(), rows.end()));
+    if (checked && !IsPostChecked(row)) CheckPostRow(row);
+    const HeldAtLoadMark* now = HeldAtLoadMarkOf(row);
+    const bool same = now && now->kind == kind && now->why == why;
+    if (decided && same) DecideHeldAtLoad(row, told);
+    return !same;
 }
 
 RowHeldAtLoad RowHeldAtLoadOf(int row) {

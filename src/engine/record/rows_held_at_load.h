@@ -20,6 +20,13 @@ void JudgeRowsHeldAtLoad();
 // the load), the judgement of the others kept.
 void JudgeRowsHeldAtLoad(const std::set<int>& rows);
 void ForgetRowsHeldAtLoad();
+// The tick reads the books: where they were written since the existing grid was read, the
+// statement transaction of a review row the load judged held is judged again by what they hold
+// now (a booking deleted or given another's number since holds nothing of it; what a Post's check
+// asks about, and a copy among kept rows, stay asked). A Yes the user gave keeps while the row is held for the same reason.
+// True when the judgement is another now (the load's note of the row is then taken back, and a
+// new one made where it is held still).
+bool JudgeRowHeldAtLoadAgain(int row);
 // The judgement of the review row's statement transaction (None when it was not judged held).
 RowHeldAtLoad RowHeldAtLoadOf(int row);
 // The user ticked a row the user decides on: its question asked (once; No the default), true

@@ -112,8 +112,16 @@ void frmMVTrn::ReviewButtonClicked(int col, int row, int state) {
         }
     }
     if (col == ColPost && state == 1) {
-        // The tick reads the books: rows shown matched follow them first.
+        // The tick reads the books: rows shown matched follow them first, and a row held at the
+        // load is judged by what they hold now.
         MatchedRowsFollow();
+        if (JudgeRowHeldAtLoadAgain(row) &&
+            GetStatusText().startsWith(QLatin1String("In the books already, not ticked: "))) {
+            if (const QString notes = InBooksNotTickedText(); !notes.isEmpty())
+                SetStatusText(notes);
+            else
+                ClearStatusText();
+        }
         // A box that cannot be ticked says why where the user looks, not only on hover; one
         // that can says what the books hold of its statement transaction already. Of the
         // reasons, that the books hold what the row would book comes first: the row's own

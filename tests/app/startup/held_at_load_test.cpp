@@ -25,6 +25,9 @@ struct HeldCase {
 const HeldCase kHeldCases[] = {
     {"ChangedAmount", "Amount = 13", "changed in the books since", -13.00, false},
     {"Voided", "Status = 0", "was voided in the books since", -12.00, true},
+    // Its day, amount and payee changed, its account kept: the same booking changed still.
+    {"ChangedDayAmountAndPayee", "Amount = 13, Trans_Date = '2026-03-15', Pay_No = 0",
+     "changed in the books since", -13.00, false},
 };
 
 class HeldAtLoadTest : public TwoUsers,
@@ -174,16 +177,60 @@ TEST_P(HeldAtLoadTest, ABookingChangedOrVoidedSinceIsToldAtTheLoad) {
         << Me().prompter.prompts.join("\n").toStdString();
 }
 
+// The fee held at the load (its booking changed or voided since), then that booking deleted by
+// the suite's user while the statement is open: the user's tick reads the books as they are now,
+// so it neither refuses the row nor asks about the booking gone; the row ticks, and the Post books
+// it once.
+TEST_P(HeldAtLoadTest, TheTickReadsTheBooksAsTheyAreNow) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const HeldCase& c = kHeldCases[index];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxnow1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxnow1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking =
+        qint32(Hand().Scalar("SELECT MAX(Trans_No)" + Of(" AND Status > 0 AND ABS(Amount - 12) < 0.005")));
+    ASSERT_GT(booking, 0);
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    Hand().Exec(QString("UPDATE Transactions SET %1").arg(c.change) + at);
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxnow2.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxnow2.ofx"));
+    const int row = FeeRow();
+    ASSERT_GT(row, 0);
+    ASSERT_FALSE(IsPostChecked(row));
+    ASSERT_TRUE(hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains(c.told));
+
+    Hand().Exec("DELETE FROM Distributions" + at);
+    Hand().Exec("DELETE FROM Transactions" + at);
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().Tick(row);
+    const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked) << "the tick asked of a booking gone";
+    ASSERT_TRUE(IsPostChecked(row)) << ticked.toStdString();
+    EXPECT_FALSE(ticked.contains("transaction " + QString::number(booking))) << ticked.toStdString();
+    UntickAllBut(row);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LastPostCount(), 1);
+    EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+}
+
 // The fee posted alone, its booking then deleted by the suite's user, and its number given again:
-// to the next statement's charge by the next Post, or to a transaction the suite's user booked and
-// voided.
+// to the next statement's charge by the next Post, to a transaction the suite's user booked and
+// voided, or to another charge the suite's user booked by hand (of another day and amount, no
+// payee and no account).
 // Nothing of the fee is in the books: opened again, it comes up ticked, nothing told of the number,
 // and the Post books it once.
 class NumberGivenAgain : public HeldAtLoadTest {};
 
 TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
     const auto& [engine, withoutIds, index] = GetParam();
-    const bool handVoids = index == 1;
+    const bool handVoids = index == 1, handBooks = index == 2;
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const double before = FeeDaysNet();
@@ -201,7 +248,13 @@ TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
                 12.00, 0.005);
     Hand().Exec(QString("DELETE FROM Distributions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
     Hand().Exec(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking));
-    if (handVoids) {
+    if (handBooks) {
+        Hand().Exec(
+            QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                    "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                    "0, 0, '2026-03-20', 2, 7.50, 0, 0, 0)")
+                .arg(booking));
+    } else if (handVoids) {
         Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
                             "-1, 0, '2026-03-13', 0, 3.17, 0, 0, 0)")
@@ -229,6 +282,10 @@ TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
     const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(IsPostChecked(row)) << "the fee comes up unticked: " << status.toStdString();
     EXPECT_FALSE(status.contains("transaction " + QString::number(booking))) << status.toStdString();
+    // The user's own tick stands too.
+    Me().Tick(row);
+    Me().Tick(row);
+    EXPECT_TRUE(IsPostChecked(row)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
     UntickAllBut(row);
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
@@ -247,12 +304,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberGivenAgain,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                                            ::testing::Bool(), ::testing::Range(0, 2)),
+                                            ::testing::Bool(), ::testing::Range(0, 3)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
                                                                                                : "SQLite_") +
                                     (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
-                                    (std::get<2>(info.param) == 1 ? "ToAVoidedOne" : "ToTheNextPost");
+                                    (std::get<2>(info.param) == 2   ? "ToOneBookedByHand"
+                                     : std::get<2>(info.param) == 1 ? "ToAVoidedOne"
+                                                                    : "ToTheNextPost");
                          });
 
 } // namespace

@@ -20,7 +20,7 @@ TEST(DISABLED_TwoUsersOther, Steps) {
     // copy are written over, and a row whose booking was voided since is posted again when its
     // tick asks.
     user.prompter.answer = [](const QString& prompt) {
-        if (prompt.contains("was voided in the books since") && prompt.contains("Tick it to be posted again?"))
+        if (prompt.contains("voided in the books since") && prompt.contains("Tick it to be posted again?"))
             return int(vb::vbYes);
         return prompt.contains("Write over them with the transactions shown?") ? int(vb::vbYes) : 0;
     };

@@ -130,7 +130,9 @@ void TwoUsers::Walk(quint32 seed, int steps) {
 // suite voids, deletes, re-amounts, reconciles or edits the lines of a booked statement
 // row, books one by hand, or deletes the journal's latest transaction just before a user
 // posts. The model knows from the rules which transactions stand for each statement row
-// (live, voided) and what the hand moved; after every step each statement row is live in
+// (live, voided) and what the hand moved, and what each user's window shows (a tick and the
+// end of a Post make rows shown matched follow the books; a tick reads the books as they are
+// now); after every step each statement row is live in
 // the books at most once and exactly as the model says, the journal's balance is the
 // opening one plus the rows live plus the hand's edits, and no transaction lacks a journal
 // or a date.
@@ -170,12 +172,19 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     // refused. One voided may be posted again: the user's own click ticks it (its question
     // answered Yes).
     std::map<Key, std::set<qint32>> programNos, voidedNos, changedNos;
+    // The numbers each row's record names (a delete leaves the record; a user's post of the number
+    // replaces it). A booking by hand of the row's own day and amount under such a number is, to
+    // the record, the booking it names (booked again): voided, it asks; of another amount, with
+    // the payee and account of none of the program's, it is another transaction.
+    std::map<Key, std::set<qint32>> recordNos;
+    std::set<qint32> handOnRecord;
     const auto minus = [](const std::set<Key>& a, const std::set<Key>& b) {
         std::set<Key> out;
         std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
         return out;
     };
     const auto forgetNo = [&](qint32 n) {
+        handOnRecord.erase(n);
         for (auto& [k, nos] : programNos)
             nos.erase(n);
         for (auto& [k, nos] : voidedNos)
@@ -189,6 +198,11 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         std::set<Key> unmatched, ticked;
         std::map<Key, int> clr; // rows whose status is to be written: the changes seen
         std::set<Key> gone;     // rows this user posted or wrote the status of (hidden)
+        std::set<Key> posted;   // those it posted
+        std::map<Key, qint32> paired; // rows shown matched: the booking each is paired with
+        std::set<Key> handPaired;     // those paired with a booking by hand (it has no payee)
+        std::set<Key> noPayee;        // rows back from a pair by hand: they show its payee, none
+        bool refundPayee = false;     // the refund was given its payee at the load
         int told = 0;
     };
     UserModel users[2];
@@ -211,10 +225,35 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     const auto view = [&](UserModel& m, const std::set<Key>& among) {
         m.unmatched.clear();
         m.clr.clear();
+        m.paired.clear();
+        m.handPaired.clear();
         for (const Key& k : among) {
             const KeyState& b = books[k];
             if (b.live == 0) m.unmatched.insert(k);
+            if (b.live > 0) m.paired[k] = number(rowOf(k), "Status > 0");
+            // (One the record names is paired by the record: the row keeps its own payee.)
+            if (b.live > 0 && !programNos[k].count(m.paired[k])) m.handPaired.insert(k);
             if (b.live > 0 && b.status != 2) m.clr[k] = b.changes;
+        }
+    };
+    // Where the window reads the books again (a tick, the end of a Post), a row shown matched whose
+    // booking the books no longer hold as shown (voided, deleted, re-amounted, its number given to
+    // another) comes back unmatched and unticked, showing the payee of the booking it was paired
+    // with (one booked by hand has none: its tick is refused until a load gives it one).
+    const auto follow = [&](UserModel& m) {
+        for (auto it = m.paired.begin(); it != m.paired.end();) {
+            const QString asShown = QString("SELECT COUNT(*)") + ofRow(rowOf(it->first), "Status > 0") +
+                                    QString(" AND Trans_No = %1").arg(it->second);
+            if (m.posted.count(it->first) || hand.Scalar(asShown) > 0) {
+                ++it;
+                continue;
+            }
+            m.unmatched.insert(it->first);
+            m.gone.erase(it->first); // a row whose status this user wrote comes back too
+            if (m.handPaired.count(it->first)) m.noPayee.insert(it->first);
+            m.ticked.erase(it->first);
+            m.clr.erase(it->first);
+            it = m.paired.erase(it);
         }
     };
     const auto rowsOf = [&](const QString& file) {
@@ -239,7 +278,12 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 b.status = 2;
                 ++b.changes;
                 m.gone.insert(k);
-                programNos[k].insert(number(rowOf(k), "Status > 0"));
+                m.posted.insert(k);
+                const qint32 n = number(rowOf(k), "Status > 0");
+                programNos[k].insert(n);
+                for (auto& [j, nos] : recordNos)
+                    nos.erase(n);
+                recordNos[k].insert(n);
             }
         }
         // A status is written only over the transaction as the window showed it.
@@ -256,6 +300,8 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             if (!m.ticked.count(k) || refused.count(k)) left.insert(k);
         m.unmatched = left;
         m.clr.clear();
+        for (const Key& k : m.posted)
+            m.paired.erase(k);
         if (already) {
             // Every row left is matched again with everything the books hold; none is
             // ticked.
@@ -330,7 +376,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 case 1: {
                     hand.Exec("UPDATE Transactions SET Amount = Amount + 0.37" + at);
                     b.live = 0;
-                    if (programNos[k].count(n)) changedNos[k].insert(n);
+                    if (programNos[k].count(n) && !handOnRecord.count(n)) changedNos[k].insert(n);
                     handDelta += signedAmount(row.amount > 0 ? row.amount + 0.37 : row.amount - 0.37);
                     what = "hand re-amounts";
                     break;
@@ -362,6 +408,10 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                                   .arg(next)
                                   .arg(row.date.toString("yyyy-MM-dd"))
                                   .arg(QString::number(row.amount, 'f', 2)));
+                    if (recordNos[k].count(next)) {
+                        programNos[k].insert(next);
+                        handOnRecord.insert(next);
+                    }
                     b.live = 1;
                     b.status = 2;
                     what = "hand books";
@@ -401,7 +451,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             if (!answer.startsWith("ok")) {
             } else if (command.startsWith("load")) {
                 m.gone.clear();
+                m.posted.clear();
                 view(m, rowsOf(m.statement));
+                m.noPayee.clear();
                 // The refund is ticked by the user's own key once its payee is typed: that tick
                 // stands on a row whose booking was voided, told of at the load; one re-amounted
                 // is refused.
@@ -410,17 +462,31 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
                 for (const Key& k : m.unmatched)
                     if (!changedNos[k].empty() || (!voidedNos[k].empty() && k != refund)) heldAtLoad.insert(k);
                 m.ticked = minus(m.unmatched, heldAtLoad);
+                m.refundPayee = m.unmatched.count(refund) && changedNos[refund].empty();
             } else if (command == "tick none") {
                 m.ticked.clear();
             } else if (command == "tick all") {
-                // Each row ticked by the user's click: the user's word on a row whose booking was
-                // voided; a row whose booking was re-amounted is refused.
-                std::set<Key> refused;
-                for (const Key& k : m.unmatched)
-                    if (!changedNos[k].empty()) refused.insert(k);
-                m.ticked = minus(m.unmatched, refused);
+                // Each row not ticked, in the grid's order, ticked by the user's click: the user's
+                // word on a row whose booking was voided; a row whose booking was re-amounted is
+                // refused, and so is one that a user's program booked since the load (its record
+                // holds it as booked), and the refund without the payee the load gives it. The first
+                // click makes the rows shown matched follow the books.
+                const Key refund{"fx031626.ofx", 2};
+                bool clicked = false;
+                for (const Key& k : rowsOf(m.statement)) {
+                    if (m.gone.count(k) || !m.unmatched.count(k) || m.ticked.count(k)) continue;
+                    if (!clicked) follow(m);
+                    clicked = true;
+                    const bool refused =
+                        !changedNos[k].empty() || (k == refund && !m.refundPayee) || m.noPayee.count(k) ||
+                        (books[k].live > 0 && programNos[k].count(number(rowOf(k), "Status > 0")));
+                    if (!refused) m.ticked.insert(k);
+                }
             } else {
+                // (Rows to post or statuses to write: the Post runs.)
+                const bool run = !m.ticked.empty() || !m.clr.empty();
                 postModel(m);
+                if (run) follow(m);
             }
             EXPECT_EQ(answer.section("told ", 1).section(';', 0, 0).toInt(), m.told) << "told of rows found in the books";
         }
@@ -746,9 +812,12 @@ TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
     Walk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_WALK_SEED")) : 7u, seeded ? 24 : 12);
 }
 
-// Two seeds, each shown failing with a fault put back: 4 (30 steps) with a status written over
-// a transaction deleted meanwhile, 10 (80 steps) with the already-booked check trusting the
-// numbers the grid shows. MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+// Seeds each shown failing with a fault put back: 4 (30 steps) with a status written over a
+// transaction deleted meanwhile, 10 (80 steps) with the already-booked check trusting the numbers
+// the grid shows, 2045 (30 steps) with a number the hand gives again after a delete read as the
+// deleted booking changed (at step 11 the refund, new again, is held back), 2007 (30 steps) with the
+// tick judging by what the load read (at step 23 rows whose bookings were deleted stay refused).
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersAndTheSuite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
 TEST_P(TwoUsersAndTheSuite, AWalkNeverBooksAStatementRowTwice) {
@@ -764,8 +833,12 @@ TEST_P(TwoUsersAndTheSuite, AWalkNeverBooksAStatementRowTwice) {
 INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
                          ::testing::Values(std::make_tuple(db::Engine::SQLite, 4, 30),
                                            std::make_tuple(db::Engine::SQLite, 10, 80),
+                                           std::make_tuple(db::Engine::SQLite, 2045, 30),
+                                           std::make_tuple(db::Engine::SQLite, 2007, 30),
                                            std::make_tuple(db::Engine::MariaDB, 4, 30),
-                                           std::make_tuple(db::Engine::MariaDB, 10, 80)),
+                                           std::make_tuple(db::Engine::MariaDB, 10, 80),
+                                           std::make_tuple(db::Engine::MariaDB, 2045, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 2007, 30)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));

@@ -163,4 +163,98 @@ TEST_P(StatementBookingsTable, TheStatementsRangeIsKeptOnceTheTableHasItsColumns
     }
 }
 
+// Each record keeps the payee and account its booking was posted to. A number the books give again
+// after a delete, to a transaction of another day or amount and of another payee and account, holds
+// nothing of the booking (it reads as deleted); the same transaction changed by the suite's user
+// keeps its payee or its account, and reads as changed. A record of an earlier version's table,
+// which kept neither, reads as changed.
+TEST_P(StatementBookingsTable, ANumberGivenAgainToAnotherTransactionHoldsNothingOfTheBooking) {
+    CheckConnection();
+    struct Case {
+        const char* what;
+        const char* now; // the SET of the transaction under the number
+        bool held, inJournal;
+    };
+    const Case cases[] = {
+        {"as booked", "Status = 2", true, true},
+        {"re-amounted", "Amount = 13", false, true},
+        {"re-dated, re-amounted, another payee", "Amount = 13, Trans_Date = '2024-03-20', Pay_No = 9", false,
+         true},
+        {"re-dated, re-amounted, another account", "Amount = 13, Trans_Date = '2024-03-20', Account_No = 99",
+         false, true},
+        {"another transaction", "Amount = 7.5, Trans_Date = '2024-03-20', Pay_No = 0, Account_No = 0", false,
+         false},
+        {"another of its day and amount", "Pay_No = 0, Account_No = 0", true, true},
+    };
+    const auto record = [](qint32 transNo) {
+        StatementBooking b;
+        b.brokerAcct = "DEMO-1001";
+        b.trnId = "F:fee-" + QString::number(transNo);
+        b.trnDate = QDate(2024, 3, 14);
+        b.trnCents = -1200;
+        b.year = 2024;
+        b.transNo = transNo;
+        b.journalNo = 1;
+        b.date = b.trnDate;
+        b.cents = -1200;
+        return b;
+    };
+    const auto book = [](qint32 transNo) {
+        SQLConn().Run(QString("DELETE FROM Transactions WHERE Entity_No = 1 AND Yr = 2024 AND Trans_No = %1")
+                          .arg(transNo));
+        SQLConn().Run(
+            QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                    "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2024, 3, 1, "
+                    "0, 3, '2024-03-14', 2, 12, 40, 0, 0)")
+                .arg(transNo));
+    };
+    const auto read = [](qint32 transNo) {
+        const std::vector<StatementBooking> r =
+            BookingsOfTrn("DEMO-1001", "F:fee-" + QString::number(transNo));
+        return r.size() == 1 ? r[0] : StatementBooking();
+    };
+    const auto change = [](qint32 transNo, const char* set) {
+        SQLConn().Run(
+            QString("UPDATE Transactions SET %1 WHERE Entity_No = 1 AND Yr = 2024 AND Trans_No = %2")
+                .arg(set)
+                .arg(transNo));
+    };
+    ASSERT_TRUE(BookingsTableThere());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        book(10 + i);
+        ASSERT_TRUE(BookingsAdd({record(10 + i)}));
+        change(10 + i, cases[i].now);
+        const StatementBooking r = read(10 + i);
+        ASSERT_EQ(r.transNo, 10 + i);
+        EXPECT_EQ(r.held, cases[i].held);
+        EXPECT_EQ(r.inJournal, cases[i].inJournal);
+    }
+
+    // An earlier version's table keeps neither: the other transaction reads as the booking changed,
+    // until the columns are added and a Post records them.
+    SQLConn().Run("DROP TABLE StatementBookings");
+    SQLConn().Run(
+        "CREATE TABLE StatementBookings (Entity_No INT NOT NULL, Yr INT NOT NULL, Trans_No INT NOT NULL, "
+        "Broker_Acct VARCHAR(64) NOT NULL, Trn_Id VARCHAR(255) NOT NULL, Trn_Date DATE NOT NULL, "
+        "Trn_Cents BIGINT DEFAULT 0, Journal_No INT DEFAULT 0, Trans_Date DATE, Cents BIGINT DEFAULT 0, "
+        "Shares DOUBLE DEFAULT 0, Stmt_Date DATE, Posted_By VARCHAR(64), Trn_Texts_Id VARCHAR(255), "
+        "Stmt_From DATE, Stmt_To DATE, PRIMARY KEY (Entity_No, Yr, Trans_No))");
+    ForgetBookingsTable();
+    ASSERT_TRUE(BookingsTableThere()) << "an earlier version's table is the record";
+    const char* another = cases[4].now;
+    book(30);
+    ASSERT_TRUE(BookingsAdd({record(30)}));
+    change(30, another);
+    EXPECT_TRUE(read(30).inJournal) << "a record that kept no payee or account is of a booking changed";
+    EXPECT_FALSE(BookingsTableMake()) << "the table was there already";
+    ASSERT_TRUE(BookingsTableThere());
+    EXPECT_TRUE(read(30).inJournal) << "a record written before the columns stays so";
+    book(31);
+    ASSERT_TRUE(BookingsAdd({record(31)}));
+    change(31, another);
+    EXPECT_FALSE(read(31).inJournal);
+    EXPECT_FALSE(read(31).held);
+}
+
 MARAVEL_DB_ENGINES(StatementBookingsTable);
