@@ -64,6 +64,10 @@ using namespace mv;
 using UserPrompter = programtest::DemoUserPrompter;
 
 const char kAlreadyBooked[] = "already in the books";
+// A Post refusing a row whose statement transaction the books hold in part.
+const char kHeldInPart[] = "is in the books for ";
+// The question a tick asks before a row is posted beside a booking that may be its own.
+const char kTickQuestion[] = "Tick it to be posted?";
 // The system accounts the two users run the program under.
 const char kMyLogin[] = "anna";
 const char kOtherLogin[] = "bob";
@@ -313,9 +317,11 @@ public:
             hands::ClickButton(box, "cmdAlertB3_1");
         });
         ClearStatusText();
+        const int asked = prompter.Count(kTickQuestion);
         if (!hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1)) return "no Post? box to click";
         hands::Show(w);
         const QString said = GetStatusText();
+        if (prompter.Count(kTickQuestion) > asked) return AnsweredNo(row);
         if (IsPostChecked(row)) {
             if (said.startsWith("Transaction cannot be posted")) return "ticked, and the status bar says: " + said;
             return QString();
@@ -325,8 +331,11 @@ public:
         return QString();
     }
     // The sale split over its lots (as SplitSale), then a single click on the sale's Post? box:
-    // it turns over; a box it turned off is ticked again. "" when so, else what failed.
-    QString SplitSaleThenClickPost(const QString& how) {
+    // it turns over; a box it turned off is ticked again. A tick that asks first whether to post
+    // beside a booking that may be its transaction's (or a part of it) is answered Yes when `yes`,
+    // else No: the box then stays unticked, the status bar saying why. "" when so, else what
+    // failed.
+    QString SplitSaleThenClickPost(const QString& how, bool yes = false) {
         SplitSale(how);
         frmMVTrn* w = Main();
         const int sale = UnmatchedCode("sl");
@@ -334,11 +343,27 @@ public:
         if (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus())
             return "Split Sell left an editor open";
         const bool shown = IsPostChecked(sale);
-        if (!hands::ClickCellCheckBox(w->grdMVTrn, sale - 1, ColPost - 1)) return "no Post? box to click";
+        const int asked = prompter.Count(kTickQuestion);
+        const auto answer = prompter.answer;
+        if (yes)
+            prompter.answer = [answer](const QString& p) {
+                return p.contains(kTickQuestion) ? int(vb::vbYes) : answer ? answer(p) : 0;
+            };
+        const bool clicked = hands::ClickCellCheckBox(w->grdMVTrn, sale - 1, ColPost - 1);
+        prompter.answer = answer;
+        if (!clicked) return "no Post? box to click";
         hands::Show(w);
+        if (!yes && prompter.Count(kTickQuestion) > asked) return AnsweredNo(sale);
         if (IsPostChecked(sale) == shown && !(!shown && GetStatusText().startsWith("Transaction cannot be posted")))
             return "one click left the box as it was; the status bar says: " + GetStatusText();
         if (shown) Tick(sale);
+        return QString();
+    }
+    // A tick's question answered No: the row stays unticked, the status bar saying why. "" when so.
+    static QString AnsweredNo(int row) {
+        if (IsPostChecked(row)) return "ticked though its question was answered No";
+        if (!GetStatusText().startsWith("Transaction not ticked: "))
+            return "its question answered No, the status bar says: " + GetStatusText();
         return QString();
     }
     // Tools > Split Transaction... on the shown, unmatched transfer from savings: 2,000.00 and

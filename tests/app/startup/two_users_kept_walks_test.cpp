@@ -558,10 +558,12 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     const auto sideOf = [&](const Window& w, const QString& row, bool over) {
         if (inBooksFor(w, row, over)) return Side::Books;
         const Memo mine = at(w.grid, row), theirs = at(kept, row);
-        // The file holding the row as this window itself last wrote it is no other window's change.
-        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row) ||
-            (theirs && theirs == at(w.own, row)))
-            return Side::Mine;
+        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
+        // The file holding the row as this window itself last wrote it is no other window's change:
+        // what it types now goes over it. Not so the kept rows it said No to at its load, while it
+        // has not changed the row since: they stay (nothing typed is lost).
+        if (theirs && theirs == at(w.own, row))
+            return mine == at(w.shown, row) && at(w.fileAtLoad, row) == theirs && !over ? Side::Theirs : Side::Mine;
         if (mine == at(w.shown, row)) return Side::Theirs;
         return Side::Both;
     };

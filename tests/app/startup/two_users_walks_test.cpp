@@ -449,6 +449,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
                           << history.join("\n").toStdString() << "\n"
                           << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_BOTH")) std::cout << "OTHER\n" << programs[u >= 0 ? 1 - u : 0]->Output().toStdString();
             return;
         }
     }
@@ -554,6 +555,8 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
     // The names typed before a Post draw from their own generator: the walk's own steps stay as
     // they were for its seeds.
     QRandomGenerator typing(seed ^ 0x5bd1e995u);
+    // So does the answer to a tick's question whether to post beside a booking that may be a part.
+    QRandomGenerator answering(seed ^ 0x9e3779b9u);
     QStringList history;
     const auto dayNet = [&](const QDate& day, bool byHand) {
         double net = 0;
@@ -648,8 +651,10 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 static const char* const ways[] = {"FIFO", "LIFO", "hand"};
                 static const char* const splits[] = {"split-transfer", "split-row Transfer from savings|3000|-500",
                                                      "split-row Account maintenance fee|7|5"};
-                // A split sale's Post? box then takes one click, which turns it over.
-                what = statement[u] == files[1] ? QString("split-sale-click ") + ways[random.bounded(3)]
+                // A split sale's Post? box then takes one click, which turns it over (or asks
+                // first, answered Yes or No).
+                what = statement[u] == files[1] ? QString("split-sale-click ") + ways[random.bounded(3)] +
+                                                      (answering.bounded(2) ? "|yes" : "")
                                                 : QString(splits[random.bounded(3)]);
             } else if (choice < 55) {
                 // A payee typed into a row, left open, ended with Enter or added as new, then one
@@ -685,8 +690,10 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
             typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
             // A checked row given a name the books hold is posted with the rest, unless the
-            // user was told that its statement transaction is in the books already.
-            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt();
+            // user was told that its statement transaction is in the books already, whole or in
+            // part.
+            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt() +
+                                answer.section("; part ", 1).section(';', 0, 0).toInt();
             if (what.startsWith("post-typed") && answer.section("; net ", 1).section(';', 0, 0).toDouble() != 0 &&
                 toldNow == told[u])
                 EXPECT_TRUE(typedPosted) << "the row typed into was not posted: " << answer.toStdString();
@@ -732,6 +739,7 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
                           << history.join("\n").toStdString() << "\n"
                           << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_BOTH")) std::cout << "OTHER\n" << programs[u >= 0 ? 1 - u : 0]->Output().toStdString();
             return;
         }
     }
