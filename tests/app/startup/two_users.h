@@ -218,7 +218,8 @@ public:
     // the sale split over its lots in the Split Sell window: by a selling method's button
     // ("FIFO", "LIFO"), or by hand (25 typed for each lot); OK, and Cancel when the window
     // stays. Nothing is split when the sale is split already or not shown unmatched.
-    void SplitSale(const QString& how) {
+    void SplitSale(const QString& how, bool* ran = nullptr) {
+        if (ran) *ran = false;
         frmMVTrn* w = Main();
         for (const char* code : {"by", "sl"})
             if (const int row = UnmatchedCode(code); row > 0 && GetTrnCell(ColPayee, row).trimmed().isEmpty())
@@ -245,6 +246,7 @@ public:
         hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
+        if (ran) *ran = true;
     }
     // File > Post of every checked row, with a name typed over the payee ("payee") or account
     // ("account") of the first shown, unmatched, checked charge of 12.00, 7.00, 5.00 or 500.00
@@ -299,7 +301,8 @@ public:
     // payee typed and left open ("open"), typed and Enter ("enter"), or one the books lack,
     // typed and left open so that the click adds it (Yes, then OK in the New Payee/Payor
     // window: "new"). The click must tick the box, or the status bar must say why the row cannot
-    // be ticked (not for want of the payee typed). "" when so (or no such row), else what failed.
+    // be ticked (not for want of the payee typed), or its question was answered No. "" when so (or
+    // no such row), else what failed.
     QString EditThenClickPost(double net, const QString& payee, const QString& end) {
         frmMVTrn* w = Main();
         const int row = RowOfAmount(net);
@@ -318,9 +321,18 @@ public:
         });
         ClearStatusText();
         const int asked = prompter.Count(kTickQuestion);
+        // Ended by Enter, the name is taken before the click: the box shows what it made of the
+        // row (a row made ready ticks itself), and the click turns that over; a box it turned off
+        // is ticked again.
+        const bool shown = end == "enter" && IsPostChecked(row);
         if (!hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1)) return "no Post? box to click";
         hands::Show(w);
         const QString said = GetStatusText();
+        if (shown) {
+            if (IsPostChecked(row)) return "one click left the box ticked; the status bar says: " + said;
+            Tick(row);
+            return QString();
+        }
         if (prompter.Count(kTickQuestion) > asked) return AnsweredNo(row);
         if (IsPostChecked(row)) {
             if (said.startsWith("Transaction cannot be posted")) return "ticked, and the status bar says: " + said;
@@ -336,11 +348,13 @@ public:
     // else No: the box then stays unticked, the status bar saying why. "" when so, else what
     // failed.
     QString SplitSaleThenClickPost(const QString& how, bool yes = false) {
-        SplitSale(how);
+        bool split = false;
+        SplitSale(how, &split);
         frmMVTrn* w = Main();
         const int sale = UnmatchedCode("sl");
         if (!w || sale <= 0) return QString();
-        if (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus())
+        // (Not split, the payee typed for it may be left in its box, or the next one's.)
+        if (split && (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus()))
             return "Split Sell left an editor open";
         const bool shown = IsPostChecked(sale);
         const int asked = prompter.Count(kTickQuestion);
@@ -574,6 +588,7 @@ protected:
     void SplitSellOfASaleInTheBooks(db::Engine engine);
     void TransferSplitIntoADepositAndACharge(db::Engine engine);
     void SplitSellAfterTheOtherBookedPart(db::Engine engine);
+    void SaleBesideCashOfItsDay(db::Engine engine, int which);
     void LotRowsWithoutAPayeeAreNamedAtPost(db::Engine engine);
     void WalkWithTheSuite(quint32 seed, int steps);
     void SplitWalk(quint32 seed, int steps);

@@ -329,6 +329,86 @@ void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
               1);
 }
 
+namespace {
+
+struct CashCase {
+    const char* name;
+    bool cashBeforeLoad, cashAfterSplit, othersLot;
+    const char* booked; // what Split Sell says is in the books ("" nothing)
+    const char* qty;
+    const char* amount;
+    double posted;   // what my Post books on the sale's day
+    double dayHolds; // what the day holds then
+};
+const CashCase kCashCases[] = {
+    {"CashBeforeTheLoad", true, false, false, "", "50", "2,995.00", 2995.00, 2396.00 + 2995.00},
+    {"CashAfterTheSplit", false, true, false, "", "50", "2,995.00", 2995.00, 2396.00 + 2995.00},
+    {"TheOthersLotItsRecordGone", false, false, true,
+     "In the books already: 2,396.00 (40 shares); only the rest is split.", "10", "599.00", 599.00, 2995.00},
+};
+
+} // namespace
+
+// A deposit of 2,396.00 the suite's user books by hand on the day of the sale (cash alone, no
+// shares: 40 of the sale's 50 would bring it) is no part of the sale, whether booked before my
+// load or after my split: Split Sell shares out the whole sale (50 shares, 2,995.00), no box
+// asks about the deposit, and my Post books the sale whole, 50 shares sold. The other user's
+// booking of the first lot (40 shares, 2,396.00), its record gone, is a part: Split Sell shares
+// out only the 10 shares left, 599.00, and the sale is in the books whole, once.
+void TwoUsers::SaleBesideCashOfItsDay(db::Engine engine, int which) {
+    const CashCase& c = kCashCases[which];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    if (c.cashBeforeLoad) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    if (c.othersLot) {
+        const QString saleName = GetTrnCell(ColRawName, sale).trimmed();
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("load fx031826b.ofx"));
+        const QString posted = Other().Do("post-nth " + saleName + "|1");
+        ASSERT_TRUE(posted.startsWith("ok") && posted.contains("; count 1")) << posted.toStdString();
+        Hand().Exec("DELETE FROM StatementBookings WHERE Entity_No = 1");
+    }
+    bool shown = false;
+    QString booked, qty, amount;
+    IfShown lots("frmMVSplitSecActList", [&](QWidget* window) {
+        shown = true;
+        auto* sell = static_cast<frmMVSplitSecActList*>(window);
+        booked = sell->lblBooked->isVisible() ? sell->lblBooked->text() : QString();
+        qty = sell->lblTrans[7]->text();
+        amount = sell->lblTrans[9]->text();
+        EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+        if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+    });
+    frmMVTrn* w = ProgramUser::Main();
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(booked, c.booked);
+    EXPECT_EQ(qty, c.qty);
+    EXPECT_EQ(amount, c.amount);
+    if (c.cashAfterSplit) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    const double before = LiveOn("2026-03-19", "SUM(Amount)");
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    Me().prompter.Count("All transactions posted.");
+    const std::string boxes = Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)") - before, c.posted, 0.001) << boxes;
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.dayHolds, 0.001) << boxes;
+    EXPECT_EQ(Me().prompter.Count("may be a part"), 0) << boxes;
+    EXPECT_EQ(Me().prompter.Count("no longer checked"), 0) << boxes;
+    // First in, first out: the first lot's 40 and 10 of the second's 30 (one record of that sale).
+    EXPECT_EQ(Hand().Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2025'"), 20);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
+              1);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+}
+
 // I split the sale first in, first out before giving it a payee: its two lot rows take the
 // sale row's (none) and stay unchecked. My Post's question names both rows and what they need;
 // neither is booked.
@@ -434,3 +514,18 @@ TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_MariaDB) {
 TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_SQLite) {
     SplitSellAfterTheOtherBookedPart(db::Engine::SQLite);
 }
+
+class TwoUsersCashOfASalesDay : public TwoUsers,
+                                public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(TwoUsersCashOfASalesDay, IsNoPartOfTheSale) {
+    SaleBesideCashOfItsDay(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersCashOfASalesDay,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kCashCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(kCashCases[std::get<1>(info.param)].name) + "_" +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
