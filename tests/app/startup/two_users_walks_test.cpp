@@ -786,8 +786,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // step 10 (a sale split last in, first out, posted after the hand booked it in parts); 31 (40
 // steps) with the parts counted by numbers above those read at the load: at step 17 the fee
 // another user posted in two parts is posted whole again from a later download repeating its
-// statement, 24.00 of 12.00.
-// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+// statement, 24.00 of 12.00. Seeds whose model was mended, shown failing with the mend taken
+// out: 2051 at step 24 (a Post's refusal saying the books hold 7.00 of the 12.00 fee, not counted
+// as told), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
+// 2068 at step 13 (a sale not split again, its payee left in the next box). 2065 with cash alone
+// on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
+// 50 shares.
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another; MARAVEL_WALK_BOTH prints both
+// users' programs on a failure.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
 TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSplit) {
@@ -807,7 +813,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 17, 30),
                                            std::make_tuple(db::Engine::MariaDB, 31, 40),
-                                           std::make_tuple(db::Engine::MariaDB, 19, 30)),
+                                           std::make_tuple(db::Engine::MariaDB, 19, 30),
+                                           std::make_tuple(db::Engine::SQLite, 2051, 25),
+                                           std::make_tuple(db::Engine::SQLite, 2063, 5),
+                                           std::make_tuple(db::Engine::SQLite, 2068, 14),
+                                           std::make_tuple(db::Engine::SQLite, 2065, 29),
+                                           std::make_tuple(db::Engine::MariaDB, 2065, 29)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));
