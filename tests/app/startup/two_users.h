@@ -64,8 +64,9 @@ using namespace mv;
 using UserPrompter = programtest::DemoUserPrompter;
 
 const char kAlreadyBooked[] = "already in the books";
-// A Post refusing a row whose statement transaction the books hold in part.
-const char kHeldInPart[] = "is in the books for ";
+// A Post refusing a row whose statement transaction the books hold in part, or may hold in parts
+// booked by hand (a pattern).
+const char kHeldInPart[] = "is in the books for |may be (a part|parts) of";
 // The question a tick asks before a row is posted beside a booking that may be its own.
 const char kTickQuestion[] = "Tick it to be posted?";
 // The system accounts the two users run the program under.

@@ -290,10 +290,11 @@ TEST(DISABLED_TwoUsersOther, Steps) {
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
         // The memos go last: they may hold any text.
         // "told": the boxes saying a row's statement transaction is in the books already; "part":
-        // those saying the books hold a part of it.
+        // those saying the books hold a part of it, or may.
         QString answer = QString(failed ? "failed " : "ok ") + step + "; told " +
                          QString::number(user.prompter.Count(kAlreadyBooked)) + "; part " +
-                         QString::number(user.prompter.Count(kHeldInPart)) + "; boxes: " + boxes;
+                         QString::number(user.prompter.Named(QRegularExpression(kHeldInPart)).size()) +
+                         "; boxes: " + boxes;
         if (count >= 0) answer += "; count " + QString::number(count);
         if (!tail.isEmpty()) answer += "; " + tail;
         if (word == "memos") answer += "; memos " + memos;

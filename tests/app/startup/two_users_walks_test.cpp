@@ -691,7 +691,7 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
             // A checked row given a name the books hold is posted with the rest, unless the
             // user was told that its statement transaction is in the books already, whole or in
-            // part.
+            // part, or may be (bookings nobody recorded that may be its parts).
             const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt() +
                                 answer.section("; part ", 1).section(';', 0, 0).toInt();
             if (what.startsWith("post-typed") && answer.section("; net ", 1).section(';', 0, 0).toDouble() != 0 &&
@@ -788,7 +788,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // another user posted in two parts is posted whole again from a later download repeating its
 // statement, 24.00 of 12.00. Seeds whose model was mended, shown failing with the mend taken
 // out: 2051 at step 24 (a Post's refusal saying the books hold 7.00 of the 12.00 fee, not counted
-// as told), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
+// as told), 2171 at step 9 (one naming the hand's 2,000.00 and 500.00 as possible parts of the
+// transfer), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
 // 2068 at step 13 (a sale not split again, its payee left in the next box). 2065 with cash alone
 // on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
 // 50 shares.
@@ -815,6 +816,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::MariaDB, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 19, 30),
                                            std::make_tuple(db::Engine::SQLite, 2051, 25),
+                                           std::make_tuple(db::Engine::SQLite, 2171, 10),
                                            std::make_tuple(db::Engine::SQLite, 2063, 5),
                                            std::make_tuple(db::Engine::SQLite, 2068, 14),
                                            std::make_tuple(db::Engine::SQLite, 2065, 29),
