@@ -254,11 +254,6 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     const qint32 rowPayee = KnownPayeeOfRow(trn.head);
     std::vector<qint64> others;
     bool othersRead = false;
-    const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
-    const double shares = WholeSharesOf(trn.rows);
-    // A trade's parts are trades of its security (each line of a sale split over lots sells
-    // shares of one): a booking of cash alone is no part of it (found below among the trades).
-    const bool trade = !symbol.isEmpty() && shares > 1e-9;
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
     const auto judge = [&](const InBooks& k, const StatementBooking* record) {
         // One recorded under another name for a statement transaction of this day and amount
@@ -293,7 +288,7 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             return;
         }
         // One of its whole amount the matching pairs with it.
-        if (k.cents >= whole || trade) return;
+        if (k.cents >= whole) return;
         if (trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) return;
         if (!othersRead) {
             others = OtherWholesNear(trn.t.date, trn.head, idClass);
@@ -331,7 +326,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             other.recordedElsewhere = recorded;
             judge(other, record);
         }
-    if (trade) {
+    const QString symbol = GetTrnCell(ColRawSymbol, trn.head).trimmed();
+    const double shares = WholeSharesOf(trn.rows);
+    if (!symbol.isEmpty() && shares > 1e-9) {
         const qint16 memoType = SoldOrBought(trn.rows);
         // Another statement transaction of this load trading the security the same way that day
         // pairs whole with a trade of its amount: that trade is no part of this one.

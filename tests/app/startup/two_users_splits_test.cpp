@@ -333,33 +333,34 @@ namespace {
 
 struct CashCase {
     const char* name;
-    bool cashBeforeLoad, cashAfterSplit, othersLot;
+    bool cash;      // the suite's user's deposit, before my load
+    bool othersLot; // the other user's lot sale, its record gone
     const char* booked; // what Split Sell says is in the books ("" nothing)
     const char* qty;
     const char* amount;
-    double posted;   // what my Post books on the sale's day
-    double dayHolds; // what the day holds then
+    double posted; // what my Posts book on the sale's day
 };
 const CashCase kCashCases[] = {
-    {"CashBeforeTheLoad", true, false, false, "", "50", "2,995.00", 2995.00, 2396.00 + 2995.00},
-    {"CashAfterTheSplit", false, true, false, "", "50", "2,995.00", 2995.00, 2396.00 + 2995.00},
-    {"TheOthersLotItsRecordGone", false, false, true,
-     "In the books already: 2,396.00 (40 shares); only the rest is split.", "10", "599.00", 599.00, 2995.00},
+    {"CashOfItsDay", true, false, "", "50", "2,995.00", 2995.00},
+    {"TheOthersLotItsRecordGone", false, true, "In the books already: 2,396.00 (40 shares); only the rest is split.",
+     "10", "599.00", 599.00},
 };
 
 } // namespace
 
-// A deposit of 2,396.00 the suite's user books by hand on the day of the sale (cash alone, no
-// shares: 40 of the sale's 50 would bring it) is no part of the sale, whether booked before my
-// load or after my split: Split Sell shares out the whole sale (50 shares, 2,995.00), no box
-// asks about the deposit, and my Post books the sale whole, 50 shares sold. The other user's
-// booking of the first lot (40 shares, 2,396.00), its record gone, is a part: Split Sell shares
-// out only the 10 shares left, 599.00, and the sale is in the books whole, once.
+// Before my load the suite's user books by hand a deposit of 2,396.00 on the day of the sale:
+// cash alone, as much as the sale's first lot of 40 shares brings, recorded for nothing. It may
+// be that part, but Split Sell cannot share out the rest around it (the rest would sell all 50
+// shares for 599.00): it shares out the whole sale, 50 shares for 2,995.00. My Post then names
+// the deposit as a possible part and books nothing of the sale; I say it is none (the tick asks,
+// Yes), and the Post books the sale whole, its 50 shares sold once. The other user's booking of
+// the first lot (40 shares, 2,396.00), its record gone, is a part Split Sell shares out around:
+// only the 10 shares left, 599.00, and the sale is in the books whole, once.
 void TwoUsers::SaleBesideCashOfItsDay(db::Engine engine, int which) {
     const CashCase& c = kCashCases[which];
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
-    if (c.cashBeforeLoad) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
+    if (c.cash) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
     ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
     ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
     const int sale = ProgramUser::UnmatchedCode("sl");
@@ -392,16 +393,28 @@ void TwoUsers::SaleBesideCashOfItsDay(db::Engine engine, int which) {
     EXPECT_EQ(booked, c.booked);
     EXPECT_EQ(qty, c.qty);
     EXPECT_EQ(amount, c.amount);
-    if (c.cashAfterSplit) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
     ASSERT_NO_FATAL_FAILURE(TickAll());
     const double before = LiveOn("2026-03-19", "SUM(Amount)");
     ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const auto boxes = [&] { return Me().prompter.prompts.join("\n").toStdString(); };
+    if (c.cash) {
+        EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), before, 0.001) << "booked beside a possible part\n" << boxes();
+        const QString refused = RefusedBox(0);
+        EXPECT_TRUE(refused.contains("for 2,396.00")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("may be a part")) << refused.toStdString();
+        // Not a part: the tick asks, Yes.
+        Me().prompter.answer = [](const QString& p) {
+            return p.contains("Tick it to be posted") && p.contains("2,396.00") ? int(vb::vbYes) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(TickAll());
+        Me().prompter.answer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Me().prompter.Count("no longer checked:"), 1) << boxes();
+    } else {
+        EXPECT_EQ(Me().prompter.Count("no longer checked:"), 0) << boxes();
+    }
     Me().prompter.Count("All transactions posted.");
-    const std::string boxes = Me().prompter.prompts.join("\n").toStdString();
-    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)") - before, c.posted, 0.001) << boxes;
-    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.dayHolds, 0.001) << boxes;
-    EXPECT_EQ(Me().prompter.Count("may be a part"), 0) << boxes;
-    EXPECT_EQ(Me().prompter.Count("no longer checked"), 0) << boxes;
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)") - before, c.posted, 0.001) << boxes();
     // First in, first out: the first lot's 40 and 10 of the second's 30 (one record of that sale).
     EXPECT_EQ(Hand().Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2025'"), 20);
     EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
