@@ -472,7 +472,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
 // signed net), nothing a user books joins a statement transaction the hand booked whole, and
 // what users booked whole stays while the hand deletes none of it; each lot is sold at most
 // once (no lot below zero, one record of a sale at most of each, and the shares held are the
-// 70 bought less the 50 sold only when a user's post booked the sale); a checked row typed
+// 70 bought less the shares the users' posts sold, 59.90 a share); a checked row typed
 // into is posted (unless its user is told it is in the books already) and books the account and
 // payee typed. With the typed name left to the box's focus (the commit point taken out), seeds
 // 6, 19 and 31 fail on a typed row the Post passed over.
@@ -726,8 +726,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             EXPECT_EQ(typedBooked(false), typedBefore[0] + 1) << "the account typed is not the one booked";
             if (typedPayee) EXPECT_EQ(typedBooked(true), typedBefore[1] + 1) << "the payee typed is not the one booked";
         }
-        const bool soldByAUser = usersWhole.count(kSale) > 0;
-        EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";
+        // Each share the users' posts sold brought 59.90 (2,995.00 for 50).
+        const double soldByUsers = std::round(dayNet(trns[size_t(kSale)].day, false) / 59.90);
+        EXPECT_NEAR(sharesHeld(), heldAtStart - soldByUsers, 1e-6) << "each lot sold at most once";
         EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot%_sld#2%'"), 0)
             << "a lot's second record of a sale";
         QStringList belowZero;
@@ -792,7 +793,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // transfer), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
 // 2068 at step 13 (a sale not split again, its payee left in the next box). 2065 with cash alone
 // on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
-// 50 shares.
+// 50 shares. 2120 at step 24 with the shares counted sold only once a sale is booked whole: after
+// the user's Yes to a tick's question (the hand's 2,396.00 no part of the sale) one lot's line is
+// posted alone, and sells that lot's 40 shares.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another; MARAVEL_WALK_BOTH prints both
 // users' programs on a failure.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
@@ -820,6 +823,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 2063, 5),
                                            std::make_tuple(db::Engine::SQLite, 2068, 14),
                                            std::make_tuple(db::Engine::SQLite, 2065, 29),
+                                           std::make_tuple(db::Engine::SQLite, 2120, 25),
                                            std::make_tuple(db::Engine::MariaDB, 2065, 29)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
