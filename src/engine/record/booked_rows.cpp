@@ -1117,16 +1117,21 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
                 const Asked asked = AskedOf(trn, k);
                 if (Window().told.count(asked)) continue;
                 if (!told && (!possibleParts || Window().named.count(asked))) continue;
+                double shares = 0;
+                for (const TrnTradeShares& trade : b.trades)
+                    if (trade.transNo == k.transNo) {
+                        shares = std::abs(trade.shares);
+                        break;
+                    }
+                // A trade is split around a part only where the part sold or bought shares of it:
+                // around cash alone the rest would carry every share (a Post asks about it).
+                if (out.wholeShares > 1e-9 && shares <= 1e-9) continue;
                 if (told) {
                     Window().named.insert(asked);
                     Window().told.insert(asked);
                 }
                 out.cents += k.cents;
-                for (const TrnTradeShares& trade : b.trades)
-                    if (trade.transNo == k.transNo) {
-                        out.shares += std::abs(trade.shares);
-                        break;
-                    }
+                out.shares += shares;
             }
         }
     } else {

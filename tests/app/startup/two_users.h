@@ -64,6 +64,11 @@ using namespace mv;
 using UserPrompter = programtest::DemoUserPrompter;
 
 const char kAlreadyBooked[] = "already in the books";
+// A Post refusing a row whose statement transaction the books hold in part, or may hold in parts
+// booked by hand (a pattern).
+const char kHeldInPart[] = "is in the books for |may be (a part|parts) of";
+// The question a tick asks before a row is posted beside a booking that may be its own.
+const char kTickQuestion[] = "Tick it to be posted?";
 // The system accounts the two users run the program under.
 const char kMyLogin[] = "anna";
 const char kOtherLogin[] = "bob";
@@ -214,7 +219,8 @@ public:
     // the sale split over its lots in the Split Sell window: by a selling method's button
     // ("FIFO", "LIFO"), or by hand (25 typed for each lot); OK, and Cancel when the window
     // stays. Nothing is split when the sale is split already or not shown unmatched.
-    void SplitSale(const QString& how) {
+    void SplitSale(const QString& how, bool* ran = nullptr) {
+        if (ran) *ran = false;
         frmMVTrn* w = Main();
         for (const char* code : {"by", "sl"})
             if (const int row = UnmatchedCode(code); row > 0 && GetTrnCell(ColPayee, row).trimmed().isEmpty())
@@ -241,6 +247,7 @@ public:
         hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
+        if (ran) *ran = true;
     }
     // File > Post of every checked row, with a name typed over the payee ("payee") or account
     // ("account") of the first shown, unmatched, checked charge of 12.00, 7.00, 5.00 or 500.00
@@ -295,7 +302,8 @@ public:
     // payee typed and left open ("open"), typed and Enter ("enter"), or one the books lack,
     // typed and left open so that the click adds it (Yes, then OK in the New Payee/Payor
     // window: "new"). The click must tick the box, or the status bar must say why the row cannot
-    // be ticked (not for want of the payee typed). "" when so (or no such row), else what failed.
+    // be ticked (not for want of the payee typed), or its question was answered No. "" when so (or
+    // no such row), else what failed.
     QString EditThenClickPost(double net, const QString& payee, const QString& end) {
         frmMVTrn* w = Main();
         const int row = RowOfAmount(net);
@@ -313,9 +321,20 @@ public:
             hands::ClickButton(box, "cmdAlertB3_1");
         });
         ClearStatusText();
+        const int asked = prompter.Count(kTickQuestion);
+        // Ended by Enter, the name is taken before the click: the box shows what it made of the
+        // row (a row made ready ticks itself), and the click turns that over; a box it turned off
+        // is ticked again.
+        const bool shown = end == "enter" && IsPostChecked(row);
         if (!hands::ClickCellCheckBox(w->grdMVTrn, row - 1, ColPost - 1)) return "no Post? box to click";
         hands::Show(w);
         const QString said = GetStatusText();
+        if (shown) {
+            if (IsPostChecked(row)) return "one click left the box ticked; the status bar says: " + said;
+            Tick(row);
+            return QString();
+        }
+        if (prompter.Count(kTickQuestion) > asked) return AnsweredNo(row);
         if (IsPostChecked(row)) {
             if (said.startsWith("Transaction cannot be posted")) return "ticked, and the status bar says: " + said;
             return QString();
@@ -325,20 +344,41 @@ public:
         return QString();
     }
     // The sale split over its lots (as SplitSale), then a single click on the sale's Post? box:
-    // it turns over; a box it turned off is ticked again. "" when so, else what failed.
-    QString SplitSaleThenClickPost(const QString& how) {
-        SplitSale(how);
+    // it turns over; a box it turned off is ticked again. A tick that asks first whether to post
+    // beside a booking that may be its transaction's (or a part of it) is answered Yes when `yes`,
+    // else No: the box then stays unticked, the status bar saying why. "" when so, else what
+    // failed.
+    QString SplitSaleThenClickPost(const QString& how, bool yes = false) {
+        bool split = false;
+        SplitSale(how, &split);
         frmMVTrn* w = Main();
         const int sale = UnmatchedCode("sl");
         if (!w || sale <= 0) return QString();
-        if (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus())
+        // (Not split, the payee typed for it may be left in its box, or the next one's.)
+        if (split && (w->grdMVTrn->IsEditing() || w->cboPayee->hasFocus() || w->cboAccount->hasFocus()))
             return "Split Sell left an editor open";
         const bool shown = IsPostChecked(sale);
-        if (!hands::ClickCellCheckBox(w->grdMVTrn, sale - 1, ColPost - 1)) return "no Post? box to click";
+        const int asked = prompter.Count(kTickQuestion);
+        const auto answer = prompter.answer;
+        if (yes)
+            prompter.answer = [answer](const QString& p) {
+                return p.contains(kTickQuestion) ? int(vb::vbYes) : answer ? answer(p) : 0;
+            };
+        const bool clicked = hands::ClickCellCheckBox(w->grdMVTrn, sale - 1, ColPost - 1);
+        prompter.answer = answer;
+        if (!clicked) return "no Post? box to click";
         hands::Show(w);
+        if (!yes && prompter.Count(kTickQuestion) > asked) return AnsweredNo(sale);
         if (IsPostChecked(sale) == shown && !(!shown && GetStatusText().startsWith("Transaction cannot be posted")))
             return "one click left the box as it was; the status bar says: " + GetStatusText();
         if (shown) Tick(sale);
+        return QString();
+    }
+    // A tick's question answered No: the row stays unticked, the status bar saying why. "" when so.
+    static QString AnsweredNo(int row) {
+        if (IsPostChecked(row)) return "ticked though its question was answered No";
+        if (!GetStatusText().startsWith("Transaction not ticked: "))
+            return "its question answered No, the status bar says: " + GetStatusText();
         return QString();
     }
     // Tools > Split Transaction... on the shown, unmatched transfer from savings: 2,000.00 and
@@ -549,6 +589,7 @@ protected:
     void SplitSellOfASaleInTheBooks(db::Engine engine);
     void TransferSplitIntoADepositAndACharge(db::Engine engine);
     void SplitSellAfterTheOtherBookedPart(db::Engine engine);
+    void SaleBesideCashOfItsDay(db::Engine engine, int which);
     void LotRowsWithoutAPayeeAreNamedAtPost(db::Engine engine);
     void WalkWithTheSuite(quint32 seed, int steps);
     void SplitWalk(quint32 seed, int steps);

@@ -558,10 +558,12 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
     const auto sideOf = [&](const Window& w, const QString& row, bool over) {
         if (inBooksFor(w, row, over)) return Side::Books;
         const Memo mine = at(w.grid, row), theirs = at(kept, row);
-        // The file holding the row as this window itself last wrote it is no other window's change.
-        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row) ||
-            (theirs && theirs == at(w.own, row)))
-            return Side::Mine;
+        if (theirs == at(baseOf(w, over), row) || theirs == mine || theirs == at(w.shown, row)) return Side::Mine;
+        // The file holding the row as this window itself last wrote it is no other window's change:
+        // what it types now goes over it. Not so the kept rows it said No to at its load, while it
+        // has not changed the row since: they stay (nothing typed is lost).
+        if (theirs && theirs == at(w.own, row))
+            return mine == at(w.shown, row) && at(w.fileAtLoad, row) == theirs && !over ? Side::Theirs : Side::Mine;
         if (mine == at(w.shown, row)) return Side::Theirs;
         return Side::Both;
     };
@@ -687,7 +689,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
             const bool declines = own && random.bounded(4) == 0;
             command = (declines ? "open-no " : "open ") + file;
             const Memos ownWrites = w.own; // another load keeps what the window wrote
-            w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+            w = Window{true, {}, false, {}, false, {}, {}, w.asked, {}, {}, {}};
             w.own = ownWrites;
             if (own && !declines) {
                 for (const auto& [row, memo] : kept)
@@ -726,7 +728,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                     postRow = it->first;
                 } else if (then.startsWith("close-")) {
                     keepStep(w);
-                    w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+                    w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}, {}};
                 }
             }
         } else if (pick < 52) {
@@ -744,7 +746,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
         } else {
             command = "close-restart";
             keepStep(w);
-            w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}};
+            w = Window{false, {}, false, {}, false, {}, {}, w.asked, {}, {}, {}};
         }
         // Now and then the other window takes a step while a box of this one is up: the
         // question before writing over rows changed on both sides (a save's, or a Post's
@@ -823,7 +825,7 @@ void TwoUsers::OneUserTwoWindowsWalk(quint32 seed, int steps, const QString& bas
                 saveStep(o);
             } else if (vCommand == "close-restart") {
                 keepStep(o);
-                o = Window{false, {}, false, {}, false, {}, {}, o.asked, {}, {}};
+                o = Window{false, {}, false, {}, false, {}, {}, o.asked, {}, {}, {}};
             } else if (vAnswer.section("; count ", 1).section(';', 0, 0).toInt() == 1) {
                 const bool both = anyOnBoth(o, false, vPostRow);
                 if (both) ++o.asked;
@@ -996,10 +998,16 @@ TEST_F(TwoUsers, AWalkOfTwoWindowsOfOneUserKeepsLikeRowsApart) {
 // out of the kept file not taken as the one booked, at the save 58 at step 9 and 7 at step 9,
 // in the checks of saving and posting 55 at step 5, 58 at step 9, 12 at step 7, in the matching
 // after a Post 55 at step 5 and 12 at step 7; with a save writing back the rows booked since they
-// were read, 3 at step 31, 8 at step 38, 27 at step 22, 55 at step 16 and 58 at step 9.
+// were read, 3 at step 31, 8 at step 38, 27 at step 22, 55 at step 16 and 58 at step 9. With the
+// kept rows a window said No to at its load written over by its next save though it changed none
+// of them (a memo typed in that window before lost), 2035 at step 3 and 2044 at step 11.
 // MARAVEL_KEPT_WALK_SEED=n (and MARAVEL_KEPT_WALK_STEPS) walks with another seed;
 // MARAVEL_KEPT_WALK_ENGINE=MariaDB walks on the server.
-class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<int> {};
+struct KeptWalkSeed {
+    int seed;
+    int steps = 40;
+};
+class TwoWindowsPostingLikeRows : public TwoUsers, public ::testing::WithParamInterface<KeptWalkSeed> {};
 
 TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
     ASSERT_NO_FATAL_FAILURE(Start(KeptWalkEngine()));
@@ -1008,12 +1016,18 @@ TEST_P(TwoWindowsPostingLikeRows, PostEachLikeRowOnceAndStepWhileABoxIsUp) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(MARAVEL_FIXTURES_DIR "/kept/fx032126.ofx"),
                                 dir_.filePath(where + "/fx032126.ofx")));
     const bool seeded = qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_SEED");
-    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam()),
+    OneUserTwoWindowsWalk(seeded ? quint32(qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_SEED")) : quint32(GetParam().seed),
                           qEnvironmentVariableIsSet("MARAVEL_KEPT_WALK_STEPS") ? qEnvironmentVariableIntValue("MARAVEL_KEPT_WALK_STEPS")
-                                                                              : 40,
+                                                                              : GetParam().steps,
                           "fx032126",
                           {"Interest on cash balance", "Account maintenance fee#1", "Account maintenance fee#2"}, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows, ::testing::Values(1, 3, 7, 8, 12, 27, 34, 55, 58),
-                         [](const ::testing::TestParamInfo<int>& info) { return "seed" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoWindowsPostingLikeRows,
+                         ::testing::Values(KeptWalkSeed{1}, KeptWalkSeed{3}, KeptWalkSeed{7}, KeptWalkSeed{8},
+                                           KeptWalkSeed{12}, KeptWalkSeed{27}, KeptWalkSeed{34}, KeptWalkSeed{55},
+                                           KeptWalkSeed{58}, KeptWalkSeed{2035, 4}, KeptWalkSeed{2044, 12}),
+                         [](const ::testing::TestParamInfo<KeptWalkSeed>& info) {
+                             return "seed" + std::to_string(info.param.seed) +
+                                    (info.param.steps != 40 ? "_steps" + std::to_string(info.param.steps) : "");
+                         });

@@ -329,6 +329,99 @@ void TwoUsers::SplitSellAfterTheOtherBookedPart(db::Engine engine) {
               1);
 }
 
+namespace {
+
+struct CashCase {
+    const char* name;
+    bool cash;      // the suite's user's deposit, before my load
+    bool othersLot; // the other user's lot sale, its record gone
+    const char* booked; // what Split Sell says is in the books ("" nothing)
+    const char* qty;
+    const char* amount;
+    double posted; // what my Posts book on the sale's day
+};
+const CashCase kCashCases[] = {
+    {"CashOfItsDay", true, false, "", "50", "2,995.00", 2995.00},
+    {"TheOthersLotItsRecordGone", false, true, "In the books already: 2,396.00 (40 shares); only the rest is split.",
+     "10", "599.00", 599.00},
+};
+
+} // namespace
+
+// Before my load the suite's user books by hand a deposit of 2,396.00 on the day of the sale:
+// cash alone, as much as the sale's first lot of 40 shares brings, recorded for nothing. It may
+// be that part, but Split Sell cannot share out the rest around it (the rest would sell all 50
+// shares for 599.00): it shares out the whole sale, 50 shares for 2,995.00. My Post then names
+// the deposit as a possible part and books nothing of the sale; I say it is none (the tick asks,
+// Yes), and the Post books the sale whole, its 50 shares sold once. The other user's booking of
+// the first lot (40 shares, 2,396.00), its record gone, is a part Split Sell shares out around:
+// only the 10 shares left, 599.00, and the sale is in the books whole, once.
+void TwoUsers::SaleBesideCashOfItsDay(db::Engine engine, int which) {
+    const CashCase& c = kCashCases[which];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    if (c.cash) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-19", 2396.00));
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    if (c.othersLot) {
+        const QString saleName = GetTrnCell(ColRawName, sale).trimmed();
+        ASSERT_TRUE(QFile::copy(dir_.filePath("originals/fx031826.ofx"), dir_.filePath("Downloads/fx031826b.ofx")));
+        ASSERT_NO_FATAL_FAILURE(OtherDoes("load fx031826b.ofx"));
+        const QString posted = Other().Do("post-nth " + saleName + "|1");
+        ASSERT_TRUE(posted.startsWith("ok") && posted.contains("; count 1")) << posted.toStdString();
+        Hand().Exec("DELETE FROM StatementBookings WHERE Entity_No = 1");
+    }
+    bool shown = false;
+    QString booked, qty, amount;
+    IfShown lots("frmMVSplitSecActList", [&](QWidget* window) {
+        shown = true;
+        auto* sell = static_cast<frmMVSplitSecActList*>(window);
+        booked = sell->lblBooked->isVisible() ? sell->lblBooked->text() : QString();
+        qty = sell->lblTrans[7]->text();
+        amount = sell->lblTrans[9]->text();
+        EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+        if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+    });
+    frmMVTrn* w = ProgramUser::Main();
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(booked, c.booked);
+    EXPECT_EQ(qty, c.qty);
+    EXPECT_EQ(amount, c.amount);
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    const double before = LiveOn("2026-03-19", "SUM(Amount)");
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const auto boxes = [&] { return Me().prompter.prompts.join("\n").toStdString(); };
+    if (c.cash) {
+        EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), before, 0.001) << "booked beside a possible part\n" << boxes();
+        const QString refused = RefusedBox(0);
+        EXPECT_TRUE(refused.contains("for 2,396.00")) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("may be a part")) << refused.toStdString();
+        // Not a part: the tick asks, Yes.
+        Me().prompter.answer = [](const QString& p) {
+            return p.contains("Tick it to be posted") && p.contains("2,396.00") ? int(vb::vbYes) : 0;
+        };
+        ASSERT_NO_FATAL_FAILURE(TickAll());
+        Me().prompter.answer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Me().Post());
+        EXPECT_EQ(Me().prompter.Count("no longer checked:"), 1) << boxes();
+    } else {
+        EXPECT_EQ(Me().prompter.Count("no longer checked:"), 0) << boxes();
+    }
+    Me().prompter.Count("All transactions posted.");
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)") - before, c.posted, 0.001) << boxes();
+    // First in, first out: the first lot's 40 and 10 of the second's 30 (one record of that sale).
+    EXPECT_EQ(Hand().Scalar("SELECT Qty FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2025'"), 20);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot 2025_sld#%'"),
+              1);
+    EXPECT_EQ(Hand().Scalar("SELECT COUNT(*) FROM Balances WHERE Entity_No = 1 AND (Qty3 < 0 OR Qty12 < 0)"), 0);
+}
+
 // I split the sale first in, first out before giving it a payee: its two lot rows take the
 // sale row's (none) and stay unchecked. My Post's question names both rows and what they need;
 // neither is booked.
@@ -434,3 +527,18 @@ TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_MariaDB) {
 TEST_F(TwoUsers, SplitSellOffersOnlyWhatTheOtherLeftOfASale_SQLite) {
     SplitSellAfterTheOtherBookedPart(db::Engine::SQLite);
 }
+
+class TwoUsersCashOfASalesDay : public TwoUsers,
+                                public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {};
+
+TEST_P(TwoUsersCashOfASalesDay, IsNoPartOfTheSale) {
+    SaleBesideCashOfItsDay(std::get<0>(GetParam()), std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersCashOfASalesDay,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kCashCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(kCashCases[std::get<1>(info.param)].name) + "_" +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });

@@ -193,7 +193,9 @@ TEST(DISABLED_TwoUsersOther, Steps) {
             } else if (word == "split-sale") {
                 ASSERT_NO_FATAL_FAILURE(user.SplitSale(arg));
             } else if (word == "split-sale-click") {
-                const QString failed = user.SplitSaleThenClickPost(arg);
+                // "split-sale-click <how>[|yes]": Yes to the tick's question, if it asks one.
+                const QString failed =
+                    user.SplitSaleThenClickPost(arg.section('|', 0, 0), arg.section('|', 1, 1) == "yes");
                 EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
             } else if (word == "payee-click") {
                 // "payee-click <net>|<payee>|<end>": EditThenClickPost.
@@ -287,8 +289,12 @@ TEST(DISABLED_TwoUsersOther, Steps) {
         for (int i = boxesBefore; i < int(user.prompter.prompts.size()); ++i)
             std::cout << "box: " << QString(user.prompter.prompts[i]).replace("\r\n", " | ").toStdString() << "\n";
         // The memos go last: they may hold any text.
+        // "told": the boxes saying a row's statement transaction is in the books already; "part":
+        // those saying the books hold a part of it, or may.
         QString answer = QString(failed ? "failed " : "ok ") + step + "; told " +
-                         QString::number(user.prompter.Count(kAlreadyBooked)) + "; boxes: " + boxes;
+                         QString::number(user.prompter.Count(kAlreadyBooked)) + "; part " +
+                         QString::number(user.prompter.Named(QRegularExpression(kHeldInPart)).size()) +
+                         "; boxes: " + boxes;
         if (count >= 0) answer += "; count " + QString::number(count);
         if (!tail.isEmpty()) answer += "; " + tail;
         if (word == "memos") answer += "; memos " + memos;

@@ -515,6 +515,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
                           << history.join("\n").toStdString() << "\n"
                           << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_BOTH")) std::cout << "OTHER\n" << programs[u >= 0 ? 1 - u : 0]->Output().toStdString();
             return;
         }
     }
@@ -537,7 +538,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
 // signed net), nothing a user books joins a statement transaction the hand booked whole, and
 // what users booked whole stays while the hand deletes none of it; each lot is sold at most
 // once (no lot below zero, one record of a sale at most of each, and the shares held are the
-// 70 bought less the 50 sold only when a user's post booked the sale); a checked row typed
+// 70 bought less the shares the users' posts sold, 59.90 a share); a checked row typed
 // into is posted (unless its user is told it is in the books already) and books the account and
 // payee typed. With the typed name left to the box's focus (the commit point taken out), seeds
 // 6, 19 and 31 fail on a typed row the Post passed over.
@@ -620,6 +621,8 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
     // The names typed before a Post draw from their own generator: the walk's own steps stay as
     // they were for its seeds.
     QRandomGenerator typing(seed ^ 0x5bd1e995u);
+    // So does the answer to a tick's question whether to post beside a booking that may be a part.
+    QRandomGenerator answering(seed ^ 0x9e3779b9u);
     QStringList history;
     const auto dayNet = [&](const QDate& day, bool byHand) {
         double net = 0;
@@ -714,8 +717,10 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 static const char* const ways[] = {"FIFO", "LIFO", "hand"};
                 static const char* const splits[] = {"split-transfer", "split-row Transfer from savings|3000|-500",
                                                      "split-row Account maintenance fee|7|5"};
-                // A split sale's Post? box then takes one click, which turns it over.
-                what = statement[u] == files[1] ? QString("split-sale-click ") + ways[random.bounded(3)]
+                // A split sale's Post? box then takes one click, which turns it over (or asks
+                // first, answered Yes or No).
+                what = statement[u] == files[1] ? QString("split-sale-click ") + ways[random.bounded(3)] +
+                                                      (answering.bounded(2) ? "|yes" : "")
                                                 : QString(splits[random.bounded(3)]);
             } else if (choice < 55) {
                 // A payee typed into a row, left open, ended with Enter or added as new, then one
@@ -751,8 +756,10 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
             typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
             // A checked row given a name the books hold is posted with the rest, unless the
-            // user was told that its statement transaction is in the books already.
-            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt();
+            // user was told that its statement transaction is in the books already, whole or in
+            // part, or may be (bookings nobody recorded that may be its parts).
+            const int toldNow = answer.section("; told ", 1).section(';', 0, 0).toInt() +
+                                answer.section("; part ", 1).section(';', 0, 0).toInt();
             if (what.startsWith("post-typed") && answer.section("; net ", 1).section(';', 0, 0).toDouble() != 0 &&
                 toldNow == told[u])
                 EXPECT_TRUE(typedPosted) << "the row typed into was not posted: " << answer.toStdString();
@@ -785,8 +792,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             EXPECT_EQ(typedBooked(false), typedBefore[0] + 1) << "the account typed is not the one booked";
             if (typedPayee) EXPECT_EQ(typedBooked(true), typedBefore[1] + 1) << "the payee typed is not the one booked";
         }
-        const bool soldByAUser = usersWhole.count(kSale) > 0;
-        EXPECT_NEAR(sharesHeld(), soldByAUser ? heldAtStart - 50 : heldAtStart, 1e-6) << "each lot sold at most once";
+        // Each share the users' posts sold brought 59.90 (2,995.00 for 50).
+        const double soldByUsers = std::round(dayNet(trns[size_t(kSale)].day, false) / 59.90);
+        EXPECT_NEAR(sharesHeld(), heldAtStart - soldByUsers, 1e-6) << "each lot sold at most once";
         EXPECT_EQ(hand.Scalar("SELECT COUNT(*) FROM Accounts WHERE Entity_No = 1 AND Account_Name LIKE 'ACME Corp Lot%_sld#2%'"), 0)
             << "a lot's second record of a sale";
         QStringList belowZero;
@@ -798,6 +806,7 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             ADD_FAILURE() << "the walk failed at seed " << seed << ", step " << step << "\n"
                           << history.join("\n").toStdString() << "\n"
                           << (u >= 0 ? programs[u]->Output().toStdString() : std::string());
+            if (qEnvironmentVariableIsSet("MARAVEL_WALK_BOTH")) std::cout << "OTHER\n" << programs[u >= 0 ? 1 - u : 0]->Output().toStdString();
             return;
         }
     }
@@ -851,8 +860,17 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // step 10 (a sale split last in, first out, posted after the hand booked it in parts); 31 (40
 // steps) with the parts counted by numbers above those read at the load: at step 17 the fee
 // another user posted in two parts is posted whole again from a later download repeating its
-// statement, 24.00 of 12.00.
-// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
+// statement, 24.00 of 12.00. Seeds whose model was mended, shown failing with the mend taken
+// out: 2051 at step 24 (a Post's refusal saying the books hold 7.00 of the 12.00 fee, not counted
+// as told), 2171 at step 9 (one naming the hand's 2,000.00 and 500.00 as possible parts of the
+// transfer), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
+// 2068 at step 13 (a sale not split again, its payee left in the next box). 2065 with cash alone
+// on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
+// 50 shares. 2120 at step 24 with the shares counted sold only once a sale is booked whole: after
+// the user's Yes to a tick's question (the hand's 2,396.00 no part of the sale) one lot's line is
+// posted alone, and sells that lot's 40 shares.
+// MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another; MARAVEL_WALK_BOTH prints both
+// users' programs on a failure.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
 TEST_P(TwoUsersSplitting, AWalkBooksEachStatementTransactionOnceHoweverItWasSplit) {
@@ -872,7 +890,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 31, 40),
                                            std::make_tuple(db::Engine::MariaDB, 17, 30),
                                            std::make_tuple(db::Engine::MariaDB, 31, 40),
-                                           std::make_tuple(db::Engine::MariaDB, 19, 30)),
+                                           std::make_tuple(db::Engine::MariaDB, 19, 30),
+                                           std::make_tuple(db::Engine::SQLite, 2051, 25),
+                                           std::make_tuple(db::Engine::SQLite, 2171, 10),
+                                           std::make_tuple(db::Engine::SQLite, 2063, 5),
+                                           std::make_tuple(db::Engine::SQLite, 2068, 14),
+                                           std::make_tuple(db::Engine::SQLite, 2065, 29),
+                                           std::make_tuple(db::Engine::SQLite, 2120, 25),
+                                           std::make_tuple(db::Engine::MariaDB, 2065, 29)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));
