@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mv {
@@ -390,6 +391,11 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
     if (postedBy) marks += QStringLiteral(", ?");
     if (textsId) marks += QStringLiteral(", ?");
     if (range) marks += QStringLiteral(", ?, ?");
+    // The payee and account each was posted to, as the unit wrote them: a number given again after
+    // a delete is then known for another transaction.
+    const bool look = Seen().look;
+    const QString of = QStringLiteral(" FROM Transactions t WHERE t.Entity_No = ? AND t.Yr = ? AND t.Trans_No = ?)");
+    if (look) marks += QStringLiteral(", (SELECT t.Pay_No") + of + QStringLiteral(", (SELECT t.Account_No") + of;
     marks += QLatin1Char(')');
     for (const StatementBooking& b : bookings) {
         // With no date the record could key no statement transaction: the posting stands without it.
@@ -408,28 +414,23 @@ bool BookingsAdd(const std::vector<StatementBooking>& bookings) {
         const bool ranged = b.stmtFrom.isValid() && b.stmtTo.isValid();
         if (range)
             params << (ranged ? QVariant(Iso(b.stmtFrom)) : QVariant()) << (ranged ? QVariant(Iso(b.stmtTo)) : QVariant());
+        if (look)
+            for (int i = 0; i < 2; ++i)
+                params << qint64(CurEntityNo) << b.year << b.transNo;
     }
     if (rows.isEmpty()) return true;
-    c.Run(QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
-                         "Trn_Cents, Journal_No, Trans_Date, Cents, Shares") +
-              (stmtDate ? QStringLiteral(", Stmt_Date") : QString()) +
-              (postedBy ? QStringLiteral(", Posted_By") : QString()) +
-              (textsId ? QStringLiteral(", Trn_Texts_Id") : QString()) +
-              (range ? QStringLiteral(", Stmt_From, Stmt_To") : QString()) + QStringLiteral(") VALUES ") +
-              rows.join(QStringLiteral(", ")),
-          params);
-    // The payee and account each was posted to, as the unit wrote them: a number given again after
-    // a delete is then known for another transaction.
-    if (Seen().look) {
-        const QString of =
-            QStringLiteral(" FROM Transactions t WHERE t.Entity_No = StatementBookings.Entity_No AND "
-                           "t.Yr = StatementBookings.Yr AND t.Trans_No = StatementBookings.Trans_No)");
-        c.Run(QStringLiteral("UPDATE StatementBookings SET Pay_No = (SELECT t.Pay_No") + of +
-                  QStringLiteral(", Account_No = (SELECT t.Account_No") + of +
-                  QStringLiteral(" WHERE Entity_No = ") + QString::number(CurEntityNo) +
-                  QStringLiteral(" AND (Yr, Trans_No) IN (") + numbers.join(QStringLiteral(", ")) +
-                  QStringLiteral(")"),
-              none);
+    const QString insert =
+        QStringLiteral("INSERT INTO StatementBookings (Entity_No, Yr, Trans_No, Broker_Acct, Trn_Id, Trn_Date, "
+                       "Trn_Cents, Journal_No, Trans_Date, Cents, Shares") +
+        (stmtDate ? QStringLiteral(", Stmt_Date") : QString()) + (postedBy ? QStringLiteral(", Posted_By") : QString()) +
+        (textsId ? QStringLiteral(", Trn_Texts_Id") : QString()) +
+        (range ? QStringLiteral(", Stmt_From, Stmt_To") : QString()) +
+        (look ? QStringLiteral(", Pay_No, Account_No") : QString()) + QStringLiteral(") VALUES ");
+    // Within the engines' limits of bound values in one statement, however many rows a Post books.
+    const qsizetype perRow = params.size() / rows.size(), chunk = 500;
+    for (qsizetype i = 0; i < rows.size(); i += chunk) {
+        const qsizetype n = std::min(chunk, rows.size() - i);
+        c.Run(insert + rows.mid(i, n).join(QStringLiteral(", ")), params.mid(i * perRow, n * perRow));
     }
     return true;
 }
