@@ -867,11 +867,12 @@ PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<Statem
             for (int j = 1; !l.place && j <= places; ++j)
                 if (!taken.count(j) && free(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         // A kept line keeps the place of the load it was kept from, and another download may give
-        // like ones in another order: one whose own place is recorded for another amount takes a
-        // place no row here shows whose record is of its own amount (its own booking, posted from
-        // a load of the other order), never leaving it for a like one of another amount.
+        // like ones in another order: one whose own place is recorded for another amount (or that
+        // kept none: KeptWithoutItsPlace) takes a place no row here shows whose record is of its own
+        // amount (its own booking, posted from a load of the other order), never leaving it for a
+        // like one of another amount.
         for (Like& l : likes)
-            if (!l.place && recorded(placeOf(l.nth)))
+            if (!l.place && (recorded(placeOf(l.nth)) || KeptWithoutItsPlace(l.head)))
                 for (int j = 1; !l.place && j <= places; ++j)
                     if (!taken.count(j) && !shown.count(j) && agrees(j, l.cents)) taken.insert(l.place = j);
         // Every like one of the statement booked, places shown here recorded for none of the

@@ -324,6 +324,9 @@ std::vector<int> GroupRowsOf(int head, const std::vector<int>& heads);
 PlacedKeys LikePlaces(const std::vector<int>& headRows, const std::vector<StatementTrnKey>& keys,
                       const std::function<std::vector<int>(int)>& rowsOf,
                       const std::vector<StatementBooking>& records);
+// Whether the review row is a kept line of an earlier version (no statement's date kept on it): its
+// first place among like ones is only the place a line without one takes, no word of its own.
+bool KeptWithoutItsPlace(int row);
 // The key a statement transaction is named by: its own, or the place it takes among like ones.
 QString PlacedKeyOf(const PlacedKeys& placed, int head, const std::vector<StatementTrnKey>& keys);
 // The whole every one of the rows carries as lines of a split (none: they carry none, or not one).

@@ -65,6 +65,10 @@ bool DatedAsPosted(const StatementBooking& r) {
     return IsOwnIdName(r.trnId) || (r.stmtFrom.isValid() && r.stmtTo.isValid()) || r.stmtDate.isValid();
 }
 
+bool KeptWithoutItsPlace(int row) {
+    return LoadedFromKeptRows() && !IsSplitAddedRow(row) && ReviewRowDated(row).isNull();
+}
+
 bool LikeOnesBookingOfDay(const TrnIdentity& t, const StatementBooking& r, qint64 whole,
                           const std::vector<StatementBooking>& all) {
     if (r.trnCents == whole) return false;

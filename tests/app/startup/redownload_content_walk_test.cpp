@@ -18,7 +18,8 @@
 //   group holds);
 // - every live booking of the journal is one the model knows (a Post's of its rows, or the
 //   hand's), as the model says it is now;
-// - no box or status says to tick a row and post it again.
+// - no box or status says to tick a row and post it again; no load's status names a booking of a
+//   row's whole amount a part of it.
 // The seeds marked `days` walk a wider world: a QIF or CSV dates each transaction its own day, 0 to
 // 3 days from the OFX's (a check written days before it cleared, a transfer of a weekend, the
 // year's last fee), each download covers days of its own, and now and then one transaction is
@@ -180,6 +181,17 @@ protected:
             if (p.contains("post it again")) return "a box advises posting again: " + p;
         if (ProgramUser::Main() && hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains("post it again"))
             return "the status advises posting again";
+        return QString();
+    }
+    // A booking of a row's whole amount is that transaction or another one, never a part of it
+    // with a rest to split: the load's status names none so.
+    QString CheckNoWholeAsPart() const {
+        static const QRegularExpression part(
+            "(^|\\(|; )transaction \\d+ of \\d\\d/\\d\\d/\\d{4} for ([\\d,]+\\.\\d\\d)( in the books of \\d{4})?, "
+            "[^;]*?, may be a part of its statement transaction of ([\\d,]+\\.\\d\\d)");
+        for (auto it = part.globalMatch(status_); it.hasNext();)
+            if (const QRegularExpressionMatch m = it.next(); m.captured(2) == m.captured(4))
+                return "the load names a booking of a row's whole amount a part of it: " + status_;
         return QString();
     }
 
@@ -484,6 +496,7 @@ protected:
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "%s\n", qPrintable(history.last()));
             if (failure_.isEmpty()) failure_ = CheckBooks();
             if (failure_.isEmpty() && me_) failure_ = CheckNoAdvice(boxes);
+            if (failure_.isEmpty() && me_) failure_ = CheckNoWholeAsPart();
             if (!failure_.isEmpty() || HasFailure()) {
                 QStringList books;
                 for (const auto& [key, b] : model_)
@@ -556,6 +569,12 @@ const ContentSeed kContentSeeds[] = {
     // the 2027 run was taken for the first 75.00 corrected: a box asked which statement is newer,
     // neither answer booking it.
     {db::Engine::SQLite, 850},
+    // SQLite and MariaDB 891 at step 41: like transfers of one day, the 75.00 booked from a download
+    // without FITIDs that listed it second; the OFX's kept file left holding another user's copy of
+    // its line alone, as an earlier version kept it (no place): the copy came up ticked while the
+    // books held it, and later (held) named its own booking a part of it with a rest to split.
+    {db::Engine::SQLite, 891},
+    {db::Engine::MariaDB, 891},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
