@@ -396,6 +396,75 @@ TEST_P(AccountSplit, AReturnOfCapitalAndASplitOfOneDayTakeTheDayInTheBooksOrder)
     }
 }
 
+// A return of capital dated before a booked split paying a fraction in cash moves the basis the
+// fraction took its share of: refused naming the split, nothing written (a return beyond the basis
+// would have left the lot's basis below zero, -3.33). One dated after it is booked.
+// Failed before: the return was booked and the split kept its 3.33.
+TEST_P(AccountSplit, AReturnOfCapitalBeforeABookedSplitPaidPartlyInCashIsRefusedNamingIt) {
+    const struct {
+        const char* name;
+        const char* day;
+        const char* returned;
+        const char* says; // "" booked
+    } cases[] = {
+        {"beyond the basis", "03/14/2004", "591.33", ".00 (41 held)"},
+        {"within the basis", "03/10/2004", "100.00", "2.52 (41 held)"},
+        {"the day after", "03/16/2004", "591.33", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        HoldAcme(41, 410);
+        RowSpec split = SplitRow("03/15/2004", "<SPLIT> 3/2 units 41>61", "20");
+        split.id = "Dep";
+        split.charge.clear();
+        split.deposit = "18.69";
+        ASSERT_TRUE(PostSplit(5, split, nullptr, {{2004, 3, 5, 18.69, {{40, -3.33}, {50, 3.33 - 18.69}}}}));
+        const int splitNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        OnJournal(5);
+        RowSpec returned = SplitRow(c.day, "", "");
+        returned.code = "rc";
+        returned.id = "Dep";
+        returned.charge.clear();
+        returned.deposit = c.returned;
+        returned.account = "ACME Stock";
+        returned.actNo = 40;
+        const int row = AddRow(returned);
+        const double transactions = Count("Transactions");
+        const Books before = Snapshot();
+        prompter.Clear();
+        prompter.Answer(vb::vbOK);
+        PostTransactions(row, row);
+        QStringList boxes;
+        for (const auto& b : prompter.Boxes())
+            boxes << b.prompt;
+        const std::string box = boxes.join("\n").toStdString();
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box;
+            EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 0, 0.005);
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_NE(box.find(QString("ACME Stock: the split of 03/15/2004 (0.5 paid in cash), transaction %1, is booked "
+                                   "after this change and took its share of the basis without it: 3.33 of the cost, "
+                                   "where its day's share is now ")
+                               .arg(splitNo)
+                               .toStdString() +
+                           c.says),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("void that split in the books, book this change, then post the split again"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("last check"), std::string::npos) << box;
+        EXPECT_EQ(Count("Transactions"), transactions);
+        ExpectBooksFollow(before, {});
+        EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 406.67, 0.005);
+    }
+}
+
 // A split that keeps the whole shares (21 for 20: 10 -> 10, 0.5 paid in cash) still takes the
 // fraction's basis out of the lot: dated before a booked sale of 4 (which took 40.00 of 100.00),
 // it would leave that sale's share of the basis wrong, and is refused naming the sale.

@@ -265,10 +265,16 @@ protected:
             const int lot = lots.begin()->first;
             st.lines = {{journal, cash}, {lot, -costOut}, {kGains, -(cash - taxOut)}};
         }
-        st.position = [this, lots, y, month, date, num, den, symbol, journal, costOut, taxOut] {
+        st.position = [this, lots, y, month, date, num, den, symbol, journal, costOut, taxOut, fracNum] {
             for (const auto& [no, h] : lots) {
                 Move(securities.at(no), y, month, h * num / den - h, -double(costOut), -taxOut, date);
                 splitOfDay[{no, date}] += h * num / den - h;
+                if (fracNum == 0) continue;
+                Security::Change& c = securities.at(no).changes.back();
+                c.splitHeld = h;
+                c.fracNum = fracNum;
+                c.whole = h * num;
+                c.fracShares = double(fracNum) / double(den);
             }
             splits[symbol].push_back({y, month, date, num, den, journal});
         };
