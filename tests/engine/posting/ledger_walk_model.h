@@ -225,9 +225,9 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
 // Each booked return of capital's day basis as the model holds it (of a live holding holding shares
 // that day), by security and change: the tax basis before it, the day's changes booked before it
 // counted. Whether it holds: one beyond the basis (it booked a gain) took all of it, one within it
-// leaves it at zero or above. A split's fraction paid in cash likewise: its share of the basis of
+// leaves it at zero or above. A split's fraction paid in cash likewise: its share of the cost of
 // the day as it found it (the day's returns booked before it counted), where the day still holds
-// the shares it split; it holds where it took that share.
+// the shares it split; it holds where its lot line took that share.
 Cents RoundedQuotient(Cents n, Cents d);
 std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Security>& securities) {
     std::map<std::pair<int, size_t>, Cents> bases;
@@ -239,16 +239,12 @@ std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Se
                 DayHolding d = HoldingOfDay(s, c.y, c.month, c.day.addDays(-1));
                 for (size_t j = 0; j < i; ++j) {
                     const Security::Change& r = s.changes[j];
-                    if (r.y == c.y && r.month == c.month && r.day == c.day && r.qty == 0 && !r.typed) {
-                        d.tax += r.tax;
+                    if (r.y == c.y && r.month == c.month && r.day == c.day && r.qty == 0 && !r.typed)
                         d.cost += r.cost;
-                    }
                 }
-                // (Kept as whether it took that share of both, 1 or 0.)
+                // (Kept as whether its lot line took that share of the cost, 1 or 0.)
                 const double cost = std::round(d.cost * double(c.fracNum) / double(c.whole));
-                if (d.held == c.splitHeld)
-                    bases[{no, i}] = std::llabs(RoundedQuotient(d.tax * c.fracNum, c.whole) + c.tax) <= 1 &&
-                                     std::abs(cost + c.cost) <= 1.01;
+                if (d.held == c.splitHeld) bases[{no, i}] = std::abs(cost + c.cost) <= 1.01;
                 continue;
             }
             if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
