@@ -1,6 +1,7 @@
 #include "engine/holdings/holding_rederive.h"
 
 #include "data/transactions/distributions_table.h"
+#include "engine/holdings/holding_splits.h"
 #include "shell/numbers.h"
 
 #include <algorithm>
@@ -99,8 +100,10 @@ double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& po
                     // A line whose "before" is not the day's holding is a trade's own shares of it.
                     d.heldOk = std::abs(before - run.qty) < kShareTolerance ||
                                std::abs(before - splitsBefore.qty) < kShareTolerance;
+                    // The day as the split found it: its opening with the day's splits and
+                    // returns of capital booked before it (the day's trades come after it).
                     const HoldingPosition& day =
-                        std::abs(before - run.qty) < kShareTolerance ? run : splitsBefore;
+                        std::abs(before - splitsBefore.qty) < kShareTolerance ? splitsBefore : run;
                     d.whole = before * ratio;
                     d.fraction = std::max(0.0, std::round((d.whole - after) * 1e9) / 1e9);
                     if (d.fraction < kShareTolerance) d.fraction = 0;
@@ -126,6 +129,7 @@ double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& po
                 // all a gain.
                 out.returns.push_back({k, run.tax});
             }
+            if (!e.split && CountsBeforeSplitOfItsDay(false, e.qty)) Add(splitsBefore, e);
             Add(run, e);
         }
         i = dayEnd;

@@ -27,7 +27,9 @@ struct DerivedSplit {
     bool heldOk = false; // its "before" is the day's holding (a line for a trade's own shares: not judged)
     double whole = 0;    // before x ratio
     double fraction = 0; // whole less after: paid in cash
-    double costShare = 0, taxShare = 0; // the fraction's share of the day's cost and tax basis
+    // The fraction's share of the cost and tax basis of the day as the split found it: its
+    // opening with the day's splits and returns of capital booked before it.
+    double costShare = 0, taxShare = 0;
     bool costOk = false;                // its lot line took that share of the cost
 };
 
@@ -50,8 +52,9 @@ struct DerivedLot {
 // tax basis; the events of its own day other than sales may count before it or not (the books
 // keep the order a day's trades were posted in), and the share either way is taken. A split's
 // lot holds the day's shares times its ratio less the fraction paid in cash, and the fraction
-// takes its share of the basis. Only a long holding is derived: a sale or split on a day that
-// holds nothing or is short is left out. `post`: by event, the Post that booked it where known
+// takes its share of the basis (CountsBeforeSplitOfItsDay: of the day's changes, its splits and
+// returns of capital booked before it count first). Only a long holding is derived: a sale or
+// split on a day that holds nothing or is short is left out. `post`: by event, the Post that booked it where known
 // (a higher number a later Post; none: one Post). The books' order of a day is its statement's
 // within one Post; an event of a later Post dated on a sale's day may have come before the sale,
 // and that order counts it before it. An event booked in the year's start (month 0) is of its

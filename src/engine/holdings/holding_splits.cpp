@@ -6,6 +6,7 @@
 #include "engine/holdings/holding_gate.h"
 #include "platform/vb/vb_number.h"
 #include "shell/date_texts.h"
+#include "shell/numbers.h"
 #include "shell/strings.h"
 
 #include <algorithm>
@@ -36,6 +37,10 @@ bool HoldsLater(const HoldingPosition& p, const QDate& reference) {
 }
 
 } // namespace
+
+bool CountsBeforeSplitOfItsDay(bool split, double shares) {
+    return split || IsZeroShares(shares);
+}
 
 double HoldingSplit::Factor() const {
     if (std::abs(before) < kEps || std::abs(after) < kEps) return 0;

@@ -27,6 +27,12 @@ struct HoldingSplit {
     double Factor() const;
 };
 
+// Whether a change of a split's own day, booked before it in its month, counts before it: the
+// day's earlier splits (each takes what the one before left) and its changes of the basis alone
+// (a return of capital), as the books hold them; the day's trades come after it (their shares are
+// new shares). A split's fraction paid in cash takes its share of the basis so counted.
+bool CountsBeforeSplitOfItsDay(bool split, double shares);
+
 // The splits of the account booked in the year's month or later (a value typed for the month
 // counts from its first day: every split of the month is after it), in date order; read in the
 // caller's unit.

@@ -502,7 +502,7 @@ bool HasLineOf(const TrnWritten& t, qint32 lot, double cents) {
 // sale booked before the unit that took its day's share as the books held it before the unit must
 // still hold it with the unit's changes: one the unit's value typed, buy, return of capital or
 // split comes before is refused (not a fault: the sale is to be posted again after it), naming
-// the sale.
+// the sale. So is a split's fraction paid in cash booked before the unit, named as that split.
 UnitCheckFault CheckRederived(qint32 account, const QString& name, const HoldingHistory& h, int fromYear,
                               const std::vector<LotEvent>& all, const std::set<qint32>& unit,
                               const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written,
@@ -576,9 +576,14 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                              : QStringLiteral(")")));
         }
     }
+    std::vector<size_t> changedSplits; // those booked before the unit whose fraction's share is no longer its day's
     for (const DerivedSplit& d : now.splits) {
         const LotEvent& e = events[d.event];
-        if (!OfUnitEvent(e, unit)) continue;
+        if (!OfUnitEvent(e, unit)) {
+            if (d.fraction > 0 && std::abs(-e.cents - d.costShare) > roundingSlack(d.event))
+                changedSplits.push_back(d.event);
+            continue;
+        }
         const QString split = where + EventText(e, QStringLiteral("the split"));
         if (!d.costOk)
             return HoldingFault(QStringLiteral("a fraction paid in cash takes its share of the basis"), account,
@@ -610,7 +615,7 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
     std::vector<size_t> returns; // those whose day's basis is no longer what they took
     for (const DerivedReturn& r : now.returns)
         if (!OfUnitEvent(events[r.event], unit) && !returnHolds(events, r)) returns.push_back(r.event);
-    if (changed.empty() && returns.empty()) return {};
+    if (changed.empty() && returns.empty() && changedSplits.empty()) return {};
     // A value typed, a trade (a sale too: with a buy between, a later sale's share of what is left
     // is another) or a split the unit booked may move a later sale's share.
     bool reprices = false;
@@ -648,6 +653,28 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                 QStringLiteral(" and ") + Money(n->taxShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
                 QStringLiteral(" held). To book this change, void that sale in the books, book this change, then "
                                "post the sale again"));
+        f.refusal = true;
+        return f;
+    }
+    for (const size_t k : changedSplits) {
+        const LotEvent& e = events[k];
+        const auto it = std::find_if(was.splits.begin(), was.splits.end(), [&](const DerivedSplit& d) {
+            return before[d.event].transNo == e.transNo && before[d.event].year == e.year;
+        });
+        if (it == was.splits.end() || !it->costOk) continue;
+        const auto n =
+            std::find_if(now.splits.begin(), now.splits.end(), [&](const DerivedSplit& d) { return d.event == k; });
+        UnitCheckFault f = HoldingFault(
+            QStringLiteral("a fraction paid in cash takes its day's share whatever the order of posting"), account,
+            name.trimmed() + QStringLiteral(": the split of ") +
+                (e.day.isValid() ? DateText(e.day) : MonthName(e.year, e.month)) + QStringLiteral(" (") +
+                vb::NumberText(n->fraction) + QStringLiteral(" paid in cash), transaction ") +
+                QString::number(e.transNo) +
+                QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
+                Money(-e.cents) + QStringLiteral(" of the cost, where its day's share is now ") +
+                Money(n->costShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
+                QStringLiteral(" held). To book this change, void that split in the books, book this change, then "
+                               "post the split again"));
         f.refusal = true;
         return f;
     }

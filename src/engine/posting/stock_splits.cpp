@@ -15,6 +15,7 @@
 #include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/posting_hooks.h"
+#include "engine/holdings/holding_splits.h"
 #include "engine/record/row_security.h"
 #include "engine/rows/security_positions.h"
 #include "engine/rows/split_rows.h"
@@ -265,10 +266,14 @@ SplitPlan PlanStockSplit(int row, int year, int month, bool statementRows, bool 
         // from the day on.
         std::map<qint32, std::vector<HoldingChange>> later =
             TradesAfterDay(year, month, plan.day.addDays(-1), accounts);
-        // A split of the same day booked already applied first: this one takes what it left.
+        // A split or a return of capital of the same day booked already came first: this one
+        // takes what it left.
         for (auto& [account, changes] : later)
             changes.erase(std::remove_if(changes.begin(), changes.end(),
-                                         [&](const HoldingChange& c) { return c.split && c.day == plan.day; }),
+                                         [&](const HoldingChange& c) {
+                                             return c.day == plan.day &&
+                                                    CountsBeforeSplitOfItsDay(c.split, c.change.qty);
+                                         }),
                           changes.end());
         for (const qint32 account : accounts) {
             const HoldingHistory h =

@@ -300,6 +300,171 @@ TEST_P(AccountSplit, AFractionPaidInCashIsASaleOfTheFraction) {
     }
 }
 
+// A return of capital and a split paying a fraction in cash of one day take the day in the order
+// the books hold them: the fraction's share is of the basis the return left where the return was
+// booked first, and the return takes what the split left where the split was. The lot (41 ACME
+// for 410.00, 3 for 2 -> 61, 0.5 paid in cash 18.69) ends with its basis as the two leave it,
+// never below zero. A sale of the day booked first still comes after the split (its shares are
+// not split); a return of the day before counts before the split either way.
+// Failed before: a split booked after a return of its day took its fraction's share of the basis
+// as the day began (3.33 of a basis the return had taken whole, or of 410.00 where the return
+// left 310.00), and the last check refused it.
+TEST_P(AccountSplit, AReturnOfCapitalAndASplitOfOneDayTakeTheDayInTheBooksOrder) {
+    const struct {
+        const char* name;
+        const char* order; // the rows posted, in turn: s the split, r the return, x a sale of 10 for
+                           // 120.00; two in one Post joined by "+"
+        const char* returnDay;
+        const char* returned;
+        double toLot, fractionOut; // the basis the return took, the fraction's share of the basis
+    } cases[] = {
+        {"a return beyond the basis, then the split", "r s", "03/15/2004", "591.33", 410, 0},
+        {"a return within the basis, then the split", "r s", "03/15/2004", "100.00", 100, 2.52},
+        {"a return and the split in one Post", "r+s", "03/15/2004", "591.33", 410, 0},
+        {"a sale, a return within the basis, then the split", "x r s", "03/15/2004", "100.00", 100, 2.52},
+        {"the split, then a return beyond the basis", "s r", "03/15/2004", "591.33", 406.67, 3.33},
+        {"the split, then a return within the basis", "s r", "03/15/2004", "100.00", 100, 3.33},
+        {"a return beyond the basis the day before, then the split", "r s", "03/14/2004", "591.33", 410, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        HoldAcme(41, 410);
+        RowSpec split = SplitRow("03/15/2004", "<SPLIT> 3/2 units 41>61", "20");
+        split.id = "Dep";
+        split.charge.clear();
+        split.deposit = "18.69";
+        RowSpec returned = SplitRow(c.returnDay, "", "");
+        returned.code = "rc";
+        returned.id = "Dep";
+        returned.charge.clear();
+        returned.deposit = c.returned;
+        returned.account = "ACME Stock";
+        returned.actNo = 40;
+        RowSpec sale = returned;
+        sale.code = "sl";
+        sale.date = sale.buySold = "03/15/2004";
+        sale.deposit = "120.00";
+        sale.qty = "10";
+        const double cash = QString(c.returned).toDouble();
+        const std::map<QChar, std::pair<RowSpec, Moved>> rows = {
+            {'s', {split, {2004, 3, 5, 18.69, {{40, -c.fractionOut}, {50, c.fractionOut - 18.69}}}}},
+            {'r', {returned, {2004, 3, 5, cash, {{40, -c.toLot}, {50, c.toLot - cash}}}}},
+            // Its share of the day's 410.00 for 41 (the split and the return after it); its lot
+            // account is a new one.
+            {'x', {sale, {2004, 3, 5, 120.00, {{40, -100}, {50, -20}}}}},
+        };
+        double sold = 0;
+        bool posted = true;
+        for (const QString& post : QString(c.order).split(' ')) {
+            OnJournal(5);
+            std::vector<Moved> moved;
+            int first = 0, last = 0;
+            for (const QString& r : post.split('+')) {
+                const auto& [spec, move] = rows.at(r.at(0));
+                last = AddRow(spec);
+                if (!first) first = last;
+                moved.push_back(move);
+                if (r == "x") sold += 10;
+            }
+            ShowSplitRowPlans();
+            for (int row = first; row <= last; ++row)
+                ASSERT_TRUE(IsPostChecked(row)) << PostRefusalReason(row, true).toStdString();
+            const Books before = Snapshot();
+            prompter.Answer(vb::vbOK);
+            PostTransactions(first, last);
+            for (int row = first; row <= last; ++row)
+                posted = posted && GetTrnCell(ColPost, row) == "Posted";
+            if (!posted) {
+                ADD_FAILURE() << post.toStdString() << " not posted: " << prompter.LastBox().prompt.toStdString();
+                break;
+            }
+            if (post != "x") ExpectBooksFollow(before, moved);
+        }
+        if (!posted) continue;
+        const double left = 410 - sold * 10 - c.toLot - c.fractionOut;
+        EXPECT_DOUBLE_EQ(Qty(40, 3), 61 - sold);
+        EXPECT_DOUBLE_EQ(Scalar("SELECT Qty FROM Accounts WHERE Account_No = 40"), 61 - sold);
+        for (const char* column : {"Cost12", "Tax12"})
+            EXPECT_NEAR(Scalar(QString("SELECT %1 FROM Balances WHERE Account_No = 40 AND Yr = 2004").arg(column)),
+                        left, 0.005)
+                << column;
+        EXPECT_NEAR(Scalar("SELECT Cost_Basis FROM Accounts WHERE Account_No = 40"), left, 0.005);
+        EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), left, 0.005);
+    }
+}
+
+// A return of capital dated before a booked split paying a fraction in cash moves the basis the
+// fraction took its share of: refused naming the split, nothing written (a return beyond the basis
+// would have left the lot's basis below zero, -3.33). One dated after it is booked.
+// Failed before: the return was booked and the split kept its 3.33.
+TEST_P(AccountSplit, AReturnOfCapitalBeforeABookedSplitPaidPartlyInCashIsRefusedNamingIt) {
+    const struct {
+        const char* name;
+        const char* day;
+        const char* returned;
+        const char* says; // "" booked
+    } cases[] = {
+        {"beyond the basis", "03/14/2004", "591.33", ".00 (41 held)"},
+        {"within the basis", "03/10/2004", "100.00", "2.52 (41 held)"},
+        {"the day after", "03/16/2004", "591.33", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        HoldAcme(41, 410);
+        RowSpec split = SplitRow("03/15/2004", "<SPLIT> 3/2 units 41>61", "20");
+        split.id = "Dep";
+        split.charge.clear();
+        split.deposit = "18.69";
+        ASSERT_TRUE(PostSplit(5, split, nullptr, {{2004, 3, 5, 18.69, {{40, -3.33}, {50, 3.33 - 18.69}}}}));
+        const int splitNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        OnJournal(5);
+        RowSpec returned = SplitRow(c.day, "", "");
+        returned.code = "rc";
+        returned.id = "Dep";
+        returned.charge.clear();
+        returned.deposit = c.returned;
+        returned.account = "ACME Stock";
+        returned.actNo = 40;
+        const int row = AddRow(returned);
+        const double transactions = Count("Transactions");
+        const Books before = Snapshot();
+        prompter.Clear();
+        prompter.Answer(vb::vbOK);
+        PostTransactions(row, row);
+        QStringList boxes;
+        for (const auto& b : prompter.Boxes())
+            boxes << b.prompt;
+        const std::string box = boxes.join("\n").toStdString();
+        if (!*c.says) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box;
+            EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 0, 0.005);
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_NE(box.find(QString("ACME Stock: the split of 03/15/2004 (0.5 paid in cash), transaction %1, is booked "
+                                   "after this change and took its share of the basis without it: 3.33 of the cost, "
+                                   "where its day's share is now ")
+                               .arg(splitNo)
+                               .toStdString() +
+                           c.says),
+                  std::string::npos)
+            << box;
+        EXPECT_NE(box.find("void that split in the books, book this change, then post the split again"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("last check"), std::string::npos) << box;
+        EXPECT_EQ(Count("Transactions"), transactions);
+        ExpectBooksFollow(before, {});
+        EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 406.67, 0.005);
+    }
+}
+
 // A split that keeps the whole shares (21 for 20: 10 -> 10, 0.5 paid in cash) still takes the
 // fraction's basis out of the lot: dated before a booked sale of 4 (which took 40.00 of 100.00),
 // it would leave that sale's share of the basis wrong, and is refused naming the sale.

@@ -186,7 +186,13 @@ protected:
         Cents cash = 0, costOut = 0, taxOut = 0;
         if (inCash) {
             Security& lot = securities.at(lots.begin()->first);
-            const DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
+            DayHolding d = HoldingOfDay(lot, y, month, date.addDays(-1));
+            // The day's returns of capital booked already came before it: it splits what they left.
+            for (const Security::Change& c : lot.changes)
+                if (c.y == y && c.month == month && c.day == date && c.qty == 0 && !c.typed) {
+                    d.cost += c.cost;
+                    d.tax += c.tax;
+                }
             const Cents whole = total * num;
             // The statement's units name the whole shares left (none where the whole holding is
             // paid in cash).
@@ -259,10 +265,16 @@ protected:
             const int lot = lots.begin()->first;
             st.lines = {{journal, cash}, {lot, -costOut}, {kGains, -(cash - taxOut)}};
         }
-        st.position = [this, lots, y, month, date, num, den, symbol, journal, costOut, taxOut] {
+        st.position = [this, lots, y, month, date, num, den, symbol, journal, costOut, taxOut, fracNum] {
             for (const auto& [no, h] : lots) {
                 Move(securities.at(no), y, month, h * num / den - h, -double(costOut), -taxOut, date);
                 splitOfDay[{no, date}] += h * num / den - h;
+                if (fracNum == 0) continue;
+                Security::Change& c = securities.at(no).changes.back();
+                c.splitHeld = h;
+                c.fracNum = fracNum;
+                c.whole = h * num;
+                c.fracShares = double(fracNum) / double(den);
             }
             splits[symbol].push_back({y, month, date, num, den, journal});
         };
@@ -655,9 +667,13 @@ TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
 // order of the sale's day: the sale of 54 ACME of 07/11/2004 took 179.18, its share with the day's
 // buy, and the split of 06/01 moves that share to 175.70 (refused, naming the sale), while the day
 // read without the buy held no basis either way.
+// Seed 3062 (18 steps) fails on a walk whose split of 3 for 2 of 41 ACME of 02/07/2004, 0.5 paid in
+// cash, took its fraction's share of the basis as the day began (3.33), where the return of
+// capital of that day booked before it had taken the whole basis (the split refused by its own
+// last check); the fraction takes 0.00 of what the return left.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS run it longer.
 TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({16u, 24u, 40u, 104u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({16u, 24u, 40u, 104u, 3062u});
     int steps = 30;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
@@ -672,7 +688,7 @@ TEST_P(LedgerWalkBroker, TwoAccountsWithSplitsPaidWhollyInCash) {
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
         clearing = seed % 4 != 0;
-        Walk(seed, steps);
+        Walk(seed, seed == 3062 && !qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS") ? 18 : steps);
         prompter = nullptr;
         if (HasFailure()) return;
         ResetWalk();

@@ -61,6 +61,10 @@ struct Security {
         bool sale = false;  // a sale of part of it: its share of the day's basis
         bool typed = false; // a value typed in the chart: from its month's start
         Cents returned = 0; // a return of capital's cash (beyond the basis taken: a gain)
+        // A split's fraction paid in cash: the shares the day held before it, and the fraction of
+        // the whole (fracNum / whole) whose share of the basis it took.
+        Cents splitHeld = 0, fracNum = 0, whole = 0;
+        double fracShares = 0;
     };
     std::vector<Change> changes;
     bool shorted = false; // sold short: its months hold a position below zero until its cover
@@ -221,13 +225,28 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
 // Each booked return of capital's day basis as the model holds it (of a live holding holding shares
 // that day), by security and change: the tax basis before it, the day's changes booked before it
 // counted. Whether it holds: one beyond the basis (it booked a gain) took all of it, one within it
-// leaves it at zero or above.
+// leaves it at zero or above. A split's fraction paid in cash likewise: its share of the cost of
+// the day as it found it (the day's returns booked before it counted), where the day still holds
+// the shares it split; it holds where its lot line took that share.
+Cents RoundedQuotient(Cents n, Cents d);
 std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Security>& securities) {
     std::map<std::pair<int, size_t>, Cents> bases;
     for (const auto& [no, s] : securities) {
         if (!s.live) continue;
         for (size_t i = 0; i < s.changes.size(); ++i) {
             const Security::Change& c = s.changes[i];
+            if (c.whole > 0 && s.years.count(c.y)) {
+                DayHolding d = HoldingOfDay(s, c.y, c.month, c.day.addDays(-1));
+                for (size_t j = 0; j < i; ++j) {
+                    const Security::Change& r = s.changes[j];
+                    if (r.y == c.y && r.month == c.month && r.day == c.day && r.qty == 0 && !r.typed)
+                        d.cost += r.cost;
+                }
+                // (Kept as whether its lot line took that share of the cost, 1 or 0.)
+                const double cost = std::round(d.cost * double(c.fracNum) / double(c.whole));
+                if (d.held == c.splitHeld) bases[{no, i}] = std::abs(cost + c.cost) <= 1.01;
+                continue;
+            }
             if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
             Cents tax = HoldingOfDay(s, c.y, c.month, c.day).tax - c.tax;
             for (size_t j = i + 1; j < s.changes.size(); ++j)
@@ -329,6 +348,11 @@ QStringList MovedReturns(const std::map<int, Security>& securities,
     for (const auto& [key, basis] : before) {
         const Security::Change& c = securities.at(key.first).changes[key.second];
         const auto it = after.find(key);
+        if (c.whole > 0) {
+            if (it != after.end() && basis && !it->second)
+                moved << QString("the split of %1 (%2 paid in cash)").arg(c.day.toString("MM/dd/yyyy")).arg(c.fracShares);
+            continue;
+        }
         if (it != after.end() && ReturnHolds(c, basis) && !ReturnHolds(c, it->second))
             moved << QString("the return of capital of %1 (%2)")
                          .arg(c.day.toString("MM/dd/yyyy"), Amount(c.returned, false));
