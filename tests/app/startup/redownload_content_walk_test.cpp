@@ -556,6 +556,10 @@ const ContentSeed kContentSeeds[] = {
     // the 2027 run was taken for the first 75.00 corrected: a box asked which statement is newer,
     // neither answer booking it.
     {db::Engine::SQLite, 850},
+    // SQLite 2102 at step 10: a kept 2,500.00 transfer beside another user's copy of it as an
+    // earlier version kept it was taken for one transaction of 5,000.00: both lines came up ticked
+    // while the books held the transfer.
+    {db::Engine::SQLite, 2102, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
