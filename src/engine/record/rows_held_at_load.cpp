@@ -346,7 +346,7 @@ void JudgeRows(const std::set<int>* only) {
             groupOf[size_t(groups[g].first)] = int(g);
     }
     // Of kept rows: the lines an earlier version wrote (no statement's date) of a statement
-    // transaction this version's lines give too are another user's copies of it: asked about.
+    // transaction this version's lines give too are another user's copies of it: not booked.
     std::vector<std::vector<int>> besideDated;
     const std::set<int> besideDatedHeads = LoadedFromKeptRows() ? EarlierCopyHeads(heads, keys) : std::set<int>();
     for (const auto& [head, rows] : groups)
@@ -420,10 +420,12 @@ void JudgeRows(const std::set<int>* only) {
     for (const std::vector<int>& rows : besideDated) {
         if (only && std::none_of(rows.begin(), rows.end(), [&](int r) { return only->count(r) > 0; })) continue;
         if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
+        // Its place and texts are the line's: the same transaction, which the line stands for.
         HeldAtLoadMark j;
-        j.kind = HeldAtLoad::UserDecides;
-        j.why = EarlierCopyText(rows);
-        j.ask = HeldQuestionOf(rows.front(), j.why);
+        j.kind = HeldAtLoad::Refused;
+        j.why = QStringLiteral("kept by an earlier version beside this version's line of the same statement "
+                               "transaction, it is another user's copy of that line; the line stands for the "
+                               "transaction, so nothing of the copy is booked");
         j.kept = true;
         for (int r : rows)
             UncheckPostRow(r);

@@ -1,8 +1,8 @@
 // A kept 2,500.00 transfer of this version's (its statement's date, owner and FITID on the line)
 // beside another user's copy of it as an earlier version wrote it (none of those): the copy is no
 // second half of the transfer. The transfer is judged alone (held where the books hold it, posted
-// once where they do not) and the copy waits for its tick's question. A split the user made and
-// kept is one transaction still, posted whole once.
+// once where they do not) and the copy is not booked beside it. A split the user made and kept is
+// one transaction still, posted whole once.
 #include "statement_content.h"
 
 using namespace content;
@@ -94,7 +94,7 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     if (c.copy) EXPECT_TRUE(status_.contains("another user's copy")) << status_.toStdString();
     // The books hold it: told so.
     if (c.inBooks) EXPECT_TRUE(status_.contains("in the books already")) << status_.toStdString();
-    // Else the copy (the file's last line) waits for its tick's question, No the default.
+    // The copy (the file's last line) cannot be ticked: its line stands for the transaction.
     if (c.copy && !c.inBooks) {
         int copyRow = 0;
         for (int r : ProgramUser::ReviewRows())
@@ -103,12 +103,9 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
                 copyRow = r;
         ASSERT_GT(copyRow, 0);
         EXPECT_FALSE(IsPostChecked(copyRow));
-        const int asked = Me().prompter.Count(kAsks);
-        answers_.push_back({kAsks, vb::vbNo});
         ASSERT_NO_FATAL_FAILURE(Me().Tick(copyRow));
-        answers_.pop_back();
-        EXPECT_EQ(Me().prompter.Count(kAsks) - asked, 1) << Boxes().toStdString();
         EXPECT_FALSE(IsPostChecked(copyRow));
+        EXPECT_TRUE(hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains("another user's copy"));
     }
     const qint64 before = held();
     answers_.push_back({"no longer checked", vb::vbOK});
