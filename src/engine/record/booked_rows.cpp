@@ -131,8 +131,11 @@ void NoteAlikeStatementTrns(BookedState& b) {
     std::vector<int> heads;
     for (int row = 1; row < int(b.heads.size()); ++row)
         if (b.heads[size_t(row)] == row) heads.push_back(row);
+    // Another user's copies an earlier version kept are no like ones.
+    const std::set<int> copies = EarlierCopyHeads(b.heads, keys);
     QHash<QString, std::vector<int>> byLook;
     for (int head : heads) {
+        if (copies.count(head)) continue;
         std::vector<int> rows{head};
         if (const auto it = b.members.find(head); it != b.members.end()) rows = it->second;
         byLook[BooksLookOf(rows, head)].push_back(head);

@@ -4,6 +4,7 @@
 // without FITIDs, another copy of its file, an amount corrected since), and which are another
 // transaction's.
 #include "engine/record/booked_state.h"
+#include "engine/record/statement_trn.h"
 
 #include "engine/rows/post_checks.h"
 #include "engine/rows/trn_grid.h"
@@ -25,8 +26,10 @@ namespace {
 void MakeLoadNames(BookedState& b) {
     if (!b.loadNamesMade) {
         b.loadNamesMade = true;
+        // (Another user's copies an earlier version kept hold no names or places of their own.)
+        const std::set<int> copies = EarlierCopyHeads(b.heads, b.keys);
         for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-            if (b.heads[size_t(head)] != head) continue;
+            if (b.heads[size_t(head)] != head || copies.count(head)) continue;
             const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
             for (const QString& id : QStringList{t.id} + t.formerIds)
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
@@ -40,7 +43,7 @@ void MakeLoadNames(BookedState& b) {
         if (LoadedFromKeptRows()) {
             QHash<QString, int> held, of;
             for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-                if (b.heads[size_t(head)] != head) continue;
+                if (b.heads[size_t(head)] != head || copies.count(head)) continue;
                 const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
                 const int n = ++held[look];
                 int& like = of[look];

@@ -27,15 +27,18 @@ HeldState& S() {
 // takes among like ones (read from the row alone where it carries its place).
 QString RowKeyOf(int row) {
     if (row < 1 || row > ReviewGrid().DataRowCnt()) return {};
+    // A kept line of this version's (its statement's date on it) is judged apart from another
+    // user's copy of it an earlier version kept.
+    const QString dated = ReviewRowDated(row).isNull() ? QString() : QStringLiteral("\x1D");
     const int nth = ReviewRowTrnPlace(row);
     if (nth <= 0) {
         const std::vector<StatementTrnKey> keys = ReviewRowTrnKeys();
-        return row <= int(keys.size()) ? keys[size_t(row - 1)].key : QString();
+        return row <= int(keys.size()) ? keys[size_t(row - 1)].key + dated : QString();
     }
     QStringList texts;
     for (int col = ColRawAccount; col <= ColRawCheckNo; ++col)
         if (col != ColRawAmount && col != ColRawQty && col != ColRawCommission) texts << GetTrnCell(col, row);
-    return texts.join(QChar(0x1F)) + QChar(0x1E) + QString::number(nth);
+    return texts.join(QChar(0x1F)) + QChar(0x1E) + QString::number(nth) + dated;
 }
 
 } // namespace

@@ -345,6 +345,12 @@ void JudgeRows(const std::set<int>* only) {
         for (size_t g = 0; g < groups.size(); ++g)
             groupOf[size_t(groups[g].first)] = int(g);
     }
+    // Of kept rows: the lines an earlier version wrote (no statement's date) of a statement
+    // transaction this version's lines give too are another user's copies of it: not booked.
+    std::vector<std::vector<int>> besideDated;
+    const std::set<int> besideDatedHeads = LoadedFromKeptRows() ? EarlierCopyHeads(heads, keys) : std::set<int>();
+    for (const auto& [head, rows] : groups)
+        if (besideDatedHeads.count(head)) besideDated.push_back(rows);
     const auto rowsOf = [&](int head) -> const std::vector<int>& { return groups[size_t(groupOf[size_t(head)])].second; };
     // The record of the load's days, as the matching reads it: in one query.
     const int days = WidestMatchDays();
@@ -357,7 +363,7 @@ void JudgeRows(const std::set<int>* only) {
     });
     std::vector<int> headRows;
     for (const auto& group : groups)
-        headRows.push_back(group.first);
+        if (!besideDatedHeads.count(group.first)) headRows.push_back(group.first);
     const PlacedKeys placed = LikePlaces(
         headRows, keys, [&](int head) { return rowsOf(head); }, records);
     QHash<QString, std::vector<const StatementBooking*>> byName, byFileDigest;
@@ -372,8 +378,13 @@ void JudgeRows(const std::set<int>* only) {
     // (made when a record asks).
     std::optional<LoadNames> namesMade;
     const auto loadNames = [&]() -> const LoadNames& {
-        if (!namesMade)
-            namesMade.emplace(std::map<int, std::vector<int>>(groups.begin(), groups.end()), keys, placed, records);
+        if (!namesMade) {
+            // (Another user's copies hold no names of their own.)
+            std::map<int, std::vector<int>> own;
+            for (const auto& [head, rows] : groups)
+                if (!besideDatedHeads.count(head)) own.emplace(head, rows);
+            namesMade.emplace(own, keys, placed, records);
+        }
         return *namesMade;
     };
     std::deque<TrnIdentity> identities; // the LoadTrns' (they keep their places)
@@ -391,6 +402,7 @@ void JudgeRows(const std::set<int>* only) {
     QSet<std::pair<qint32, qint32>> voidedTold;
     for (const auto& [head, rows] : groups) {
         if (only && std::none_of(rows.begin(), rows.end(), [&](int r) { return only->count(r) > 0; })) continue;
+        if (besideDatedHeads.count(head)) continue;
         const bool open =
             std::none_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); });
         // Rows shown in the books, none a line of a whole: nothing of them is judged.
@@ -400,6 +412,26 @@ void JudgeRows(const std::set<int>* only) {
         if (anyRecord || !l.open) identify(l);
     }
     const std::set<int> copies = EarlierVersionCopies(trns, keys);
+    // The keys whose copy the books hold (shown matched): the transaction is in them.
+    QSet<QString> copyMatched;
+    for (const std::vector<int>& rows : besideDated)
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowMatched(r) && !IsRowPosted(r); }))
+            copyMatched.insert(keys[size_t(rows.front() - 1)].key);
+    for (const std::vector<int>& rows : besideDated) {
+        if (only && std::none_of(rows.begin(), rows.end(), [&](int r) { return only->count(r) > 0; })) continue;
+        if (std::any_of(rows.begin(), rows.end(), [](int r) { return IsRowPosted(r) || IsRowMatched(r); })) continue;
+        // Its place and texts are the line's: the same transaction, which the line stands for.
+        HeldAtLoadMark j;
+        j.kind = HeldAtLoad::Refused;
+        j.why = QStringLiteral("kept by an earlier version beside this version's line of the same statement "
+                               "transaction, it is another user's copy of that line; the line stands for the "
+                               "transaction, so nothing of the copy is booked");
+        j.kept = true;
+        for (int r : rows)
+            UncheckPostRow(r);
+        NoteNotTicked(rows.front(), j.why);
+        MarkRowsHeldAtLoad(rows, std::move(j));
+    }
     // Those nothing held under their own names: the books are asked what they are.
     std::vector<TrnByContent>& byContent = lists.byContent;
     std::vector<LoadTrn*> trnOf(size_t(n) + 1, nullptr); // by head
@@ -410,6 +442,21 @@ void JudgeRows(const std::set<int>* only) {
             j.why = EarlierCopyText(l.rows);
             j.ask = HeldQuestionOf(l.head, j.why);
             j.kept = true;
+            for (int r : l.rows)
+                UncheckPostRow(r);
+            NoteNotTicked(l.head, j.why);
+            MarkRowsHeldAtLoad(l.rows, std::move(j));
+            continue;
+        }
+        if (l.open && copyMatched.contains(keys[size_t(l.head - 1)].key)) {
+            HeldAtLoadMark j;
+            j.kind = HeldAtLoad::Refused;
+            j.why = QStringLiteral("its statement transaction is in the books already, another user's copy of its "
+                                   "line shown matched; nothing of it is left to book");
+            if (l.t) {
+                j.acct = l.t->acct;
+                j.id = l.t->id;
+            }
             for (int r : l.rows)
                 UncheckPostRow(r);
             NoteNotTicked(l.head, j.why);

@@ -4,6 +4,7 @@
 #include "engine/rows/trn_grid.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -44,6 +45,19 @@ std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys) {
     return last.heads;
 }
 
+std::set<int> EarlierCopyHeads(const std::vector<int>& heads, const std::vector<StatementTrnKey>& keys) {
+    std::set<int> copies;
+    const int n = std::min(int(heads.size()) - 1, int(keys.size()));
+    QSet<QString> dated;
+    for (int row = 1; row <= n; ++row)
+        if (heads[size_t(row)] == row && !ReviewRowDated(row).isNull()) dated.insert(keys[size_t(row - 1)].key);
+    if (dated.isEmpty()) return copies;
+    for (int row = 1; row <= n; ++row)
+        if (heads[size_t(row)] == row && ReviewRowDated(row).isNull() && dated.contains(keys[size_t(row - 1)].key))
+            copies.insert(row);
+    return copies;
+}
+
 namespace {
 
 std::vector<int> MadeStatementTrnHeads(const std::vector<StatementTrnKey>& keys, int n) {
@@ -57,11 +71,22 @@ std::vector<int> MadeStatementTrnHeads(const std::vector<StatementTrnKey>& keys,
     for (int row = 1; row <= keyed; ++row)
         texts[size_t(row - 1)] = keys[size_t(row - 1)].key;
     const std::vector<int> ids = DistinctTextIds(texts);
-    std::vector<int> head(texts.size(), 0); // by key number: its first row no split added (0: none)
+    // Of kept rows, lines an earlier version wrote (no statement's date on them) beside this
+    // version's lines of the key are another user's copies: a transaction of their own, no part of
+    // the lines beside them.
+    std::vector<int> head(texts.size(), 0);    // by key number: its first row no split added (0: none)
+    std::vector<int> earlier(texts.size(), 0); // the same of its lines an earlier version wrote
+    std::vector<char> dated(texts.size(), 0);  // the key has this version's lines
+    std::vector<char> rowDated(size_t(std::max(keyed, 0)) + 1, 0);
     for (int row = 1; row <= keyed; ++row)
-        if (int& first = head[size_t(ids[size_t(row - 1)])]; first == 0 && !IsSplitAddedRow(row)) first = row;
+        if (!ReviewRowDated(row).isNull()) rowDated[size_t(row)] = dated[size_t(ids[size_t(row - 1)])] = 1;
+    const auto undated = [&](int row) { return dated[size_t(ids[size_t(row - 1)])] && !rowDated[size_t(row)]; };
     for (int row = 1; row <= keyed; ++row)
-        if (const int first = head[size_t(ids[size_t(row - 1)])]; first != 0) heads[size_t(row)] = first;
+        if (int& first = (undated(row) ? earlier : head)[size_t(ids[size_t(row - 1)])]; first == 0 && !IsSplitAddedRow(row))
+            first = row;
+    for (int row = 1; row <= keyed; ++row)
+        if (const int first = (undated(row) ? earlier : head)[size_t(ids[size_t(row - 1)])]; first != 0)
+            heads[size_t(row)] = first;
     return heads;
 }
 

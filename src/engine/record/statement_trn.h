@@ -8,6 +8,7 @@
 // never booked twice.
 #include <QString>
 
+#include <set>
 #include <vector>
 
 namespace mv {
@@ -21,5 +22,8 @@ struct StatementTrnKey;
 std::vector<int> StatementTrnHeads();
 // The same of the rows' keys as ReviewRowTrnKeys gives them (a matching reads them once).
 std::vector<int> StatementTrnHeads(const std::vector<StatementTrnKey>& keys);
+// Of kept rows, the heads of lines an earlier version wrote (no statement's date on them) beside
+// this version's lines of their key: another user's copies, no like transactions of their own.
+std::set<int> EarlierCopyHeads(const std::vector<int>& heads, const std::vector<StatementTrnKey>& keys);
 
 } // namespace mv

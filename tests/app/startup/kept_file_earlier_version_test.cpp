@@ -107,9 +107,8 @@ TEST_P(EarlierKeptFile, OnePostBooksAtMostEachTransactionsWhole) {
 }
 
 // The kept file holds the interest's line as this version keeps it and another user's copy of it
-// as an earlier version wrote it: one Post of both books the interest once, and the other line is
-// told booked by that very Post from another line of its transaction, not from an earlier
-// statement.
+// as an earlier version wrote it: one Post of both books the interest once, and the copy is told
+// another user's copy of the line, not booked from an earlier statement.
 class EarlierCopyBesideItsLine : public ContentBooks, public ::testing::WithParamInterface<db::Engine> {};
 
 TEST_P(EarlierCopyBesideItsLine, IsToldBookedByThisPost) {
@@ -145,11 +144,10 @@ TEST_P(EarlierCopyBesideItsLine, IsToldBookedByThisPost) {
     const int boxes = BoxCount();
     ASSERT_NO_FATAL_FAILURE(PostAll());
     EXPECT_EQ(LiveOn(311, kDay), 1) << Boxes().toStdString();
-    const QString told = Me().prompter.prompts.mid(boxes).join("\n") + "\n" +
+    const QString told = status_ + "\n" + Me().prompter.prompts.mid(boxes).join("\n") + "\n" +
                          hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_FALSE(told.contains("before this one was loaded")) << told.toStdString();
-    EXPECT_TRUE(told.contains("booked by this Post from another line of the same statement transaction"))
-        << told.toStdString();
+    EXPECT_TRUE(told.contains("another user's copy of that line")) << told.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EarlierCopyBesideItsLine, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),

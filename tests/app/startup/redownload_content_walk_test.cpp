@@ -575,6 +575,10 @@ const ContentSeed kContentSeeds[] = {
     // books held it, and later (held) named its own booking a part of it with a rest to split.
     {db::Engine::SQLite, 891},
     {db::Engine::MariaDB, 891},
+    // SQLite 2102 at step 10: a kept 2,500.00 transfer beside another user's copy of it as an
+    // earlier version kept it was taken for one transaction of 5,000.00: both lines came up ticked
+    // while the books held the transfer.
+    {db::Engine::SQLite, 2102, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {

@@ -1,0 +1,127 @@
+// A kept 2,500.00 transfer of this version's (its statement's date, owner and FITID on the line)
+// beside another user's copy of it as an earlier version wrote it (none of those): the copy is no
+// second half of the transfer. The transfer is judged alone (held where the books hold it, posted
+// once where they do not) and the copy is not booked beside it. A split the user made and kept is
+// one transaction still, posted whole once.
+#include "statement_content.h"
+
+using namespace content;
+
+namespace {
+
+const QDate kDay(2026, 3, 7);
+
+struct BesideCase {
+    const char* what;
+    bool inBooks; // the transfer booked since from the bank's OFX without FITIDs
+    bool split;   // this user split the kept line 2,000.00 + 500.00
+    bool copy;    // the other user's earlier copy of the whole line
+};
+const BesideCase kBeside[] = {
+    {"InBooksBesideCopy", true, false, true},
+    {"NotInBooksBesideCopy", false, false, true},
+    // Controls: the line kept alone, whole or split.
+    {"Kept", false, false, false},
+    {"SplitKept", false, true, false},
+};
+
+class KeptDatedLineBesideCopy : public ContentBooks,
+                                public ::testing::WithParamInterface<std::tuple<db::Engine, BesideCase>> {};
+
+TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
+    const auto& [engine, c] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartOn(engine));
+    if (IsSkipped()) return;
+    const Trn small{"CREDIT", 7500, kDay, "XFR-0307-A", "Transfer from savings"};
+    const Trn big{"CREDIT", 250000, kDay, "XFR-0307-B", "Transfer from savings"};
+    if (c.inBooks) {
+        // Both transfers posted from the bank's OFX without FITIDs first.
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, Write("mar-noid", Format::OfxNoIds, {small, big})));
+        ASSERT_NO_FATAL_FAILURE(PostAll());
+        ASSERT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    }
+    const QString month = Write("mar", Format::Ofx, {small, big});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+    if (c.inBooks) {
+        // Held by what they are, both are kept.
+        answers_.push_back({"File already exists!", vb::vbYes});
+        ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
+        hands::Settle();
+        answers_.pop_back();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return TrnCellNumber(ColDeposit, r) < 100; }));
+    }
+    ASSERT_EQ(LiveOn(7500, kDay), 1);
+
+    const QString kept = Me().Downloads("mar.unp");
+    QByteArray copy;
+    for (const QByteArray& l : Read(kept).split('\n'))
+        if (l.contains("\"2,500.00\"")) copy = AsEarlierVersionWroteIt(l);
+    ASSERT_FALSE(copy.isEmpty()) << Read(kept).toStdString();
+    if (c.split) {
+        answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+        ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+        ASSERT_NO_FATAL_FAILURE(Me().SplitRow("Transfer from savings", "2000", "500"));
+        answers_.push_back({"File already exists!", vb::vbYes});
+        ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
+        hands::Settle();
+        answers_.erase(answers_.begin());
+        answers_.pop_back();
+        ASSERT_TRUE(Read(kept).contains("\"2,000.00\"")) << Read(kept).toStdString();
+    }
+    if (c.copy) {
+        QByteArray file = Read(kept);
+        if (!file.endsWith('\n')) file += "\r\n";
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file + copy + "\r\n");
+    }
+    const auto held = [&] {
+        return std::llround(Hand().Scalar("SELECT COALESCE(SUM(Amount), 0) FROM Transactions WHERE Entity_No = 1 AND "
+                                          "Journal_No = 1 AND Status > 0 AND Trans_Date >= '2026-03-07' AND "
+                                          "Trans_Date < '2026-03-08'") *
+                            100);
+    };
+
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+    int ticked = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) ++ticked;
+    // The transfer's own lines are ticked unless the books hold it (shown in them, or held); the
+    // copy never is.
+    EXPECT_EQ(ticked, c.inBooks ? 0 : c.split ? 2 : 1) << Read(kept).toStdString() << status_.toStdString();
+    if (c.copy) EXPECT_TRUE(status_.contains("another user's copy")) << status_.toStdString();
+    // The books hold it: told so.
+    if (c.inBooks) EXPECT_TRUE(status_.contains("in the books already")) << status_.toStdString();
+    // The copy (the file's last line) cannot be ticked: its line stands for the transaction.
+    if (c.copy && !c.inBooks) {
+        int copyRow = 0;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
+                std::llround(TrnCellNumber(ColDeposit, r) * 100) == 250000)
+                copyRow = r;
+        ASSERT_GT(copyRow, 0);
+        EXPECT_FALSE(IsPostChecked(copyRow));
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(copyRow));
+        EXPECT_FALSE(IsPostChecked(copyRow));
+        EXPECT_TRUE(hands::LabelShows(ProgramUser::Main()->sbrPanel1).contains("another user's copy"));
+    }
+    const qint64 before = held();
+    answers_.push_back({"no longer checked", vb::vbOK});
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(held() - before, c.inBooks ? 0 : 250000) << Boxes().toStdString();
+    EXPECT_EQ(held(), 257500) << Boxes().toStdString();
+    ExpectNoAdviceToPostAgain();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptDatedLineBesideCopy,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::ValuesIn(kBeside)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB"
+                                                                                                : "SQLite") +
+                                    "_" + std::get<1>(info.param).what;
+                         });
+
+} // namespace
