@@ -1163,30 +1163,47 @@ void BookedPartsTold(int row) {
     BookedOf(row, true, true);
 }
 
-std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads) {
+std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads, const std::vector<int>& heldInPart) {
     std::map<int, QString> held;
-    if (heads.empty()) return held;
-    const std::unordered_set<int> wanted(heads.begin(), heads.end());
+    if (heads.empty() && heldInPart.empty()) return held;
+    std::unordered_set<int> wanted(heads.begin(), heads.end());
+    const std::unordered_set<int> inPart(heldInPart.begin(), heldInPart.end());
+    wanted.insert(heldInPart.begin(), heldInPart.end());
     BookedState run = std::move(B());
     BeginCheckOf([&](int r) { return wanted.count(r) > 0; });
     if (B().active && B().from.isValid()) {
         ReadBookedSinceGridRead();
-        for (int head : heads) {
+        std::vector<int> all = heads;
+        all.insert(all.end(), heldInPart.begin(), heldInPart.end());
+        for (int head : all) {
             if (head < 1 || head > int(B().keys.size()) || IsRowPosted(head) || IsRowMatched(head)) continue;
             const RunTrn trn = RunTrnOf(head);
             if (trn.t.cents == 0 || !trn.account.newest || trn.account.correctionOrNew) continue;
-            const std::vector<InBooks> parts = PossiblePartsOf(trn);
-            if (std::none_of(parts.begin(), parts.end(),
-                             [&](const InBooks& k) { return !Window().named.count(AskedOf(trn, k)); }))
+            const bool part = inPart.count(head) > 0;
+            const std::vector<InBooks> parts = part ? std::vector<InBooks>{} : PossiblePartsOf(trn);
+            if (!part && std::none_of(parts.begin(), parts.end(),
+                                      [&](const InBooks& k) { return !Window().named.count(AskedOf(trn, k)); }))
                 continue;
             const QString why = BookedBeyondItsAmount(head, 0);
-            // Only where the Post's words are the tick's question: any other refusal is the
-            // Post's to tell.
+            // Only where the Post's words are the tick's question, or (of a whole the books hold a
+            // part of) its refusal: a tick then says it, as after that Post.
             const HeldAtLoadMark* j = HeldAtLoadMarkOf(head);
-            if (!why.isEmpty() && j && j->kind == HeldAtLoad::UserDecides && j->why == why)
+            if (!why.isEmpty() && j && j->why == why &&
+                (j->kind == HeldAtLoad::UserDecides || (part && j->kind == HeldAtLoad::Refused))) {
                 held[head] = why;
-            else
+            } else if (!why.isEmpty() && part && !j) {
+                HeldAtLoadMark refused;
+                refused.kind = HeldAtLoad::Refused;
+                refused.why = why;
+                refused.acct = trn.t.acct;
+                refused.id = trn.t.id;
+                // A split of it offers the rest: its lines are the Post's cap's to judge.
+                refused.wholeOnly = true;
+                MarkRowsHeldAtLoad(trn.rows, std::move(refused));
+                held[head] = why;
+            } else {
                 MarkRowsHeldAtLoad(trn.rows, HeldAtLoadMark{});
+            }
         }
     }
     B() = std::move(run);

@@ -89,8 +89,11 @@ BookedOfTrn BookedOfStatementTrn(int row, bool possibleParts = false);
 void BookedPartsTold(int row);
 // At the load, of statement transactions ticked there (by their first rows): where a Post of
 // them would name bookings that may be parts of one, its words by its first row (the rows' tick
-// then asks, as after the Post). The books read once for them all, as that Post reads them.
-std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads);
+// then asks, as after the Post). `heldInPart`: rows that each stand for a whole the books hold a
+// part of; where a Post would refuse one, its words (a tick then says them, as after the Post).
+// The books read once for them all, as that Post reads them.
+std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads,
+                                               const std::vector<int>& heldInPart = {});
 // Whether the books hold, besides what the picture accounts for, a live transaction that is
 // the review row's statement transaction (read now; nothing is taken).
 bool RowBookedElsewhere(int row);

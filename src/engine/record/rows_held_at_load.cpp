@@ -435,6 +435,7 @@ void JudgeRows(const std::set<int>* only) {
     // Those nothing held under their own names: the books are asked what they are.
     std::vector<TrnByContent>& byContent = lists.byContent;
     std::vector<LoadTrn*> trnOf(size_t(n) + 1, nullptr); // by head
+    std::vector<int> heldInPart; // rows that stand for a whole the books hold a part of
     for (LoadTrn& l : trns) {
         if (l.open && std::all_of(l.rows.begin(), l.rows.end(), [&](int r) { return copies.count(r) > 0; })) {
             HeldAtLoadMark j;
@@ -555,6 +556,9 @@ void JudgeRows(const std::set<int>* only) {
                 j.kind = HeldAtLoad::Refused;
                 j.why = HeldBeyondText(account.whole, held, account.counted);
                 j.wholeOnly = l.rows.size() == 1 && !IsSplitAddedRow(l.head) && ReviewRowWhole(l.head).isNull();
+            } else if (held != 0 && l.rows.size() == 1 && !IsSplitAddedRow(l.head) &&
+                       ReviewRowWhole(l.head).isNull()) {
+                heldInPart.push_back(l.head);
             }
         }
         if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
@@ -704,21 +708,24 @@ void JudgeRows(const std::set<int>* only) {
     }
     // A ticked row beside a booking of its day recorded under a name this load does not hold: where
     // a Post would name that booking a possible part of it, the row waits for its tick's question,
-    // the Post's words in the status.
+    // the Post's words in the status. A row that stands for a whole the books hold a part of is
+    // refused as that Post refuses it.
     if (!anyRecord) return;
     QSet<QString> recordedElsewhere; // account and day
     for (const StatementBooking& r : records)
         if (r.held && !loadNames().Holds(r))
             recordedElsewhere.insert(r.brokerAcct + QChar(0x1F) + r.trnDate.toString(Qt::ISODate));
-    if (recordedElsewhere.isEmpty()) return;
+    if (recordedElsewhere.isEmpty() && heldInPart.empty()) return;
+    const std::unordered_set<int> inPart(heldInPart.begin(), heldInPart.end());
     std::vector<int> beside;
     for (const LoadTrn& l : trns) {
         if (!l.open || !l.t || !recordedElsewhere.contains(l.t->acct + QChar(0x1F) + l.t->date.toString(Qt::ISODate)))
             continue;
         if (const HeldAtLoadMark* m = HeldAtLoadMarkOf(l.head); m && m->kind != HeldAtLoad::None) continue;
+        if (inPart.count(l.head)) continue;
         if (std::any_of(l.rows.begin(), l.rows.end(), [](int r) { return IsPostChecked(r); })) beside.push_back(l.head);
     }
-    for (const auto& [head, why] : PossiblePartsHeldAtLoad(beside)) {
+    for (const auto& [head, why] : PossiblePartsHeldAtLoad(beside, heldInPart)) {
         for (int r : rowsOf(head))
             UncheckPostRow(r);
         NoteNotTicked(head, why);

@@ -489,12 +489,13 @@ const AccountCase kAccountCases[] = {
       {"2.82", "20260320", false, {0.40}, true, "", "", 0.40, 2.82},
       {"3.22", "20260325", true, {0.40}, true, "", "", 0.40, 3.22}}},
     // The interest split 1.21 + 1.21 and one line booked, the other kept; the statement
-    // downloaded again that day (another file, "2.420" in it) split so too, and its line booked.
+    // downloaded again that day (another file, "2.420" in it; it comes up unticked, 1.21 of it in
+    // the books) split so too, and its line booked.
     // The kept line, loaded back, is a line of that 2.42, held whole now: it books nothing and
     // asks nothing (were it asked, Yes would book -1.21 back from the whole).
     {"KeptLineOfASplitHeldWholeSince",
      {{"2.42", "20260315", false, {2.42}, true, "1.21", "1.21", 1.21, 1.21},
-      {"2.420", "20260315", false, {2.42}, true, "1.21", "1.21", 1.21, 2.42},
+      {"2.420", "20260315", false, {2.42}, false, "1.21", "1.21", 1.21, 2.42},
       {.interest = "2.42", .served = "20260315", .keptRows = true, .shown = {}, .ticked = false, .first = "",
        .second = "", .posted = 0, .holds = 2.42, .newer = vb::vbYes}}},
     // A deposit of 100.00 split 30 + 70 and the 30 booked; the next statement gives it as 70.00

@@ -214,8 +214,8 @@ TEST_P(MixedSplitHeld, UnderAnotherName) {
 // The edges of an ID: one character; 255 characters of any text; IDs that differ only in case;
 // one ID the broker gives to two fees of different days. The fee of `parted` is split 7 + 5
 // and its 7 posted; the next download (under another name, its memo corrected, the fees listed
-// the other way round) shows every fee: the parted one is refused as booked in part, each other
-// one posts whole.
+// the other way round) shows every fee: the parted one comes up unticked as booked in part, each
+// other one posts whole.
 struct IdEdge {
     const char* what;
     QByteArray parted, other; // the fees' IDs (other: "" for none)
@@ -259,10 +259,16 @@ TEST_P(IdEdgeHeld, AFeeBookedInPartIsKnownByItsIdAlone) {
     if (!c.other.isEmpty()) next.prepend(Fee(c.other, c.otherDay, "Monthly fee"));
     ASSERT_NO_FATAL_FAILURE(Download("fx031526y.ofx", next));
     ASSERT_NO_FATAL_FAILURE(Open("fx031526y.ofx"));
+    // The parted one comes up unticked, told; a tick on every fee books each other one whole.
+    const QString loaded = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(loaded.contains("in the books for 7.00 already")) << loaded.toStdString();
+    int unticked = 0;
+    for (int r : RowsNamed(kFee, false))
+        unticked += IsPostChecked(r) ? 0 : 1;
+    EXPECT_EQ(unticked, 1) << loaded.toStdString();
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_NO_FATAL_FAILURE(PostOnly(RowsNamed(kFee, false)));
-    EXPECT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("in the books for 7.00 already")) << LastRefusal().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
     EXPECT_NEAR(net() - before, c.other.isEmpty() ? -7.00 : -19.00, 0.001) << Boxes().toStdString();
 }
 

@@ -104,14 +104,16 @@ struct PartCase {
     const char *first, *second; // the split as typed
     double firstNet, secondNet;
     bool bothPosted;
-    const char* told; // what the box says is in the books
+    const char* told; // what the status says is in the books
+    const char* left; // and what is left to book
 };
 const PartCase kPartCases[] = {
-    {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, false, "in the books for 7.00 already"},
-    {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, true, ""},
+    {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, false, "in the books for 7.00 already",
+     "the rest needs a new split: 5.00 is left to book"},
+    {kFee, "2026-03-14", -12.00, "7", "5", -7.00, -5.00, true, "", ""},
     {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, false,
-     "in the books for 2,000.00 already"},
-    {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, true, ""},
+     "in the books for 2,000.00 already", "the rest needs a new split: 500.00 is left to book"},
+    {kTransfer, "2026-03-02", 2500.00, "2000", "500", 2000.00, 500.00, true, "", ""},
 };
 
 void BookedRecord::PartThenWholeOneCopy(db::Engine engine, int which) {
@@ -128,17 +130,26 @@ void BookedRecord::PartThenWholeOneCopy(db::Engine engine, int which) {
     ASSERT_NEAR(DayNet(c.day) - before, booked, 0.001) << Boxes().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
-    const int refused = Me().prompter.Count(kRefused);
-    const bool shown = PostOnly(c.whole);
-    EXPECT_NEAR(DayNet(c.day) - before, booked, 0.001) << "booked beyond its amount\n"
-                                                       << Boxes().toStdString();
+    // The whole row comes up unticked, the status saying what the books hold and what is left.
+    const int whole = ProgramUser::RowOfAmount(c.whole);
+    const QString loaded = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    if (!c.bothPosted) {
+        ASSERT_GT(whole, 0);
+        EXPECT_FALSE(IsPostChecked(whole)) << loaded.toStdString();
+        EXPECT_TRUE(loaded.startsWith("In the books already, not ticked: ")) << loaded.toStdString();
+        for (const char* said : {c.told, "(booked as transaction ", c.left})
+            EXPECT_TRUE(loaded.contains(said)) << said << "\n" << loaded.toStdString();
+    }
     if (c.bothPosted) {
-        EXPECT_FALSE(shown) << "the whole row shown unmatched though both parts are in the books";
+        EXPECT_LE(whole, 0) << "the whole row shown unmatched though both parts are in the books";
         return;
     }
-    ASSERT_TRUE(shown);
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    EXPECT_TRUE(LastRefusal().contains(c.told)) << LastRefusal().toStdString();
+    // Its tick is refused with the same words.
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(whole));
+    EXPECT_FALSE(IsPostChecked(whole));
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_TRUE(status.startsWith("Transaction cannot be posted: ")) << status.toStdString();
+    EXPECT_TRUE(status.contains(c.told) && status.endsWith(QString(c.left) + '.')) << status.toStdString();
     // The kept part is what is left to book: it posts, and the books hold the whole.
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", true));
     ASSERT_TRUE(PostOnly(c.secondNet)) << Boxes().toStdString();
@@ -522,6 +533,57 @@ TEST_P(BookedRules, AFeeRepeatedByAnOverlappingStatementIsNotBookedBeyondItsAmou
     EXPECT_NEAR(DayNet("2026-03-14") - before, -12.00, 0.001) << "the other user's part booked beyond it";
 }
 
+// The other user splits the fee of 03/14 7 / 5 and posts the 7.00; this user loads a later
+// download that repeats it and gives the next fee of 12.00 a week later. The fee of 03/14 comes up
+// unticked, the status naming the booking, what is held and what is left; its tick is refused
+// with the same words, and a Post of what the load ticked books the fee of 03/21 alone, nothing
+// refused.
+TEST_P(BookedRules, AFeeBookedInPartComesUpUntickedAndTheNextFeeIsBooked) {
+    if (IsSkipped()) return;
+    const QString fee = QStringLiteral("<NAME>Account maintenance fee\r\n<MEMO>Fee\r\n</STMTTRN>\r\n"
+                                       "<SUBACCTFUND>CASH\r\n</INVBANKTRAN>\r\n");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(
+        "fx031526.ofx", "fx032226.ofx",
+        {{"<DTEND>20260315160000", "<DTEND>20260322160000"},
+         {"<DTASOF>20260315160000", "<DTASOF>20260322160000"},
+         {fee, fee + "<INVBANKTRAN>\r\n<STMTTRN>\r\n<TRNTYPE>FEE\r\n<DTPOSTED>20260321120000.000\r\n"
+                     "<TRNAMT>-12.00\r\n<FITID>DEMO-INV-0005\r\n" + fee}}));
+    const double before14 = DayNet("2026-03-14"), before21 = DayNet("2026-03-21");
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("open fx031526.ofx"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("prepare"));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes(QString("split-row %1|7|5").arg(kFee)));
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post-amount -7"));
+    ASSERT_NEAR(DayNet("2026-03-14") - before14, -7.00, 0.001);
+
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx032226.ofx"));
+    const QString loaded = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    ASSERT_NO_FATAL_FAILURE(Me().Prepare());
+    int held = 0, next = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (!ReviewGrid().RowHiddenAt(r) && std::abs(TrnCellNumber(ColCharge, r) - 12.00) < 0.001)
+            (TrnCellDate(ColDate, r) == QDate(2026, 3, 14) ? held : next) = r;
+    ASSERT_GT(held, 0);
+    ASSERT_GT(next, 0);
+    EXPECT_FALSE(IsPostChecked(held)) << loaded.toStdString();
+    EXPECT_TRUE(IsPostChecked(next)) << loaded.toStdString();
+    EXPECT_TRUE(loaded.startsWith("In the books already, not ticked: ")) << loaded.toStdString();
+    for (const char* said : {"in the books for 7.00 already (booked as transaction ", "5.00 is left to book"})
+        EXPECT_TRUE(loaded.contains(said)) << said << "\n" << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("03/21/2026")) << loaded.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(Me().Tick(held));
+    const QString ticked = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    EXPECT_FALSE(IsPostChecked(held));
+    EXPECT_TRUE(ticked.startsWith("Transaction cannot be posted: ")) << ticked.toStdString();
+    EXPECT_TRUE(ticked.contains("in the books for 7.00 already")) << ticked.toStdString();
+
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-14") - before14, -7.00, 0.001) << Boxes().toStdString();
+    EXPECT_NEAR(DayNet("2026-03-21") - before21, -12.00, 0.001) << Boxes().toStdString();
+}
+
 // One copy: City Power's 64.20 posted; the same statement downloaded again says 66.70. The row
 // comes up as the 64.20 booked, shown matched with it, and the 2.50 the broker added, a line of its
 // own ready to post: its Post books the 2.50 alone with no box, and the grocer's 125.00 beside it
@@ -587,15 +649,16 @@ TEST_P(BookedRules, AMixedSplitPostedInPartFinishesAndItsWholeRowIsRefused) {
         ASSERT_TRUE(PostOnly(c.lone)) << Boxes().toStdString();
         ASSERT_NEAR(DayNet(c.day) - before, c.lone, 0.001) << Boxes().toStdString();
 
-        // Opened again, No to the kept rows: the whole row shows and is refused.
+        // Opened again, No to the kept rows: the whole row shows unticked, and its tick is refused.
         ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
-        const int refused = Me().prompter.Count(kRefused);
-        ASSERT_TRUE(PostOnly(c.whole)) << Boxes().toStdString();
-        EXPECT_NEAR(DayNet(c.day) - before, c.lone, 0.001) << "booked beyond its amount\n"
-                                                           << Boxes().toStdString();
+        const int whole = ProgramUser::RowOfAmount(c.whole);
+        ASSERT_GT(whole, 0);
+        EXPECT_FALSE(IsPostChecked(whole));
+        ASSERT_NO_FATAL_FAILURE(Me().Tick(whole));
+        EXPECT_FALSE(IsPostChecked(whole));
         const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
-        const QString said = Me().prompter.Count(kRefused) > refused ? LastRefusal() : status;
-        EXPECT_TRUE(said.contains(c.held)) << said.toStdString();
+        EXPECT_TRUE(status.startsWith("Transaction cannot be posted: ")) << status.toStdString();
+        EXPECT_TRUE(status.contains(c.held)) << status.toStdString();
 
         // Yes to the kept rows: the other part's Post? box takes its tick, and it posts.
         ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", true));

@@ -862,7 +862,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // another user posted in two parts is posted whole again from a later download repeating its
 // statement, 24.00 of 12.00. Seeds whose model was mended, shown failing with the mend taken
 // out: 2051 at step 24 (a Post's refusal saying the books hold 7.00 of the 12.00 fee, not counted
-// as told), 2171 at step 9 (one naming the hand's 2,000.00 and 500.00 as possible parts of the
+// as told; the load of step 23 now leaves that fee unticked, told in the status, and the step's
+// name goes into no row), 2171 at step 9 (one naming the hand's 2,000.00 and 500.00 as possible parts of the
 // transfer), 2063 at step 4 (a payee ended by Enter ticks its row before the click turns it over),
 // 2068 at step 13 (a sale not split again, its payee left in the next box). 2065 with cash alone
 // on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
