@@ -664,9 +664,18 @@ void MarkKeptCopies() {
                 if (fits(c) && (!best || taken[c] < taken[best])) best = c;
             return best;
         };
+        // A row of this version's that is a line of its user's split carries the whole: a copy of
+        // the line as it was before the split is of that whole.
+        const auto carriedWhole = [&](int c) {
+            bool ok = false;
+            const qint64 whole = ReviewRowWhole(c).toLongLong(&ok);
+            return ok ? whole : centsOf(c);
+        };
         std::vector<int> rest;
         for (int row : l.earlier) {
-            if (const int of = least([&](int c) { return centsOf(c) == centsOf(row); })) {
+            int of = least([&](int c) { return centsOf(c) == centsOf(row); });
+            if (!of) of = least([&](int c) { return carriedWhole(c) == centsOf(row); });
+            if (of) {
                 ++taken[of];
                 copies.push_back({row, of});
             } else {

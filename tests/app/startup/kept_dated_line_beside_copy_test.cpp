@@ -1,8 +1,9 @@
 // A kept 2,500.00 transfer of this version's (its statement's date, owner and FITID on the line)
 // beside another user's copy of it as an earlier version wrote it (none of those): the copy is no
 // second half of the transfer. The transfer is judged alone (held where the books hold it, posted
-// once where they do not) and the copy is not booked beside it. A split the user made and kept is
-// one transaction still, posted whole once.
+// once where they do not) and the copy is not booked beside it, nor taken for the day's other
+// transfer where this user split the line. A split the user made and kept is one transaction
+// still, posted whole once.
 #include "statement_content.h"
 
 using namespace content;
@@ -16,13 +17,21 @@ struct BesideCase {
     bool inBooks; // the transfer booked since from the bank's OFX without FITIDs
     bool split;   // this user split the kept line 2,000.00 + 500.00
     bool copy;    // the other user's earlier copy of the whole line
+    bool smallKept = false; // the day's 75.00 transfer kept unposted beside them
+    bool copyAlone = false; // the copy kept in place of this user's line
 };
 const BesideCase kBeside[] = {
     {"InBooksBesideCopy", true, false, true},
     {"NotInBooksBesideCopy", false, false, true},
-    // Controls: the line kept alone, whole or split.
+    // This user split the line; the copy is of the whole line it was, no part of the 75.00.
+    {"SplitBesideCopy", false, true, true},
+    // Controls: the same where the books hold both transfers, or where the 75.00 is kept too; the
+    // line kept alone, whole or split; the copy alone beside the 75.00, both kept.
+    {"SplitInBooksBesideCopy", true, true, true},
+    {"SplitBesideCopyAndSmallKept", false, true, true, true},
     {"Kept", false, false, false},
     {"SplitKept", false, true, false},
+    {"CopyAlone", false, false, true, true, true},
 };
 
 class KeptDatedLineBesideCopy : public ContentBooks,
@@ -42,8 +51,8 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     }
     const QString month = Write("mar", Format::Ofx, {small, big});
     ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
-    if (c.inBooks) {
-        // Held by what they are, both are kept.
+    if (c.inBooks || c.smallKept) {
+        // Held by what they are (or left unticked), both are kept.
         answers_.push_back({"File already exists!", vb::vbYes});
         ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
         hands::Settle();
@@ -51,7 +60,7 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     } else {
         ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return TrnCellNumber(ColDeposit, r) < 100; }));
     }
-    ASSERT_EQ(LiveOn(7500, kDay), 1);
+    ASSERT_EQ(LiveOn(7500, kDay), c.smallKept ? 0 : 1);
 
     const QString kept = Me().Downloads("mar.unp");
     QByteArray copy;
@@ -61,7 +70,11 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     if (c.split) {
         answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
         ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
-        ASSERT_NO_FATAL_FAILURE(Me().SplitRow("Transfer from savings", "2000", "500"));
+        int line = 0;
+        for (int r : ProgramUser::ReviewRows())
+            if (!ReviewGrid().RowHiddenAt(r) && std::llround(TrnCellNumber(ColDeposit, r) * 100) == 250000) line = r;
+        ASSERT_GT(line, 0);
+        ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(line, "2000", "500"));
         answers_.push_back({"File already exists!", vb::vbYes});
         ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
         hands::Settle();
@@ -71,6 +84,12 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     }
     if (c.copy) {
         QByteArray file = Read(kept);
+        if (c.copyAlone) {
+            // This user's line taken out: the copy stands alone.
+            QList<QByteArray> lines = file.split('\n');
+            lines.removeIf([](const QByteArray& l) { return l.contains("\"2,500.00\""); });
+            file = lines.join('\n');
+        }
         if (!file.endsWith('\n')) file += "\r\n";
         QFile f(kept);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -89,13 +108,16 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     for (int r : ProgramUser::ReviewRows())
         if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) && IsPostChecked(r)) ++ticked;
     // The transfer's own lines are ticked unless the books hold it (shown in them, or held); the
-    // copy never is.
-    EXPECT_EQ(ticked, c.inBooks ? 0 : c.split ? 2 : 1) << Read(kept).toStdString() << status_.toStdString();
-    if (c.copy) EXPECT_TRUE(status_.contains("another user's copy")) << status_.toStdString();
+    // copy beside them never is, and the 75.00 keeps its own tick.
+    EXPECT_EQ(ticked, c.inBooks ? 0 : (c.split && !c.copyAlone ? 2 : 1) + (c.smallKept ? 1 : 0))
+        << Read(kept).toStdString() << status_.toStdString();
+    if (c.copy && !c.copyAlone) EXPECT_TRUE(status_.contains("another user's copy")) << status_.toStdString();
+    // Neither transfer is taken for a part of the other.
+    EXPECT_FALSE(status_.contains("may be a part")) << status_.toStdString();
     // The books hold it: told so.
     if (c.inBooks) EXPECT_TRUE(status_.contains("in the books already")) << status_.toStdString();
     // The copy (the file's last line) cannot be ticked: its line stands for the transaction.
-    if (c.copy && !c.inBooks) {
+    if (c.copy && !c.copyAlone && !c.inBooks) {
         int copyRow = 0;
         for (int r : ProgramUser::ReviewRows())
             if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatched(r) &&
@@ -110,8 +132,9 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     const qint64 before = held();
     answers_.push_back({"no longer checked", vb::vbOK});
     ASSERT_NO_FATAL_FAILURE(Me().Post());
-    EXPECT_EQ(held() - before, c.inBooks ? 0 : 250000) << Boxes().toStdString();
+    EXPECT_EQ(held() - before, c.inBooks ? 0 : 250000 + (c.smallKept ? 7500 : 0)) << Boxes().toStdString();
     EXPECT_EQ(held(), 257500) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(7500, kDay), 1);
     ExpectNoAdviceToPostAgain();
 }
 
