@@ -112,6 +112,7 @@ double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& po
                         d.fraction > 0 && d.whole > 0 ? std::round(day.cost * d.fraction / d.whole) : 0;
                     d.taxShare =
                         d.fraction > 0 && d.whole > 0 ? std::round(day.tax * d.fraction / d.whole) : 0;
+                    d.tax = day.tax;
                     d.costOk = std::abs(-e.cents - d.costShare) <= kCentSlack;
                     if (d.heldOk && day.qty >= kShareTolerance) out.splits.push_back(d);
                     // The line holds the fraction's cost: its tax basis is its share.

@@ -30,6 +30,7 @@ struct DerivedSplit {
     // The fraction's share of the cost and tax basis of the day as the split found it: its
     // opening with the day's splits and returns of capital booked before it.
     double costShare = 0, taxShare = 0;
+    double tax = 0;                     // that day's tax basis (cents)
     bool costOk = false;                // its lot line took that share of the cost
 };
 

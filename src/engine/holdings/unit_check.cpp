@@ -502,7 +502,8 @@ bool HasLineOf(const TrnWritten& t, qint32 lot, double cents) {
 // sale booked before the unit that took its day's share as the books held it before the unit must
 // still hold it with the unit's changes: one the unit's value typed, buy, return of capital or
 // split comes before is refused (not a fault: the sale is to be posted again after it), naming
-// the sale. So is a split's fraction paid in cash booked before the unit, named as that split.
+// the sale. So is a split's fraction paid in cash booked before the unit whose share of the cost
+// or of the tax basis the unit moves, named as that split.
 UnitCheckFault CheckRederived(qint32 account, const QString& name, const HoldingHistory& h, int fromYear,
                               const std::vector<LotEvent>& all, const std::set<qint32>& unit,
                               const std::vector<UnitHoldingChange>& noted, const std::vector<TrnWritten>* written,
@@ -576,10 +577,13 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                                              : QStringLiteral(")")));
         }
     }
-    std::vector<size_t> changedSplits; // those booked before the unit whose fraction's share is no longer its day's
+    // Those booked before the unit paying a fraction in cash: its share of the cost is its lot
+    // line's, of the tax basis its gain's (judged against the day as it was before the unit).
+    std::vector<size_t> changedSplits, cashSplits;
     for (const DerivedSplit& d : now.splits) {
         const LotEvent& e = events[d.event];
         if (!OfUnitEvent(e, unit)) {
+            if (d.fraction > 0) cashSplits.push_back(d.event);
             if (d.fraction > 0 && std::abs(-e.cents - d.costShare) > roundingSlack(d.event))
                 changedSplits.push_back(d.event);
             continue;
@@ -615,7 +619,7 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
     std::vector<size_t> returns; // those whose day's basis is no longer what they took
     for (const DerivedReturn& r : now.returns)
         if (!OfUnitEvent(events[r.event], unit) && !returnHolds(events, r)) returns.push_back(r.event);
-    if (changed.empty() && returns.empty() && changedSplits.empty()) return {};
+    if (changed.empty() && returns.empty() && cashSplits.empty()) return {};
     // A value typed, a trade (a sale too: with a buy between, a later sale's share of what is left
     // is another) or a split the unit booked may move a later sale's share.
     bool reprices = false;
@@ -656,14 +660,28 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
         f.refusal = true;
         return f;
     }
-    for (const size_t k : changedSplits) {
+    for (const size_t k : cashSplits) {
         const LotEvent& e = events[k];
         const auto it = std::find_if(was.splits.begin(), was.splits.end(), [&](const DerivedSplit& d) {
             return before[d.event].transNo == e.transNo && before[d.event].year == e.year;
         });
-        if (it == was.splits.end() || !it->costOk) continue;
+        if (it == was.splits.end()) continue;
         const auto n =
             std::find_if(now.splits.begin(), now.splits.end(), [&](const DerivedSplit& d) { return d.event == k; });
+        // The cost its lot line took, or the tax basis its gain took (a value typed for a month
+        // before it moves that alone): the unit's change moved its day's share. A tax basis typed
+        // (or taken back) from a month's start up to the split's month moves its day's by as much.
+        const bool cost = it->costOk && std::find(changedSplits.begin(), changedSplits.end(), k) != changedSplits.end();
+        double typedTax = 0;
+        for (const UnitHoldingChange& c : noted)
+            if (c.account == account && c.rows && !c.event &&
+                std::make_pair(c.year, c.month) <= std::make_pair(e.year, std::clamp(e.month, 0, 12)))
+                typedTax += c.tax;
+        const double taxShare = std::abs(typedTax) >= 0.5 && n->whole > 0
+                                    ? std::round((it->tax + typedTax) * n->fraction / n->whole)
+                                    : n->taxShare;
+        const bool tax = std::abs(taxShare - it->taxShare) > roundingSlack(k);
+        if (!cost && !tax) continue;
         UnitCheckFault f = HoldingFault(
             QStringLiteral("a fraction paid in cash takes its day's share whatever the order of posting"), account,
             name.trimmed() + QStringLiteral(": the split of ") +
@@ -671,8 +689,11 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
                 vb::NumberText(n->fraction) + QStringLiteral(" paid in cash), transaction ") +
                 QString::number(e.transNo) +
                 QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
-                Money(-e.cents) + QStringLiteral(" of the cost, where its day's share is now ") +
-                Money(n->costShare) + QStringLiteral(" (") + vb::NumberText(n->held) +
+                (cost ? Money(-e.cents) + QStringLiteral(" of the cost, where its day's share is now ") +
+                            Money(n->costShare)
+                      : Money(it->taxShare) + QStringLiteral(" of the tax basis, where its day's share is now ") +
+                            Money(taxShare)) +
+                QStringLiteral(" (") + vb::NumberText(n->held) +
                 QStringLiteral(" held). To book this change, void that split in the books, book this change, then "
                                "post the split again"));
         f.refusal = true;

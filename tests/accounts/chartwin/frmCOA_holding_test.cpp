@@ -245,6 +245,78 @@ TEST_P(COAHoldingTest, AQtyOrBasisTypedIntoASoldRecordIsRefused) {
         }
 }
 
+// IBM Stock held 41 shares for 410.00 until its booked split of 03/15/2026 (3 for 2, 0.5 paid in
+// cash 18.69 into CASH: the fraction took 3.33 of the basis, its gain 15.36 to Salary), 61 for
+// 406.67 since. A Tax of 1,000.00 typed for February (or March, the split's month: a value typed
+// counts from its month's start) would move the fraction's share of the tax basis: refused with
+// one box naming the split, nothing written, and the cell shows the stored value again. Typed for
+// April, after the split, it is written.
+// Failed before: the Tax was written, the split keeping its 3.33 and its gain as they were.
+TEST_P(COAHoldingTest, ATaxTypedBeforeABookedSplitPaidPartlyInCashIsRefusedNamingIt) {
+    const struct Case {
+        int month;
+        const char* says; // the split's share of the tax basis as booked and its day's now ("": written)
+        double stored;    // the month's Tax as stored before
+    } cases[] = {
+        {2, "3.33 of the tax basis, where its day's share is now 8.13", 410},
+        {3, "3.33 of the tax basis, where its day's share is now 8.16", 406.67},
+        {4, "", 406.67},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed for month " << c.month);
+        ResetDatabase();
+        for (const char* table : {"Transactions", "Distributions", "Memos"})
+            Exec(QString("DELETE FROM %1").arg(table));
+        SeedSorted();
+        Exec("UPDATE Accounts SET Qty = 61, Cost_Basis = 406.67, Tax_Basis = 406.67 WHERE Entity_No=1 AND "
+             "Account_No=3");
+        QString set;
+        for (int m = 0; m <= 12; ++m)
+            set += QString("%1Qty%2 = %3, Cost%2 = %4, Tax%2 = %4")
+                       .arg(m ? ", " : "")
+                       .arg(m)
+                       .arg(m < 3 ? 41 : 61)
+                       .arg(m < 3 ? 410 : 406.67);
+        Exec("UPDATE Balances SET " + set + " WHERE Entity_No=1 AND Account_No=3 AND Yr=2026");
+        Exec("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, Trans_Date, "
+             "Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, 1, 2026, 3, 1, 0, 0, "
+             "'2026-03-15 00:00:00', 1, 18.69, 1, 1, 1)");
+        Exec("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, Dis_Ptr, "
+             "Memos) VALUES (1, 1, 2026, 1, 1, 3, -3.33, -1, NULL)");
+        Exec("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, Dis_Ptr, "
+             "Memos) VALUES (1, -1, 2026, 1, 2, 0, 0, 1, '3 for 2: 41 -> 61 shares')");
+        Exec("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, Dis_Ptr, "
+             "Memos) VALUES (1, 1, 2026, 1, 3, 7, -15.36, 0, NULL)");
+        Exec("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Inv_Date, Qty, Memo_Type, Tax_Basis, Symbol, "
+             "Memo_Ptr) VALUES (1, 1, 2026, 'Split Qty', '2026-03-15 00:00:00', 20, 7, 0, 'IBM', 1)");
+        testsupport::ScopedPrompter prompter;
+        if (*c.says) prompter.Answer(vb::vbOK);
+        mv::CurMonthNo = c.month;
+        const int row = OpenOnIbm(2026);
+        ASSERT_GT(row, 0);
+        EXPECT_DOUBLE_EQ(Shown(21, row), c.stored);
+        TypeInCell(21, row, "1000.00");
+        mv::CurMonthNo = 3;
+        if (!*c.says) {
+            EXPECT_TRUE(prompter.Boxes().empty()) << prompter.LastBox().prompt.toStdString();
+            EXPECT_DOUBLE_EQ(Column("Tax", 2026, 4), 1000);
+            EXPECT_DOUBLE_EQ(Column("Tax", 2026, 3), 406.67);
+            continue;
+        }
+        ASSERT_EQ(prompter.Boxes().size(), 1u);
+        EXPECT_EQ(prompter.LastBox().prompt.toStdString(),
+                  std::string("IBM Stock: the split of 03/15/2026 (0.5 paid in cash), transaction 1, is booked after "
+                              "this change and took its share of the basis without it: ") +
+                      c.says +
+                      " (41 held). To book this change, void that split in the books, book this change, then "
+                      "post the split again.");
+        for (int m = 0; m <= 12; ++m)
+            EXPECT_DOUBLE_EQ(Column("Tax", 2026, m), m < 3 ? 410 : 406.67) << "month " << m;
+        EXPECT_DOUBLE_EQ(Number("SELECT Tax_Basis FROM Accounts WHERE Entity_No=1 AND Account_No=3"), 406.67);
+        EXPECT_DOUBLE_EQ(Shown(21, row), c.stored);
+    }
+}
+
 // A holding set up in the chart on an account that holds nothing (Qty 100, then Cost 5,000.00)
 // stands in its Accounts row, so the next year's chart starts from it.
 TEST_P(COAHoldingTest, AHoldingSetUpInTheChartIsThereInTheNextYear) {

@@ -3,6 +3,9 @@
 // each account's split into that account's lot alone, once. Two splits of one day apply in turn.
 // A fraction paid in cash is a sale of the fraction: the cash in, its share of the basis out, the
 // difference a gain or loss; the lot holds the broker's new shares.
+#include "accounts/chartwin/chart_data.h"
+#include "accounts/chartwin/chart_edits.h"
+#include "data/accounts/coa_index.h"
 #include "engine/posting/stock_splits.h"
 #include "engine/rows/engine_start.h"
 #include "posting_test_support.h"
@@ -462,6 +465,77 @@ TEST_P(AccountSplit, AReturnOfCapitalBeforeABookedSplitPaidPartlyInCashIsRefused
         EXPECT_EQ(Count("Transactions"), transactions);
         ExpectBooksFollow(before, {});
         EXPECT_NEAR(Scalar("SELECT Cost12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 406.67, 0.005);
+    }
+}
+
+// A Tax typed in the chart for a month from a booked split's on (a value typed counts from its
+// month's start) moves the tax basis its fraction paid in cash took its share of: refused naming
+// the split, nothing written. Typed for the month after the split's it is written.
+// Failed before: it was written, the split keeping its share of the tax basis the lot held without
+// it (3.33 where the day's is now 8.13, its gain left at 15.36), the lot's basis off by as much.
+TEST_P(AccountSplit, ATaxTypedInTheChartBeforeABookedSplitPaidPartlyInCashIsRefusedNamingIt) {
+    const struct {
+        const char* name;
+        int month;        // typed for
+        const char* says; // the split's share of the tax basis then and now ("": written)
+    } cases[] = {
+        {"February", 2, "3.33 of the tax basis, where its day's share is now 8.13"},
+        // (March shows 406.67, after the split: 1,000.00 there opens the month at 1,003.33.)
+        {"March, the split's month", 3, "3.33 of the tax basis, where its day's share is now 8.16"},
+        {"April", 4, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBooks();
+        AddIra();
+        testsupport::ScopedPrompter prompter;
+        HoldAcme(41, 410);
+        RowSpec split = SplitRow("03/15/2004", "<SPLIT> 3/2 units 41>61", "20");
+        split.id = "Dep";
+        split.charge.clear();
+        split.deposit = "18.69";
+        ASSERT_TRUE(PostSplit(5, split, nullptr, {{2004, 3, 5, 18.69, {{40, -3.33}, {50, 3.33 - 18.69}}}}));
+        const int splitNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        const double transactions = Count("Transactions");
+        const Books before = Snapshot();
+        // The Tax of the month as the chart shows it, typed as 1,000.00.
+        COAIdxArrays chart;
+        GRPIDXSQLReadAll(chart);
+        const qint32 p = 1; // ACME Stock's chart row
+        ASSERT_EQ(chart.Group_No[size_t(p)], 40);
+        CurMonthNo = c.month;
+        ChartData data;
+        LoadAccountInfo(data);
+        LoadAccountBalances(data);
+        const AccountInfo shown = data.Account(40);
+        AccountInfo typed = shown, stored;
+        typed.taxBasis = 100000;
+        prompter.Clear();
+        prompter.Answer(vb::vbOK);
+        const ChartEditResult r = ChartWriteAccountValue(chart, p, 21, shown, typed, stored);
+        CurMonthNo = 3;
+        QStringList boxes;
+        for (const auto& b : prompter.Boxes())
+            boxes << b.prompt;
+        const std::string box = boxes.join("\n").toStdString();
+        EXPECT_EQ(Count("Transactions"), transactions);
+        if (!*c.says) {
+            EXPECT_EQ(int(r), int(ChartEditResult::Done)) << box;
+            EXPECT_NEAR(Scalar("SELECT Tax4 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 1000, 0.005);
+            EXPECT_NEAR(Scalar("SELECT Tax3 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 406.67, 0.005);
+            continue;
+        }
+        EXPECT_EQ(int(r), int(ChartEditResult::Refused));
+        EXPECT_EQ(box, QString("ACME Stock: the split of 03/15/2004 (0.5 paid in cash), transaction %1, is booked "
+                               "after this change and took its share of the basis without it: %2 (41 held). To book "
+                               "this change, void that split in the books, book this change, then post the split "
+                               "again.")
+                           .arg(splitNo)
+                           .arg(c.says)
+                           .toStdString());
+        ExpectBooksFollow(before, {});
+        EXPECT_NEAR(Scalar("SELECT Tax12 FROM Balances WHERE Account_No = 40 AND Yr = 2004"), 406.67, 0.005);
+        EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Account_No = 40"), 406.67, 0.005);
     }
 }
 

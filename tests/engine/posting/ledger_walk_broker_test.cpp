@@ -634,9 +634,12 @@ TEST_P(LedgerWalkBroker, EveryTradeABrokerSendsBooksTheHoldingTheBrokerReports) 
 //   share (refused, naming it);
 // - 1034 (SQLite's) fails on one that read the year's start before January's first day: a sale of
 //   1 of 7 UMBR of 01/01/2006 booked in January, a buy of 42 of that day posted into the year's
-//   start was refused as moving the sale's share, though the sale may be its day's first.
+//   start was refused as moving the sale's share, though the sale may be its day's first;
+// - 28 fails on one that wrote a Tax typed for June 2004 (1,355.52 more) before the IRA's split of
+//   07/10/2004 that paid 0.5 in cash, leaving the fraction's 3.33 of the tax basis where its day's
+//   share is 14.35 (refused, naming the split).
 TEST_P(LedgerWalkBroker, TwoAccountsOfOneHouseholdEachBookTheirOwnLots) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u, 304u, 1034u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 3u, 4u, 5u, 11u, 28u, 304u, 1034u});
     int steps = GetParam() == db::Engine::SQLite ? 30 : 20;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");

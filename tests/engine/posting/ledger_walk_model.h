@@ -211,6 +211,8 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
                     tax -= otherTax;
                 }
                 if (held <= 0) continue;
+                // The day without its other changes could not have sold more than it held then.
+                if (way == 1 && -double(c.qty) > held) continue;
                 const double ratio = std::min(1.0, -double(c.qty) / held);
                 if (share.ways.empty())
                     share.slack = 1.01 + ratio * 0.5 * (1 + (std::abs(tax) >= 1 ? std::abs(cost / tax) : 1));
@@ -225,9 +227,11 @@ std::map<std::pair<int, size_t>, SaleShare> BookedSaleShares(const std::map<int,
 // Each booked return of capital's day basis as the model holds it (of a live holding holding shares
 // that day), by security and change: the tax basis before it, the day's changes booked before it
 // counted. Whether it holds: one beyond the basis (it booked a gain) took all of it, one within it
-// leaves it at zero or above. A split's fraction paid in cash likewise: its share of the cost of
-// the day as it found it (the day's returns booked before it counted), where the day still holds
-// the shares it split; it holds where its lot line took that share.
+// leaves it at zero or above. A split's fraction paid in cash likewise: its share of the cost and
+// of the tax basis of the day as it found it (the day's returns booked before it counted), where
+// the day still holds the shares it split; it holds where its lot line took that share of the
+// cost and its gain that share of the tax basis (a Tax typed for a month before it moves the
+// latter alone).
 Cents RoundedQuotient(Cents n, Cents d);
 std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Security>& securities) {
     std::map<std::pair<int, size_t>, Cents> bases;
@@ -239,12 +243,16 @@ std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Se
                 DayHolding d = HoldingOfDay(s, c.y, c.month, c.day.addDays(-1));
                 for (size_t j = 0; j < i; ++j) {
                     const Security::Change& r = s.changes[j];
-                    if (r.y == c.y && r.month == c.month && r.day == c.day && r.qty == 0 && !r.typed)
+                    if (r.y == c.y && r.month == c.month && r.day == c.day && r.qty == 0 && !r.typed) {
                         d.cost += r.cost;
+                        d.tax += r.tax;
+                    }
                 }
-                // (Kept as whether its lot line took that share of the cost, 1 or 0.)
+                // (Kept as whether its lines took that share of the cost and of the tax basis, 1 or 0.)
                 const double cost = std::round(d.cost * double(c.fracNum) / double(c.whole));
-                if (d.held == c.splitHeld) bases[{no, i}] = std::abs(cost + c.cost) <= 1.01;
+                if (d.held == c.splitHeld)
+                    bases[{no, i}] = std::abs(cost + c.cost) <= 1.01 &&
+                                     std::llabs(RoundedQuotient(d.tax * c.fracNum, c.whole) + c.tax) <= 1;
                 continue;
             }
             if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
