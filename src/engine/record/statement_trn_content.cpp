@@ -412,6 +412,16 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
             named = units[size_t(trnGot[i])].bookings;
             for (BookedLikeIt& b : named)
                 b.way = trnGot[i];
+            // More bookings of its whole than statement transactions they can be: those left over
+            // may be it as well (the whole booked twice), never a part of it.
+            for (size_t j : canBe[i]) {
+                if (unitTaken[j] >= 0) continue;
+                for (BookedLikeIt b : units[j].bookings)
+                    if (std::find(named.begin(), named.end(), b) == named.end()) {
+                        b.way = int(j);
+                        named.push_back(b);
+                    }
+            }
             continue;
         }
         // Its like ones took every booking it can be: which is whose the books cannot tell.

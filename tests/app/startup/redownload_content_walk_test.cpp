@@ -18,8 +18,8 @@
 //   group holds);
 // - every live booking of the journal is one the model knows (a Post's of its rows, or the
 //   hand's), as the model says it is now;
-// - no box or status says to tick a row and post it again; no load's status names a booking of a
-//   row's whole amount a part of it.
+// - no box or status says to tick a row and post it again, or names a booking of a row's whole
+//   amount a part of it.
 // The seeds marked `days` walk a wider world: a QIF or CSV dates each transaction its own day, 0 to
 // 3 days from the OFX's (a check written days before it cleared, a transfer of a weekend, the
 // year's last fee), each download covers days of its own, and now and then one transaction is
@@ -184,14 +184,18 @@ protected:
         return QString();
     }
     // A booking of a row's whole amount is that transaction or another one, never a part of it
-    // with a rest to split: the load's status names none so.
-    QString CheckNoWholeAsPart() const {
+    // with a rest to split: no load's status, status or box names it so.
+    QString CheckNoWholeAsPart(int boxesFrom) const {
         static const QRegularExpression part(
             "(^|\\(|; )transaction \\d+ of \\d\\d/\\d\\d/\\d{4} for ([\\d,]+\\.\\d\\d)( in the books of \\d{4})?, "
             "[^;]*?, may be a part of its statement transaction of ([\\d,]+\\.\\d\\d)");
-        for (auto it = part.globalMatch(status_); it.hasNext();)
-            if (const QRegularExpressionMatch m = it.next(); m.captured(2) == m.captured(4))
-                return "the load names a booking of a row's whole amount a part of it: " + status_;
+        QStringList told = me_->prompter.prompts.mid(boxesFrom);
+        told << status_;
+        if (ProgramUser::Main()) told << hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+        for (const QString& t : told)
+            for (auto it = part.globalMatch(t); it.hasNext();)
+                if (const QRegularExpressionMatch m = it.next(); m.captured(2) == m.captured(4))
+                    return "a booking of a row's whole amount is named a part of it: " + t;
         return QString();
     }
 
@@ -496,7 +500,7 @@ protected:
             if (qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE")) fprintf(stderr, "%s\n", qPrintable(history.last()));
             if (failure_.isEmpty()) failure_ = CheckBooks();
             if (failure_.isEmpty() && me_) failure_ = CheckNoAdvice(boxes);
-            if (failure_.isEmpty() && me_) failure_ = CheckNoWholeAsPart();
+            if (failure_.isEmpty() && me_) failure_ = CheckNoWholeAsPart(boxes);
             if (!failure_.isEmpty() || HasFailure()) {
                 QStringList books;
                 for (const auto& [key, b] : model_)
@@ -579,6 +583,10 @@ const ContentSeed kContentSeeds[] = {
     // earlier version kept it was taken for one transaction of 5,000.00: both lines came up ticked
     // while the books held the transfer.
     {db::Engine::SQLite, 2102, 60, true},
+    // SQLite 910 at step 38: a transfer of 2,500.00 the books held twice, each booking recorded
+    // under a name of its own: the load and the tick named one of them, and after the tick's Yes
+    // the Post refused the row, calling the other a part of it with a rest to split.
+    {db::Engine::SQLite, 910},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
