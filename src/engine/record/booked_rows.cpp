@@ -1175,11 +1175,50 @@ std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads, co
         ReadBookedSinceGridRead();
         std::vector<int> all = heads;
         all.insert(all.end(), heldInPart.begin(), heldInPart.end());
+        // A day whose books hold nothing but what this load pairs with its rows gives no part: its
+        // rows are not judged one by one.
+        const BookedState& b = B();
+        const auto mayHoldAPart = [&](const QDate& day) {
+            if (const auto it = b.inBooks.find(day); it != b.inBooks.end())
+                for (const InBooks& k : it->second)
+                    if (k.cents != 0 && (!b.matchedNos.count(k.transNo) || b.changedNos.count(k.transNo))) return true;
+            if (b.from.year() == b.to.year() && b.from.year() == CurYear) return false;
+            ReadOtherYears(B());
+            return b.otherYearsInBooks.count(day) > 0;
+        };
         for (int head : all) {
             if (head < 1 || head > int(B().keys.size()) || IsRowPosted(head) || IsRowMatched(head)) continue;
+            if (!inPart.count(head) && !mayHoldAPart(TrnCellDate(ColDate, head))) continue;
             const RunTrn trn = RunTrnOf(head);
             if (trn.t.cents == 0 || !trn.account.newest || trn.account.correctionOrNew) continue;
             const bool part = inPart.count(head) > 0;
+            if (part && (trn.rows.size() > 1 || IsSplitAddedRow(head) || !ReviewRowWhole(head).isNull())) {
+                // Lines of a split of it: each ticked one as the Post judges it (the first refused
+                // is told by the statement transaction, the others by their own rows).
+                QString first;
+                for (int r : trn.rows) {
+                    if (IsRowPosted(r) || IsRowMatched(r) || !IsPostChecked(r)) continue;
+                    const QString why = BookedBeyondItsAmount(r, 0);
+                    if (why.isEmpty()) continue;
+                    const HeldAtLoadMark* j = HeldAtLoadMarkOf(r);
+                    if (!j || j->kind == HeldAtLoad::None) {
+                        HeldAtLoadMark refused;
+                        refused.kind = HeldAtLoad::Refused;
+                        refused.why = why;
+                        refused.acct = trn.t.acct;
+                        refused.id = trn.t.id;
+                        MarkRowsHeldAtLoad({r}, std::move(refused));
+                    } else if (j->why != why) {
+                        continue;
+                    }
+                    if (first.isEmpty())
+                        first = why;
+                    else if (why != first)
+                        NoteNotTicked(r, why);
+                }
+                if (!first.isEmpty()) held[head] = first;
+                continue;
+            }
             const std::vector<InBooks> parts = part ? std::vector<InBooks>{} : PossiblePartsOf(trn);
             if (!part && std::none_of(parts.begin(), parts.end(),
                                       [&](const InBooks& k) { return !Window().named.count(AskedOf(trn, k)); }))

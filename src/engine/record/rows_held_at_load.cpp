@@ -556,8 +556,8 @@ void JudgeRows(const std::set<int>* only) {
                 j.kind = HeldAtLoad::Refused;
                 j.why = HeldBeyondText(account.whole, held, account.counted);
                 j.wholeOnly = l.rows.size() == 1 && !IsSplitAddedRow(l.head) && ReviewRowWhole(l.head).isNull();
-            } else if (held != 0 && l.rows.size() == 1 && !IsSplitAddedRow(l.head) &&
-                       ReviewRowWhole(l.head).isNull()) {
+            } else if (held != 0) {
+                // The row that stands for it, or lines of a split of it, beside a part in the books.
                 heldInPart.push_back(l.head);
             }
         }
@@ -706,29 +706,27 @@ void JudgeRows(const std::set<int>* only) {
         NoteNotTicked(head, j.why);
         MarkRowsHeldAtLoad(l.rows, std::move(j));
     }
-    // A ticked row beside a booking of its day recorded under a name this load does not hold: where
-    // a Post would name that booking a possible part of it, the row waits for its tick's question,
-    // the Post's words in the status. A row that stands for a whole the books hold a part of is
-    // refused as that Post refuses it.
-    if (!anyRecord) return;
-    QSet<QString> recordedElsewhere; // account and day
-    for (const StatementBooking& r : records)
-        if (r.held && !loadNames().Holds(r))
-            recordedElsewhere.insert(r.brokerAcct + QChar(0x1F) + r.trnDate.toString(Qt::ISODate));
-    if (recordedElsewhere.isEmpty() && heldInPart.empty()) return;
+    // A ticked row beside a booking of its day that may be a part of it (booked by hand, or
+    // recorded under a name this load does not hold): where a Post would name it so, the row waits
+    // for its tick's question, the Post's words in the status. A row that stands for a whole the
+    // books hold a part of is refused as that Post refuses it. The books are read once for them all.
     const std::unordered_set<int> inPart(heldInPart.begin(), heldInPart.end());
     std::vector<int> beside;
     for (const LoadTrn& l : trns) {
-        if (!l.open || !l.t || !recordedElsewhere.contains(l.t->acct + QChar(0x1F) + l.t->date.toString(Qt::ISODate)))
-            continue;
+        if (!l.open || inPart.count(l.head)) continue;
         if (const HeldAtLoadMark* m = HeldAtLoadMarkOf(l.head); m && m->kind != HeldAtLoad::None) continue;
-        if (inPart.count(l.head)) continue;
         if (std::any_of(l.rows.begin(), l.rows.end(), [](int r) { return IsPostChecked(r); })) beside.push_back(l.head);
     }
     for (const auto& [head, why] : PossiblePartsHeldAtLoad(beside, heldInPart)) {
-        for (int r : rowsOf(head))
+        // (Of a split's lines, those judged: the status names the first.)
+        int told = 0;
+        for (int r : rowsOf(head)) {
+            const HeldAtLoadMark* m = HeldAtLoadMarkOf(r);
+            if (!m || m->kind == HeldAtLoad::None) continue;
             UncheckPostRow(r);
-        NoteNotTicked(head, why);
+            if (!told && m->why == why) told = r;
+        }
+        NoteNotTicked(told ? told : head, why);
     }
 }
 

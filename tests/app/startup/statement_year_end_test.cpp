@@ -49,7 +49,7 @@ struct YearCase {
     bool newestFirst;            // the statement lists the fee before the interest
     QStringList matched;         // the rows shown matched once opened again ("amount mm/dd")
     double fees, interests;      // live bookings of each in the journal, any year, after the Post
-    const char* asked = nullptr; // what the Post's box of refused rows says of the fee
+    const char* asked = nullptr; // what the fee's tick asks (the load left it unticked)
 };
 
 const YearCase kCases[] = {
@@ -275,9 +275,10 @@ TEST_P(YearEnd, EachRowIsItsOwnYearsBooking) {
         EXPECT_EQ(it->second, status) << "status of " << key.first << "/" << key.second;
     }
     if (c.asked) {
-        const QStringList boxes = Me().prompter.Named(kRefused);
-        ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        const QStringList boxes = Me().prompter.Named("Tick it to be posted");
+        ASSERT_FALSE(boxes.isEmpty()) << Boxes().toStdString();
         EXPECT_TRUE(boxes.last().contains(c.asked)) << boxes.last().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
     }
 }
 

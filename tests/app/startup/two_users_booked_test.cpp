@@ -388,8 +388,8 @@ TEST_F(BookedRecord, AnotherStatementsTransactionIsNoPart_MariaDB) {
 
 // Books without the record's table where it cannot be made (books of an older version, on a
 // connection that may not create tables): the posting books as before, and a part booked before
-// the statement was opened again is no record's, so the Post of the whole names it as a possible
-// part and books nothing until the user decides.
+// the statement was opened again is no record's, so the load names it as a possible part of the
+// whole, leaving it unticked: its tick asks, and nothing is booked until the user decides.
 void BookedRecord::BooksWithoutTheRecord(db::Engine engine) {
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
@@ -402,13 +402,27 @@ void BookedRecord::BooksWithoutTheRecord(db::Engine engine) {
     ASSERT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << Boxes().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    const QString loaded = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    const int whole = ProgramUser::RowOfAmount(-12.00);
+    ASSERT_GT(whole, 0);
+    EXPECT_FALSE(IsPostChecked(whole)) << loaded.toStdString();
+    EXPECT_TRUE(loaded.contains("for 7.00")) << loaded.toStdString();
+    EXPECT_TRUE(loaded.contains("may be a part")) << loaded.toStdString();
+    // The tick asks, naming it; No: nothing is booked.
+    QString asked;
+    Me().prompter.answer = [&asked](const QString& p) {
+        if (!p.contains("Tick it to be posted")) return 0;
+        asked = p;
+        return int(vb::vbNo);
+    };
     const int refused = Me().prompter.Count(kRefused);
     ASSERT_TRUE(PostOnly(-12.00));
+    Me().prompter.answer = nullptr;
+    EXPECT_TRUE(asked.contains("for 7.00")) << Boxes().toStdString();
+    EXPECT_FALSE(IsPostChecked(whole));
     EXPECT_NEAR(DayNet("2026-03-14") - before, -7.00, 0.001) << "booked with no word\n"
                                                              << Boxes().toStdString();
-    ASSERT_EQ(Me().prompter.Count(kRefused), refused + 1) << Boxes().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("for 7.00")) << LastRefusal().toStdString();
-    EXPECT_TRUE(LastRefusal().contains("may be a part")) << LastRefusal().toStdString();
+    EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
 }
 TEST_F(BookedRecord, BooksWithoutTheRecordAskAboutAPartBookedBefore_SQLite) {
     BooksWithoutTheRecord(db::Engine::SQLite);
