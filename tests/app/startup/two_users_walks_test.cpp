@@ -308,8 +308,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             m.paired.erase(k);
         if (already) {
             // Every row left is matched again with everything the books hold; none is
-            // ticked.
+            // ticked. (One paired by hand whose booking went keeps its payee, none.)
             ++m.told;
+            follow(m);
             std::set<Key> shown;
             for (const Key& k : rowsOf(m.statement))
                 if (!m.gone.count(k)) shown.insert(k);
@@ -833,7 +834,9 @@ TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
 // 2091 (104 steps) with a row whose recorded booking was re-amounted paired with the hand's booking
 // of its day and amount: the window holds it, so a tick of every row clicks it and rows shown
 // matched follow the books; at step 103 the transfer booked twice and voided twice since, ticked
-// after its question's Yes, is posted once.
+// after its question's Yes, is posted once. 2146 (57 steps) with the rows of a Post that found one
+// in the books matched again as if loaded: the dividend paired with the hand's booking, voided
+// since, comes back showing its payee, none, and its tick at step 52 is refused.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersAndTheSuite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
@@ -853,11 +856,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
                                            std::make_tuple(db::Engine::SQLite, 2045, 30),
                                            std::make_tuple(db::Engine::SQLite, 2007, 30),
                                            std::make_tuple(db::Engine::SQLite, 2091, 104),
+                                           std::make_tuple(db::Engine::SQLite, 2146, 57),
                                            std::make_tuple(db::Engine::MariaDB, 4, 30),
                                            std::make_tuple(db::Engine::MariaDB, 10, 80),
                                            std::make_tuple(db::Engine::MariaDB, 2045, 30),
                                            std::make_tuple(db::Engine::MariaDB, 2007, 30),
-                                           std::make_tuple(db::Engine::MariaDB, 2091, 104)),
+                                           std::make_tuple(db::Engine::MariaDB, 2091, 104),
+                                           std::make_tuple(db::Engine::MariaDB, 2146, 57)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));
