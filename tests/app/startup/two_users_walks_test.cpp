@@ -221,7 +221,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     const auto signedAmount = [](double amount) { return amount; }; // deposits add, charges subtract
     // What a matching shows the user: rows with no live transaction unmatched (and ticked
     // by the load); rows whose transaction is not cleared matched with "Clr" (the
-    // statement's rows are cleared).
+    // statement's rows are cleared). A row whose recorded booking was re-amounted is that
+    // booking's, as it stands now: held unmatched (not ticked) beside a booking by hand of its
+    // day and amount, which is not paired with it.
     const auto view = [&](UserModel& m, const std::set<Key>& among) {
         m.unmatched.clear();
         m.clr.clear();
@@ -229,11 +231,13 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         m.handPaired.clear();
         for (const Key& k : among) {
             const KeyState& b = books[k];
-            if (b.live == 0) m.unmatched.insert(k);
-            if (b.live > 0) m.paired[k] = number(rowOf(k), "Status > 0");
+            const bool live = b.live > 0 && changedNos[k].empty();
+            if (!live) m.unmatched.insert(k);
+            if (!live) continue;
+            m.paired[k] = number(rowOf(k), "Status > 0");
             // (One the record names is paired by the record: the row keeps its own payee.)
-            if (b.live > 0 && !programNos[k].count(m.paired[k])) m.handPaired.insert(k);
-            if (b.live > 0 && b.status != 2) m.clr[k] = b.changes;
+            if (!programNos[k].count(m.paired[k])) m.handPaired.insert(k);
+            if (b.status != 2) m.clr[k] = b.changes;
         }
     };
     // Where the window reads the books again (a tick, the end of a Post), a row shown matched whose
@@ -304,8 +308,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             m.paired.erase(k);
         if (already) {
             // Every row left is matched again with everything the books hold; none is
-            // ticked.
+            // ticked. (One paired by hand whose booking went keeps its payee, none.)
             ++m.told;
+            follow(m);
             std::set<Key> shown;
             for (const Key& k : rowsOf(m.statement))
                 if (!m.gone.count(k)) shown.insert(k);
@@ -826,6 +831,12 @@ TEST_F(TwoUsers, AWalkOfTwoUsersNeverBooksAStatementRowTwice_MariaDB) {
 // the grid shows, 2045 (30 steps) with a number the hand gives again after a delete read as the
 // deleted booking changed (at step 11 the refund, new again, is held back), 2007 (30 steps) with the
 // tick judging by what the load read (at step 23 rows whose bookings were deleted stay refused).
+// 2091 (104 steps) with a row whose recorded booking was re-amounted paired with the hand's booking
+// of its day and amount: the window holds it, so a tick of every row clicks it and rows shown
+// matched follow the books; at step 103 the transfer booked twice and voided twice since, ticked
+// after its question's Yes, is posted once. 2146 (57 steps) with the rows of a Post that found one
+// in the books matched again as if loaded: the dividend paired with the hand's booking, voided
+// since, comes back showing its payee, none, and its tick at step 52 is refused.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another.
 class TwoUsersAndTheSuite : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
 
@@ -844,10 +855,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
                                            std::make_tuple(db::Engine::SQLite, 10, 80),
                                            std::make_tuple(db::Engine::SQLite, 2045, 30),
                                            std::make_tuple(db::Engine::SQLite, 2007, 30),
+                                           std::make_tuple(db::Engine::SQLite, 2091, 104),
+                                           std::make_tuple(db::Engine::SQLite, 2146, 57),
                                            std::make_tuple(db::Engine::MariaDB, 4, 30),
                                            std::make_tuple(db::Engine::MariaDB, 10, 80),
                                            std::make_tuple(db::Engine::MariaDB, 2045, 30),
-                                           std::make_tuple(db::Engine::MariaDB, 2007, 30)),
+                                           std::make_tuple(db::Engine::MariaDB, 2007, 30),
+                                           std::make_tuple(db::Engine::MariaDB, 2091, 104),
+                                           std::make_tuple(db::Engine::MariaDB, 2146, 57)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));
