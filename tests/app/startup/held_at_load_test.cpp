@@ -395,6 +395,80 @@ TEST_P(OlderRecord, ANumberGivenAgainIsToldFromTheBookingChanged) {
         << "held before the Post: " << held - before << "\n" << Me().prompter.prompts.join("\n").toStdString();
 }
 
+// The fee paired at the load with a charge the suite's user booked by hand (no payee, no account),
+// which takes the booking's empty payee and account; the suite's user then deletes or voids that
+// booking while the statement is open. A tick reads the books: the fee comes back unmatched with
+// the payee and account a load gives it, not the booking's none; its tick stands, asking nothing,
+// and the Post books it once.
+class PairedByHand : public HeldAtLoadTest {};
+
+TEST_P(PairedByHand, ABookingGoneGivesTheRowItsLoadPayee) {
+    const auto& [engine, voids, index] = GetParam();
+    Q_UNUSED(index);
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    // What a load gives the fee with nothing of it in the books.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxhand1.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Open("fxhand1.ofx"));
+    const int fresh = FeeRow();
+    ASSERT_GT(fresh, 0);
+    const QString payee = GetTrnCell(ColPayee, fresh).trimmed(), account = GetTrnCell(ColAccount, fresh).trimmed();
+    ASSERT_FALSE(payee.isEmpty());
+
+    const qint32 booking =
+        qint32(Hand().Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                        "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                        "0, 0, '2026-03-14', 1, 12.00, 0, 0, 0)")
+                    .arg(booking));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxhand2.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Open("fxhand2.ofx"));
+    ASSERT_EQ(FeeRow(), 0) << "the fee is not paired with the booking by hand";
+    int fee = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (GetTrnCell(ColRawName, r).startsWith(kFee)) fee = r;
+    ASSERT_GT(fee, 0);
+    ASSERT_TRUE(IsRowMatched(fee));
+    ASSERT_TRUE(GetTrnCell(ColPayee, fee).trimmed().isEmpty()) << "the pair shows the booking's payee";
+
+    if (voids)
+        Hand().Exec("UPDATE Transactions SET Status = 0" + at);
+    else
+        Hand().Exec("DELETE FROM Transactions" + at);
+    // A tick reads the books (the interest's, ticked by the load: off and on again).
+    const int interest = ProgramUser::UnmatchedRow("Interest on cash balance");
+    ASSERT_GT(interest, 0);
+    Me().Tick(interest);
+    Me().Tick(interest);
+    ASSERT_EQ(FeeRow(), fee) << "the fee did not come back unmatched";
+    EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), payee.toStdString());
+    EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed().toStdString(), account.toStdString());
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().Tick(fee);
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked);
+    ASSERT_TRUE(IsPostChecked(fee)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    UntickAllBut(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LastPostCount(), 1);
+    EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                    "Trans_No >= %1 AND Status > 0 AND Pay_No > 0")
+                                .arg(booking)),
+              1.0)
+        << "the fee was not booked to its payee";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PairedByHand,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "Voided" : "Deleted");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, OlderRecord,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
                                             ::testing::Bool(),
