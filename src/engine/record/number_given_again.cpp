@@ -37,6 +37,13 @@ NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAcco
     return NumberNow::InDoubt;
 }
 
+void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,
+                     std::vector<StatementBooking>& changed, std::vector<StatementBooking>& inDoubt) {
+    const NumberNow now = NumberNowOf(r, rowPayee, rowAccount);
+    if (now == NumberNow::Booking) changed.push_back(r);
+    if (now == NumberNow::InDoubt) inDoubt.push_back(r);
+}
+
 QString NumberInDoubtText(const std::vector<StatementBooking>& inDoubt) {
     const auto money = [](qint64 cents) {
         return QLocale(QLocale::English).toString(double(std::llabs(cents)) / 100.0, 'f', 2);

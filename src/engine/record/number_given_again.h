@@ -23,6 +23,10 @@ enum class NumberNow {
 qint32 KnownAccountOfRow(int head);
 // Of a record changed since (ChangedSince), by the payee and account the row gives (0: unknown).
 NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
+// A record changed since added to the bookings changed (NumberNow::Booking) or to those in doubt;
+// of another transaction, to neither.
+void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,
+                     std::vector<StatementBooking>& changed, std::vector<StatementBooking>& inDoubt);
 // What the row's status says of those in doubt: what each booking was and what its number holds.
 QString NumberInDoubtText(const std::vector<StatementBooking>& inDoubt);
 

@@ -615,9 +615,8 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
             if (r->trnCents != whole) out.corrected.push_back(*r);
         } else if (r->held) {
             out.differ.push_back(*r);
-        } else if (const NumberNow now = ChangedSince(*r) ? NumberNowOf(*r, t.payee, t.account) : NumberNow::Another;
-                   now != NumberNow::Another) {
-            (now == NumberNow::Booking ? out.changed : out.inDoubt).push_back(*r);
+        } else if (ChangedSince(*r)) {
+            AddChangedSince(*r, t.payee, t.account, out.changed, out.inDoubt);
         }
     }
     t.cents = whole;
