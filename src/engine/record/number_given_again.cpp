@@ -37,6 +37,10 @@ NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAcco
     return NumberNow::InDoubt;
 }
 
+bool NumberMayBeGivenAgain(const StatementBooking& r) {
+    return !r.lookKept && !r.held && r.inJournal && r.nowDate != r.date && std::llabs(r.nowCents) != std::llabs(r.cents);
+}
+
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,
                      std::vector<StatementBooking>& changed, std::vector<StatementBooking>& inDoubt) {
     const NumberNow now = NumberNowOf(r, rowPayee, rowAccount);

@@ -23,6 +23,10 @@ enum class NumberNow {
 qint32 KnownAccountOfRow(int head);
 // Of a record changed since (ChangedSince), by the payee and account the row gives (0: unknown).
 NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
+// Of a record that kept no payee or account: its number a live transaction of another day and
+// amount than the booking, which may be another given the number after a delete (what holds it is
+// then paired by what it is, and asked about, not taken for the record's).
+bool NumberMayBeGivenAgain(const StatementBooking& r);
 // A record changed since added to the bookings changed (NumberNow::Booking) or to those in doubt;
 // of another transaction, to neither.
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,

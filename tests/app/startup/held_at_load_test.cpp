@@ -395,6 +395,67 @@ TEST_P(OlderRecord, ANumberGivenAgainIsToldFromTheBookingChanged) {
         << "held before the Post: " << held - before << "\n" << Me().prompter.prompts.join("\n").toStdString();
 }
 
+// The same older record, the fee's booking deleted and its number given to the next statement's
+// power bill, booked by hand (no payee, no account) before that statement comes: opened, the power
+// bill is not booked beside it in silence. It comes up unticked, its tick asking about the booking
+// by hand; No (the default) leaves it, and a Post of the rest books nothing of it.
+class OlderRecordNumberTaken : public HeldAtLoadTest {};
+
+TEST_P(OlderRecordNumberTaken, TheTransactionThatTookItIsNotBookedAgain) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    Q_UNUSED(index);
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxtaken1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxtaken1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    Hand().Exec("UPDATE StatementBookings SET Pay_No = NULL, Account_No = NULL");
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    Hand().Exec("DELETE FROM Distributions" + at);
+    Hand().Exec("DELETE FROM Transactions" + at);
+    Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                        "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                        "0, 0, '2026-03-16', 1, 64.20, 0, 0, 0)")
+                    .arg(booking));
+    const auto powerBills = [&] {
+        return Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND ABS(Amount - 64.20) < 0.005"));
+    };
+    ASSERT_EQ(powerBills(), 1.0);
+
+    ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
+    const int power = ProgramUser::UnmatchedRow("City Power and Light");
+    ASSERT_GT(power, 0);
+    const QString why = RowHeldAtLoadOf(power).why;
+    EXPECT_FALSE(IsPostChecked(power)) << why.toStdString();
+    EXPECT_TRUE(why.contains("transaction " + QString::number(booking))) << why.toStdString();
+    // The Post of the rows the load ticked books nothing of it.
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(powerBills(), 1.0) << Me().prompter.prompts.join("\n").toStdString();
+    ASSERT_EQ(ProgramUser::UnmatchedRow("City Power and Light"), power);
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbNo) : 0; };
+    Me().Tick(power);
+    Me().prompter.answer = nullptr;
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted") - asked, 1);
+    EXPECT_FALSE(IsPostChecked(power));
+    const QStringList questions = Me().prompter.Named("Tick it to be posted");
+    EXPECT_TRUE(!questions.isEmpty() && questions.last().contains("transaction " + QString::number(booking)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderRecordNumberTaken,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
+                         });
+
 // The fee paired at the load with a charge the suite's user booked by hand (no payee, no account),
 // which takes the booking's empty payee and account; the suite's user then deletes or voids that
 // booking while the statement is open. A tick reads the books: the fee comes back unmatched with
