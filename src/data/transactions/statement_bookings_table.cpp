@@ -146,6 +146,10 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
         b.textsId = q.value(18).toString();
         b.stmtFrom = DateOf(q.value(19));
         b.stmtTo = DateOf(q.value(20));
+        b.lookKept = !q.isNull(22) && !q.isNull(23);
+        // Posted to another payee and another account than the record keeps: another transaction.
+        const bool another = b.lookKept && q.value(22).toInt() != q.value(21).toInt() &&
+                             q.value(23).toInt() != q.value(24).toInt();
         // A transaction deleted, voided, moved, re-dated, re-amounted or turned round since, or a
         // number given again to another, is no longer this booking.
         const qint64 cents = std::llround(std::abs(q.value(13).toDouble()) * 100.0);
@@ -157,14 +161,14 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
             b.nowCents = deposit ? cents : -cents;
             b.nowCheckNo = q.value(14).toInt();
             b.nowPayNo = q.value(21).toInt();
+            b.nowAccountNo = q.value(24).toInt();
             b.held = b.inJournal && b.nowDate == b.date && cents == std::llabs(b.cents) &&
                      (b.cents == 0 || deposit == (b.cents > 0)) &&
                      std::abs(shares - std::abs(b.shares)) < 1e-6;
             // Of another day or amount, and to another payee and another account than it was
             // posted to, it is another transaction under a number given again after a delete: the
             // booking holds nothing now. A record that kept neither is taken as changed.
-            if (!b.held && b.inJournal && !q.isNull(22) && !q.isNull(23) &&
-                q.value(22).toInt() != b.nowPayNo && q.value(23).toInt() != q.value(24).toInt()) {
+            if (!b.held && b.inJournal && another) {
                 b.inJournal = false;
                 b.nowDate = QDate();
                 b.nowCents = 0;
@@ -172,11 +176,17 @@ std::vector<StatementBooking> ReadBookings(const QString& where, QVariantList pa
                 b.nowPayNo = 0;
             }
         } else if (!q.value(10).isNull()) {
-            // Voided as it was booked; another transaction under the number voided is not this one.
+            // Voided as it was booked; another transaction under the number voided is not this one,
+            // nor one of its day and amount posted to another payee and account than it was.
             b.voided = q.value(11).toInt() == b.journalNo && DateOf(q.value(12)) == b.date &&
-                       cents == std::llabs(b.cents);
-            // Its check number as voided: a check's booking is known by it days apart.
-            if (b.voided) b.nowCheckNo = q.value(14).toInt();
+                       cents == std::llabs(b.cents) && !another;
+            // Its check number, payee and account as voided: a check's booking is known by it days
+            // apart.
+            if (b.voided) {
+                b.nowCheckNo = q.value(14).toInt();
+                b.nowPayNo = q.value(21).toInt();
+                b.nowAccountNo = q.value(24).toInt();
+            }
         }
         out.push_back(std::move(b));
     }

@@ -48,6 +48,10 @@ struct StatementBooking {
     qint64 nowCents = 0; // deposits up, charges down
     qint32 nowCheckNo = 0; // its check number now, or as voided (below 0 a deposit)
     qint32 nowPayNo = 0;   // the payee it is booked to now (0: none)
+    qint32 nowAccountNo = 0; // the account it is booked to now, or as voided (0: none)
+    // The record keeps the payee and account the booking was posted to (records written before it
+    // kept them do not: a number given again is told apart by the row's own names).
+    bool lookKept = false;
     // Who posted it: the user signed on, else the account the program ran as ("" in records of
     // earlier versions, or in books whose table lacks the column).
     QString postedBy;

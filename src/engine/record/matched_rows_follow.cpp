@@ -2,13 +2,16 @@
 
 #include "engine/record/existing_grid.h"
 #include "engine/record/rows_held_at_load.h"
+#include "engine/record/trn_audit.h"
 #include "engine/record/trn_matching.h"
 #include "engine/rows/post_checks.h"
 #include "engine/rows/trn_grid.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -38,12 +41,40 @@ std::vector<int> MatchedRowsFollowBooks() {
     std::set<QString> lost;
     for (long transNo : ExistingTrnsNotAsShown(shown))
         lost.insert(numberOf[transNo]);
-    std::vector<int> back;
+    // The payee and account cells a row took from the booking it was paired with (a booking by
+    // hand may have none): given back as a load gives them. What the user typed there stays.
+    constexpr int kNames[] = {ColPayee, ColPayNo, ColAccount, ColActNo};
+    std::unordered_map<QString, std::vector<QString>> namesOf; // of each lost pair's booking
+    for (int row = 1; row <= e.DataRowCnt(); ++row) {
+        if (!IsExistingRowMatched(row)) continue;
+        const QString number = e.CellTextOrValue(ColMatchNo, row).trimmed();
+        if (!lost.count(number) || namesOf.count(number)) continue;
+        for (int col : kNames)
+            namesOf[number].push_back(e.CellTextOrValue(col, row).trimmed());
+    }
+    std::vector<int> back, renamed;
     for (const QString& number : lost) {
-        const std::vector<int> rows = UnpairMatch(number);
-        back.insert(back.end(), rows.begin(), rows.end());
+        std::vector<int> rows;
+        for (int row = 1; row <= g.DataRowCnt(); ++row)
+            if (!IsRowPosted(row) && IsRowMatched(row) && GetTrnCell(ColMatchNo, row).trimmed() == number)
+                rows.push_back(row);
+        const auto names = namesOf.find(number);
+        for (int row : rows) {
+            bool taken = names != namesOf.end();
+            for (size_t i = 0; taken && i < std::size(kNames); ++i)
+                taken = GetTrnCell(kNames[i], row).trimmed() == names->second[i];
+            if (taken) renamed.push_back(row);
+        }
+        const std::vector<int> unpaired = UnpairMatch(number);
+        back.insert(back.end(), unpaired.begin(), unpaired.end());
     }
     std::sort(back.begin(), back.end());
+    for (int row : renamed) {
+        if (IsRowMatched(row)) continue;
+        for (int col : kNames)
+            SetTrnCell(col, row, QString());
+        GiveRowLoadPayee(row);
+    }
     for (int row : back)
         ResetPostCell(row);
     JudgeRowsHeldAtLoad(std::set<int>(back.begin(), back.end()));

@@ -4,6 +4,7 @@
 #include "engine/record/booked_rows.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/in_books_notes.h"
+#include "engine/record/number_given_again.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
 #include "engine/record/statement_trn_account.h"
@@ -576,6 +577,14 @@ void JudgeRows(const std::set<int>* only) {
             lines->id = t.id;
             lines->changed = account.changed;
             j.lines = std::move(lines);
+        }
+        if (j.kind == HeldAtLoad::None && !account.inDoubt.empty()) {
+            // Its booking's number holds a transaction its names cannot tell for that booking
+            // changed or another: asked, No the default.
+            j.kind = HeldAtLoad::UserDecides;
+            j.why = NumberInDoubtText(account.inDoubt);
+            j.ask = HeldQuestionOf(l.head, j.why);
+            j.changed = account.inDoubt;
         }
         if (j.kind == HeldAtLoad::None && anyRecord) {
             // A booking recorded under a name this load does not hold, for a statement transaction

@@ -4,6 +4,7 @@
 #include "data/transactions/transactions_table.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/in_books_notes.h"
+#include "engine/record/number_given_again.h"
 #include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
@@ -160,6 +161,7 @@ TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& ke
         StatementTrnIdentityOf(head, key, TrnCellDate(ColDate, head), net);
     t.rowsCents = net;
     t.dated = StatementDatingOfRow(head);
+    t.payee = KnownPayeeOfRow(head), t.account = KnownAccountOfRow(head);
     t.part = !rows.empty() && std::all_of(rows.begin(), rows.end(), IsSplitAddedRow);
     if (const std::optional<qint64> whole = CarriedWholeOf(rows)) {
         t.partOf = *whole;
@@ -614,7 +616,7 @@ StatementTrnAccount AccountOf(TrnIdentity& t, const std::vector<StatementBooking
         } else if (r->held) {
             out.differ.push_back(*r);
         } else if (ChangedSince(*r)) {
-            out.changed.push_back(*r);
+            AddChangedSince(*r, t.payee, t.account, out.changed, out.inDoubt);
         }
     }
     t.cents = whole;

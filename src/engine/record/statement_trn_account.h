@@ -105,6 +105,8 @@ struct TrnIdentity : StatementTrnIdentity {
     // Names of the other kind that another year's booking of its account, day and direction gave
     // it (NameOtherYearsBooking): they agree by the day alone, as a like one's would.
     QStringList byDay;
+    // The payee and account its row gives it, where known (0: none, or typed).
+    qint32 payee = 0, account = 0;
 };
 TrnIdentity IdentityOf(int head, const std::vector<int>& rows, const QString& key);
 // MarkSplitRows, and every line of the split (the row split too) marked with the whole its
@@ -170,6 +172,9 @@ struct StatementTrnAccount {
     std::vector<StatementBooking> corrected; // of those, booked while a statement gave another amount
     std::vector<StatementBooking> differ;    // held as recorded, but the statement now gives another day
     std::vector<StatementBooking> changed;   // its number a live transaction of the journal, changed since
+    // Of records that kept no payee or account: a transaction under the number the row's names
+    // cannot tell for the booking changed or another given the number (the user is asked).
+    std::vector<StatementBooking> inDoubt;
     // A booking under its texts and place alone at another amount, from a statement of other days,
     // may be this transaction corrected or a like one alone in its download: until the user says
     // which (`maybeCorrected`), nothing of it is counted and the Post books nothing of this one.

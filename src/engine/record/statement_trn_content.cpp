@@ -7,6 +7,7 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/record/existing_grid.h"
+#include "engine/record/number_given_again.h"
 #include "engine/record/held_at_load_marks.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
@@ -335,7 +336,7 @@ std::map<int, std::vector<BookedLikeIt>> PairByContent(const std::vector<TrnByCo
     std::set<std::pair<qint32, qint32>> recordedNos; // every booking a record still names
     std::map<std::tuple<QString, QString, QDate, qint64>, size_t> unitOf;
     for (const StatementBooking& r : records) {
-        if (r.held || r.inJournal || r.voided) recordedNos.insert({r.year, r.transNo});
+        if (r.held || r.voided || (r.inJournal && !NumberMayBeGivenAgain(r))) recordedNos.insert({r.year, r.transNo});
         if (!r.held || r.journalNo != journal || r.trnCents == 0 || !r.trnDate.isValid() || accounted(r)) continue;
         const auto key = std::make_tuple(r.brokerAcct, r.trnId, r.trnDate, r.trnCents);
         auto it = unitOf.find(key);

@@ -244,6 +244,22 @@ void AssignRowPayee(int row) {
     if (hooks.setPostCheck) hooks.setPostCheck(row);
 }
 
+void GiveRowLoadPayee(int row) {
+    const QString code = GetTrnCell(ColRawCode, row);
+    if (!IsTrnCode(code)) return;
+    const bool strip = OptionOn("StripDigits");
+    const QString type = GetTrnCell(ColRawSecType, row);
+    const QString name = GetTrnCell(ColRawName, row);
+    QString payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, strip), name);
+    if (payee.isEmpty() && strip) payee = FindRememberedPayee(code, type, RowPayeeKey(row, true, false), name);
+    const auto& hooks = TrnEngineHooks();
+    if (!payee.isEmpty() && hooks.findPayeeByName && hooks.findPayeeByName(payee) > 0) AssignRowPayee(row);
+    if (hooks.proposeSecActName)
+        hooks.proposeSecActName(row);
+    else
+        ProposeSecActName(row);
+}
+
 // A split's memo says what it does to the lots (ShowSplitRowPlans): the options' memo never
 // takes its place.
 static void SetRowMemoUnlessSplit(int row) {

@@ -61,6 +61,9 @@ void RememberRowPayee(int row);
 void PropagateRowPayee(int row);
 // Puts the current payee into the row with the account of its automatic-entry lines.
 void AssignRowPayee(int row);
+// A row whose payee and account cells are cleared given them again as a load gives them: the payee
+// remembered for its texts, with its account, and the proposed name of an opening's account.
+void GiveRowLoadPayee(int row);
 
 // For an unmatched row without Acct# that opens a position: the proposed name of its new
 // security account in Account when AutoFillSecName and one of the CreateSecName options are

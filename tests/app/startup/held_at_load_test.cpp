@@ -222,15 +222,19 @@ TEST_P(HeldAtLoadTest, TheTickReadsTheBooksAsTheyAreNow) {
 
 // The fee posted alone, its booking then deleted by the suite's user, and its number given again:
 // to the next statement's charge by the next Post, to a transaction the suite's user booked and
-// voided, or to another charge the suite's user booked by hand (of another day and amount, no
-// payee and no account).
+// voided (of another day and amount, or of the fee's own day and amount, no payee and no account),
+// or to another charge the suite's user booked by hand (of another day and amount, no payee and no
+// account).
 // Nothing of the fee is in the books: opened again, it comes up ticked, nothing told of the number,
 // and the Post books it once.
 class NumberGivenAgain : public HeldAtLoadTest {};
 
 TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
     const auto& [engine, withoutIds, index] = GetParam();
-    const bool handVoids = index == 1, handBooks = index == 2;
+    const bool handVoids = index == 1 || index == 3, handBooks = index == 2;
+    // (The voided one of the fee's own day and amount, as the fee's booking voided would be.)
+    const QString voidedOn = index == 3 ? "'2026-03-14', 0, 12.00" : "'2026-03-13', 0, 3.17";
+    const int voidedCheckNo = index == 3 ? 0 : -1;
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     const double before = FeeDaysNet();
@@ -257,8 +261,10 @@ TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
     } else if (handVoids) {
         Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
                             "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
-                            "-1, 0, '2026-03-13', 0, 3.17, 0, 0, 0)")
-                        .arg(booking));
+                            "%2, 0, %3, 0, 0, 0)")
+                        .arg(booking)
+                        .arg(voidedCheckNo)
+                        .arg(voidedOn));
     } else {
         // The next statement's power bill, a charge as the fee is, posted alone takes the number.
         ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
@@ -282,14 +288,258 @@ TEST_P(NumberGivenAgain, IsNoChangeOfTheBooking) {
     const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
     EXPECT_TRUE(IsPostChecked(row)) << "the fee comes up unticked: " << status.toStdString();
     EXPECT_FALSE(status.contains("transaction " + QString::number(booking))) << status.toStdString();
-    // The user's own tick stands too.
+    // The user's own tick stands too, and asks nothing.
+    const int asked = Me().prompter.Count("Tick it to be posted");
     Me().Tick(row);
     Me().Tick(row);
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked) << Me().prompter.prompts.join("\n").toStdString();
     EXPECT_TRUE(IsPostChecked(row)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
     UntickAllBut(row);
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
 }
+
+// Records written before the record kept the payee and account each booking was posted to (as an
+// earlier version wrote them, or where the program may not add the columns): the fee posted alone,
+// then the suite's user changes its booking, or deletes it and books another charge by hand under
+// its number (no payee, no account). What the books hold under the number is told from the booking
+// changed by the names the fee's row is given (its payee and account) and by the day and amount.
+struct OlderCase {
+    const char* what;
+    const char* change; // the SET of the booking's row; null: deleted, its number given to `given`
+    const char* given;  // the day, status and amount of the charge booked by hand under the number
+    enum { Ticked, Refused, Asks } comes;
+    double heldAfter; // what the Post leaves of the fee's days (deposits add), the question answered Yes
+};
+const OlderCase kOlderCases[] = {
+    // Another day and amount, another payee and account: plainly new, ticked, booked once.
+    {"AnotherChargeOfAnotherDay", nullptr, "'2026-03-20', 2, 7.50", OlderCase::Ticked, -12.00},
+    // Of the fee's day: the names say another, the day does not; asked, No the default.
+    {"AnotherChargeOfItsDay", nullptr, "'2026-03-14', 2, 7.50", OlderCase::Asks, -19.50},
+    // Controls: the booking re-amounted, or re-dated, re-amounted and given no payee, its account
+    // kept: changed in the books since, refused.
+    {"ReAmounted", "Amount = 13", nullptr, OlderCase::Refused, -13.00},
+    {"ReDatedReAmountedAccountKept", "Amount = 13, Trans_Date = '2026-03-15', Pay_No = 0", nullptr,
+     OlderCase::Refused, -13.00},
+};
+
+class OlderRecord : public HeldAtLoadTest {};
+
+TEST_P(OlderRecord, ANumberGivenAgainIsToldFromTheBookingChanged) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    const OlderCase& c = kOlderCases[index];
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxolder1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxolder1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    ASSERT_NEAR(FeeDaysNet() - before, -12.00, 0.001);
+    ASSERT_GT(Hand().Scalar("SELECT COUNT(*) FROM StatementBookings WHERE Pay_No IS NOT NULL"), 0);
+    Hand().Exec("UPDATE StatementBookings SET Pay_No = NULL, Account_No = NULL");
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    if (c.change) {
+        Hand().Exec(QString("UPDATE Transactions SET %1").arg(c.change) + at);
+    } else {
+        Hand().Exec("DELETE FROM Distributions" + at);
+        Hand().Exec("DELETE FROM Transactions" + at);
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                            "0, 0, %2, 0, 0, 0)")
+                        .arg(booking)
+                        .arg(c.given));
+    }
+    const double held = FeeDaysNet();
+
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxolder2.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxolder2.ofx"));
+    const int row = FeeRow();
+    ASSERT_GT(row, 0) << "the fee is not shown unmatched";
+    const QString status = hands::LabelShows(ProgramUser::Main()->sbrPanel1);
+    const QString named = "transaction " + QString::number(booking);
+    EXPECT_EQ(IsPostChecked(row), c.comes == OlderCase::Ticked) << status.toStdString();
+    EXPECT_EQ(status.contains(named), c.comes != OlderCase::Ticked) << status.toStdString();
+    if (c.comes == OlderCase::Refused) EXPECT_TRUE(status.contains("changed in the books since")) << status.toStdString();
+
+    // The user's tick: on a row ticked already it stands; refused of a booking changed; asked of
+    // one in doubt, No leaving it unticked and Yes ticking it.
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    if (c.comes == OlderCase::Ticked) {
+        Me().Tick(row);
+        Me().Tick(row);
+        EXPECT_TRUE(IsPostChecked(row));
+    } else {
+        Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbNo) : 0; };
+        Me().Tick(row);
+        EXPECT_FALSE(IsPostChecked(row));
+        Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbYes) : 0; };
+        Me().Tick(row);
+        Me().prompter.answer = nullptr;
+        EXPECT_EQ(IsPostChecked(row), c.comes == OlderCase::Asks)
+            << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    }
+    const int questions = Me().prompter.Count("Tick it to be posted") - asked;
+    EXPECT_EQ(questions, c.comes == OlderCase::Asks ? 2 : 0) << Me().prompter.prompts.join("\n").toStdString();
+    if (c.comes == OlderCase::Asks) {
+        const QStringList questionsAsked = Me().prompter.Named("Tick it to be posted");
+        EXPECT_TRUE(!questionsAsked.isEmpty() && questionsAsked.last().contains(named));
+    }
+    UntickAllBut(row);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_NEAR(FeeDaysNet() - before, c.heldAfter, 0.001)
+        << "held before the Post: " << held - before << "\n" << Me().prompter.prompts.join("\n").toStdString();
+}
+
+// The same older record, the fee's booking deleted and its number given to the next statement's
+// power bill, booked by hand (no payee, no account) before that statement comes: opened, the power
+// bill is not booked beside it in silence. It comes up unticked, its tick asking about the booking
+// by hand; No (the default) leaves it, and a Post of the rest books nothing of it.
+class OlderRecordNumberTaken : public HeldAtLoadTest {};
+
+TEST_P(OlderRecordNumberTaken, TheTransactionThatTookItIsNotBookedAgain) {
+    const auto& [engine, withoutIds, index] = GetParam();
+    Q_UNUSED(index);
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxtaken1.ofx", withoutIds));
+    ASSERT_NO_FATAL_FAILURE(Open("fxtaken1.ofx"));
+    const int fee = FeeRow();
+    ASSERT_GT(fee, 0);
+    UntickAllBut(fee);
+    if (!IsPostChecked(fee)) Me().Tick(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    Hand().Exec("UPDATE StatementBookings SET Pay_No = NULL, Account_No = NULL");
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    Hand().Exec("DELETE FROM Distributions" + at);
+    Hand().Exec("DELETE FROM Transactions" + at);
+    Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                        "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                        "0, 0, '2026-03-16', 1, 64.20, 0, 0, 0)")
+                    .arg(booking));
+    const auto powerBills = [&] {
+        return Hand().Scalar("SELECT COUNT(*)" + Of(" AND Status > 0 AND ABS(Amount - 64.20) < 0.005"));
+    };
+    ASSERT_EQ(powerBills(), 1.0);
+
+    ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
+    const int power = ProgramUser::UnmatchedRow("City Power and Light");
+    ASSERT_GT(power, 0);
+    const QString why = RowHeldAtLoadOf(power).why;
+    EXPECT_FALSE(IsPostChecked(power)) << why.toStdString();
+    EXPECT_TRUE(why.contains("transaction " + QString::number(booking))) << why.toStdString();
+    // The Post of the rows the load ticked books nothing of it.
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(powerBills(), 1.0) << Me().prompter.prompts.join("\n").toStdString();
+    ASSERT_EQ(ProgramUser::UnmatchedRow("City Power and Light"), power);
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbNo) : 0; };
+    Me().Tick(power);
+    Me().prompter.answer = nullptr;
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted") - asked, 1);
+    EXPECT_FALSE(IsPostChecked(power));
+    const QStringList questions = Me().prompter.Named("Tick it to be posted");
+    EXPECT_TRUE(!questions.isEmpty() && questions.last().contains("transaction " + QString::number(booking)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderRecordNumberTaken,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
+                         });
+
+// The fee paired at the load with a charge the suite's user booked by hand (no payee, no account),
+// which takes the booking's empty payee and account; the suite's user then deletes or voids that
+// booking while the statement is open. A tick reads the books: the fee comes back unmatched with
+// the payee and account a load gives it, not the booking's none; its tick stands, asking nothing,
+// and the Post books it once.
+class PairedByHand : public HeldAtLoadTest {};
+
+TEST_P(PairedByHand, ABookingGoneGivesTheRowItsLoadPayee) {
+    const auto& [engine, voids, index] = GetParam();
+    Q_UNUSED(index);
+    ASSERT_NO_FATAL_FAILURE(Start(engine));
+    if (IsSkipped()) return;
+    const double before = FeeDaysNet();
+    // What a load gives the fee with nothing of it in the books.
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxhand1.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Open("fxhand1.ofx"));
+    const int fresh = FeeRow();
+    ASSERT_GT(fresh, 0);
+    const QString payee = GetTrnCell(ColPayee, fresh).trimmed(), account = GetTrnCell(ColAccount, fresh).trimmed();
+    ASSERT_FALSE(payee.isEmpty());
+
+    const qint32 booking =
+        qint32(Hand().Scalar("SELECT COALESCE(MAX(Trans_No), 0) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026")) + 1;
+    const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
+    Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                        "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                        "0, 0, '2026-03-14', 1, 12.00, 0, 0, 0)")
+                    .arg(booking));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement("fxhand2.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Open("fxhand2.ofx"));
+    ASSERT_EQ(FeeRow(), 0) << "the fee is not paired with the booking by hand";
+    int fee = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (GetTrnCell(ColRawName, r).startsWith(kFee)) fee = r;
+    ASSERT_GT(fee, 0);
+    ASSERT_TRUE(IsRowMatched(fee));
+    ASSERT_TRUE(GetTrnCell(ColPayee, fee).trimmed().isEmpty()) << "the pair shows the booking's payee";
+
+    if (voids)
+        Hand().Exec("UPDATE Transactions SET Status = 0" + at);
+    else
+        Hand().Exec("DELETE FROM Transactions" + at);
+    // A tick reads the books (the interest's, ticked by the load: off and on again).
+    const int interest = ProgramUser::UnmatchedRow("Interest on cash balance");
+    ASSERT_GT(interest, 0);
+    Me().Tick(interest);
+    Me().Tick(interest);
+    ASSERT_EQ(FeeRow(), fee) << "the fee did not come back unmatched";
+    EXPECT_EQ(GetTrnCell(ColPayee, fee).trimmed().toStdString(), payee.toStdString());
+    EXPECT_EQ(GetTrnCell(ColAccount, fee).trimmed().toStdString(), account.toStdString());
+    const int asked = Me().prompter.Count("Tick it to be posted");
+    Me().Tick(fee);
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked);
+    ASSERT_TRUE(IsPostChecked(fee)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    UntickAllBut(fee);
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_EQ(LastPostCount(), 1);
+    EXPECT_NEAR(FeeDaysNet() - before, -12.00, 0.001) << Me().prompter.prompts.join("\n").toStdString();
+    EXPECT_EQ(Hand().Scalar(QString("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026 AND "
+                                    "Trans_No >= %1 AND Status > 0 AND Pay_No > 0")
+                                .arg(booking)),
+              1.0)
+        << "the fee was not booked to its payee";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PairedByHand,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(), ::testing::Values(0)),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "Voided" : "Deleted");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Cases, OlderRecord,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Bool(),
+                                            ::testing::Range(0, int(std::size(kOlderCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
+                                                                                               : "SQLite_") +
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    kOlderCases[std::get<2>(info.param)].what;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
@@ -304,12 +554,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldAtLoadTest,
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberGivenAgain,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                                            ::testing::Bool(), ::testing::Range(0, 3)),
+                                            ::testing::Bool(), ::testing::Range(0, 4)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
                                                                                                : "SQLite_") +
                                     (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
-                                    (std::get<2>(info.param) == 2   ? "ToOneBookedByHand"
+                                    (std::get<2>(info.param) == 3   ? "ToAVoidedOneOfItsDayAndAmount"
+                                     : std::get<2>(info.param) == 2 ? "ToOneBookedByHand"
                                      : std::get<2>(info.param) == 1 ? "ToAVoidedOne"
                                                                     : "ToTheNextPost");
                          });

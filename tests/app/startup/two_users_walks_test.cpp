@@ -201,7 +201,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
         std::set<Key> posted;   // those it posted
         std::map<Key, qint32> paired; // rows shown matched: the booking each is paired with
         std::set<Key> handPaired;     // those paired with a booking by hand (it has no payee)
-        std::set<Key> noPayee;        // rows back from a pair by hand: they show its payee, none
+        std::set<Key> noPayee;        // rows back from a pair by hand whose load gives no payee (the refund)
         bool refundPayee = false;     // the refund was given its payee at the load
         int told = 0;
     };
@@ -242,8 +242,9 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
     };
     // Where the window reads the books again (a tick, the end of a Post), a row shown matched whose
     // booking the books no longer hold as shown (voided, deleted, re-amounted, its number given to
-    // another) comes back unmatched and unticked, showing the payee of the booking it was paired
-    // with (one booked by hand has none: its tick is refused until a load gives it one).
+    // another) comes back unmatched and unticked. One paired with a booking by hand (it has no
+    // payee) shows the payee a load gives it: the refund none, so its tick is refused until a load
+    // (and the user's payee typed on it) gives it one.
     const auto follow = [&](UserModel& m) {
         for (auto it = m.paired.begin(); it != m.paired.end();) {
             const QString asShown = QString("SELECT COUNT(*)") + ofRow(rowOf(it->first), "Status > 0") +
@@ -254,7 +255,7 @@ void TwoUsers::WalkWithTheSuite(quint32 seed, int steps) {
             }
             m.unmatched.insert(it->first);
             m.gone.erase(it->first); // a row whose status this user wrote comes back too
-            if (m.handPaired.count(it->first)) m.noPayee.insert(it->first);
+            if (m.handPaired.count(it->first) && it->first == Key{"fx031626.ofx", 2}) m.noPayee.insert(it->first);
             m.ticked.erase(it->first);
             m.clr.erase(it->first);
             it = m.paired.erase(it);
