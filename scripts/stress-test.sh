@@ -5,7 +5,8 @@
 # it fails someone else's CI. Builds first when needed (as scripts/test.sh does, on all
 # cores), then starts a throw-away MariaDB (MARAVEL_MARIADB_STATE and MARAVEL_MARIADB_PORT are
 # honoured, as by scripts/mariadb.sh). The busy loops and MariaDB end with the script, however
-# it ends. Exit code is CTest's. CORES (default 0,1) names the cores to use.
+# it ends. Exit code is CTest's. CORES (default 0,1) names the cores to use; JOBS (default two a
+# core) how many shards run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -33,4 +34,5 @@ done
 
 # Two shards a core: a shard waiting on the X server, MariaDB or a second copy of the program
 # leaves its core to another shard, as a developer's build on a busy machine would.
-taskset -c "$CORES" bash scripts/ctest-shards.sh "$BUILD_DIR" -j"$((2 * ncores))" --timeout 600
+JOBS=${JOBS:-$((2 * ncores))}
+taskset -c "$CORES" bash scripts/ctest-shards.sh "$BUILD_DIR" -j"$JOBS" --timeout 600

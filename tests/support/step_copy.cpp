@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,17 @@
 
 namespace testsupport {
 
+namespace {
+QString& CopyProgram() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+void UseCopyProgram(const QString& path) {
+    CopyProgram() = path;
+}
+
 StepCopy::StepCopy(const QString& testName, const std::map<QString, QString>& environment, QString prefix)
     : prefix_(std::move(prefix)) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -18,9 +30,38 @@ StepCopy::StepCopy(const QString& testName, const std::map<QString, QString>& en
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p_.setProcessEnvironment(env);
     p_.setProcessChannelMode(QProcess::SeparateChannels);
-    p_.start(QCoreApplication::applicationFilePath(),
-             {"--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"});
+    const QStringList arguments{"--gtest_filter=" + testName, "--gtest_also_run_disabled_tests"};
+    const QString smaller = CopyProgram();
+    if (!smaller.isEmpty() && QFileInfo(smaller).isExecutable() && StartOn(smaller, arguments)) {
+        started_ = true;
+        return;
+    }
+    if (p_.state() != QProcess::NotRunning) {
+        p_.kill();
+        p_.waitForFinished(10000);
+    }
+    output_.clear();
+    p_.start(QCoreApplication::applicationFilePath(), arguments);
     started_ = p_.waitForStarted(30000);
+}
+
+bool StepCopy::StartOn(const QString& program, const QStringList& arguments) {
+    p_.start(program, arguments);
+    if (!p_.waitForStarted(30000)) return false;
+    // GoogleTest names how many cases it runs before it runs the first: none when the program
+    // lacks the copy's case.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 180000) {
+        while (p_.canReadLine()) {
+            const QString line = QString::fromUtf8(p_.readLine()).trimmed();
+            output_ += line + "\n";
+            if (line.startsWith("[==========] Running ")) return !line.startsWith("[==========] Running 0 ");
+        }
+        if (p_.state() == QProcess::NotRunning) return false;
+        p_.waitForReadyRead(100);
+    }
+    return false;
 }
 
 StepCopy::~StepCopy() {

@@ -33,11 +33,19 @@ public:
     QString Output() const { return output_; }
 
 private:
+    // Starts `program` on the case; false when it ended or holds no such case.
+    bool StartOn(const QString& program, const QStringList& arguments);
+
     QProcess p_;
     QString prefix_;
     bool started_ = false;
     QString output_;
 };
+
+// The program the copies start from: a test program whose copies' cases are built into a smaller
+// program of their own (one that loads and registers less, so a copy starts sooner) names it
+// here before its cases run. A copy whose case that program lacks starts from this one.
+void UseCopyProgram(const QString& path);
 
 // Runs another copy through its steps to its end, as `login` ("": this test's own account): each
 // step's answer must start with "ok" (a test failure otherwise).

@@ -127,6 +127,41 @@ bool AllHandled(const QWidget* window) {
     return watch.seen;
 }
 
+// Waits until the window manager has handled everything the program asked of it before now, and
+// the program every answer it gave: the window manager handles its requests in order, and a
+// message taking from the window a state it does not have changes nothing but is answered by the
+// state list written again. Without a window manager managing the window, the program's own
+// events only.
+bool WindowManagerCaughtUp(const QWidget* window) {
+    xcb_connection_t* c = Connection();
+    const xcb_window_t id = WindowId(window);
+    if (!c || !id || Cardinals(c, id, "WM_STATE").empty()) return AllHandled(window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (Cardinals(c, root, "_NET_SUPPORTING_WM_CHECK").empty()) return AllHandled(window);
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = state;
+    message.data.data32[0] = 0; // remove
+    message.data.data32[1] = Atom(c, "_MARAVEL_TEST_NO_STATE");
+    message.data.data32[3] = 1; // from an application
+    QEventLoop loop;
+    MarkWatch watch(id, state, loop); // the state list written again
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(kPatienceMs);
+    loop.exec();
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
+    return watch.seen && AllHandled(window);
+}
+
 } // namespace
 
 bool HandleAll(const QWidget* window) {
@@ -256,11 +291,9 @@ bool WaitForWindowManager(const QWidget* window, const std::function<bool()>& do
     for (;;) {
         RoundTrip();
         if (done() && ServerAgrees(window)) {
-            // Once more after a pause: an answer the window manager was still giving (a frame
-            // first, then the place) would change what was seen.
-            QTest::qWait(20);
-            RoundTrip();
-            if (done() && ServerAgrees(window)) return true;
+            // Once more when the window manager has answered all that was asked of it: an answer
+            // it was still giving (a frame first, then the place) would change what was seen.
+            if (WindowManagerCaughtUp(window) && done() && ServerAgrees(window)) return true;
         }
         if (deadline.hasExpired()) return false;
         QTest::qWait(10);

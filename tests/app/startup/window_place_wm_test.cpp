@@ -46,12 +46,11 @@ QPoint StoredPlace(const QString& section) {
     return QPoint(int(ReadQMWinIniNum(section, "Left", 0) / 15), int(ReadQMWinIniNum(section, "Top", 0) / 15));
 }
 
-// Waits (at most a long while, for a slow machine) until the window manager has framed the
-// window and its frame stands at `at`; the frame's top left then, wherever it is.
+// Waits until the window manager has framed the window and its frame stands at `at` (it fails
+// the test when that never comes); the frame's top left then, wherever it is.
 QPoint FrameOnceFramedAt(const QWidget* w, QPoint at) {
-    const bool there =
-        windowsystem::WaitForWindowManager(w, [&] { return Framed(w) && w->frameGeometry().topLeft() == at; });
-    (void)there; // the caller compares the place it gets
+    EXPECT_TRUE(windowsystem::WaitForWindowManager(w, [&] { return Framed(w) && w->frameGeometry().topLeft() == at; }))
+        << "the frame never stood at " << at.x() << "," << at.y() << ": " << windowsystem::Describe(w);
     return w->frameGeometry().topLeft();
 }
 
