@@ -814,6 +814,15 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     Walk(4034u, 60);
 }
 
+// Seed 4012: a sale split first in, first out, one line shown matched with the hand's booking of
+// its amount; the hand then books more of the sale, recorded for nothing, and the other line's
+// Post at step 41 booked it beside them with no box (5,390.40 held of 2,995.00).
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfALineBesideALinePaired) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(4012u, 60);
+}
+
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
 // under its user. This window takes the kept rows, sorts so the two fees swap places in the
 // grid, posts the first fee only and closes. The memo stays with the fee it was typed on (the
