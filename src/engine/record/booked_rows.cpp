@@ -1009,10 +1009,16 @@ QString BookedBeyondItsAmount(int row, qint32 payNo) {
     BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
     if (held.whole) {
         // A line of the group the matching paired leaves the rest to the cap; a recorded booking
-        // of it the suite's user changed since is still named, never passed over in silence.
+        // of it the suite's user changed since is still named, never passed over in silence. Nor
+        // are bookings nobody recorded that may be parts of it: a line left beside the lines
+        // paired asks about them as it would beside none.
         TrnIdentity t = trn.t;
         const StatementTrnAccount recorded = AccountOf(t, b.records, &b.pendingRecords);
-        return AskedAbout(trn, {}, recorded.changed, true, {}, {}, b.namedNow);
+        const bool besidePaired = !IsRowMatched(row) && std::any_of(trn.rows.begin(), trn.rows.end(), [](int r) {
+                                      return IsRowMatched(r) && !IsRowPosted(r);
+                                  });
+        return AskedAbout(trn, {}, recorded.changed, true, {},
+                          besidePaired ? PossiblePartsOf(trn) : std::vector<InBooks>{}, b.namedNow);
     }
     AddToldParts(trn, held);
     // A booking of it the suite's user changed since is in the books as it stands now: the row that

@@ -641,15 +641,19 @@ protected:
         prompter_.answer = WalkAnswer;
         // What a walk's steps bring up as they should: a Post's refusals and its word that all
         // posted, typing for a row the other side posted meanwhile, the other user's bookings
-        // named as possible parts (one or several) or as this very transaction at a tick, and a
-        // split of a sale the other side posted meanwhile.
+        // named as possible parts (one or several) or as this very transaction at a tick, a
+        // split of a sale the other side posted meanwhile, typed text of one row or several not
+        // used as the other side posted them, and the other copy's archive of a statement whose
+        // last rows it posted, found when this window's rows are all in the books too.
         for (const char* box : {"checked to post was not posted and is no longer checked:",
                                 "checked to post were not posted and are no longer checked:",
                                 "All transactions posted.", "for this transaction was not used: it is in the books already",
+                                "for these transactions were not used: they are in the books already",
                                 "may be parts of its statement transaction of",
                                 "may be a part of its statement transaction of", "which may be this very transaction",
                                 "so it is not split. It is shown as matched."})
             prompter_.Expect(box);
+        prompter_.Expect("This statement was archived already (by user " + kPeerUser + "):");
         NoteBookings(0, -1, {});
         const bool trace = qEnvironmentVariableIsSet("MARAVEL_WALK_TRACE");
         for (int step = 1; step <= steps; ++step) {
@@ -792,6 +796,31 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(3003u, 60);
+}
+
+// Seeds whose steps meet the other copy's archive (4013 at step 59 and 4107: its Post took the
+// statement's last rows, and this window's Post or matching then found them all in the books) and
+// the kept text of two rows the other copy posted (4034 at step 58); each failed while the walk
+// took those boxes as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedsOfTheOtherCopysPosts) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(GetParam().engine == db::Engine::SQLite ? 4013u : 4107u, 60);
+}
+
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfKeptTextNotUsed) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(4034u, 60);
+}
+
+// Seed 4012: a sale split first in, first out, one line shown matched with the hand's booking of
+// its amount; the hand then books more of the sale, recorded for nothing, and the other line's
+// Post at step 41 booked it beside them with no box (5,390.40 held of 2,995.00).
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfALineBesideALinePaired) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(4012u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept

@@ -511,6 +511,7 @@ protected:
                 nets << TrnCellNumber(ColDeposit, r) - TrnCellNumber(ColCharge, r);
         return nets;
     }
+    void LineBesideALinePaired(double other);
 };
 
 // Two users, statements that overlap: the other user loads the March 15 statement, splits the fee
@@ -1002,6 +1003,45 @@ TEST_P(BookedRules, ARecordedPartTheSuitesUserChangedIsAskedAbout) {
             QString("UPDATE Transactions SET Status = 0 WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1")
                 .arg(part));
     }
+}
+
+// One copy: the transfer of 03/02 split 1,500 / 1,000 and kept; the suite's user books 1,000.00 of
+// that day by hand, and the statement opened again with its kept rows shows the 1,000.00 line
+// matched with it. The suite's user then books another deposit of that day, 1,200.00, recorded
+// for nothing. The Post of the 1,500.00 line books nothing and names the 1,200.00 as a possible
+// part, as it does beside no line paired; without that deposit the line posts with no box.
+void BookedRules::LineBesideALinePaired(double other) {
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+    const double before = DayNet("2026-03-02");
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", false));
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRow(kTransfer, "1500", "1000"));
+    ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", 1000.00));
+    ASSERT_NO_FATAL_FAILURE(OpenAgain("fx031526.ofx", true));
+    ASSERT_EQ(MatchedShown(), QList<double>{1000.00}) << Boxes().toStdString();
+    if (other != 0) ASSERT_NO_FATAL_FAILURE(HandBooksDeposit("2026-03-02", other));
+    const int refused = Me().prompter.Count(kRefused);
+    ASSERT_TRUE(PostOnly(1500.00)) << Boxes().toStdString();
+    if (other == 0) {
+        EXPECT_NEAR(DayNet("2026-03-02") - before, 2500.00, 0.001) << Boxes().toStdString();
+        EXPECT_EQ(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+        return;
+    }
+    EXPECT_NEAR(DayNet("2026-03-02") - before, 1000.00 + other, 0.001) << Boxes().toStdString();
+    ASSERT_GT(Me().prompter.Count(kRefused), refused) << Boxes().toStdString();
+    const QString said = LastRefusal();
+    EXPECT_TRUE(said.contains("for 1,200.00, booked by another user or program and recorded for no statement "
+                              "transaction, may be a part of its statement transaction of 2,500.00"))
+        << said.toStdString();
+}
+
+TEST_P(BookedRules, ALineBesideALinePairedAsksAboutAPossiblePart) {
+    if (IsSkipped()) return;
+    LineBesideALinePaired(1200.00);
+}
+
+TEST_P(BookedRules, ALineBesideALinePairedPostsWithNoOtherBooking) {
+    if (IsSkipped()) return;
+    LineBesideALinePaired(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BookedRules, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
