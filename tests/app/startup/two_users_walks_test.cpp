@@ -610,6 +610,9 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
     seen = readBooks();
     std::set<int> handWhole;  // statement transactions the hand booked whole
     std::set<int> usersWhole; // booked whole by users (it stays while the hand deletes none of it)
+    // The transfer split into 3,000.00 and -500.00: the deposit part may be posted alone, the
+    // books then holding 3,000.00 of the 2,500.00 until the charge part follows.
+    bool mixedTransfer = false;
     std::unique_ptr<OtherUser> programs[2];
     for (auto& p : programs) {
         p = std::make_unique<OtherUser>(dir_.path());
@@ -760,6 +763,7 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
                 }
             const QString answer = programs[u]->Do(what);
             EXPECT_TRUE(answer.startsWith("ok")) << answer.toStdString();
+            mixedTransfer = mixedTransfer || (what.startsWith("split-row Transfer from savings|") && answer.startsWith("ok"));
             typedPosted = what.startsWith("post-typed") && answer.contains("; count 1;");
             // A checked row given a name the books hold is posted with the rest, unless the
             // user was told that its statement transaction is in the books already, whole or in
@@ -786,7 +790,8 @@ void TwoUsers::SplitWalk(quint32 seed, int steps) {
             const Trn& t = trns[size_t(k)];
             SCOPED_TRACE(t.file.toStdString() + " " + t.day.toString("MM/dd").toStdString());
             const double users = dayNet(t.day, false);
-            const bool within = t.amount > 0 ? users < t.amount + 0.005 : users > t.amount - 0.005;
+            const double most = k == 0 && mixedTransfer ? 3000.00 : t.amount;
+            const bool within = t.amount > 0 ? users < most + 0.005 : users > t.amount - 0.005;
             EXPECT_TRUE(within) << "what the users booked goes beyond its amount: " << users;
             if (handWhole.count(k)) EXPECT_NEAR(users, 0, 0.005) << "booked again after the hand booked it whole";
             if (usersWhole.count(k)) EXPECT_NEAR(users, t.amount, 0.005) << "stays in the books";
@@ -885,7 +890,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersAndTheSuite,
 // on the sale's day taken for a part of the sale: at step 28 Split Sell's rest of 599.00 sold all
 // 50 shares. 2120 at step 24 with the shares counted sold only once a sale is booked whole: after
 // the user's Yes to a tick's question (the hand's 2,396.00 no part of the sale) one lot's line is
-// posted alone, and sells that lot's 40 shares.
+// posted alone, and sells that lot's 40 shares. 2493 at step 3 with every post held to the
+// transaction's whole: the transfer split into 3,000.00 and -500.00 and the deposit part posted
+// alone holds 3,000.00 until the charge part follows.
 // MARAVEL_WALK_SEED=n (and MARAVEL_WALK_STEPS) walks with another; MARAVEL_WALK_BOTH prints both
 // users' programs on a failure.
 class TwoUsersSplitting : public TwoUsers, public ::testing::WithParamInterface<std::tuple<db::Engine, int, int>> {};
@@ -914,7 +921,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TwoUsersSplitting,
                                            std::make_tuple(db::Engine::SQLite, 2068, 14),
                                            std::make_tuple(db::Engine::SQLite, 2065, 29),
                                            std::make_tuple(db::Engine::SQLite, 2120, 25),
-                                           std::make_tuple(db::Engine::MariaDB, 2065, 29)),
+                                           std::make_tuple(db::Engine::MariaDB, 2065, 29),
+                                           std::make_tuple(db::Engine::SQLite, 2493, 6),
+                                           std::make_tuple(db::Engine::MariaDB, 2493, 6)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite") +
                                     "_seed" + std::to_string(std::get<1>(info.param));

@@ -256,10 +256,16 @@ std::map<std::pair<int, size_t>, Cents> BookedReturnBases(const std::map<int, Se
                 continue;
             }
             if (c.returned <= 0 || !s.years.count(c.y) || HeldOn(s, c.day) <= 0) continue;
-            Cents tax = HoldingOfDay(s, c.y, c.month, c.day).tax - c.tax;
+            const DayHolding day = HoldingOfDay(s, c.y, c.month, c.day);
+            Cents tax = day.tax - c.tax, held = day.held;
             for (size_t j = i + 1; j < s.changes.size(); ++j)
-                if (s.changes[j].day == c.day && s.changes[j].y == c.y && s.changes[j].month == c.month)
+                if (s.changes[j].day == c.day && s.changes[j].y == c.y && s.changes[j].month == c.month) {
                     tax -= s.changes[j].tax;
+                    held -= s.changes[j].qty;
+                }
+            // Where the day's changes booked before it leave it on no shares, it stands on the
+            // day whole, as one posted on that day now would.
+            if (held <= 0) tax = day.tax - c.tax;
             bases[{no, i}] = tax;
         }
     }

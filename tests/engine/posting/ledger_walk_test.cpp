@@ -47,11 +47,14 @@ TEST_P(LedgerWalk, EveryPostKeepsDoubleEntryAndEveryHoldingInEveryMonth) {
 // and 88 (its last step, a sale on 06/14/2006 after a sale of 3 of lot 44's 6 shares on
 // 08/12/2006 out of a basis below zero, whose line debits the lot: that sale was read as a buy of
 // 3, and lot 44 was offered nothing where it keeps 3), failing on the program that took a trade's
-// direction from its line's side, not from its memo's type.
+// direction from its line's side, not from its memo's type. Seed 206 (its last step, a sale of
+// lot 44's whole 117 ACME on 11/05/2005 before a return of capital of 12/20/2005 booked ahead of a
+// buy of 5 that day) fails on a walk that judged such a return by its day's changes booked before
+// it alone: on no shares that way, it stands on the day whole, the buy's basis holding it.
 // MARAVEL_WALK_SEED(S) and MARAVEL_WALK_STEPS as above; MARAVEL_WALK_LOG=1 prints the steps of
 // a seed that passes.
 TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u, 91u, 88u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({8u, 2u, 11u, 29u, 91u, 88u, 206u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
         steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
