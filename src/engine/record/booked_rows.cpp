@@ -940,13 +940,13 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
                                       "row asks first");
         facts << fact;
     }
-    QStringList nobody, elsewhere;
+    QStringList nobody, elsewhere, wholeNobody, wholeElsewhere;
     for (const InBooks& k : parts) {
         const Asked a = AskedOf(trn, k);
         if (Window().named.count(a)) continue;
         naming.insert(a);
         toAsk(a.year, a.transNo, a.journalNo, a.date, a.cents);
-        (k.recordedElsewhere ? elsewhere : nobody)
+        (k.whole ? (k.recordedElsewhere ? wholeElsewhere : wholeNobody) : (k.recordedElsewhere ? elsewhere : nobody))
             << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
                    day(k.date) + QStringLiteral(" for ") + CentsText(k.cents) +
                    (k.year && k.year != CurYear ? QStringLiteral(" in the books of ") + QString::number(k.year)
@@ -959,13 +959,22 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         said << fact + QStringLiteral(": if so, the rest needs a new split; if not, a tick on the row asks first");
         facts << fact;
     };
-    if (!nobody.isEmpty())
-        partsOf(nobody, QStringLiteral(
-                            ", booked by another user or program and recorded for no statement transaction"));
-    if (!elsewhere.isEmpty())
-        partsOf(elsewhere,
-                QStringLiteral(", recorded for a statement transaction of this account that this statement "
-                               "does not give (under another ID, or loaded with or without IDs)"));
+    // A booking of its whole (or beyond) is no part of it: it may be the transaction itself.
+    const auto itself = [&](const QStringList& named, const QString& who) {
+        const QString fact = named.join(QStringLiteral(", ")) + who +
+                             (named.size() == 1 ? QStringLiteral(", may be") : QStringLiteral(", may each be")) +
+                             QStringLiteral(" this transaction");
+        said << fact + QStringLiteral(": if so, the books hold it and the row stays unposted; if not, a tick on the "
+                                      "row asks first");
+        facts << fact;
+    };
+    const QString byNobody = QStringLiteral(", booked by another user or program and recorded for no statement transaction");
+    const QString byAnother = QStringLiteral(", recorded for a statement transaction of this account that this "
+                                             "statement does not give (under another ID, or loaded with or without IDs)");
+    if (!wholeNobody.isEmpty()) itself(wholeNobody, byNobody);
+    if (!wholeElsewhere.isEmpty()) itself(wholeElsewhere, byAnother);
+    if (!nobody.isEmpty()) partsOf(nobody, byNobody);
+    if (!elsewhere.isEmpty()) partsOf(elsewhere, byAnother);
     const QString why = said.join(QStringLiteral("; "));
     if (!now.isEmpty() && changedRefuses) {
         // Changed since, it stays in the books: no tick posts the row beside it.
@@ -1123,6 +1132,7 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             // Bookings nobody recorded (or recorded from another copy of its statement) that a
             // Post would ask about as parts of it count too, but those the user said were not.
             for (const InBooks& k : PossiblePartsOf(trn)) {
+                if (k.whole) continue;
                 const Asked asked = AskedOf(trn, k);
                 if (Window().told.count(asked)) continue;
                 if (!told && (!possibleParts || Window().named.count(asked))) continue;

@@ -39,6 +39,7 @@ struct InBooks {
     QDate date;
     bool recordedElsewhere = false; // recorded from another statement of its account, day and amount
     qint32 year = 0;                // its books' year (0: the run's)
+    bool whole = false;             // of the transaction's whole or beyond: what it may be, never a part
 };
 
 // A booking a box named for a statement transaction, as it stood then: its number, journal, date

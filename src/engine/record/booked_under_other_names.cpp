@@ -261,7 +261,7 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     const auto judge = [&](const InBooks& k, const StatementBooking* record) {
         // One recorded under another name for a statement transaction of this day and amount
         // is as likely this one's as a like one's near it: asked about, never passed over,
-        // whatever its size and sign (a split's lines may be of both signs, one beyond the whole).
+        // whatever its size and sign (a split's lines may be of both signs).
         if (record) {
             // But a booking beyond its amount, recorded at another amount under a name of the
             // kind of its own (two FITIDs, or two texts of one day) from a statement of another
@@ -287,7 +287,11 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // row's (a fee beside a purchase): another transaction, neither a part of this one nor
             // it corrected.
             if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
-            mark(k);
+            // One of its way of the whole or beyond is no part of it: it may be the transaction
+            // itself, named as such.
+            InBooks named = k;
+            named.whole = k.cents >= whole && !(trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0);
+            mark(named);
             return;
         }
         // One of its whole amount the matching pairs with it.
