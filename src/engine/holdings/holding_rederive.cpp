@@ -37,9 +37,11 @@ double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& po
             ++dayEnd;
         // The day as it opened, and with every event of it but its sales.
         const HoldingPosition opened = run;
-        HoldingPosition withOthers = run;
-        for (size_t k = i; k < dayEnd; ++k)
+        HoldingPosition withOthers = run, whole = run;
+        for (size_t k = i; k < dayEnd; ++k) {
             if (!events[k].sale) Add(withOthers, events[k]);
+            Add(whole, events[k]);
+        }
         HoldingPosition salesBefore; // the day's sales before the one judged
         HoldingPosition splitsBefore = opened;
         for (size_t k = i; k < dayEnd; ++k) {
@@ -124,11 +126,12 @@ double WalkMonth(const std::vector<LotEvent>& events, const std::vector<int>& po
                     continue;
                 }
                 Add(splitsBefore, e);
-            } else if (std::abs(e.qty) < kShareTolerance && e.tax < 0.5 && std::abs(e.amount) >= 0.5 &&
-                       run.qty >= kShareTolerance) {
+            } else if (std::abs(e.qty) < kShareTolerance && e.tax < 0.5 && std::abs(e.amount) >= 0.5) {
                 // A return of capital (cash for a change of the basis alone), of none where it was
-                // all a gain.
-                out.returns.push_back({k, run.tax});
+                // all a gain. Where the day's earlier bookings leave it on no shares, it stands on
+                // the day whole (its end less the return itself), as one posted on that day now would.
+                if (run.qty >= kShareTolerance) out.returns.push_back({k, run.tax});
+                else if (whole.qty >= kShareTolerance) out.returns.push_back({k, whole.tax - e.tax});
             }
             if (!e.split && CountsBeforeSplitOfItsDay(false, e.qty)) Add(splitsBefore, e);
             Add(run, e);

@@ -38,7 +38,7 @@ struct DerivedSplit {
 // not at all) as its day makes it.
 struct DerivedReturn {
     size_t event = 0;
-    double tax = 0; // the day's tax basis before it (cents)
+    double tax = 0; // the day's tax basis before it (cents); on no shares by then, the day's end less it
 };
 
 struct DerivedLot {

@@ -398,6 +398,53 @@ TEST_P(SaleBasis, ASpinOffsRowIsNotBookedAndSaysWhy) {
     }
 }
 
+// ACME's 200 (2,000.00) take a return of capital of 300.00 on 03/10, then a buy of 50 that day. A
+// sale of the 200 dated 03/05 leaves that return standing on the buy's 50 alone: with the buy at
+// 100.00 the day's basis would go to -200.00, so the sale is refused whole, naming the return of
+// capital and what to do, and the books stay as they were. With the buy at 400.00 the day keeps
+// 100.00 and the sale is booked taking all 2,000.00. Failed before: the sale was booked at 100.00
+// too, leaving -200.00 of basis in the month and the Accounts row.
+TEST_P(SaleBasis, ASaleDatedBeforeAReturnOfCapitalLeavingItBelowZeroIsRefused) {
+    const struct Case {
+        const char* buy;
+        bool booked;
+        double qty12, basis12;
+    } cases[] = {{"100.00", false, 250, 1800}, {"400.00", true, 50, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "buy of " << c.buy);
+        ResetBooks();
+        PostingHooks().postMonth = [] { return 2; };
+        testsupport::ScopedPrompter prompter;
+        const int roc = AddRow(Trade("rc", "03/10/2004", "300.00", "0"));
+        QString boxes = PostAndTell(roc, roc, prompter);
+        ASSERT_EQ(GetTrnCell(ColPost, roc), "Posted") << boxes.toStdString();
+        const qint32 rocNo = LastPostedTransNo();
+        const int buy = AddRow(Trade("by", "03/10/2004", c.buy, "50"));
+        boxes = PostAndTell(buy, buy, prompter);
+        ASSERT_EQ(GetTrnCell(ColPost, buy), "Posted") << boxes.toStdString();
+        const double transactions = Count("Transactions");
+        const int sale = AddRow(Trade("sl", "03/05/2004", "2500.00", "200"));
+        boxes = PostAndTell(sale, sale, prompter);
+        EXPECT_EQ(GetTrnCell(ColPost, sale) == "Posted", c.booked) << boxes.toStdString();
+        if (!c.booked)
+            EXPECT_TRUE(boxes.contains(
+                QString("ACME Stock: the return of capital of 03/10/2004 (300.00), transaction %1, is booked after "
+                        "this change and took its share of the basis without it: 300.00 where its day's basis is now "
+                        "100.00. To book this change, void that return of capital in the books, book this change, "
+                        "then post the return of capital again")
+                    .arg(rocNo)))
+                << boxes.toStdString();
+        else
+            EXPECT_NEAR(SaleShare(LastPostedTransNo()), 2000, 0.005);
+        EXPECT_EQ(Count("Transactions"), transactions + (c.booked ? 1 : 0));
+        EXPECT_DOUBLE_EQ(Held("Qty12"), c.qty12);
+        EXPECT_NEAR(Held("Cost12"), c.basis12, 0.005);
+        EXPECT_NEAR(Held("Tax12"), c.basis12, 0.005);
+        EXPECT_NEAR(Scalar("SELECT Tax_Basis FROM Accounts WHERE Entity_No = 1 AND Account_No = 40"), c.basis12,
+                    0.005);
+    }
+}
+
 MARAVEL_DB_ENGINES(SaleBasis);
 
 } // namespace
