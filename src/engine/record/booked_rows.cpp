@@ -845,6 +845,23 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
                       : QStringLiteral("; nothing of it is left to book"));
 }
 
+// A booking recorded whole for another statement transaction of a smaller amount may be a part of
+// this one (or it at an amount corrected since) only where no booking of this one's whole amount
+// can be it: beside such a booking, in any year's books, it is that other transaction's own.
+bool PartItCanBe(const RunTrn& trn, const InBooks& k) {
+    BookedState& b = B();
+    if (!k.recordedElsewhere || !b.recordsRead) return true;
+    const qint32 year = k.year ? k.year : qint32(CurYear);
+    const auto r = std::find_if(b.records.begin(), b.records.end(), [&](const StatementBooking& x) {
+        return x.held && x.year == year && x.transNo == k.transNo;
+    });
+    if (r == b.records.end() || r->cents != r->trnCents || std::llabs(r->trnCents) >= std::llabs(trn.t.cents))
+        return true;
+    MakeLike(b);
+    const auto like = b.like.find(trn.head);
+    return like == b.like.end() || like->second.empty();
+}
+
 // What the box says of the bookings of the statement transaction the user is to decide on: those
 // recorded for it while the statement said otherwise, those of it the suite's user changed since,
 // and those nobody recorded for it that may be parts of it. Each is named once as it stands. A
@@ -943,7 +960,7 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
     QStringList nobody, elsewhere, wholeNobody, wholeElsewhere;
     for (const InBooks& k : parts) {
         const Asked a = AskedOf(trn, k);
-        if (Window().named.count(a)) continue;
+        if (Window().named.count(a) || !PartItCanBe(trn, k)) continue;
         naming.insert(a);
         toAsk(a.year, a.transNo, a.journalNo, a.date, a.cents);
         (k.whole ? (k.recordedElsewhere ? wholeElsewhere : wholeNobody) : (k.recordedElsewhere ? elsewhere : nobody))
@@ -1134,7 +1151,7 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             for (const InBooks& k : PossiblePartsOf(trn)) {
                 if (k.whole) continue;
                 const Asked asked = AskedOf(trn, k);
-                if (Window().told.count(asked)) continue;
+                if (Window().told.count(asked) || !PartItCanBe(trn, k)) continue;
                 if (!told && (!possibleParts || Window().named.count(asked))) continue;
                 double shares = 0;
                 for (const TrnTradeShares& trade : b.trades)
@@ -1237,7 +1254,9 @@ std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads, co
             }
             const std::vector<InBooks> parts = part ? std::vector<InBooks>{} : PossiblePartsOf(trn);
             if (!part && std::none_of(parts.begin(), parts.end(),
-                                      [&](const InBooks& k) { return !Window().named.count(AskedOf(trn, k)); }))
+                                      [&](const InBooks& k) {
+                                          return !Window().named.count(AskedOf(trn, k)) && PartItCanBe(trn, k);
+                                      }))
                 continue;
             const QString why = BookedBeyondItsAmount(head, 0);
             // Only where the Post's words are the tick's question, or (of a whole the books hold a

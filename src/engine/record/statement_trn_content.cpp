@@ -91,9 +91,10 @@ bool RecordDayCanBe(const QDate& recordDay, bool recordOwnId, qint32 recordCheck
     if (recordDay == day) return true;
     // One statement's dates of one kind tell its transactions apart: a fee of the next week is
     // another fee. Another kind dates the same one otherwise (a QIF or CSV its own day, an OFX the
-    // day posted), and a check is written days before it clears.
+    // day posted), and a check is written days before it clears. Across the year end each year's
+    // download may date it otherwise: the books of one year hold no like one of the other's days.
     const bool sameCheck = idClass > 0 && recordCheckNo == idClass;
-    if (recordOwnId == ownId && !sameCheck) return false;
+    if (recordOwnId == ownId && !sameCheck && recordDay.year() == day.year()) return false;
     return IsWithinMatchDays(recordDay.toString(QStringLiteral("MM/dd/yyyy")), day.toString(QStringLiteral("MM/dd/yyyy")),
                              id);
 }
