@@ -1293,6 +1293,10 @@ std::vector<int> RowsBookedSinceRead(const std::function<bool(int)>& look, bool 
         for (const auto& [transNo, seen] : run.seen)
             B().seen.emplace(transNo, seen);
         if (!again) B().taken.insert(run.taken.begin(), run.taken.end());
+        // A booking a sale was split around is a part of it the user took, no booking of a whole:
+        // its rows are not in the books by it, however the row left of it amounts.
+        for (const Asked& part : Window().told)
+            if (part.year == CurYear && part.journalNo == qint32(GetJournalNo())) B().taken.insert(part.transNo);
         ReadBookedSinceGridRead();
         for (int row = 1; row <= ReviewGrid().DataRowCnt(); ++row)
             if (look(row) && TakeBookedTrnOfRow(row) != 0) rows.push_back(row);

@@ -823,6 +823,15 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     Walk(4012u, 60);
 }
 
+// Seed 4230: the other copy's memo on the sale, which it split around the hand's booking of all
+// its shares for 1,860.00 of its 2,995.00 (the row left is that part alone), was gone from the
+// kept file at its close, with no word: its save took the hand's booking for the whole sale.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfASaleSplitAroundAPart) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(4230u, 60);
+}
+
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
 // under its user. This window takes the kept rows, sorts so the two fees swap places in the
 // grid, posts the first fee only and closes. The memo stays with the fee it was typed on (the

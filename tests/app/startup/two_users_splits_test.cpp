@@ -542,3 +542,97 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersCashOfASalesDay,
                              return std::string(kCashCases[std::get<1>(info.param)].name) + "_" +
                                     (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
                          });
+
+namespace {
+
+// After my load the suite's user books by hand a sale of all the statement sale's 50 ACME shares
+// on its day: for less than its 2,995.00 (Split Sell then leaves the row of that part alone,
+// nothing left to share out over the lots), or for the whole. I type a memo on the sale and close.
+struct HandSaleCase {
+    const char* name;
+    double amount;
+    bool split; // Split Sell around the hand's part before the memo
+    bool kept;  // the memo stays in the kept file (else the close says it was not used)
+};
+const HandSaleCase kHandSaleCases[] = {
+    {"APartOfItsAmount", 1860.00, true, true},
+    {"TheWhole", 2995.00, false, false},
+};
+
+} // namespace
+
+class TwoUsersHandSaleAtClose : public TwoUsers,
+                                public ::testing::WithParamInterface<std::tuple<db::Engine, int>> {
+protected:
+    void HandBooksSale(double amount, double shares) {
+        const auto next = [&](const char* column, const char* table) {
+            return qint32(Hand().Scalar(QString("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE Entity_No = 1 AND Yr = 2026")
+                                            .arg(column, table))) +
+                   1;
+        };
+        const qint32 no = next("Trans_No", "Transactions"), memo = next("Memo_No", "Memos");
+        const qint32 lot = qint32(
+            Hand().Scalar("SELECT Account_No FROM Accounts WHERE Entity_No = 1 AND Account_Name = 'ACME Corp Lot 2024'"));
+        Hand().Exec(QString("INSERT INTO Memos (Entity_No, Memo_No, Yr, Memos, Qty, Memo_Type, Inv_Trans, Tax_Basis, "
+                            "Memo_Ptr) VALUES (1, %1, 2026, 'Sold Qty', %2, 14, 0, 0, 0)")
+                        .arg(memo)
+                        .arg(-shares));
+        Hand().Exec(QString("INSERT INTO Distributions (Entity_No, Dis_No, Yr, Trans_No, Line_No, Account_No, Amount, "
+                            "Dis_Ptr) VALUES (1, 0, 2026, %1, 1, %2, %3, 0)")
+                        .arg(no)
+                        .arg(lot)
+                        .arg(QString::number(-amount, 'f', 2)));
+        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, -1, "
+                            "0, '2026-03-19', 2, %2, 0, 0, %3)")
+                        .arg(no)
+                        .arg(QString::number(amount, 'f', 2))
+                        .arg(memo));
+    }
+};
+
+// A sale the books hold only in part keeps its row and the memo typed on it in the kept file;
+// one the books hold whole is not kept, and the close says the memo was not used.
+TEST_P(TwoUsersHandSaleAtClose, KeepsTheMemoOfASaleNotWholeInTheBooks) {
+    const HandSaleCase& c = kHandSaleCases[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    ASSERT_NO_FATAL_FAILURE(HandBooksSale(c.amount, 50));
+    frmMVTrn* w = ProgramUser::Main();
+    if (c.split) {
+        QString booked;
+        IfShown lots("frmMVSplitSecActList", [&](QWidget* window) {
+            auto* sell = static_cast<frmMVSplitSecActList*>(window);
+            booked = sell->lblBooked->isVisible() ? sell->lblBooked->text() : QString();
+            EXPECT_TRUE(hands::ClickButton(window, "FIFO"));
+            EXPECT_TRUE(hands::ClickButton(window, "OK"));
+            if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+        });
+        hands::ClickCell(w->grdMVTrn, ProgramUser::UnmatchedCode("sl") - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        hands::Show(w);
+        EXPECT_EQ(booked, "In the books already: 1,860.00 (50 shares); only the rest is split.");
+    }
+    ASSERT_EQ(SaleRows().size(), 1u);
+    const int sale = SaleRows().front();
+    ASSERT_FALSE(IsRowMatched(sale));
+    const QString memo = "Typed on the sale";
+    hands::ReplaceInCell(w->grdMVTrn, sale - 1, ColMemo - 1, memo);
+    hands::Settle();
+    Me().prompter.Expect("Your changes to the transactions not posted were saved in:");
+    ASSERT_NO_FATAL_FAILURE(Me().Menu("File|mnuFileClose"));
+    Me().Restart();
+    const QString kept = Kept("fx031826");
+    EXPECT_EQ(kept.contains(Encoded(memo)), c.kept) << kept.toStdString();
+    EXPECT_EQ(Me().prompter.Count("not used"), c.kept ? 0 : 1) << Me().prompter.prompts.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersHandSaleAtClose,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kHandSaleCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(kHandSaleCases[std::get<1>(info.param)].name) + "_" +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
