@@ -245,9 +245,10 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId);
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like
 // one's at every place its look may take in its statement. A record under one of them is the
 // load's to account for.
-// A texts-and-place name recorded for two amounts named two like transactions (each alone of its
-// look in a download of its own): a transaction of the load under that name holds only the
-// records of its own amount, and the other's booking is paired by what it is.
+// A texts-and-place name recorded for two amounts, each booked whole, named two like transactions
+// (each alone of its look in a download of its own), not one corrected: a transaction of the load
+// under that name holds only the records of its own amount, and the other's booking is paired by
+// what it is.
 class SharedTextsNames {
 public:
     explicit SharedTextsNames(const std::vector<StatementBooking>& records);

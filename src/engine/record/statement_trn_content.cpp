@@ -162,14 +162,15 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) 
 }
 
 SharedTextsNames::SharedTextsNames(const std::vector<StatementBooking>& records) {
-    QHash<QString, qint64> amountOf;
-    for (const StatementBooking& r : records) {
-        if (!r.trnId.startsWith(QLatin1String("N:"))) continue;
-        const QString name = r.brokerAcct + QChar(0x1F) + r.trnId;
-        const auto was = amountOf.constFind(name);
-        if (was == amountOf.constEnd()) amountOf.insert(name, r.trnCents);
-        else if (*was != r.trnCents) m_two.insert(name);
-    }
+    // Each amount booked whole under the name: two transactions. One corrected since holds only
+    // the difference under its newer amount.
+    QHash<QString, std::map<qint64, qint64>> bookedOf;
+    for (const StatementBooking& r : records)
+        if (r.trnId.startsWith(QLatin1String("N:"))) bookedOf[r.brokerAcct + QChar(0x1F) + r.trnId][r.trnCents] += r.cents;
+    for (auto it = bookedOf.cbegin(); it != bookedOf.cend(); ++it)
+        if (it->size() > 1 &&
+            std::all_of(it->begin(), it->end(), [](const auto& amount) { return amount.first == amount.second; }))
+            m_two.insert(it.key());
 }
 
 void SharedTextsNames::Own(const QString& acct, const QString& id, qint64 cents) {
