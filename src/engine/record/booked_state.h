@@ -101,7 +101,6 @@ struct BookedState {
     QSet<QString> loadNames;                     // account and name
     QSet<QString> loadTextNames;                 // account and name, of those without an own ID
     std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
-    std::optional<SharedTextsNames> loadShared;  // names two like transactions were recorded under
     // Of rows loaded from a kept file: how many like transactions of each look their statement
     // held that the kept rows lack (posted or left out), as the kept lines carry it.
     QHash<QString, int> keptLookLacks;

@@ -28,11 +28,9 @@ void MakeLoadNames(BookedState& b) {
         b.loadNamesMade = true;
         // (Another user's copies an earlier version kept hold no names or places of their own.)
         const std::set<int> copies = EarlierCopyHeads(b.heads, b.keys);
-        b.loadShared.emplace(b.records);
         for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
             if (b.heads[size_t(head)] != head || copies.count(head)) continue;
             const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
-            b.loadShared->Own(t.acct, t.id, t.part && t.partOf ? *t.partOf : t.cents);
             for (const QString& id : QStringList{t.id} + t.formerIds)
                 b.loadNames.insert(t.acct + QChar(0x1F) + id);
             // A record made without FITIDs names one that has its own ID here by its texts and
@@ -81,7 +79,6 @@ bool BookedWhole(BookedState& b, const StatementBooking& r) {
 // Whether the record names a statement transaction this load holds (posted here or not).
 bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
     MakeLoadNames(b);
-    if (b.loadShared->OfAnother(r)) return false;
     if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
     if (!r.textsId.isEmpty() && b.loadTextNames.contains(r.brokerAcct + QChar(0x1F) + r.textsId)) return true;
     return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {

@@ -3,7 +3,8 @@
 // one name of the first place of their look.
 // The month downloaded again without FITIDs, in either order, gives each its own place; whichever
 // takes the shared name, the other is still in the books: both come up unticked, the 2,500.00's
-// status naming its booking, and the Post books nothing.
+// status naming its booking, and the Post books nothing; its tick asks, and only Yes books it
+// beside its booking.
 #include "statement_content.h"
 
 using namespace content;
@@ -18,8 +19,10 @@ const char kWhichNewer[] = "Is this statement the newer one?";
 struct SharedCase {
     const char* what;
     bool newestFirst; // the month's download lists the 75.00 before the 2,500.00
+    bool toldAnother = false; // the 2,500.00 ticked, its question answered Yes
 };
-const SharedCase kShared[] = {{"NewestFirst", true}, {"OldestFirst", false}};
+const SharedCase kShared[] = {
+    {"NewestFirst", true}, {"NewestFirstToldAnother", true, true}, {"OldestFirst", false}};
 
 class LikeNameShared : public ContentBooks,
                        public ::testing::WithParamInterface<std::tuple<db::Engine, SharedCase>> {};
@@ -57,10 +60,20 @@ TEST_P(LikeNameShared, EachOfTheMonthIsInTheBooksAlready) {
                                            << " comes up ticked\n" << status_.toStdString();
     if (const int row = RowOf(250000, kDay); row > 0)
         EXPECT_TRUE(status_.contains(QString("transaction %1 of 03/07/2026").arg(large))) << status_.toStdString();
+    if (c.toldAnother) {
+        const int row = RowOf(250000, kDay);
+        ASSERT_GT(row, 0);
+        TickAnswering(row, vb::vbYes);
+        EXPECT_EQ(asked_, 1) << Boxes().toStdString();
+        EXPECT_TRUE(IsPostChecked(row)) << hands::LabelShows(ProgramUser::Main()->sbrPanel1).toStdString();
+    }
     const int boxes = BoxCount();
     ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return IsPostChecked(r); }));
-    EXPECT_LE(PostCountSince(boxes), 0) << Boxes().toStdString();
-    EXPECT_EQ(LiveOn(250000, kDay), 1) << Boxes().toStdString();
+    if (c.toldAnother)
+        EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    else
+        EXPECT_LE(PostCountSince(boxes), 0) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(250000, kDay), c.toldAnother ? 2 : 1) << Boxes().toStdString();
     EXPECT_EQ(LiveOn(7500, kDay), 2) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
 }
