@@ -13,6 +13,7 @@
 #include "engine/rows/statement_trn_key.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -244,6 +245,22 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId);
 // every name its record may give it (texts and place, a FITID, an earlier book's), and a like
 // one's at every place its look may take in its statement. A record under one of them is the
 // load's to account for.
+// A texts-and-place name recorded for two amounts, each booked whole, named two like transactions
+// (each alone of its look in a download of its own), not one corrected: a transaction of the load
+// under that name holds only the records of its own amount, and the other's booking is paired by
+// what it is.
+class SharedTextsNames {
+public:
+    explicit SharedTextsNames(const std::vector<StatementBooking>& records);
+    // A transaction of the load named so, of its whole amount.
+    void Own(const QString& acct, const QString& id, qint64 cents);
+    // Whether the record's name is such a name the load gives a transaction of another amount.
+    bool OfAnother(const StatementBooking& r) const;
+
+private:
+    QSet<QString> m_two;                  // account and name
+    QHash<QString, QSet<qint64>> m_ownCents; // account and name: the load's amounts under it
+};
 class LoadNames {
 public:
     LoadNames(const std::map<int, std::vector<int>>& groups, const std::vector<StatementTrnKey>& keys,
@@ -251,6 +268,7 @@ public:
     bool Holds(const StatementBooking& r) const;
 
 private:
+    SharedTextsNames m_shared;
     QSet<QString> m_names;     // account and name
     QSet<QString> m_textNames; // of those alone of their look without an own ID
     std::vector<TrnIdentity> m_dated;

@@ -162,8 +162,31 @@ TrnByContent TrnByContentOf(int head, const std::vector<int>& rows, bool ownId) 
     return t;
 }
 
+SharedTextsNames::SharedTextsNames(const std::vector<StatementBooking>& records) {
+    // Each amount booked whole under the name: two transactions. One corrected since holds only
+    // the difference under its newer amount.
+    QHash<QString, std::map<qint64, qint64>> bookedOf;
+    for (const StatementBooking& r : records)
+        if (r.trnId.startsWith(QLatin1String("N:"))) bookedOf[r.brokerAcct + QChar(0x1F) + r.trnId][r.trnCents] += r.cents;
+    for (auto it = bookedOf.cbegin(); it != bookedOf.cend(); ++it)
+        if (it->size() > 1 &&
+            std::all_of(it->begin(), it->end(), [](const auto& amount) { return amount.first == amount.second; }))
+            m_two.insert(it.key());
+}
+
+void SharedTextsNames::Own(const QString& acct, const QString& id, qint64 cents) {
+    const QString name = acct + QChar(0x1F) + id;
+    if (m_two.contains(name)) m_ownCents[name].insert(cents);
+}
+
+bool SharedTextsNames::OfAnother(const StatementBooking& r) const {
+    const auto it = m_ownCents.constFind(r.brokerAcct + QChar(0x1F) + r.trnId);
+    return it != m_ownCents.constEnd() && !it->contains(r.trnCents);
+}
+
 LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::vector<StatementTrnKey>& keys,
-                     const PlacedKeys& placed, const std::vector<StatementBooking>& records) {
+                     const PlacedKeys& placed, const std::vector<StatementBooking>& records)
+    : m_shared(records) {
     std::map<std::pair<QString, QDate>, int> unnamedOfDay; // records without an own ID, by account and day
     // A texts-and-place name recorded for two amounts named two transactions (one alone of its look
     // in its download): at a like one's place it tells nothing of which is whose.
@@ -181,6 +204,7 @@ LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::v
         const QString key = PlacedKeyOf(placed, head, keys);
         TrnIdentity t = IdentityOf(head, rows, key);
         NameOtherYearsBooking(t, head, records);
+        m_shared.Own(t.acct, t.id, t.part && t.partOf ? *t.partOf : t.cents);
         for (const QString& id : QStringList{t.id} + t.formerIds) {
             m_names.insert(t.acct + QChar(0x1F) + id);
             if (id.startsWith(QLatin1String("P:"))) m_names.insert(t.acct + QChar(0x1F) + id.right(40));
@@ -203,6 +227,7 @@ LoadNames::LoadNames(const std::map<int, std::vector<int>>& groups, const std::v
 }
 
 bool LoadNames::Holds(const StatementBooking& r) const {
+    if (m_shared.OfAnother(r)) return false;
     if (m_names.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
     if (r.trnId.startsWith(QLatin1String("P:")) && m_names.contains(r.brokerAcct + QChar(0x1F) + r.trnId.right(40)))
         return true;

@@ -587,6 +587,12 @@ const ContentSeed kContentSeeds[] = {
     // under a name of its own: the load and the tick named one of them, and after the tick's Yes
     // the Post refused the row, calling the other a part of it with a rest to split.
     {db::Engine::SQLite, 910},
+    // SQLite and MariaDB 1386 at step 42: like transfers of one day, the 2,500.00 booked from the
+    // month without FITIDs and the 75.00 from a download of it alone, both under the name of the
+    // first place; the month again, newest first, gave the 75.00 that place: the 2,500.00 came up
+    // ticked while the books held it.
+    {db::Engine::SQLite, 1386, 60, true},
+    {db::Engine::MariaDB, 1386, 60, true},
 };
 
 TEST_P(ContentWalk, EachTransactionIsBookedOnceWhateverItsStatementCallsIt) {
