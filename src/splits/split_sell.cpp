@@ -214,6 +214,21 @@ SaleBookedAlready SplitSaleBookedAlready(int reviewRow) {
     return {booked.rowAmount, booked.rowShares};
 }
 
+QString SaleHeldInSharesOnly(int reviewRow) {
+    const RowBookedAlready booked = BookedAlreadyOfRow(reviewRow, true);
+    if (booked.wholeShares <= 1e-9 || booked.shares < booked.wholeShares - 1e-9) return QString();
+    const double left = std::round((booked.wholeAmount - booked.amount) * 100) / 100;
+    if (left < 0.005) return QString();
+    return QStringLiteral("Nothing to split: the books hold ") + BookedAlreadyText(booked.amount, booked.shares) +
+           QStringLiteral(" of this sale of ") + BookedAlreadyText(booked.wholeAmount, booked.wholeShares) +
+           QStringLiteral(" already") +
+           (booked.by.isEmpty() ? QString() : QStringLiteral(" (booked ") + booked.by + QLatin1Char(')')) +
+           QStringLiteral(". Every share of it is booked: the rest of its amount, ") +
+           BookedAlreadyText(left, 0) +
+           QStringLiteral(", holds no shares to split. Book that rest yourself (as the rest of the sale, by "
+                          "hand), or void that booking and post the sale whole.");
+}
+
 QString SaleBookedAlreadyText(const SaleBookedAlready& booked) {
     if (!booked.Any()) return QString();
     return QStringLiteral("In the books already: ") + BookedAlreadyText(booked.amount, booked.shares) +
@@ -235,6 +250,11 @@ void ResetSplitSell() {
 }
 
 qint32 SplitSellSecurity(qint32& position, const QString& accountText, const QString& symbol, short& sortMethod) {
+    // Every share booked already: no lot has any of the sale left to sell.
+    if (const QString why = SaleHeldInSharesOnly(ReviewGrid().ActiveRow()); !why.isEmpty()) {
+        vb::MsgBox(why, vb::vbOKOnly | vb::vbInformation);
+        return 0;
+    }
     SplitSellStateT& s = S();
     enum class Step { Refresh, Title, Qualifier, WholeIndex, End };
     Step step = Step::Refresh;

@@ -75,6 +75,9 @@ struct SaleBookedAlready {
     bool Any() const { return amount != 0 || shares > 0; } // amount below 0: booked against it
 };
 SaleBookedAlready SplitSaleBookedAlready(int reviewRow);
+// Why the sale in a review row has nothing to split: the books hold every share of it but not
+// its whole amount, and the rest of the amount holds no shares to share out ("" when not so).
+QString SaleHeldInSharesOnly(int reviewRow);
 // The window's line about it ("" when nothing is booked).
 QString SaleBookedAlreadyText(const SaleBookedAlready& booked);
 

@@ -42,6 +42,7 @@ RowBookedAlready BookedAlreadyOfRow(int row, bool possibleParts) {
     out.wholeAmount = double(held.wholeCents) / 100;
     out.wholeShares = held.wholeShares;
     out.refusal = held.refusal;
+    out.by = held.by;
     const double cents = RowCents(row), shares = RowShares(row);
     const double beyondCents = double(held.cents) - (double(held.wholeCents) - cents);
     const double beyondShares = held.shares - (held.wholeShares - shares);

@@ -21,6 +21,8 @@ struct RowBookedAlready {
     double rowAmount = 0, rowShares = 0;
     // Why the row may not be posted for what is held, as a Post would refuse it ("" when not).
     QString refusal;
+    // The bookings that hold it, in words ("as transaction 7"; "" when none is named).
+    QString by;
     bool Any() const { return std::abs(amount) >= 0.005 || shares > 1e-9; }
 };
 // Read now, outside a posting run (amounts in currency units, shares unsigned). `possibleParts`

@@ -958,10 +958,13 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         facts << fact;
     }
     QStringList nobody, elsewhere, wholeNobody, wholeElsewhere;
+    double partShares = 0; // the shares the parts named trade
     for (const InBooks& k : parts) {
         const Asked a = AskedOf(trn, k);
         if (Window().named.count(a) || !PartItCanBe(trn, k)) continue;
         naming.insert(a);
+        for (const TrnTradeShares& trade : B().trades)
+            if (!k.whole && trade.transNo == k.transNo) partShares += std::abs(trade.shares);
         toAsk(a.year, a.transNo, a.journalNo, a.date, a.cents);
         (k.whole ? (k.recordedElsewhere ? wholeElsewhere : wholeNobody) : (k.recordedElsewhere ? elsewhere : nobody))
             << QStringLiteral("transaction ") + QString::number(k.transNo) + QStringLiteral(" of ") +
@@ -973,7 +976,14 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         const QString fact = named.join(QStringLiteral(", ")) + who + QStringLiteral(", may be ") +
                              (named.size() == 1 ? QStringLiteral("a part") : QStringLiteral("parts")) +
                              QStringLiteral(" of its statement transaction of ") + CentsText(trn.t.cents);
-        said << fact + QStringLiteral(": if so, the rest needs a new split; if not, a tick on the row asks first");
+        // Parts holding every share of a trade leave an amount no lot can take.
+        const double shares = WholeSharesOf(trn.rows);
+        said << fact + (shares > 1e-9 && partShares > shares - 1e-9
+                            ? QStringLiteral(": if so, every share of it is booked and the rest of its amount holds "
+                                             "no shares to split: book that rest by hand, or void that booking and "
+                                             "post the transaction whole")
+                            : QStringLiteral(": if so, the rest needs a new split")) +
+                QStringLiteral("; if not, a tick on the row asks first");
         facts << fact;
     };
     // A booking of its whole (or beyond) is no part of it: it may be the transaction itself.
@@ -1146,6 +1156,8 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
             // the other sign) counts down.
             out.cents = trn.t.cents < 0 ? -held.cents : held.cents;
             out.shares = std::abs(held.shares);
+            std::vector<qint32> nos = held.transNos, years = held.years;
+            years.resize(nos.size(), qint32(CurYear));
             // Bookings nobody recorded (or recorded from another copy of its statement) that a
             // Post would ask about as parts of it count too, but those the user said were not.
             for (const InBooks& k : PossiblePartsOf(trn)) {
@@ -1168,7 +1180,10 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
                 }
                 out.cents += k.cents;
                 out.shares += shares;
+                nos.push_back(k.transNo);
+                years.push_back(k.year ? k.year : qint32(CurYear));
             }
+            out.by = BookedByText(nos, years);
         }
     } else {
         RunTrn trn;
@@ -1181,6 +1196,7 @@ BookedOfTrn BookedOf(int row, bool possibleParts, bool told) {
         out.cents = held.whole ? out.wholeCents : held.of < 0 ? -held.cents : held.cents;
         out.shares = held.whole ? out.wholeShares : std::abs(held.shares);
         out.refusal = HeldRefusal(trn, row, held, [](int r) { return !IsRowPosted(r); });
+        out.by = BookedByText(held.transNos, held.years);
     }
     B() = std::move(run);
     return out;

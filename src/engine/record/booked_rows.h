@@ -79,6 +79,8 @@ struct BookedOfTrn {
     // Why a Post of the row would be refused for what is held ("" when it would not): the one
     // rule the posting's cap keeps, every part counted by its sign.
     QString refusal;
+    // The bookings that hold it, in words ("as transaction 7"; "" when none is named).
+    QString by;
 };
 // `possibleParts`: the bookings nobody recorded that a Post would ask about count too (those
 // a sale was split around always count; those the user said were not parts never do).

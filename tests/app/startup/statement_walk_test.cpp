@@ -823,9 +823,9 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     Walk(4012u, 60);
 }
 
-// Seed 4230: the other copy's memo on the sale, which it split around the hand's booking of all
-// its shares for 1,860.00 of its 2,995.00 (the row left is that part alone), was gone from the
-// kept file at its close, with no word: its save took the hand's booking for the whole sale.
+// Seed 4230: the hand books all the sale's shares for 1,860.00 of its 2,995.00 (Split Sell then
+// has nothing to split); the other copy's memo on the sale was once gone from the kept file at
+// its close, with no word: its save took the hand's booking for the whole sale.
 TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfASaleSplitAroundAPart) {
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";

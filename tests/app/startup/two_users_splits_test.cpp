@@ -551,7 +551,7 @@ namespace {
 struct HandSaleCase {
     const char* name;
     double amount;
-    bool split; // Split Sell around the hand's part before the memo
+    bool split; // Split Sell tried on the sale before the memo
     bool kept;  // the memo stays in the kept file (else the close says it was not used)
 };
 const HandSaleCase kHandSaleCases[] = {
@@ -613,7 +613,9 @@ TEST_P(TwoUsersHandSaleAtClose, KeepsTheMemoOfASaleNotWholeInTheBooks) {
         hands::ClickCell(w->grdMVTrn, ProgramUser::UnmatchedCode("sl") - 1, ColDate - 1);
         ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
         hands::Show(w);
-        EXPECT_EQ(booked, "In the books already: 1,860.00 (50 shares); only the rest is split.");
+        // Every share is booked: nothing is split, and the row stays the sale whole.
+        EXPECT_EQ(booked, QString()) << "no lot window";
+        EXPECT_EQ(Me().prompter.Count("Nothing to split: the books hold 1,860.00 (50 shares)"), 1);
     }
     ASSERT_EQ(SaleRows().size(), 1u);
     const int sale = SaleRows().front();
@@ -634,5 +636,104 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersHandSaleAtClose,
                                             ::testing::Range(0, int(std::size(kHandSaleCases)))),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
                              return std::string(kHandSaleCases[std::get<1>(info.param)].name) + "_" +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
+namespace {
+
+struct HandSharesCase {
+    const char* name;
+    double amount, shares; // what the suite's user booked by hand of the sale of 2,995.00 (50 shares)
+    bool nothingToSplit;   // every share booked: Split Sell changes nothing and says why
+};
+const HandSharesCase kHandSharesCases[] = {
+    {"EveryShareNotTheWhole", 1860.00, 50, true},
+    {"PartOfTheShares", 1116.00, 30, false},
+};
+
+} // namespace
+
+class TwoUsersSplitSellAroundHand : public TwoUsersHandSaleAtClose {};
+
+// Split Sell around a hand's booking of the sale: with every share booked there is no lot to
+// share the rest of the amount over, so the row stays the sale whole and the box says what to
+// do; with part of the shares booked, the rest is shared out over the lots.
+TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
+    const HandSharesCase& c = kHandSharesCases[std::get<1>(GetParam())];
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    ASSERT_NO_FATAL_FAILURE(HandBooksSale(c.amount, c.shares));
+    frmMVTrn* w = ProgramUser::Main();
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    const QString memo = GetTrnCell(ColMemo, sale);
+    bool shown = false;
+    QString booked;
+    IfShown lots("frmMVSplitSecActList", [&](QWidget* window) {
+        shown = true;
+        auto* sell = static_cast<frmMVSplitSecActList*>(window);
+        booked = sell->lblBooked->isVisible() ? sell->lblBooked->text() : QString();
+        EXPECT_TRUE(hands::ClickButton(window, "LIFO"));
+        EXPECT_TRUE(hands::ClickButton(window, "OK"));
+        if (window->isVisible()) EXPECT_TRUE(hands::ClickButton(window, "Cancel"));
+    });
+    const int boxes = Me().prompter.Count("Nothing to split");
+    hands::ClickCell(w->grdMVTrn, sale - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    const std::vector<int> rows = SaleRows();
+    double amount = 0, shares = 0;
+    for (int r : rows) {
+        amount += TrnCellNumber(ColDeposit, r);
+        shares += std::abs(TrnCellNumber(ColQty, r));
+    }
+    EXPECT_NEAR(amount, 2995.00, 0.001) << "the sale's rows add up to the sale";
+    EXPECT_NEAR(shares, 50, 1e-9);
+    if (c.nothingToSplit) {
+        EXPECT_FALSE(shown) << "no lot holds a share of the sale still to sell";
+        const QStringList said = Me().prompter.Named("Nothing to split");
+        ASSERT_EQ(said.size(), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
+        const qint32 no = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+        EXPECT_EQ(said.last(), QString("Nothing to split: the books hold 1,860.00 (50 shares) of this sale of 2,995.00 "
+                                       "(50 shares) already (booked as transaction %1). Every share of it is booked: "
+                                       "the rest of its amount, 1,135.00, holds no shares to split. Book that rest "
+                                       "yourself (as the rest of the sale, by hand), or void that booking and post "
+                                       "the sale whole.")
+                                   .arg(no));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(GetTrnCell(ColMemo, rows.front()), memo) << "the row is the sale as it was";
+        EXPECT_FALSE(IsRowMatched(rows.front()));
+    } else {
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(booked, "In the books already: 1,116.00 (30 shares); only the rest is split.");
+        ASSERT_GE(rows.size(), 2u) << "the part booked and the lots of the rest";
+    }
+    // The Post books nothing beyond the sale's whole, and its words on the sale's row advise no
+    // split that cannot be made.
+    if (c.nothingToSplit)
+        ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, rows.front(), ColAccount, "ACME Corp Lot 2024"));
+    ASSERT_NO_FATAL_FAILURE(TickAll());
+    Me().prompter.AcceptAnyBox();
+    const int refused = Me().prompter.Count("no longer checked:");
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.nothingToSplit ? c.amount : 2995.00, 0.001);
+    if (c.nothingToSplit) {
+        const QString box = RefusedBox(refused);
+        EXPECT_TRUE(box.contains("may be a part of its statement transaction of 2,995.00: if so, every share of it is "
+                                 "booked and the rest of its amount holds no shares to split: book that rest by "
+                                 "hand, or void that booking and post the transaction whole; if not, a tick on the "
+                                 "row asks first."))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains("new split")) << box.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersSplitSellAroundHand,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kHandSharesCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(kHandSharesCases[std::get<1>(info.param)].name) + "_" +
                                     (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
                          });
