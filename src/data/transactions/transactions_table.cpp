@@ -1262,10 +1262,15 @@ std::vector<TrnTradeShares> TRNSQLJournalTradesSince(qint32 journalNo, const QDa
     const QString fmt = QStringLiteral("yyyy-MM-dd");
     const QString sql =
         QStringLiteral("SELECT t.Trans_No AS S_Trans_No, m.Qty AS S_Qty, m.Memo_Type AS S_Type, "
-                       "(SELECT a.Symbol FROM Distributions d, Accounts a WHERE d.Entity_No = t.Entity_No AND "
+                       // The security of its first line on a security's account: a lot this
+                       // program makes names it in Account_Desc alone (as the existing grid reads it).
+                       "(SELECT COALESCE(NULLIF(TRIM(a.Symbol), ''), TRIM(a.Account_Desc)) FROM Distributions d, "
+                       "Accounts a WHERE d.Entity_No = t.Entity_No AND "
                        "d.Yr = t.Yr AND d.Trans_No = t.Trans_No AND a.Entity_No = d.Entity_No AND "
-                       "a.Account_No = d.Account_No AND a.Symbol IS NOT NULL AND a.Symbol <> '' "
-                       "ORDER BY d.Line_No LIMIT 1) AS S_Symbol "
+                       "a.Account_No = d.Account_No AND (COALESCE(TRIM(a.Symbol), '') <> '' OR "
+                       "COALESCE(TRIM(a.Account_Desc), '') <> '') "
+                       "ORDER BY CASE WHEN COALESCE(TRIM(a.Symbol), '') <> '' THEN 0 ELSE 1 END, d.Line_No "
+                       "LIMIT 1) AS S_Symbol "
                        "FROM Transactions t, Memos m WHERE t.Entity_No = ") +
         QString::number(CurEntityNo) + QStringLiteral(" AND t.Yr = ") + QString::number(CurYear) +
         QStringLiteral(" AND t.Journal_No = ") + QString::number(journalNo) +

@@ -618,6 +618,14 @@ TEST_P(StatementIdentity, ASaleBookedWholeAtAnotherAmountIsNotPostedAgain) {
                                         "for 3,000.00, booked by another user or program and recorded for no "
                                         "statement transaction, may be a part");
 }
+TEST_P(StatementIdentity, ASaleBookedWholeAtAnotherAmountInALotThisProgramMadeIsNotPostedAgain) {
+    // A lot this program makes names its security in Account_Desc only.
+    BooksExecute("UPDATE Accounts SET Symbol = '', Account_Desc = 'ACME' WHERE Entity_No = 1 AND "
+                 "Account_Name = 'ACME Corp Lot 2025'");
+    SaleBookedMeanwhileIsNotPostedAgain("2026-03-19", {{"ACME Corp Lot 2025", 50, 3000.00}},
+                                        "for 3,000.00, booked by another user or program and recorded for no "
+                                        "statement transaction, may be a part");
+}
 TEST_P(StatementIdentity, ASaleBookedInPartsOnAnotherDayIsNotPostedWhole) {
     SaleBookedMeanwhileIsNotPostedAgain("2026-03-21", {{"ACME Corp Lot 2024", 40, 2396.00}, {"ACME Corp Lot 2025", 10, 599.00}},
                                         "is already in the books");
