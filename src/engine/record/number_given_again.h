@@ -27,6 +27,10 @@ NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAcco
 // amount than the booking, which may be another given the number after a delete (what holds it is
 // then paired by what it is, and asked about, not taken for the record's).
 bool NumberMayBeGivenAgain(const StatementBooking& r);
+// Of a record voided as booked: whether the voided transaction is that booking. One that kept no
+// payee or account is told by the row's names: voided to another payee and another account than
+// the row gives, it is another transaction booked and voided under a number given again.
+bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
 // A record changed since added to the bookings changed (NumberNow::Booking) or to those in doubt;
 // of another transaction, to neither.
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,

@@ -316,6 +316,11 @@ const OlderCase kOlderCases[] = {
     {"AnotherChargeOfAnotherDay", nullptr, "'2026-03-20', 2, 7.50", OlderCase::Ticked, -12.00},
     // Of the fee's day: the names say another, the day does not; asked, No the default.
     {"AnotherChargeOfItsDay", nullptr, "'2026-03-14', 2, 7.50", OlderCase::Asks, -19.50},
+    // A transaction of the fee's day and amount booked and voided by hand (no payee, no account):
+    // not the fee's booking voided, which kept the payee and account the row gives.
+    {"AVoidedOneOfItsDayAndAmount", nullptr, "'2026-03-14', 0, 12.00", OlderCase::Ticked, -12.00},
+    // Control: the fee's booking itself voided (its payee and account kept): asked, Yes books it.
+    {"Voided", "Status = 0", nullptr, OlderCase::Asks, -12.00},
     // Controls: the booking re-amounted, or re-dated, re-amounted and given no payee, its account
     // kept: changed in the books since, refused.
     {"ReAmounted", "Amount = 13", nullptr, OlderCase::Refused, -13.00},
