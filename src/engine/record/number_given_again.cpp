@@ -1,5 +1,6 @@
 #include "engine/record/number_given_again.h"
 
+#include "engine/record/statement_trn_account.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/rows/trn_grid.h"
 #include "platform/vb/vb_number.h"
@@ -44,6 +45,10 @@ bool NumberMayBeGivenAgain(const StatementBooking& r) {
 bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount) {
     if (!r.voided || r.lookKept) return r.voided;
     return !(rowPayee > 0 && rowAccount > 0 && r.nowPayNo != rowPayee && r.nowAccountNo != rowAccount);
+}
+
+bool ClaimsItsNumber(const StatementBooking& r, const TrnIdentity& t) {
+    return !NumberMayBeGivenAgain(r) || NumberNowOf(r, t.payee, t.account) != NumberNow::Another;
 }
 
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,
