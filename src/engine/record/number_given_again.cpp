@@ -1,6 +1,5 @@
 #include "engine/record/number_given_again.h"
 
-#include "engine/record/statement_trn_account.h"
 #include "engine/rows/statement_trn_key.h"
 #include "engine/rows/trn_grid.h"
 #include "platform/vb/vb_number.h"
@@ -47,8 +46,8 @@ bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccoun
     return !(rowPayee > 0 && rowAccount > 0 && r.nowPayNo != rowPayee && r.nowAccountNo != rowAccount);
 }
 
-bool ClaimsItsNumber(const StatementBooking& r, const TrnIdentity& t) {
-    return !NumberMayBeGivenAgain(r) || NumberNowOf(r, t.payee, t.account) != NumberNow::Another;
+bool ClaimsItsNumber(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount) {
+    return !NumberMayBeGivenAgain(r) || NumberNowOf(r, rowPayee, rowAccount) != NumberNow::Another;
 }
 
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,

@@ -12,8 +12,6 @@
 
 namespace mv {
 
-struct TrnIdentity;
-
 enum class NumberNow {
     Booking, // the booking changed since: in the books as it stands
     Another, // another transaction took the number: the booking holds nothing
@@ -33,9 +31,10 @@ bool NumberMayBeGivenAgain(const StatementBooking& r);
 // payee or account is told by the row's names: voided to another payee and another account than
 // the row gives, it is another transaction booked and voided under a number given again.
 bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
-// Whether the booking's number is the statement transaction's in the matching: a number an older
-// record's booking may have given again is not where the transaction's names say it is another's.
-bool ClaimsItsNumber(const StatementBooking& r, const TrnIdentity& t);
+// Whether the booking's number is the statement transaction's in the matching, by the payee and
+// account its row gives: a number an older record's booking may have given again is not where
+// those names say it is another's.
+bool ClaimsItsNumber(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
 // A record changed since added to the bookings changed (NumberNow::Booking) or to those in doubt;
 // of another transaction, to neither.
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,

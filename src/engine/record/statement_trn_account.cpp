@@ -1193,7 +1193,7 @@ MatchRecord MatchRecordedStatementTrns() {
                         return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
                     })) {
                     mine.push_back(*r);
-                    if (r->year == CurYear && ClaimsItsNumber(*r, t)) ownersOf[r->transNo].push_back(head);
+                    if (r->year == CurYear && ClaimsItsNumber(*r, t.payee, t.account)) ownersOf[r->transNo].push_back(head);
                 }
         };
         for (const QString& id : t.AllIds()) {
