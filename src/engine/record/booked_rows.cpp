@@ -4,6 +4,7 @@
 
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/record/earlier_line_parts.h"
 #include "engine/record/existing_grid.h"
 #include "engine/record/held_at_load_marks.h"
 #include "engine/record/in_books_notes.h"
@@ -857,6 +858,7 @@ bool PartItCanBe(const RunTrn& trn, const InBooks& k) {
     });
     if (r == b.records.end() || r->cents != r->trnCents || std::llabs(r->trnCents) >= std::llabs(trn.t.cents))
         return true;
+    if (WholeOfAnotherFitIdBesideEarlierLine(trn.t, trn.rows.size(), *r)) return false;
     MakeLike(b);
     const auto like = b.like.find(trn.head);
     return like == b.like.end() || like->second.empty();

@@ -41,6 +41,15 @@ bool NumberMayBeGivenAgain(const StatementBooking& r) {
     return !r.lookKept && !r.held && r.inJournal && r.nowDate != r.date && std::llabs(r.nowCents) != std::llabs(r.cents);
 }
 
+bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount) {
+    if (!r.voided || r.lookKept) return r.voided;
+    return !(rowPayee > 0 && rowAccount > 0 && r.nowPayNo != rowPayee && r.nowAccountNo != rowAccount);
+}
+
+bool ClaimsItsNumber(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount) {
+    return !NumberMayBeGivenAgain(r) || NumberNowOf(r, rowPayee, rowAccount) != NumberNow::Another;
+}
+
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,
                      std::vector<StatementBooking>& changed, std::vector<StatementBooking>& inDoubt) {
     const NumberNow now = NumberNowOf(r, rowPayee, rowAccount);

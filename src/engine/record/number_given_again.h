@@ -27,6 +27,14 @@ NumberNow NumberNowOf(const StatementBooking& r, qint32 rowPayee, qint32 rowAcco
 // amount than the booking, which may be another given the number after a delete (what holds it is
 // then paired by what it is, and asked about, not taken for the record's).
 bool NumberMayBeGivenAgain(const StatementBooking& r);
+// Of a record voided as booked: whether the voided transaction is that booking. One that kept no
+// payee or account is told by the row's names: voided to another payee and another account than
+// the row gives, it is another transaction booked and voided under a number given again.
+bool VoidedAsBooked(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
+// Whether the booking's number is the statement transaction's in the matching, by the payee and
+// account its row gives: a number an older record's booking may have given again is not where
+// those names say it is another's.
+bool ClaimsItsNumber(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount);
 // A record changed since added to the bookings changed (NumberNow::Booking) or to those in doubt;
 // of another transaction, to neither.
 void AddChangedSince(const StatementBooking& r, qint32 rowPayee, qint32 rowAccount,

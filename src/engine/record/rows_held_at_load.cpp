@@ -611,7 +611,7 @@ void JudgeRows(const std::set<int>* only) {
                 // (A 0.00 whose booking was voided, as it asked, has nothing to post again.)
                 std::vector<StatementBooking> voided, likeOnes;
                 for (const StatementBooking& r : mine)
-                    if (r.voided) voided.push_back(r);
+                    if (VoidedAsBooked(r, t.payee, t.account)) voided.push_back(r);
                 // Under a name the load does not hold (it comes back without FITIDs, or as a QIF
                 // or a CSV): a voided booking of its account, day and amount is as likely this
                 // one's, one booking for one transaction, as many as the live bookings of that
@@ -621,7 +621,7 @@ void JudgeRows(const std::set<int>* only) {
                     const TrnByContent c = TrnByContentOf(l.head, l.rows, IsOwnIdName(t.id));
                     for (const StatementBooking& r : records)
                         if (SameTrnByContent(r, t, c) && !loadNames().Holds(r)) {
-                            if (r.voided && !voidedTold.contains({r.year, r.transNo}))
+                            if (VoidedAsBooked(r, t.payee, t.account) && !voidedTold.contains({r.year, r.transNo}))
                                 voids.push_back(&r);
                             else if (!r.voided && r.held)
                                 lives.push_back(&r);

@@ -1163,8 +1163,8 @@ MatchRecord MatchRecordedStatementTrns() {
     std::unordered_map<qint32, std::vector<int>> ownersOf;
     for (const StatementBooking& r : records) {
         if (!recorded(r)) continue;
-        // Only the current year's transactions are the existing grid's rows (numbered per year).
-        if (r.year == CurYear) ownersOf[r.transNo];
+        // Only this year's are the existing grid's rows; a number given again is owned as a row says.
+        if (r.year == CurYear && !NumberMayBeGivenAgain(r)) ownersOf[r.transNo];
         byName[r.brokerAcct + QChar(0x1F) + r.trnId].push_back(&r);
         // A load without FITIDs names one recorded under its own ID by its texts and place.
         if (!r.textsId.isEmpty()) byName[r.brokerAcct + QChar(0x1F) + r.textsId].push_back(&r);
@@ -1193,7 +1193,7 @@ MatchRecord MatchRecordedStatementTrns() {
                         return m.year == r->year && m.transNo == r->transNo && m.trnId == r->trnId;
                     })) {
                     mine.push_back(*r);
-                    if (r->year == CurYear) ownersOf[r->transNo].push_back(head);
+                    if (r->year == CurYear && ClaimsItsNumber(*r, t.payee, t.account)) ownersOf[r->transNo].push_back(head);
                 }
         };
         for (const QString& id : t.AllIds()) {

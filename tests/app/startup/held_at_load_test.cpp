@@ -316,6 +316,11 @@ const OlderCase kOlderCases[] = {
     {"AnotherChargeOfAnotherDay", nullptr, "'2026-03-20', 2, 7.50", OlderCase::Ticked, -12.00},
     // Of the fee's day: the names say another, the day does not; asked, No the default.
     {"AnotherChargeOfItsDay", nullptr, "'2026-03-14', 2, 7.50", OlderCase::Asks, -19.50},
+    // A transaction of the fee's day and amount booked and voided by hand (no payee, no account):
+    // not the fee's booking voided, which kept the payee and account the row gives.
+    {"AVoidedOneOfItsDayAndAmount", nullptr, "'2026-03-14', 0, 12.00", OlderCase::Ticked, -12.00},
+    // Control: the fee's booking itself voided (its payee and account kept): asked, Yes books it.
+    {"Voided", "Status = 0", nullptr, OlderCase::Asks, -12.00},
     // Controls: the booking re-amounted, or re-dated, re-amounted and given no payee, its account
     // kept: changed in the books since, refused.
     {"ReAmounted", "Amount = 13", nullptr, OlderCase::Refused, -13.00},
@@ -397,13 +402,13 @@ TEST_P(OlderRecord, ANumberGivenAgainIsToldFromTheBookingChanged) {
 
 // The same older record, the fee's booking deleted and its number given to the next statement's
 // power bill, booked by hand (no payee, no account) before that statement comes: opened, the power
-// bill is not booked beside it in silence. It comes up unticked, its tick asking about the booking
-// by hand; No (the default) leaves it, and a Post of the rest books nothing of it.
+// bill is shown matched with the booking by hand, as under a record that keeps them (the control),
+// and a Post of the rest books nothing of it.
 class OlderRecordNumberTaken : public HeldAtLoadTest {};
 
 TEST_P(OlderRecordNumberTaken, TheTransactionThatTookItIsNotBookedAgain) {
     const auto& [engine, withoutIds, index] = GetParam();
-    Q_UNUSED(index);
+    const bool older = index == 0;
     ASSERT_NO_FATAL_FAILURE(Start(engine));
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(WriteStatement("fxtaken1.ofx", withoutIds));
@@ -414,7 +419,7 @@ TEST_P(OlderRecordNumberTaken, TheTransactionThatTookItIsNotBookedAgain) {
     if (!IsPostChecked(fee)) Me().Tick(fee);
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     const qint32 booking = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
-    Hand().Exec("UPDATE StatementBookings SET Pay_No = NULL, Account_No = NULL");
+    if (older) Hand().Exec("UPDATE StatementBookings SET Pay_No = NULL, Account_No = NULL");
     const QString at = QString(" WHERE Entity_No = 1 AND Yr = 2026 AND Trans_No = %1").arg(booking);
     Hand().Exec("DELETE FROM Distributions" + at);
     Hand().Exec("DELETE FROM Transactions" + at);
@@ -428,32 +433,30 @@ TEST_P(OlderRecordNumberTaken, TheTransactionThatTookItIsNotBookedAgain) {
     ASSERT_EQ(powerBills(), 1.0);
 
     ASSERT_NO_FATAL_FAILURE(Open("fx031626.ofx"));
-    const int power = ProgramUser::UnmatchedRow("City Power and Light");
+    int power = 0;
+    for (int r : ProgramUser::ReviewRows())
+        if (GetTrnCell(ColRawName, r).startsWith("City Power and Light")) power = r;
     ASSERT_GT(power, 0);
-    const QString why = RowHeldAtLoadOf(power).why;
-    EXPECT_FALSE(IsPostChecked(power)) << why.toStdString();
-    EXPECT_TRUE(why.contains("transaction " + QString::number(booking))) << why.toStdString();
+    EXPECT_TRUE(IsRowMatched(power)) << RowHeldAtLoadOf(power).why.toStdString();
+    EXPECT_FALSE(IsPostChecked(power));
+    EXPECT_EQ(ProgramUser::UnmatchedRow("City Power and Light"), 0);
     // The Post of the rows the load ticked books nothing of it.
+    const int asked = Me().prompter.Count("Tick it to be posted");
     ASSERT_NO_FATAL_FAILURE(Me().Post());
     EXPECT_EQ(powerBills(), 1.0) << Me().prompter.prompts.join("\n").toStdString();
-    ASSERT_EQ(ProgramUser::UnmatchedRow("City Power and Light"), power);
-    const int asked = Me().prompter.Count("Tick it to be posted");
-    Me().prompter.answer = [](const QString& p) { return p.contains("Tick it to be posted") ? int(vb::vbNo) : 0; };
-    Me().Tick(power);
-    Me().prompter.answer = nullptr;
-    EXPECT_EQ(Me().prompter.Count("Tick it to be posted") - asked, 1);
-    EXPECT_FALSE(IsPostChecked(power));
-    const QStringList questions = Me().prompter.Named("Tick it to be posted");
-    EXPECT_TRUE(!questions.isEmpty() && questions.last().contains("transaction " + QString::number(booking)));
+    EXPECT_EQ(Me().prompter.Count("Tick it to be posted"), asked);
+    // Every row of the statement posted or shown in the books.
+    EXPECT_EQ(Me().prompter.Count("All transactions posted."), 1) << Me().prompter.prompts.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OlderRecordNumberTaken,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
-                                            ::testing::Bool(), ::testing::Values(0)),
+                                            ::testing::Bool(), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<std::tuple<db::Engine, bool, int>>& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB_"
                                                                                                : "SQLite_") +
-                                    (std::get<1>(info.param) ? "WithoutIds" : "WithIds");
+                                    (std::get<1>(info.param) ? "WithoutIds_" : "WithIds_") +
+                                    (std::get<2>(info.param) == 0 ? "OlderRecord" : "RecordKeepingPayee");
                          });
 
 // The fee paired at the load with a charge the suite's user booked by hand (no payee, no account),

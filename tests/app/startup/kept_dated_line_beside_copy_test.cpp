@@ -32,6 +32,9 @@ const BesideCase kBeside[] = {
     {"Kept", false, false, false},
     {"SplitKept", false, true, false},
     {"CopyAlone", false, false, true, true, true},
+    // The copy alone, the 75.00 posted under its own FITID: that booking is the 75.00's whole, no
+    // part of the 2,500.00 the copy stands for.
+    {"CopyAloneSmallBooked", false, false, true, false, true},
 };
 
 class KeptDatedLineBesideCopy : public ContentBooks,
@@ -137,6 +140,70 @@ TEST_P(KeptDatedLineBesideCopy, OnePostBooksTheTransferAtMostOnce) {
     EXPECT_EQ(LiveOn(7500, kDay), 1);
     ExpectNoAdviceToPostAgain();
 }
+
+// Control: this user split the 2,500.00 2,425.00 + 75.00 and posted its 75.00 line beside the
+// day's own 75.00 transfer; another user's earlier copy of the whole line, alone in the kept file,
+// may be the whole of that split transaction: the 75.00 booked as a part of it is asked about (No
+// the default), while the day's own 75.00, booked whole under its FITID, is not named.
+class KeptCopyAloneBesideItsPart : public ContentBooks, public ::testing::WithParamInterface<db::Engine> {};
+
+TEST_P(KeptCopyAloneBesideItsPart, AskedAboutThePartOnly) {
+    ASSERT_NO_FATAL_FAILURE(StartOn(GetParam()));
+    if (IsSkipped()) return;
+    const Trn small{"CREDIT", 7500, kDay, "XFR-0307-A", "Transfer from savings"};
+    const Trn big{"CREDIT", 250000, kDay, "XFR-0307-B", "Transfer from savings"};
+    const QString month = Write("mar", Format::Ofx, {small, big});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+    answers_.push_back({"File already exists!", vb::vbYes});
+    ASSERT_TRUE(hands::ClickMenu(ProgramUser::Main(), "File|mnuFileSave"));
+    hands::Settle();
+    answers_.pop_back();
+    const QString kept = Me().Downloads("mar.unp");
+    QByteArray copy;
+    for (const QByteArray& l : Read(kept).split('\n'))
+        if (l.contains("\"2,500.00\"")) copy = AsEarlierVersionWroteIt(l);
+    ASSERT_FALSE(copy.isEmpty()) << Read(kept).toStdString();
+
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+    const int line = RowOf(250000, kDay);
+    ASSERT_GT(line, 0);
+    ASSERT_NO_FATAL_FAILURE(Me().SplitRowAt(line, "2425", "75"));
+    ASSERT_NO_FATAL_FAILURE(PostOnly([](int r) { return TrnCellNumber(ColDeposit, r) < 100; }));
+    answers_.erase(answers_.begin());
+    ASSERT_EQ(LiveOn(7500, kDay), 2) << Boxes().toStdString();
+    // The day's own 75.00 recorded whole under its FITID; the line recorded as a part of the 2,500.00.
+    const auto recordedAt = [&](int trnCents) {
+        return qint32(Hand().Scalar(QString("SELECT COALESCE(MAX(Trans_No), 0) FROM StatementBookings WHERE "
+                                            "Cents = 7500 AND Trn_Cents = %1")
+                                        .arg(trnCents)));
+    };
+    const qint32 whole = recordedAt(7500), part = recordedAt(250000);
+    ASSERT_GT(whole, 0);
+    ASSERT_GT(part, 0) << "the 75.00 line is not recorded as a part of the 2,500.00";
+
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(copy + "\r\n");
+    f.close();
+    answers_.insert(answers_.begin(), {"Load them instead", vb::vbYes});
+    ASSERT_NO_FATAL_FAILURE(OpenIn(2026, 3, month));
+    const int row = RowOf(250000, kDay);
+    ASSERT_GT(row, 0);
+    EXPECT_FALSE(IsPostChecked(row)) << status_.toStdString();
+    EXPECT_TRUE(status_.contains("transaction " + QString::number(part) + " of")) << status_.toStdString();
+    EXPECT_FALSE(status_.contains("transaction " + QString::number(whole) + " of")) << status_.toStdString();
+    // The tick asks; No leaves it, and nothing of it is booked.
+    TickAnswering(row, vb::vbNo);
+    EXPECT_EQ(asked_, 1);
+    EXPECT_FALSE(IsPostChecked(row));
+    EXPECT_EQ(LiveOn(250000, kDay) + LiveOn(242500, kDay), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptCopyAloneBesideItsPart, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const auto& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeptDatedLineBesideCopy,
                          ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
