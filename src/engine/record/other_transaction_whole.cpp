@@ -44,7 +44,9 @@ bool WholeOfAnotherTransaction(const RunTrn& trn, const QString& key, const Stat
     const StatementDating& dated = trn.t.dated;
     const bool sameFirstDay = r.stmtFrom.isValid() && dated.from.isValid() && r.stmtFrom == dated.from;
     const bool sameDate = r.stmtDate.isValid() && dated.date.isValid() && r.stmtDate == dated.date;
-    if (std::llabs(r.trnCents) > std::llabs(trn.t.cents) && !sameFirstDay && !sameDate) return true;
+    // The row's own download given again (or grown since) may give it corrected, its texts too.
+    if (sameFirstDay || sameDate) return false;
+    if (std::llabs(r.trnCents) > std::llabs(trn.t.cents)) return true;
     // Texts compare only where both statements give them in one form (each a dated download of the
     // bank's own), of the same day; a name of an earlier version tells nothing.
     const QString recorded = TextsNameOf(r);
