@@ -3,7 +3,8 @@
 // grid's picture of the books, what the unit read of them and of the record, and what this window
 // posted or was told since the load. Shared by the files of the check: booked_rows.cpp (the run's
 // questions and what it takes), booked_under_other_names.cpp (bookings recorded under names this
-// load does not hold, and the possible parts a Post asks about). Nothing else includes it.
+// load does not hold, and the possible parts a Post asks about), other_transaction_whole.cpp.
+// Nothing else includes it.
 #include "data/transactions/statement_bookings_table.h"
 #include "data/transactions/transactions_table.h"
 #include "engine/record/statement_trn_account.h"

@@ -4,6 +4,7 @@
 // without FITIDs, another copy of its file, an amount corrected since), and which are another
 // transaction's.
 #include "engine/record/booked_state.h"
+#include "engine/record/other_transaction_whole.h"
 #include "engine/record/statement_trn.h"
 
 #include "engine/rows/post_checks.h"
@@ -72,6 +73,11 @@ bool BookedWhole(BookedState& b, const StatementBooking& r) {
         if (x.held && x.brokerAcct == r.brokerAcct && x.trnId == r.trnId && x.trnCents == r.trnCents) held += x.cents;
     }
     return held == r.trnCents;
+}
+
+// The key (texts and place) of the statement transaction whose first row is `head` ("" none).
+QString RowKeyOf(const BookedState& b, int head) {
+    return head >= 1 && head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString();
 }
 
 } // namespace
@@ -287,6 +293,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // row's (a fee beside a purchase): another transaction, neither a part of this one nor
             // it corrected.
             if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
+            // Nor one booked whole for a transaction beyond this one's whole, from another download,
+            // or of other texts: another transaction's.
+            if (WholeOfAnotherTransaction(trn, RowKeyOf(b, trn.head), r, [&] { return BookedWhole(b, r); })) return;
             // One of its way of the whole or beyond is no part of it: it may be the transaction
             // itself, named as such.
             InBooks named = k;
