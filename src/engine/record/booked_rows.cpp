@@ -241,6 +241,7 @@ void ReadBookedSinceGridRead() {
     b.recordedNos.clear();
     b.heldRecordOf.clear();
     b.placed.clear();
+    b.names.reset();
     b.changedNos.clear();
     b.recordsRead = false;
     b.likeMade = false;
@@ -683,12 +684,10 @@ void AddToldParts(const RunTrn& trn, BooksHeld& held) {
 void MakeLike(BookedState& b) {
     if (b.likeMade) return;
     b.likeMade = true;
-    std::map<int, std::vector<int>> groups;
     std::vector<TrnByContent> trns;
     for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
         if (b.heads[size_t(head)] != head) continue;
         const std::vector<int> rows = StatementTrnRowsOf(head);
-        groups[head] = rows;
         if (std::any_of(rows.begin(), rows.end(), [&](int r) {
                 return IsRowPosted(r) || IsRowMatched(r) || b.pendingRows.count(r);
             }))
@@ -715,10 +714,8 @@ void MakeLike(BookedState& b) {
         t.cents = k.checkNo < 0 ? k.cents : -k.cents;
         unrecorded.push_back(t);
     }
-    b.like = PairByContent(trns, b.records, unrecorded, [&](const StatementBooking& r) {
-        if (!b.names) b.names.emplace(groups, b.keys, b.placed, b.records);
-        return b.names->Holds(r);
-    });
+    b.like = PairByContent(trns, b.records, unrecorded,
+                           [&](const StatementBooking& r) { return HeldByThisLoad(b, r); });
 }
 
 // Bookings that can be the statement transaction by what it is, that the user did not say at a tick

@@ -98,13 +98,10 @@ struct BookedState {
     std::vector<StatementBooking> records;
     std::unordered_set<qint32> recordedNos; // those the books still hold as recorded
     std::unordered_map<qint32, size_t> heldRecordOf; // each booking held as recorded: its record
-    // The names of the statement transactions this load holds (made when first asked).
-    bool loadNamesMade = false;
-    QSet<QString> loadNames;                     // account and name
-    QSet<QString> loadTextNames;                 // account and name, of those without an own ID
-    std::vector<StatementTrnIdentity> loadDated; // those with names that hold only for a day and amount
     // Of rows loaded from a kept file: how many like transactions of each look their statement
-    // held that the kept rows lack (posted or left out), as the kept lines carry it.
+    // held that the kept rows lack (posted or left out), as the kept lines carry it (made when
+    // first asked).
+    bool keptLookLacksMade = false;
     QHash<QString, int> keptLookLacks;
     // The recorded bookings the suite's user changed since, by their statement transactions' days
     // (made when first asked).
@@ -127,7 +124,8 @@ struct BookedState {
     std::unordered_set<qint32> changedNos;         // read in the unit unlike the grid shows them
     std::set<Asked> namedNow;                      // bookings this run's box names
     // Bookings that can be a statement transaction by what it is, read in the unit (made when
-    // first asked), and the names the load holds (made once a run).
+    // first asked), and the names the load holds, as the unit read the record (made when first
+    // asked).
     bool likeMade = false;
     std::map<int, std::vector<BookedLikeIt>> like;
     std::optional<LoadNames> names;
@@ -166,6 +164,8 @@ std::vector<qint64> OtherWholesNear(const QDate& day, int head, qint32 idClass);
 qint16 SoldOrBought(const std::vector<int>& rows);
 
 // ---- Bookings recorded under names this load does not hold (booked_under_other_names.cpp).
+// The names the load's statement transactions hold, read as the load reads them (NamesOfLoad).
+const LoadNames& NamesOfThisLoad(BookedState& b);
 // Whether the record names a statement transaction this load holds (posted here or not).
 bool HeldByThisLoad(BookedState& b, const StatementBooking& r);
 // Whether the statement of kept rows held a like transaction of the statement transaction's look

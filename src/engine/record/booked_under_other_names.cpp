@@ -23,38 +23,24 @@ namespace mv::booked {
 
 namespace {
 
-// The names of the statement transactions this load holds, made when first asked.
-void MakeLoadNames(BookedState& b) {
-    if (!b.loadNamesMade) {
-        b.loadNamesMade = true;
-        // (Another user's copies an earlier version kept hold no names or places of their own.)
-        const std::set<int> copies = EarlierCopyHeads(b.heads, b.keys);
-        for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-            if (b.heads[size_t(head)] != head || copies.count(head)) continue;
-            const TrnIdentity t = IdentityOf(head, StatementTrnRowsOf(head), b.keys[size_t(head - 1)].key);
-            for (const QString& id : QStringList{t.id} + t.formerIds)
-                b.loadNames.insert(t.acct + QChar(0x1F) + id);
-            // A record made without FITIDs names one that has its own ID here by its texts and
-            // place; one made with them names one without an own ID here by the texts it carries
-            // (each only one alone of its look, whose place is certain).
-            if (!t.textsId.isEmpty()) b.loadNames.insert(t.acct + QChar(0x1F) + t.textsId);
-            if (t.lone && t.id.startsWith(QLatin1String("N:"))) b.loadTextNames.insert(t.acct + QChar(0x1F) + t.id);
-            if (!t.datedIds.isEmpty()) b.loadDated.push_back(t);
-        }
-        if (LoadedFromKeptRows()) {
-            QHash<QString, int> held, of;
-            for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
-                if (b.heads[size_t(head)] != head || copies.count(head)) continue;
-                const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
-                const int n = ++held[look];
-                int& like = of[look];
-                like = std::max({like, n, ReviewRowLikeCount(head)});
-            }
-            for (auto it = held.cbegin(); it != held.cend(); ++it)
-                if (of.value(it.key()) > it.value())
-                    b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
-        }
+// Of rows loaded from a kept file: how many like transactions of each look their statement held
+// that the kept rows lack, made when first asked.
+void MakeKeptLookLacks(BookedState& b) {
+    if (b.keptLookLacksMade) return;
+    b.keptLookLacksMade = true;
+    if (!LoadedFromKeptRows()) return;
+    // (Another user's copies an earlier version kept hold no places of their own.)
+    const std::set<int> copies = EarlierCopyHeads(b.heads, b.keys);
+    QHash<QString, int> held, of;
+    for (int head = 1; head < int(b.heads.size()) && head <= int(b.keys.size()); ++head) {
+        if (b.heads[size_t(head)] != head || copies.count(head)) continue;
+        const QString look = StatementTrnLookOfKey(b.keys[size_t(head - 1)].key);
+        const int n = ++held[look];
+        int& like = of[look];
+        like = std::max({like, n, ReviewRowLikeCount(head)});
     }
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (of.value(it.key()) > it.value()) b.keptLookLacks.insert(it.key(), of.value(it.key()) - it.value());
 }
 
 // Whether the books hold the whole of the record's statement transaction under its name: its
@@ -82,14 +68,13 @@ QString RowKeyOf(const BookedState& b, int head) {
 
 } // namespace
 
-// Whether the record names a statement transaction this load holds (posted here or not).
+const LoadNames& NamesOfThisLoad(BookedState& b) {
+    if (!b.names) b.names.emplace(NamesOfLoad(b.heads, StatementTrnRowsOf, b.keys, b.placed, b.records));
+    return *b.names;
+}
+
 bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
-    MakeLoadNames(b);
-    if (b.loadNames.contains(r.brokerAcct + QChar(0x1F) + r.trnId)) return true;
-    if (!r.textsId.isEmpty() && b.loadTextNames.contains(r.brokerAcct + QChar(0x1F) + r.textsId)) return true;
-    return std::any_of(b.loadDated.begin(), b.loadDated.end(), [&](const StatementTrnIdentity& t) {
-        return t.Names(r.brokerAcct, r.trnId, r.trnDate, r.trnCents, r.textsId);
-    });
+    return NamesOfThisLoad(b).Holds(r);
 }
 
 // Whether the statement of kept rows held a like transaction of the statement transaction's look
@@ -101,7 +86,7 @@ bool HeldByThisLoad(BookedState& b, const StatementBooking& r) {
 // this very one's.
 bool KeptRowsLackALikeOne(BookedState& b, const StatementTrnIdentity& t, int head) {
     if (!LoadedFromKeptRows() || head < 1 || head > int(b.keys.size())) return false;
-    MakeLoadNames(b);
+    MakeKeptLookLacks(b);
     const int lacks = b.keptLookLacks.value(StatementTrnLookOfKey(b.keys[size_t(head - 1)].key));
     if (lacks == 0) return false;
     if (!b.recordsByDayMade) {

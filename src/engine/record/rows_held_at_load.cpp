@@ -379,13 +379,7 @@ void JudgeRows(const std::set<int>* only) {
     // (made when a record asks).
     std::optional<LoadNames> namesMade;
     const auto loadNames = [&]() -> const LoadNames& {
-        if (!namesMade) {
-            // (Another user's copies hold no names of their own.)
-            std::map<int, std::vector<int>> own;
-            for (const auto& [head, rows] : groups)
-                if (!besideDatedHeads.count(head)) own.emplace(head, rows);
-            namesMade.emplace(own, keys, placed, records);
-        }
+        if (!namesMade) namesMade.emplace(NamesOfLoad(heads, rowsOf, keys, placed, records));
         return *namesMade;
     };
     std::deque<TrnIdentity> identities; // the LoadTrns' (they keep their places)

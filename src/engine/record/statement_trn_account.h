@@ -273,6 +273,13 @@ private:
     QSet<QString> m_textNames; // of those alone of their look without an own ID
     std::vector<TrnIdentity> m_dated;
 };
+// The names the load's statement transactions hold, as the load, the tick, the Post's unit and
+// the save all read them: every statement transaction (`heads`: review row -> its first row) but
+// another user's copies an earlier version kept (they hold no names of their own), like ones by
+// the places the record gives them (`placed`).
+LoadNames NamesOfLoad(const std::vector<int>& heads, const std::function<std::vector<int>(int)>& rowsOf,
+                      const std::vector<StatementTrnKey>& keys, const PlacedKeys& placed,
+                      const std::vector<StatementBooking>& records);
 // The years whose books are read beside the current one's for the days: those they touch, and
 // the year either side (a late statement is booked in the next year's run, an early one in the
 // last year's).

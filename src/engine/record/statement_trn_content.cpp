@@ -237,6 +237,16 @@ bool LoadNames::Holds(const StatementBooking& r) const {
     });
 }
 
+LoadNames NamesOfLoad(const std::vector<int>& heads, const std::function<std::vector<int>(int)>& rowsOf,
+                      const std::vector<StatementTrnKey>& keys, const PlacedKeys& placed,
+                      const std::vector<StatementBooking>& records) {
+    const std::set<int> copies = EarlierCopyHeads(heads, keys);
+    std::map<int, std::vector<int>> own;
+    for (int head = 1; head < int(heads.size()) && head <= int(keys.size()); ++head)
+        if (heads[size_t(head)] == head && !copies.count(head)) own.emplace(head, rowsOf(head));
+    return LoadNames(own, keys, placed, records);
+}
+
 namespace {
 // The whole cents of a plain amount's text ("-1,234.5", "12.00"), unsigned; none for any other text.
 std::optional<qint64> PlainCents(QStringView text) {
