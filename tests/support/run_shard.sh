@@ -46,6 +46,15 @@ case "$engine" in
 esac
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+# A program holds the name of each of its cases: one without a case of the German run is not
+# started for it (most programs have none, and each start cost a second or more of a busy run).
+if [ "$engine" = de_DE ] && ! grep -qaF InAnyLocale "$program"; then
+  line="$name: seed $seed, shard $((shard + 1)) of $of: no cases ran, 0 passed (none of its cases runs in another locale)"
+  echo "$line"
+  [ -n "$summary" ] && printf '%s\n' "$line" >>"$summary"
+  exit 0
+fi
+
 parent=${MARAVEL_TEST_TMPDIR:-}
 if [ -z "$parent" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
    [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -gt 524288 ] 2>/dev/null; then

@@ -142,11 +142,6 @@ void frmMVTrn::SetExitHandler(ExitHandler handler) {
     Exit() = std::move(handler);
 }
 
-frmMVTrn::RightsSet& frmMVTrn::Rights() {
-    static RightsSet rights;
-    return rights;
-}
-
 frmMVTrn::ServicesSet& frmMVTrn::Services() {
     static ServicesSet services;
     return services;
@@ -962,12 +957,6 @@ void frmMVTrn::SetMonthCaptions() {
         mnuMmm[i]->setText(MonthItemCaption(name.isEmpty() ? QString("Month %1").arg(i) : name));
         mnuMmm[i]->setChecked(i == CurMonthNo);
     }
-}
-
-void frmMVTrn::ApplyTestModeMenus() {
-    const bool test = IsTestMode();
-    for (QAction* a : {mnuViewInvestmentData, mnuViewlinetest, mnuViewBrokerTranFile, mnuViewOptionsFile})
-        a->setVisible(test);
 }
 
 void frmMVTrn::ApplyMenuPermissions(long column) {

@@ -219,7 +219,10 @@ public:
         std::function<long()> changeCol;
         std::function<bool(long column, long function)> noPermission;
     };
-    static RightsSet& Rights();
+    static RightsSet& Rights() {
+        static RightsSet rights;
+        return rights;
+    }
     // The toolkit windows this window opens (set by the program's start-up).
     struct ServicesSet {
         // The calendar on a date (month 0: today); true and the chosen date on OK.

@@ -125,6 +125,13 @@ std::array<QAction*, 9> frmMVTrn::ViewMenuItems() const {
             mnuViewActNo,       mnuViewTransSummaryAfterLoad, mnuViewTransSummaryAfterPost};
 }
 
+// The View menu's items of the test mode show only in it.
+void frmMVTrn::ApplyTestModeMenus() {
+    const bool test = IsTestMode();
+    for (QAction* a : {mnuViewInvestmentData, mnuViewlinetest, mnuViewBrokerTranFile, mnuViewOptionsFile})
+        a->setVisible(test);
+}
+
 void frmMVTrn::ReadViewSettings() {
     InitToolbar();
     const ShownScope scope(ViewShown);
