@@ -40,9 +40,10 @@ std::map<int, int> RepeatedUnderOneId(const std::vector<std::pair<int, std::vect
 HeldAtLoadMark RepeatedUnderOneIdMark(int head, const QString& acct, const QString& id) {
     HeldAtLoadMark j;
     j.kind = HeldAtLoad::Refused;
-    j.why = QStringLiteral("the statement gives this transaction twice under one ID (") + ReviewRowOwnId(head) +
-            QStringLiteral(", the same day and amount): it is the same transaction as the other row of that ID, "
-                           "which books it; nothing of this row is booked");
+    j.why =
+        QStringLiteral("the statement gives this transaction twice under one ID (") + ReviewRowOwnId(head) +
+        QStringLiteral(", the same day and amount): it is the same transaction as the other row of that ID, "
+                       "which books it; nothing of this row is booked");
     j.acct = acct;
     j.id = id;
     // Of the statement alone, not of the books: a tick does not judge it again.

@@ -31,8 +31,9 @@ TEST_P(OneIdTwice, IsBookedOnceByThePost) {
     // The second row held at the load, the first ticked.
     EXPECT_TRUE(IsPostChecked(rows[0])) << status_.toStdString();
     EXPECT_FALSE(IsPostChecked(rows[1])) << status_.toStdString();
-    const QString twice = "the statement gives this transaction twice under one ID (X-0307, the same day and amount): "
-                          "it is the same transaction as the other row of that ID, which books it";
+    const QString twice =
+        "the statement gives this transaction twice under one ID (X-0307, the same day and amount): "
+        "it is the same transaction as the other row of that ID, which books it";
     EXPECT_TRUE(status_.contains(twice)) << status_.toStdString();
     // Its tick is refused with the same words.
     ASSERT_NO_FATAL_FAILURE(Me().Tick(rows[1]));
@@ -51,10 +52,11 @@ TEST_P(OneIdTwice, IsBookedOnceByThePost) {
     EXPECT_EQ(told.contains("no longer checked"), guard) << told.toStdString();
     if (guard) {
         const qint32 booked = Newest(2026);
-        EXPECT_TRUE(told.contains(QString("its statement transaction is already in the books (transaction %1 of "
-                                          "03/07/2026, booked by this Post from another line of the same statement "
-                                          "transaction); it is not posted again")
-                                      .arg(booked)))
+        EXPECT_TRUE(
+            told.contains(QString("its statement transaction is already in the books (transaction %1 of "
+                                  "03/07/2026, booked by this Post from another line of the same statement "
+                                  "transaction); it is not posted again")
+                              .arg(booked)))
             << told.toStdString();
         EXPECT_FALSE(told.contains("before this one was loaded") || told.contains("posted meanwhile"))
             << told.toStdString();

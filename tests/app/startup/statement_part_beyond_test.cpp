@@ -16,9 +16,9 @@ const Trn kFee = {"FEE", -7500, kDay, "FEE-0310", "Account maintenance fee"};
 
 struct BeyondCase {
     const char* what;
-    bool fromQif;          // the 60.00 a line of the QIF's 75.00, else booked by hand
-    qint64 within;         // also booked by hand, within the rest (0: none)
-    bool yes;              // the answer to a tick that asks
+    bool fromQif;  // the 60.00 a line of the QIF's 75.00, else booked by hand
+    qint64 within; // also booked by hand, within the rest (0: none)
+    bool yes;      // the answer to a tick that asks
 };
 const BeyondCase kBeyond[] = {
     {"ByHand", false, 0, true},
@@ -32,11 +32,12 @@ class PartBeyond : public ContentBooks,
 protected:
     qint32 HandBooks(qint64 cents) {
         const qint32 next = Newest(2026) + 1;
-        Hand().Exec(QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
-                            "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
-                            "0, 0, '%2', 2, %3, 0, 0, 0)")
-                        .arg(next)
-                        .arg(kDay.toString("yyyy-MM-dd"), Amount(std::llabs(cents))));
+        Hand().Exec(
+            QString("INSERT INTO Transactions (Entity_No, Trans_No, Yr, Mth, Journal_No, Check_No, Pay_No, "
+                    "Trans_Date, Status, Amount, Account_No, Dis_No, InvMemo_No) VALUES (1, %1, 2026, 3, 1, "
+                    "0, 0, '%2', 2, %3, 0, 0, 0)")
+                .arg(next)
+                .arg(kDay.toString("yyyy-MM-dd"), Amount(std::llabs(cents))));
         return next;
     }
     // The statement's row of the amount split in two, and the one line of `post` ticked alone and
@@ -78,7 +79,8 @@ TEST_P(PartBeyond, TheRowHoldsItsOwnPartAndTheRest) {
     // The row shows its own 30.00 and the rest; the 60.00 is no part of it.
     for (const char* said : {"in the books for 30.00 already", "45.00 is left to book"})
         EXPECT_TRUE(status_.contains(said)) << said << "\n" << status_.toStdString();
-    EXPECT_FALSE(status_.contains(Named(sixty, -6000)) || status_.contains("may be a part")) << status_.toStdString();
+    EXPECT_FALSE(status_.contains(Named(sixty, -6000)) || status_.contains("may be a part"))
+        << status_.toStdString();
 
     // The rest split off, ticked alone: the tick asks nothing.
     const int asks = Me().prompter.Count(kAsks);
@@ -98,16 +100,18 @@ TEST_P(PartBeyond, TheRowHoldsItsOwnPartAndTheRest) {
         answers_.pop_back();
         const QString refused = Me().prompter.prompts.mid(boxes).join("\n");
         if (within) {
-            EXPECT_TRUE(refused.contains(Named(within, c.within) + ", booked by another user or program and "
-                                                                 "recorded for no statement transaction, may be a "
-                                                                 "part of its statement transaction of 75.00"))
+            EXPECT_TRUE(refused.contains(Named(within, c.within) +
+                                         ", booked by another user or program and "
+                                         "recorded for no statement transaction, may be a "
+                                         "part of its statement transaction of 75.00"))
                 << refused.toStdString();
             EXPECT_FALSE(refused.contains(Named(sixty, -6000))) << refused.toStdString();
         } else {
             EXPECT_TRUE(refused.contains(Named(sixty, -6000) + ", recorded for a statement transaction") &&
                         refused.contains("may be this transaction"))
                 << refused.toStdString();
-            EXPECT_FALSE(refused.contains("may be a part") || refused.contains("new split")) << refused.toStdString();
+            EXPECT_FALSE(refused.contains("may be a part") || refused.contains("new split"))
+                << refused.toStdString();
         }
         EXPECT_EQ(LiveOn(-4500, kDay), 0) << Boxes().toStdString();
         TickAnswering(rest, c.yes ? vb::vbYes : vb::vbNo);
@@ -123,7 +127,8 @@ TEST_P(PartBeyond, TheRowHoldsItsOwnPartAndTheRest) {
         ASSERT_NO_FATAL_FAILURE(Me().Post());
         const QString told = Me().prompter.prompts.mid(boxes).join("\n");
         EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
-        EXPECT_FALSE(told.contains("no longer checked") || told.contains("may be a part")) << told.toStdString();
+        EXPECT_FALSE(told.contains("no longer checked") || told.contains("may be a part"))
+            << told.toStdString();
     }
     // The fee's own lines make at most its 75.00; the other bookings are left as they were.
     EXPECT_EQ(LiveOn(-4500, kDay), booked ? 1 : 0) << Boxes().toStdString();
@@ -139,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PartBeyond,
                                             ::testing::ValuesIn(kBeyond)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB"
-                                                                                              : "SQLite") +
+                                                                                               : "SQLite") +
                                     "_" + std::get<1>(info.param).what;
                          });
 
