@@ -6,32 +6,33 @@
 #include "engine/rows/trn_grid.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace mv {
 
-std::map<int, int> RepeatedUnderOneId(const std::vector<std::pair<int, std::vector<int>>>& groups,
-                                      const std::function<QString(int head)>& nameOf) {
-    std::map<int, int> repeats;
-    // Only a statement transaction whose own ID, day and amount another one's share can be one:
-    // those alone are named.
+std::set<int> RepeatedUnderOneId(const std::vector<std::pair<int, std::vector<int>>>& groups,
+                                 const std::set<int>& leftOut,
+                                 const std::function<QString(int head)>& nameOf) {
+    std::set<int> repeats;
+    // Only one whose own ID the statement gives to several can be one; of those, only one whose
+    // day and amount another one's share too is named.
     QHash<QString, std::vector<int>> alike;
     for (const auto& [head, rows] : groups) {
-        const QString own = ReviewRowOwnId(head);
-        if (own.isEmpty() || IsSplitAddedRow(head)) continue;
-        alike[own + QChar(0x1F) + TrnCellDate(ColDate, head).toString(Qt::ISODate) + QChar(0x1F) +
-              QString::number(NetCentsOf(rows))]
+        if (leftOut.count(head) || IsSplitAddedRow(head) || !OwnIdGivenToSeveral(head)) continue;
+        alike[ReviewRowOwnId(head) + QChar(0x1F) + TrnCellDate(ColDate, head).toString(Qt::ISODate) +
+              QChar(0x1F) + QString::number(NetCentsOf(rows))]
             .push_back(head);
     }
     for (const std::vector<int>& heads : std::as_const(alike)) {
         if (heads.size() < 2) continue;
-        QHash<QString, int> first;
+        QSet<QString> named;
         for (int head : heads) {
             const QString name = nameOf(head);
             if (name.isEmpty()) continue;
-            if (const auto it = first.constFind(name); it != first.constEnd())
-                repeats[head] = *it;
+            if (named.contains(name))
+                repeats.insert(head);
             else
-                first.insert(name, head);
+                named.insert(name);
         }
     }
     return repeats;

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -436,10 +436,7 @@ void JudgeRows(const std::set<int>* only) {
     }
     // One transaction the statement gives twice under one ID: the first row books it, the others
     // are held (the Post would refuse them as booked from the first).
-    std::vector<std::pair<int, std::vector<int>>> own;
-    for (const auto& group : groups)
-        if (!besideDatedHeads.count(group.first)) own.push_back(group);
-    const std::map<int, int> repeats = RepeatedUnderOneId(own, [&](int head) {
+    const std::set<int> repeats = RepeatedUnderOneId(groups, besideDatedHeads, [&](int head) {
         const TrnIdentity t = IdentityOf(head, rowsOf(head), PlacedKeyOf(placed, head, keys));
         return t.acct + QChar(0x1F) + t.id;
     });
