@@ -17,7 +17,6 @@
 #include "shell/globals.h"
 
 #include <QHash>
-#include <QSet>
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
