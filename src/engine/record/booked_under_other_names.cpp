@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace mv::booked {
@@ -248,6 +249,17 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
     const qint32 rowPayee = KnownPayeeOfRow(trn.head);
     std::vector<qint64> others;
     bool othersRead = false;
+    // Nothing books beyond its whole: beside what its own record holds of it (a line of a split
+    // posted), a booking beyond the rest is no part of it. Read when first asked; a line paired
+    // whole leaves the rest to the Post's cap.
+    std::optional<qint64> rest;
+    const auto beyondTheRest = [&](const InBooks& k) {
+        if (!rest) {
+            const BooksHeld held = HeldOf(trn.head, trn.rows, trn.t, b.records, &b.pendingRecords);
+            rest = held.whole ? whole : whole - (trn.t.cents < 0 ? -held.cents : held.cents);
+        }
+        return k.cents > *rest;
+    };
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
     const auto judge = [&](const InBooks& k, const StatementBooking* record) {
         // One recorded under another name for a statement transaction of this day and amount
@@ -281,10 +293,11 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // Nor one booked whole for a transaction beyond this one's whole, from another download,
             // or of other texts: another transaction's.
             if (WholeOfAnotherTransaction(trn, RowKeyOf(b, trn.head), r, [&] { return BookedWhole(b, r); })) return;
-            // One of its way of the whole or beyond is no part of it: it may be the transaction
-            // itself, named as such.
+            // One of its way of the whole or beyond, or beyond the rest its own record leaves, is
+            // no part of it: it may be the transaction itself, named as such.
             InBooks named = k;
-            named.whole = k.cents >= whole && !(trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0);
+            named.whole = !(trn.t.cents > 0 ? k.checkNo >= 0 : k.checkNo < 0) &&
+                          (k.cents >= whole || beyondTheRest(k));
             mark(named);
             return;
         }
@@ -299,6 +312,8 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             others.erase(it);
             return;
         }
+        // Nor is one beyond the rest: nobody recorded it for this one, and no part can be it.
+        if (beyondTheRest(k)) return;
         mark(k);
     };
     if (const auto day = b.inBooks.find(trn.t.date); day != b.inBooks.end())

@@ -3,6 +3,7 @@
 #include "data/transactions/statement_bookings_table.h"
 #include "engine/record/booked_rows.h"
 #include "engine/record/existing_grid.h"
+#include "engine/record/id_given_twice.h"
 #include "engine/record/in_books_notes.h"
 #include "engine/record/number_given_again.h"
 #include "engine/rows/post_checks.h"
@@ -427,11 +428,26 @@ void JudgeRows(const std::set<int>* only) {
         NoteNotTicked(rows.front(), j.why);
         MarkRowsHeldAtLoad(rows, std::move(j));
     }
+    // One transaction the statement gives twice under one ID: the first row books it, the others
+    // are held (the Post would refuse them as booked from the first).
+    const std::set<int> repeats = RepeatedUnderOneId(groups, besideDatedHeads, [&](int head) {
+        const TrnIdentity t = IdentityOf(head, rowsOf(head), PlacedKeyOf(placed, head, keys));
+        return t.acct + QChar(0x1F) + t.id;
+    });
     // Those nothing held under their own names: the books are asked what they are.
     std::vector<TrnByContent>& byContent = lists.byContent;
     std::vector<LoadTrn*> trnOf(size_t(n) + 1, nullptr); // by head
     std::vector<int> heldInPart; // rows that stand for a whole the books hold a part of
     for (LoadTrn& l : trns) {
+        if (l.open && repeats.count(l.head)) {
+            identify(l);
+            HeldAtLoadMark j = RepeatedUnderOneIdMark(l.head, l.t->acct, l.t->id);
+            for (int r : l.rows)
+                UncheckPostRow(r);
+            NoteNotTicked(l.head, j.why);
+            MarkRowsHeldAtLoad(l.rows, std::move(j));
+            continue;
+        }
         if (l.open && std::all_of(l.rows.begin(), l.rows.end(), [&](int r) { return copies.count(r) > 0; })) {
             HeldAtLoadMark j;
             j.kind = HeldAtLoad::UserDecides;

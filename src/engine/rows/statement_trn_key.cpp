@@ -301,6 +301,12 @@ bool HasOwnId(int row) {
     return given ? !own.isEmpty() : !FormerOwnIdOf(row).isEmpty();
 }
 
+bool OwnIdGivenToSeveral(int row) {
+    if (SharedOwnIds().isEmpty()) return false;
+    const QString own = ReviewRowOwnId(row);
+    return !own.isEmpty() && SharedOwnIds().contains(AcctOfRow(row) + QChar(0x1F) + own);
+}
+
 QString OwnIdPair(const QString& ownId) {
     return QString(kOwnIdMark) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(ownId));
 }

@@ -86,6 +86,9 @@ QString ReviewRowOwnId(int row, bool* given = nullptr);
 // Whether the row's statement transaction is named by an own ID (its own, or the FITID an earlier
 // version's bank row kept in its column 13), as StatementTrnIdentityOf names it.
 bool HasOwnId(int row);
+// Whether the statement gives the row's own ID to several of its transactions (as its load
+// stamped the rows): each is then named by that ID with its day and amount.
+bool OwnIdGivenToSeveral(int row);
 // Gives the review row its own ID (an empty one: the reader gave none).
 void SetReviewRowOwnId(int row, const QString& ownId);
 // The row-data pair that carries an own ID, as a review row's data and a kept line hold it.
