@@ -39,17 +39,19 @@ QString ReturnStandsOnLessRefusal(const HoldingHistory& h, int year, int month, 
         // The return's day as the books hold it: the month's figure less its later days' trades.
         HoldingPosition end = h.At(t.year, t.month);
         for (const HoldingChange& o : later)
-            if (o.year == t.year && o.month == t.month && o.day.isValid() && o.day > t.day) end.tax -= o.change.tax;
+            if (o.year == t.year && o.month == t.month && o.day.isValid() && o.day > t.day)
+                end.tax -= o.change.tax;
         const double taken = -t.change.tax, before = end.tax + taken, with = before - share;
         // Within its day's basis as booked, and beyond it with the sale.
         if (taken > before - 1.01 || taken - with <= 1.01) continue;
-        return NullsToBlanks(ReadAccountRow(h.account).name).trimmed() + QStringLiteral(": the return of capital of ") +
-               DateText(t.day) + QStringLiteral(" (") + Money(taken) + QStringLiteral("), transaction ") +
-               QString::number(t.transNo) +
+        return NullsToBlanks(ReadAccountRow(h.account).name).trimmed() +
+               QStringLiteral(": the return of capital of ") + DateText(t.day) + QStringLiteral(" (") +
+               Money(taken) + QStringLiteral("), transaction ") + QString::number(t.transNo) +
                QStringLiteral(", is booked after this change and took its share of the basis without it: ") +
                Money(taken) + QStringLiteral(" where its day's basis is now ") + Money(with) +
-               QStringLiteral(". To book this change, void that return of capital in the books, book this change, "
-                              "then post the return of capital again");
+               QStringLiteral(
+                   ". To book this change, void that return of capital in the books, book this change, "
+                   "then post the return of capital again");
     }
     return QString();
 }
