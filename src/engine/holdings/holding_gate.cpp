@@ -4,6 +4,7 @@
 #include "data/accounts/format_classes.h"
 #include "data/transactions/record_wrappers.h"
 #include "data/transactions/transactions_table.h"
+#include "engine/holdings/return_gate.h"
 #include "platform/vb/vb_number.h"
 #include "shell/calendar.h"
 #include "shell/date_texts.h"
@@ -356,7 +357,12 @@ QString HoldingDayRefusal(const HoldingHistory& h, int year, int month, const Da
     month = std::clamp(month, 0, 12);
     const std::vector<DayPoint> points = PointsFromDay(h, year, month, change.day, later);
     if (QString why = SharesDayRefusal(h, year, month, change, points); !why.isEmpty()) return why;
-    return RepricedSaleRefusal(h, year, month, change, later, points.front().qty);
+    // A sale leaves a later return of capital standing on its day's basis.
+    const double onDay = points.front().qty, sold = change.closes ? onDay : -change.shares;
+    if (change.side == 0 && !change.basisOnly)
+        if (QString why = ReturnStandsOnLessRefusal(h, year, month, change.day, sold, onDay, later); !why.isEmpty())
+            return why;
+    return RepricedSaleRefusal(h, year, month, change, later, onDay);
 }
 
 QString HoldingDayRefusal(qint32 account, int year, int month, const DayChange& change) {

@@ -8,6 +8,7 @@
 #include "engine/record/existing_grid.h"
 #include "engine/record/held_at_load_marks.h"
 #include "engine/record/in_books_notes.h"
+#include "engine/record/shares_held.h"
 #include "engine/rows/post_checks.h"
 #include "engine/core/rows_owner.h"
 #include "engine/record/statement_trn.h"
@@ -381,13 +382,16 @@ void ClaimBooked(int head) {
     if (b.recordsRead) NameOtherYearsBooking(t, head, b.records);
     if (b.recordsRead) {
         qint64 net = 0;
+        double shares = 0;
         std::vector<qint32> transNos;
         const std::vector<StatementBooking> counted = AccountOf(t, b.records, nullptr).counted;
         for (const StatementBooking& r : counted) {
             net += r.cents;
+            shares += std::abs(r.shares);
             transNos.push_back(r.transNo);
         }
-        if (!transNos.empty() && net == t.cents) {
+        // (Of one of 0.00 that trades shares, they hold every share of it.)
+        if (!transNos.empty() && net == t.cents && HoldsItsShares(head, StatementTrnRowsOf(head), net, shares)) {
             b.booked[head] = transNos;
             b.bookedRecorded[head] = counted;
             return;
@@ -829,6 +833,8 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
         return shares > 1e-9 && n > 1e-9 ? QStringLiteral(" (") + SharesText(n) + QStringLiteral(" shares)")
                                          : QString();
     };
+    // Of 0.00, its shares tell what is held, as the Post's check of them does.
+    if (trn.t.cents == 0 && shares > 1e-9 && B().active) return BookedBeyondItsShares(row);
     // In numbers: what the row would make of it, and what is left to book.
     const qint64 left = trn.t.cents - held.cents;
     return QStringLiteral("its statement transaction of ") + CentsText(trn.t.cents) + sharesText(shares) +
@@ -1238,8 +1244,9 @@ std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads, co
             if (head < 1 || head > int(B().keys.size()) || IsRowPosted(head) || IsRowMatched(head)) continue;
             if (!inPart.count(head) && !mayHoldAPart(TrnCellDate(ColDate, head))) continue;
             const RunTrn trn = RunTrnOf(head);
-            if (trn.t.cents == 0 || !trn.account.newest || trn.account.correctionOrNew) continue;
             const bool part = inPart.count(head) > 0;
+            // (Of 0.00, only one the books hold shares of in part: told by its shares.)
+            if ((trn.t.cents == 0 && !part) || !trn.account.newest || trn.account.correctionOrNew) continue;
             if (part && (trn.rows.size() > 1 || IsSplitAddedRow(head) || !ReviewRowWhole(head).isNull())) {
                 // Lines of a split of it: each ticked one as the Post judges it (the first refused
                 // is told by the statement transaction, the others by their own rows).
@@ -1273,7 +1280,7 @@ std::map<int, QString> PossiblePartsHeldAtLoad(const std::vector<int>& heads, co
                                           return !Window().named.count(AskedOf(trn, k)) && PartItCanBe(trn, k);
                                       }))
                 continue;
-            const QString why = BookedBeyondItsAmount(head, 0);
+            const QString why = trn.t.cents != 0 ? BookedBeyondItsAmount(head, 0) : BookedBeyondItsShares(head);
             // Only where the Post's words are the tick's question, or (of a whole the books hold a
             // part of) its refusal: a tick then says it, as after that Post.
             const HeldAtLoadMark* j = HeldAtLoadMarkOf(head);

@@ -6,6 +6,7 @@
 #include "engine/record/id_given_twice.h"
 #include "engine/record/in_books_notes.h"
 #include "engine/record/number_given_again.h"
+#include "engine/record/shares_held.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
 #include "engine/record/statement_trn_account.h"
@@ -571,6 +572,10 @@ void JudgeRows(const std::set<int>* only) {
                 // The row that stands for it, or lines of a split of it, beside a part in the books.
                 heldInPart.push_back(l.head);
             }
+        } else if (!account.counted.empty() &&
+                   HeldInParts(account.counted, account.held, account.whole, l.head, l.rows)) {
+            // Shares for no cash, some of them in the books: told by its shares, as the Post does.
+            heldInPart.push_back(l.head);
         }
         if (j.kind == HeldAtLoad::None && !account.changed.empty()) {
             // Changed by the suite's user, it is in the books still: not booked beside it.

@@ -6,6 +6,7 @@
 #include "engine/record/in_books_notes.h"
 #include "engine/record/number_given_again.h"
 #include "engine/record/post_tick.h"
+#include "engine/record/shares_held.h"
 #include "engine/rows/post_checks.h"
 #include "engine/record/statement_trn.h"
 #include "engine/rows/statement_trn_key.h"
@@ -1202,9 +1203,9 @@ MatchRecord MatchRecordedStatementTrns() {
         }
         if (mine.empty()) continue;
         const StatementTrnAccount account = AccountOf(t, mine, nullptr, &records);
-        // Held in parts that make another amount than its whole: no one of them is its whole, and
-        // no pass pairs it so (one of them may be of the whole's amount by chance).
-        if (account.counted.size() > 1 && account.held != account.whole)
+        // Held in parts that make another amount than its whole (or, of 0.00, fewer shares): no one
+        // of them is its whole, and no pass pairs it so (one may be of the whole's amount by chance).
+        if (HeldInParts(account.counted, account.held, account.whole, head, rows))
             for (const StatementBooking& r : account.counted)
                 if (const auto it = ownersOf.find(r.transNo); r.year == CurYear && it != ownersOf.end())
                     it->second.erase(std::remove(it->second.begin(), it->second.end(), head), it->second.end());
@@ -1232,7 +1233,7 @@ MatchRecord MatchRecordedStatementTrns() {
             }
         }
         const BooksHeld held = HeldOf(head, rows, t, mine, nullptr);
-        if (held.transNos.empty() || held.cents != t.cents) continue;
+        if (held.transNos.empty() || !HeldWhole(held.cents, held.shares, t.cents, head, rows)) continue;
         // A booking of another year's books is not shown here: no row of this year's stands for it.
         std::vector<int> existing;
         for (const StatementBooking& r : counted)

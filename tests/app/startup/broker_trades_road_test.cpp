@@ -856,6 +856,132 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mergers, ::testing::Combine(::testing::ValuesIn(
                                     "_" + std::get<0>(info.param).name;
                          });
 
+// 70 ACME moved out to another broker for no cash, split over both lots, 40 and 30, and only the
+// 40 posted; the statement opened again under another name shows the shares out whole. The books
+// hold 40 of its 70 shares: the row comes up unticked with the Post's own words, a click on its
+// box leaves it so, and a Post books none of it again. The control: the books hold none of it
+// (the interest posted alone), the row comes up ticked and books its 70 shares out.
+class SharesOutInPart : public TradesRoad, public ::testing::WithParamInterface<std::tuple<RoadEngine, bool>> {
+protected:
+    void SetUp() override { Begin(std::get<0>(GetParam()).engine); }
+    // Split Sell over both lots as the window offers them (40 and 30).
+    static void SplitOverTheLots(frmMVTrn* w, int row) {
+        bool shown = false;
+        hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+            shown = true;
+            EXPECT_TRUE(hands::ClickButton(window, "OK"));
+        });
+        hands::ClickCell(w->grdMVTrn, row - 1, ColDate - 1);
+        ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+        ASSERT_TRUE(shown);
+    }
+    // Every shown row's Post? box left as `keep` says.
+    static void TickOnly(frmMVTrn* w, const std::function<bool(int)>& keep) {
+        for (int r = 1; r <= ReviewGrid().DataRowCnt(); ++r)
+            if (!ReviewGrid().RowHiddenAt(r) && !IsRowMatchedForPost(r) && IsPostChecked(r) != keep(r)) ClickPost(w, r);
+    }
+};
+
+TEST_P(SharesOutInPart, AreToldAtTheLoadAsThePostTellsThem) {
+    const bool heldInPart = std::get<1>(GetParam());
+    const QByteArray statement = Statement(Transfer("OUT-70", "20260319", kAcme, -70, "OUT"));
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(statement));
+    NameClearingAccount();
+    testsupport::ScopedPrompter prompter;
+    testsupport::SummaryCloser summaries;
+    frmMVTrn* w = Start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeInto(w, RowOf("sl", "ACME"), ColPayee, "Demo Brokerage"));
+    if (heldInPart) {
+        ASSERT_NO_FATAL_FAILURE(SplitOverTheLots(w, RowOf("sl", "ACME")));
+        ASSERT_GT(RowOf("sl", "ACME", 2), 0) << "a line for each lot";
+        TickOnly(w, [](int r) {
+            return GetTrnCell(ColRawCode, r).trimmed() == "sl" && std::abs(TrnCellNumber(ColQty, r)) == 40;
+        });
+    } else {
+        TickOnly(w, [](int r) { return TrnCellNumber(ColDeposit, r) == 1.25; });
+    }
+    // The 40 posted leaves the 30 a row of its own, nothing told of it as in the books.
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    // (The lots' basis tells what is booked of the shares out.)
+    const double lot2024 = Held("Balance3", kLot2024), lot2025 = Held("Balance3", kLot2025);
+    ASSERT_EQ(lot2024, heldInPart ? 0 : 1600);
+    ASSERT_EQ(lot2025, 1500);
+    const double transactions = Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1");
+    const double clearing = Month("Balance12", kClearing) - (heldInPart ? 1600 : 0);
+
+    statement_ = dir_.filePath("Downloads/transfer-again.ofx");
+    ASSERT_NO_FATAL_FAILURE(WriteStatement(statement));
+    ASSERT_TRUE(hands::ClickMenu(w, "File|" + w->mnuFileOpen->text()));
+    const int out = RowOf("sl", "ACME");
+    ASSERT_GT(out, 0);
+    ASSERT_EQ(RowOf("sl", "ACME", 2), 0) << "the shares out whole, as loaded";
+    if (!heldInPart) {
+        ASSERT_NO_FATAL_FAILURE(SplitOverTheLots(w, out));
+        ASSERT_TRUE(IsPostChecked(RowOf("sl", "ACME", 1)) && IsPostChecked(RowOf("sl", "ACME", 2)))
+            << GetStatusText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+        EXPECT_EQ(Held("Balance3", kLot2024), 0);
+        EXPECT_EQ(Held("Balance3", kLot2025), 0);
+        ExpectBooksBalance();
+        return;
+    }
+    const qint32 booked = qint32(Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
+    const QString said = QString("its statement transaction of 70 shares is in the books for 40 shares already "
+                                 "(booked as transaction %1); the rest needs a new split")
+                             .arg(booked);
+    const QString loaded = GetStatusText();
+    EXPECT_FALSE(IsRowMatchedForPost(out)) << "30 of its shares are in no booking";
+    EXPECT_FALSE(IsPostChecked(out)) << loaded.toStdString();
+    EXPECT_TRUE(loaded.startsWith("In the books already, not ticked: ")) << loaded.toStdString();
+    EXPECT_TRUE(loaded.contains(said)) << loaded.toStdString();
+    // Its tick is refused with the same words.
+    const QString ticked = ClickPost(w, out);
+    EXPECT_FALSE(IsPostChecked(out));
+    EXPECT_EQ(ticked.toStdString(), ("Transaction cannot be posted: " + said + ".").toStdString());
+    // A Post of what is ticked (the interest) refuses nothing and books none of it again.
+    ASSERT_NO_FATAL_FAILURE(Post(w, prompter));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Transactions WHERE Entity_No = 1"), transactions + 1);
+    EXPECT_EQ(Held("Balance3", kLot2024), lot2024);
+    EXPECT_EQ(Held("Balance3", kLot2025), lot2025);
+    // What is left of it is split as the words say: Split Sell offers the rest alone, and its
+    // Post books the shares out whole, once.
+    QString offered;
+    hands::WhenShown("frmMVSplitSecActList", [&](QWidget* window) {
+        auto* lots = static_cast<frmMVSplitSecActList*>(window);
+        const vb::FlexGrid& g = *lots->flexActList;
+        QStringList shown;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, LotName).trimmed().startsWith("ACME Corp Lot"))
+                shown << g.TextMatrix(r, LotName).trimmed() + "=" + g.TextMatrix(r, LotQtyToSell).trimmed();
+        offered = shown.join(", ");
+        EXPECT_TRUE(hands::ClickButton(lots, "OK"));
+    });
+    hands::ClickCell(w->grdMVTrn, out - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    EXPECT_EQ(offered.toStdString(), "ACME Corp Lot 2024=, ACME Corp Lot 2025=30");
+    const int rest = RowOf("sl", "ACME");
+    ASSERT_EQ(GetTrnCell(ColAccount, rest).trimmed(), kLot2025);
+    ASSERT_TRUE(IsPostChecked(rest)) << GetStatusText().toStdString();
+    for (int answer : {vb::vbYes, vb::vbYes, vb::vbOK})
+        prompter.Answer(answer);
+    const size_t boxes = prompter.Boxes().size();
+    ASSERT_TRUE(hands::ClickMenu(w, "File|Post Transactions"));
+    for (size_t i = boxes; i < prompter.Boxes().size(); ++i)
+        EXPECT_FALSE(prompter.Boxes()[i].prompt.contains("no longer checked")) << prompter.Boxes()[i].prompt.toStdString();
+    EXPECT_EQ(GetTrnCell(ColPost, rest), "Posted");
+    EXPECT_EQ(Held("Balance3", kLot2024), 0);
+    EXPECT_EQ(Held("Balance3", kLot2025), 0);
+    EXPECT_EQ(Month("Balance12", kClearing) - clearing, 3100) << "the basis of the 70 shares, once";
+    ExpectBooksBalance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharesOutInPart, ::testing::Combine(::testing::ValuesIn(kEngines), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<RoadEngine, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "FortyOfSeventyHeld" : "NoneHeld") +
+                                    "_" + std::get<0>(info.param).name;
+                         });
+
 // ---------------------------------------------------------------- trades before a split
 
 // A split of ACME on March 15 is posted first; then a statement of earlier trades comes

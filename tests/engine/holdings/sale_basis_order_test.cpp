@@ -11,6 +11,7 @@
 #include "engine/holdings/holding_gate.h"
 #include "engine/record/post_tick.h"
 #include "engine/rows/post_checks.h"
+#include "engine/rows/security_positions.h"
 #include "engine/rows/split_rows.h"
 #include "engine/posting/stock_splits.h"
 #include "engine/posting/transfer_rows.h"
@@ -401,9 +402,10 @@ TEST_P(SaleBasis, ASpinOffsRowIsNotBookedAndSaysWhy) {
 // ACME's 200 (2,000.00) take a return of capital of 300.00 on 03/10, then a buy of 50 that day. A
 // sale of the 200 dated 03/05 leaves that return standing on the buy's 50 alone: with the buy at
 // 100.00 the day's basis would go to -200.00, so the sale is refused whole, naming the return of
-// capital and what to do, and the books stay as they were. With the buy at 400.00 the day keeps
-// 100.00 and the sale is booked taking all 2,000.00. Failed before: the sale was booked at 100.00
-// too, leaving -200.00 of basis in the month and the Accounts row.
+// capital and what to do, and the books stay as they were; the check before anything is written
+// tells it already, in the same words. With the buy at 400.00 the day keeps 100.00 and the sale is
+// booked taking all 2,000.00. Failed before: the sale was booked at 100.00 too, leaving -200.00 of
+// basis in the month and the Accounts row; then the unit's last check alone told it.
 TEST_P(SaleBasis, ASaleDatedBeforeAReturnOfCapitalLeavingItBelowZeroIsRefused) {
     const struct Case {
         const char* buy;
@@ -426,14 +428,16 @@ TEST_P(SaleBasis, ASaleDatedBeforeAReturnOfCapitalLeavingItBelowZeroIsRefused) {
         const int sale = AddRow(Trade("sl", "03/05/2004", "2500.00", "200"));
         boxes = PostAndTell(sale, sale, prompter);
         EXPECT_EQ(GetTrnCell(ColPost, sale) == "Posted", c.booked) << boxes.toStdString();
+        const QString refused =
+            QString("ACME Stock: the return of capital of 03/10/2004 (300.00), transaction %1, is booked after this "
+                    "change and took its share of the basis without it: 300.00 where its day's basis is now 100.00. "
+                    "To book this change, void that return of capital in the books, book this change, then post the "
+                    "return of capital again")
+                .arg(rocNo);
+        // The gate before the writes told it (or let it through).
+        EXPECT_EQ(PositionRefusal().toStdString(), c.booked ? "" : refused.toStdString());
         if (!c.booked)
-            EXPECT_TRUE(boxes.contains(
-                QString("ACME Stock: the return of capital of 03/10/2004 (300.00), transaction %1, is booked after "
-                        "this change and took its share of the basis without it: 300.00 where its day's basis is now "
-                        "100.00. To book this change, void that return of capital in the books, book this change, "
-                        "then post the return of capital again")
-                    .arg(rocNo)))
-                << boxes.toStdString();
+            EXPECT_TRUE(boxes.contains(refused)) << boxes.toStdString();
         else
             EXPECT_NEAR(SaleShare(LastPostedTransNo()), 2000, 0.005);
         EXPECT_EQ(Count("Transactions"), transactions + (c.booked ? 1 : 0));
