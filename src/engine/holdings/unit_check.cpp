@@ -645,6 +645,11 @@ UnitCheckFault CheckRederived(qint32 account, const QString& name, const Holding
         if (it == was.sales.end() || !it->costOk || !it->taxOk) continue;
         const auto n =
             std::find_if(now.sales.begin(), now.sales.end(), [&](const DerivedSale& s) { return s.event == k; });
+        // Moved by the unit no more than the cents rounded since its first event: a cent the sale
+        // stood off its share before the unit is carried, not a move.
+        if (n != now.sales.end() && std::abs(n->costShare - it->costShare) <= roundingSlack(k) &&
+            std::abs(n->taxShare - it->taxShare) <= roundingSlack(k))
+            continue;
         // Told as the Post's gate tells a trade dated before a booked sale.
         UnitCheckFault f = HoldingFault(
             QStringLiteral("a sale takes its day's share whatever the order of posting"), account,

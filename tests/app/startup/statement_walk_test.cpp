@@ -651,7 +651,8 @@ protected:
                                 "for these transactions were not used: they are in the books already",
                                 "may be parts of its statement transaction of",
                                 "may be a part of its statement transaction of", "which may be this very transaction",
-                                "so it is not split. It is shown as matched."})
+                                "so it is not split. It is shown as matched.",
+                                "Every share of it is booked: the rest of its amount,"})
             prompter_.Expect(box);
         prompter_.Expect("This statement was archived already (by user " + kPeerUser + "):");
         NoteBookings(0, -1, {});
@@ -830,6 +831,15 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(4230u, 60);
+}
+
+// Seed 4329: the hand books all 30 shares of the sale for 1,797.00 of its 2,995.00 (step 28);
+// Split Sell of the sale then says every share is booked and splits nothing (steps 53 and 54), a
+// box the walk took as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedOfASaleWithEveryShareBooked) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(4329u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept

@@ -609,6 +609,52 @@ TEST_P(RederivedLot, ASaleAtItsDaysAverageIsNotRefusedForTheCentsTheSalesAfterIt
     }
 }
 
+// A later booked sale may already stand a cent off its day's share, carried by the sales posted
+// out of date order before it (each within its own rounding): a sale between at the day's average
+// moves it by its own rounding only. 27 ACME held for 7,593.59; the sale of 22 of 12/22 booked
+// first (6,187.37), then sales of 1 of 03/10, 02/10 and 01/10 in that order (its share then
+// 6,187.38); a sale of 1 of 04/10 makes it 6,187.39: booked. A return of capital of 5.00 of 04/10
+// moves it by 4.23: refused naming it, nothing written. Failed before: the sale of 1 was refused,
+// its cent of rounding counted with the cent the sale stood off before.
+TEST_P(RederivedLot, ASaleBetweenIsNotRefusedForTheCentALaterSaleStoodOffBeforeIt) {
+    const struct Case {
+        const char* what;
+        RowSpec change;
+        bool refused;
+    } cases[] = {
+        {"a sale of 1 at the day's average", Trade("sl", "04/10/2004", "300.00", "1"), false},
+        {"a return of capital of 5.00", Trade("rc", "04/10/2004", "5.00", "0"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Hold(27, 7593.59, 7593.59);
+        testsupport::ScopedPrompter prompter;
+        PostBooked(AddRow(Trade("sl", "12/22/2004", "6000.00", "22")), prompter);
+        const int saleNo = int(Scalar("SELECT MAX(Trans_No) FROM Transactions"));
+        for (const char* day : {"03/10/2004", "02/10/2004", "01/10/2004"})
+            PostBooked(AddRow(Trade("sl", day, "300.00", "1")), prompter);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NEAR(Held("Tax12") + 3 * 281.24, 7593.59 - 6187.37, 0.035) << "the sales took their shares";
+        const std::string before = Dump();
+        const int row = AddRow(c.change);
+        SetPostCheck(row);
+        const QString box = PostAndTell(row, prompter);
+        if (!c.refused) {
+            EXPECT_EQ(GetTrnCell(ColPost, row), "Posted") << box.toStdString();
+            EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+            EXPECT_EQ(Held("Qty12"), 1);
+            continue;
+        }
+        EXPECT_NE(GetTrnCell(ColPost, row), "Posted");
+        EXPECT_FALSE(box.contains(kLastCheck)) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString("ACME Stock: the sale of 12/22/2004 (22 sold), transaction %1").arg(saleNo)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains("took its share of the basis without it")) << box.toStdString();
+        EXPECT_EQ(Dump(), before) << "nothing is written";
+    }
+}
+
 // The trades of a sale's day posted in one Post keep the statement's order. A buy of its day
 // posted in a later Post may have come before or after it: where a buy of the day is already
 // counted before the sale (200 held for 2,000.00, 100 bought 03/20 for 3,000.00, 100 sold 03/20

@@ -84,20 +84,23 @@ TEST_P(LedgerWalk, EverySaleTakesOnlyWhatItsLotsKeepFromItsDayOn) {
 // the cover of 08/24/2004 of the 19 UMBR sold short on 08/18, was refused: the cover's record
 // quantity, +19, was read as crossing zero) and 64 (its last step, a sale of 197 of ACME's 200 on
 // 02/03/2004, was booked though a split sale of 06/24 left 163 until the buy of 06/25: June's
-// end, 241, was all that was read).
+// end, 241, was all that was read). Seed 540 (120 steps; its last step, a sale of 6 INTC of
+// 01/28/2004 at its day's average, was refused for moving the booked sale of 05/14 from 815.17 to
+// 815.16, a sale that stood at 815.18 in the books: a cent of rounding counted with the cent it
+// stood off before).
 // MARAVEL_WALK_SEED(S), MARAVEL_WALK_STEPS and MARAVEL_WALK_LOG as above.
 TEST_P(LedgerWalk, EveryChangeOfAHoldingIsJudgedByItsDay) {
-    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 6u, 64u});
+    const QList<quint32> seeds = testsupport::WalkSeeds({1u, 6u, 64u, 540u});
     int steps = GetParam() == db::Engine::SQLite ? 40 : 24;
-    if (qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS"))
-        steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
+    const bool stepsGiven = qEnvironmentVariableIsSet("MARAVEL_WALK_STEPS");
+    if (stepsGiven) steps = qEnvironmentVariableIntValue("MARAVEL_WALK_STEPS");
     lots = true;
     everyPath = true;
     for (quint32 seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         testsupport::ScopedPrompter boxes;
         prompter = &boxes;
-        Walk(seed, steps);
+        Walk(seed, seed == 540u && !stepsGiven ? 120 : steps);
         prompter = nullptr;
         if (HasFailure()) return;
         securities.clear();
