@@ -279,9 +279,15 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // is a part of this one. Only a statement from the same first day (the same download
             // given again, or grown since) can give it corrected, and is asked about; one of
             // other days, or giving none (a QIF), gives another transaction.
+            // A newer statement that covers the day, though, gave all of that day's transactions:
+            // this older one's may be one of them at its earlier amount, and is asked about.
             const bool ranges = r.stmtFrom.isValid() && trn.t.dated.from.isValid();
+            const bool newerCoversDay = r.stmtDate.isValid() && trn.t.dated.date.isValid() &&
+                                        r.stmtDate > trn.t.dated.date && r.stmtFrom.isValid() && r.stmtTo.isValid() &&
+                                        r.stmtFrom <= trn.t.date && trn.t.date <= r.stmtTo;
             if (r.trnCents != trn.t.cents && IsOwnIdName(r.trnId) != IsOwnIdName(trn.t.id) &&
-                std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && BookedWhole(b, r))
+                std::llabs(r.trnCents) > whole && (!ranges || r.stmtFrom != trn.t.dated.from) && !newerCoversDay &&
+                BookedWhole(b, r))
                 return;
             // Nor one recorded for a transaction of another amount beside a record of this one's
             // whole under a third name that day: a like transaction's, whole in itself.

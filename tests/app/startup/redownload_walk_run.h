@@ -1380,6 +1380,13 @@ const WalkSeed kWalkSeeds[] = {
     // and loaded back the FITID copy came up ticked though its booking was changed since: SQLite
     // 579 at step 49, 721 at step 48 (the 2,500.00 split 2,600 / -100).
     {kOnSQLite, 579, true, false, 50, true}, {kOnSQLite, 721, true, false, 50, true},
+    // Failing on the program that took a booking of another amount under the other kind of name
+    // for another transaction whenever the statement began on another day, though the booking's
+    // statement was the newer and covered the row's day: SQLite 4441, at step 50: like transfers of
+    // 03/12 booked from the statement of 03/19 (500.00 and 500.80, with FITIDs); the older one of
+    // 03/17 (from 03/08, without FITIDs, its rows kept) gave the second as 500.40, which came up
+    // ticked and posted: 1,001.20 held for 500.80.
+    {kOnSQLite, 4441, true, false, 50, true},
 };
 
 } // namespace redownload

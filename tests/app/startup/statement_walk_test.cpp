@@ -652,7 +652,9 @@ protected:
                                 "may be parts of its statement transaction of",
                                 "may be a part of its statement transaction of", "which may be this very transaction",
                                 "so it is not split. It is shown as matched.",
-                                "Every share of it is booked: the rest of its amount,"})
+                                "Every share of it is booked: the rest of its amount,",
+                                // Split Sell on a sale whose every share the books hold already.
+                                "Nothing to split: the books hold "})
             prompter_.Expect(box);
         prompter_.Expect("This statement was archived already (by user " + kPeerUser + "):");
         NoteBookings(0, -1, {});
@@ -840,6 +842,15 @@ TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_Seed
     if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
         GTEST_SKIP() << "the seed given walks in the first case";
     Walk(4329u, 60);
+}
+
+// Seeds 4412 and 4413: the hand books more shares of the sale than it trades; Split Sell on its
+// row then says there is nothing to split, and books nothing. Each failed while the walk took that
+// box as unexpected.
+TEST_P(StatementWalk, NoStatementTransactionIsBookedBeyondItsAmountOrShares_SeedsOfNothingToSplit) {
+    if (qEnvironmentVariableIsSet("MARAVEL_WALK_SEED"))
+        GTEST_SKIP() << "the seed given walks in the first case";
+    Walk(GetParam().engine == db::Engine::SQLite ? 4412u : 4413u, 60);
 }
 
 // The other copy types a memo on the second of the two like fees and closes: its line is kept
