@@ -81,4 +81,12 @@ PostBoxBooked PostBoxBookedAlready(int row) {
     return out;
 }
 
+bool RowOfPartBooked(int row) {
+    if (row < 1 || row > ReviewGrid().DataRowCnt()) return false;
+    const BookedOfTrn held = BookedOfStatementTrn(row, true);
+    if (!held.refusal.isEmpty()) return true;
+    const bool any = held.cents != 0 || held.shares > 1e-9;
+    return any && held.cents >= held.wholeCents && held.shares >= held.wholeShares - 1e-9;
+}
+
 } // namespace mv

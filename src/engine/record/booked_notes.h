@@ -42,4 +42,9 @@ struct PostBoxBooked {
 };
 PostBoxBooked PostBoxBookedAlready(int row);
 
+// Whether the review row stands for what the books hold of its statement transaction already (a
+// split around a booked part leaves such a row): the books hold the whole, or a Post of the row
+// would be refused for what they hold. Bookings a Post would ask about as parts count too.
+bool RowOfPartBooked(int row);
+
 } // namespace mv

@@ -844,9 +844,8 @@ QString HeldRefusal(const RunTrn& trn, int row, const BooksHeld& held,
            (held.changed.isEmpty() ? QString() : QStringLiteral("; ") + held.changed.join(QStringLiteral(", "))) +
            QStringLiteral("), and this row's ") + signedText(mine) +
            QStringLiteral(" would make it ") + signedText(held.cents + mine) +
-           (left != 0 ? QStringLiteral("; the rest needs a new split: ") + signedText(left) +
-                            QStringLiteral(" is left to book")
-                      : QStringLiteral("; nothing of it is left to book"));
+           RestLeftToBookText(left != 0 ? signedText(left) : QString(), held.transNos.size(),
+                              shares > 1e-9 && std::abs(held.shares) >= shares - 1e-9);
 }
 
 // A booking recorded whole for another statement transaction of a smaller amount may be a part of

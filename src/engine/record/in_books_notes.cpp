@@ -79,4 +79,13 @@ QString NotSplitText(bool sale, bool matched) {
            (matched ? QStringLiteral(" It is shown as matched.") : QString());
 }
 
+QString RestLeftToBookText(const QString& left, size_t bookings, bool everyShareBooked) {
+    if (left.isEmpty()) return QStringLiteral("; nothing of it is left to book");
+    if (!everyShareBooked) return QStringLiteral("; the rest needs a new split: ") + left + QStringLiteral(" is left to book");
+    return QStringLiteral("; every share of it is booked and the rest of its amount, ") + left +
+           QStringLiteral(", holds no shares to split: book that rest by hand, or void ") +
+           (bookings > 1 ? QStringLiteral("those bookings") : QStringLiteral("that booking")) +
+           QStringLiteral(" and post the transaction whole");
+}
+
 } // namespace mv

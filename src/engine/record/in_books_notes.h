@@ -4,6 +4,8 @@
 // matching and the windows' notes can use them.
 #include <QString>
 
+#include <cstddef>
+
 namespace mv {
 
 // Forget the notes below. A matching found statement transactions held whole by bookings of
@@ -24,5 +26,10 @@ QString InBooksNotTickedText();
 // box that tells the split is not made. `matched`: its rows are shown matched now.
 void NoteBookedSinceReadReason(const QString& reason);
 QString NotSplitText(bool sale, bool matched);
+
+// How a refusal for what the books hold of a statement transaction ends: what is left to book
+// (`left` "" when nothing is) and how. Where every share of a trade is booked, the rest of its
+// amount holds no shares that a new split could take.
+QString RestLeftToBookText(const QString& left, size_t bookings, bool everyShareBooked);
 
 } // namespace mv

@@ -133,6 +133,7 @@ QString SplitRowsLeftOutNote(int first, int last) {
         if (!IsSplitAddedRow(row) && !(row > 1 && IsSplitAddedRow(row - 1))) continue;
         const QString why = PostRefusalReason(row, !autoFill);
         if (why.isEmpty()) continue; // left unchecked by the user's own click
+        if (RowOfPartBooked(row)) continue; // the books hold it: a tick would book it twice
         if (++count > kListed) continue;
         QStringList what{GetTrnCell(ColSymbol, row).trimmed(), GetTrnCell(ColQty, row).trimmed(),
                          GetTrnCell(ColAccount, row).trimmed()};

@@ -737,3 +737,129 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersSplitSellAroundHand,
                              return std::string(kHandSharesCases[std::get<1>(info.param)].name) + "_" +
                                     (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
                          });
+
+namespace {
+
+// Split Sell around 30 of the sale's 50 shares booked by hand for 1,116.00: the row left for that
+// part stays unticked. With the payee given the lots' rows are ticked and the Post's question
+// names no row of the sale; without it the lots' rows are named for their payee, the part's not.
+struct PartRowCase {
+    const char* name;
+    bool payee;
+};
+const PartRowCase kPartRowCases[] = {
+    {"LotsReady", true},
+    {"LotsNeedAPayee", false},
+};
+
+} // namespace
+
+class TwoUsersPartRowAtPost : public TwoUsersHandSaleAtClose {
+protected:
+    const PartRowCase& Case() const { return kPartRowCases[std::get<1>(GetParam())]; }
+};
+
+// The Post's question never advises ticking the row of a part the books hold already.
+TEST_P(TwoUsersPartRowAtPost, IsNotAdvisedToBeChecked) {
+    ASSERT_NO_FATAL_FAILURE(Start(std::get<0>(GetParam())));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826.ofx"));
+    if (Case().payee) ASSERT_NO_FATAL_FAILURE(GiveTradesTheBroker());
+    ASSERT_NO_FATAL_FAILURE(HandBooksSale(1116.00, 30));
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    SplitSell(sale, "LIFO", true);
+    std::vector<int> lots, part;
+    for (int r : SaleRows())
+        (std::abs(TrnCellNumber(ColQty, r)) == 30 ? part : lots).push_back(r);
+    ASSERT_EQ(part.size(), 1u) << "the row of the part booked";
+    ASSERT_GE(lots.size(), 1u);
+    ASSERT_FALSE(IsPostChecked(part.front()));
+    for (int r : lots)
+        ASSERT_EQ(IsPostChecked(r), Case().payee) << r;
+    const int boxes = int(Me().prompter.prompts.size());
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    const QStringList asked = Me().prompter.prompts.mid(boxes);
+    ASSERT_FALSE(asked.isEmpty());
+    const QString& question = asked.front();
+    EXPECT_FALSE(question.contains("row " + QString::number(part.front()) + " ")) << question.toStdString();
+    if (Case().payee) {
+        EXPECT_FALSE(question.contains("of a split sale")) << question.toStdString();
+        EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001) << "the part and the rest, once each";
+    } else {
+        const QString head = lots.size() == 1 ? QString("1 row of a split sale is not checked")
+                                              : QString("%1 rows of a split sale are not checked").arg(lots.size());
+        EXPECT_TRUE(question.startsWith(head)) << question.toStdString();
+        EXPECT_EQ(question.count("it needs a payee"), int(lots.size())) << question.toStdString();
+        EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 1116.00, 0.001) << "the hand's part alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersPartRowAtPost,
+                         ::testing::Combine(::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                                            ::testing::Range(0, int(std::size(kPartRowCases)))),
+                         [](const ::testing::TestParamInfo<std::tuple<db::Engine, int>>& info) {
+                             return std::string(kPartRowCases[std::get<1>(info.param)].name) + "_" +
+                                    (std::get<0>(info.param) == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
+
+class TwoUsersNewerSaleAmount : public TwoUsers, public ::testing::WithParamInterface<db::Engine> {
+protected:
+    void WriteNewer(const QString& name) {
+        QString text = QString::fromLatin1(Read(dir_.filePath("originals/fx031826.ofx")));
+        ASSERT_FALSE(text.isEmpty());
+        text.replace("<DTSERVER>20260320120000", "<DTSERVER>20260321120000");
+        text.replace("<TOTAL>2995.00", "<TOTAL>3000.00");
+        QFile f(Me().Downloads(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toLatin1());
+    }
+};
+
+// I open a newer statement giving the sale as 3,000.00 (the same ID), give it a lot and tick it;
+// meanwhile the other copy posts the older statement's 2,995.00 over the lots, every share. My
+// Post refuses the sale in words that advise no split (Split Sell has nothing to split), and the
+// books keep the other's 2,995.00.
+TEST_P(TwoUsersNewerSaleAmount, RefusedWithoutAdvisingASplit) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(WriteNewer("fx031826n.ofx"));
+    ASSERT_NO_FATAL_FAILURE(Me().Load("fx031826n.ofx"));
+    frmMVTrn* w = ProgramUser::Main();
+    const int sale = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(sale, 0);
+    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboPayee, sale, ColPayee, "Demo Brokerage"));
+    // (The lot holds 40 of the 50 shares: its box's answer keeps the sale whole.)
+    Me().prompter.AcceptAnyBox();
+    ASSERT_NO_FATAL_FAILURE(programtest::TypeIntoBox(w, w->cboAccount, sale, ColAccount, "ACME Corp Lot 2024"));
+    if (!IsPostChecked(sale)) ASSERT_NO_FATAL_FAILURE(Me().Tick(sale));
+    ASSERT_TRUE(IsPostChecked(sale));
+    ASSERT_EQ(SaleRows().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(OtherDoes("post fx031826.ofx"));
+    ASSERT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001);
+    const int refused = Me().prompter.Count("no longer checked:");
+
+    ASSERT_NO_FATAL_FAILURE(Me().Post());
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), 2995.00, 0.001) << "the other's sale alone";
+    const QString box = RefusedBox(refused);
+    EXPECT_TRUE(box.contains("is in the books for 2,995.00 (50 shares) already (booked as transactions ") &&
+                box.contains("every share of it is booked and the rest of its amount, 5.00, holds no shares to "
+                             "split: book that rest by hand, or void those bookings and post the transaction whole."))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains("new split")) << box.toStdString();
+    // Split Sell agrees: nothing to split.
+    const int again = ProgramUser::UnmatchedCode("sl");
+    ASSERT_GT(again, 0);
+    const int nothing = Me().prompter.Count("Nothing to split");
+    hands::WhenShown("frmMVSplitSecActList", [](QWidget* lots) { EXPECT_TRUE(hands::ClickButton(lots, "Cancel")); });
+    hands::ClickCell(w->grdMVTrn, again - 1, ColDate - 1);
+    ASSERT_TRUE(hands::ClickMenu(w, "Tools|Split Transaction..."));
+    hands::Show(w);
+    EXPECT_EQ(Me().prompter.Count("Nothing to split"), nothing + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoUsersNewerSaleAmount, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
+                         [](const ::testing::TestParamInfo<db::Engine>& info) {
+                             return std::string(info.param == db::Engine::MariaDB ? "MariaDB" : "SQLite");
+                         });
