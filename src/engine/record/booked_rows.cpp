@@ -984,9 +984,7 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         // Parts holding every share of a trade leave an amount no lot can take.
         const double shares = WholeSharesOf(trn.rows);
         said << fact + (shares > 1e-9 && partShares > shares - 1e-9
-                            ? QStringLiteral(": if so, every share of it is booked and the rest of its amount holds "
-                                             "no shares to split: book that rest by hand, or void that booking and "
-                                             "post the transaction whole")
+                            ? QStringLiteral(": if so, ") + EveryShareBookedText(shares, partShares, named.size() > 1)
                             : QStringLiteral(": if so, the rest needs a new split")) +
                 QStringLiteral("; if not, a tick on the row asks first");
         facts << fact;

@@ -25,4 +25,9 @@ QString InBooksNotTickedText();
 void NoteBookedSinceReadReason(const QString& reason);
 QString NotSplitText(bool sale, bool matched);
 
+// What the books holding parts of a trade that trade every share of it call for (the words
+// after "if so, "): the rest of its amount by hand; or, past its shares, nothing more of it
+// until those bookings are corrected or voided.
+QString EveryShareBookedText(double wholeShares, double partShares, bool severalBookings);
+
 } // namespace mv
