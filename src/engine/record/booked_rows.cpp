@@ -1097,8 +1097,8 @@ QString BookedBeyondItsShares(int row) {
     if (held.whole || held.shares + mine < whole + kShareTolerance) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
            QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
-           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) +
-           QStringLiteral("); the rest needs a new split");
+           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) + QLatin1Char(')') +
+           SharesHeldRestText(whole, held.shares, held.transNos.size() > 1);
 }
 
 bool StatementTrnBookedSinceRead(int row) {

@@ -100,4 +100,11 @@ QString EveryShareBookedText(double wholeShares, double partShares, bool several
            booking + QStringLiteral(" and post the transaction whole");
 }
 
+QString SharesHeldRestText(double wholeShares, double heldShares, bool severalBookings) {
+    if (heldShares <= wholeShares + 1e-9) return QStringLiteral("; the rest needs a new split");
+    return QStringLiteral(": more shares than it trades, so correct or void ") +
+           (severalBookings ? QStringLiteral("those bookings") : QStringLiteral("that booking")) +
+           QStringLiteral(" in the books, then post the transaction (or leave it unposted); book nothing more of it");
+}
+
 } // namespace mv

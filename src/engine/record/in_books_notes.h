@@ -29,5 +29,8 @@ QString NotSplitText(bool sale, bool matched);
 // after "if so, "): the rest of its amount by hand; or, past its shares, nothing more of it
 // until those bookings are corrected or voided.
 QString EveryShareBookedText(double wholeShares, double partShares, bool severalBookings);
+// After what the books hold of a trade's shares, short of a row's: the rest needs a new split;
+// or, past its shares, nothing more of it until those bookings are corrected or voided.
+QString SharesHeldRestText(double wholeShares, double heldShares, bool severalBookings);
 
 } // namespace mv

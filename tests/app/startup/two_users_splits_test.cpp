@@ -647,6 +647,7 @@ struct HandSharesCase {
     bool nothingToSplit;   // every share booked: Split Sell changes nothing and says why
     const char* splitSays; // its box (%1: the hand's transaction)
     const char* postSays;  // what the Post's refusal says of the row
+    double laterShares = 0; // after the split, the hand's booking changed to that many shares
 };
 const HandSharesCase kHandSharesCases[] = {
     {"EveryShareNotTheWhole", 1860.00, 50, true,
@@ -666,6 +667,13 @@ const HandSharesCase kHandSharesCases[] = {
      "trades (60 of its 50): correct or void that booking in the books, then post the transaction (or leave it "
      "unposted); book nothing more of it; if not, a tick on the row asks first."},
     {"PartOfTheShares", 1116.00, 30, false, nullptr, nullptr},
+    // The hand's part of 30 shares split around, then changed to 60: the lots are not booked
+    // beside it, nor is a new split advised.
+    {"MoreSharesAfterTheSplit", 1116.00, 30, false, nullptr,
+     "its statement transaction of 50 shares is in the books for 60 shares already (booked as transaction 1): more "
+     "shares than it trades, so correct or void that booking in the books, then post the transaction (or leave it "
+     "unposted); book nothing more of it.",
+     60},
 };
 
 } // namespace
@@ -722,6 +730,10 @@ TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
         EXPECT_EQ(booked, "In the books already: 1,116.00 (30 shares); only the rest is split.");
         ASSERT_GE(rows.size(), 2u) << "the part booked and the lots of the rest";
     }
+    if (c.laterShares > 0)
+        Hand().Exec(QString("UPDATE Memos SET Qty = %1 WHERE Entity_No = 1 AND Yr = 2026 AND Memo_No = (SELECT MAX(Memo_No) "
+                            "FROM Memos WHERE Entity_No = 1 AND Yr = 2026 AND Memo_Type = 14)")
+                        .arg(-c.laterShares));
     // The Post books nothing beyond the sale's whole, and its words on the sale's row advise no
     // split that cannot be made.
     if (c.nothingToSplit)
@@ -730,8 +742,8 @@ TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
     Me().prompter.AcceptAnyBox();
     const int refused = Me().prompter.Count("no longer checked:");
     ASSERT_NO_FATAL_FAILURE(Me().Post());
-    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.nothingToSplit ? c.amount : 2995.00, 0.001);
-    if (c.nothingToSplit) {
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.nothingToSplit || c.laterShares > 0 ? c.amount : 2995.00, 0.001);
+    if (c.postSays) {
         const QString box = RefusedBox(refused);
         EXPECT_TRUE(box.contains(c.postSays)) << box.toStdString();
         EXPECT_FALSE(box.contains("new split")) << box.toStdString();
