@@ -218,12 +218,23 @@ QString SaleHeldInSharesOnly(int reviewRow) {
     const RowBookedAlready booked = BookedAlreadyOfRow(reviewRow, true);
     if (booked.wholeShares <= 1e-9 || booked.shares < booked.wholeShares - 1e-9) return QString();
     const double left = std::round((booked.wholeAmount - booked.amount) * 100) / 100;
-    if (left < 0.005) return QString();
-    return QStringLiteral("Nothing to split: the books hold ") + BookedAlreadyText(booked.amount, booked.shares) +
-           QStringLiteral(" of this sale of ") + BookedAlreadyText(booked.wholeAmount, booked.wholeShares) +
-           QStringLiteral(" already") +
-           (booked.by.isEmpty() ? QString() : QStringLiteral(" (booked ") + booked.by + QLatin1Char(')')) +
-           QStringLiteral(". Every share of it is booked: the rest of its amount, ") +
+    const bool beyond = booked.shares > booked.wholeShares + 1e-9;
+    if (left < 0.005 && !beyond) return QString();
+    const QString held = QStringLiteral("Nothing to split: the books hold ") +
+                         BookedAlreadyText(booked.amount, booked.shares) + QStringLiteral(" of this sale of ") +
+                         BookedAlreadyText(booked.wholeAmount, booked.wholeShares) + QStringLiteral(" already") +
+                         (booked.by.isEmpty() ? QString() : QStringLiteral(" (booked ") + booked.by + QLatin1Char(')'));
+    // More shares than it trades: what is booked is not this sale as it stands, and any more of it
+    // would be booked beyond it.
+    if (beyond) {
+        const bool several = booked.by.contains(QLatin1String("transactions")) || booked.by.contains(QLatin1String(" and "));
+        return held + QStringLiteral(": more shares than the sale trades, so ") +
+               (several ? QStringLiteral("those bookings are") : QStringLiteral("that booking is")) +
+               QStringLiteral(" not this sale as it stands. Correct or void ") +
+               (several ? QStringLiteral("them") : QStringLiteral("that booking")) +
+               QStringLiteral(" in the books, then post the sale (or leave it unposted); book nothing more of it.");
+    }
+    return held + QStringLiteral(". Every share of it is booked: the rest of its amount, ") +
            BookedAlreadyText(left, 0) +
            QStringLiteral(", holds no shares to split. Book that rest yourself (as the rest of the sale, by "
                           "hand), or void that booking and post the sale whole.");

@@ -76,7 +76,8 @@ struct SaleBookedAlready {
 };
 SaleBookedAlready SplitSaleBookedAlready(int reviewRow);
 // Why the sale in a review row has nothing to split: the books hold every share of it but not
-// its whole amount, and the rest of the amount holds no shares to share out ("" when not so).
+// its whole amount, and the rest of the amount holds no shares to share out; or they hold more
+// shares than it trades ("" when not so).
 QString SaleHeldInSharesOnly(int reviewRow);
 // The window's line about it ("" when nothing is booked).
 QString SaleBookedAlreadyText(const SaleBookedAlready& booked);

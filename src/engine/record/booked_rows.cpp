@@ -983,9 +983,7 @@ QString AskedAbout(const RunTrn& trn, const std::vector<StatementBooking>& diffe
         // Parts holding every share of a trade leave an amount no lot can take.
         const double shares = WholeSharesOf(trn.rows);
         said << fact + (shares > 1e-9 && partShares > shares - 1e-9
-                            ? QStringLiteral(": if so, every share of it is booked and the rest of its amount holds "
-                                             "no shares to split: book that rest by hand, or void that booking and "
-                                             "post the transaction whole")
+                            ? QStringLiteral(": if so, ") + EveryShareBookedText(shares, partShares, named.size() > 1)
                             : QStringLiteral(": if so, the rest needs a new split")) +
                 QStringLiteral("; if not, a tick on the row asks first");
         facts << fact;
@@ -1098,8 +1096,8 @@ QString BookedBeyondItsShares(int row) {
     if (held.whole || held.shares + mine < whole + kShareTolerance) return QString();
     return QStringLiteral("its statement transaction of ") + SharesText(whole) +
            QStringLiteral(" shares is in the books for ") + SharesText(held.shares) +
-           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) +
-           QStringLiteral("); the rest needs a new split");
+           QStringLiteral(" shares already (booked ") + BookedByText(held.transNos, held.years) + QLatin1Char(')') +
+           SharesHeldRestText(whole, held.shares, held.transNos.size() > 1);
 }
 
 bool StatementTrnBookedSinceRead(int row) {

@@ -5,6 +5,7 @@
 #include "platform/files/writers.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
 
 namespace mv {
@@ -86,6 +87,33 @@ QString RestLeftToBookText(const QString& left, size_t bookings, bool everyShare
            QStringLiteral(", holds no shares to split: book that rest by hand, or void ") +
            (bookings > 1 ? QStringLiteral("those bookings") : QStringLiteral("that booking")) +
            QStringLiteral(" and post the transaction whole");
+}
+
+namespace {
+
+QString SharesWords(double shares) {
+    return QLocale(QLocale::English).toString(shares, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString EveryShareBookedText(double wholeShares, double partShares, bool severalBookings) {
+    const QString booking = severalBookings ? QStringLiteral("those bookings") : QStringLiteral("that booking");
+    if (partShares > wholeShares + 1e-9)
+        return QStringLiteral("the books hold more shares of it than it trades (") + SharesWords(partShares) +
+               QStringLiteral(" of its ") + SharesWords(wholeShares) + QStringLiteral("): correct or void ") + booking +
+               QStringLiteral(" in the books, then post the transaction (or leave it unposted); book nothing more "
+                              "of it");
+    return QStringLiteral("every share of it is booked and the rest of its amount holds no shares to split: book "
+                          "that rest by hand, or void ") +
+           booking + QStringLiteral(" and post the transaction whole");
+}
+
+QString SharesHeldRestText(double wholeShares, double heldShares, bool severalBookings) {
+    if (heldShares <= wholeShares + 1e-9) return QStringLiteral("; the rest needs a new split");
+    return QStringLiteral(": more shares than it trades, so correct or void ") +
+           (severalBookings ? QStringLiteral("those bookings") : QStringLiteral("that booking")) +
+           QStringLiteral(" in the books, then post the transaction (or leave it unposted); book nothing more of it");
 }
 
 } // namespace mv

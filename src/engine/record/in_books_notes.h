@@ -31,5 +31,12 @@ QString NotSplitText(bool sale, bool matched);
 // (`left` "" when nothing is) and how. Where every share of a trade is booked, the rest of its
 // amount holds no shares that a new split could take.
 QString RestLeftToBookText(const QString& left, size_t bookings, bool everyShareBooked);
+// What the books holding parts of a trade that trade every share of it call for (the words
+// after "if so, "): the rest of its amount by hand; or, past its shares, nothing more of it
+// until those bookings are corrected or voided.
+QString EveryShareBookedText(double wholeShares, double partShares, bool severalBookings);
+// After what the books hold of a trade's shares, short of a row's: the rest needs a new split;
+// or, past its shares, nothing more of it until those bookings are corrected or voided.
+QString SharesHeldRestText(double wholeShares, double heldShares, bool severalBookings);
 
 } // namespace mv

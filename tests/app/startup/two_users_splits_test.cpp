@@ -645,10 +645,35 @@ struct HandSharesCase {
     const char* name;
     double amount, shares; // what the suite's user booked by hand of the sale of 2,995.00 (50 shares)
     bool nothingToSplit;   // every share booked: Split Sell changes nothing and says why
+    const char* splitSays; // its box (%1: the hand's transaction)
+    const char* postSays;  // what the Post's refusal says of the row
+    double laterShares = 0; // after the split, the hand's booking changed to that many shares
 };
 const HandSharesCase kHandSharesCases[] = {
-    {"EveryShareNotTheWhole", 1860.00, 50, true},
-    {"PartOfTheShares", 1116.00, 30, false},
+    {"EveryShareNotTheWhole", 1860.00, 50, true,
+     "Nothing to split: the books hold 1,860.00 (50 shares) of this sale of 2,995.00 (50 shares) already (booked "
+     "as transaction %1). Every share of it is booked: the rest of its amount, 1,135.00, holds no shares to split. "
+     "Book that rest yourself (as the rest of the sale, by hand), or void that booking and post the sale whole.",
+     "may be a part of its statement transaction of 2,995.00: if so, every share of it is booked and the rest of its "
+     "amount holds no shares to split: book that rest by hand, or void that booking and post the transaction whole; "
+     "if not, a tick on the row asks first."},
+    // More shares booked than the sale trades: that booking is not the sale as it stands, and
+    // nothing may be booked beside it.
+    {"MoreSharesThanTheSale", 1860.00, 60, true,
+     "Nothing to split: the books hold 1,860.00 (60 shares) of this sale of 2,995.00 (50 shares) already (booked "
+     "as transaction %1): more shares than the sale trades, so that booking is not this sale as it stands. Correct "
+     "or void that booking in the books, then post the sale (or leave it unposted); book nothing more of it.",
+     "may be a part of its statement transaction of 2,995.00: if so, the books hold more shares of it than it "
+     "trades (60 of its 50): correct or void that booking in the books, then post the transaction (or leave it "
+     "unposted); book nothing more of it; if not, a tick on the row asks first."},
+    {"PartOfTheShares", 1116.00, 30, false, nullptr, nullptr},
+    // The hand's part of 30 shares split around, then changed to 60: the lots are not booked
+    // beside it, nor is a new split advised.
+    {"MoreSharesAfterTheSplit", 1116.00, 30, false, nullptr,
+     "its statement transaction of 50 shares is in the books for 60 shares already (booked as transaction 1): more "
+     "shares than it trades, so correct or void that booking in the books, then post the transaction (or leave it "
+     "unposted); book nothing more of it.",
+     60},
 };
 
 } // namespace
@@ -696,12 +721,7 @@ TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
         const QStringList said = Me().prompter.Named("Nothing to split");
         ASSERT_EQ(said.size(), boxes + 1) << Me().prompter.prompts.join("\n").toStdString();
         const qint32 no = qint32(Hand().Scalar("SELECT MAX(Trans_No) FROM Transactions WHERE Entity_No = 1 AND Yr = 2026"));
-        EXPECT_EQ(said.last(), QString("Nothing to split: the books hold 1,860.00 (50 shares) of this sale of 2,995.00 "
-                                       "(50 shares) already (booked as transaction %1). Every share of it is booked: "
-                                       "the rest of its amount, 1,135.00, holds no shares to split. Book that rest "
-                                       "yourself (as the rest of the sale, by hand), or void that booking and post "
-                                       "the sale whole.")
-                                   .arg(no));
+        EXPECT_EQ(said.last().toStdString(), QString(c.splitSays).arg(no).toStdString());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(GetTrnCell(ColMemo, rows.front()), memo) << "the row is the sale as it was";
         EXPECT_FALSE(IsRowMatched(rows.front()));
@@ -710,6 +730,10 @@ TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
         EXPECT_EQ(booked, "In the books already: 1,116.00 (30 shares); only the rest is split.");
         ASSERT_GE(rows.size(), 2u) << "the part booked and the lots of the rest";
     }
+    if (c.laterShares > 0)
+        Hand().Exec(QString("UPDATE Memos SET Qty = %1 WHERE Entity_No = 1 AND Yr = 2026 AND Memo_No = (SELECT MAX(Memo_No) "
+                            "FROM Memos WHERE Entity_No = 1 AND Yr = 2026 AND Memo_Type = 14)")
+                        .arg(-c.laterShares));
     // The Post books nothing beyond the sale's whole, and its words on the sale's row advise no
     // split that cannot be made.
     if (c.nothingToSplit)
@@ -718,14 +742,10 @@ TEST_P(TwoUsersSplitSellAroundHand, SharesOutOnlyWhatHoldsShares) {
     Me().prompter.AcceptAnyBox();
     const int refused = Me().prompter.Count("no longer checked:");
     ASSERT_NO_FATAL_FAILURE(Me().Post());
-    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.nothingToSplit ? c.amount : 2995.00, 0.001);
-    if (c.nothingToSplit) {
+    EXPECT_NEAR(LiveOn("2026-03-19", "SUM(Amount)"), c.nothingToSplit || c.laterShares > 0 ? c.amount : 2995.00, 0.001);
+    if (c.postSays) {
         const QString box = RefusedBox(refused);
-        EXPECT_TRUE(box.contains("may be a part of its statement transaction of 2,995.00: if so, every share of it is "
-                                 "booked and the rest of its amount holds no shares to split: book that rest by "
-                                 "hand, or void that booking and post the transaction whole; if not, a tick on the "
-                                 "row asks first."))
-            << box.toStdString();
+        EXPECT_TRUE(box.contains(c.postSays)) << box.toStdString();
         EXPECT_FALSE(box.contains("new split")) << box.toStdString();
     }
 }
