@@ -332,8 +332,9 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // it corrected.
             if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
             // Nor one booked whole for a transaction beyond this one's whole, from another download,
-            // or of other texts: another transaction's.
-            if (WholeOfAnotherTransaction(trn, RowKeyOf(b, trn.head), r, [&] { return BookedWhole(b, r); })) return;
+            // or of other texts: another transaction's (unless from a newer statement covering the
+            // day, as above).
+            if (!newerCoversDay && WholeOfAnotherTransaction(trn, RowKeyOf(b, trn.head), r, [&] { return BookedWhole(b, r); })) return;
             // One of its way of the whole or beyond, or beyond the rest its own record leaves, is
             // no part of it: it may be the transaction itself, named as such.
             InBooks named = k;
