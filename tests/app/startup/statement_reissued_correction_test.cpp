@@ -2,7 +2,8 @@
 // (its -2.77 posted for the same record); the bank then gives it as 0.80 under a FITID given anew,
 // the download starting on the same first day. The record's bookings net 0.40, of the row's texts:
 // the row may be that interest corrected, or a new one like it. It comes up unticked with the
-// booking named, its tick asks (No leaves it so), and the Post books nothing of it.
+// booking named, its tick asks (No leaves it so), and the Post books nothing of it; told a new
+// one beside it (Yes), the Post books it once.
 #include "statement_content.h"
 
 using namespace content;
@@ -59,6 +60,17 @@ TEST_P(ReissuedCorrection, TheNewAmountIsAskedAboutAndBooksNothing) {
     EXPECT_EQ(LiveOn(kInterest.cents, kDay), 1) << Boxes().toStdString();
     EXPECT_NEAR(DayHeld() - before, 0.40, 0.001) << Boxes().toStdString();
     ExpectNoAdviceToPostAgain();
+
+    // Told it is a new interest beside it, the Post books it once, refusing nothing.
+    TickAnswering(row, vb::vbYes);
+    EXPECT_EQ(asked_, 1) << Boxes().toStdString();
+    ASSERT_TRUE(IsPostChecked(row)) << Boxes().toStdString();
+    const int boxes = BoxCount();
+    ASSERT_NO_FATAL_FAILURE(PostOnly([row](int r) { return r == row; }));
+    EXPECT_EQ(PostCountSince(boxes), 1) << Boxes().toStdString();
+    EXPECT_TRUE(IsRowPosted(row)) << Boxes().toStdString();
+    EXPECT_EQ(LiveOn(kReissued.cents, kDay), 1) << Boxes().toStdString();
+    EXPECT_NEAR(DayHeld() - before, 1.20, 0.001) << Boxes().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReissuedCorrection, ::testing::Values(db::Engine::SQLite, db::Engine::MariaDB),
