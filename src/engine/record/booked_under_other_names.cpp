@@ -67,6 +67,30 @@ QString RowKeyOf(const BookedState& b, int head) {
     return head >= 1 && head <= int(b.keys.size()) ? b.keys[size_t(head - 1)].key : QString();
 }
 
+// Whether the bookings recorded under `r`'s name may be the row's transaction corrected since: of
+// its account and day, from a statement of the same first day (the row's download, grown since)
+// under the same texts-and-place name. A FITID given anew and an amount corrected again come so;
+// a like transaction of another download does not. Judged by the record's bookings together (a
+// corrected amount posts its difference beside the first booking), never one by one.
+bool CorrectedUnderItsTexts(BookedState& b, const RunTrn& trn, const StatementBooking& r) {
+    const StatementDating& dated = trn.t.dated;
+    if (r.brokerAcct != trn.t.acct || r.trnDate != trn.t.date || !r.stmtFrom.isValid() || !dated.from.isValid() ||
+        r.stmtFrom != dated.from)
+        return false;
+    const QString rowTexts = IsOwnIdName(trn.t.id) ? trn.t.textsId : trn.t.id;
+    const QString recorded = TextsNameOf(r);
+    if (rowTexts.isEmpty() || recorded != rowTexts) return false;
+    // What its bookings hold together, as they stand: none held, nothing of it is in the books.
+    qint64 net = 0;
+    bool held = false;
+    for (const StatementBooking& x : b.records)
+        if (x.held && x.brokerAcct == r.brokerAcct && x.trnId == r.trnId && x.trnDate == r.trnDate) {
+            net += x.cents;
+            held = true;
+        }
+    return held && net != trn.t.cents;
+}
+
 } // namespace
 
 const LoadNames& NamesOfThisLoad(BookedState& b) {
@@ -260,6 +284,8 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
         }
         return k.cents > *rest;
     };
+    // The records of a transaction corrected since already named by one of their bookings.
+    QSet<QString> correctedNamed;
     // A booking of the day: `record` the one that holds it as recorded under another name, if any.
     const auto judge = [&](const InBooks& k, const StatementBooking* record) {
         // One recorded under another name for a statement transaction of this day and amount
@@ -271,8 +297,17 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // date, is another transaction's: no part of it, nor it corrected.
             const StatementBooking& r = *record;
             if (r.trnCents != trn.t.cents && k.cents >= whole && IsOwnIdName(r.trnId) == IsOwnIdName(trn.t.id) &&
-                r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date)
+                r.stmtDate.isValid() && trn.t.dated.date.isValid() && r.stmtDate != trn.t.dated.date) {
+                // Unless its record's bookings may be this one corrected since, under a name given
+                // anew: then one of them is named as the transaction itself, the rest passed over.
+                if (CorrectedUnderItsTexts(b, trn, r) && !correctedNamed.contains(r.trnId)) {
+                    correctedNamed.insert(r.trnId);
+                    InBooks named = k;
+                    named.whole = true;
+                    mark(named);
+                }
                 return;
+            }
             // Nor, under the other kind of name, a booking of a transaction of another amount
             // beyond this one's whole whose bookings in the books make up that whole (booked
             // whole, or all its split's lines): nothing books beyond its whole, so none of them
@@ -297,8 +332,8 @@ std::vector<InBooks> PossiblePartsOf(const RunTrn& trn) {
             // it corrected.
             if (WholeOfAnotherPayee(r, k.payNo, trn.t.cents, rowPayee, [&] { return BookedWhole(b, r); })) return;
             // Nor one booked whole for a transaction beyond this one's whole, from another download,
-            // or of other texts: another transaction's (but a newer statement covering the day is
-            // asked about, as above).
+            // or of other texts: another transaction's (unless from a newer statement covering the
+            // day, as above).
             if (!newerCoversDay && WholeOfAnotherTransaction(trn, RowKeyOf(b, trn.head), r, [&] { return BookedWhole(b, r); })) return;
             // One of its way of the whole or beyond, or beyond the rest its own record leaves, is
             // no part of it: it may be the transaction itself, named as such.

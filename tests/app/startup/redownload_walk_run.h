@@ -1387,6 +1387,11 @@ const WalkSeed kWalkSeeds[] = {
     // 03/17 (from 03/08, without FITIDs, its rows kept) gave the second as 500.40, which came up
     // ticked and posted: 1,001.20 held for 500.80.
     {kOnSQLite, 4441, true, false, 50, true},
+    // Walked 100 steps, failing at step 74 on the program that took each booking recorded for the
+    // interest alone for another transaction's: booked 3.17 under its FITID and corrected to 0.40
+    // (its -2.77 posted for the same record), then given as 0.80 under a re-issued FITID by a
+    // download of the same first day: it came up ticked and posted, 1.20 held for 0.80.
+    {kOnSQLite, 4449, true, false, 100, true},
 };
 
 } // namespace redownload
